@@ -12,11 +12,11 @@
 namespace QEN {
 class Abstract;
 class Serial;
+class TypeNode;
 } // namespace QEN
 
 namespace Root {
 
-class APINode;
 class StreamMemory;
 class Variant;
 
@@ -114,13 +114,13 @@ public:
     QEN::StrongPtr<QEN::Abstract> Func_ReadResource();
     void Func_WriteResource(const QEN::StrongPtr<QEN::Abstract>& resource);
     // An object named by its URI, looked up through the type node's URI look-up.
-    QEN::StrongPtr<QEN::Abstract> Func_ReadURI(const QEN::StrongPtr<APINode>& type);
+    QEN::StrongPtr<QEN::Abstract> Func_ReadURI(const QEN::StrongPtr<QEN::TypeNode>& type);
     void Func_WriteURI(const QEN::StrongPtr<QEN::Abstract>& object);
 
     QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayObject();
     QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayPointer();
     QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayResource();
-    QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayURI(const QEN::StrongPtr<APINode>& type);
+    QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayURI(const QEN::StrongPtr<QEN::TypeNode>& type);
     void Func_WriteArrayObject(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
     void Func_WriteArrayPointer(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
     void Func_WriteArrayResource(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& resources);

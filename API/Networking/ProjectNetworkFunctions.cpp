@@ -264,7 +264,8 @@ int Send(lua_State* state, size_t slot)
     const int given = QEN::Glue::CheckLuaArguments(state, form.name.c_str(), false, required + 1, total + 1);
     QEN::StrongPtr<ConnectionRPC> connection;
     if (!lua_isnil(state, 1))
-        connection = QEN::StaticCast<ConnectionRPC>(QEN::LuaReadStrongPtrOfType(state, 1, ConnectionRPC::sType.lock()));
+        connection
+            = QEN::StaticCast<ConnectionRPC>(QEN::LuaReadStrongPtrOfType(state, 1, Root::NodeOf(ConnectionRPC::sType)));
     Root::StreamMemory arguments;
     arguments.Set_Flags(int32_t(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
     int position = 2;

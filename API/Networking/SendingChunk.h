@@ -11,6 +11,10 @@ namespace QEN {
 class Serial;
 } // namespace QEN
 
+namespace Root {
+class APINode;
+} // namespace Root
+
 namespace Networking {
 
 class SendingChunk {

@@ -204,8 +204,8 @@ TEST(StreamObjects, UrisAreLookedUpThroughTheTypeNode)
     const Array<StrongPtr<QEN::Abstract>> expected { tree.squareType, tree.sampleType };
     EXPECT_EQ(stream.Func_ReadArrayURI(tree.abstractType), expected);
 
-    StrongPtr<Root::APINode> unresolved = tree.Find("Test.Nowhere");
-    for (const StrongPtr<Root::APINode>& type : { StrongPtr<Root::APINode>(), unresolved }) {
+    StrongPtr<QENTest::TestNode> unresolved = tree.Find("Test.Nowhere");
+    for (const StrongPtr<QENTest::TestNode>& type : { StrongPtr<QENTest::TestNode>(), unresolved }) {
         stream.Set_Seek(0);
         LogCapture capture;
         EXPECT_FALSE(stream.Func_ReadURI(type));

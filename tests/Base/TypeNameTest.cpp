@@ -8,9 +8,11 @@
 
 namespace N {
 struct S { };
+class Node;
 } // namespace N
 
 QEN_READABLE_TYPE_NAME(N::S, "struct N::S")
+QEN_READABLE_TYPE_NAME(N::Node, "class N::Node")
 
 TEST(TypeName, NamesTheArrayElementTypesAsTheApiDoes)
 {
@@ -22,10 +24,10 @@ TEST(TypeName, NamesTheArrayElementTypesAsTheApiDoes)
         { GetTypeName<String>(), "String" },
         { GetTypeName<StrongPtr<QEN::Abstract>>(), "Abstract" },
         { GetTypeName<WeakPtr<QEN::Abstract>>(), "Abstract" },
-        { GetTypeName<StrongPtr<Root::APINode>>(), "Root::APINode" },
-        { GetTypeName<WeakPtr<Root::APINode>>(), "Root::APINode" },
-        { GetTypeName<StrongPtr<Root::ScriptNode>>(), "Root::ScriptNode" },
-        { GetTypeName<Root::WaitCallback>(), "Root::WaitCallback" },
+        // A declared class is named without its "class " keyword, through a handle or not.
+        { GetTypeName<StrongPtr<N::Node>>(), "N::Node" },
+        { GetTypeName<WeakPtr<N::Node>>(), "N::Node" },
+        { GetTypeName<N::Node>(), "N::Node" },
         { GetTypeName<int>(), "int" },
         { GetTypeName<float>(), "float" },
         { GetTypeName<bool>(), "bool" },

@@ -449,7 +449,7 @@ TEST_F(ApiBuilderTest, RegisterTypeBindsTheClassAndTheNodeSlots)
 TEST_F(ApiBuilderTest, AbstractIsBoundWithItsCreatorOnceTheDescriptionIsRead)
 {
     Node node = Find("Root.Abstract");
-    EXPECT_EQ(QEN::Abstract::sType.lock(), node);
+    EXPECT_EQ(Root::NodeOf(QEN::Abstract::sType), node);
     ASSERT_TRUE(node->Get_NewFunction());
     QEN::StrongPtr<QEN::Abstract> object = node->Get_NewFunction()();
     ASSERT_TRUE(object);

@@ -5,6 +5,7 @@
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
+#include "Base/TypeName.h"
 #include "Base/TypeNode.h"
 
 #include <memory>
@@ -532,3 +533,34 @@ private:
 };
 
 } // namespace Root
+
+namespace Root {
+
+// The API node behind a type handle of the object model: the tree makes every type node, so each one is an APINode.
+// The one place where a handle of Base's node type becomes one of the tree's.
+inline QEN::StrongPtr<APINode> NodeOf(const QEN::WeakPtr<QEN::TypeNode>& type)
+{
+    return QEN::StaticCast<APINode>(type.lock());
+}
+inline QEN::StrongPtr<APINode> NodeOf(const QEN::StrongPtr<QEN::TypeNode>& type)
+{
+    return QEN::StaticCast<APINode>(type);
+}
+// The same without a reference, for the hot paths that read a node another handle keeps alive.
+inline APINode* NodeOf(QEN::TypeNode* type)
+{
+    return static_cast<APINode*>(type);
+}
+inline const APINode* NodeOf(const QEN::TypeNode* type)
+{
+    return static_cast<const APINode*>(type);
+}
+// Records hold typed handles of their own; code written for records and objects alike reads both the same way.
+inline QEN::StrongPtr<APINode> NodeOf(const QEN::WeakPtr<APINode>& node)
+{
+    return node.lock();
+}
+
+} // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::APINode, "class Root::APINode")

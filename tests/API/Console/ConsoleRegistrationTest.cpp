@@ -100,13 +100,13 @@ TEST_F(ConsoleRegistration, TheConfigurationTypeIsBoundWithItsCreator)
 {
     Node type = QEN::gAPI->Find("Console.Config");
     ASSERT_TRUE(type);
-    EXPECT_EQ(Console::Config::sType.lock().Ptr(), type.Ptr());
+    EXPECT_EQ(Root::NodeOf(Console::Config::sType).Ptr(), type.Ptr());
     ASSERT_TRUE(type->Get_NewFunction());
     QEN::StrongPtr<QEN::Abstract> made = type->Get_NewFunction()();
     auto* config = dynamic_cast<Console::Config*>(made.Ptr());
     ASSERT_TRUE(config);
     EXPECT_FALSE(config->TestEmulator);
-    EXPECT_EQ(config->GetType().lock().Ptr(), type.Ptr());
+    EXPECT_EQ(Root::NodeOf(config->GetType()).Ptr(), type.Ptr());
     EXPECT_TRUE(type->Func_IsA(QEN::gAPI->Find("Root.Config")));
 }
 

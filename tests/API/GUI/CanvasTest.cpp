@@ -589,7 +589,7 @@ TEST_F(CanvasFixture, EveryRendererValueWithoutTheOpenGLModuleMakesTheModulesCon
         canvas->Func_Create();
         QEN::StrongPtr<RenderContext> context = canvas->Get_RenderContext();
         ASSERT_TRUE(context);
-        EXPECT_EQ(context->GetType().lock(), RenderContext::sType.lock());
+        EXPECT_EQ(Root::NodeOf(context->GetType()), Root::NodeOf(RenderContext::sType));
     }
 }
 

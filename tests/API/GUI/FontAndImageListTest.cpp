@@ -66,8 +66,8 @@ TEST_F(FontFormatTest, AFontIsMadeFromItsParametersWithItsStyleFlags)
     EXPECT_GT(font->LineHeight, lineHeight);
     EXPECT_EQ(format->NativeFont->get_style(), 6);
 
-    EXPECT_FALSE(format->Func_CanImport(Root::RFFilenames::sType.lock()));
-    EXPECT_TRUE(format->Func_CanImport(Root::RFNull::sType.lock()));
+    EXPECT_FALSE(format->Func_CanImport(Root::NodeOf(Root::RFFilenames::sType)));
+    EXPECT_TRUE(format->Func_CanImport(Root::NodeOf(Root::RFNull::sType)));
     EXPECT_EQ(format->Get_FileFilters(), "");
     EXPECT_EQ(format->Func_Export(Root::RFMemoryFiles::Func__New()), Root::FormatFailed);
     EXPECT_EQ(format->Func_Import(Root::RFMemoryFiles::Func__New()), Root::FormatFailed);
@@ -227,7 +227,8 @@ TEST_F(ImageListFormatTest, TheStoredFormIsACountThenLengthPrefixedFiles)
     auto* files = dynamic_cast<Root::RFMemoryFiles*>(read->Images[0]->Formats[0].Ptr());
     ASSERT_TRUE(files);
     EXPECT_EQ(files->Files[0].Stream.Get_Data(), "ABC");
-    QEN::StrongPtr<Root::ResourceFormat> decoded = read->Images[1]->Func_ConvertFormat(GUI::RFImage::sType.lock());
+    QEN::StrongPtr<Root::ResourceFormat> decoded
+        = read->Images[1]->Func_ConvertFormat(Root::NodeOf(GUI::RFImage::sType));
     ASSERT_TRUE(dynamic_cast<GUI::RFImage*>(decoded.Ptr()));
     EXPECT_EQ(read->Images[1]->Width, 7);
 }

@@ -154,20 +154,20 @@ TEST_F(ImageFormatTest, ThePlaceholderIsEightByEightOpaqueWhite)
 TEST_F(ImageFormatTest, TheFormatAnswersTheConversionMachinery)
 {
     QEN::StrongPtr<Root::Image> image = ImageFromFile(Corpus() + "/rgba.png");
-    QEN::StrongPtr<Root::ResourceFormat> converted = image->Func_ConvertFormat(RFImage::sType.lock());
+    QEN::StrongPtr<Root::ResourceFormat> converted = image->Func_ConvertFormat(Root::NodeOf(RFImage::sType));
     ASSERT_TRUE(dynamic_cast<RFImage*>(converted.Ptr()));
     EXPECT_EQ(image->Get_RFImage().lock(), converted);
     EXPECT_EQ(image->Width, 6);
     RFImage& format = static_cast<RFImage&>(*converted);
     EXPECT_EQ(format.Func_GetPriority(nullptr, false), 1001);
     EXPECT_EQ(format.Get_FileFilters(), "Image/Vector Files (*.png;*.svg;*.bmp)|*.png;*.svg;*.bmp|");
-    EXPECT_TRUE(format.Func_CanImport(Root::RFNull::sType.lock()));
-    EXPECT_TRUE(format.Func_CanImport(Root::RFMemoryFiles::sType.lock()));
-    EXPECT_FALSE(format.Func_CanImport(Root::RFTemporaryFiles::sType.lock()));
-    EXPECT_TRUE(format.Func_CanExport(Root::RFTemporaryFiles::sType.lock()));
-    EXPECT_FALSE(format.Func_CanExport(Root::RFNull::sType.lock()));
+    EXPECT_TRUE(format.Func_CanImport(Root::NodeOf(Root::RFNull::sType)));
+    EXPECT_TRUE(format.Func_CanImport(Root::NodeOf(Root::RFMemoryFiles::sType)));
+    EXPECT_FALSE(format.Func_CanImport(Root::NodeOf(Root::RFTemporaryFiles::sType)));
+    EXPECT_TRUE(format.Func_CanExport(Root::NodeOf(Root::RFTemporaryFiles::sType)));
+    EXPECT_FALSE(format.Func_CanExport(Root::NodeOf(Root::RFNull::sType)));
     // A format made by a script without a resource imports nothing.
-    EXPECT_FALSE(RFImage::Func__New()->Func_CanImport(Root::RFNull::sType.lock()));
+    EXPECT_FALSE(RFImage::Func__New()->Func_CanImport(Root::NodeOf(Root::RFNull::sType)));
 }
 
 TEST_F(ImageFormatTest, PixelsInTheFourLayouts)

@@ -470,7 +470,7 @@ TEST_F(ActorModel, CopiesEqualityAndStoredForm)
     actor->Name = "Bob";
 
     QEN::StrongPtr<Game::Actor> clone = QEN::StaticCast<Game::Actor>(actor->AbstractClone());
-    EXPECT_EQ(clone->GetType(false).lock().Ptr(), QEN::gAPI->Find("Game.Actor").Ptr());
+    EXPECT_EQ(Root::NodeOf(clone->GetType(false)).Ptr(), QEN::gAPI->Find("Game.Actor").Ptr());
     EXPECT_TRUE(*clone == *actor);
     clone->Layers[1].Attachment = 4;
     EXPECT_FALSE(*clone == *actor);

@@ -72,12 +72,12 @@ TEST_F(ConfigTest, CloneIsANewEqualConfiguration)
 TEST_F(ConfigTest, TypeIsTheOverrideUnlessTheBaseTypeIsAsked)
 {
     QEN::StrongPtr<Config> config = Config::Func__New();
-    EXPECT_EQ(config->GetType().lock(), configClass);
+    EXPECT_EQ(Root::NodeOf(config->GetType()), configClass);
     QEN::StrongPtr<Root::APINode> userClass = Add(game, "Settings", Root::Enum_APINodeType::E_class);
     config->mMeta = std::make_unique<QEN::InstanceMeta>();
     config->mMeta->SetOverrideType(userClass);
-    EXPECT_EQ(config->GetType().lock(), userClass);
-    EXPECT_EQ(config->GetType(true).lock(), configClass);
+    EXPECT_EQ(Root::NodeOf(config->GetType()), userClass);
+    EXPECT_EQ(Root::NodeOf(config->GetType(true)), configClass);
 }
 
 TEST_F(ConfigTest, SerializingMakesTheConfigurationTheCurrentObject)

@@ -51,7 +51,7 @@ public:
     {
         serial->SetThis(this);
         serial->SerializePointer(
-            "Picture", &Picture, Root::Resource::sType.lock(),
+            "Picture", &Picture, Root::NodeOf(Root::Resource::sType),
             []() -> StrongPtr<QEN::Abstract> { return Root::Resource::Func__New(); }, false);
         QEN::Abstract::Serialize(serial);
     }
@@ -67,10 +67,10 @@ TEST_F(ModuleTest, TypeNodeCreatesModulesAndFindsThemLikeProjectResources)
 {
     Node type = Find("Root.Module");
     ASSERT_TRUE(type);
-    EXPECT_EQ(Module::sType.lock(), type);
+    EXPECT_EQ(Root::NodeOf(Module::sType), type);
     StrongPtr<QEN::Abstract> made = type->Func_New();
     ASSERT_TRUE(dynamic_cast<Module*>(made.Ptr()));
-    EXPECT_EQ(made->GetType().lock(), type);
+    EXPECT_EQ(Root::NodeOf(made->GetType()), type);
 
     StrongPtr<Root::Project> project = Root::Project::Func__New();
     StrongPtr<Root::Resource> plain = Root::Resource::Func__New();

@@ -197,7 +197,7 @@ TEST_F(ProjectTest, AStoredTimerResourceIsReadWithItsHandler)
     ASSERT_TRUE(resource);
     auto* timer = dynamic_cast<Root::Timer*>(resource->Object.Ptr());
     ASSERT_TRUE(timer) << "no stored timer";
-    EXPECT_EQ(timer->GetType().lock(), Find("Root.Timer"));
+    EXPECT_EQ(Root::NodeOf(timer->GetType()), Find("Root.Timer"));
     EXPECT_TRUE(timer->Started);
     EXPECT_EQ(timer->Limit, 3);
     EXPECT_EQ(timer->Interval.Value, 20000000);
@@ -498,7 +498,7 @@ TEST_F(ProjectTest, TheCreatableClassesAndOnlyThoseHaveACreator)
         }
         const StrongPtr<QEN::Abstract> made = node->Get_NewFunction()();
         ASSERT_TRUE(made) << name;
-        EXPECT_EQ(made->GetType().lock(), node) << name;
+        EXPECT_EQ(Root::NodeOf(made->GetType()), node) << name;
     }
     for (const char* name : others) {
         const StrongPtr<Root::APINode> node = Find(std::string("Root.") + name);

@@ -101,5 +101,5 @@ TEST_F(RootConfigTest, CloneAndOverwriteCopyEveryMember)
     StrongPtr<RootConfig> other = RootConfig::Func__New();
     other->Overwrite(config);
     EXPECT_TRUE(*other == *config);
-    EXPECT_EQ(config->GetType().lock(), Find("Root.RootConfig"));
+    EXPECT_EQ(Root::NodeOf(config->GetType()), Find("Root.RootConfig"));
 }

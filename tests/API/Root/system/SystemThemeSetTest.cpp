@@ -83,5 +83,5 @@ TEST_F(SystemThemeSetTest, OverwriteSharesTheThemeRecords)
     EXPECT_EQ(target->Themes[0]->Name, "Renamed");
     StrongPtr<SystemThemeSet> clone = QEN::StaticCast<SystemThemeSet>(source->AbstractClone());
     EXPECT_EQ(clone->Themes[0], source->Themes[0]);
-    EXPECT_EQ(clone->GetType().lock(), Find("Root.SystemThemeSet"));
+    EXPECT_EQ(Root::NodeOf(clone->GetType()), Find("Root.SystemThemeSet"));
 }
