@@ -1,4 +1,4 @@
-// The composite values of Root::Stream: objects, resources, URIs and arrays of them.
+// The composite values of Stream: objects, resources, URIs and arrays of them.
 #include "Base/Stream.h"
 
 #include "Base/Abstract.h"
@@ -11,7 +11,7 @@
 #include "Base/StreamInternal.h"
 #include "Base/TypeNode.h"
 
-namespace Root {
+namespace QEN {
 
 using namespace detail;
 
@@ -163,4 +163,4 @@ void Stream::Func_WriteArrayURI(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>&
     WriteElements(objects, [this](const QEN::StrongPtr<QEN::Abstract>& object) { Func_WriteURI(object); });
 }
 
-} // namespace Root
+} // namespace QEN

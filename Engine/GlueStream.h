@@ -3,12 +3,12 @@
 #pragma once
 
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Stream.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/StreamVariants.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/SerialStreamRead.h"
-#include "Base/Stream.h"
-#include "Base/StreamMemory.h"
 #include "Base/TypeName.h"
 
 #include <concepts>

@@ -21,12 +21,6 @@ CODE_FILE = re.compile(r"(\.(h|hpp|c|cpp|py|sh|cmake)|^CMakeLists\.txt)$")
 # Folders of data (seeds, expected outputs, fixtures): what they hold is said by the README above them.
 DATA_FOLDERS = {"corpus", "golden", "golden-glue", "fixtures", "data"}
 NAMES_ROOT = re.compile(r"\bRoot::|\bnamespace\s+Root\b")
-# The streams still live in the core's namespace until they are split into Base's part and the core's classes over
-# it; no other Base file may join them.
-STREAMS_IN_ROOT = {"Base/" + name for name in (
-    "SerialStream.h", "SerialStreamRead.cpp", "SerialStreamRead.h", "SerialStreamWrite.cpp", "SerialStreamWrite.h",
-    "Stream.cpp", "Stream.h", "StreamFile.cpp", "StreamFile.h", "StreamHooks.h", "StreamInternal.h",
-    "StreamMemory.cpp", "StreamMemory.h", "StreamObjects.cpp", "StreamZlib.cpp")}
 
 
 def modules():
@@ -114,7 +108,7 @@ def main():
                 path = os.path.join(base, name)
                 relative = os.path.relpath(path, ROOT).replace(os.sep, "/")
                 for number, line in enumerate(open(path, encoding="utf-8", errors="replace"), 1):
-                    if folder == "Base" and relative not in STREAMS_IN_ROOT and NAMES_ROOT.search(line):
+                    if folder == "Base" and NAMES_ROOT.search(line):
                         problems.append("%s:%d names Root, but Base names nothing of the layers above it" % (
                             relative, number))
                     match = INCLUDE.match(line)

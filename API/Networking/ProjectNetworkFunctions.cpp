@@ -9,9 +9,9 @@
 #include "API/Root/project/Project.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/StreamVariants.h"
 #include "API/Root/variant/Variant.h"
-#include "Base/StreamMemory.h"
 #include "Engine/GlueLua.h"
 #include "Engine/LuaValues.h"
 

@@ -1,8 +1,8 @@
 // Networking::SendingChunk: the record of one queued send of a raw connection.
 #pragma once
 
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Ptr.h"
-#include "Base/StreamMemory.h"
 #include "Base/TypeName.h"
 
 #include <cstdint>

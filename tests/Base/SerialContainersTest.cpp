@@ -201,7 +201,7 @@ TEST(Serial, AScriptTableCountPastTheEndKeepsTheEntriesThatAreThere)
     const int32_t claimed = 1000000;
     data.replace(4, 4, reinterpret_cast<const char*>(&claimed), 4);
 
-    Root::StreamMemory stream(data);
+    QEN::StreamMemory stream(data);
     QEN::SerialBinaryRead binaryReader(&data);
     QEN::SerialStreamRead streamReader(&stream);
     QEN::Serial* readers[] = { &binaryReader, &streamReader };
@@ -254,7 +254,7 @@ TEST(Serial, ADynamicArrayCountPastTheEndKeepsTheElementsThatAreThere)
     const int32_t claimed = 1000000;
     data.replace(0, 4, reinterpret_cast<const char*>(&claimed), 4);
 
-    Root::StreamMemory stream(data);
+    QEN::StreamMemory stream(data);
     QEN::SerialBinaryRead binaryReader(&data);
     QEN::SerialStreamRead streamReader(&stream);
     QEN::Serial* readers[] = { &binaryReader, &streamReader };

@@ -18,11 +18,11 @@ using QEN::LogLevel;
 using QEN::NewPtr;
 using QEN::SerialStreamRead;
 using QEN::SerialStreamWrite;
+using QEN::StreamFile;
+using QEN::StreamMemory;
 using QEN::StrongPtr;
 using QENTest::Sample;
 using QENTest::TestTree;
-using Root::StreamFile;
-using Root::StreamMemory;
 using StreamTest::Logged;
 using StreamTest::TempFolder;
 

@@ -12,11 +12,11 @@ using QEN::Array;
 using QEN::LogCapture;
 using QEN::LogLevel;
 using QEN::NewPtr;
+using QEN::StreamMemory;
 using QEN::StrongPtr;
 using QENTest::Circle;
 using QENTest::Sample;
 using QENTest::TestTree;
-using Root::StreamMemory;
 using StreamTest::Logged;
 
 TEST(StreamObjects, AnObjectIsItsTypeUriFollowedByItsMembers)

@@ -48,8 +48,8 @@ TEST(TypeName, NamesTheArrayElementTypesAsTheApiDoes)
 
 TEST(TypeName, AppliesTheReplacementsInOrder)
 {
-    EXPECT_EQ(QEN::DisplayTypeName("class QEN::StrongPtr<class QEN::WeakPtr<class Root::Text> >"), "Root::Text ");
-    EXPECT_EQ(QEN::DisplayTypeName("enum Root::Enum_LogLevel"), "enum Root::Enum_LogLevel");
+    EXPECT_EQ(QEN::DisplayTypeName("class QEN::StrongPtr<class QEN::WeakPtr<class N::Text> >"), "N::Text ");
+    EXPECT_EQ(QEN::DisplayTypeName("enum N::Enum_Level"), "enum N::Enum_Level");
     EXPECT_EQ(QEN::DisplayTypeName("class QEN::ArrayX<class std::basic_string<char,struct "
                                    "std::char_traits<char>,class std::allocator<char> > >"),
         "ArrayXString ");

@@ -2,7 +2,7 @@
 #include "API/Root/RootModule.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Color.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Root/RootHandles.gen.h"
 

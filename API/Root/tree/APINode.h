@@ -19,13 +19,14 @@ struct lua_State;
 
 namespace QEN {
 class SerialXMLRead;
-}
+class Stream;
+} // namespace QEN
 
 namespace Root {
 
 class Image;
 class Script;
-class Stream;
+using Stream = QEN::Stream;
 
 // A unique pointer that copies what it points to: a member made on first use, in a holder that stays copyable.
 template <class T> class APINodeCopiedPtr {

@@ -2,8 +2,8 @@
 #include "API/Root/tree/APINodeInternal.h"
 
 #include "API/Root/script/Script.h"
+#include "API/Root/variant/Stream.h"
 #include "Base/InstanceMeta.h"
-#include "Base/Stream.h"
 #include "Engine/LuaUserFunctions.h"
 
 #include <unordered_set>

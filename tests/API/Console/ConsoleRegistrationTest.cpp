@@ -3,7 +3,7 @@
 #include "API/Console/Config.h"
 #include "API/Console/ConsoleModule.h"
 #include "API/Root/tree/APINode.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // table with its kept nodes, callers and setter, and the type nodes bound to the classes.
 #include "DatabaseMySQLFixture.h"
 
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Engine/GeneratedFlagIndex.h"
 #include "Engine/GlueStream.h"
 

@@ -10,10 +10,10 @@
 #include "API/Root/script/WaitCallback.h"
 #include "API/Root/selftests/SelfTests.h"
 #include "API/Root/selftests/SelfTestsInternal.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
-#include "Base/StreamMemory.h"
 #include "Engine/ScriptContext.h"
 
 #include <climits>

@@ -7,7 +7,7 @@
 #include "API/Root/selftests/SelfTestsInternal.h"
 #include "API/Root/selftests/TestClassesChild.h"
 #include "API/Root/selftests/TestSerialObject.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "tests/API/Root/project/ProjectFixture.h"

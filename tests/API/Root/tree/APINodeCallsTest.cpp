@@ -2,8 +2,8 @@
 #include "APINodeTestTree.h"
 
 #include "API/Root/script/Script.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/InstanceMeta.h"
-#include "Base/StreamMemory.h"
 
 using Root::Enum_APINodeType;
 using NodePtr = QEN::StrongPtr<Root::APINode>;
@@ -13,9 +13,9 @@ namespace {
 // A memory stream that also hands out queued variants, as the variant stream does.
 class VariantQueue : public Root::StreamMemory {
 public:
-    void Func_ReadVariant(Root::Variant& value) override
+    void Func_ReadVariant(QEN::VariantValue& value) override
     {
-        value = m_next < items.size() ? items[m_next] : Root::Variant();
+        static_cast<Root::Variant&>(value) = m_next < items.size() ? items[m_next] : Root::Variant();
         ++m_next;
         ++reads;
     }
