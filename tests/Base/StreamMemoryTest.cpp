@@ -394,7 +394,7 @@ TEST(StreamMemory, ClearEmptiesDataAndPointerTablesButKeepsTheFlags)
 
 namespace {
 
-class SwizzleTest : public ::testing::Test {
+class Swizzle : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -437,7 +437,7 @@ protected:
 
 } // namespace
 
-TEST_F(SwizzleTest, WritesTheInstanceIdentifierAndFindsTheInstanceByIt)
+TEST_F(Swizzle, WritesTheInstanceIdentifierAndFindsTheInstanceByIt)
 {
     StrongPtr<StreamTarget> instance = Instance(12);
     m_stream.Set_LastResource(s_resource);
@@ -448,7 +448,7 @@ TEST_F(SwizzleTest, WritesTheInstanceIdentifierAndFindsTheInstanceByIt)
     EXPECT_TRUE(m_stream.StrongPointers.empty());
 }
 
-TEST_F(SwizzleTest, WritesMinusOneWithTheReasonWhenAPointerCannotBeSwizzled)
+TEST_F(Swizzle, WritesMinusOneWithTheReasonWhenAPointerCannotBeSwizzled)
 {
     struct Case {
         const char* name;
@@ -488,7 +488,7 @@ TEST_F(SwizzleTest, WritesMinusOneWithTheReasonWhenAPointerCannotBeSwizzled)
     }
 }
 
-TEST_F(SwizzleTest, ReadingNamesWhatIsMissing)
+TEST_F(Swizzle, ReadingNamesWhatIsMissing)
 {
     struct Case {
         const char* name;
@@ -517,7 +517,7 @@ TEST_F(SwizzleTest, ReadingNamesWhatIsMissing)
     }
 }
 
-TEST_F(SwizzleTest, AClearedStreamStillSwizzles)
+TEST_F(Swizzle, AClearedStreamStillSwizzles)
 {
     StrongPtr<StreamTarget> instance = Instance(7);
     m_stream.Set_LastResource(s_resource);

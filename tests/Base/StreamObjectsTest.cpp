@@ -110,7 +110,7 @@ protected:
     Project() = default;
 };
 
-class ResourceTest : public ::testing::Test {
+class Resource : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -137,7 +137,7 @@ protected:
 
 } // namespace
 
-TEST_F(ResourceTest, AResourceIsItsIdAndBecomesTheLastResource)
+TEST_F(Resource, AResourceIsItsIdAndBecomesTheLastResource)
 {
     StreamMemory stream;
     const StrongPtr<QEN::Abstract>& second = m_project->resources[1];
@@ -151,7 +151,7 @@ TEST_F(ResourceTest, AResourceIsItsIdAndBecomesTheLastResource)
     EXPECT_EQ(reader.Get_LastResource().Ptr(), second.Ptr());
 }
 
-TEST_F(ResourceTest, AnUnknownIdOrAMissingDomainWarnsAndClearsTheLastResource)
+TEST_F(Resource, AnUnknownIdOrAMissingDomainWarnsAndClearsTheLastResource)
 {
     struct Case {
         const char* name;
@@ -179,7 +179,7 @@ TEST_F(ResourceTest, AnUnknownIdOrAMissingDomainWarnsAndClearsTheLastResource)
     }
 }
 
-TEST_F(ResourceTest, ResourceArraysUpdateTheLastResourcePerElement)
+TEST_F(Resource, ResourceArraysUpdateTheLastResourcePerElement)
 {
     StreamMemory stream;
     stream.Func_WriteArrayResource(m_project->resources);

@@ -661,9 +661,9 @@ size_t RendererTicks(const QEN::Abstract* renderer)
 
 } // namespace
 
-using RendererTest = DrawingFixture;
+using Renderer = DrawingFixture;
 
-TEST_F(RendererTest, ARendererRegistersOneTickAndRemovesItWhenReleased)
+TEST_F(Renderer, ARendererRegistersOneTickAndRemovesItWhenReleased)
 {
     QEN::StrongPtr<GUI::Renderer> renderer = GUI::Renderer::Func__New();
     const QEN::Abstract* address = renderer.Ptr();
@@ -680,7 +680,7 @@ TEST_F(RendererTest, ARendererRegistersOneTickAndRemovesItWhenReleased)
     EXPECT_EQ(any, 0u);
 }
 
-TEST_F(RendererTest, TickFromLuaReturnsACallbackAndChecksItsArgument)
+TEST_F(Renderer, TickFromLuaReturnsACallbackAndChecksItsArgument)
 {
     EXPECT_EQ(Eval("local r = GUI.Renderer() return r.Tick(r) ~= nil"), "true");
     // The maker counts the object among its arguments and checks the count before any instance check.

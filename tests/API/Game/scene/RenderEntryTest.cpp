@@ -194,7 +194,7 @@ Game::FrustumPlanes UnitCubePlanes()
     return planes;
 }
 
-TEST(GameCullTest, BoxesInsideStraddlingAndOutside)
+TEST(GameCull, BoxesInsideStraddlingAndOutside)
 {
     const Game::FrustumPlanes planes = UnitCubePlanes();
     struct Case {
