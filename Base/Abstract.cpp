@@ -15,7 +15,7 @@ namespace {
 constexpr int kMaxCloneDepth = 10;
 int g_cloneDepth = 0;
 
-String TypeURIOf(const StrongPtr<Root::APINode>& type)
+String TypeURIOf(const StrongPtr<TypeNode>& type)
 {
     const ObjectModelHooks& hooks = GetObjectModelHooks();
     if (!type)
@@ -51,7 +51,7 @@ Abstract::~Abstract()
     }
 }
 
-const WeakPtr<Root::APINode>& Abstract::ResolveType(const WeakPtr<Root::APINode>& classType, bool baseType) const
+const WeakPtr<TypeNode>& Abstract::ResolveType(const WeakPtr<TypeNode>& classType, bool baseType) const
 {
     if (baseType)
         return classType;
@@ -60,7 +60,7 @@ const WeakPtr<Root::APINode>& Abstract::ResolveType(const WeakPtr<Root::APINode>
     return classType;
 }
 
-const WeakPtr<Root::APINode>& Abstract::GetType(bool baseType) const
+const WeakPtr<TypeNode>& Abstract::GetType(bool baseType) const
 {
     return ResolveType(sType, baseType);
 }
@@ -84,7 +84,7 @@ Abstract::CloneLevel::~CloneLevel()
 
 void Abstract::CloneObject(Abstract* copy, const Abstract& source)
 {
-    StrongPtr<Root::APINode> type = copy->GetType().lock();
+    StrongPtr<TypeNode> type = copy->GetType().lock();
     if (++g_cloneDepth > kMaxCloneDepth) {
         LogWarning("Recursive pointer detected during cloning: " + TypeURIOf(type));
     } else {
@@ -105,14 +105,14 @@ void Abstract::CopyEvents() { }
 
 String Abstract::GetURI() const
 {
-    StrongPtr<Root::APINode> type(CheckPointer(GetType()) ? GetType().lock() : nullptr);
+    StrongPtr<TypeNode> type(CheckPointer(GetType()) ? GetType().lock() : nullptr);
     LogError("GetURI() not implemented for: " + TypeURIOf(type));
     return String();
 }
 
 void Abstract::PostInit()
 {
-    StrongPtr<Root::APINode> type = GetType().lock();
+    StrongPtr<TypeNode> type = GetType().lock();
     const ObjectModelHooks& hooks = GetObjectModelHooks();
     if (type && hooks.PostInitInstance)
         hooks.PostInitInstance(*this, type);

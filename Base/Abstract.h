@@ -8,13 +8,10 @@
 #include <new>
 #include <type_traits>
 
-namespace Root {
-class APINode;
-} // namespace Root
-
 namespace QEN {
 
 class Abstract;
+class TypeNode;
 class InstanceMeta;
 class Serial;
 
@@ -29,8 +26,8 @@ struct LooseCopy;
     friend struct ::QEN::LooseCopy;                                                                                    \
                                                                                                                        \
 public:                                                                                                                \
-    static inline ::QEN::WeakPtr<::Root::APINode> sType;                                                               \
-    const ::QEN::WeakPtr<::Root::APINode>& GetType(bool baseType = false) const override                               \
+    static inline ::QEN::WeakPtr<::QEN::TypeNode> sType;                                                               \
+    const ::QEN::WeakPtr<::QEN::TypeNode>& GetType(bool baseType = false) const override                               \
     {                                                                                                                  \
         return ResolveType(sType, baseType);                                                                           \
     }                                                                                                                  \
@@ -46,11 +43,11 @@ class Abstract {
     template <class T> friend void DeletePtr(T* object);
 
 public:
-    static inline WeakPtr<Root::APINode> sType;
+    static inline WeakPtr<TypeNode> sType;
 
     virtual ~Abstract();
     // The class's type node, or the script-defined class of this instance unless baseType is set.
-    virtual const WeakPtr<Root::APINode>& GetType(bool baseType = false) const;
+    virtual const WeakPtr<TypeNode>& GetType(bool baseType = false) const;
     virtual void Serialize(Serial* serial);
     virtual StrongPtr<Abstract> AbstractClone() const;
     virtual void Overwrite(StrongPtr<Abstract> other);
@@ -94,7 +91,7 @@ protected:
     Abstract(const Abstract& other);
     Abstract& operator=(const Abstract& other);
 
-    const WeakPtr<Root::APINode>& ResolveType(const WeakPtr<Root::APINode>& classType, bool baseType) const;
+    const WeakPtr<TypeNode>& ResolveType(const WeakPtr<TypeNode>& classType, bool baseType) const;
 
     // Copy, CloneObject, PostInit: the clone of a class T.
     template <class T> static StrongPtr<Abstract> CloneAs(const T& source)

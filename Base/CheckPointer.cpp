@@ -6,10 +6,10 @@
 
 namespace QEN {
 
-void ReportNullPointer(const WeakPtr<Root::APINode>* typeNode)
+void ReportNullPointer(const WeakPtr<TypeNode>* typeNode)
 {
     const ObjectModelHooks& hooks = GetObjectModelHooks();
-    StrongPtr<Root::APINode> type = typeNode ? typeNode->lock() : nullptr;
+    StrongPtr<TypeNode> type = typeNode ? typeNode->lock() : nullptr;
     const String text = type && hooks.TypeURI ? "Unexpected null pointer of type: " + hooks.TypeURI(type)
                                               : String("Unexpected null pointer of unknown type.");
     type.reset();

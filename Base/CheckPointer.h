@@ -5,22 +5,20 @@
 
 #include <type_traits>
 
-namespace Root {
-class APINode;
-} // namespace Root
-
 namespace QEN {
 
+class TypeNode;
+
 // Logs the null handle at level Fatal, naming the type node when it is alive, and stops the process.
-[[noreturn]] void ReportNullPointer(const WeakPtr<Root::APINode>* typeNode);
+[[noreturn]] void ReportNullPointer(const WeakPtr<TypeNode>* typeNode);
 
 // The type node of the API tree that names T in messages.
 template <class T> struct TypeNodeOf {
-    static const WeakPtr<Root::APINode>* Get() { return &T::sType; }
+    static const WeakPtr<TypeNode>* Get() { return &T::sType; }
 };
-// The node class is only declared here; the Root module tells the guard where its type node is.
-template <> struct TypeNodeOf<Root::APINode> {
-    static const WeakPtr<Root::APINode>* Get();
+// The node class of the type tree lives above Base, which tells the guard where the node class's own type node is.
+template <> struct TypeNodeOf<TypeNode> {
+    static const WeakPtr<TypeNode>* Get();
 };
 
 template <class T> T* CheckPointer(const StrongPtr<T>& handle)

@@ -72,11 +72,11 @@ InstanceMeta& InstanceMeta::operator=(const InstanceMeta& other)
     return *this;
 }
 
-const WeakPtr<Root::APINode>& InstanceMeta::GetOverrideType()
+const WeakPtr<TypeNode>& InstanceMeta::GetOverrideType()
 {
     if (!mOverrideType && !mOverrideTypeURI.empty()) {
         const ObjectModelHooks& hooks = GetObjectModelHooks();
-        StrongPtr<Root::APINode> found = hooks.FindType ? hooks.FindType(mOverrideTypeURI) : nullptr;
+        StrongPtr<TypeNode> found = hooks.FindType ? hooks.FindType(mOverrideTypeURI) : nullptr;
         if (found)
             mOverrideType = found;
         else
@@ -85,14 +85,14 @@ const WeakPtr<Root::APINode>& InstanceMeta::GetOverrideType()
     return mOverrideType;
 }
 
-void InstanceMeta::SetOverrideType(const StrongPtr<Root::APINode>& type)
+void InstanceMeta::SetOverrideType(const StrongPtr<TypeNode>& type)
 {
     mOverrideType = type;
     const ObjectModelHooks& hooks = GetObjectModelHooks();
     mOverrideTypeURI = type && hooks.TypeURI ? hooks.TypeURI(type) : String();
 }
 
-void InstanceMeta::InitializeMembers(const StrongPtr<Abstract>& object, const StrongPtr<Root::APINode>& classNode)
+void InstanceMeta::InitializeMembers(const StrongPtr<Abstract>& object, const StrongPtr<TypeNode>& classNode)
 {
     const ObjectModelHooks& hooks = GetObjectModelHooks();
     if (hooks.InitializeMembers)

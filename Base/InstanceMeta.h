@@ -9,15 +9,10 @@
 #include <cstdint>
 #include <unordered_map>
 
-namespace Root {
-class APINode;
-class ObjectResource;
-class Script;
-} // namespace Root
-
 namespace QEN {
 
 class Abstract;
+class TypeNode;
 
 // The key of a property script: member names and array indices (-1 for the member itself).
 struct PropertyPath {
@@ -41,21 +36,23 @@ public:
     ~InstanceMeta() = default;
 
     // The script-defined class of the instance; found again by its URI after the tree was rebuilt.
-    const WeakPtr<Root::APINode>& GetOverrideType();
-    void SetOverrideType(const StrongPtr<Root::APINode>& type);
+    const WeakPtr<TypeNode>& GetOverrideType();
+    void SetOverrideType(const StrongPtr<TypeNode>& type);
 
     // Gives a new instance of the class its member values.
-    void InitializeMembers(const StrongPtr<Abstract>& object, const StrongPtr<Root::APINode>& classNode);
+    void InitializeMembers(const StrongPtr<Abstract>& object, const StrongPtr<TypeNode>& classNode);
 
-    // Instance values by member name, each a Root::Variant (the layer above owns the value type);
+    // Instance values by member name, each a variant of the core (the layer above owns the value type);
     // an entry created empty holds nothing and reads as an empty value.
     std::unordered_map<String, std::any> mValues;
-    std::unordered_map<PropertyPath, StrongPtr<Root::Script>, PropertyPathHash> mPropertyScripts;
+    // The scripts of property paths, each of the core's script class.
+    std::unordered_map<PropertyPath, StrongPtr<Abstract>, PropertyPathHash> mPropertyScripts;
     bool mFlag = false;
-    StrongPtr<Root::ObjectResource> mObjectResource;
+    // The object resource the instance belongs to.
+    StrongPtr<Abstract> mObjectResource;
     // Members whose getter script runs on this instance; never copied.
-    std::unordered_map<StrongPtr<Root::APINode>, bool> mScriptGuard;
-    WeakPtr<Root::APINode> mOverrideType;
+    std::unordered_map<StrongPtr<TypeNode>, bool> mScriptGuard;
+    WeakPtr<TypeNode> mOverrideType;
     String mOverrideTypeURI;
 };
 

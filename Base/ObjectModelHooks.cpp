@@ -23,7 +23,7 @@ ObjectModelHooks SetObjectModelHooks(const ObjectModelHooks& hooks)
     return previous;
 }
 
-const WeakPtr<Root::APINode>* TypeNodeOf<Root::APINode>::Get()
+const WeakPtr<TypeNode>* TypeNodeOf<TypeNode>::Get()
 {
     return g_hooks.APINodeType;
 }

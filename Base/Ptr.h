@@ -123,6 +123,7 @@ public:
 private:
     template <class U> friend class StrongPtr;
     template <class U> friend class WeakPtr;
+    template <class X, class Y> friend StrongPtr<X> StaticCast(StrongPtr<Y>&& handle);
 
     void Release()
     {
@@ -240,6 +241,12 @@ private:
 template <class T, class U> StrongPtr<T> StaticCast(const StrongPtr<U>& handle)
 {
     return StrongPtr<T>(handle.Block(), static_cast<T*>(handle.Ptr()), std::true_type {});
+}
+// The same, taking over the handle's use instead of adding one.
+template <class T, class U> StrongPtr<T> StaticCast(StrongPtr<U>&& handle)
+{
+    T* object = static_cast<T*>(std::exchange(handle.m_object, nullptr));
+    return StrongPtr<T>(std::exchange(handle.m_block, nullptr), object, std::false_type {});
 }
 
 // Handles compare by object; a weak operand is locked first, so an expired one equals null.

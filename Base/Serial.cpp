@@ -77,9 +77,9 @@ void Serial::SerializeOverride(const char* name, bool* mark)
     Serialize(member.c_str(), mark, false);
 }
 
-void Serial::SerializeAPINode(const char* name, WeakPtr<Root::APINode>* node, const String& defaultValue, bool)
+void Serial::SerializeAPINode(const char* name, WeakPtr<TypeNode>* node, const String& defaultValue, bool)
 {
-    StrongPtr<Root::APINode> current = node->lock();
+    StrongPtr<TypeNode> current = node->lock();
     String text = current ? NodeURI(current) : String(name ? "" : "void");
     const String original = text;
     Serialize(name, &text, defaultValue);
@@ -91,8 +91,8 @@ void Serial::SerializeAPINode(const char* name, WeakPtr<Root::APINode>* node, co
 
     // Nodes of an API tree being read name each other from the tree's own root as "App.".
     StrongPtr<Abstract> context;
-    StrongPtr<Root::APINode> nodeType;
-    if (const WeakPtr<Root::APINode>* apiNodeType = GetObjectModelHooks().APINodeType)
+    StrongPtr<TypeNode> nodeType;
+    if (const WeakPtr<TypeNode>* apiNodeType = GetObjectModelHooks().APINodeType)
         nodeType = apiNodeType->lock();
     if (nodeType && m_this && TypeOf(m_this.Ptr()) == nodeType)
         context = m_this;
@@ -111,7 +111,7 @@ void Serial::SerializeAPINode(const char* name, WeakPtr<Root::APINode>* node, co
         }
         if (!segments.empty() && segments.front() == "App") {
             segments.erase(segments.begin());
-            StrongPtr<Root::APINode> found = findInTree(context, segments);
+            StrongPtr<TypeNode> found = findInTree(context, segments);
             if (found && NodeType(found) != NodeTypeArg)
                 *node = found;
         }
@@ -120,8 +120,8 @@ void Serial::SerializeAPINode(const char* name, WeakPtr<Root::APINode>* node, co
         *node = FindURI(text, m_domain);
 }
 
-void Serial::SerializeResource(const char* name, WeakPtr<Abstract>* resource, StrongPtr<Root::APINode> type,
-    const String& defaultValue, bool*, bool)
+void Serial::SerializeResource(
+    const char* name, WeakPtr<Abstract>* resource, StrongPtr<TypeNode> type, const String& defaultValue, bool*, bool)
 {
     StrongPtr<Abstract> current = resource->lock();
     String text = current ? current->GetURI() : String();
@@ -137,7 +137,7 @@ void Serial::SerializeResource(const char* name, WeakPtr<Abstract>* resource, St
     *resource = found;
     if (!found)
         return;
-    StrongPtr<Root::APINode> foundType = TypeOf(found.Ptr());
+    StrongPtr<TypeNode> foundType = TypeOf(found.Ptr());
     if (!IsA(foundType, type)) {
         LogWarning("Resource points to type '" + NodeURI(foundType) + "' instead of '" + NodeURI(type) + "'.");
         resource->reset();
@@ -160,7 +160,7 @@ void Serial::SerializePointer(const char* name, StrongPtr<Abstract>* handle, boo
         Serial::SerializeObject(name, handle->Ptr());
 }
 
-void Serial::SerializeAPINode(WeakPtr<Root::APINode>* node)
+void Serial::SerializeAPINode(WeakPtr<TypeNode>* node)
 {
     SerializeAPINode(nullptr, node, String(), false);
 }
@@ -175,9 +175,9 @@ String Serial::TypeNameOf(const StrongPtr<Abstract>& object)
     return NodeURI(TypeOf(object.Ptr()));
 }
 
-bool Serial::ParentIsA(const WeakPtr<Root::APINode>& type) const
+bool Serial::ParentIsA(const WeakPtr<TypeNode>& type) const
 {
-    StrongPtr<Root::APINode> parentType = CheckPointer(m_parent)->GetType(false).lock();
+    StrongPtr<TypeNode> parentType = CheckPointer(m_parent)->GetType(false).lock();
     CheckPointer(parentType);
     return IsA(parentType, type.lock());
 }

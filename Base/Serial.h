@@ -6,17 +6,14 @@
 #include "Base/String.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
-
-namespace Root {
-class APINode;
-class Script;
-} // namespace Root
 
 namespace QEN {
 
 class Abstract;
+class TypeNode;
 struct PropertyPath;
 struct PropertyPathHash;
 
@@ -30,7 +27,8 @@ constexpr int32_t MaxSerialDepth = 25;
 class Serial {
 public:
     using Creator = StrongPtr<Abstract> (*)();
-    using ScriptTable = std::unordered_map<PropertyPath, StrongPtr<Root::Script>, PropertyPathHash>;
+    // The scripts are objects of the core's script class.
+    using ScriptTable = std::unordered_map<PropertyPath, StrongPtr<Abstract>, PropertyPathHash>;
     // A weak-handle resolution run when the enclosing array is complete.
     using Resolver
         = StrongPtr<Abstract> (*)(const StrongPtr<Abstract>& first, const StrongPtr<Abstract>& second, int32_t value);
@@ -75,15 +73,33 @@ public:
     virtual void End(const char* name, bool dynamic);
 
     virtual void SerializeOverride(const char* name, bool* mark);
-    virtual void SerializeAPINode(
-        const char* name, WeakPtr<Root::APINode>* node, const String& defaultValue, bool element);
-    virtual void SerializeResource(const char* name, WeakPtr<Abstract>* resource, StrongPtr<Root::APINode> type,
+    virtual void SerializeAPINode(const char* name, WeakPtr<TypeNode>* node, const String& defaultValue, bool element);
+    virtual void SerializeResource(const char* name, WeakPtr<Abstract>* resource, StrongPtr<TypeNode> type,
         const String& defaultValue, bool* visitorFlag, bool element);
     virtual void SerializeObject(const char* name, Abstract* object);
     virtual void SerializeWeak(const char* name, WeakPtr<Abstract>* handle, bool element);
     virtual void SerializePointer(const char* name, StrongPtr<Abstract>* handle, bool element);
     // The type of a member of dynamic type: the node's URI with no member name.
-    virtual void SerializeAPINode(WeakPtr<Root::APINode>* node);
+    virtual void SerializeAPINode(WeakPtr<TypeNode>* node);
+    // The same for a handle of a node class derived from TypeNode: it goes through the TypeNode form, and what the
+    // pass leaves there is stored back when it changed.
+    template <class N>
+    requires(!std::is_same_v<N, TypeNode>) void SerializeAPINode(
+        const char* name, WeakPtr<N>* node, const String& defaultValue, bool element)
+    {
+        StrongPtr<TypeNode> before = node->lock();
+        WeakPtr<TypeNode> held = before;
+        SerializeAPINode(name, &held, defaultValue, element);
+        StoreNode(node, before, held);
+    }
+    template <class N>
+    requires(!std::is_same_v<N, TypeNode>) void SerializeAPINode(WeakPtr<N>* node)
+    {
+        StrongPtr<TypeNode> before = node->lock();
+        WeakPtr<TypeNode> held = before;
+        SerializeAPINode(&held);
+        StoreNode(node, before, held);
+    }
 
     void SetThis(const StrongPtr<Abstract>& object) { m_this = object; }
     void SetThis(Abstract* object);
@@ -117,20 +133,20 @@ public:
     }
 
     // Stores the object's actual type next to it and, when reading, makes an object of the stored type first.
-    void SerializeDynamic(const char* name, StrongPtr<Abstract>* pointer, StrongPtr<Root::APINode> expectedType,
-        const String& defaultValue);
+    void SerializeDynamic(
+        const char* name, StrongPtr<Abstract>* pointer, StrongPtr<TypeNode> expectedType, const String& defaultValue);
 
     // Container members. Each opens the member with Begin, walks it and closes it with End.
     void SerializePointer(
-        const char* name, StrongPtr<Abstract>* handle, StrongPtr<Root::APINode> type, Creator creator, bool element);
-    void SerializePointer(const char* name, WeakPtr<Abstract>* handle, StrongPtr<Root::APINode> type, bool element);
-    void SerializeChildren(const char* name, Array<StrongPtr<Abstract>>* children, StrongPtr<Root::APINode> type,
+        const char* name, StrongPtr<Abstract>* handle, StrongPtr<TypeNode> type, Creator creator, bool element);
+    void SerializePointer(const char* name, WeakPtr<Abstract>* handle, StrongPtr<TypeNode> type, bool element);
+    void SerializeChildren(const char* name, Array<StrongPtr<Abstract>>* children, StrongPtr<TypeNode> type,
         Creator creator, size_t elementSize);
-    void SerializeChildren(const char* name, Array<WeakPtr<Abstract>>* children, StrongPtr<Root::APINode> type);
+    void SerializeChildren(const char* name, Array<WeakPtr<Abstract>>* children, StrongPtr<TypeNode> type);
     void SerializeDynamicChildren(
-        const char* name, Array<StrongPtr<Abstract>>* children, StrongPtr<Root::APINode> type, size_t elementSize);
-    void SerializeNativePointers(const char* name, Array<void*>* elements, StrongPtr<Root::APINode> type);
-    void SerializeNativePointer(const char* name, void* element, StrongPtr<Root::APINode> type);
+        const char* name, Array<StrongPtr<Abstract>>* children, StrongPtr<TypeNode> type, size_t elementSize);
+    void SerializeNativePointers(const char* name, Array<void*>* elements, StrongPtr<TypeNode> type);
+    void SerializeNativePointer(const char* name, void* element, StrongPtr<TypeNode> type);
     void SerializeScripts(const char* name, ScriptTable* table);
     // A structure value: its own Serialize(Serial*) walks its fields; absent on reading means the default.
     template <class S> void SerializeMember(const char* name, S* value, const S* defaultValue);
@@ -140,14 +156,12 @@ public:
     // Typed forms of the handle operations for members of a derived class.
     template <class T>
     void SerializePointer(
-        const char* name, StrongPtr<T>* handle, StrongPtr<Root::APINode> type, Creator creator, bool element);
+        const char* name, StrongPtr<T>* handle, StrongPtr<TypeNode> type, Creator creator, bool element);
     template <class T>
-    void SerializePointer(const char* name, WeakPtr<T>* handle, StrongPtr<Root::APINode> type, bool element);
+    void SerializePointer(const char* name, WeakPtr<T>* handle, StrongPtr<TypeNode> type, bool element);
     template <class T>
-    void SerializeChildren(
-        const char* name, Array<StrongPtr<T>>* children, StrongPtr<Root::APINode> type, Creator creator);
-    template <class T>
-    void SerializeChildren(const char* name, Array<WeakPtr<T>>* children, StrongPtr<Root::APINode> type);
+    void SerializeChildren(const char* name, Array<StrongPtr<T>>* children, StrongPtr<TypeNode> type, Creator creator);
+    template <class T> void SerializeChildren(const char* name, Array<WeakPtr<T>>* children, StrongPtr<TypeNode> type);
     template <class T> void SerializeDynamicChildren(const char* name, Array<StrongPtr<T>>* children);
 
     // Queues a resolution for the end of the array being read.
@@ -161,7 +175,7 @@ protected:
     // URI of an object's type for messages, "void" when there is none.
     static String TypeNameOf(const StrongPtr<Abstract>& object);
     void SetError(const String& text) { m_error = text; }
-    bool ParentIsA(const WeakPtr<Root::APINode>& type) const;
+    bool ParentIsA(const WeakPtr<TypeNode>& type) const;
     // A count read from storage: at most MaxSerialCount, and at most 1 for a member.
     static bool IsValidCount(int32_t count, bool array);
     static void LogInvalidCount(const char* name, int32_t count);
@@ -169,6 +183,14 @@ protected:
     template <class A> bool ApplyArrayChange(const char* name, A& elements, int32_t& count, size_t elementSize);
 
     bool AtDepthLimit() const { return m_depth > m_depthLimit; }
+
+    template <class N>
+    static void StoreNode(WeakPtr<N>* node, const StrongPtr<TypeNode>& before, const WeakPtr<TypeNode>& held)
+    {
+        StrongPtr<TypeNode> after = held.lock();
+        if (after != before)
+            *node = StaticCast<N>(after);
+    }
 
     // Saves the owners, the current name and index of a pass and restores them when a member's walk ends.
     struct WalkScope {

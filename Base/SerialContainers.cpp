@@ -21,7 +21,7 @@ int64_t detail::BytesLeft(Serial& serial)
 
 namespace {
 
-StrongPtr<Abstract> CreateElement(const StrongPtr<Root::APINode>& type, Serial::Creator creator)
+StrongPtr<Abstract> CreateElement(const StrongPtr<TypeNode>& type, Serial::Creator creator)
 {
     if (type && type == Abstract::sType.lock())
         LogWarning("Creating a dummy Abstract instance.");
@@ -45,7 +45,7 @@ struct PathValue {
 } // namespace
 
 void Serial::SerializePointer(
-    const char* name, StrongPtr<Abstract>* handle, StrongPtr<Root::APINode> type, Creator creator, bool element)
+    const char* name, StrongPtr<Abstract>* handle, StrongPtr<TypeNode> type, Creator creator, bool element)
 {
     int32_t count = *handle ? 1 : 0;
     Begin(name, &count, false, false);
@@ -60,7 +60,7 @@ void Serial::SerializePointer(
             if (!name)
                 FailAssertion("attribute");
             const SerialHooks& hooks = GetSerialHooks();
-            StrongPtr<Root::APINode> member;
+            StrongPtr<TypeNode> member;
             if (hooks.FindMember)
                 member = hooks.FindMember(TypeOf(m_this.Ptr()), name);
             if (!(member && hooks.HasDefault && hooks.HasDefault(member))) {
@@ -74,7 +74,7 @@ void Serial::SerializePointer(
     End(name, false);
 }
 
-void Serial::SerializePointer(const char* name, WeakPtr<Abstract>* handle, StrongPtr<Root::APINode>, bool element)
+void Serial::SerializePointer(const char* name, WeakPtr<Abstract>* handle, StrongPtr<TypeNode>, bool element)
 {
     int32_t count = *handle ? 1 : 0;
     Begin(name, &count, false, false);
@@ -90,7 +90,7 @@ void Serial::SerializePointer(const char* name, WeakPtr<Abstract>* handle, Stron
     End(name, false);
 }
 
-void Serial::SerializeChildren(const char* name, Array<StrongPtr<Abstract>>* children, StrongPtr<Root::APINode> type,
+void Serial::SerializeChildren(const char* name, Array<StrongPtr<Abstract>>* children, StrongPtr<TypeNode> type,
     Creator creator, size_t elementSize)
 {
     int32_t count = static_cast<int32_t>(children->size());
@@ -119,7 +119,7 @@ void Serial::SerializeChildren(const char* name, Array<StrongPtr<Abstract>>* chi
     End(name, false);
 }
 
-void Serial::SerializeChildren(const char* name, Array<WeakPtr<Abstract>>* children, StrongPtr<Root::APINode>)
+void Serial::SerializeChildren(const char* name, Array<WeakPtr<Abstract>>* children, StrongPtr<TypeNode>)
 {
     int32_t count = static_cast<int32_t>(children->size());
     Begin(name, &count, true, false);
@@ -143,7 +143,7 @@ void Serial::SerializeChildren(const char* name, Array<WeakPtr<Abstract>>* child
 }
 
 void Serial::SerializeDynamicChildren(
-    const char* name, Array<StrongPtr<Abstract>>* children, StrongPtr<Root::APINode> type, size_t elementSize)
+    const char* name, Array<StrongPtr<Abstract>>* children, StrongPtr<TypeNode> type, size_t elementSize)
 {
     if (m_skipDefaults && children->empty())
         return;
@@ -169,7 +169,7 @@ void Serial::SerializeDynamicChildren(
     End(name, true);
 }
 
-void Serial::SerializeNativePointers(const char* name, Array<void*>* elements, StrongPtr<Root::APINode> type)
+void Serial::SerializeNativePointers(const char* name, Array<void*>* elements, StrongPtr<TypeNode> type)
 {
     CheckPointer(type);
     const SerialHooks& hooks = GetSerialHooks();
@@ -192,7 +192,7 @@ void Serial::SerializeNativePointers(const char* name, Array<void*>* elements, S
     End(name, false);
 }
 
-void Serial::SerializeNativePointer(const char* name, void* element, StrongPtr<Root::APINode> type)
+void Serial::SerializeNativePointer(const char* name, void* element, StrongPtr<TypeNode> type)
 {
     CheckPointer(type);
     int32_t count = 1;
@@ -215,9 +215,9 @@ void Serial::SerializeScripts(const char* name, ScriptTable* table)
     if (m_skipDefaults && table->empty())
         return;
     const SerialHooks& hooks = GetSerialHooks();
-    StrongPtr<Root::APINode> scriptType = hooks.ScriptType ? hooks.ScriptType->lock() : StrongPtr<Root::APINode>();
-    auto serializeScript = [&](StrongPtr<Root::Script>& script, bool element) {
-        StrongPtr<Abstract> object = script && hooks.ScriptAsObject ? hooks.ScriptAsObject(script) : nullptr;
+    StrongPtr<TypeNode> scriptType = hooks.ScriptType ? hooks.ScriptType->lock() : StrongPtr<TypeNode>();
+    auto serializeScript = [&](StrongPtr<Abstract>& script, bool element) {
+        StrongPtr<Abstract> object = script;
         StrongPtr<Abstract> before = object;
         SerializePointer("Value", &object, scriptType, hooks.NewScript, element);
         if (object != before)
@@ -239,7 +239,7 @@ void Serial::SerializeScripts(const char* name, ScriptTable* table)
             table->clear();
         // Stored entries pair with the ones already here in table order; the rest are added by key. A stored key
         // that differs from the entry it pairs with is data, not a broken invariant: it gets an entry of its own.
-        std::vector<std::pair<PropertyPath, StrongPtr<Root::Script>>> moved;
+        std::vector<std::pair<PropertyPath, StrongPtr<Abstract>>> moved;
         for (auto& entry : *table) {
             if (count <= 0)
                 break;

@@ -8,18 +8,18 @@ namespace QEN {
 using namespace detail;
 
 void Serial::SerializeDynamic(
-    const char* name, StrongPtr<Abstract>* pointer, StrongPtr<Root::APINode> expectedType, const String& defaultValue)
+    const char* name, StrongPtr<Abstract>* pointer, StrongPtr<TypeNode> expectedType, const String& defaultValue)
 {
     if (!expectedType)
         FailAssertion("expectedType");
-    WeakPtr<Root::APINode> type;
+    WeakPtr<TypeNode> type;
     if (*pointer)
         type = (*pointer)->GetType(false);
-    StrongPtr<Root::APINode> oldType = type.lock();
+    StrongPtr<TypeNode> oldType = type.lock();
 
     SerializeAPINode(&type);
 
-    StrongPtr<Root::APINode> newType = type.lock();
+    StrongPtr<TypeNode> newType = type.lock();
     if (newType == oldType) {
         if (mParenting && *pointer)
             FailAssertion("!mParenting || !pointer");

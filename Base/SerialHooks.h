@@ -1,4 +1,4 @@
-// What the serializers need of the API tree, which lives above Base. The Root module installs these; without
+// What the serializers need of the API tree, which lives above Base. The core installs these; without
 // them no node or resource URI resolves and no type derives from another.
 #pragma once
 
@@ -6,51 +6,45 @@
 #include "Base/Ptr.h"
 #include "Base/String.h"
 
-namespace Root {
-class APINode;
-class Script;
-} // namespace Root
-
 namespace QEN {
 
 class Abstract;
+class TypeNode;
 class Serial;
 
 struct SerialHooks {
-    // Root::APINode::FindURI: empty for "" and "void", else the node or the unresolved node of that URI.
-    StrongPtr<Root::APINode> (*FindURI)(const String& uri, const StrongPtr<Abstract>& domain) = nullptr;
-    // Climbs from an API node object to the root of its tree, then Root::APINode::FindChild by the names.
-    StrongPtr<Root::APINode> (*FindInTree)(const StrongPtr<Abstract>& node, const StringArray& names) = nullptr;
-    // Root::APINode::CallFindURI on a type node.
+    // The node of a URI: empty for "" and "void", else the node or the unresolved node of that URI.
+    StrongPtr<TypeNode> (*FindURI)(const String& uri, const StrongPtr<Abstract>& domain) = nullptr;
+    // Climbs from a node object to the root of its tree, then down to the child with the names.
+    StrongPtr<TypeNode> (*FindInTree)(const StrongPtr<Abstract>& node, const StringArray& names) = nullptr;
+    // The URI look-up of a type node: the object of that type the URI names.
     StrongPtr<Abstract> (*CallFindURI)(
-        const StrongPtr<Root::APINode>& type, const String& uri, const StrongPtr<Abstract>& domain)
+        const StrongPtr<TypeNode>& type, const String& uri, const StrongPtr<Abstract>& domain)
         = nullptr;
-    // Root::APINode::IsA.
-    bool (*IsA)(const StrongPtr<Root::APINode>& type, const StrongPtr<Root::APINode>& base) = nullptr;
+    // Whether the type is the base or derives from it.
+    bool (*IsA)(const StrongPtr<TypeNode>& type, const StrongPtr<TypeNode>& base) = nullptr;
     // The NodeType field (arg 8, unresolved 12).
-    int32_t (*NodeType)(const StrongPtr<Root::APINode>& node) = nullptr;
-    // Root::APINode::New.
-    StrongPtr<Abstract> (*New)(const StrongPtr<Root::APINode>& type) = nullptr;
-    // The member named so under a type, through Root::APINode::FindChild.
-    StrongPtr<Root::APINode> (*FindMember)(const StrongPtr<Root::APINode>& type, const String& name) = nullptr;
+    int32_t (*NodeType)(const StrongPtr<TypeNode>& node) = nullptr;
+    // A new instance of the type.
+    StrongPtr<Abstract> (*New)(const StrongPtr<TypeNode>& type) = nullptr;
+    // The member named so under a type.
+    StrongPtr<TypeNode> (*FindMember)(const StrongPtr<TypeNode>& type, const String& name) = nullptr;
     // A member's default object is not empty, or its Default text is neither "" nor "null".
-    bool (*HasDefault)(const StrongPtr<Root::APINode>& member) = nullptr;
+    bool (*HasDefault)(const StrongPtr<TypeNode>& member) = nullptr;
     // The raw creator and the SerializeFunction of a native value type.
-    void* (*NewNative)(const StrongPtr<Root::APINode>& type) = nullptr;
-    void (*SerializeNative)(const StrongPtr<Root::APINode>& type, void* instance, Serial* serial) = nullptr;
-    // An API node as the object it is, and back; empty when the object is no node.
-    StrongPtr<Abstract> (*NodeAsObject)(const StrongPtr<Root::APINode>& node) = nullptr;
-    StrongPtr<Root::APINode> (*ObjectAsNode)(const StrongPtr<Abstract>& object) = nullptr;
-    // A script as the object it is, and back; empty when the object is no script.
-    StrongPtr<Abstract> (*ScriptAsObject)(const StrongPtr<Root::Script>& script) = nullptr;
-    StrongPtr<Root::Script> (*ObjectAsScript)(const StrongPtr<Abstract>& object) = nullptr;
+    void* (*NewNative)(const StrongPtr<TypeNode>& type) = nullptr;
+    void (*SerializeNative)(const StrongPtr<TypeNode>& type, void* instance, Serial* serial) = nullptr;
+    // An object as the type node it is; empty when the object is no node.
+    StrongPtr<TypeNode> (*ObjectAsNode)(const StrongPtr<Abstract>& object) = nullptr;
+    // The object when it is a script, else empty.
+    StrongPtr<Abstract> (*ObjectAsScript)(const StrongPtr<Abstract>& object) = nullptr;
     // The members, event handlers and override marks that script-defined classes in the object's type chain
     // declare, walked for the default Serialize of an object.
     void (*SerializeInstanceMembers)(Abstract& object, Serial* serial) = nullptr;
-    // Root::SystemInfo::LaunchMode (Client 0, Server 1, Master 2, Slave 3, Process 4).
+    // The system's launch mode (Client 0, Server 1, Master 2, Slave 3, Process 4).
     int32_t (*LaunchMode)() = nullptr;
-    // Root::Script::sType and Root::Script::Func__New.
-    const WeakPtr<Root::APINode>* ScriptType = nullptr;
+    // The script class's type node and its creator.
+    const WeakPtr<TypeNode>* ScriptType = nullptr;
     StrongPtr<Abstract> (*NewScript)() = nullptr;
 };
 

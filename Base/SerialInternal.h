@@ -6,10 +6,11 @@
 #include "Base/Log.h"
 #include "Base/ObjectModelHooks.h"
 #include "Base/SerialHooks.h"
+#include "Base/TypeNode.h"
 
 namespace QEN::detail {
 
-inline String NodeURI(const StrongPtr<Root::APINode>& node)
+inline String NodeURI(const StrongPtr<TypeNode>& node)
 {
     auto uri = GetObjectModelHooks().TypeURI;
     if (!node || !uri)
@@ -17,14 +18,14 @@ inline String NodeURI(const StrongPtr<Root::APINode>& node)
     return uri(node);
 }
 
-inline StrongPtr<Root::APINode> TypeOf(const Abstract* object)
+inline StrongPtr<TypeNode> TypeOf(const Abstract* object)
 {
     if (!object)
         return {};
     return object->GetType(false).lock();
 }
 
-inline bool IsA(const StrongPtr<Root::APINode>& type, const StrongPtr<Root::APINode>& base)
+inline bool IsA(const StrongPtr<TypeNode>& type, const StrongPtr<TypeNode>& base)
 {
     if (!type || !base)
         return false;
@@ -34,13 +35,13 @@ inline bool IsA(const StrongPtr<Root::APINode>& type, const StrongPtr<Root::APIN
     return isA && isA(type, base);
 }
 
-inline int32_t NodeType(const StrongPtr<Root::APINode>& node)
+inline int32_t NodeType(const StrongPtr<TypeNode>& node)
 {
     auto nodeType = GetSerialHooks().NodeType;
     return node && nodeType ? nodeType(node) : -1;
 }
 
-inline StrongPtr<Root::APINode> FindURI(const String& uri, const StrongPtr<Abstract>& domain)
+inline StrongPtr<TypeNode> FindURI(const String& uri, const StrongPtr<Abstract>& domain)
 {
     auto findURI = GetSerialHooks().FindURI;
     if (uri.empty() || uri == "void" || !findURI)
@@ -48,7 +49,7 @@ inline StrongPtr<Root::APINode> FindURI(const String& uri, const StrongPtr<Abstr
     return findURI(uri, domain);
 }
 
-inline StrongPtr<Abstract> NewInstance(const StrongPtr<Root::APINode>& type)
+inline StrongPtr<Abstract> NewInstance(const StrongPtr<TypeNode>& type)
 {
     auto create = GetSerialHooks().New;
     if (!create) {
@@ -102,7 +103,7 @@ template <class F> void ForEachFlagPiece(const String& text, F&& onPiece)
     }
 }
 
-// Node type numbers of Root::Enum_APINodeType used here.
+// The node type numbers of the API tree's node kinds used here.
 constexpr int32_t NodeTypeArg = 8;
 constexpr int32_t NodeTypeUnresolved = 12;
 

@@ -434,7 +434,7 @@ void SerialPropertyPath::SerializeOverride(const char* name, bool* mark)
 }
 
 void SerialPropertyPath::SerializeAPINode(
-    const char* name, WeakPtr<Root::APINode>* node, const String& defaultValue, bool element)
+    const char* name, WeakPtr<TypeNode>* node, const String& defaultValue, bool element)
 {
     if (!IsHandleTarget(name, element))
         return;
@@ -445,17 +445,17 @@ void SerialPropertyPath::SerializeAPINode(
     const VariantAccess& access = GetVariantAccess();
     const SerialHooks& hooks = GetSerialHooks();
     if (!m_reading) {
-        access.SetPointer(mVariant, hooks.NodeAsObject ? hooks.NodeAsObject(node->lock()) : StrongPtr<Abstract>());
+        access.SetPointer(mVariant, StrongPtr<Abstract>(node->lock()));
         return;
     }
     if (access.IsPointer(mVariant))
-        *node = hooks.ObjectAsNode ? hooks.ObjectAsNode(access.GetPointer(mVariant)) : StrongPtr<Root::APINode>();
+        *node = hooks.ObjectAsNode ? hooks.ObjectAsNode(access.GetPointer(mVariant)) : StrongPtr<TypeNode>();
     else
         *node = FindURI(access.GetString(mVariant), m_domain);
     m_arrayChanged = true;
 }
 
-void SerialPropertyPath::SerializeResource(const char* name, WeakPtr<Abstract>* resource, StrongPtr<Root::APINode> type,
+void SerialPropertyPath::SerializeResource(const char* name, WeakPtr<Abstract>* resource, StrongPtr<TypeNode> type,
     const String& defaultValue, bool* visitorFlag, bool element)
 {
     if (!IsHandleTarget(name, element))
@@ -528,18 +528,17 @@ void SerialPropertyPath::SerializePointer(const char* name, StrongPtr<Abstract>*
     m_arrayChanged = true;
 }
 
-void SerialPropertyPath::SerializeAPINode(WeakPtr<Root::APINode>* node)
+void SerialPropertyPath::SerializeAPINode(WeakPtr<TypeNode>* node)
 {
     if (Has(DynamicType) && m_skipDepth == 0 && mBeyondCount == 1 && mDepth > 0
         && (PathIndex(mDepth - 1) == -1 || PathIndex(mDepth - 1) == mIndexStack[mDepth - 1])) {
         const VariantAccess& access = GetVariantAccess();
         const SerialHooks& hooks = GetSerialHooks();
         if (!m_reading) {
-            access.SetPointer(mVariant, hooks.NodeAsObject ? hooks.NodeAsObject(node->lock()) : StrongPtr<Abstract>());
+            access.SetPointer(mVariant, StrongPtr<Abstract>(node->lock()));
         } else {
             if (access.IsPointer(mVariant))
-                *node
-                    = hooks.ObjectAsNode ? hooks.ObjectAsNode(access.GetPointer(mVariant)) : StrongPtr<Root::APINode>();
+                *node = hooks.ObjectAsNode ? hooks.ObjectAsNode(access.GetPointer(mVariant)) : StrongPtr<TypeNode>();
             else
                 *node = FindURI(access.GetString(mVariant), StrongPtr<Abstract>());
             m_arrayChanged = true;
@@ -562,14 +561,14 @@ void SerialPropertyPath::ScriptStep()
         StrongPtr<Abstract> script;
         if (meta) {
             auto found = meta->mPropertyScripts.find(key);
-            if (found != meta->mPropertyScripts.end() && hooks.ScriptAsObject)
-                script = hooks.ScriptAsObject(found->second);
+            if (found != meta->mPropertyScripts.end())
+                script = found->second;
         }
         access.SetPointer(mVariant, script);
         return;
     }
     StrongPtr<Abstract> object = access.IsPointer(mVariant) ? access.GetPointer(mVariant) : StrongPtr<Abstract>();
-    StrongPtr<Root::Script> script = object && hooks.ObjectAsScript ? hooks.ObjectAsScript(object) : nullptr;
+    StrongPtr<Abstract> script = object && hooks.ObjectAsScript ? hooks.ObjectAsScript(object) : nullptr;
     if (meta) {
         if (script)
             meta->mPropertyScripts[key] = script;

@@ -44,14 +44,14 @@ public:
     void Next(const char* name, int32_t index, bool dynamic) override;
     void End(const char* name, bool dynamic) override;
     void SerializeOverride(const char* name, bool* mark) override;
-    void SerializeAPINode(
-        const char* name, WeakPtr<Root::APINode>* node, const String& defaultValue, bool element) override;
-    void SerializeResource(const char* name, WeakPtr<Abstract>* resource, StrongPtr<Root::APINode> type,
+    void SerializeAPINode(const char* name, WeakPtr<TypeNode>* node, const String& defaultValue, bool element) override;
+    void SerializeResource(const char* name, WeakPtr<Abstract>* resource, StrongPtr<TypeNode> type,
         const String& defaultValue, bool* visitorFlag, bool element) override;
     void SerializeWeak(const char* name, WeakPtr<Abstract>* handle, bool element) override;
     void SerializePointer(const char* name, StrongPtr<Abstract>* handle, bool element) override;
-    void SerializeAPINode(WeakPtr<Root::APINode>* node) override;
+    void SerializeAPINode(WeakPtr<TypeNode>* node) override;
 
+    using Serial::SerializeAPINode;
     using Serial::SerializePointer;
 
     std::any mVariant;

@@ -5,7 +5,7 @@
 
 namespace QEN {
 
-SerialStreamRead::SerialStreamRead(Root::Stream* stream)
+SerialStreamRead::SerialStreamRead(Stream* stream)
     : SerialStream(stream)
 {
     m_reading = true;

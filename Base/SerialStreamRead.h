@@ -7,7 +7,7 @@ namespace QEN {
 
 class SerialStreamRead : public SerialStream {
 public:
-    explicit SerialStreamRead(Root::Stream* stream);
+    explicit SerialStreamRead(Stream* stream);
 
     void Serialize(const char* name, Array<bool>* value) override;
     void Serialize(const char* name, Array<double>* value) override;

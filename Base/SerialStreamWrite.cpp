@@ -5,7 +5,7 @@
 
 namespace QEN {
 
-SerialStreamWrite::SerialStreamWrite(Root::Stream* stream)
+SerialStreamWrite::SerialStreamWrite(Stream* stream)
     : SerialStream(stream)
 {
     m_reading = false;

@@ -7,7 +7,7 @@ namespace QEN {
 
 class SerialStreamWrite : public SerialStream {
 public:
-    explicit SerialStreamWrite(Root::Stream* stream);
+    explicit SerialStreamWrite(Stream* stream);
 
     void Serialize(const char* name, Array<bool>* value) override;
     void Serialize(const char* name, Array<double>* value) override;

@@ -118,7 +118,7 @@ template <class S> void Serial::SerializeConnection(const char* name, Array<S>* 
 
 template <class T>
 void Serial::SerializePointer(
-    const char* name, StrongPtr<T>* handle, StrongPtr<Root::APINode> type, Creator creator, bool element)
+    const char* name, StrongPtr<T>* handle, StrongPtr<TypeNode> type, Creator creator, bool element)
 {
     StrongPtr<Abstract> local = *handle;
     SerializePointer(name, &local, std::move(type), creator, element);
@@ -127,7 +127,7 @@ void Serial::SerializePointer(
 }
 
 template <class T>
-void Serial::SerializePointer(const char* name, WeakPtr<T>* handle, StrongPtr<Root::APINode> type, bool element)
+void Serial::SerializePointer(const char* name, WeakPtr<T>* handle, StrongPtr<TypeNode> type, bool element)
 {
     StrongPtr<Abstract> before = handle->lock();
     WeakPtr<Abstract> local = before;
@@ -139,7 +139,7 @@ void Serial::SerializePointer(const char* name, WeakPtr<T>* handle, StrongPtr<Ro
 
 template <class T>
 void Serial::SerializeChildren(
-    const char* name, Array<StrongPtr<T>>* children, StrongPtr<Root::APINode> type, Creator creator)
+    const char* name, Array<StrongPtr<T>>* children, StrongPtr<TypeNode> type, Creator creator)
 {
     Array<StrongPtr<Abstract>> local(children->begin(), children->end());
     SerializeChildren(name, &local, std::move(type), creator, sizeof(T));
@@ -151,7 +151,7 @@ void Serial::SerializeChildren(
 }
 
 template <class T>
-void Serial::SerializeChildren(const char* name, Array<WeakPtr<T>>* children, StrongPtr<Root::APINode> type)
+void Serial::SerializeChildren(const char* name, Array<WeakPtr<T>>* children, StrongPtr<TypeNode> type)
 {
     Array<WeakPtr<Abstract>> local(children->begin(), children->end());
     SerializeChildren(name, &local, std::move(type));

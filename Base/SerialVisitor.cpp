@@ -14,14 +14,14 @@ SerialVisitor::SerialVisitor()
     m_derivedMembers = true;
 }
 
-SerialVisitor::SerialVisitor(StrongPtr<Root::APINode> filter, PointerCallback callback)
+SerialVisitor::SerialVisitor(StrongPtr<TypeNode> filter, PointerCallback callback)
     : SerialVisitor()
 {
     m_filter = std::move(filter);
     m_pointerCallback = std::move(callback);
 }
 
-SerialVisitor::SerialVisitor(StrongPtr<Root::APINode> filter, ObjectCallback callback)
+SerialVisitor::SerialVisitor(StrongPtr<TypeNode> filter, ObjectCallback callback)
     : SerialVisitor()
 {
     m_filter = std::move(filter);
@@ -33,14 +33,13 @@ bool SerialVisitor::Matches(const Abstract* object) const
     return IsA(TypeOf(object), m_filter);
 }
 
-void SerialVisitor::SerializeAPINode(const char* name, WeakPtr<Root::APINode>* node, const String&, bool)
+void SerialVisitor::SerializeAPINode(const char* name, WeakPtr<TypeNode>* node, const String&, bool)
 {
-    const WeakPtr<Root::APINode>* apiNodeType = GetObjectModelHooks().APINodeType;
+    const WeakPtr<TypeNode>* apiNodeType = GetObjectModelHooks().APINodeType;
     const SerialHooks& hooks = GetSerialHooks();
-    if (!*node || !m_filter || !apiNodeType || m_filter != apiNodeType->lock() || !hooks.NodeAsObject
-        || !hooks.ObjectAsNode)
+    if (!*node || !m_filter || !apiNodeType || m_filter != apiNodeType->lock() || !hooks.ObjectAsNode)
         return;
-    StrongPtr<Abstract> target = hooks.NodeAsObject(node->lock());
+    StrongPtr<Abstract> target = node->lock();
     if (m_pointerCallback) {
         bool flag = false;
         m_pointerCallback(this, m_this, name, m_currentIndex, target, flag, true);
@@ -49,7 +48,7 @@ void SerialVisitor::SerializeAPINode(const char* name, WeakPtr<Root::APINode>* n
 }
 
 void SerialVisitor::SerializeResource(
-    const char* name, WeakPtr<Abstract>* resource, StrongPtr<Root::APINode>, const String&, bool* visitorFlag, bool)
+    const char* name, WeakPtr<Abstract>* resource, StrongPtr<TypeNode>, const String&, bool* visitorFlag, bool)
 {
     StrongPtr<Abstract> target = resource->lock();
     if (!target || !Matches(target.Ptr()) || !m_pointerCallback)

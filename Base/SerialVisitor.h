@@ -17,12 +17,11 @@ public:
         SerialVisitor* visitor, const StrongPtr<Abstract>& owner, const char* name, int32_t index, Abstract* object)>;
 
     SerialVisitor();
-    SerialVisitor(StrongPtr<Root::APINode> filter, PointerCallback callback);
-    SerialVisitor(StrongPtr<Root::APINode> filter, ObjectCallback callback);
+    SerialVisitor(StrongPtr<TypeNode> filter, PointerCallback callback);
+    SerialVisitor(StrongPtr<TypeNode> filter, ObjectCallback callback);
 
-    void SerializeAPINode(
-        const char* name, WeakPtr<Root::APINode>* node, const String& defaultValue, bool element) override;
-    void SerializeResource(const char* name, WeakPtr<Abstract>* resource, StrongPtr<Root::APINode> type,
+    void SerializeAPINode(const char* name, WeakPtr<TypeNode>* node, const String& defaultValue, bool element) override;
+    void SerializeResource(const char* name, WeakPtr<Abstract>* resource, StrongPtr<TypeNode> type,
         const String& defaultValue, bool* visitorFlag, bool element) override;
     void SerializeObject(const char* name, Abstract* object) override;
     void SerializePointer(const char* name, StrongPtr<Abstract>* handle, bool element) override;
@@ -33,7 +32,7 @@ public:
 private:
     bool Matches(const Abstract* object) const;
 
-    StrongPtr<Root::APINode> m_filter;
+    StrongPtr<TypeNode> m_filter;
     ObjectCallback m_objectCallback;
     PointerCallback m_pointerCallback;
 };

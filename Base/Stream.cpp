@@ -1,10 +1,10 @@
-// The parts of Root::Stream that are built on the typed operations of the concrete streams.
+// The parts of Stream that are built on the typed operations of the concrete streams.
 #include "Base/Stream.h"
 
 #include "Base/StreamInternal.h"
 #include "Base/StreamMemory.h"
 
-namespace Root {
+namespace QEN {
 
 using namespace detail;
 
@@ -99,4 +99,4 @@ bool Stream::BaseEquals(const Stream& other) const
         && Domain.lock().Ptr() == other.Domain.lock().Ptr();
 }
 
-} // namespace Root
+} // namespace QEN

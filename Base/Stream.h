@@ -4,21 +4,18 @@
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "Base/VariantValue.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
 
 namespace QEN {
+
 class Abstract;
 class Serial;
-} // namespace QEN
-
-namespace Root {
-
-class APINode;
+class TypeNode;
 class StreamMemory;
-class Variant;
 
 // Streams are not engine objects: each is created, copied and destroyed through its concrete type,
 // so the base has no virtual destructor and no copy of its own beyond the three fields.
@@ -89,12 +86,12 @@ public:
     virtual void Func_WriteArrayString(const QEN::Array<String>& values);
 
     // Variants live above Base, so the value is passed by reference rather than returned.
-    virtual void Func_ReadVariant(Variant& value) = 0;
-    virtual void Func_WriteVariant(const Variant& value) = 0;
-    // The script form returns the value; instantiated where Variant is complete.
-    template <class V = Variant> V Func_ReadVariant()
+    virtual void Func_ReadVariant(VariantValue& value) = 0;
+    virtual void Func_WriteVariant(const VariantValue& value) = 0;
+    // The script form returns the value; instantiated where the variant class is complete.
+    template <class Tag = void> typename VariantClass<Tag>::Type Func_ReadVariant()
     {
-        V value;
+        typename VariantClass<Tag>::Type value;
         Func_ReadVariant(value);
         return value;
     }
@@ -110,17 +107,17 @@ public:
     // An object is its type's URI followed by its own serialized members; null is the empty URI alone.
     QEN::StrongPtr<QEN::Abstract> Func_ReadObject();
     void Func_WriteObject(const QEN::StrongPtr<QEN::Abstract>& object);
-    // A Root::Resource travels as its ID, resolved against the project in Domain.
+    // A A resource travels as its ID, resolved against the project in Domain.
     QEN::StrongPtr<QEN::Abstract> Func_ReadResource();
     void Func_WriteResource(const QEN::StrongPtr<QEN::Abstract>& resource);
     // An object named by its URI, looked up through the type node's URI look-up.
-    QEN::StrongPtr<QEN::Abstract> Func_ReadURI(const QEN::StrongPtr<APINode>& type);
+    QEN::StrongPtr<QEN::Abstract> Func_ReadURI(const QEN::StrongPtr<QEN::TypeNode>& type);
     void Func_WriteURI(const QEN::StrongPtr<QEN::Abstract>& object);
 
     QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayObject();
     QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayPointer();
     QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayResource();
-    QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayURI(const QEN::StrongPtr<APINode>& type);
+    QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayURI(const QEN::StrongPtr<QEN::TypeNode>& type);
     void Func_WriteArrayObject(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
     void Func_WriteArrayPointer(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
     void Func_WriteArrayResource(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& resources);
@@ -181,4 +178,4 @@ protected:
     bool BaseEquals(const Stream& other) const;
 };
 
-} // namespace Root
+} // namespace QEN

@@ -1,4 +1,4 @@
-// Root::StreamFile: typed values read and written through one buffered C runtime file handle.
+// StreamFile: typed values read and written through one buffered C runtime file handle.
 #include "Base/StreamFile.h"
 
 #include "Base/StreamHooks.h"
@@ -8,7 +8,7 @@
 #include <bit>
 #include <utility>
 
-namespace Root {
+namespace QEN {
 
 using namespace detail;
 
@@ -426,14 +426,14 @@ void StreamFile::Func_WritePointer(const QEN::StrongPtr<QEN::Abstract>&)
     StreamUnsupported("StreamFile does not support pointer access.");
 }
 
-void StreamFile::Func_ReadVariant(Variant&)
+void StreamFile::Func_ReadVariant(VariantValue&)
 {
     StreamUnsupported("StreamFile does not support Variant access.");
 }
 
-void StreamFile::Func_WriteVariant(const Variant&)
+void StreamFile::Func_WriteVariant(const VariantValue&)
 {
     StreamUnsupported("StreamFile does not support Variant access.");
 }
 
-} // namespace Root
+} // namespace QEN

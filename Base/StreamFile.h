@@ -3,7 +3,7 @@
 
 #include "Base/Stream.h"
 
-namespace Root {
+namespace QEN {
 
 class StreamFile : public Stream {
 public:
@@ -79,8 +79,8 @@ public:
     void Func_WriteArrayDouble(const QEN::Array<double>& values) override;
 
     using Stream::Func_ReadVariant;
-    void Func_ReadVariant(Variant& value) override;
-    void Func_WriteVariant(const Variant& value) override;
+    void Func_ReadVariant(VariantValue& value) override;
+    void Func_WriteVariant(const VariantValue& value) override;
 
     const String& Get_Buffer() const { return Buffer; }
     void Set_Buffer(const String& buffer) { Buffer = buffer; }
@@ -107,4 +107,4 @@ private:
     FILE* m_Handle = nullptr;
 };
 
-} // namespace Root
+} // namespace QEN

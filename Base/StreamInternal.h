@@ -4,7 +4,7 @@
 #include "Base/Log.h"
 #include "Base/StreamHooks.h"
 
-namespace Root::detail {
+namespace QEN::detail {
 
 // An operation this stream kind does not have. A script's call is turned into a script error by the
 // handler the script glue installs; anything else stops the process.
@@ -15,4 +15,4 @@ namespace Root::detail {
     QEN::FatalStop(text);
 }
 
-} // namespace Root::detail
+} // namespace QEN::detail

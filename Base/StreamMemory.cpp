@@ -1,4 +1,4 @@
-// Root::StreamMemory: typed little-endian values in a byte string, and pointers by index or identifier.
+// StreamMemory: typed little-endian values in a byte string, and pointers by index or identifier.
 #include "Base/StreamMemory.h"
 
 #include "Base/Serial.h"
@@ -10,7 +10,7 @@
 #include <bit>
 #include <cstring>
 
-namespace Root {
+namespace QEN {
 
 using namespace detail;
 
@@ -455,12 +455,12 @@ void StreamMemory::Func_WriteArrayDouble(const QEN::Array<double>& values)
     WritePacked(values);
 }
 
-void StreamMemory::Func_ReadVariant(Variant&)
+void StreamMemory::Func_ReadVariant(VariantValue&)
 {
     StreamUnsupported("StreamMemory does not support Variant access.");
 }
 
-void StreamMemory::Func_WriteVariant(const Variant&)
+void StreamMemory::Func_WriteVariant(const VariantValue&)
 {
     StreamUnsupported("StreamMemory does not support Variant access.");
 }
@@ -541,4 +541,4 @@ QEN::StrongPtr<QEN::Abstract> StreamMemory::ReadSwizzled(int32_t id)
     return instance;
 }
 
-} // namespace Root
+} // namespace QEN

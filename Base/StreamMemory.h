@@ -5,7 +5,7 @@
 
 #include <unordered_map>
 
-namespace Root {
+namespace QEN {
 
 enum class Enum_StreamMemoryFlags : enum_int {
     E_PointerSwizzle = 1,
@@ -75,8 +75,8 @@ public:
     void Func_WriteArrayDouble(const QEN::Array<double>& values) override;
 
     using Stream::Func_ReadVariant;
-    void Func_ReadVariant(Variant& value) override;
-    void Func_WriteVariant(const Variant& value) override;
+    void Func_ReadVariant(VariantValue& value) override;
+    void Func_WriteVariant(const VariantValue& value) override;
 
     // The bytes as "Data" and the flags as "Flags"; positions and pointer tables are not stored.
     void Serialize(QEN::Serial* serial);
@@ -120,4 +120,4 @@ private:
     std::unordered_map<const void*, int32_t> m_PointerIndices;
 };
 
-} // namespace Root
+} // namespace QEN

@@ -1,4 +1,4 @@
-// The composite values of Root::Stream: objects, resources, URIs and arrays of them.
+// The composite values of Stream: objects, resources, URIs and arrays of them.
 #include "Base/Stream.h"
 
 #include "Base/Abstract.h"
@@ -9,8 +9,9 @@
 #include "Base/SerialStreamWrite.h"
 #include "Base/StreamHooks.h"
 #include "Base/StreamInternal.h"
+#include "Base/TypeNode.h"
 
-namespace Root {
+namespace QEN {
 
 using namespace detail;
 
@@ -29,7 +30,7 @@ void Stream::Func_WriteObject(const QEN::StrongPtr<QEN::Abstract>& object)
         Func_WriteString(String());
         return;
     }
-    QEN::StrongPtr<APINode> type = object->GetType(false).lock();
+    QEN::StrongPtr<QEN::TypeNode> type = object->GetType(false).lock();
     QEN::CheckPointer(type);
     const QEN::ObjectModelHooks& objectHooks = QEN::GetObjectModelHooks();
     Func_WriteString(objectHooks.TypeURI ? objectHooks.TypeURI(type) : String());
@@ -47,7 +48,7 @@ QEN::StrongPtr<QEN::Abstract> Stream::Func_ReadObject()
         return nullptr;
     const QEN::SerialHooks& hooks = QEN::GetSerialHooks();
     QEN::StrongPtr<QEN::Abstract> domain = Domain.lock();
-    QEN::StrongPtr<APINode> type = hooks.FindURI ? hooks.FindURI(uri, domain) : nullptr;
+    QEN::StrongPtr<QEN::TypeNode> type = hooks.FindURI ? hooks.FindURI(uri, domain) : nullptr;
     QEN::StrongPtr<QEN::Abstract> instance = type && hooks.New ? hooks.New(type) : nullptr;
     // A type named by the data that cannot be made is bad input, not a broken invariant: the creation
     // has said why, and the caller gets nothing.
@@ -107,7 +108,7 @@ void Stream::Func_WriteURI(const QEN::StrongPtr<QEN::Abstract>& object)
     LastResource = object;
 }
 
-QEN::StrongPtr<QEN::Abstract> Stream::Func_ReadURI(const QEN::StrongPtr<APINode>& type)
+QEN::StrongPtr<QEN::Abstract> Stream::Func_ReadURI(const QEN::StrongPtr<QEN::TypeNode>& type)
 {
     String uri = Func_ReadString();
     const QEN::SerialHooks& hooks = QEN::GetSerialHooks();
@@ -137,7 +138,7 @@ QEN::Array<QEN::StrongPtr<QEN::Abstract>> Stream::Func_ReadArrayResource()
     return ReadElements<QEN::StrongPtr<QEN::Abstract>>([this] { return Func_ReadResource(); });
 }
 
-QEN::Array<QEN::StrongPtr<QEN::Abstract>> Stream::Func_ReadArrayURI(const QEN::StrongPtr<APINode>& type)
+QEN::Array<QEN::StrongPtr<QEN::Abstract>> Stream::Func_ReadArrayURI(const QEN::StrongPtr<QEN::TypeNode>& type)
 {
     return ReadElements<QEN::StrongPtr<QEN::Abstract>>([this, &type] { return Func_ReadURI(type); });
 }
@@ -162,4 +163,4 @@ void Stream::Func_WriteArrayURI(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>&
     WriteElements(objects, [this](const QEN::StrongPtr<QEN::Abstract>& object) { Func_WriteURI(object); });
 }
 
-} // namespace Root
+} // namespace QEN

@@ -1,4 +1,4 @@
-// Compress and Decompress of Root::Stream: a range of this stream through zlib into another stream.
+// Compress and Decompress of Stream: a range of this stream through zlib into another stream.
 #include "Base/Stream.h"
 
 #include "Base/Assert.h"
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-namespace Root {
+namespace QEN {
 
 using namespace detail;
 
@@ -231,4 +231,4 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
     return true;
 }
 
-} // namespace Root
+} // namespace QEN

@@ -1,16 +1,9 @@
-// Type names for messages, the way the API writes them ("Root::APINode", "String", "__int64").
+// Type names for messages, the way the API writes them ("TypeNode", "String", "__int64").
 #pragma once
 
 #include "Base/String.h"
 
 #include <cstdint>
-
-namespace Root {
-class APINode;
-class Script;
-class ScriptNode;
-class WaitCallback;
-} // namespace Root
 
 namespace QEN {
 
@@ -69,7 +62,3 @@ QEN_READABLE_TYPE_NAME(void*, "void *")
 QEN_READABLE_TYPE_NAME(
     String, "class std::basic_string<char,struct std::char_traits<char>,class std::allocator<char> >")
 QEN_READABLE_TYPE_NAME(QEN::Abstract, "class QEN::Abstract")
-QEN_READABLE_TYPE_NAME(Root::APINode, "class Root::APINode")
-QEN_READABLE_TYPE_NAME(Root::Script, "class Root::Script")
-QEN_READABLE_TYPE_NAME(Root::ScriptNode, "class Root::ScriptNode")
-QEN_READABLE_TYPE_NAME(Root::WaitCallback, "class Root::WaitCallback")

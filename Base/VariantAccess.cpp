@@ -1,4 +1,4 @@
-// The plain value access used until the Root module installs the one of its variant type.
+// The plain value access used until the core installs the one of its variant type.
 #include "Base/VariantAccess.h"
 
 #include "Base/Abstract.h"

@@ -1,5 +1,5 @@
-// How the property-path serializers read and write a value held as a Root::Variant. The variant type lives
-// above Base, so values travel in std::any and the Root module installs the access to its own type; until then
+// How the property-path serializers read and write a value held as a variant of the core. The variant type
+// lives above Base, so values travel in std::any and the core installs the access to its own type; until then
 // a std::any holds the plain value (bool, uint8_t, int16_t, int32_t, int64_t, float, double, String, handles
 // or an Array of one of these).
 #pragma once
@@ -27,11 +27,11 @@ public:
     virtual void Set(std::any& variant, float value) const;
     virtual void Set(std::any& variant, double value) const;
     virtual void Set(std::any& variant, const String& value) const;
-    // Root::Variant::Set_Pointer and Set_Weak.
+    // The variant's Set_Pointer and Set_Weak.
     virtual void SetPointer(std::any& variant, const StrongPtr<Abstract>& value) const;
     virtual void SetWeak(std::any& variant, const WeakPtr<Abstract>& value) const;
 
-    // Root::Variant::Get_Int and the like: 0 (or empty) when the value does not convert.
+    // The variant's Get_Int and the like: 0 (or empty) when the value does not convert.
     virtual int64_t GetLong(const std::any& variant) const;
     virtual double GetDouble(const std::any& variant) const;
     virtual String GetString(const std::any& variant) const;

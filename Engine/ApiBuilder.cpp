@@ -304,18 +304,30 @@ StrongPtr<Root::APINode> ApiBuilder::ReadPluginText(const String& xml)
     return ReadPluginXML(reader);
 }
 
+void ApiBuilder::BindType(const String& name, WeakPtr<TypeNode>& type, const TypeCallbacks& callbacks)
+{
+    if (StrongPtr<Root::APINode> node = BindCallbacks(name, callbacks))
+        type = node;
+}
+
 void ApiBuilder::BindType(const String& name, WeakPtr<Root::APINode>& type, const TypeCallbacks& callbacks)
+{
+    if (StrongPtr<Root::APINode> node = BindCallbacks(name, callbacks))
+        type = node;
+}
+
+StrongPtr<Root::APINode> ApiBuilder::BindCallbacks(const String& name, const TypeCallbacks& callbacks)
 {
     StrongPtr<Root::APINode> node = Find(name);
     if (!node) {
         ReportMissingTypeNode(name);
-        return;
+        return {};
     }
-    type = node;
     node->Set_SerializeFunction(callbacks.serialize);
     node->Set_CopyFunction(callbacks.copy);
     node->Set_ReleaseFunction(callbacks.release);
     node->Set_EqualFunction(callbacks.equal);
+    return node;
 }
 
 void ApiBuilder::ReportMissingTypeNode(const String& name)

@@ -21,6 +21,7 @@ class APINode;
 namespace QEN {
 
 class Serial;
+class TypeNode;
 class SerialXMLRead;
 
 // The callbacks a type node keeps for the native class bound to it.
@@ -119,6 +120,8 @@ public:
     // Binds class T to the type node of name: its static type handle and the node's serialize, copy
     // and equal slots.
     template <class T> void RegisterType(const String& name) { BindType(name, T::sType, detail::CallbacksOf<T>()); }
+    // The slot is an engine class's type handle or a record's.
+    void BindType(const String& name, WeakPtr<TypeNode>& type, const TypeCallbacks& callbacks);
     void BindType(const String& name, WeakPtr<Root::APINode>& type, const TypeCallbacks& callbacks);
     // What a binder says when the tree lacks the type node of name: "Could not register type.", except for the
     // editor's own types in a player run. The binding goes on with the next type.
@@ -159,6 +162,8 @@ public:
     StrongPtr<Root::APINode> mStreamMemory;
 
 private:
+    // The node of name with the callbacks set, or null after the report of a missing node.
+    StrongPtr<Root::APINode> BindCallbacks(const String& name, const TypeCallbacks& callbacks);
     // The hidden members of the node itself; SpawnNode walks the tree.
     void SpawnMembers(const StrongPtr<Root::APINode>& node);
     void SpawnFunctionMembers(

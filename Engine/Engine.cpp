@@ -121,7 +121,7 @@ void ChainEvent(Engine& engine, const StrongPtr<Root::Script>& script, ScriptCon
         RunInCopy(engine, event->Get_Script(), context);
     if (!context.mThis || !context.mThis->mMeta)
         return;
-    StrongPtr<Root::APINode> type = context.mThis->mMeta->GetOverrideType().lock();
+    StrongPtr<Root::APINode> type = Root::NodeOf(context.mThis->mMeta->GetOverrideType());
     while (type) {
         for (const StrongPtr<Root::APINode>& child : type->Children) {
             const Root::APINode* node = CheckPointer(child);
@@ -145,7 +145,8 @@ bool HasEventScript(const StrongPtr<Root::APINode>& event, Abstract* object, con
     if (!event || !object || !object->mMeta)
         return false;
     // The same walk as the chaining after an event's script: the first override of the event decides.
-    for (StrongPtr<Root::APINode> type = object->mMeta->GetOverrideType().lock(); type; type = type->Type.lock()) {
+    for (StrongPtr<Root::APINode> type = Root::NodeOf(object->mMeta->GetOverrideType()); type;
+         type = type->Type.lock()) {
         for (const StrongPtr<Root::APINode>& child : type->Children) {
             const Root::APINode* node = CheckPointer(child);
             if (node->Is(Enum_APINodeType::E_event) && node->Has(Enum_APINodeFlags::E_override)
@@ -178,7 +179,7 @@ void DeclareTypedLocals(const Root::Script& script, ScriptContext& context)
 bool IsPlaceholder(const Root::Variant& value)
 {
     StrongPtr<Root::APINode> type = value.Get_Type();
-    StrongPtr<Root::APINode> placeholderType = Root::UnloadedResource::sType.lock();
+    StrongPtr<Root::APINode> placeholderType = Root::NodeOf(Root::UnloadedResource::sType);
     return value.IsPointer() && type && placeholderType && type->Func_IsA(placeholderType);
 }
 

@@ -102,7 +102,7 @@ void RaiseNullValueObject(lua_State* state, const StrongPtr<Root::APINode>& type
 
 void RaiseForeignObject(lua_State* state, int index, const String& className, const StrongPtr<Abstract>& found)
 {
-    StrongPtr<Root::APINode> type = CheckPointer(found)->GetType().lock();
+    StrongPtr<Root::APINode> type = Root::NodeOf(CheckPointer(found)->GetType());
     LuaRaise(state,
         "Value of type '" + ReplaceAll(className, "::", ".")
             + "' expected; found: " + (type ? type->GetURI() : String("void")) + LuaArgumentPlace(state, index));
@@ -110,14 +110,14 @@ void RaiseForeignObject(lua_State* state, int index, const String& className, co
 
 void ReportForeignObject(const StrongPtr<Root::APINode>& expected, const StrongPtr<Abstract>& object)
 {
-    StrongPtr<Root::APINode> actual = object->GetType().lock();
+    StrongPtr<Root::APINode> actual = Root::NodeOf(object->GetType());
     LogError("Value of type '" + (expected ? expected->GetURI() : String("?"))
         + "' expected; found: " + (actual ? actual->GetURI() : String("?")));
 }
 
 void ReportForeignObject(const String& className, const StrongPtr<Abstract>& object)
 {
-    StrongPtr<Root::APINode> actual = object->GetType().lock();
+    StrongPtr<Root::APINode> actual = Root::NodeOf(object->GetType());
     LogError("Value of type '" + ReplaceAll(className, "::", ".")
         + "' expected; found: " + (actual ? actual->GetURI() : String("?")));
 }

@@ -69,12 +69,12 @@ template <class T> struct BoundType {
 template <class T> StrongPtr<Root::APINode> TypeNode()
 {
     if constexpr (OwnsTypeNode<T>) {
-        if (StrongPtr<Root::APINode> own = T::sType.lock())
+        if (StrongPtr<Root::APINode> own = Root::NodeOf(T::sType))
             return own;
     }
     if constexpr (ClassWithoutTypeNode<T>) {
         if (!BoundType<T>::node)
-            return T::sType.lock();
+            return Root::NodeOf(T::sType);
     }
     return BoundType<T>::node.lock();
 }
@@ -83,12 +83,12 @@ template <class T> StrongPtr<Root::APINode> TypeNode()
 template <class T> const Root::APINode* TypeNodeAddress()
 {
     if constexpr (OwnsTypeNode<T>) {
-        if (const Root::APINode* own = T::sType.PtrIfAlive())
+        if (const Root::APINode* own = Root::NodeOf(T::sType.PtrIfAlive()))
             return own;
     }
     if constexpr (ClassWithoutTypeNode<T>) {
         if (!BoundType<T>::node)
-            return T::sType.PtrIfAlive();
+            return Root::NodeOf(T::sType.PtrIfAlive());
     }
     return BoundType<T>::node.PtrIfAlive();
 }

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Stream.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/StreamVariants.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/SerialStreamRead.h"
-#include "Base/Stream.h"
-#include "Base/StreamMemory.h"
 #include "Base/TypeName.h"
 
 #include <concepts>
@@ -110,8 +110,8 @@ template <class T> StrongPtr<T> ConvertObject(const StrongPtr<Abstract>& object)
     } else {
         if (!object)
             return nullptr;
-        StrongPtr<Root::APINode> expected = T::sType.lock();
-        StrongPtr<Root::APINode> actual = object->GetType().lock();
+        StrongPtr<Root::APINode> expected = Root::NodeOf(T::sType);
+        StrongPtr<Root::APINode> actual = Root::NodeOf(object->GetType());
         if constexpr (ClassWithoutTypeNode<T>) {
             if (!dynamic_cast<const T*>(object.Ptr())) {
                 ReportForeignObject(GetTypeName<T>(), object);
@@ -232,7 +232,7 @@ template <class T> T ReadStreamArgument(Root::Stream& stream)
     } else if constexpr (IsByURI<T>::value) {
         using H = typename IsByURI<T>::Handle;
         using E = typename std::conditional_t<IsStrongPtr<H>::value, IsStrongPtr<H>, IsWeakPtr<H>>::Element;
-        return T { H(ConvertObject<E>(stream.Func_ReadURI(E::sType.lock()))) };
+        return T { H(ConvertObject<E>(stream.Func_ReadURI(Root::NodeOf(E::sType)))) };
     } else if constexpr (IsStrongPtr<T>::value) {
         return ConvertObject<typename IsStrongPtr<T>::Element>(stream.Func_ReadPointer());
     } else if constexpr (IsWeakPtr<T>::value) {
@@ -363,7 +363,7 @@ template <class V> bool RefusesNullElement(Root::Stream& parameters, const V& va
                 if constexpr (kRecordHandle<E>)
                     ReportNullElement(&parameters, "Parameter stream", GetTypeName<Element>());
                 else
-                    ReportNullElement(&parameters, "Parameter stream", Element::sType.lock());
+                    ReportNullElement(&parameters, "Parameter stream", Root::NodeOf(Element::sType));
                 return true;
             }
         }

@@ -76,14 +76,14 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
     std::unique_ptr<ScriptContext>& child)
 {
     StrongPtr<Abstract> self = instance ? instance->GetThis().lock() : nullptr;
-    StrongPtr<APINode> thisType = self ? self->GetType().lock() : nullptr;
+    StrongPtr<APINode> thisType = self ? Root::NodeOf(self->GetType()) : nullptr;
     if (self && !thisType)
         CheckPointer(thisType);
     // An instance of an object resource's tree runs as its resource's class, with its owner and the resource's
     // named objects in scope.
     StrongPtr<Root::ObjectResource> resource;
     StrongPtr<Abstract> owner;
-    StrongPtr<APINode> instanceType = Root::Instance::sType.lock();
+    StrongPtr<APINode> instanceType = Root::NodeOf(Root::Instance::sType);
     auto* member = dynamic_cast<Root::Instance*>(self.Ptr());
     if (member && instanceType && thisType->Func_IsA(instanceType)) {
         StrongPtr<Root::Resource> owned = member->Get_OwnerResource();

@@ -255,7 +255,7 @@ void PushValue(lua_State* state, const Root::Variant& value, RecordPush records)
     if (weak || pointer) {
         StrongPtr<Abstract> object = value.Get_Pointer();
         if (object) {
-            if (StrongPtr<APINode> own = object->GetType(false).lock())
+            if (StrongPtr<APINode> own = Root::NodeOf(object->GetType(false)))
                 type = own;
         }
         LuaPushStrongPtr(state, object, type.Ptr());
@@ -296,7 +296,7 @@ void LuaPushObjectOfType(lua_State* state, const StrongPtr<Abstract>& object, co
 {
     StrongPtr<APINode> type = fallback ? fallback : LuaAbstractType();
     if (object) {
-        if (StrongPtr<APINode> own = object->GetType(false).lock())
+        if (StrongPtr<APINode> own = Root::NodeOf(object->GetType(false)))
             type = own;
     }
     LuaPushStrongPtr(state, object, type.Ptr());

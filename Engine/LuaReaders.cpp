@@ -42,7 +42,7 @@ StrongPtr<APINode> FindType(const String& uri)
 
 StrongPtr<APINode> LuaAbstractType()
 {
-    if (StrongPtr<APINode> type = Abstract::sType.lock())
+    if (StrongPtr<APINode> type = Root::NodeOf(Abstract::sType))
         return type;
     if (gAPI && gAPI->mAbstract)
         return gAPI->mAbstract;
@@ -58,7 +58,7 @@ StrongPtr<APINode> LuaVariantType()
 
 StrongPtr<APINode> LuaAPINodeType()
 {
-    if (StrongPtr<APINode> type = APINode::sType.lock())
+    if (StrongPtr<APINode> type = Root::NodeOf(APINode::sType))
         return type;
     return APINode::FindExisting("Root.APINode");
 }

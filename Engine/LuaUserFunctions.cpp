@@ -17,7 +17,7 @@ void RunUserFunction(Root::APINode::UserFunctionRun& run)
     Root::APINode& function = run.function;
     WeakPtr<Root::APINode> thisType;
     if (run.self)
-        thisType = run.self->GetType(false);
+        thisType = Root::NodeOf(run.self->GetType(false));
     // A context that may pause outlives this call, so every context lives on the heap; made there in place rather
     // than moved there.
     std::unique_ptr<ScriptContext> context(new ScriptContext(

@@ -68,12 +68,12 @@ void* LuaReadFittingRecord(lua_State* state, int index, const Root::APINode& typ
 
 template <class T> void LuaReadStrongPtr(lua_State* state, int index, StrongPtr<T>& output)
 {
-    output = StaticCast<T>(LuaReadStrongPtrTyped(state, index, T::sType.lock()));
+    output = StaticCast<T>(LuaReadStrongPtrTyped(state, index, Root::NodeOf(T::sType)));
 }
 
 template <class T> void LuaReadWeakPtr(lua_State* state, int index, WeakPtr<T>& output)
 {
-    output = WeakPtr<T>(StaticCast<T>(LuaReadWeakPtrTyped(state, index, T::sType.lock()).lock()));
+    output = WeakPtr<T>(StaticCast<T>(LuaReadWeakPtrTyped(state, index, Root::NodeOf(T::sType)).lock()));
 }
 
 // How an array value's keys are taken: ignored, every value in Lua's traversal order; or as a sequence, the values
@@ -119,7 +119,7 @@ void LuaPushObjectOfType(lua_State* state, const StrongPtr<Abstract>& object, co
 
 template <class T> void LuaPushObject(lua_State* state, StrongPtr<T> object)
 {
-    LuaPushObjectOfType(state, StrongPtr<Abstract>(object), T::sType.lock());
+    LuaPushObjectOfType(state, StrongPtr<Abstract>(object), Root::NodeOf(T::sType));
 }
 template <class T> void LuaPushStrongPtr(lua_State* state, StrongPtr<T> object)
 {

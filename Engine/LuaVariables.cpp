@@ -35,7 +35,7 @@ bool HoldsPlaceholder(const Variant& value)
     if (!value.IsPointer())
         return false;
     StrongPtr<APINode> type = value.Get_Type();
-    StrongPtr<APINode> placeholderType = Root::UnloadedResource::sType.lock();
+    StrongPtr<APINode> placeholderType = Root::NodeOf(Root::UnloadedResource::sType);
     return type && placeholderType && type->Func_IsA(placeholderType);
 }
 

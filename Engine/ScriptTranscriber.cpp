@@ -263,7 +263,7 @@ TranscribedValue ResolveName(ScriptTranscriber& t, const String& name)
         }
         if (name == "this") {
             if (context->mThis)
-                return TranscribedValue(name, context->mThis->GetType(false).lock(), 0);
+                return TranscribedValue(name, Root::NodeOf(context->mThis->GetType(false)), 0);
             if (context->mNode && context->mNode->Is(Enum_APINodeType::E_function)
                 && context->mNode->Get_HasInstanceParameter())
                 return TranscribedValue(name, context->mNode->Parent.lock(), 0);

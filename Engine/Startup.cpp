@@ -210,7 +210,8 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     LogVerbose("Serializing project info and resources.");
     LoadProject(FindPlainPackageEntry("project.xml"));
     // A configuration that forbids logging ends the file the raw-text test let open; entries stay in memory.
-    StrongPtr<Root::Config> config = CheckPointer(gProject)->Func_GetPluginConfig(Root::RootConfig::sType.lock(), true);
+    StrongPtr<Root::Config> config
+        = CheckPointer(gProject)->Func_GetPluginConfig(Root::NodeOf(Root::RootConfig::sType), true);
     if (!config)
         ReportNullPointer(&Root::RootConfig::sType);
     if (const auto* rootConfig = dynamic_cast<const Root::RootConfig*>(config.Ptr());

@@ -298,7 +298,7 @@ bool CheckArgumentIdentifiers(
                 accepted = false;
             } else if (function) {
                 const bool hasChild = i < function->Children.size() && function->Children[i];
-                if (!hasChild || function->Children[i]->GetType(false).lock() != APINode::sType.lock()) {
+                if (!hasChild || Root::NodeOf(function->Children[i]->GetType(false)) != Root::NodeOf(APINode::sType)) {
                     ReportError(
                         t, "Identifier \"" + operand.Text + "\" specifies a type and not a variable or expression.");
                     accepted = false;

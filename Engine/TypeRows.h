@@ -19,7 +19,7 @@ template <class T> StrongPtr<Abstract> NewAsAbstract()
 template <class T> void BindCreatable(const char* name)
 {
     gAPI->RegisterType<T>(name);
-    if (StrongPtr<Root::APINode> node = T::sType.lock())
+    if (StrongPtr<Root::APINode> node = Root::NodeOf(T::sType))
         node->Set_NewFunction(&NewAsAbstract<T>);
 }
 

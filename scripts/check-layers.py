@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every folder of code has its README, that every layer's README has the four fields, and that a
 layer includes only the layers its "May use:" line names. "Holds" is a line ("Holds: ...") or, where it is long, a
-"## Holds" heading over a table (folder or file prefix, concern, key files)."""
+"## Holds" heading over a table (folder or file prefix, concern, key files). Base, the bottom layer, also names none of
+the core's names: a Base file that says `Root::` or `namespace Root` fails, declared or included alike."""
 
 import os
 import re
@@ -19,6 +20,7 @@ HOLDS_HEADING = re.compile(r"^#+\s*Holds\s*$")
 CODE_FILE = re.compile(r"(\.(h|hpp|c|cpp|py|sh|cmake)|^CMakeLists\.txt)$")
 # Folders of data (seeds, expected outputs, fixtures): what they hold is said by the README above them.
 DATA_FOLDERS = {"corpus", "golden", "golden-glue", "fixtures", "data"}
+NAMES_ROOT = re.compile(r"\bRoot::|\bnamespace\s+Root\b")
 
 
 def modules():
@@ -104,7 +106,11 @@ def main():
                 if not name.endswith((".h", ".cpp", ".hpp", ".c")):
                     continue
                 path = os.path.join(base, name)
+                relative = os.path.relpath(path, ROOT).replace(os.sep, "/")
                 for number, line in enumerate(open(path, encoding="utf-8", errors="replace"), 1):
+                    if folder == "Base" and NAMES_ROOT.search(line):
+                        problems.append("%s:%d names Root, but Base names nothing of the layers above it" % (
+                            relative, number))
                     match = INCLUDE.match(line)
                     if not match:
                         continue

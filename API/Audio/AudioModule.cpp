@@ -7,7 +7,7 @@
 #include "API/Root/resources/Audio.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
-#include "Base/Stream.h"
+#include "API/Root/variant/Stream.h"
 #include "Engine/Engine.h"
 
 namespace Audio {

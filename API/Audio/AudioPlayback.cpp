@@ -29,7 +29,7 @@ void ResolveResource(AudioHandle& audio)
     if (!domain)
         return;
     QEN::StrongPtr<Root::Resource> found
-        = Root::Resource::Func_FindURI(audio->GetURI(), domain, Root::Audio::sType.lock());
+        = Root::Resource::Func_FindURI(audio->GetURI(), domain, Root::NodeOf(Root::Audio::sType));
     auto* typed = dynamic_cast<Root::Audio*>(found.Ptr());
     if (typed && !found->Is_Placeholder())
         audio = QEN::StaticCast<Root::Audio>(found);
@@ -40,7 +40,7 @@ void ResolveAndConvert(AudioHandle& audio)
     ResolveResource(audio);
     if (audio->Is_Placeholder())
         return;
-    audio->Func_ConvertFormat(RFAudio::sType.lock(), true);
+    audio->Func_ConvertFormat(Root::NodeOf(RFAudio::sType), true);
 }
 
 struct PlayRequest {

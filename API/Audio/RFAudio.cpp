@@ -92,7 +92,7 @@ bool RFAudio::Func_CanImport(const TypeHandle& sourceType)
     QEN::StrongPtr<Root::Resource> resource = Resource.lock();
     if (!resource)
         return false;
-    if (!IsTypeA(resource->GetType(false).lock(), Root::Audio::sType.lock()))
+    if (!IsTypeA(Root::NodeOf(resource->GetType(false)), Root::NodeOf(Root::Audio::sType)))
         return false;
     return TypeIsA<Root::RFMemoryFiles>(sourceType) || TypeIsA<Root::RFFilenames>(sourceType);
 }

@@ -52,8 +52,8 @@ QEN::StrongPtr<Root::Image> LoadImageResource(const String& path)
         QEN::Array<String> types;
         if (attempt.contentType)
             types.push_back(attempt.contentType);
-        if (QEN::StrongPtr<Root::Image> image
-            = Root::CreateInstantResource<Root::Image>({ attempt.path }, types, true, true, Root::Image::sType.lock()))
+        if (QEN::StrongPtr<Root::Image> image = Root::CreateInstantResource<Root::Image>(
+                { attempt.path }, types, true, true, Root::NodeOf(Root::Image::sType)))
             return image;
     }
     return {};

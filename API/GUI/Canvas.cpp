@@ -266,7 +266,7 @@ void Canvas::Serialize(QEN::Serial* serial)
     int32_t renderer = int32_t(Renderer);
     serial->Serialize("Renderer", EnumNames_CanvasRenderer, &renderer, 0);
     Renderer = Enum_CanvasRenderer(renderer);
-    serial->SerializePointer("Event_Draw", &evt_Draw, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_Draw", &evt_Draw, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
 }
 
@@ -284,7 +284,8 @@ void CanvasEventHandler::on_paint(Toolkit::gui_paint_event& record, void* userDa
     control = nullptr;
     auto* context = dynamic_cast<RenderContext*>(canvas->RenderContext.Ptr());
     // Another kind of context (the OpenGL one) is drawn by the renderer, not from the paint.
-    if (canvas->RenderContext && (!context || context->GetType(true).lock() != RenderContext::sType.lock()))
+    if (canvas->RenderContext
+        && (!context || Root::NodeOf(context->GetType(true)) != Root::NodeOf(RenderContext::sType)))
         return;
     QEN::StrongPtr<Root::APINode> node;
     QEN::StrongPtr<Root::Script> script;

@@ -3,9 +3,9 @@
 // module's tick forgets it.
 #pragma once
 
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
-#include "Base/StreamMemory.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"
 

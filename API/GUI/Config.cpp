@@ -17,7 +17,7 @@ namespace {
 template <class T> void SerializeReference(QEN::Serial* serial, const char* name, QEN::WeakPtr<T>& reference)
 {
     QEN::WeakPtr<QEN::Abstract> stored = reference.lock();
-    serial->SerializeResource(name, &stored, T::sType.lock(), String(), nullptr, false);
+    serial->SerializeResource(name, &stored, Root::NodeOf(T::sType), String(), nullptr, false);
     if (serial->IsWriting())
         return;
     QEN::StrongPtr<QEN::Abstract> read = stored.lock();
@@ -56,7 +56,7 @@ QEN::WeakPtr<Root::Stylesheet> Get_DefaultStylesheet()
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
     if (!project)
         QEN::FailAssertion("Root::SystemInfo::Get_AppProject()");
-    QEN::StrongPtr<Root::Config> config = project->Func_GetPluginConfig(Config::sType.lock(), true);
+    QEN::StrongPtr<Root::Config> config = project->Func_GetPluginConfig(Root::NodeOf(Config::sType), true);
     const auto* gui = dynamic_cast<const Config*>(config.Ptr());
     return gui ? gui->GlobalStylesheet.lock() : nullptr;
 }

@@ -74,7 +74,7 @@ private:
 
 bool SameChildPair(const Control& a, const Control& b)
 {
-    const Root::APINode* type = a.GetType().lock().Ptr();
+    const Root::APINode* type = Root::NodeOf(a.GetType()).Ptr();
     if (type && type->Get_EqualFunction())
         return type->Get_EqualFunction()(&a, &b);
     return a == b;
@@ -87,7 +87,7 @@ bool SameChildren(const QEN::Array<QEN::StrongPtr<Control>>& a, const QEN::Array
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].Ptr() == b[i].Ptr())
             continue;
-        if (!a[i] || !b[i] || a[i]->GetType().lock().Ptr() != b[i]->GetType().lock().Ptr())
+        if (!a[i] || !b[i] || Root::NodeOf(a[i]->GetType()).Ptr() != Root::NodeOf(b[i]->GetType()).Ptr())
             return false;
         if (g_pendingPairs) {
             if (g_pendingPairs->met.emplace(a[i].Ptr(), b[i].Ptr()).second)
@@ -214,7 +214,7 @@ QEN::StrongPtr<Root::Script>& Control::EventHolder(int index)
 bool Control::IsOfType(const char* uri) const
 {
     QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
-    QEN::StrongPtr<Root::APINode> type = GetType().lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(GetType());
     return node && type && type->Func_IsA(node);
 }
 
@@ -615,7 +615,7 @@ void Control::Serialize(QEN::Serial* serial)
         Set_TextColor(text);
     serial->SerializeOverride("TextColor", &m__Override_TextColor);
 
-    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::NodeOf(Root::Script::sType);
     for (int i = 0; i < kStoredEventCount; ++i) {
         const String name = String("Event_") + kEventNames[i];
         serial->SerializePointer(name.c_str(), &EventHolder(i), scriptType, &NewEventScript, false);

@@ -465,14 +465,14 @@ QEN::WeakPtr<Control> Control::Get_Window() const
         return {};
     }
     // Every paint asks for its window several times: the registered class node saves the look-up by name.
-    QEN::StrongPtr<Root::APINode> windowType = Window::sType.lock();
+    QEN::StrongPtr<Root::APINode> windowType = Root::NodeOf(Window::sType);
     if (!windowType && QEN::gAPI)
         windowType = QEN::gAPI->Find("GUI.Window");
     if (!windowType)
         return {};
     QEN::WeakPtr<Control> window;
     WalkUp(control, [&](const QEN::StrongPtr<Control>& at) {
-        QEN::StrongPtr<Root::APINode> type = at->GetType().lock();
+        QEN::StrongPtr<Root::APINode> type = Root::NodeOf(at->GetType());
         if (!type || !type->Func_IsA(windowType))
             return true;
         window = at;
@@ -495,7 +495,7 @@ QEN::StrongPtr<Control> Control::Func_Find(const QEN::StrongPtr<Root::APINode>& 
 {
     QEN::StrongPtr<Control> found;
     WalkDescendants(*this, [&](const QEN::StrongPtr<Control>& child) {
-        QEN::StrongPtr<Root::APINode> childType = child->GetType().lock();
+        QEN::StrongPtr<Root::APINode> childType = Root::NodeOf(child->GetType());
         const bool typeMatches = !type || (childType && childType->Func_IsA(type));
         if (typeMatches && (name.empty() || child->Name == name) && (index == -1 || child->Index == index)) {
             found = child;

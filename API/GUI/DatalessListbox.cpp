@@ -141,9 +141,12 @@ void DatalessListbox::Serialize(QEN::Serial* serial)
         serial->SerializeOverride(entry.name, entry.flag);
     }
     serial->Serialize("ItemHeight", &ItemHeight, 0);
-    serial->SerializePointer("Event_Selected", &evt_Selected, Root::Script::sType.lock(), &NewEventScript, false);
-    serial->SerializePointer("Event_DrawItem", &evt_DrawItem, Root::Script::sType.lock(), &NewEventScript, false);
-    serial->SerializePointer("Event_MeasureItem", &evt_MeasureItem, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer(
+        "Event_Selected", &evt_Selected, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
+    serial->SerializePointer(
+        "Event_DrawItem", &evt_DrawItem, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
+    serial->SerializePointer(
+        "Event_MeasureItem", &evt_MeasureItem, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

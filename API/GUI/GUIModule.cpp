@@ -121,7 +121,7 @@ void RegisterTickCallback(const QEN::StrongPtr<Root::APINode>& tick)
 
 void RegisterWindowResourceURI(const QEN::StrongPtr<Root::APINode>&)
 {
-    QEN::StrongPtr<Root::APINode> node = WindowResource::sType.lock();
+    QEN::StrongPtr<Root::APINode> node = Root::NodeOf(WindowResource::sType);
     if (!node) {
         QEN::LogError("Type is not registered.");
         return;

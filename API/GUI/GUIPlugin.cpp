@@ -15,10 +15,10 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/text/Text.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/SerialStreamWrite.h"
-#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
@@ -112,11 +112,11 @@ String MissingDisplayText()
 template <class Visit>
 bool ForEachWindowResource(const QEN::Array<QEN::WeakPtr<Root::Resource>>& resources, Visit visit)
 {
-    QEN::StrongPtr<Root::APINode> windowResourceType = WindowResource::sType.lock();
+    QEN::StrongPtr<Root::APINode> windowResourceType = Root::NodeOf(WindowResource::sType);
     for (size_t i = 0; i < resources.size(); ++i) {
         QEN::StrongPtr<Root::Resource> resource = resources[i].lock();
         QEN::CheckPointer(resource);
-        const Root::APINode* type = QEN::CheckPointer(resource->GetType(false));
+        const Root::APINode* type = Root::NodeOf(QEN::CheckPointer(resource->GetType(false)));
         if (!windowResourceType || !type->Func_IsA(windowResourceType))
             continue;
         if (!visit(QEN::StaticCast<WindowResource>(resource)))

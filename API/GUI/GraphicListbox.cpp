@@ -12,11 +12,11 @@
 #include "API/Root/resources/Resource.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
-#include "Base/StreamMemory.h"
 #include "Root/RootEnums.gen.h"
 #include "Toolkit/GraphicListBox.h"
 #include "Toolkit/Style.h"
@@ -778,7 +778,7 @@ void GraphicListbox::Serialize(QEN::Serial* serial)
     auto image = [serial](const char* name, QEN::WeakPtr<Root::Image>& field, bool& flag) {
         QEN::WeakPtr<QEN::Abstract> stored = field.lock();
         bool changed = false;
-        serial->SerializeResource(name, &stored, Root::Image::sType.lock(), String(), &changed, false);
+        serial->SerializeResource(name, &stored, Root::NodeOf(Root::Image::sType), String(), &changed, false);
         if (!serial->IsWriting()) {
             QEN::StrongPtr<QEN::Abstract> read = stored.lock();
             if (read.Ptr() != field.lock().Ptr() || changed)
@@ -802,8 +802,10 @@ void GraphicListbox::Serialize(QEN::Serial* serial)
     serial->SerializeMember("ScrollPosition", &scroll, &noScroll);
     if (!writing && !(scroll == ScrollPosition))
         Set_ScrollPosition(scroll);
-    serial->SerializePointer("Event_Selected", &evt_Selected, Root::Script::sType.lock(), &NewEventScript, false);
-    serial->SerializePointer("Event_DrawItem", &evt_DrawItem, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer(
+        "Event_Selected", &evt_Selected, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
+    serial->SerializePointer(
+        "Event_DrawItem", &evt_DrawItem, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

@@ -369,7 +369,7 @@ QEN::StrongPtr<RFImage> RFImage::Of(QEN::StrongPtr<Root::Image>& image)
         if (!found || found->Is_Placeholder() || !dynamic_cast<Root::Image*>(found.Ptr()))
             return {};
         image = QEN::StaticCast<Root::Image>(found);
-        format = image->Func_ConvertFormat(sType.lock(), true);
+        format = image->Func_ConvertFormat(Root::NodeOf(sType), true);
     } else {
         format = image->Get_RFImage().lock();
     }

@@ -445,8 +445,9 @@ void Listbox::Serialize(QEN::Serial* serial)
     serial->SerializeOverride("SelectedBackgroundColor", &m__Override_SelectedBackgroundColor);
     serial->SerializeMember("SelectedTextColor", &SelectedTextColor, &noColor);
     serial->SerializeOverride("SelectedTextColor", &m__Override_SelectedTextColor);
-    serial->SerializePointer("Event_Selected", &evt_Selected, Root::Script::sType.lock(), &NewEventScript, false);
-    serial->SerializePointer("Event_Changed", &evt_Changed, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer(
+        "Event_Selected", &evt_Selected, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
+    serial->SerializePointer("Event_Changed", &evt_Changed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

@@ -240,7 +240,7 @@ void Menu::Serialize(QEN::Serial* serial)
         Set_Text(text);
     QEN::WeakPtr<QEN::Abstract> icon = Icon.lock();
     bool flagged = false;
-    serial->SerializeResource("Icon", &icon, Root::Image::sType.lock(), String(), &flagged, false);
+    serial->SerializeResource("Icon", &icon, Root::NodeOf(Root::Image::sType), String(), &flagged, false);
     QEN::StrongPtr<QEN::Abstract> read = icon.lock();
     if (!writing && (read.Ptr() != Icon.lock().Ptr() || flagged))
         Set_Icon(dynamic_cast<Root::Image*>(read.Ptr()) ? QEN::StaticCast<Root::Image>(read) : nullptr);
@@ -257,12 +257,12 @@ void Menu::Serialize(QEN::Serial* serial)
     serial->Serialize("Enabled", &enabled, true);
     if (!writing && enabled != Enabled)
         Set_Enabled(enabled);
-    serial->SerializePointer("Event_Clicked", &evt_Clicked, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_Clicked", &evt_Clicked, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     if (writing) {
-        serial->SerializeChildren("Menus", &Menus, Menu::sType.lock(), &Menu::NewAbstract);
+        serial->SerializeChildren("Menus", &Menus, Root::NodeOf(Menu::sType), &Menu::NewAbstract);
     } else {
         QEN::Array<MenuHandle> entries = Menus;
-        serial->SerializeChildren("Menus", &entries, Menu::sType.lock(), &Menu::NewAbstract);
+        serial->SerializeChildren("Menus", &entries, Root::NodeOf(Menu::sType), &Menu::NewAbstract);
         bool changed = entries.size() != Menus.size();
         for (size_t i = 0; !changed && i < entries.size(); ++i)
             changed = entries[i].Ptr() != Menus[i].Ptr();

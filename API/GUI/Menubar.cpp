@@ -302,17 +302,18 @@ void Menubar::Serialize(QEN::Serial* serial)
     serial->Serialize("IconScale", &IconScale, 1.0f);
     serial->SerializeOverride("IconScale", &m__Override_IconScale);
     if (writing) {
-        serial->SerializeChildren("Menus", &Menus, Menu::sType.lock(), &Menu::NewAbstract);
+        serial->SerializeChildren("Menus", &Menus, Root::NodeOf(Menu::sType), &Menu::NewAbstract);
     } else {
         QEN::Array<MenuHandle> entries = Menus;
-        serial->SerializeChildren("Menus", &entries, Menu::sType.lock(), &Menu::NewAbstract);
+        serial->SerializeChildren("Menus", &entries, Root::NodeOf(Menu::sType), &Menu::NewAbstract);
         bool changed = entries.size() != Menus.size();
         for (size_t i = 0; !changed && i < entries.size(); ++i)
             changed = entries[i].Ptr() != Menus[i].Ptr();
         if (changed)
             Set_Menus(entries);
     }
-    serial->SerializePointer("Event_MenuClicked", &evt_MenuClicked, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer(
+        "Event_MenuClicked", &evt_MenuClicked, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

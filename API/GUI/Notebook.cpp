@@ -281,8 +281,8 @@ void Notebook::Serialize(QEN::Serial* serial)
     serial->Serialize("SelectedTabIndex", &selected, 0);
     if (!writing && selected != SelectedTabIndex)
         Set_SelectedTabIndex(selected);
-    serial->SerializePointer("Event_Changed", &evt_Changed, Root::Script::sType.lock(), &NewEventScript, false);
-    serial->SerializePointer("Event_Removed", &evt_Removed, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_Changed", &evt_Changed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
+    serial->SerializePointer("Event_Removed", &evt_Removed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

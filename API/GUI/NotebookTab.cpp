@@ -15,8 +15,8 @@ bool SameOrEqualObjects(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::Stron
         return true;
     if (!a || !b)
         return false;
-    QEN::StrongPtr<Root::APINode> type = a->GetType().lock();
-    if (type.Ptr() != b->GetType().lock().Ptr())
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(a->GetType());
+    if (type.Ptr() != Root::NodeOf(b->GetType()).Ptr())
         return false;
     return type && type->Get_EqualFunction() && type->Get_EqualFunction()(a.Ptr(), b.Ptr());
 }
@@ -60,7 +60,7 @@ void NotebookTab::Serialize(QEN::Serial* serial)
         Set_Text(text);
     QEN::WeakPtr<QEN::Abstract> icon = Icon.lock();
     bool changed = false;
-    serial->SerializeResource("Icon", &icon, Root::Image::sType.lock(), String(), &changed, false);
+    serial->SerializeResource("Icon", &icon, Root::NodeOf(Root::Image::sType), String(), &changed, false);
     if (!writing) {
         QEN::StrongPtr<QEN::Abstract> read = icon.lock();
         if (read.Ptr() != Icon.lock().Ptr() || changed)

@@ -145,7 +145,7 @@ void Picture::Set_Image(const QEN::WeakPtr<Root::Image>& image)
     if (Handle)
         Show(nullptr, nullptr);
     QEN::WeakPtr<Picture> self = GetThis();
-    WhenResourceFormatReady(kImageSource, 15, RFImage::sType.lock(), Image, true, [self] {
+    WhenResourceFormatReady(kImageSource, 15, Root::NodeOf(RFImage::sType), Image, true, [self] {
         if (QEN::StrongPtr<Picture> picture = self.lock())
             picture->Apply();
     });
@@ -190,7 +190,7 @@ void Picture::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
     QEN::WeakPtr<QEN::Abstract> stored = Image.lock();
-    serial->SerializeResource("Image", &stored, Root::Image::sType.lock(), String(), nullptr, false);
+    serial->SerializeResource("Image", &stored, Root::NodeOf(Root::Image::sType), String(), nullptr, false);
     if (!serial->IsWriting()) {
         QEN::StrongPtr<QEN::Abstract> read = stored.lock();
         auto* image = dynamic_cast<Root::Image*>(read.Ptr());

@@ -44,7 +44,7 @@ RFFont::~RFFont()
 bool RFFont::Func_CanImport(const TypeHandle& sourceType)
 {
     QEN::StrongPtr<Root::Resource> resource = Resource.lock();
-    if (!resource || !sourceType || !TypeIsA<Root::Font>(resource->GetType().lock()))
+    if (!resource || !sourceType || !TypeIsA<Root::Font>(Root::NodeOf(resource->GetType())))
         return false;
     return TypeIsA<Root::RFNull>(sourceType);
 }

@@ -126,7 +126,7 @@ String RFImage::Get_FileFilters()
 bool RFImage::Func_CanImport(const TypeHandle& sourceType)
 {
     QEN::StrongPtr<Root::Resource> resource = Resource.lock();
-    if (!resource || !sourceType || !TypeIsA<Root::Image>(resource->GetType().lock()))
+    if (!resource || !sourceType || !TypeIsA<Root::Image>(Root::NodeOf(resource->GetType())))
         return false;
     return TypeIsA<Root::RFFilenames>(sourceType) || TypeIsA<Root::RFMemoryFiles>(sourceType)
         || TypeIsA<Root::RFNull>(sourceType);

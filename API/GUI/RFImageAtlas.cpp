@@ -106,7 +106,7 @@ bool RFImageAtlas::Func_CanImport(const TypeHandle& sourceType)
     QEN::StrongPtr<Root::Resource> resource = Resource.lock();
     if (!resource || !sourceType)
         return false;
-    return TypeIsA<Root::ImageList>(resource->GetType().lock()) && TypeIsA<RFImageList>(sourceType);
+    return TypeIsA<Root::ImageList>(Root::NodeOf(resource->GetType())) && TypeIsA<RFImageList>(sourceType);
 }
 
 int32_t RFImageAtlas::Func_Import(const FormatHandle& source)
@@ -320,7 +320,7 @@ void RFImageAtlas::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
 void RFImageAtlas::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    serial->SerializeChildren("Canvases", &Canvases, Root::Image::sType.lock(), &Root::Image::NewAbstract);
+    serial->SerializeChildren("Canvases", &Canvases, Root::NodeOf(Root::Image::sType), &Root::Image::NewAbstract);
     serial->SerializeConnection("Items", &Items);
     Root::ResourceFormat::Serialize(serial);
 }
@@ -334,7 +334,7 @@ bool RFImageAtlas::operator==(const RFImageAtlas& other) const
         const Root::Image* b = other.Canvases[i].Ptr();
         if (a == b)
             continue;
-        if (!a || !b || a->GetType().lock() != b->GetType().lock() || !(*a == *b))
+        if (!a || !b || Root::NodeOf(a->GetType()) != Root::NodeOf(b->GetType()) || !(*a == *b))
             return false;
     }
     return true;

@@ -23,7 +23,7 @@ bool RFImageList::Func_CanImport(const TypeHandle& sourceType)
     QEN::StrongPtr<Root::Resource> resource = Resource.lock();
     if (!resource || !sourceType)
         return false;
-    return TypeIsA<Root::ImageList>(resource->GetType().lock()) && TypeIsA<Root::RFMemoryFiles>(sourceType);
+    return TypeIsA<Root::ImageList>(Root::NodeOf(resource->GetType())) && TypeIsA<Root::RFMemoryFiles>(sourceType);
 }
 
 int32_t RFImageList::Func_Import(const FormatHandle& source)
@@ -99,7 +99,7 @@ int32_t RFImageList::Func_Export(const FormatHandle& destination)
 void RFImageList::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    serial->SerializeChildren("Images", &Images, Root::Image::sType.lock(), &Root::Image::NewAbstract);
+    serial->SerializeChildren("Images", &Images, Root::NodeOf(Root::Image::sType), &Root::Image::NewAbstract);
     Root::ResourceFormat::Serialize(serial);
 }
 
@@ -130,7 +130,7 @@ bool RFImageList::operator==(const RFImageList& other) const
         const Root::Image* b = other.Images[i].Ptr();
         if (a == b)
             continue;
-        if (!a || !b || a->GetType().lock() != b->GetType().lock() || !(*a == *b))
+        if (!a || !b || Root::NodeOf(a->GetType()) != Root::NodeOf(b->GetType()) || !(*a == *b))
             return false;
     }
     return true;

@@ -4,9 +4,9 @@
 #include "API/Root/script/Callback.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
-#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 
 namespace GUI {

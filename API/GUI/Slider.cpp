@@ -158,7 +158,7 @@ void Slider::Serialize(QEN::Serial* serial)
     serial->Serialize("Ticks", &ticks, 5);
     if (!writing && ticks != Ticks)
         Set_Ticks(ticks);
-    serial->SerializePointer("Event_Changed", &evt_Changed, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_Changed", &evt_Changed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

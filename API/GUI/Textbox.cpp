@@ -247,7 +247,7 @@ void Textbox::Serialize(QEN::Serial* serial)
     serial->SerializeOverride("BorderLightColor", &m__Override_BorderLightColor);
     serial->SerializeMember("BorderDarkColor", &BorderDarkColor, &noColor);
     serial->SerializeOverride("BorderDarkColor", &m__Override_BorderDarkColor);
-    serial->SerializePointer("Event_Changed", &evt_Changed, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_Changed", &evt_Changed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

@@ -109,7 +109,7 @@ void Toggle::Serialize(QEN::Serial* serial)
     serial->Serialize("Checked", &checked, false);
     if (!writing && checked != Checked)
         Set_Checked(checked);
-    serial->SerializePointer("Event_Changed", &evt_Changed, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_Changed", &evt_Changed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

@@ -238,10 +238,10 @@ void Toolbar::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
     if (serial->IsWriting()) {
-        serial->SerializeChildren("Tools", &Tools, ToolbarTool::sType.lock(), &ToolbarTool::NewAbstract);
+        serial->SerializeChildren("Tools", &Tools, Root::NodeOf(ToolbarTool::sType), &ToolbarTool::NewAbstract);
     } else {
         QEN::Array<ToolHandle> read = Tools;
-        serial->SerializeChildren("Tools", &read, ToolbarTool::sType.lock(), &ToolbarTool::NewAbstract);
+        serial->SerializeChildren("Tools", &read, Root::NodeOf(ToolbarTool::sType), &ToolbarTool::NewAbstract);
         bool changed = read.size() != Tools.size();
         for (size_t i = 0; !changed && i < read.size(); ++i)
             changed = read[i].Ptr() != Tools[i].Ptr();
@@ -253,7 +253,8 @@ void Toolbar::Serialize(QEN::Serial* serial)
     serial->SerializeOverride("IconTintColor", &m__Override_IconTintColor);
     serial->Serialize("IconScale", &IconScale, 1.0f);
     serial->SerializeOverride("IconScale", &m__Override_IconScale);
-    serial->SerializePointer("Event_Selected", &evt_Selected, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer(
+        "Event_Selected", &evt_Selected, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

@@ -68,9 +68,9 @@ String DescribeTool(const ToolbarTool& tool)
     if (!tool.TooltipText.empty())
         return text + tool.TooltipText;
     if (tool.Data) {
-        QEN::StrongPtr<Root::APINode> type = tool.Data->GetType(false).lock();
-        QEN::StrongPtr<Root::APINode> nodeType = Root::APINode::sType.lock();
-        QEN::StrongPtr<Root::APINode> resourceType = Root::Resource::sType.lock();
+        QEN::StrongPtr<Root::APINode> type = Root::NodeOf(tool.Data->GetType(false));
+        QEN::StrongPtr<Root::APINode> nodeType = Root::NodeOf(Root::APINode::sType);
+        QEN::StrongPtr<Root::APINode> resourceType = Root::NodeOf(Root::Resource::sType);
         if (type && ((nodeType && type->Func_IsA(nodeType)) || (resourceType && type->Func_IsA(resourceType))))
             return text + tool.Data->GetURI();
     }

@@ -26,8 +26,8 @@ bool SameItemData(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<Q
         return true;
     if (!a || !b)
         return false;
-    QEN::StrongPtr<Root::APINode> type = a->GetType(false).lock();
-    if (!type || type != b->GetType(false).lock())
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(a->GetType(false));
+    if (!type || type != Root::NodeOf(b->GetType(false)))
         return false;
     if (type->Get_EqualFunction())
         return type->CompareStructure(a.Ptr(), b.Ptr());
@@ -207,7 +207,7 @@ void ToolbarTool::Serialize(QEN::Serial* serial)
         Set_TooltipText(tooltip);
     QEN::WeakPtr<QEN::Abstract> icon = Icon.lock();
     bool flagged = false;
-    serial->SerializeResource("Icon", &icon, Root::Image::sType.lock(), String(), &flagged, false);
+    serial->SerializeResource("Icon", &icon, Root::NodeOf(Root::Image::sType), String(), &flagged, false);
     QEN::StrongPtr<QEN::Abstract> read = icon.lock();
     if (!writing && (read.Ptr() != Icon.lock().Ptr() || flagged))
         Set_Icon(dynamic_cast<Root::Image*>(read.Ptr()) ? QEN::StaticCast<Root::Image>(read) : nullptr);
@@ -218,7 +218,7 @@ void ToolbarTool::Serialize(QEN::Serial* serial)
         Set_Enabled(enabled);
     if (serial->IsParenting())
         Toolbar = serial->GetParent<GUI::Toolbar>();
-    serial->SerializePointer("Event_Clicked", &evt_Clicked, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_Clicked", &evt_Clicked, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Root::Instance::Serialize(serial);
 }
 

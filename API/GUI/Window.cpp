@@ -58,7 +58,7 @@ QEN::StrongPtr<Root::RootConfig> Branding()
 {
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
     QEN::StrongPtr<Root::Config> config
-        = QEN::CheckPointer(project)->Func_GetPluginConfig(Root::RootConfig::sType.lock(), true);
+        = QEN::CheckPointer(project)->Func_GetPluginConfig(Root::NodeOf(Root::RootConfig::sType), true);
     if (!dynamic_cast<Root::RootConfig*>(config.Ptr()))
         return nullptr;
     return QEN::StaticCast<Root::RootConfig>(config);
@@ -216,8 +216,8 @@ bool Window::operator==(const Window& other) const
         return true;
     if (!API || !other.API)
         return false;
-    QEN::StrongPtr<Root::APINode> type = API->GetType().lock();
-    if (type != other.API->GetType().lock())
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(API->GetType());
+    if (type != Root::NodeOf(other.API->GetType()))
         return false;
     return type && type->Get_EqualFunction() ? type->Get_EqualFunction()(API.Ptr(), other.API.Ptr()) : true;
 }
@@ -539,7 +539,7 @@ void Window::Serialize(QEN::Serial* serial)
     serial->Serialize("Resizable", &Resizable, true);
     serial->Serialize("Taskbar", &Taskbar, false);
     QEN::WeakPtr<QEN::Abstract> icon = Icon.lock();
-    serial->SerializeResource("Icon", &icon, Root::Image::sType.lock(), String(), nullptr, false);
+    serial->SerializeResource("Icon", &icon, Root::NodeOf(Root::Image::sType), String(), nullptr, false);
     QEN::StrongPtr<QEN::Abstract> read = icon.lock();
     if (!writing && read.Ptr() != Icon.lock().Ptr())
         Set_Icon(dynamic_cast<Root::Image*>(read.Ptr()) ? QEN::StaticCast<Root::Image>(read) : nullptr);
@@ -547,8 +547,8 @@ void Window::Serialize(QEN::Serial* serial)
     serial->Serialize("Display", EnumNames_DisplayState, &display, 0);
     if (!writing && Enum_DisplayState(display) != Display)
         Set_Display(Enum_DisplayState(display));
-    serial->SerializePointer("API", &API, Root::APINode::sType.lock(), &NewAPINode, false);
-    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    serial->SerializePointer("API", &API, Root::NodeOf(Root::APINode::sType), &NewAPINode, false);
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::NodeOf(Root::Script::sType);
     for (int i = 0; i < kWindowEventCount; ++i) {
         const String name = String("Event_") + kWindowEventNames[i];
         serial->SerializePointer(name.c_str(), &WindowEventHolder(i), scriptType, &NewEventScript, false);

@@ -28,11 +28,11 @@ QEN::StrongPtr<Control> AsControl(const QEN::StrongPtr<QEN::Abstract>& object)
 // True while a live window resource of the project has not finished loading.
 bool AnyWindowResourceLoading()
 {
-    QEN::StrongPtr<Root::APINode> windowResourceType = WindowResource::sType.lock();
+    QEN::StrongPtr<Root::APINode> windowResourceType = Root::NodeOf(WindowResource::sType);
     for (const QEN::WeakPtr<Root::Resource>& handle :
         QEN::Array<QEN::WeakPtr<Root::Resource>>(Root::SystemInfo::Resources)) {
         QEN::StrongPtr<Root::Resource> resource = handle.lock();
-        QEN::StrongPtr<Root::APINode> type = QEN::CheckPointer(resource)->GetType(false).lock();
+        QEN::StrongPtr<Root::APINode> type = Root::NodeOf(QEN::CheckPointer(resource)->GetType(false));
         if (QEN::CheckPointer(type)->Func_IsA(windowResourceType) && !resource->Get_Finished())
             return true;
     }
@@ -118,7 +118,8 @@ void WindowResource::Func_Finish(const ObjectHandle& object)
     window->ScriptEngine = QEN::gEngine;
     window->Set_Visible(false);
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
-    QEN::StrongPtr<Root::Config> config = QEN::CheckPointer(project)->Func_GetPluginConfig(Config::sType.lock(), true);
+    QEN::StrongPtr<Root::Config> config
+        = QEN::CheckPointer(project)->Func_GetPluginConfig(Root::NodeOf(Config::sType), true);
     const auto* gui = dynamic_cast<const Config*>(QEN::CheckPointer(config));
     if (!gui || gui->StartingWindow.lock().Ptr() != this)
         return;
@@ -146,7 +147,7 @@ void WindowResource::CreateDefaultObject()
     container->Set_Alignment(Control::Enum_ControlAlignment(3));
     window->Func__Add_Children(container);
     AddFormat(Root::RFInternal::Func__New());
-    Set_Type(Window::sType.lock());
+    Set_Type(Root::NodeOf(Window::sType));
     Set_Object(window);
     AutoLoad = true;
 }

@@ -66,17 +66,17 @@ void RegisterTypes()
     BindTypeRows(rows, count);
     // The two abstract classes compare nothing of their own: no two values of them are equal, not even one with
     // itself (their derived classes have equalities of their own).
-    for (const QEN::WeakPtr<Root::APINode>* type : { &Shape::sType, &Physics::sType })
-        if (QEN::StrongPtr<Root::APINode> node = type->lock())
+    for (const QEN::WeakPtr<QEN::TypeNode>* type : { &Shape::sType, &Physics::sType })
+        if (QEN::StrongPtr<Root::APINode> node = Root::NodeOf(*type))
             node->Set_EqualFunction([](const void*, const void*) { return false; });
     // Root.TestSerial walks an actor's layers through the module's step.
     InstallSerialSelfTestSteps();
     InstallSpriteModelTextures();
 }
 
-void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode::FindURIFunctionType findURI)
+void RegisterResourceURI(const QEN::WeakPtr<QEN::TypeNode>& type, Root::APINode::FindURIFunctionType findURI)
 {
-    if (QEN::StrongPtr<Root::APINode> node = type.lock()) {
+    if (QEN::StrongPtr<Root::APINode> node = Root::NodeOf(type)) {
         node->Set_FindURI(findURI);
         return;
     }

@@ -35,7 +35,7 @@ struct TypeRow {
 template <class T> void BindCreatable(const char* name)
 {
     QEN::gAPI->RegisterType<T>(name);
-    if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
+    if (QEN::StrongPtr<Root::APINode> node = Root::NodeOf(T::sType))
         node->Set_NewFunction(&NewAbstract<T>);
 }
 
@@ -49,6 +49,6 @@ template <class T> void BindPlain(const char* name)
 void BindTypeRows(const TypeRow* rows, size_t count);
 
 // Stores a resource class's URI look-up in its type node, or reports a type the registration did not bind.
-void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode::FindURIFunctionType findURI);
+void RegisterResourceURI(const QEN::WeakPtr<QEN::TypeNode>& type, Root::APINode::FindURIFunctionType findURI);
 
 } // namespace Game

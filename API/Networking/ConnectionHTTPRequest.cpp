@@ -81,10 +81,10 @@ String ContentTypeOf(const String& fileName)
     return "application/octet-stream";
 }
 
-bool IsA(const QEN::Abstract& object, const QEN::WeakPtr<Root::APINode>& type)
+bool IsA(const QEN::Abstract& object, const QEN::WeakPtr<QEN::TypeNode>& type)
 {
-    QEN::StrongPtr<Root::APINode> own = object.GetType().lock();
-    QEN::StrongPtr<Root::APINode> wanted = type.lock();
+    QEN::StrongPtr<Root::APINode> own = Root::NodeOf(object.GetType());
+    QEN::StrongPtr<Root::APINode> wanted = Root::NodeOf(type);
     return own && wanted && own->Func_IsA(wanted);
 }
 

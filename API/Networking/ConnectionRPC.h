@@ -5,7 +5,7 @@
 #include "API/Networking/Connection.h"
 #include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/PendingResource.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Networking/NetworkingEnums.gen.h"
 
 #include <map>

@@ -49,7 +49,7 @@ QEN::Array<QEN::StrongPtr<Root::Resource>> SubResourcesOf(const QEN::StrongPtr<R
     auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
     if (!objectResource || !objectResource->Get_Object())
         return found;
-    QEN::SerialVisitor visitor(Root::Resource::sType.lock(),
+    QEN::SerialVisitor visitor(Root::NodeOf(Root::Resource::sType),
         [&](QEN::SerialVisitor*, const QEN::StrongPtr<QEN::Abstract>&, const char*, int32_t,
             QEN::StrongPtr<QEN::Abstract>& target, bool& flag, bool reference) {
             if (reference && !flag)
@@ -100,7 +100,7 @@ void ConnectionRPC::Func_PrepareResource(const QEN::StrongPtr<Root::Resource>& r
         target->ConvertFormatAs<RFNetworkFiles>();
         ReceivedMessageConnection = previous;
     }
-    target->Func_MuteFormats({ RFNetworkFiles::sType.lock() });
+    target->Func_MuteFormats({ Root::NodeOf(RFNetworkFiles::sType) });
     target->Func_MuteDataObject(true);
 }
 
@@ -127,7 +127,7 @@ void ConnectionRPC::Func_NetResourceRequest(int32_t managedID)
     // A resource whose object refers to others is rebuilt for the occasion, and its new sizes announced.
     const QEN::Array<QEN::StrongPtr<Root::Resource>> subResources = SubResourcesOf(resource);
     if (!subResources.empty()) {
-        resource->Func_ExpireFormats({ Root::RFInternal::sType.lock() });
+        resource->Func_ExpireFormats({ Root::NodeOf(Root::RFInternal::sType) });
         QEN::StrongPtr<Root::RFMemoryFiles> memory = resource->ConvertFormatAs<Root::RFMemoryFiles>();
         if (!memory) {
             QEN::LogWarning("Requested resource did not have transmittable data.");

@@ -4,8 +4,8 @@
 
 #include "API/Networking/Connection.h"
 #include "API/Networking/SendingChunk.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Log.h"
-#include "Base/StreamMemory.h"
 #include "Networking/NetworkingEnums.gen.h"
 #include "Platform/Socket.h"
 #include "Root/RootEnums.gen.h"

@@ -4,8 +4,8 @@
 
 #include "API/Networking/ConnectionRPC.h"
 #include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Log.h"
-#include "Base/StreamMemory.h"
 
 #include <utility>
 

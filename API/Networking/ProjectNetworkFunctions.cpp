@@ -9,9 +9,9 @@
 #include "API/Root/project/Project.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/StreamVariants.h"
 #include "API/Root/variant/Variant.h"
-#include "Base/StreamMemory.h"
 #include "Engine/GlueLua.h"
 #include "Engine/LuaValues.h"
 
@@ -264,7 +264,8 @@ int Send(lua_State* state, size_t slot)
     const int given = QEN::Glue::CheckLuaArguments(state, form.name.c_str(), false, required + 1, total + 1);
     QEN::StrongPtr<ConnectionRPC> connection;
     if (!lua_isnil(state, 1))
-        connection = QEN::StaticCast<ConnectionRPC>(QEN::LuaReadStrongPtrOfType(state, 1, ConnectionRPC::sType.lock()));
+        connection
+            = QEN::StaticCast<ConnectionRPC>(QEN::LuaReadStrongPtrOfType(state, 1, Root::NodeOf(ConnectionRPC::sType)));
     Root::StreamMemory arguments;
     arguments.Set_Flags(int32_t(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
     int position = 2;

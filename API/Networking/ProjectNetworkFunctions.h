@@ -4,9 +4,13 @@
 
 #include "Base/Ptr.h"
 
+namespace QEN {
+class Stream;
+} // namespace QEN
+
 namespace Root {
 class APINode;
-class Stream;
+using Stream = QEN::Stream;
 class StreamVariants;
 } // namespace Root
 

@@ -1,8 +1,8 @@
 // Networking::SendingChunk: the record of one queued send of a raw connection.
 #pragma once
 
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Ptr.h"
-#include "Base/StreamMemory.h"
 #include "Base/TypeName.h"
 
 #include <cstdint>
@@ -10,6 +10,10 @@
 namespace QEN {
 class Serial;
 } // namespace QEN
+
+namespace Root {
+class APINode;
+} // namespace Root
 
 namespace Networking {
 

@@ -59,7 +59,8 @@ void AIResult::Serialize(QEN::Serial* serial)
     serial->Serialize("PromptTokens", &PromptTokens, 0);
     serial->Serialize("CompletionTokens", &CompletionTokens, 0);
     serial->Serialize("TotalTokens", &TotalTokens, 0);
-    serial->SerializeChildren("ResponseImages", &ResponseImages, Root::Image::sType.lock(), &Root::Image::NewAbstract);
+    serial->SerializeChildren(
+        "ResponseImages", &ResponseImages, Root::NodeOf(Root::Image::sType), &Root::Image::NewAbstract);
     serial->Serialize("Error", &Error, String());
     serial->Serialize("Ready", &Ready, false);
     QEN::Abstract::Serialize(serial);

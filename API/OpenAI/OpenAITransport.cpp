@@ -5,11 +5,11 @@
 #include "API/Networking/ConnectionHTTP.h"
 #include "API/Networking/RequestResult.h"
 #include "API/Root/text/Text.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Files.h"
 #include "Base/InstanceMeta.h"
 #include "Base/Log.h"
-#include "Base/StreamMemory.h"
 #include "Engine/Engine.h"
 
 #include <any>

@@ -10,6 +10,10 @@ namespace QEN {
 class Serial;
 } // namespace QEN
 
+namespace Root {
+class APINode;
+} // namespace Root
+
 namespace OpenGL {
 
 class ModelAnimation {

@@ -46,7 +46,7 @@ void RegisterTypes()
 
 void RegisterShaderURI(const QEN::StrongPtr<Root::APINode>&)
 {
-    if (QEN::StrongPtr<Root::APINode> node = Shader::sType.lock()) {
+    if (QEN::StrongPtr<Root::APINode> node = Root::NodeOf(Shader::sType)) {
         node->Set_FindURI(&Shader::Func_FindURI);
         return;
     }

@@ -10,7 +10,7 @@ namespace OpenGL {
 
 void detail::WarnIfAbstract(const QEN::StrongPtr<Root::APINode>& type)
 {
-    QEN::StrongPtr<Root::APINode> abstractType = QEN::Abstract::sType.lock();
+    QEN::StrongPtr<Root::APINode> abstractType = Root::NodeOf(QEN::Abstract::sType);
     if (abstractType && abstractType == type)
         QEN::LogWarning("Creating a dummy Abstract instance.");
 }
@@ -32,7 +32,7 @@ bool detail::KeepsAbsentMember(QEN::Serial& serial, const char* name)
     const QEN::StrongPtr<QEN::Abstract>& self = serial.GetThis();
     if (!self)
         return false;
-    QEN::StrongPtr<Root::APINode> type = self->GetType(false).lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(self->GetType(false));
     if (!type)
         return false;
     QEN::StrongPtr<Root::APINode> node = type->Func_FindChild({ String(name) }, false);
@@ -41,7 +41,7 @@ bool detail::KeepsAbsentMember(QEN::Serial& serial, const char* name)
 
 void SerializeOwnedImage(QEN::Serial* serial, const char* name, QEN::StrongPtr<Root::Image>* member)
 {
-    SerializeOwned<Root::Image>(serial, name, member, Root::Image::sType.lock(), &Root::Image::Func__New);
+    SerializeOwned<Root::Image>(serial, name, member, Root::NodeOf(Root::Image::sType), &Root::Image::Func__New);
 }
 
 } // namespace OpenGL

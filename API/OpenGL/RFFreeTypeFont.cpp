@@ -77,10 +77,10 @@ struct FontSource {
 // The font named by the source, or no file for the fallback face; false for a file source without exactly one file.
 bool ChooseFontSource(const Root::Font& font, const Root::ResourceFormat::FormatHandle& source, FontSource& chosen)
 {
-    const QEN::StrongPtr<Root::APINode> type = source ? source->GetType().lock() : nullptr;
-    const QEN::StrongPtr<Root::APINode> filenames = Root::RFFilenames::sType.lock();
-    const QEN::StrongPtr<Root::APINode> memory = Root::RFMemoryFiles::sType.lock();
-    const QEN::StrongPtr<Root::APINode> none = Root::RFNull::sType.lock();
+    const QEN::StrongPtr<Root::APINode> type = source ? Root::NodeOf(source->GetType()) : nullptr;
+    const QEN::StrongPtr<Root::APINode> filenames = Root::NodeOf(Root::RFFilenames::sType);
+    const QEN::StrongPtr<Root::APINode> memory = Root::NodeOf(Root::RFMemoryFiles::sType);
+    const QEN::StrongPtr<Root::APINode> none = Root::NodeOf(Root::RFNull::sType);
     if (type && filenames && type->Func_IsA(filenames)) {
         auto* files = dynamic_cast<Root::RFFilenames*>(source.Ptr());
         if (!files || files->Files.size() != 1)
@@ -248,7 +248,7 @@ void RFFreeTypeFont::Serialize(QEN::Serial* serial)
     serial->SetThis(this);
     serial->SerializeConnection("Glyphs", &Glyphs, kStoredGlyphSize);
     SerializeOwned<Root::ImageList>(
-        serial, "GlyphImages", &GlyphImages, Root::ImageList::sType.lock(), &Root::ImageList::Func__New);
+        serial, "GlyphImages", &GlyphImages, Root::NodeOf(Root::ImageList::sType), &Root::ImageList::Func__New);
     Root::ResourceFormat::Serialize(serial);
 }
 
@@ -269,7 +269,7 @@ bool RFFreeTypeFont::Func_CanImport(const TypeHandle& sourceType)
     // A format made by a script belongs to no font: nothing converts into it.
     if (!resource || !sourceType)
         return false;
-    return TypeIsA<Root::Font>(resource->GetType().lock())
+    return TypeIsA<Root::Font>(Root::NodeOf(resource->GetType()))
         && (TypeIsA<Root::RFFilenames>(sourceType) || TypeIsA<Root::RFMemoryFiles>(sourceType)
             || TypeIsA<Root::RFNull>(sourceType));
 }

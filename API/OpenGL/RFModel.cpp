@@ -204,7 +204,7 @@ String RFModel::Get_FileFilters()
 bool RFModel::Func_CanImport(const TypeHandle& sourceType)
 {
     Root::Resource* owner = CheckResource();
-    if (!IsTypeA(owner->GetType().lock(), Root::Model::sType.lock()))
+    if (!IsTypeA(Root::NodeOf(owner->GetType()), Root::NodeOf(Root::Model::sType)))
         return false;
     return TypeIsA<Root::RFFilenames>(sourceType) || TypeIsA<Root::RFMemoryFiles>(sourceType);
 }

@@ -241,7 +241,7 @@ String RFShader::Get_FileFilters()
 bool RFShader::Func_CanImport(const TypeHandle& sourceType)
 {
     Root::Resource* resource = CheckResource();
-    if (!IsTypeA(resource->GetType(false).lock(), Shader::sType.lock()))
+    if (!IsTypeA(Root::NodeOf(resource->GetType(false)), Root::NodeOf(Shader::sType)))
         return false;
     return TypeIsA<Root::RFInternal>(sourceType) || TypeIsA<Root::RFFilenames>(sourceType);
 }

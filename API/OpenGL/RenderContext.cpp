@@ -163,7 +163,8 @@ void RenderContext::Func_Create()
     QEN::LogDebug(WindowLine("Creating render window: ", *canvas));
 
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
-    QEN::StrongPtr<Root::Config> config = QEN::CheckPointer(project)->Func_GetPluginConfig(Config::sType.lock(), true);
+    QEN::StrongPtr<Root::Config> config
+        = QEN::CheckPointer(project)->Func_GetPluginConfig(Root::NodeOf(Config::sType), true);
     auto* openGLConfig = QEN::CheckPointer(QEN::StaticCast<Config>(config));
     QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
     auto* renderer = QEN::CheckPointer(QEN::StaticCast<Renderer>(active));

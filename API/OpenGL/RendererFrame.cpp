@@ -452,7 +452,7 @@ void Renderer::Set_CurrentSurface(const QEN::WeakPtr<Surface>& surface)
         if (QEN::StrongPtr<RFTexture> texture = value->RFTexture.lock()) {
             if (QEN::StrongPtr<Root::Resource> resource = texture->Resource.lock()) {
                 QEN::Array<Root::Resource::TypeHandle> keep;
-                keep.push_back(RFTexture::sType.lock());
+                keep.push_back(Root::NodeOf(RFTexture::sType));
                 resource->Func_ExpireFormats(keep);
             }
         }

@@ -50,7 +50,7 @@ QEN::StrongPtr<Shader> MakeGeneralShader()
 bool IsPermutationOf(const Shader& permutation, const QEN::StrongPtr<Shader>& shader)
 {
     auto* metadata = dynamic_cast<ResourceShaderParametersMetadata*>(permutation.Metadata.Ptr());
-    return metadata && metadata->GetType(false).lock() == ResourceShaderParametersMetadata::sType.lock()
+    return metadata && Root::NodeOf(metadata->GetType(false)) == Root::NodeOf(ResourceShaderParametersMetadata::sType)
         && metadata->ParentShader.lock().Ptr() == shader.Ptr();
 }
 

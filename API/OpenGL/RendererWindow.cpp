@@ -71,8 +71,8 @@ QEN::StrongPtr<QEN::Abstract> NewWindowSurface()
 void RendererWindow::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    serial->SerializePointer("SurfaceDraw", &SurfaceDraw, Surface::sType.lock(), &NewWindowSurface, false);
-    serial->SerializePointer("SurfaceHitTest", &SurfaceHitTest, Surface::sType.lock(), &NewWindowSurface, false);
+    serial->SerializePointer("SurfaceDraw", &SurfaceDraw, Root::NodeOf(Surface::sType), &NewWindowSurface, false);
+    serial->SerializePointer("SurfaceHitTest", &SurfaceHitTest, Root::NodeOf(Surface::sType), &NewWindowSurface, false);
     QEN::Abstract::Serialize(serial);
 }
 

@@ -22,16 +22,17 @@ namespace OpenGL {
 // null-pointer stop.
 template <class T>
 QEN::StrongPtr<Root::ResourceFormat> ResolveFormat(
-    const QEN::WeakPtr<Root::APINode>& formatType, QEN::StrongPtr<T>& resource, bool report)
+    const QEN::WeakPtr<QEN::TypeNode>& formatType, QEN::StrongPtr<T>& resource, bool report)
 {
     T* object = QEN::CheckPointer(resource);
     if (QEN::StrongPtr<QEN::Abstract> domain = object->UnresolvedDomain.lock()) {
-        QEN::StrongPtr<Root::Resource> found = Root::Resource::Func_FindURI(object->GetURI(), domain, T::sType.lock());
+        QEN::StrongPtr<Root::Resource> found
+            = Root::Resource::Func_FindURI(object->GetURI(), domain, Root::NodeOf(T::sType));
         if (!found || found->UnresolvedDomain.lock() || !dynamic_cast<T*>(found.Ptr()))
             return nullptr;
         resource = QEN::StaticCast<T>(found);
     }
-    return QEN::CheckPointer(resource)->Func_ConvertFormat(formatType.lock(), report);
+    return QEN::CheckPointer(resource)->Func_ConvertFormat(Root::NodeOf(formatType), report);
 }
 
 // The node of a bone index; past the table's end the bad index is logged and the node is null, which callers skip.

@@ -66,7 +66,8 @@ QEN::StrongPtr<Root::ResourceFormat> Shader::ResolveAndConvertFormat(
 {
     Shader* object = QEN::CheckPointer(shader);
     if (QEN::StrongPtr<QEN::Abstract> domain = object->UnresolvedDomain.lock()) {
-        QEN::StrongPtr<Root::Resource> found = Root::Resource::Func_FindURI(object->GetURI(), domain, sType.lock());
+        QEN::StrongPtr<Root::Resource> found
+            = Root::Resource::Func_FindURI(object->GetURI(), domain, Root::NodeOf(sType));
         Root::Resource* resolved = QEN::CheckPointer(found);
         if (resolved->UnresolvedDomain.lock())
             return nullptr;
@@ -87,7 +88,7 @@ template <class T> QEN::WeakPtr<T> CachedShaderFormat(Shader& shader, QEN::WeakP
             return cache;
     }
     QEN::StrongPtr<Shader> self = QEN::StaticCast<Shader>(shader.GetThis().lock());
-    QEN::StrongPtr<Root::ResourceFormat> made = Shader::ResolveAndConvertFormat(T::sType.lock(), self, true);
+    QEN::StrongPtr<Root::ResourceFormat> made = Shader::ResolveAndConvertFormat(Root::NodeOf(T::sType), self, true);
     cache = QEN::WeakPtr<T>(QEN::StrongPtr<T>(GLCast<T>(made)));
     return cache;
 }
@@ -112,7 +113,7 @@ QEN::StrongPtr<Shader> Shader::Func_Permutate(const Root::MapSymbolVariant& defi
     QEN::StrongPtr<Root::ResourceFormat> internal;
     if (UnresolvedDomain.lock()) {
         QEN::StrongPtr<Shader> resolved = self;
-        internal = ResolveAndConvertFormat(Root::RFInternal::sType.lock(), resolved, true);
+        internal = ResolveAndConvertFormat(Root::NodeOf(Root::RFInternal::sType), resolved, true);
     } else {
         internal = Get_RFInternal().lock();
     }
@@ -173,7 +174,7 @@ void Shader::InitializeObject()
     QEN::StrongPtr<Root::RFInternal> internal = Root::RFInternal::Func__New();
     AddFormat(internal);
     RFInternal = internal;
-    Set_Type(ShaderData::sType.lock());
+    Set_Type(Root::NodeOf(ShaderData::sType));
     Set_Object(data);
 }
 

@@ -25,7 +25,7 @@ QEN::StrongPtr<QEN::Abstract> NewStageScript()
 void ShaderData::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::NodeOf(Root::Script::sType);
     serial->SerializePointer("Event_ProgramVertex", &Event_ProgramVertex, scriptType, &NewStageScript, false);
     serial->SerializePointer("Event_ProgramFragment", &Event_ProgramFragment, scriptType, &NewStageScript, false);
     Root::Instance::Serialize(serial);

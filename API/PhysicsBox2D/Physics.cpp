@@ -76,7 +76,8 @@ void Physics::Constructor()
 {
     Game::Physics::Constructor();
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
-    QEN::StrongPtr<Root::Config> config = QEN::CheckPointer(project)->Func_GetPluginConfig(Config::sType.lock(), true);
+    QEN::StrongPtr<Root::Config> config
+        = QEN::CheckPointer(project)->Func_GetPluginConfig(Root::NodeOf(Config::sType), true);
     QEN::CheckPointer(config);
     if (const auto* own = dynamic_cast<const Config*>(config.Ptr()))
         Axis = own->DefaultAxis;

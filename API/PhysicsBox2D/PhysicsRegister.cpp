@@ -30,7 +30,7 @@ std::atomic<uint32_t> g_nextBodyId { 1 };
 
 bool IsA(const Game::Object& object, const char* typeName)
 {
-    QEN::StrongPtr<Root::APINode> type = object.GetType().lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(object.GetType());
     QEN::StrongPtr<Root::APINode> other = QEN::gAPI ? QEN::gAPI->Find(typeName) : nullptr;
     return type && other && type->Func_IsA(other);
 }

@@ -47,7 +47,7 @@ String FormatFloat(double value)
 
 bool IsA(const QEN::Abstract& object, const char* uri)
 {
-    QEN::StrongPtr<Root::APINode> type = object.GetType(false).lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(object.GetType(false));
     QEN::StrongPtr<Root::APINode> base = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
     return type && base && type->Func_IsA(base);
 }

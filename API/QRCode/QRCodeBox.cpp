@@ -18,8 +18,8 @@ bool SameValue(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<QEN:
         return true;
     if (!a || !b)
         return false;
-    const QEN::StrongPtr<Root::APINode> type = a->GetType().lock();
-    if (type.Ptr() != b->GetType().lock().Ptr())
+    const QEN::StrongPtr<Root::APINode> type = Root::NodeOf(a->GetType());
+    if (type.Ptr() != Root::NodeOf(b->GetType()).Ptr())
         return false;
     if (type && type->Get_EqualFunction())
         return type->CompareStructure(a.Ptr(), b.Ptr());

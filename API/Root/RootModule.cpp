@@ -30,7 +30,7 @@ void RegisterTypes()
         const TypeRow* rows = TypeRows(count);
         QEN::BindTypeRows(rows, count);
         // Callbacks compare by their target, not member by member.
-        if (QEN::StrongPtr<APINode> node = CCallback::sType.lock())
+        if (QEN::StrongPtr<APINode> node = Root::NodeOf(CCallback::sType))
             node->Set_EqualFunction(&CCallback::EqualValues);
     }
     InstallLogEntryGlue();

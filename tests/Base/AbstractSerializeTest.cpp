@@ -47,7 +47,7 @@ TEST(Abstract, ReadingPropertyScriptsGivesTheObjectItsMetadata)
     StrongPtr<Plain> stored = QEN::NewPtr<Plain>();
     stored->mMeta = std::make_unique<QEN::InstanceMeta>();
     QEN::PropertyPath path { { "Visible" }, { -1 } };
-    stored->mMeta->mPropertyScripts[path] = QEN::NewPtr<Root::Script>();
+    stored->mMeta->mPropertyScripts[path] = QEN::NewPtr<QENTest::TestScript>();
     QEN::SerialXMLWrite writer;
     stored->Serialize(&writer);
     String text;

@@ -22,13 +22,13 @@ namespace {
 int g_nodeStorage[2];
 int g_unregistered = 0;
 
-StrongPtr<Root::APINode> FakeNode(int which)
+StrongPtr<QEN::TypeNode> FakeNode(int which)
 {
-    return StrongPtr<Root::APINode>(reinterpret_cast<Root::APINode*>(&g_nodeStorage[which]), [](void*) {});
+    return StrongPtr<QEN::TypeNode>(reinterpret_cast<QEN::TypeNode*>(&g_nodeStorage[which]), [](void*) {});
 }
 
 // Stands in for the variant clone of instance values: strong handles are cloned, the rest copied.
-void CloneHandles(Abstract& copy, const Abstract&, const StrongPtr<Root::APINode>&)
+void CloneHandles(Abstract& copy, const Abstract&, const StrongPtr<QEN::TypeNode>&)
 {
     for (auto& [name, value] : copy.mMeta->mValues) {
         if (auto* handle = std::any_cast<StrongPtr<Abstract>>(&value); handle && *handle)
@@ -48,8 +48,8 @@ private:
 QEN::ObjectModelHooks TestHooks()
 {
     QEN::ObjectModelHooks hooks;
-    hooks.TypeURI = [](const StrongPtr<Root::APINode>& node) -> String {
-        return node.Ptr() == reinterpret_cast<Root::APINode*>(&g_nodeStorage[0]) ? "Abstract" : "Game.Enemy";
+    hooks.TypeURI = [](const StrongPtr<QEN::TypeNode>& node) -> String {
+        return node.Ptr() == reinterpret_cast<QEN::TypeNode*>(&g_nodeStorage[0]) ? "Abstract" : "Game.Enemy";
     };
     hooks.CloneInstanceState = CloneHandles;
     hooks.UnregisterTicks = [](Abstract&) { ++g_unregistered; };
@@ -66,8 +66,8 @@ StrongPtr<Abstract> NextOf(const StrongPtr<Abstract>& object)
 TEST(Abstract, GetTypeGivesTheOverrideTypeUnlessTheBaseTypeIsAsked)
 {
     HookScope scope(TestHooks());
-    StrongPtr<Root::APINode> classNode = FakeNode(0);
-    StrongPtr<Root::APINode> scriptClass = FakeNode(1);
+    StrongPtr<QEN::TypeNode> classNode = FakeNode(0);
+    StrongPtr<QEN::TypeNode> scriptClass = FakeNode(1);
     Probe::sType = classNode;
     StrongPtr<Probe> probe = NewPtr<Probe>();
     EXPECT_EQ(probe->GetType(), classNode);
@@ -165,7 +165,7 @@ TEST(Abstract, CloneOfACycleStopsAtTheDepthLimit)
 TEST(Abstract, OverwriteAndGetURIDefaultsReportAtError)
 {
     HookScope scope(TestHooks());
-    StrongPtr<Root::APINode> abstractType = FakeNode(0);
+    StrongPtr<QEN::TypeNode> abstractType = FakeNode(0);
     Abstract::sType = abstractType;
     StrongPtr<Abstract> object = NewPtr<Abstract>();
     LogCapture capture;
@@ -180,7 +180,7 @@ TEST(Abstract, OverwriteAndGetURIDefaultsReportAtError)
 TEST(Abstract, DestroyingAScriptInstanceRemovesItsTicks)
 {
     HookScope scope(TestHooks());
-    StrongPtr<Root::APINode> scriptClass = FakeNode(1);
+    StrongPtr<QEN::TypeNode> scriptClass = FakeNode(1);
     g_unregistered = 0;
     {
         StrongPtr<Probe> plain = NewPtr<Probe>();

@@ -23,10 +23,10 @@ namespace {
 
 TEST(Array, BadAccessLogsAndYieldsTheFallbackElement)
 {
-    Array<QEN::StrongPtr<Root::APINode>> nodes(3);
+    Array<QEN::StrongPtr<QEN::Abstract>> nodes(3);
     LogCapture capture;
     EXPECT_FALSE(nodes.at(3));
-    EXPECT_TRUE(LoggedError(capture, "Invalid 'Root::APINode' array index: 3, size: 3"));
+    EXPECT_TRUE(LoggedError(capture, "Invalid 'Abstract' array index: 3, size: 3"));
 
     Array<String> texts { "a", "b" };
     capture.Clear();

@@ -17,15 +17,15 @@ namespace {
 // A stand-in type node: the hooks below never look inside it.
 int g_checkedNodeStorage;
 
-StrongPtr<Root::APINode> FakeNode()
+StrongPtr<QEN::TypeNode> FakeNode()
 {
-    return StrongPtr<Root::APINode>(reinterpret_cast<Root::APINode*>(&g_checkedNodeStorage), [](void*) {});
+    return StrongPtr<QEN::TypeNode>(reinterpret_cast<QEN::TypeNode*>(&g_checkedNodeStorage), [](void*) {});
 }
 
-void NameAbstractType(const StrongPtr<Root::APINode>& node)
+void NameAbstractType(const StrongPtr<QEN::TypeNode>& node)
 {
     QEN::ObjectModelHooks hooks;
-    hooks.TypeURI = [](const StrongPtr<Root::APINode>&) -> String { return "Abstract"; };
+    hooks.TypeURI = [](const StrongPtr<QEN::TypeNode>&) -> String { return "Abstract"; };
     QEN::SetObjectModelHooks(hooks);
     QEN::Abstract::sType = node;
 }
@@ -64,7 +64,7 @@ TEST_F(CheckPointerDeathTest, NullAbstractHandleNamesTheTypeNode)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            StrongPtr<Root::APINode> node = FakeNode();
+            StrongPtr<QEN::TypeNode> node = FakeNode();
             NameAbstractType(node);
             StrongPtr<QEN::Abstract> empty;
             *empty;

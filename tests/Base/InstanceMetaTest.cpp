@@ -15,11 +15,11 @@ namespace {
 
 int g_typeStorage;
 int g_lookups = 0;
-StrongPtr<Root::APINode> g_findable;
+StrongPtr<QEN::TypeNode> g_findable;
 
-StrongPtr<Root::APINode> FakeType()
+StrongPtr<QEN::TypeNode> FakeType()
 {
-    return StrongPtr<Root::APINode>(reinterpret_cast<Root::APINode*>(&g_typeStorage), [](void*) {});
+    return StrongPtr<QEN::TypeNode>(reinterpret_cast<QEN::TypeNode*>(&g_typeStorage), [](void*) {});
 }
 
 // Hooks for the duration of one test.
@@ -28,10 +28,10 @@ public:
     MetaHookScope()
     {
         QEN::ObjectModelHooks hooks;
-        hooks.TypeURI = [](const StrongPtr<Root::APINode>&) -> String { return "Game.Enemy"; };
+        hooks.TypeURI = [](const StrongPtr<QEN::TypeNode>&) -> String { return "Game.Enemy"; };
         hooks.FindType = [](const String& uri) {
             ++g_lookups;
-            return uri == "Game.Enemy" ? g_findable : StrongPtr<Root::APINode>();
+            return uri == "Game.Enemy" ? g_findable : StrongPtr<QEN::TypeNode>();
         };
         m_previous = QEN::SetObjectModelHooks(hooks);
         g_lookups = 0;
@@ -71,7 +71,7 @@ TEST(InstanceMeta, HashesPropertyPathsWithFnvAndTheGoldenRatioCombine)
 TEST(InstanceMeta, CopyTakesValuesScriptsAndTypeButNotTheScriptGuard)
 {
     MetaHookScope scope;
-    StrongPtr<Root::APINode> type = FakeType();
+    StrongPtr<QEN::TypeNode> type = FakeType();
     InstanceMeta source;
     source.mValues["Health"] = 10;
     source.mFlag = true;
@@ -98,7 +98,7 @@ TEST(InstanceMeta, ExpiredOverrideTypeIsFoundAgainByItsURI)
     MetaHookScope scope;
     InstanceMeta meta;
     {
-        StrongPtr<Root::APINode> oldTree = FakeType();
+        StrongPtr<QEN::TypeNode> oldTree = FakeType();
         meta.SetOverrideType(oldTree);
     }
     LogCapture capture;

@@ -83,7 +83,7 @@ public:
     void Serialize(QEN::Serial* serial) override
     {
         serial->SetThis(this);
-        serial->SerializePointer("Next", &next, StrongPtr<Root::APINode>(), &Create, false);
+        serial->SerializePointer("Next", &next, StrongPtr<QENTest::TestNode>(), &Create, false);
     }
     int Length() const { return next ? 1 + next->Length() : 1; }
     StrongPtr<Link> next;

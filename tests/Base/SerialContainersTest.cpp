@@ -31,7 +31,7 @@ public:
         serial->SerializeChildren("Items", &items, itemType, nullptr);
         serial->SerializeScripts("_PropertyScripts", &scripts);
     }
-    StrongPtr<Root::APINode> itemType;
+    StrongPtr<QENTest::TestNode> itemType;
     Array<StrongPtr<Abstract>> items;
     QEN::Serial::ScriptTable scripts;
 
@@ -50,7 +50,7 @@ TEST(Serial, WarnsAboutArrayElementsItCannotCreate)
 {
     TestTree tree;
     struct Case {
-        StrongPtr<Root::APINode> type;
+        StrongPtr<QENTest::TestNode> type;
         const char* warning;
         bool created;
     };
@@ -82,7 +82,7 @@ TEST(Serial, WarnsAboutArrayElementsItCannotCreate)
 TEST(Serial, AbsentOwnedMemberKeepsOnlyAnObjectItsDefaultMade)
 {
     TestTree tree;
-    StrongPtr<Root::APINode> member = tree.sampleType->Children[1];
+    StrongPtr<QENTest::TestNode> member = tree.sampleType->Children[1];
     ASSERT_EQ(member->Name, "Child");
     struct Case {
         const char* defaultText;
@@ -121,9 +121,9 @@ TEST(Serial, RoundTripsPropertyScriptTables)
 {
     TestTree tree;
     StrongPtr<Holder> holder = QEN::NewPtr<Holder>();
-    StrongPtr<Root::Script> first = QEN::NewPtr<Root::Script>();
+    StrongPtr<QENTest::TestScript> first = QEN::NewPtr<QENTest::TestScript>();
     holder->scripts[Path("Number", -1)] = first;
-    holder->scripts[{ { "Children", "Text" }, { 2, -1 } }] = QEN::NewPtr<Root::Script>();
+    holder->scripts[{ { "Children", "Text" }, { 2, -1 } }] = QEN::NewPtr<QENTest::TestScript>();
 
     String data;
     QEN::SerialBinaryWrite binaryWriter(&data);
@@ -157,8 +157,8 @@ TEST(Serial, PairsStoredScriptsWithExistingEntriesFirst)
 {
     TestTree tree;
     StrongPtr<Holder> stored = QEN::NewPtr<Holder>();
-    stored->scripts[Path("Number", -1)] = QEN::NewPtr<Root::Script>();
-    stored->scripts[Path("Text", -1)] = QEN::NewPtr<Root::Script>();
+    stored->scripts[Path("Number", -1)] = QEN::NewPtr<QENTest::TestScript>();
+    stored->scripts[Path("Text", -1)] = QEN::NewPtr<QENTest::TestScript>();
     String data;
     QEN::SerialBinaryWrite writer(&data);
     stored->Serialize(&writer);
@@ -166,7 +166,7 @@ TEST(Serial, PairsStoredScriptsWithExistingEntriesFirst)
     // The existing entry keeps its script object when the stored key matches it.
     const QEN::PropertyPath firstStored = stored->scripts.begin()->first;
     StrongPtr<Holder> read = QEN::NewPtr<Holder>();
-    StrongPtr<Root::Script> existing = QEN::NewPtr<Root::Script>();
+    StrongPtr<QENTest::TestScript> existing = QEN::NewPtr<QENTest::TestScript>();
     read->scripts[firstStored] = existing;
     QEN::SerialBinaryRead reader(&data);
     read->Serialize(&reader);
@@ -190,8 +190,8 @@ TEST(Serial, AScriptTableCountPastTheEndKeepsTheEntriesThatAreThere)
 {
     TestTree tree;
     StrongPtr<Holder> stored = QEN::NewPtr<Holder>();
-    stored->scripts[Path("Number", -1)] = QEN::NewPtr<Root::Script>();
-    stored->scripts[Path("Text", -1)] = QEN::NewPtr<Root::Script>();
+    stored->scripts[Path("Number", -1)] = QEN::NewPtr<QENTest::TestScript>();
+    stored->scripts[Path("Text", -1)] = QEN::NewPtr<QENTest::TestScript>();
     String data;
     QEN::SerialBinaryWrite writer(&data);
     stored->Serialize(&writer);
@@ -201,7 +201,7 @@ TEST(Serial, AScriptTableCountPastTheEndKeepsTheEntriesThatAreThere)
     const int32_t claimed = 1000000;
     data.replace(4, 4, reinterpret_cast<const char*>(&claimed), 4);
 
-    Root::StreamMemory stream(data);
+    QEN::StreamMemory stream(data);
     QEN::SerialBinaryRead binaryReader(&data);
     QEN::SerialStreamRead streamReader(&stream);
     QEN::Serial* readers[] = { &binaryReader, &streamReader };
@@ -254,7 +254,7 @@ TEST(Serial, ADynamicArrayCountPastTheEndKeepsTheElementsThatAreThere)
     const int32_t claimed = 1000000;
     data.replace(0, 4, reinterpret_cast<const char*>(&claimed), 4);
 
-    Root::StreamMemory stream(data);
+    QEN::StreamMemory stream(data);
     QEN::SerialBinaryRead binaryReader(&data);
     QEN::SerialStreamRead streamReader(&stream);
     QEN::Serial* readers[] = { &binaryReader, &streamReader };
@@ -287,7 +287,7 @@ public:
         serial->SerializeNativePointers("Points", &points, type);
         serial->SerializeNativePointer("Single", &single, type);
     }
-    StrongPtr<Root::APINode> type;
+    StrongPtr<QENTest::TestNode> type;
     Array<void*> points;
     Point single;
 
@@ -301,8 +301,8 @@ TEST(Serial, WalksNativePointersThroughTheTypesFunctions)
 {
     TestTree tree;
     QEN::SerialHooks hooks = QEN::GetSerialHooks();
-    hooks.NewNative = [](const StrongPtr<Root::APINode>&) -> void* { return &g_nativePool.emplace_back(); };
-    hooks.SerializeNative = [](const StrongPtr<Root::APINode>&, void* instance, QEN::Serial* serial) {
+    hooks.NewNative = [](const StrongPtr<QEN::TypeNode>&) -> void* { return &g_nativePool.emplace_back(); };
+    hooks.SerializeNative = [](const StrongPtr<QEN::TypeNode>&, void* instance, QEN::Serial* serial) {
         static_cast<Point*>(instance)->Serialize(serial);
     };
     QEN::SerialHooks previous = QEN::SetSerialHooks(hooks);

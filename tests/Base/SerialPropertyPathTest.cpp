@@ -282,7 +282,7 @@ TEST(PropertyChanger, BindsAndReadsPropertyScripts)
 {
     TestTree tree;
     StrongPtr<Sample> sample = QEN::NewPtr<Sample>();
-    StrongPtr<Root::Script> script = QEN::NewPtr<Root::Script>();
+    StrongPtr<QENTest::TestScript> script = QEN::NewPtr<QENTest::TestScript>();
     QEN::PropertyChanger changer({ "Point", "X" }, { -1, -1 }, StrongPtr<Abstract>(script));
     changer.mAspects = SerialPropertyPath::Script;
     changer.mOwnerObject = sample;

@@ -18,11 +18,11 @@ using QEN::LogLevel;
 using QEN::NewPtr;
 using QEN::SerialStreamRead;
 using QEN::SerialStreamWrite;
+using QEN::StreamFile;
+using QEN::StreamMemory;
 using QEN::StrongPtr;
 using QENTest::Sample;
 using QENTest::TestTree;
-using Root::StreamFile;
-using Root::StreamMemory;
 using StreamTest::Logged;
 using StreamTest::TempFolder;
 
@@ -36,7 +36,7 @@ public:
     void Serialize(QEN::Serial* serial) override
     {
         serial->SetThis(this);
-        serial->SerializePointer("Next", &next, StrongPtr<Root::APINode>(), &Create, false);
+        serial->SerializePointer("Next", &next, StrongPtr<QENTest::TestNode>(), &Create, false);
     }
     int Length() const { return next ? 1 + next->Length() : 1; }
     StrongPtr<Chain> next;

@@ -92,7 +92,7 @@ TEST(Serial, WritesNodeReferencesAsURIText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TextSerial writer(false);
-        WeakPtr<Root::APINode> node;
+        WeakPtr<QENTest::TestNode> node;
         if (c.set)
             node = tree.circleType;
         writer.SerializeAPINode(c.name, &node, String(), false);
@@ -118,9 +118,9 @@ TEST(Serial, ReadsNodeReferencesByURI)
         SCOPED_TRACE(c.text);
         TextSerial reader(true);
         reader.stored = c.text;
-        WeakPtr<Root::APINode> node = tree.squareType;
+        WeakPtr<QENTest::TestNode> node = tree.squareType;
         reader.SerializeAPINode(c.name, &node, String(), false);
-        StrongPtr<Root::APINode> found = node.lock();
+        StrongPtr<QENTest::TestNode> found = node.lock();
         EXPECT_EQ(found ? found->GetURI() : String(), c.expected);
     }
     EXPECT_EQ(tree.Find("Test.Missing")->NodeType, 12);
@@ -131,7 +131,7 @@ TEST(Serial, ReadingTheSameURILeavesTheHandleAlone)
     TestTree tree;
     TextSerial reader(true);
     reader.stored = "Test.Circle";
-    WeakPtr<Root::APINode> node = tree.circleType;
+    WeakPtr<QENTest::TestNode> node = tree.circleType;
     tree.circleType->Name = "Renamed";
     reader.stored = "Test.Renamed";
     reader.SerializeAPINode("Type", &node, String(), false);
@@ -143,7 +143,7 @@ TEST(Serial, NodesOfATreeBeingReadResolveFromItsRoot)
     TestTree tree;
     struct Case {
         const char* text;
-        StrongPtr<Root::APINode> expected;
+        StrongPtr<QENTest::TestNode> expected;
     };
     // "App" names the root of the tree that This belongs to; an argument node is not taken.
     const Case cases[] = {
@@ -156,7 +156,7 @@ TEST(Serial, NodesOfATreeBeingReadResolveFromItsRoot)
         TextSerial reader(true);
         reader.SetThis(tree.sampleType.Ptr());
         reader.stored = c.text;
-        WeakPtr<Root::APINode> node;
+        WeakPtr<QENTest::TestNode> node;
         reader.SerializeAPINode("Type", &node, String(), false);
         EXPECT_EQ(node.lock(), c.expected);
     }

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-String Root::APINode::GetURI() const
+String QENTest::TestNode::GetURI() const
 {
-    QEN::StrongPtr<APINode> parent = Parent.lock();
+    QEN::StrongPtr<TestNode> parent = Parent.lock();
     if (parent && parent->Parent)
         return parent->GetURI() + "." + Name;
     return Name;
@@ -87,11 +87,11 @@ StrongPtr<Abstract> NewSquare()
     return QEN::NewPtr<Square>();
 }
 
-StrongPtr<Root::APINode> Descend(StrongPtr<Root::APINode> node, const QEN::StringArray& names)
+StrongPtr<QENTest::TestNode> Descend(StrongPtr<QENTest::TestNode> node, const QEN::StringArray& names)
 {
     for (const String& name : names) {
-        StrongPtr<Root::APINode> next;
-        for (const StrongPtr<Root::APINode>& child : node->Children) {
+        StrongPtr<QENTest::TestNode> next;
+        for (const StrongPtr<QENTest::TestNode>& child : node->Children) {
             if (child->Name == name)
                 next = child;
         }
@@ -112,16 +112,22 @@ QEN::StringArray SplitDots(const String& text)
     return parts;
 }
 
-StrongPtr<Root::APINode> FindURI(const String& uri, const StrongPtr<Abstract>&)
+StrongPtr<QENTest::TestNode> FindURI(const String& uri, const StrongPtr<Abstract>&)
 {
     return g_tree->Find(uri);
 }
 
-StrongPtr<Root::APINode> AsNode(const StrongPtr<Abstract>& object)
+// The test tree makes every type node, so each one is a TestNode.
+StrongPtr<QENTest::TestNode> Own(const StrongPtr<QEN::TypeNode>& node)
 {
-    if (!dynamic_cast<Root::APINode*>(object.Ptr()))
+    return QEN::StaticCast<QENTest::TestNode>(node);
+}
+
+StrongPtr<QENTest::TestNode> AsNode(const StrongPtr<Abstract>& object)
+{
+    if (!dynamic_cast<QENTest::TestNode*>(object.Ptr()))
         return {};
-    return QEN::StaticCast<Root::APINode>(object);
+    return QEN::StaticCast<QENTest::TestNode>(object);
 }
 
 } // namespace
@@ -129,10 +135,10 @@ StrongPtr<Root::APINode> AsNode(const StrongPtr<Abstract>& object)
 TestTree::TestTree()
 {
     g_tree = this;
-    root = QEN::NewPtr<Root::APINode>();
+    root = QEN::NewPtr<QENTest::TestNode>();
     root->Name = "Root";
     root->NodeType = 0;
-    StrongPtr<Root::APINode> test = Add(root, "Test", 2);
+    StrongPtr<QENTest::TestNode> test = Add(root, "Test", 2);
     abstractType = Add(root, "Abstract", 4);
     apiNodeType = Add(root, "APINode", 4, abstractType);
     sampleType = Add(test, "Sample", 4, abstractType);
@@ -144,63 +150,65 @@ TestTree::TestTree()
     squareType->Create = &NewSquare;
     otherType = Add(test, "Other", 4, abstractType);
     scriptType = Add(root, "Script", 4, abstractType);
-    scriptType->Create = [] { return StrongPtr<Abstract>(QEN::NewPtr<Root::Script>()); };
-    Root::Script::sType = scriptType;
+    scriptType->Create = [] { return StrongPtr<Abstract>(QEN::NewPtr<QENTest::TestScript>()); };
+    QENTest::TestScript::sType = scriptType;
     Add(sampleType, "Number", 5);
     Add(sampleType, "Child", 5)->Default = "null";
     Add(sampleType, "Argument", 8);
 
     Abstract::sType = abstractType;
-    Root::APINode::sType = apiNodeType;
+    QENTest::TestNode::sType = apiNodeType;
     Sample::sType = sampleType;
     Shape::sType = shapeType;
     Circle::sType = circleType;
     Square::sType = squareType;
 
     QEN::ObjectModelHooks objectHooks;
-    objectHooks.APINodeType = &Root::APINode::sType;
-    objectHooks.TypeURI = [](const StrongPtr<Root::APINode>& type) { return type->GetURI(); };
-    objectHooks.FindType = [](const String& uri) { return g_tree->Find(uri); };
+    objectHooks.APINodeType = &QENTest::TestNode::sType;
+    objectHooks.TypeURI = [](const StrongPtr<QEN::TypeNode>& type) { return type->GetURI(); };
+    objectHooks.FindType = [](const String& uri) { return StrongPtr<QEN::TypeNode>(g_tree->Find(uri)); };
     m_previousObjectHooks = QEN::SetObjectModelHooks(objectHooks);
 
     QEN::SerialHooks hooks;
-    hooks.FindURI = &FindURI;
+    hooks.FindURI = [](const String& uri, const StrongPtr<Abstract>& domain) {
+        return StrongPtr<QEN::TypeNode>(FindURI(uri, domain));
+    };
     hooks.FindInTree = [](const StrongPtr<Abstract>& context, const QEN::StringArray& names) {
-        StrongPtr<Root::APINode> node = AsNode(context);
+        StrongPtr<QENTest::TestNode> node = AsNode(context);
         while (node && node->Parent)
             node = node->Parent.lock();
-        return node ? Descend(node, names) : StrongPtr<Root::APINode>();
+        return StrongPtr<QEN::TypeNode>(node ? Descend(node, names) : StrongPtr<QENTest::TestNode>());
     };
-    hooks.CallFindURI = [](const StrongPtr<Root::APINode>&, const String& uri, const StrongPtr<Abstract>&) {
+    hooks.CallFindURI = [](const StrongPtr<QEN::TypeNode>&, const String& uri, const StrongPtr<Abstract>&) {
         return StrongPtr<Abstract>(g_tree->Find(uri));
     };
-    hooks.IsA = [](const StrongPtr<Root::APINode>& type, const StrongPtr<Root::APINode>& base) {
-        for (StrongPtr<Root::APINode> node = type; node; node = node->BaseType.lock()) {
+    hooks.IsA = [](const StrongPtr<QEN::TypeNode>& type, const StrongPtr<QEN::TypeNode>& base) {
+        for (StrongPtr<QENTest::TestNode> node = Own(type); node; node = node->BaseType.lock()) {
             if (node == base)
                 return true;
         }
         return false;
     };
-    hooks.NodeType = [](const StrongPtr<Root::APINode>& node) { return node->NodeType; };
-    hooks.New = [](const StrongPtr<Root::APINode>& type) {
-        if (type->Create)
-            return type->Create();
+    hooks.NodeType = [](const StrongPtr<QEN::TypeNode>& node) { return Own(node)->NodeType; };
+    hooks.New = [](const StrongPtr<QEN::TypeNode>& type) {
+        if (Own(type)->Create)
+            return Own(type)->Create();
         QEN::Log(
             QEN::LogProcess::E_Engine, QEN::LogLevel::E_Warning, "Cannot create instance of class: " + type->GetURI());
         return StrongPtr<Abstract>();
     };
-    hooks.FindMember = [](const StrongPtr<Root::APINode>& type, const String& name) {
-        return type ? Descend(type, { name }) : StrongPtr<Root::APINode>();
+    hooks.FindMember = [](const StrongPtr<QEN::TypeNode>& type, const String& name) {
+        return StrongPtr<QEN::TypeNode>(type ? Descend(Own(type), { name }) : StrongPtr<QENTest::TestNode>());
     };
-    hooks.HasDefault
-        = [](const StrongPtr<Root::APINode>& member) { return !member->Default.empty() && member->Default != "null"; };
-    hooks.NodeAsObject = [](const StrongPtr<Root::APINode>& node) { return StrongPtr<Abstract>(node); };
-    hooks.ObjectAsNode = &AsNode;
-    hooks.ScriptType = &Root::Script::sType;
-    hooks.NewScript = [] { return StrongPtr<Abstract>(QEN::NewPtr<Root::Script>()); };
-    hooks.ScriptAsObject = [](const StrongPtr<Root::Script>& script) { return StrongPtr<Abstract>(script); };
-    hooks.ObjectAsScript
-        = [](const StrongPtr<Abstract>& object) { return QEN::detail::HandleAs<Root::Script>(object); };
+    hooks.HasDefault = [](const StrongPtr<QEN::TypeNode>& member) {
+        return !Own(member)->Default.empty() && Own(member)->Default != "null";
+    };
+    hooks.ObjectAsNode = [](const StrongPtr<Abstract>& object) { return StrongPtr<QEN::TypeNode>(AsNode(object)); };
+    hooks.ScriptType = &QENTest::TestScript::sType;
+    hooks.NewScript = [] { return StrongPtr<Abstract>(QEN::NewPtr<QENTest::TestScript>()); };
+    hooks.ObjectAsScript = [](const StrongPtr<Abstract>& object) {
+        return StrongPtr<Abstract>(QEN::detail::HandleAs<QENTest::TestScript>(object));
+    };
     m_previousSerialHooks = QEN::SetSerialHooks(hooks);
 }
 
@@ -211,10 +219,10 @@ TestTree::~TestTree()
     g_tree = nullptr;
 }
 
-StrongPtr<Root::APINode> TestTree::Add(
-    const StrongPtr<Root::APINode>& parent, const String& name, int32_t nodeType, const StrongPtr<Root::APINode>& base)
+StrongPtr<QENTest::TestNode> TestTree::Add(const StrongPtr<QENTest::TestNode>& parent, const String& name,
+    int32_t nodeType, const StrongPtr<QENTest::TestNode>& base)
 {
-    StrongPtr<Root::APINode> node = QEN::NewPtr<Root::APINode>();
+    StrongPtr<QENTest::TestNode> node = QEN::NewPtr<QENTest::TestNode>();
     node->Name = name;
     node->NodeType = nodeType;
     node->BaseType = base;
@@ -223,15 +231,15 @@ StrongPtr<Root::APINode> TestTree::Add(
     return node;
 }
 
-StrongPtr<Root::APINode> TestTree::Find(const String& uri) const
+StrongPtr<QENTest::TestNode> TestTree::Find(const String& uri) const
 {
     if (uri.empty() || uri == "void")
         return {};
-    if (StrongPtr<Root::APINode> node = Descend(root, SplitDots(uri)))
+    if (StrongPtr<QENTest::TestNode> node = Descend(root, SplitDots(uri)))
         return node;
-    StrongPtr<Root::APINode>& node = const_cast<TestTree*>(this)->unresolved[uri];
+    StrongPtr<QENTest::TestNode>& node = const_cast<TestTree*>(this)->unresolved[uri];
     if (!node) {
-        node = QEN::NewPtr<Root::APINode>();
+        node = QEN::NewPtr<QENTest::TestNode>();
         node->Name = uri;
         node->NodeType = 12;
     }

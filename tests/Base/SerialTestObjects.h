@@ -7,41 +7,11 @@
 #include "Base/Serial.h"
 #include "Base/SerialHooks.h"
 #include "Base/TypeName.h"
+#include "Base/TypeNode.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-
-namespace Root {
-
-// Only what the serializers ask of a type node: name, kind, base type, place in the tree and a creator.
-class APINode : public QEN::Abstract {
-    QEN_OBJECT(APINode)
-
-public:
-    String GetURI() const override;
-
-    String Name;
-    int32_t NodeType = 4;
-    QEN::WeakPtr<APINode> BaseType;
-    QEN::WeakPtr<APINode> Parent;
-    QEN::Array<QEN::StrongPtr<APINode>> Children;
-    QEN::StrongPtr<QEN::Abstract> (*Create)() = nullptr;
-    String Default;
-
-protected:
-    APINode() = default;
-};
-
-// A script is only held and compared here.
-class Script : public QEN::Abstract {
-    QEN_OBJECT(Script)
-
-protected:
-    Script() = default;
-};
-
-} // namespace Root
 
 namespace QENTest {
 
@@ -49,6 +19,33 @@ using QEN::Abstract;
 using QEN::Array;
 using QEN::StrongPtr;
 using QEN::WeakPtr;
+
+// Only what the serializers ask of a type node: name, kind, base type, place in the tree and a creator.
+class TestNode : public QEN::TypeNode {
+    QEN_OBJECT(TestNode)
+
+public:
+    String GetURI() const override;
+
+    String Name;
+    int32_t NodeType = 4;
+    QEN::WeakPtr<TestNode> BaseType;
+    QEN::WeakPtr<TestNode> Parent;
+    QEN::Array<QEN::StrongPtr<TestNode>> Children;
+    QEN::StrongPtr<QEN::Abstract> (*Create)() = nullptr;
+    String Default;
+
+protected:
+    TestNode() = default;
+};
+
+// A script is only held and compared here.
+class TestScript : public QEN::Abstract {
+    QEN_OBJECT(TestScript)
+
+protected:
+    TestScript() = default;
+};
 
 // A structure value with its own Serialize.
 struct Point {
@@ -137,7 +134,7 @@ public:
     Array<StrongPtr<Sample>> children;
     StrongPtr<Shape> shape;
     Array<StrongPtr<Shape>> shapes;
-    WeakPtr<Root::APINode> typeRef;
+    WeakPtr<QEN::TypeNode> typeRef;
 
 protected:
     Sample() = default;
@@ -150,20 +147,20 @@ public:
     TestTree();
     ~TestTree();
 
-    StrongPtr<Root::APINode> Find(const String& uri) const;
-    StrongPtr<Root::APINode> Add(const StrongPtr<Root::APINode>& parent, const String& name, int32_t nodeType,
-        const StrongPtr<Root::APINode>& baseType = {});
+    StrongPtr<QENTest::TestNode> Find(const String& uri) const;
+    StrongPtr<QENTest::TestNode> Add(const StrongPtr<QENTest::TestNode>& parent, const String& name, int32_t nodeType,
+        const StrongPtr<QENTest::TestNode>& baseType = {});
 
-    StrongPtr<Root::APINode> root;
-    StrongPtr<Root::APINode> abstractType;
-    StrongPtr<Root::APINode> apiNodeType;
-    StrongPtr<Root::APINode> sampleType;
-    StrongPtr<Root::APINode> shapeType;
-    StrongPtr<Root::APINode> circleType;
-    StrongPtr<Root::APINode> squareType;
-    StrongPtr<Root::APINode> otherType;
-    StrongPtr<Root::APINode> scriptType;
-    std::map<String, StrongPtr<Root::APINode>> unresolved;
+    StrongPtr<QENTest::TestNode> root;
+    StrongPtr<QENTest::TestNode> abstractType;
+    StrongPtr<QENTest::TestNode> apiNodeType;
+    StrongPtr<QENTest::TestNode> sampleType;
+    StrongPtr<QENTest::TestNode> shapeType;
+    StrongPtr<QENTest::TestNode> circleType;
+    StrongPtr<QENTest::TestNode> squareType;
+    StrongPtr<QENTest::TestNode> otherType;
+    StrongPtr<QENTest::TestNode> scriptType;
+    std::map<String, StrongPtr<QENTest::TestNode>> unresolved;
 
 private:
     QEN::ObjectModelHooks m_previousObjectHooks;

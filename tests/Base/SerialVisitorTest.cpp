@@ -59,7 +59,7 @@ TEST(SerialVisitor, ReportsNodeReferencesOnlyForTheNodeTypeItself)
     TestTree tree;
     StrongPtr<Sample> sample = MakeFullSample(tree);
     struct Case {
-        StrongPtr<Root::APINode> filter;
+        StrongPtr<QENTest::TestNode> filter;
         size_t references;
     };
     // The named reference and, without a name, the types of the three objects of dynamic type.

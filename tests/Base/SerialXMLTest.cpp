@@ -308,7 +308,7 @@ TEST(SerialXMLRead, CreatesDynamicMembersOfTheStoredType)
     TestTree tree;
     struct Case {
         const char* document;
-        StrongPtr<Root::APINode> type; // of the shape read, empty for none
+        StrongPtr<QENTest::TestNode> type; // of the shape read, empty for none
         const char* warning;
     };
     const Case cases[] = {
@@ -322,7 +322,7 @@ TEST(SerialXMLRead, CreatesDynamicMembersOfTheStoredType)
         SCOPED_TRACE(c.document);
         QEN::LogCapture log;
         StrongPtr<Sample> sample = ReadSample(c.document);
-        EXPECT_EQ(sample->shape ? sample->shape->GetType().lock() : StrongPtr<Root::APINode>(), c.type);
+        EXPECT_EQ(sample->shape ? sample->shape->GetType().lock() : StrongPtr<QENTest::TestNode>(), c.type);
         if (c.warning)
             EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Warning, c.warning)) << log.Text();
         else

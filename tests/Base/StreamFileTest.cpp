@@ -9,7 +9,7 @@
 
 using QEN::LogCapture;
 using QEN::LogLevel;
-using Root::StreamFile;
+using QEN::StreamFile;
 using StreamTest::Logged;
 using StreamTest::ReadFile;
 using StreamTest::TempFolder;
@@ -43,7 +43,7 @@ TEST(StreamFile, OpeningForWritingEmptiesTheFileAndAllowsReadingBack)
 TEST(StreamFile, StoresValuesInTheMemoryStreamLayout)
 {
     TempFolder folder;
-    auto writeAll = [](Root::Stream& stream) {
+    auto writeAll = [](QEN::Stream& stream) {
         stream.Func_WriteBool(true);
         stream.Func_WriteByte(200);
         stream.Func_WriteShort(-300);
@@ -61,7 +61,7 @@ TEST(StreamFile, StoresValuesInTheMemoryStreamLayout)
         stream.Func_WriteArrayDouble({ 10.25, 11 });
         stream.Func_WriteArrayString({ "x", "" });
     };
-    Root::StreamMemory memory;
+    QEN::StreamMemory memory;
     writeAll(memory);
     {
         StreamFile file(folder / "values", true);
@@ -227,7 +227,7 @@ TEST_F(StreamFileDeathTest, StopsOnWhatAFileCannotCarry)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempFolder folder;
     StreamFile stream(folder / "data", true);
-    Root::StreamMemory memory("abc");
+    QEN::StreamMemory memory("abc");
     EXPECT_EXIT(stream.Open(folder / "data", true), ::testing::ExitedWithCode(1),
         "Engine \\[Fatal\\] Failed assertion: !m_Handle");
     EXPECT_EXIT(
@@ -243,8 +243,8 @@ TEST_F(StreamFileDeathTest, StopsOnWhatAFileCannotCarry)
 TEST(StreamFile, ReadsANestedStreamWrittenByAMemoryStream)
 {
     TempFolder folder;
-    Root::StreamMemory inner("payload");
-    Root::StreamMemory outer;
+    QEN::StreamMemory inner("payload");
+    QEN::StreamMemory outer;
     outer.Func_WriteStream(inner);
     WriteFile(folder / "nested", outer.Get_Data());
     StreamFile stream(folder / "nested", false);

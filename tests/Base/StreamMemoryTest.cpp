@@ -16,8 +16,8 @@
 using QEN::LogCapture;
 using QEN::LogLevel;
 using QEN::NewPtr;
+using QEN::StreamMemory;
 using QEN::StrongPtr;
-using Root::StreamMemory;
 using StreamTest::Logged;
 
 namespace {
@@ -380,7 +380,7 @@ TEST(StreamMemory, ClearEmptiesDataAndPointerTablesButKeepsTheFlags)
     StrongPtr<StreamTarget> target = NewPtr<StreamTarget>();
     StreamMemory stream;
     stream.Func_WritePointer(target);
-    stream.Set_Flags(static_cast<int32_t>(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
+    stream.Set_Flags(static_cast<int32_t>(QEN::Enum_StreamMemoryFlags::E_PointerSwizzle));
     stream.Set_Error("kept");
     stream.Func_Clear();
     EXPECT_EQ(stream.Get_Size(), 0);
@@ -394,7 +394,7 @@ TEST(StreamMemory, ClearEmptiesDataAndPointerTablesButKeepsTheFlags)
 
 namespace {
 
-class SwizzleTest : public ::testing::Test {
+class Swizzle : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -412,7 +412,7 @@ protected:
         };
         m_previous = QEN::SetStreamHooks(hooks);
         s_resource = NewPtr<StreamTarget>();
-        m_stream.Set_Flags(static_cast<int32_t>(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
+        m_stream.Set_Flags(static_cast<int32_t>(QEN::Enum_StreamMemoryFlags::E_PointerSwizzle));
     }
     void TearDown() override
     {
@@ -437,7 +437,7 @@ protected:
 
 } // namespace
 
-TEST_F(SwizzleTest, WritesTheInstanceIdentifierAndFindsTheInstanceByIt)
+TEST_F(Swizzle, WritesTheInstanceIdentifierAndFindsTheInstanceByIt)
 {
     StrongPtr<StreamTarget> instance = Instance(12);
     m_stream.Set_LastResource(s_resource);
@@ -448,7 +448,7 @@ TEST_F(SwizzleTest, WritesTheInstanceIdentifierAndFindsTheInstanceByIt)
     EXPECT_TRUE(m_stream.StrongPointers.empty());
 }
 
-TEST_F(SwizzleTest, WritesMinusOneWithTheReasonWhenAPointerCannotBeSwizzled)
+TEST_F(Swizzle, WritesMinusOneWithTheReasonWhenAPointerCannotBeSwizzled)
 {
     struct Case {
         const char* name;
@@ -488,7 +488,7 @@ TEST_F(SwizzleTest, WritesMinusOneWithTheReasonWhenAPointerCannotBeSwizzled)
     }
 }
 
-TEST_F(SwizzleTest, ReadingNamesWhatIsMissing)
+TEST_F(Swizzle, ReadingNamesWhatIsMissing)
 {
     struct Case {
         const char* name;
@@ -506,7 +506,7 @@ TEST_F(SwizzleTest, ReadingNamesWhatIsMissing)
         StreamMemory stream;
         stream.Func_WriteInt(c.id);
         stream.Set_Seek(0);
-        stream.Set_Flags(static_cast<int32_t>(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
+        stream.Set_Flags(static_cast<int32_t>(QEN::Enum_StreamMemoryFlags::E_PointerSwizzle));
         stream.Set_LastResource(c.withResource ? s_resource : nullptr);
         LogCapture capture;
         EXPECT_FALSE(stream.Func_ReadPointer());
@@ -517,7 +517,7 @@ TEST_F(SwizzleTest, ReadingNamesWhatIsMissing)
     }
 }
 
-TEST_F(SwizzleTest, AClearedStreamStillSwizzles)
+TEST_F(Swizzle, AClearedStreamStillSwizzles)
 {
     StrongPtr<StreamTarget> instance = Instance(7);
     m_stream.Set_LastResource(s_resource);
@@ -546,7 +546,7 @@ TEST_F(StreamMemoryDeathTest, StopsOnVariantAccess)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     StreamMemory stream;
     alignas(16) char storage[64] = {};
-    auto& variant = *reinterpret_cast<Root::Variant*>(storage);
+    auto& variant = *reinterpret_cast<QEN::VariantValue*>(storage);
     EXPECT_EXIT(stream.Func_ReadVariant(variant), ::testing::ExitedWithCode(1),
         "StreamMemory does not support Variant access\\.");
     EXPECT_EXIT(stream.Func_WriteVariant(variant), ::testing::ExitedWithCode(1),
@@ -556,7 +556,7 @@ TEST_F(StreamMemoryDeathTest, StopsOnVariantAccess)
 TEST(StreamMemory, SerializesItsDataAndFlagsOnly)
 {
     StreamMemory source("\x01\x02\x03");
-    source.Set_Flags(static_cast<int32_t>(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
+    source.Set_Flags(static_cast<int32_t>(QEN::Enum_StreamMemoryFlags::E_PointerSwizzle));
     source.Set_Seek(2);
     String record;
     QEN::SerialBinaryWrite writer(&record);
@@ -570,7 +570,7 @@ TEST(StreamMemory, SerializesItsDataAndFlagsOnly)
     EXPECT_EQ(target.Get_Data(), "\x01\x02\x03");
     EXPECT_EQ(target.Get_Flags(), 1);
     EXPECT_EQ(target.Get_Seek(), 1);
-    EXPECT_EQ(Root::EnumNames_StreamMemoryFlags, (QEN::StringArray { "PointerSwizzle" }));
+    EXPECT_EQ(QEN::EnumNames_StreamMemoryFlags, (QEN::StringArray { "PointerSwizzle" }));
 }
 
 // In XML the bytes survive whatever they are: plain text stays readable under "Data", anything an attribute cannot

@@ -12,11 +12,11 @@ using QEN::Array;
 using QEN::LogCapture;
 using QEN::LogLevel;
 using QEN::NewPtr;
+using QEN::StreamMemory;
 using QEN::StrongPtr;
 using QENTest::Circle;
 using QENTest::Sample;
 using QENTest::TestTree;
-using Root::StreamMemory;
 using StreamTest::Logged;
 
 TEST(StreamObjects, AnObjectIsItsTypeUriFollowedByItsMembers)
@@ -110,7 +110,7 @@ protected:
     Project() = default;
 };
 
-class ResourceTest : public ::testing::Test {
+class Resource : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -137,7 +137,7 @@ protected:
 
 } // namespace
 
-TEST_F(ResourceTest, AResourceIsItsIdAndBecomesTheLastResource)
+TEST_F(Resource, AResourceIsItsIdAndBecomesTheLastResource)
 {
     StreamMemory stream;
     const StrongPtr<QEN::Abstract>& second = m_project->resources[1];
@@ -151,7 +151,7 @@ TEST_F(ResourceTest, AResourceIsItsIdAndBecomesTheLastResource)
     EXPECT_EQ(reader.Get_LastResource().Ptr(), second.Ptr());
 }
 
-TEST_F(ResourceTest, AnUnknownIdOrAMissingDomainWarnsAndClearsTheLastResource)
+TEST_F(Resource, AnUnknownIdOrAMissingDomainWarnsAndClearsTheLastResource)
 {
     struct Case {
         const char* name;
@@ -179,7 +179,7 @@ TEST_F(ResourceTest, AnUnknownIdOrAMissingDomainWarnsAndClearsTheLastResource)
     }
 }
 
-TEST_F(ResourceTest, ResourceArraysUpdateTheLastResourcePerElement)
+TEST_F(Resource, ResourceArraysUpdateTheLastResourcePerElement)
 {
     StreamMemory stream;
     stream.Func_WriteArrayResource(m_project->resources);
@@ -204,8 +204,8 @@ TEST(StreamObjects, UrisAreLookedUpThroughTheTypeNode)
     const Array<StrongPtr<QEN::Abstract>> expected { tree.squareType, tree.sampleType };
     EXPECT_EQ(stream.Func_ReadArrayURI(tree.abstractType), expected);
 
-    StrongPtr<Root::APINode> unresolved = tree.Find("Test.Nowhere");
-    for (const StrongPtr<Root::APINode>& type : { StrongPtr<Root::APINode>(), unresolved }) {
+    StrongPtr<QENTest::TestNode> unresolved = tree.Find("Test.Nowhere");
+    for (const StrongPtr<QENTest::TestNode>& type : { StrongPtr<QENTest::TestNode>(), unresolved }) {
         stream.Set_Seek(0);
         LogCapture capture;
         EXPECT_FALSE(stream.Func_ReadURI(type));

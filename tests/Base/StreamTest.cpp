@@ -15,8 +15,8 @@
 
 using QEN::LogCapture;
 using QEN::LogLevel;
-using Root::StreamFile;
-using Root::StreamMemory;
+using QEN::StreamFile;
+using QEN::StreamMemory;
 using StreamTest::Logged;
 using StreamTest::ReadFile;
 using StreamTest::RunPython;
@@ -41,8 +41,8 @@ public:
 // Sets the headerless switch for one scope, as the editor cache does around its calls.
 class Headerless {
 public:
-    Headerless() { Root::Stream::sStripZlibHeader = true; }
-    ~Headerless() { Root::Stream::sStripZlibHeader = false; }
+    Headerless() { QEN::Stream::sStripZlibHeader = true; }
+    ~Headerless() { QEN::Stream::sStripZlibHeader = false; }
 };
 
 String Compressed(const String& data, int32_t level = -1)
@@ -190,7 +190,7 @@ TEST(Stream, HandsUnsupportedOperationsToTheInstalledHandler)
     StreamMemory memory;
     StreamFile file(folder / "data", true);
     alignas(16) char storage[64] = {};
-    auto& variant = *reinterpret_cast<Root::Variant*>(storage);
+    auto& variant = *reinterpret_cast<QEN::VariantValue*>(storage);
     const std::pair<std::function<void()>, String> cases[] = {
         { [&] { memory.Func_ReadVariant(variant); }, "StreamMemory does not support Variant access." },
         { [&] { file.Func_WriteVariant(variant); }, "StreamFile does not support Variant access." },
@@ -314,13 +314,13 @@ TEST(Stream, InflatingStopsAtTheSizeLimit)
 {
     const String packed = Compressed(String(1 << 20, '\0'));
     EXPECT_LT(packed.size(), 2000u);
-    const int64_t previous = Root::Stream::sInflateLimit;
-    Root::Stream::sInflateLimit = 300000;
+    const int64_t previous = QEN::Stream::sInflateLimit;
+    QEN::Stream::sInflateLimit = 300000;
     StreamMemory input(packed);
     StreamMemory output;
     LogCapture capture;
     EXPECT_FALSE(input.Func_Decompress(output));
-    Root::Stream::sInflateLimit = previous;
+    QEN::Stream::sInflateLimit = previous;
     EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Zlib: inflated data exceeds the size limit."));
     EXPECT_LE(output.Get_Size(), 300000);
 }
@@ -354,7 +354,7 @@ struct PackageTableEntry {
     String Data;
 };
 
-QEN::Array<PackageTableEntry> ReadEntries(Root::Stream& table)
+QEN::Array<PackageTableEntry> ReadEntries(QEN::Stream& table)
 {
     QEN::Array<PackageTableEntry> entries;
     int32_t count = table.Func_ReadSize();

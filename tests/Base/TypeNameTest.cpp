@@ -8,9 +8,11 @@
 
 namespace N {
 struct S { };
+class Node;
 } // namespace N
 
 QEN_READABLE_TYPE_NAME(N::S, "struct N::S")
+QEN_READABLE_TYPE_NAME(N::Node, "class N::Node")
 
 TEST(TypeName, NamesTheArrayElementTypesAsTheApiDoes)
 {
@@ -22,10 +24,10 @@ TEST(TypeName, NamesTheArrayElementTypesAsTheApiDoes)
         { GetTypeName<String>(), "String" },
         { GetTypeName<StrongPtr<QEN::Abstract>>(), "Abstract" },
         { GetTypeName<WeakPtr<QEN::Abstract>>(), "Abstract" },
-        { GetTypeName<StrongPtr<Root::APINode>>(), "Root::APINode" },
-        { GetTypeName<WeakPtr<Root::APINode>>(), "Root::APINode" },
-        { GetTypeName<StrongPtr<Root::ScriptNode>>(), "Root::ScriptNode" },
-        { GetTypeName<Root::WaitCallback>(), "Root::WaitCallback" },
+        // A declared class is named without its "class " keyword, through a handle or not.
+        { GetTypeName<StrongPtr<N::Node>>(), "N::Node" },
+        { GetTypeName<WeakPtr<N::Node>>(), "N::Node" },
+        { GetTypeName<N::Node>(), "N::Node" },
         { GetTypeName<int>(), "int" },
         { GetTypeName<float>(), "float" },
         { GetTypeName<bool>(), "bool" },
@@ -46,8 +48,8 @@ TEST(TypeName, NamesTheArrayElementTypesAsTheApiDoes)
 
 TEST(TypeName, AppliesTheReplacementsInOrder)
 {
-    EXPECT_EQ(QEN::DisplayTypeName("class QEN::StrongPtr<class QEN::WeakPtr<class Root::Text> >"), "Root::Text ");
-    EXPECT_EQ(QEN::DisplayTypeName("enum Root::Enum_LogLevel"), "enum Root::Enum_LogLevel");
+    EXPECT_EQ(QEN::DisplayTypeName("class QEN::StrongPtr<class QEN::WeakPtr<class N::Text> >"), "N::Text ");
+    EXPECT_EQ(QEN::DisplayTypeName("enum N::Enum_Level"), "enum N::Enum_Level");
     EXPECT_EQ(QEN::DisplayTypeName("class QEN::ArrayX<class std::basic_string<char,struct "
                                    "std::char_traits<char>,class std::allocator<char> > >"),
         "ArrayXString ");

@@ -44,7 +44,7 @@ const char* const kApp = R"(<namespace Name="MyGame">
     <class Name="Main"><function Name="Start"/></class>
 </namespace>)";
 
-class ApiBuilderTest : public ::testing::Test {
+class ApiBuilding : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(ApiBuilderTest, FindsDottedPathsAndRetriesUnderRoot)
+TEST_F(ApiBuilding, FindsDottedPathsAndRetriesUnderRoot)
 {
     const struct {
         const char* path;
@@ -94,7 +94,7 @@ TEST_F(ApiBuilderTest, FindsDottedPathsAndRetriesUnderRoot)
     EXPECT_EQ(Find("Text"), Find("Root.Text"));
 }
 
-TEST_F(ApiBuilderTest, AppStandsForTheRunningApplicationNode)
+TEST_F(ApiBuilding, AppStandsForTheRunningApplicationNode)
 {
     // Without a running project the alias is "App", which names nothing here.
     EXPECT_FALSE(Find("App.Main"));
@@ -110,7 +110,7 @@ TEST_F(ApiBuilderTest, AppStandsForTheRunningApplicationNode)
     EXPECT_FALSE(Find("App.Text"));
 }
 
-TEST_F(ApiBuilderTest, ADeadCachedNodeAnswersNullUntilTheCacheIsCleared)
+TEST_F(ApiBuilding, ADeadCachedNodeAnswersNullUntilTheCacheIsCleared)
 {
     Node game = Find("Game");
     Node level = Find("Game.Level");
@@ -128,7 +128,7 @@ TEST_F(ApiBuilderTest, ADeadCachedNodeAnswersNullUntilTheCacheIsCleared)
     EXPECT_EQ(Find("Game.Level"), moved);
 }
 
-TEST_F(ApiBuilderTest, FindInRunAnswersAsFindDoesWithRepeatedNamesAndCachedParents)
+TEST_F(ApiBuilding, FindInRunAnswersAsFindDoesWithRepeatedNamesAndCachedParents)
 {
     QEN::gAPI->ReadPluginText(R"(<namespace Name="Lib">
         <class Name="Dup"><function Name="A"/><function Name="B"/><function Name="A"/><function Name="C"/></class>
@@ -167,7 +167,7 @@ TEST_F(ApiBuilderTest, FindInRunAnswersAsFindDoesWithRepeatedNamesAndCachedParen
     EXPECT_EQ(kept->ChildNameCache.Get("A").lock(), kept->Children[0]);
 }
 
-TEST(ApiBuilderLaunchModeTest, ServerAndMasterKeepNoCache)
+TEST(ApiBuilderLaunchMode, ServerAndMasterKeepNoCache)
 {
     // The cache switch is decided once per process: check it in a fresh child process.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -187,7 +187,7 @@ TEST(ApiBuilderLaunchModeTest, ServerAndMasterKeepNoCache)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(ApiBuilderTest, NextNodeWalksInPreOrderAndStaysInsideStop)
+TEST_F(ApiBuilding, NextNodeWalksInPreOrderAndStaysInsideStop)
 {
     std::vector<std::string> walk;
     for (Node node = ApiBuilder::NextNode(QEN::gAPI->GetRoot()); node; node = ApiBuilder::NextNode(node))
@@ -241,7 +241,7 @@ Node NewGroups(const std::string& name, int groups, int modulo)
     return top;
 }
 
-TEST_F(ApiBuilderTest, NextNodeKeepsItsOrderWhereRememberedPlacesGoStale)
+TEST_F(ApiBuilding, NextNodeKeepsItsOrderWhereRememberedPlacesGoStale)
 {
     // Wide namespaces, a chain deeper than the places a walk keeps, and a deep node with siblings after it.
     Node wide = NewGroups("Wide", 40, 4);
@@ -319,7 +319,7 @@ TEST_F(ApiBuilderTest, NextNodeKeepsItsOrderWhereRememberedPlacesGoStale)
 
 // The walk without handles visits what the walk of handles would, in its order, also when a visit changes the
 // tree: the visited node is held while its visit runs, whatever the visit does to it.
-TEST_F(ApiBuilderTest, VisitingWalkMatchesTheHandleWalkAndSurvivesVisitsThatChangeTheTree)
+TEST_F(ApiBuilding, VisitingWalkMatchesTheHandleWalkAndSurvivesVisitsThatChangeTheTree)
 {
     Node wide = NewGroups("Visits", 12, 3);
     struct Case {
@@ -374,7 +374,7 @@ TEST_F(ApiBuilderTest, VisitingWalkMatchesTheHandleWalkAndSurvivesVisitsThatChan
     }
 }
 
-TEST_F(ApiBuilderTest, TheCacheAnswersAgainAfterEveryClearingAndOverManyPaths)
+TEST_F(ApiBuilding, TheCacheAnswersAgainAfterEveryClearingAndOverManyPaths)
 {
     Node wide = QEN::gAPI->ReadPluginText(R"(<namespace Name="Many"/>)");
     std::vector<Node> nodes;
@@ -400,7 +400,7 @@ TEST_F(ApiBuilderTest, TheCacheAnswersAgainAfterEveryClearingAndOverManyPaths)
     }
 }
 
-TEST_F(ApiBuilderTest, DerivedTypesAreTheClassesThatAreAType)
+TEST_F(ApiBuilding, DerivedTypesAreTheClassesThatAreAType)
 {
     auto paths = [&](const char* type) {
         std::vector<std::string> result;
@@ -413,7 +413,7 @@ TEST_F(ApiBuilderTest, DerivedTypesAreTheClassesThatAreAType)
     EXPECT_TRUE(paths("Root.Other").empty());
 }
 
-TEST_F(ApiBuilderTest, SortChildrenOrdersByKindAndKeepsEqualKindsInOrder)
+TEST_F(ApiBuilding, SortChildrenOrdersByKindAndKeepsEqualKindsInOrder)
 {
     Node module = QEN::gAPI->ReadPluginText(R"(<namespace Name="Mixed">
         <function Name="F1"/><class Name="C1"/><enum Name="E1"/><type Name="T1"/><flags Name="G1"/>
@@ -426,7 +426,7 @@ TEST_F(ApiBuilderTest, SortChildrenOrdersByKindAndKeepsEqualKindsInOrder)
     EXPECT_EQ(names, (std::vector<std::string> { "E1", "T1", "G1", "C1", "C2", "P1", "F1", "F2", "V1" }));
 }
 
-TEST_F(ApiBuilderTest, RegisterTypeBindsTheClassAndTheNodeSlots)
+TEST_F(ApiBuilding, RegisterTypeBindsTheClassAndTheNodeSlots)
 {
     QEN::gAPI->RegisterType<Pair>("Pair");
     Node node = Find("Root.Pair");
@@ -446,10 +446,10 @@ TEST_F(ApiBuilderTest, RegisterTypeBindsTheClassAndTheNodeSlots)
     EXPECT_EQ(copy->serialized, 1);
 }
 
-TEST_F(ApiBuilderTest, AbstractIsBoundWithItsCreatorOnceTheDescriptionIsRead)
+TEST_F(ApiBuilding, AbstractIsBoundWithItsCreatorOnceTheDescriptionIsRead)
 {
     Node node = Find("Root.Abstract");
-    EXPECT_EQ(QEN::Abstract::sType.lock(), node);
+    EXPECT_EQ(Root::NodeOf(QEN::Abstract::sType), node);
     ASSERT_TRUE(node->Get_NewFunction());
     QEN::StrongPtr<QEN::Abstract> object = node->Get_NewFunction()();
     ASSERT_TRUE(object);
@@ -457,7 +457,7 @@ TEST_F(ApiBuilderTest, AbstractIsBoundWithItsCreatorOnceTheDescriptionIsRead)
     EXPECT_EQ(node->Get_CopyFunction(), nullptr);
 }
 
-TEST_F(ApiBuilderTest, AMissingTypeIsReportedExceptEditorTypesOfAClient)
+TEST_F(ApiBuilding, AMissingTypeIsReportedExceptEditorTypesOfAClient)
 {
     const auto mode = Root::SystemInfo::LaunchMode;
     const struct {

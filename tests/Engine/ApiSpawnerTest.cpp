@@ -54,7 +54,7 @@ void AddGenerated(const Root::APINode& property, std::vector<Node>& records)
         records.push_back(slot(kind));
 }
 
-class ApiSpawnerTest : public ::testing::Test {
+class ApiSpawner : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -96,7 +96,7 @@ protected:
     Node mModule;
 };
 
-TEST_F(ApiSpawnerTest, RootDescriptionGivesTheRegisteredTotals)
+TEST_F(ApiSpawner, RootDescriptionGivesTheRegisteredTotals)
 {
     ASSERT_TRUE(mModule);
     QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
@@ -154,7 +154,7 @@ std::vector<std::string> ChildNames(const Node& node)
     return names;
 }
 
-class ApiSpawnerSmallTest : public ::testing::Test {
+class ApiSpawnerSmall : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -166,7 +166,7 @@ protected:
     void TearDown() override { QEN::gAPI.reset(); }
 };
 
-TEST_F(ApiSpawnerSmallTest, GeneratesTheMembersOfEachClass)
+TEST_F(ApiSpawnerSmall, GeneratesTheMembersOfEachClass)
 {
     using Names = std::vector<std::string>;
     const struct {
@@ -189,7 +189,7 @@ TEST_F(ApiSpawnerSmallTest, GeneratesTheMembersOfEachClass)
     }
 }
 
-TEST_F(ApiSpawnerSmallTest, GeneratedMembersCarryTheirFlagsTypesAndArguments)
+TEST_F(ApiSpawnerSmall, GeneratedMembersCarryTheirFlagsTypesAndArguments)
 {
     EXPECT_EQ(QEN::gAPI->Find("Root.Point._New")->Flags, 0x1400);
     EXPECT_EQ(QEN::gAPI->Find("Root.Circle._New")->Flags, 0x1100);
@@ -218,7 +218,7 @@ TEST_F(ApiSpawnerSmallTest, GeneratedMembersCarryTheirFlagsTypesAndArguments)
     EXPECT_EQ(QEN::gAPI->Find("Root.Widget._New3")->Children.size(), 2u);
 }
 
-TEST_F(ApiSpawnerSmallTest, SpawningAgainAddsNothing)
+TEST_F(ApiSpawnerSmall, SpawningAgainAddsNothing)
 {
     const size_t before = QEN::gAPI->Find("Root.Widget")->Children.size();
     QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
@@ -229,7 +229,7 @@ TEST_F(ApiSpawnerSmallTest, SpawningAgainAddsNothing)
 
 namespace {
 
-TEST_F(ApiSpawnerSmallTest, SpawningFromAnAlreadySpawnedMemberIsReported)
+TEST_F(ApiSpawnerSmall, SpawningFromAnAlreadySpawnedMemberIsReported)
 {
     const struct {
         const char* source;
@@ -259,7 +259,7 @@ namespace {
 
 // A tree a script shaped far deeper than any description: the builder's walks keep their own stacks. Each of the
 // deep namespaces holds a class whose property gets its accessors.
-TEST_F(ApiSpawnerSmallTest, WalksOfAVeryDeepTreeNeedNoNativeStack)
+TEST_F(ApiSpawnerSmall, WalksOfAVeryDeepTreeNeedNoNativeStack)
 {
     constexpr int kDepth = 100000;
     Node top = Root::APINode::Func__New();

@@ -7,11 +7,11 @@
 #include "API/Root/system/Timer.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Vector2.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
 #include "Base/LogCapture.h"
-#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/GlueRecords.h"
@@ -38,7 +38,7 @@ namespace {
 using QEN::StrongPtr;
 using Node = StrongPtr<Root::APINode>;
 
-class GlueLuaRootTest : public ::testing::Test {
+class GlueLuaRoot : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -91,7 +91,7 @@ protected:
     std::unique_ptr<QEN::Engine> m_engine;
 };
 
-TEST_F(GlueLuaRootTest, RecordsAreMadeReadAndStoredByValue)
+TEST_F(GlueLuaRoot, RecordsAreMadeReadAndStoredByValue)
 {
     RunCases({
         // "_New2" with its optional alpha left to the default.
@@ -109,7 +109,7 @@ TEST_F(GlueLuaRootTest, RecordsAreMadeReadAndStoredByValue)
 
 // A class reaches the state when a script or a value first needs it, and from then on it is one class table, found
 // through its namespace or by its metatables' names.
-TEST_F(GlueLuaRootTest, ClassesArePublishedWhenFirstNeeded)
+TEST_F(GlueLuaRoot, ClassesArePublishedWhenFirstNeeded)
 {
     RunCases({
         { "local a = Root.Timer local b = Root.Timer return rawequal(a, b)", "true" },
@@ -123,7 +123,7 @@ TEST_F(GlueLuaRootTest, ClassesArePublishedWhenFirstNeeded)
     });
 }
 
-TEST_F(GlueLuaRootTest, RecordFieldIsBorrowedFromItsObject)
+TEST_F(GlueLuaRoot, RecordFieldIsBorrowedFromItsObject)
 {
     RunCases({
         { "local t = Root.Timer() return getmetatable(t.Interval).__name", "Class__CPtr__Root__Time" },
@@ -148,7 +148,7 @@ TEST_F(GlueLuaRootTest, RecordFieldIsBorrowedFromItsObject)
 
 // A structure given another structure's metatable by a script is still read, shown, compared and freed as the
 // structure it was made as; a record borrowed from an object is never freed, whichever collector runs on it.
-TEST_F(GlueLuaRootTest, StructuresAreReadAsTheStructureTheyWereMadeAs)
+TEST_F(GlueLuaRoot, StructuresAreReadAsTheStructureTheyWereMadeAs)
 {
     // Each chunk finds the Vector3 metatable in "m".
     const Case cases[] = {
@@ -174,7 +174,7 @@ TEST_F(GlueLuaRootTest, StructuresAreReadAsTheStructureTheyWereMadeAs)
 // The debug library cannot change what the engine's functions and values hold on to: a borrowed record's user value
 // keeps the object it points into alive, and a C function's upvalues name what it stands for. Lua functions and other
 // userdata keep both.
-TEST_F(GlueLuaRootTest, TheDebugLibraryLeavesWhatEngineValuesHoldOnTo)
+TEST_F(GlueLuaRoot, TheDebugLibraryLeavesWhatEngineValuesHoldOnTo)
 {
     RunCases({
         { "local t = Root.Timer() t.Interval = Root.Time(2) local i = t.Interval debug.setuservalue(i, nil)",
@@ -191,7 +191,7 @@ TEST_F(GlueLuaRootTest, TheDebugLibraryLeavesWhatEngineValuesHoldOnTo)
     });
 }
 
-TEST_F(GlueLuaRootTest, HandlesAreReadByClassAndPushedByTheObjectsType)
+TEST_F(GlueLuaRoot, HandlesAreReadByClassAndPushedByTheObjectsType)
 {
     RunCases({
         { "local n = Root.APINode.FindURI('Root.Color') return n.Name", "Color" },
@@ -207,7 +207,7 @@ TEST_F(GlueLuaRootTest, HandlesAreReadByClassAndPushedByTheObjectsType)
     });
 }
 
-TEST_F(GlueLuaRootTest, ConstructorAndCloneMakeObjectsTheScriptOwns)
+TEST_F(GlueLuaRoot, ConstructorAndCloneMakeObjectsTheScriptOwns)
 {
     RunCases({
         { "return getmetatable(Root.Timer()).__name", "Class__StrongPtr__Root__Timer" },
@@ -217,7 +217,7 @@ TEST_F(GlueLuaRootTest, ConstructorAndCloneMakeObjectsTheScriptOwns)
     });
 }
 
-TEST_F(GlueLuaRootTest, CallbackCallerPacksTheCallInsteadOfRunningIt)
+TEST_F(GlueLuaRoot, CallbackCallerPacksTheCallInsteadOfRunningIt)
 {
     RunCases({
         { "local t = Root.Timer() return getmetatable(t:Tick()).__name", "Class__NewCPtr__Root__Callback" },
@@ -230,7 +230,7 @@ TEST_F(GlueLuaRootTest, CallbackCallerPacksTheCallInsteadOfRunningIt)
     });
 }
 
-TEST_F(GlueLuaRootTest, VariantArgumentsTakeAnyValueAndArrayOperationsUseTheVariantsOwnMembers)
+TEST_F(GlueLuaRoot, VariantArgumentsTakeAnyValueAndArrayOperationsUseTheVariantsOwnMembers)
 {
     RunCases({
         // A variant result is a copy that Lua owns.
@@ -248,7 +248,7 @@ TEST_F(GlueLuaRootTest, VariantArgumentsTakeAnyValueAndArrayOperationsUseTheVari
 }
 
 // Module members, the streams of Base/ and plain-named natives are bound like every class member.
-TEST_F(GlueLuaRootTest, ModuleMembersStreamsAndPlainNativesAnswerScripts)
+TEST_F(GlueLuaRoot, ModuleMembersStreamsAndPlainNativesAnswerScripts)
 {
     RunCases({
         { "return Root.Math.RoundUpInt(2.1)", "3" },
@@ -266,7 +266,7 @@ TEST_F(GlueLuaRootTest, ModuleMembersStreamsAndPlainNativesAnswerScripts)
 }
 
 // Members whose natives have their own shapes: the script forms reach them.
-TEST_F(GlueLuaRootTest, MembersWithScriptFormsOfTheirNatives)
+TEST_F(GlueLuaRoot, MembersWithScriptFormsOfTheirNatives)
 {
     RunCases({
         // The third number is read and not used.
@@ -298,7 +298,7 @@ TEST_F(GlueLuaRootTest, MembersWithScriptFormsOfTheirNatives)
 }
 
 // Records compare and print by value through the hooks the binding installs.
-TEST_F(GlueLuaRootTest, RecordsCompareAndPrintByValue)
+TEST_F(GlueLuaRoot, RecordsCompareAndPrintByValue)
 {
     RunCases({
         { "return Root.Vector3(1, 2, 3) == Root.Vector3(1, 2, 3)", "true" },
@@ -309,7 +309,7 @@ TEST_F(GlueLuaRootTest, RecordsCompareAndPrintByValue)
 }
 
 // Script misuse that reaches a guard in native code, or a member without a native on a structure, is a Lua error.
-TEST_F(GlueLuaRootTest, GuardsReachedFromScriptsAreLuaErrors)
+TEST_F(GlueLuaRoot, GuardsReachedFromScriptsAreLuaErrors)
 {
     RunCases({
         { "local v = Root.Vector3(1, 2, 3) return v:_GetAt_Array(0)",
@@ -323,7 +323,7 @@ TEST_F(GlueLuaRootTest, GuardsReachedFromScriptsAreLuaErrors)
 }
 
 // A borrowed field holds on to the object it was read from: the object outlives every other reference to it.
-TEST_F(GlueLuaRootTest, BorrowedFieldKeepsItsOwnerAlive)
+TEST_F(GlueLuaRoot, BorrowedFieldKeepsItsOwnerAlive)
 {
     RunCases({
         { "local i = Root.Timer().Interval collectgarbage() collectgarbage() i.Seconds = 3 return i.Seconds", "3" },
@@ -341,7 +341,7 @@ TEST_F(GlueLuaRootTest, BorrowedFieldKeepsItsOwnerAlive)
 
 // An element handed out by reference is checked against its array at each use: once the array has moved it or
 // let it go, the value is null, and nothing reads the old storage.
-TEST_F(GlueLuaRootTest, BorrowedElementIsNullOnceItsArrayMovesOrDropsIt)
+TEST_F(GlueLuaRoot, BorrowedElementIsNullOnceItsArrayMovesOrDropsIt)
 {
     const char* setup = "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection._New()) "
                         "local c = n:_GetAt_Connections(0) ";
@@ -377,7 +377,7 @@ TEST_F(GlueLuaRootTest, BorrowedElementIsNullOnceItsArrayMovesOrDropsIt)
 }
 
 // A field of an element carries the element's check; an array read whole gives checked elements too.
-TEST_F(GlueLuaRootTest, BorrowedChainsAndWholeArraysCarryTheElementsCheck)
+TEST_F(GlueLuaRoot, BorrowedChainsAndWholeArraysCarryTheElementsCheck)
 {
     RunCases({
         { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection._New()) "
@@ -403,7 +403,7 @@ TEST_F(GlueLuaRootTest, BorrowedChainsAndWholeArraysCarryTheElementsCheck)
 
 // A record a script function returns outlives the function's run: the caller gets a copy of its own, also when the
 // function paused first and its value is handed to the calling row on resumption.
-TEST_F(GlueLuaRootTest, ARecordAScriptFunctionReturnsIsTheCallersOwnCopy)
+TEST_F(GlueLuaRoot, ARecordAScriptFunctionReturnsIsTheCallersOwnCopy)
 {
     ResumableTest::InstallHelpers(State());
     Root::SystemInfo::WaitCallbacks.clear();
@@ -442,7 +442,7 @@ TEST_F(GlueLuaRootTest, ARecordAScriptFunctionReturnsIsTheCallersOwnCopy)
 // A count in a parameter stream is checked against the bytes left: no allocation for a count the data cannot hold.
 // A field getter read often is found by its key's address and runs without the engine's call scopes; every read
 // still proves that the class holds the member it found, in its place and with the getter it had.
-TEST_F(GlueLuaRootTest, HotFieldReadsFollowTheTree)
+TEST_F(GlueLuaRoot, HotFieldReadsFollowTheTree)
 {
     QEN::LogCapture log;
     const char* warm = "local v = Root.Vector2(1, 2) rawset(_G, 'v', v) for i = 1, 4 do assert(v.X == 1 and v.Y == 2) "
@@ -499,7 +499,7 @@ TEST_F(GlueLuaRootTest, HotFieldReadsFollowTheTree)
 
 // Values that are no object of the handler's layout are refused by hot reads as by the first one: another library's
 // userdata, a class object given a record's metatable, a record given a class's.
-TEST_F(GlueLuaRootTest, HotFieldReadsRefuseValuesOfAnotherLayout)
+TEST_F(GlueLuaRoot, HotFieldReadsRefuseValuesOfAnotherLayout)
 {
     QEN::LogCapture log;
     const char* warm = "local v = Root.Vector2(1, 2) local t = Root.Timer() t.Limit = 3 "
@@ -531,7 +531,7 @@ TEST_F(GlueLuaRootTest, HotFieldReadsRefuseValuesOfAnotherLayout)
 }
 
 // A weak handle's object is locked for each hot read; once it has gone, the read is refused and frees nothing twice.
-TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
+TEST_F(GlueLuaRoot, HotFieldReadsThroughAWeakHandleStopWithItsObject)
 {
     QEN::LogCapture log;
     lua_State* state = State();
@@ -586,7 +586,7 @@ TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
 // The class's "__index" handler called by a script with more than the object and the key: a hot read gives what the
 // metamethod gives, from the slot and, in a coroutine, from the upvalue. Each read is made hot just before: keys
 // that share a place in the class's members by key address take it from each other.
-TEST_F(GlueLuaRootTest, HotReadsGiveTheirResultWhateverFollowsTheKey)
+TEST_F(GlueLuaRoot, HotReadsGiveTheirResultWhateverFollowsTheKey)
 {
     ASSERT_EQ(Eval("local v = Root.Vector2(1, 2) local t = Root.Timer() t.Limit = 3 rawset(_G, 'v', v) "
                    "rawset(_G, 't', t) return v.Y"),
@@ -613,7 +613,7 @@ TEST_F(GlueLuaRootTest, HotReadsGiveTheirResultWhateverFollowsTheKey)
 // stops on a count other than the object and the key as it always did.
 // A read the hot path refuses reaches the full path with its arguments as they were, where a count other than the
 // object and the key is the script's error; the run goes on.
-TEST_F(GlueLuaRootTest, ReadsTheHotPathRefusesKeepTheirArgumentCount)
+TEST_F(GlueLuaRoot, ReadsTheHotPathRefusesKeepTheirArgumentCount)
 {
     ASSERT_EQ(Eval("local v = Root.Vector2(1, 2) local t = Root.Timer() rawset(_G, 'v', v) rawset(_G, 't', t) "
                    "for i = 1, 4 do local a, b, c = v.X, t.Limit, t.Reset end return v.X"),
@@ -642,7 +642,7 @@ TEST_F(GlueLuaRootTest, ReadsTheHotPathRefusesKeepTheirArgumentCount)
 
 // Each state's first classes get "__index" handlers that find their members in a slot; a closing state gives its
 // slots up, so that states made one after another keep getting them, and a coroutine's reads find the members too.
-TEST_F(GlueLuaRootTest, ClassHandlerSlotsOutliveTheStatesThatUseThem)
+TEST_F(GlueLuaRoot, ClassHandlerSlotsOutliveTheStatesThatUseThem)
 {
     const auto handler = [&] {
         lua_State* state = State();
@@ -673,7 +673,7 @@ TEST_F(GlueLuaRootTest, ClassHandlerSlotsOutliveTheStatesThatUseThem)
 // A record field read again on the hot path is the value the getter handed out first, for a handle and for a record
 // Lua owns; a kept table a script filled through the debug library is not believed, and a getter given another caller
 // runs that one.
-TEST_F(GlueLuaRootTest, HotRecordFieldReadsGiveTheKeptValue)
+TEST_F(GlueLuaRoot, HotRecordFieldReadsGiveTheKeptValue)
 {
     RunCases({
         { "local t = Root.Timer() local first = t.Interval local same = true for i = 1, 4 do t.Interval.Seconds = i "
@@ -710,7 +710,7 @@ TEST_F(GlueLuaRootTest, HotRecordFieldReadsGiveTheKeptValue)
 
 // A plain method checks the value it is called on at every call, after calls on its class's values as before them: a
 // value that is no object of its class is logged, the call gives nothing and the row goes on.
-TEST_F(GlueLuaRootTest, PlainMethodsCheckTheirObjectAtEveryCall)
+TEST_F(GlueLuaRoot, PlainMethodsCheckTheirObjectAtEveryCall)
 {
     const String prefix = "local t = Root.Timer() t.Ticks = 5 local f = t.Reset for i = 1, 3 do f(t) end ";
     const char* const refusals[] = {
@@ -736,7 +736,7 @@ TEST_F(GlueLuaRootTest, PlainMethodsCheckTheirObjectAtEveryCall)
 
 // A function of numbers alone, which the glue marks plain, runs under the guard and the exception catch alone; a
 // function whose node was given another caller since its closure was made runs with every scope again.
-TEST_F(GlueLuaRootTest, PlainFunctionsKeepTheGuardAndLoseOnlyTheScopesTheyCannotUse)
+TEST_F(GlueLuaRoot, PlainFunctionsKeepTheGuardAndLoseOnlyTheScopesTheyCannotUse)
 {
     const int32_t dpi = std::exchange(Root::SystemInfo::Dpi, 192);
     const char* call

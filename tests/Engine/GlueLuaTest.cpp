@@ -99,7 +99,7 @@ constexpr auto kArray
 static_assert(QEN::Glue::LuaCaller<GlueWidget, MissingCall, ResizeName, true, 0>() == nullptr);
 
 // A function address is not a constant expression in every build (sanitizers), so this one is checked at run time.
-TEST(GlueLuaCallerTest, ACallableMemberGetsACaller)
+TEST(GlueLuaCaller, ACallableMemberGetsACaller)
 {
     EXPECT_NE((QEN::Glue::LuaCaller<GlueWidget, ResizeCall, ResizeName, true, 1, int32_t, int32_t>()), nullptr);
 }
@@ -119,7 +119,7 @@ int Checked(lua_State* state)
     return 1;
 }
 
-class GlueLuaTest : public ::testing::Test {
+class GlueLua : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -154,7 +154,7 @@ protected:
     lua_State* mState = nullptr;
 };
 
-TEST_F(GlueLuaTest, CountErrorsCarryTheExactTextsAfterTheScriptPosition)
+TEST_F(GlueLua, CountErrorsCarryTheExactTextsAfterTheScriptPosition)
 {
     Define("Fixed", 1, 1, false, false);
     Define("Optional", 0, 1, true, false);
@@ -190,11 +190,11 @@ TEST_F(GlueLuaTest, CountErrorsCarryTheExactTextsAfterTheScriptPosition)
 }
 
 // Binds the callers to a Lua table as methods of one object: w:Name(...) calls the caller with the object.
-class GlueObjectTest : public GlueLuaTest {
+class GlueObject : public GlueLua {
 protected:
     static int Dispatch(lua_State* state)
     {
-        auto* self = static_cast<GlueObjectTest*>(lua_touserdata(state, lua_upvalueindex(1)));
+        auto* self = static_cast<GlueObject*>(lua_touserdata(state, lua_upvalueindex(1)));
         const auto index = size_t(lua_tointeger(state, lua_upvalueindex(2)));
         return self->mCallers[index](state, &self->mWidget);
     }
@@ -211,7 +211,7 @@ protected:
     }
     void SetUp() override
     {
-        GlueLuaTest::SetUp();
+        GlueLua::SetUp();
         lua_newtable(mState);
         lua_setglobal(mState, "w");
         using namespace QEN::Glue;
@@ -267,7 +267,7 @@ protected:
     std::vector<Root::APINode::LuaCallerType> mCallers;
 };
 
-TEST_F(GlueObjectTest, ScriptCallsMethodsAndReadsAndSetsProperties)
+TEST_F(GlueObject, ScriptCallsMethodsAndReadsAndSetsProperties)
 {
     struct Case {
         const char* chunk;
@@ -307,7 +307,7 @@ TEST_F(GlueObjectTest, ScriptCallsMethodsAndReadsAndSetsProperties)
     }
 }
 
-TEST_F(GlueObjectTest, ScriptUsesTheElevenArrayOperations)
+TEST_F(GlueObject, ScriptUsesTheElevenArrayOperations)
 {
     ASSERT_EQ(Text("(function() w:Add(1) w:Add(2) w:Add(3) return w:Size() end)()"), "3");
     struct Case {
@@ -341,7 +341,7 @@ TEST_F(GlueObjectTest, ScriptUsesTheElevenArrayOperations)
     }
 }
 
-TEST_F(GlueObjectTest, ArrayOperationsCallTheClassesOwnMembersWhereItHasThem)
+TEST_F(GlueObject, ArrayOperationsCallTheClassesOwnMembersWhereItHasThem)
 {
     EXPECT_EQ(Text("w:AddLink(4)"), "nil");
     EXPECT_EQ(Text("w:InsertLinkAt(0, 3)"), "nil");
@@ -354,7 +354,7 @@ TEST_F(GlueObjectTest, ArrayOperationsCallTheClassesOwnMembersWhereItHasThem)
     EXPECT_EQ(mWidget.LinksAdded, 2);
 }
 
-TEST_F(GlueObjectTest, BadIndexIsReportedByTheArrayAndChangesNothing)
+TEST_F(GlueObject, BadIndexIsReportedByTheArrayAndChangesNothing)
 {
     mWidget.Values = { 4, 5 };
     QEN::LogCapture log;

@@ -2,7 +2,7 @@
 #include "API/Root/RootModule.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Color.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Root/RootHandles.gen.h"
 
@@ -21,7 +21,7 @@ using Node = StrongPtr<Root::APINode>;
 
 constexpr int32_t kRegistered = int32_t(Root::Enum_APINodeGeneratedFlags::E_registered);
 
-class GlueRecordsTest : public ::testing::Test {
+class GlueRecords : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ void CountRegistered(const Root::APINode& node, int& registered)
         CountRegistered(*child, registered);
 }
 
-TEST_F(GlueRecordsTest, RegistrationMarksDeclaredNodesAndKeepsTheirHandles)
+TEST_F(GlueRecords, RegistrationMarksDeclaredNodesAndKeepsTheirHandles)
 {
     Node interval = QEN::gAPI->Find("Root.Timer.Interval");
     ASSERT_TRUE(interval);
@@ -74,7 +74,7 @@ TEST_F(GlueRecordsTest, RegistrationMarksDeclaredNodesAndKeepsTheirHandles)
     EXPECT_EQ(again, registered);
 }
 
-TEST_F(GlueRecordsTest, SetterNodeStreamCallerStoresTheValueReadFromPositionZero)
+TEST_F(GlueRecords, SetterNodeStreamCallerStoresTheValueReadFromPositionZero)
 {
     Root::RegisterMembers();
     Node setter = QEN::gAPI->Find("Root.Color._Set_Red");
@@ -90,7 +90,7 @@ TEST_F(GlueRecordsTest, SetterNodeStreamCallerStoresTheValueReadFromPositionZero
     EXPECT_EQ(parameters.Get_Seek(), 1);
 }
 
-TEST_F(GlueRecordsTest, RecordConstructorReadsItsArgumentsInParameterOrder)
+TEST_F(GlueRecords, RecordConstructorReadsItsArgumentsInParameterOrder)
 {
     Root::RegisterMembers();
     Node constructor = QEN::gAPI->Find("Root.Color._New2");
@@ -111,7 +111,7 @@ TEST_F(GlueRecordsTest, RecordConstructorReadsItsArgumentsInParameterOrder)
     EXPECT_EQ(color->Alpha, 40);
 }
 
-TEST_F(GlueRecordsTest, PropertyNodesShareTheirLuaGetterAndSetter)
+TEST_F(GlueRecords, PropertyNodesShareTheirLuaGetterAndSetter)
 {
     Root::RegisterMembers();
     Node red = QEN::gAPI->Find("Root.Color.Red");
@@ -137,7 +137,7 @@ TEST_F(GlueRecordsTest, PropertyNodesShareTheirLuaGetterAndSetter)
     lua_close(state);
 }
 
-TEST_F(GlueRecordsTest, MissingNodeStopsAtItsRecord)
+TEST_F(GlueRecords, MissingNodeStopsAtItsRecord)
 {
     StrongPtr<Root::APINode> handle;
     const QEN::GlueRecord records[] = { { "Root.NoSuchMember", &handle, nullptr, nullptr, nullptr, nullptr } };

@@ -153,21 +153,21 @@ TEST_F(LuaValues, ObjectReadersGiveTheSameAnswerWhateverWasReadBefore)
         return handle ? "widget " + std::to_string(handle->Count) : String("empty");
     };
     const Reader weak = [](lua_State* state) {
-        QEN::WeakPtr<QEN::Abstract> handle = QEN::LuaReadWeakPtrTyped(state, 1, Widget::sType.lock());
+        QEN::WeakPtr<QEN::Abstract> handle = QEN::LuaReadWeakPtrTyped(state, 1, Root::NodeOf(Widget::sType));
         return handle.lock() ? String("widget") : String("empty");
     };
     const Reader ofType = [](lua_State* state) {
-        return QEN::LuaReadStrongPtrOfType(state, 1, Gadget::sType.lock()) ? String("gadget") : String("empty");
+        return QEN::LuaReadStrongPtrOfType(state, 1, Root::NodeOf(Gadget::sType)) ? String("gadget") : String("empty");
     };
     const Reader fits = [](lua_State* state) {
         StrongPtr<QEN::Abstract> handle;
-        return String(QEN::LuaReadFittingHandle(state, 1, *Widget::sType.lock(), handle) ? "fits" : "no");
+        return String(QEN::LuaReadFittingHandle(state, 1, *Root::NodeOf(Widget::sType), handle) ? "fits" : "no");
     };
     // A handle of a class read as a class it derives from.
     const Reader fitsBase = [](lua_State* state) {
         StrongPtr<QEN::Abstract> handle;
         return String(
-            QEN::LuaReadFittingHandle(state, 1, *QEN::Abstract::sType.lock(), handle) && handle ? "fits" : "no");
+            QEN::LuaReadFittingHandle(state, 1, *Root::NodeOf(QEN::Abstract::sType), handle) && handle ? "fits" : "no");
     };
     const Reader vector = [](lua_State* state) {
         auto* value = static_cast<Root::Vector2*>(QEN::LuaReadCPtr(state, 1, QEN::gAPI->Find("Root.Vector2"), true));
@@ -176,7 +176,7 @@ TEST_F(LuaValues, ObjectReadersGiveTheSameAnswerWhateverWasReadBefore)
     lua_State* state = State();
     StrongPtr<Gadget> made = QEN::NewPtr<Gadget>();
     // Kept in the registry: the globals of the fixture's state are its scopes.
-    QEN::LuaPushStrongPtr(state, made, Gadget::sType.lock().Ptr());
+    QEN::LuaPushStrongPtr(state, made, Root::NodeOf(Gadget::sType).Ptr());
     lua_setfield(state, LUA_REGISTRYINDEX, "test.gadget");
     Root::Vector2 point;
     point.X = 7;

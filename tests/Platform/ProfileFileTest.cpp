@@ -12,7 +12,7 @@
 
 namespace {
 
-class ProfileFileTest : public testing::Test {
+class ProfileFileOnDisk : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,7 +68,7 @@ protected:
     std::string m_file;
 };
 
-TEST_F(ProfileFileTest, CreatesAnEightBitFileThatConfigParserReads)
+TEST_F(ProfileFileOnDisk, CreatesAnEightBitFileThatConfigParserReads)
 {
     ASSERT_TRUE(Platform::WriteProfileString(m_file, u"Config", u"volume", u"-3"));
     ASSERT_TRUE(Platform::WriteProfileString(m_file, u"Config", u"name", u"caf\u00e9"));
@@ -78,7 +78,7 @@ TEST_F(ProfileFileTest, CreatesAnEightBitFileThatConfigParserReads)
     EXPECT_FALSE(Platform::ProfileIsUnicode(m_file));
 }
 
-TEST_F(ProfileFileTest, ReplacesAKeyInPlaceAndAddsNewKeysAtTheEndOfTheirSection)
+TEST_F(ProfileFileOnDisk, ReplacesAKeyInPlaceAndAddsNewKeysAtTheEndOfTheirSection)
 {
     Put("; comment\n[config]\nVolume = 3\n\n[Other]\nk=v\n");
     ASSERT_TRUE(Platform::WriteProfileString(m_file, u"Config", u"volume", u"5"));
@@ -87,7 +87,7 @@ TEST_F(ProfileFileTest, ReplacesAKeyInPlaceAndAddsNewKeysAtTheEndOfTheirSection)
     EXPECT_EQ(ConfigParser("latin-1"), "config.volume=5\nconfig.speed=2\nOther.k=v\n");
 }
 
-TEST_F(ProfileFileTest, KeepsAUnicodeFileInUtf16)
+TEST_F(ProfileFileOnDisk, KeepsAUnicodeFileInUtf16)
 {
     Put("\xFF\xFE");
     ASSERT_TRUE(Platform::WriteProfileString(m_file, u"Config", u"title", u"\u65e5\u672c"));
@@ -99,7 +99,7 @@ TEST_F(ProfileFileTest, KeepsAUnicodeFileInUtf16)
     EXPECT_EQ(Read(u"config", u"TITLE"), u"\u65e5\u672c");
 }
 
-TEST_F(ProfileFileTest, ReadsValuesLikeTheProfileFunctions)
+TEST_F(ProfileFileOnDisk, ReadsValuesLikeTheProfileFunctions)
 {
     Put("top=1\r\n[A]\r\n  plain =  spaced out  \r\nquoted=\"in quotes\"\r\nsingle='x'\r\nhalf=\"open\r\n"
         "noequals\r\nempty=\r\n[B]\r\nonly=b\r\n[a]\r\nlater=2\r\n");
@@ -124,14 +124,14 @@ TEST_F(ProfileFileTest, ReadsValuesLikeTheProfileFunctions)
     }
 }
 
-TEST_F(ProfileFileTest, MissingFileReadsNothingAndIsCreatedOnWrite)
+TEST_F(ProfileFileOnDisk, MissingFileReadsNothingAndIsCreatedOnWrite)
 {
     EXPECT_EQ(Read(u"Config", u"volume"), u"<none>");
     EXPECT_FALSE(std::filesystem::exists(m_file));
     EXPECT_FALSE(Platform::WriteProfileString(m_folder + "/no/such/folder.ini", u"Config", u"k", u"v"));
 }
 
-TEST_F(ProfileFileTest, ValueWithLineBreakIsStoredAsTwoLines)
+TEST_F(ProfileFileOnDisk, ValueWithLineBreakIsStoredAsTwoLines)
 {
     ASSERT_TRUE(Platform::WriteProfileString(m_file, u"Config", u"text", u"first\r\nsecond"));
     EXPECT_EQ(Bytes(), "[Config]\r\ntext=first\r\nsecond\r\n");

@@ -59,7 +59,7 @@ void WriteWithXclip(const std::string& text, const std::string& format = "UTF8_S
     pclose(pipe);
 }
 
-class ClipboardTest : public testing::Test {
+class Clipboard : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -72,7 +72,7 @@ protected:
 } // namespace
 
 // One test only: test processes run in parallel and would take the one clipboard from each other.
-TEST_F(ClipboardTest, RoundTripsWithAnotherClient)
+TEST_F(Clipboard, RoundTripsWithAnotherClient)
 {
     const std::string texts[] = { "ab", "héllo ✓ 😀", "two\nlines" };
     for (const std::string& text : texts) {

@@ -16,7 +16,7 @@ using namespace Toolkit::Testing;
 
 namespace {
 
-class ContainerTest : public testing::Test {
+class Container : public testing::Test {
 protected:
     FakeBackend backend;
     std::vector<std::string> events;
@@ -25,7 +25,7 @@ protected:
 
 } // namespace
 
-TEST_F(ContainerTest, PlainContainerKeepsItsFirstChildOnly)
+TEST_F(Container, PlainContainerKeepsItsFirstChildOnly)
 {
     TestContainer box(backend, "box");
     TestWidget first(backend, "first"), second(backend, "second");
@@ -38,7 +38,7 @@ TEST_F(ContainerTest, PlainContainerKeepsItsFirstChildOnly)
     box.remove_child(&first);
 }
 
-TEST_F(ContainerTest, AddingSetsAlignmentWeightAndParent)
+TEST_F(Container, AddingSetsAlignmentWeightAndParent)
 {
     TestContainer box(backend, "box");
     TestWidget child(backend, "child");
@@ -49,7 +49,7 @@ TEST_F(ContainerTest, AddingSetsAlignmentWeightAndParent)
     box.remove_child(&child);
 }
 
-TEST_F(ContainerTest, ContainerWithoutWindowIgnoresChildren)
+TEST_F(Container, ContainerWithoutWindowIgnoresChildren)
 {
     gui_container windowless;
     TestWidget child(backend, "child");
@@ -58,7 +58,7 @@ TEST_F(ContainerTest, ContainerWithoutWindowIgnoresChildren)
     EXPECT_FALSE(child.has_parent());
 }
 
-TEST_F(ContainerTest, LayoutGivesTheChildTheWholeInnerSizeAtItsPosition)
+TEST_F(Container, LayoutGivesTheChildTheWholeInnerSizeAtItsPosition)
 {
     TestContainer box(backend, "box");
     TestWidget child(backend, "child");
@@ -72,7 +72,7 @@ TEST_F(ContainerTest, LayoutGivesTheChildTheWholeInnerSizeAtItsPosition)
     box.remove_child(&child);
 }
 
-TEST_F(ContainerTest, AddingALargerChildGrowsContainerAndChild)
+TEST_F(Container, AddingALargerChildGrowsContainerAndChild)
 {
     TestContainer box(backend, "box");
     box.resize(100, 100, true);
@@ -85,7 +85,7 @@ TEST_F(ContainerTest, AddingALargerChildGrowsContainerAndChild)
     box.remove_child(&child);
 }
 
-TEST_F(ContainerTest, RemovedChildCanJoinAnotherContainer)
+TEST_F(Container, RemovedChildCanJoinAnotherContainer)
 {
     TestContainer a(backend, "a"), b(backend, "b");
     TestWidget child(backend, "child");
@@ -100,7 +100,7 @@ TEST_F(ContainerTest, RemovedChildCanJoinAnotherContainer)
     EXPECT_TRUE(b.get_children().empty());
 }
 
-TEST_F(ContainerTest, FitReachesTheTopWhichDoesNotLayOut)
+TEST_F(Container, FitReachesTheTopWhichDoesNotLayOut)
 {
     gui_sizer top(gui_sizer_column, 1);
     TestContainer box(backend, "box");
@@ -120,7 +120,7 @@ TEST_F(ContainerTest, FitReachesTheTopWhichDoesNotLayOut)
     top.remove_child(&box);
 }
 
-TEST_F(ContainerTest, SetMinimumGrowsOnlyWhenSmallerBothWaysOrPending)
+TEST_F(Container, SetMinimumGrowsOnlyWhenSmallerBothWaysOrPending)
 {
     struct Case {
         gui_size current;
@@ -149,7 +149,7 @@ TEST_F(ContainerTest, SetMinimumGrowsOnlyWhenSmallerBothWaysOrPending)
     }
 }
 
-TEST_F(ContainerTest, FrameMarginsWidenTheMinimum)
+TEST_F(Container, FrameMarginsWidenTheMinimum)
 {
     gui_frame frame("Options");
     EXPECT_EQ(frame.get_text(), "Options");
@@ -163,7 +163,7 @@ TEST_F(ContainerTest, FrameMarginsWidenTheMinimum)
     EXPECT_EQ(frame.get_current_size(), gui_size(130, 70));
 }
 
-TEST_F(ContainerTest, SetSizeAndLayoutRequestsAndLaysOut)
+TEST_F(Container, SetSizeAndLayoutRequestsAndLaysOut)
 {
     TestContainer box(backend, "box");
     TestWidget child(backend, "child");
@@ -174,7 +174,7 @@ TEST_F(ContainerTest, SetSizeAndLayoutRequestsAndLaysOut)
     box.remove_child(&child);
 }
 
-TEST_F(ContainerTest, CheckTreeReportsDuplicatesAndWrongParents)
+TEST_F(Container, CheckTreeReportsDuplicatesAndWrongParents)
 {
     struct Tree : gui_container {
         Tree(FakeBackend& backend) { m_native = backend.make_window("tree"); }
@@ -202,7 +202,7 @@ TEST_F(ContainerTest, CheckTreeReportsDuplicatesAndWrongParents)
     branch.set_parent(nullptr);
 }
 
-TEST_F(ContainerTest, CheckTreeSurvivesALoop)
+TEST_F(Container, CheckTreeSurvivesALoop)
 {
     struct Tree : gui_container {
         Tree(FakeBackend& backend) { m_native = backend.make_window("tree"); }
@@ -222,7 +222,7 @@ TEST_F(ContainerTest, CheckTreeSurvivesALoop)
 
 // Widgets nest at most gui_container::max_depth containers deep: a sizer refuses a child, or a child holding a
 // subtree, that would reach deeper, and reports it; everything shallower joins.
-TEST_F(ContainerTest, WidgetsNestNoDeeperThanTheBound)
+TEST_F(Container, WidgetsNestNoDeeperThanTheBound)
 {
     const int32_t bound = gui_container::max_depth;
     std::vector<std::unique_ptr<gui_sizer>> chain;

@@ -30,7 +30,7 @@ public:
     }
 };
 
-class DatalessListBoxTest : public testing::Test {
+class DatalessListBox : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -53,7 +53,7 @@ protected:
     std::unique_ptr<gui_dataless_listbox> list;
 };
 
-TEST_F(DatalessListBoxTest, SetCountDropsSelectedRowsPastTheEnd)
+TEST_F(DatalessListBox, SetCountDropsSelectedRowsPastTheEnd)
 {
     list->set_count(10);
     list->select(1);
@@ -64,7 +64,7 @@ TEST_F(DatalessListBoxTest, SetCountDropsSelectedRowsPastTheEnd)
     EXPECT_EQ(rows, (std::vector<int32_t> { 1 }));
 }
 
-TEST_F(DatalessListBoxTest, SelectAddsToTheSelection)
+TEST_F(DatalessListBox, SelectAddsToTheSelection)
 {
     list->set_count(10);
     list->select(2);
@@ -80,7 +80,7 @@ TEST_F(DatalessListBoxTest, SelectAddsToTheSelection)
     EXPECT_EQ(list->get_selection(), -1);
 }
 
-TEST_F(DatalessListBoxTest, PressSelectsTheRowUnderThePointerOnly)
+TEST_F(DatalessListBox, PressSelectsTheRowUnderThePointerOnly)
 {
     list->set_count(3);
     paint();
@@ -94,7 +94,7 @@ TEST_F(DatalessListBoxTest, PressSelectsTheRowUnderThePointerOnly)
     EXPECT_EQ(owner.selects, 1);
 }
 
-TEST_F(DatalessListBoxTest, ScrollToRowMovesTheBarJustEnough)
+TEST_F(DatalessListBox, ScrollToRowMovesTheBarJustEnough)
 {
     list->set_count(10);
     paint();
@@ -109,7 +109,7 @@ TEST_F(DatalessListBoxTest, ScrollToRowMovesTheBarJustEnough)
     }
 }
 
-TEST_F(DatalessListBoxTest, AMeasuredHeightHoldsForDrawingHitTestAndScrolling)
+TEST_F(DatalessListBox, AMeasuredHeightHoldsForDrawingHitTestAndScrolling)
 {
     list->set_count(10);
     owner.tallRow = 1;
@@ -121,7 +121,7 @@ TEST_F(DatalessListBoxTest, AMeasuredHeightHoldsForDrawingHitTestAndScrolling)
     EXPECT_EQ(list->get_vertical_bar()->get_position(), 20);
 }
 
-TEST_F(DatalessListBoxTest, KeysMoveTheSelectionWithinTheRows)
+TEST_F(DatalessListBox, KeysMoveTheSelectionWithinTheRows)
 {
     list->set_count(4);
     struct Key {

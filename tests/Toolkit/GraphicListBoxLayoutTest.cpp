@@ -38,7 +38,7 @@ public:
     std::vector<std::string> keys;
 };
 
-class GraphicListBoxLayoutTest : public testing::Test {
+class GraphicListBoxLayout : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -96,7 +96,7 @@ protected:
 
 } // namespace
 
-TEST_F(GraphicListBoxLayoutTest, EmptyListPaintsTheWholeViewInTheBackground)
+TEST_F(GraphicListBoxLayout, EmptyListPaintsTheWholeViewInTheBackground)
 {
     Make();
     Paint();
@@ -111,7 +111,7 @@ TEST_F(GraphicListBoxLayoutTest, EmptyListPaintsTheWholeViewInTheBackground)
     EXPECT_EQ(Count({ 0, 0, 100, 200 }, gui_color(5, 0, 0, 255)), 100 * 200);
 }
 
-TEST_F(GraphicListBoxLayoutTest, TextHeightComesFromTheFontAndSizesAutomaticRows)
+TEST_F(GraphicListBoxLayout, TextHeightComesFromTheFontAndSizesAutomaticRows)
 {
     Make();
     Add("one", "", { 0, 0 });
@@ -123,7 +123,7 @@ TEST_F(GraphicListBoxLayoutTest, TextHeightComesFromTheFontAndSizesAutomaticRows
     EXPECT_EQ(recorder.keys, (std::vector<std::string> { "one" }));
 }
 
-TEST_F(GraphicListBoxLayoutTest, HeadingRowShowsBorderFillMarkAndTheKeysLastPart)
+TEST_F(GraphicListBoxLayout, HeadingRowShowsBorderFillMarkAndTheKeysLastPart)
 {
     Make();
     Add("a/b/Chapter", "", { 40, 20 });
@@ -146,7 +146,7 @@ TEST_F(GraphicListBoxLayoutTest, HeadingRowShowsBorderFillMarkAndTheKeysLastPart
     EXPECT_EQ(list->get_item(1).area.y, headingHeight);
 }
 
-TEST_F(GraphicListBoxLayoutTest, CollapsedHeadingShowsPlusAndHidesItsItems)
+TEST_F(GraphicListBoxLayout, CollapsedHeadingShowsPlusAndHidesItsItems)
 {
     Make();
     Add("Group", "", { 40, 20 }, false);
@@ -161,7 +161,7 @@ TEST_F(GraphicListBoxLayoutTest, CollapsedHeadingShowsPlusAndHidesItsItems)
     EXPECT_EQ(Pixel(50, 150), kWhite);
 }
 
-TEST_F(GraphicListBoxLayoutTest, OwnerDrawsOnlyItemsTheUpdateReaches)
+TEST_F(GraphicListBoxLayout, OwnerDrawsOnlyItemsTheUpdateReaches)
 {
     Make();
     for (const char* key : { "a", "b", "c", "d" })
@@ -177,7 +177,7 @@ TEST_F(GraphicListBoxLayoutTest, OwnerDrawsOnlyItemsTheUpdateReaches)
     EXPECT_EQ(recorder.keys, (std::vector<std::string> { "b", "c" }));
 }
 
-TEST_F(GraphicListBoxLayoutTest, BackgroundImageSitsInTheBottomRightCornerClippedToTheTarget)
+TEST_F(GraphicListBoxLayout, BackgroundImageSitsInTheBottomRightCornerClippedToTheTarget)
 {
     gui_image image(20, 10, GUI_IMAGE_RGBA32);
     for (int32_t i = 0; i < 20 * 10; ++i) {

@@ -37,7 +37,7 @@ struct ItemSpec {
     bool lineBreak = false;
 };
 
-class GraphicListBoxTest : public testing::Test {
+class GraphicListBox : public testing::Test {
 protected:
     // A list whose canvas is 100 x 200 while nothing scrolls and whose rows are all 18 pixels high (text
     // height 16). The bars show only once there is something to scroll.
@@ -109,7 +109,7 @@ protected:
 
 } // namespace
 
-TEST_F(GraphicListBoxTest, ResolvesParentsByKeyThenData)
+TEST_F(GraphicListBox, ResolvesParentsByKeyThenData)
 {
     auto list = Make();
     Add(*list,
@@ -137,7 +137,7 @@ TEST_F(GraphicListBoxTest, ResolvesParentsByKeyThenData)
     EXPECT_EQ(list->get_item(1).children, (std::vector<int32_t> { 2, 3 }));
 }
 
-TEST_F(GraphicListBoxTest, BreaksParentLoops)
+TEST_F(GraphicListBox, BreaksParentLoops)
 {
     auto list = Make();
     Add(*list,
@@ -159,7 +159,7 @@ TEST_F(GraphicListBoxTest, BreaksParentLoops)
     EXPECT_EQ(Order(*list), (std::vector<std::string> { "b", "a", "c", "e", "d", "self" }));
 }
 
-TEST_F(GraphicListBoxTest, OrdersSiblingsAndKeepsChildrenAfterParents)
+TEST_F(GraphicListBox, OrdersSiblingsAndKeepsChildrenAfterParents)
 {
     const std::vector<ItemSpec> tree = {
         { "m" },
@@ -194,7 +194,7 @@ TEST_F(GraphicListBoxTest, OrdersSiblingsAndKeepsChildrenAfterParents)
     }
 }
 
-TEST_F(GraphicListBoxTest, SurvivesAComparisonThatIsNotAnOrder)
+TEST_F(GraphicListBox, SurvivesAComparisonThatIsNotAnOrder)
 {
     auto list = Make();
     std::vector<ItemSpec> many;
@@ -208,7 +208,7 @@ TEST_F(GraphicListBoxTest, SurvivesAComparisonThatIsNotAnOrder)
         EXPECT_EQ(order[i], i);
 }
 
-TEST_F(GraphicListBoxTest, IndexHandlesFollowRemovalAtTheNextRebuild)
+TEST_F(GraphicListBox, IndexHandlesFollowRemovalAtTheNextRebuild)
 {
     auto list = Make();
     Add(*list, { { "a" }, { "b" }, { "c" } });
@@ -221,7 +221,7 @@ TEST_F(GraphicListBoxTest, IndexHandlesFollowRemovalAtTheNextRebuild)
     EXPECT_EQ(list->get_count(), 2);
 }
 
-TEST_F(GraphicListBoxTest, KeysMoveTheSingleSelectionInDisplayOrder)
+TEST_F(GraphicListBox, KeysMoveTheSingleSelectionInDisplayOrder)
 {
     auto list = Make();
     Add(*list, { { "c" }, { "a" }, { "b" } });
@@ -248,7 +248,7 @@ TEST_F(GraphicListBoxTest, KeysMoveTheSingleSelectionInDisplayOrder)
     }
 }
 
-TEST_F(GraphicListBoxTest, KeysNeverReachRemovedItems)
+TEST_F(GraphicListBox, KeysNeverReachRemovedItems)
 {
     auto list = Make();
     Add(*list, { { "a" }, { "b" }, { "c" }, { "d" } });
@@ -263,7 +263,7 @@ TEST_F(GraphicListBoxTest, KeysNeverReachRemovedItems)
     EXPECT_TRUE(Selected(*list).empty());
 }
 
-TEST_F(GraphicListBoxTest, ControlASelectsAllInMultiSelection)
+TEST_F(GraphicListBox, ControlASelectsAllInMultiSelection)
 {
     gui_graphic_listbox_config config;
     config.multi_select = true;
@@ -275,7 +275,7 @@ TEST_F(GraphicListBoxTest, ControlASelectsAllInMultiSelection)
     EXPECT_EQ(counter.count, 1);
 }
 
-TEST_F(GraphicListBoxTest, ClicksSelectByMode)
+TEST_F(GraphicListBox, ClicksSelectByMode)
 {
     // Rows are 18 pixels high in display order a, b, c, d.
     const gui_point row[] = { { 5, 5 }, { 5, 23 }, { 5, 41 }, { 5, 59 } };
@@ -318,7 +318,7 @@ TEST_F(GraphicListBoxTest, ClicksSelectByMode)
     }
 }
 
-TEST_F(GraphicListBoxTest, SiblingsOnlyRefusesAnotherParent)
+TEST_F(GraphicListBox, SiblingsOnlyRefusesAnotherParent)
 {
     gui_graphic_listbox_config config;
     config.multi_select = true;
@@ -339,7 +339,7 @@ TEST_F(GraphicListBoxTest, SiblingsOnlyRefusesAnotherParent)
     EXPECT_TRUE(list->can_select(2));
 }
 
-TEST_F(GraphicListBoxTest, FlowsItemsIntoRows)
+TEST_F(GraphicListBox, FlowsItemsIntoRows)
 {
     struct Case {
         const char* name;
@@ -375,7 +375,7 @@ TEST_F(GraphicListBoxTest, FlowsItemsIntoRows)
     }
 }
 
-TEST_F(GraphicListBoxTest, HeadingsTakeWholeRowsAndCollapse)
+TEST_F(GraphicListBox, HeadingsTakeWholeRowsAndCollapse)
 {
     auto list = Make();
     Add(*list, { { "a/b/top" }, { "x", 0, "a/b/top", 0, { 40, 20 } }, { "y", 0, "x", 0, { 40, 20 } }, { "z" } });
@@ -401,7 +401,7 @@ TEST_F(GraphicListBoxTest, HeadingsTakeWholeRowsAndCollapse)
     EXPECT_EQ(list->get_item(0).expander_area, gui_rect());
 }
 
-TEST_F(GraphicListBoxTest, ScrollRangesFollowTheContent)
+TEST_F(GraphicListBox, ScrollRangesFollowTheContent)
 {
     auto list = Make();
     gui_scrollbar* vertical = list->get_vertical_bar();
@@ -429,7 +429,7 @@ TEST_F(GraphicListBoxTest, ScrollRangesFollowTheContent)
 }
 
 // The vertical bar takes its room only while the content is taller than the view.
-TEST_F(GraphicListBoxTest, VerticalBarShowsOnlyWhileSomethingScrolls)
+TEST_F(GraphicListBox, VerticalBarShowsOnlyWhileSomethingScrolls)
 {
     auto list = Make();
     gui_scrollbar* vertical = list->get_vertical_bar();
@@ -450,7 +450,7 @@ TEST_F(GraphicListBoxTest, VerticalBarShowsOnlyWhileSomethingScrolls)
     EXPECT_EQ(list->get_canvas()->get_size(), gui_size(100, 200));
 }
 
-TEST_F(GraphicListBoxTest, WheelScrollsByRows)
+TEST_F(GraphicListBox, WheelScrollsByRows)
 {
     auto list = Make();
     std::vector<ItemSpec> many(40, ItemSpec { "k" });
@@ -467,7 +467,7 @@ TEST_F(GraphicListBoxTest, WheelScrollsByRows)
     EXPECT_EQ(v.position, 16 + backend.wheel_lines * 16);
 }
 
-TEST_F(GraphicListBoxTest, TracksHoverAndTogglesOnDoubleClick)
+TEST_F(GraphicListBox, TracksHoverAndTogglesOnDoubleClick)
 {
     gui_graphic_listbox_config config;
     config.heading_depth = -1;
@@ -497,7 +497,7 @@ TEST_F(GraphicListBoxTest, TracksHoverAndTogglesOnDoubleClick)
 }
 
 // Owners may hold indices of items that are gone; such indices change nothing.
-TEST_F(GraphicListBoxTest, IgnoresIndicesOutsideTheItems)
+TEST_F(GraphicListBox, IgnoresIndicesOutsideTheItems)
 {
     auto list = Make();
     Add(*list, { { "a" }, { "b" } });

@@ -24,7 +24,7 @@ constexpr gui_color kSelected { 220, 0, 0, 255 };
 constexpr gui_color kClose { 0, 150, 0, 255 };
 constexpr gui_color kArrow { 150, 0, 150, 255 };
 
-class NotebookPaintTest : public testing::Test {
+class NotebookPaint : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -94,14 +94,14 @@ protected:
 
 } // namespace
 
-TEST_F(NotebookPaintTest, WithoutTabsTheWholeCanvasIsFilled)
+TEST_F(NotebookPaint, WithoutTabsTheWholeCanvasIsFilled)
 {
     Make();
     Paint();
     EXPECT_EQ(Count({ 0, 0, 100, 80 }, kFace), 100 * 80);
 }
 
-TEST_F(NotebookPaintTest, CaptionsAreMeasuredAndDrawnInTheirColours)
+TEST_F(NotebookPaint, CaptionsAreMeasuredAndDrawnInTheirColours)
 {
     gui_notebook& book = Make();
     book.add_page(nullptr, "ab", nullptr, false);
@@ -117,7 +117,7 @@ TEST_F(NotebookPaintTest, CaptionsAreMeasuredAndDrawnInTheirColours)
     EXPECT_EQ(CountNearest(second, kSelected), 0);
 }
 
-TEST_F(NotebookPaintTest, PaneEdgesAreLightAtTopLeftAndDarkAtBottomRight)
+TEST_F(NotebookPaint, PaneEdgesAreLightAtTopLeftAndDarkAtBottomRight)
 {
     gui_notebook& book = Make();
     book.add_page(nullptr, "ab", nullptr, false);
@@ -131,7 +131,7 @@ TEST_F(NotebookPaintTest, PaneEdgesAreLightAtTopLeftAndDarkAtBottomRight)
     EXPECT_EQ(Pixel(50, 50), kFace);
 }
 
-TEST_F(NotebookPaintTest, CloseMarkIsACrossInsideItsHitArea)
+TEST_F(NotebookPaint, CloseMarkIsACrossInsideItsHitArea)
 {
     gui_notebook& book = Make();
     book.add_page(nullptr, "ab", nullptr, true);
@@ -145,7 +145,7 @@ TEST_F(NotebookPaintTest, CloseMarkIsACrossInsideItsHitArea)
     EXPECT_EQ(Count(hit, kClose), 13);
 }
 
-TEST_F(NotebookPaintTest, OverflowingStripGetsArrowBoxesPointingOutwards)
+TEST_F(NotebookPaint, OverflowingStripGetsArrowBoxesPointingOutwards)
 {
     gui_notebook& book = Make();
     for (const char* text : { "first tab", "second tab", "third tab" })

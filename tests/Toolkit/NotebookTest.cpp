@@ -35,7 +35,7 @@ gui_size Measure(const std::string& text, gui_font*)
     return { int32_t(text.size()) * 6, 14 };
 }
 
-class NotebookTest : public testing::Test {
+class Notebook : public testing::Test {
 protected:
     std::unique_ptr<gui_notebook> Make(
         int32_t side = gui_notebook_top, int32_t options = 0, gui_size size = { 100, 80 })
@@ -81,7 +81,7 @@ protected:
 
 } // namespace
 
-TEST_F(NotebookTest, FirstPageIsSelectedAndShown)
+TEST_F(Notebook, FirstPageIsSelectedAndShown)
 {
     auto notebook = Make();
     TestWidget* one = Page("one");
@@ -101,7 +101,7 @@ TEST_F(NotebookTest, FirstPageIsSelectedAndShown)
     EXPECT_EQ(events.selections, 2);
 }
 
-TEST_F(NotebookTest, RemovingKeepsASensibleSelection)
+TEST_F(Notebook, RemovingKeepsASensibleSelection)
 {
     struct Case {
         const char* name;
@@ -132,7 +132,7 @@ TEST_F(NotebookTest, RemovingKeepsASensibleSelection)
     }
 }
 
-TEST_F(NotebookTest, BadIndicesReportAnEmptyLine)
+TEST_F(Notebook, BadIndicesReportAnEmptyLine)
 {
     auto notebook = Make();
     for (const char* name : { "a", "b", "c" })
@@ -147,7 +147,7 @@ TEST_F(NotebookTest, BadIndicesReportAnEmptyLine)
     EXPECT_EQ(notebook->get_count(), 3);
 }
 
-TEST_F(NotebookTest, PlacesStripPaneAndTabsBySide)
+TEST_F(Notebook, PlacesStripPaneAndTabsBySide)
 {
     struct Case {
         int32_t side;
@@ -176,7 +176,7 @@ TEST_F(NotebookTest, PlacesStripPaneAndTabsBySide)
     }
 }
 
-TEST_F(NotebookTest, OwnSizeTabsStandAgainstThePane)
+TEST_F(Notebook, OwnSizeTabsStandAgainstThePane)
 {
     struct Case {
         int32_t side;
@@ -198,7 +198,7 @@ TEST_F(NotebookTest, OwnSizeTabsStandAgainstThePane)
     }
 }
 
-TEST_F(NotebookTest, OverflowingStripScrollsWithArrowsAndWheel)
+TEST_F(Notebook, OverflowingStripScrollsWithArrowsAndWheel)
 {
     auto notebook = Make();
     for (const char* name : { "a", "b", "c", "d" })
@@ -235,7 +235,7 @@ TEST_F(NotebookTest, OverflowingStripScrollsWithArrowsAndWheel)
     EXPECT_EQ(notebook->get_tab(3).tab_area, gui_rect(45, 0, 40, 24));
 }
 
-TEST_F(NotebookTest, WheelCanSelectTabs)
+TEST_F(Notebook, WheelCanSelectTabs)
 {
     auto notebook = Make(gui_notebook_top, gui_notebook_wheel_selects);
     for (const char* name : { "a", "b", "c" })
@@ -248,7 +248,7 @@ TEST_F(NotebookTest, WheelCanSelectTabs)
     EXPECT_EQ(notebook->get_selected(), 0);
 }
 
-TEST_F(NotebookTest, CloseMarksCloseEvenWhenHandled)
+TEST_F(Notebook, CloseMarksCloseEvenWhenHandled)
 {
     auto notebook = Make(gui_notebook_top, 0, { 200, 100 });
     TestWidget* first = Page("first");
@@ -276,7 +276,7 @@ TEST_F(NotebookTest, CloseMarksCloseEvenWhenHandled)
     EXPECT_EQ(notebook->get_count(), 1);
 }
 
-TEST_F(NotebookTest, ClicksSelectTabs)
+TEST_F(Notebook, ClicksSelectTabs)
 {
     auto notebook = Make(gui_notebook_top, 0, { 200, 100 });
     for (const char* name : { "a", "b" })
@@ -290,7 +290,7 @@ TEST_F(NotebookTest, ClicksSelectTabs)
     EXPECT_EQ(notebook->get_selected(), 1);
 }
 
-TEST_F(NotebookTest, ShowsTheNearestPageBeforeATabWithout)
+TEST_F(Notebook, ShowsTheNearestPageBeforeATabWithout)
 {
     auto notebook = Make(gui_notebook_top, 0, { 200, 100 });
     TestWidget* page = Page("page");
@@ -301,7 +301,7 @@ TEST_F(NotebookTest, ShowsTheNearestPageBeforeATabWithout)
     EXPECT_EQ(notebook->layout_page(), 0);
 }
 
-TEST_F(NotebookTest, NaturalSizeAddsTheStrip)
+TEST_F(Notebook, NaturalSizeAddsTheStrip)
 {
     auto notebook = Make(gui_notebook_top, 0, { 200, 100 });
     notebook->add_page(Page("a", { 50, 30 }), "abcde", nullptr, false);
@@ -315,7 +315,7 @@ TEST_F(NotebookTest, NaturalSizeAddsTheStrip)
     EXPECT_EQ(side->get_natural_size(), gui_size(60 + 40, 40));
 }
 
-TEST_F(NotebookTest, IgnoresCaptionsAndIconsOfMissingTabs)
+TEST_F(Notebook, IgnoresCaptionsAndIconsOfMissingTabs)
 {
     auto notebook = Make();
     notebook->add_page(Page("a"), "a", nullptr, false);

@@ -17,7 +17,7 @@ namespace {
 constexpr gui_color kRed { 255, 0, 0, 255 };
 constexpr gui_color kBlue { 0, 0, 255, 255 };
 
-class PainterTest : public testing::Test {
+class Painter : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -72,7 +72,7 @@ protected:
 
 } // namespace
 
-TEST_F(PainterTest, LinesIncludeBothEndPoints)
+TEST_F(Painter, LinesIncludeBothEndPoints)
 {
     struct Case {
         gui_point from, to;
@@ -101,7 +101,7 @@ TEST_F(PainterTest, LinesIncludeBothEndPoints)
     }
 }
 
-TEST_F(PainterTest, RectangleOutlineStaysInsideRightAndBottomEdges)
+TEST_F(Painter, RectangleOutlineStaysInsideRightAndBottomEdges)
 {
     gui_draw_style style = red;
     style.filled = true;
@@ -117,7 +117,7 @@ TEST_F(PainterTest, RectangleOutlineStaysInsideRightAndBottomEdges)
     EXPECT_TRUE(is(28, 18, kBlue));
 }
 
-TEST_F(PainterTest, EllipseIsBoundedByCentreMinusAndPlusRadii)
+TEST_F(Painter, EllipseIsBoundedByCentreMinusAndPlusRadii)
 {
     {
         gui_painter painter(event);
@@ -128,7 +128,7 @@ TEST_F(PainterTest, EllipseIsBoundedByCentreMinusAndPlusRadii)
     EXPECT_TRUE(blank(50, 40));
 }
 
-TEST_F(PainterTest, CircleTruncatesItsRadiusAndArcRunsCounterClockwiseOnScreen)
+TEST_F(Painter, CircleTruncatesItsRadiusAndArcRunsCounterClockwiseOnScreen)
 {
     {
         gui_painter painter(event);
@@ -142,7 +142,7 @@ TEST_F(PainterTest, CircleTruncatesItsRadiusAndArcRunsCounterClockwiseOnScreen)
     EXPECT_TRUE(blank(70, 50));
 }
 
-TEST_F(PainterTest, FilledPolygonAndPoint)
+TEST_F(Painter, FilledPolygonAndPoint)
 {
     gui_draw_style style = red;
     style.filled = true;
@@ -156,7 +156,7 @@ TEST_F(PainterTest, FilledPolygonAndPoint)
     EXPECT_EQ(ink({ 50, 50, 20, 20 }), (gui_rect { 60, 60, 1, 1 }));
 }
 
-TEST_F(PainterTest, ImagesArePremultipliedAndBlendedOver)
+TEST_F(Painter, ImagesArePremultipliedAndBlendedOver)
 {
     gui_image image(2, 1, GUI_IMAGE_BGRA32);
     const uint8_t pixels[] = { 200, 100, 50, 128, 10, 20, 30, 0 };
@@ -169,7 +169,7 @@ TEST_F(PainterTest, ImagesArePremultipliedAndBlendedOver)
     EXPECT_EQ(bytes(6, 6), (std::array<uint8_t, 4> { 0, 0, 0, 0 }));
 }
 
-TEST_F(PainterTest, ImageSourceRectangleIsScaledToTheDestination)
+TEST_F(Painter, ImageSourceRectangleIsScaledToTheDestination)
 {
     gui_image image(2, 2, GUI_IMAGE_RGB24);
     // Rows: red, blue; then blue, red.
@@ -186,7 +186,7 @@ TEST_F(PainterTest, ImageSourceRectangleIsScaledToTheDestination)
     EXPECT_TRUE(is(11, 13, kRed));
 }
 
-TEST_F(PainterTest, BlitCopiesAndStretchesPartsOfTheSurface)
+TEST_F(Painter, BlitCopiesAndStretchesPartsOfTheSurface)
 {
     gui_draw_style style = red;
     style.filled = true;
@@ -201,7 +201,7 @@ TEST_F(PainterTest, BlitCopiesAndStretchesPartsOfTheSurface)
     EXPECT_EQ(ink({ 60, 0, 40, 30 }), (gui_rect { 70, 10, 8, 8 }));
 }
 
-TEST_F(PainterTest, FillRectCoversTheSenderWithItsBorders)
+TEST_F(Painter, FillRectCoversTheSenderWithItsBorders)
 {
     gui_canvas canvas;
     canvas.set_current_size({ 30, 20 });
@@ -215,7 +215,7 @@ TEST_F(PainterTest, FillRectCoversTheSenderWithItsBorders)
     EXPECT_TRUE(is(39, 29, kBlue));
 }
 
-TEST_F(PainterTest, MeasuringEmptyTextGivesOneSpaceAndWrappingAddsLines)
+TEST_F(Painter, MeasuringEmptyTextGivesOneSpaceAndWrappingAddsLines)
 {
     gui_size space = gui_painter::measure(nullptr, " ", 0);
     EXPECT_EQ(gui_painter::measure(nullptr, "", 0), space);
@@ -233,7 +233,7 @@ TEST_F(PainterTest, MeasuringEmptyTextGivesOneSpaceAndWrappingAddsLines)
     EXPECT_GE(cut.height, 2 * space.height);
 }
 
-TEST_F(PainterTest, TextLongerThanItsRectangleEndsInsideIt)
+TEST_F(Painter, TextLongerThanItsRectangleEndsInsideIt)
 {
     gui_rect rect { 10, 10, 60, 30 };
     const std::string text = "a long line of text that cannot fit here";
@@ -249,7 +249,7 @@ TEST_F(PainterTest, TextLongerThanItsRectangleEndsInsideIt)
     EXPECT_LT(drawn.height, gui_painter::measure(nullptr, "Ag", 0).height + 2);
 }
 
-TEST_F(PainterTest, CentredLinesAreEachCentredAndTheBlockCentredVertically)
+TEST_F(Painter, CentredLinesAreEachCentredAndTheBlockCentredVertically)
 {
     gui_rect rect { 0, 0, 120, 90 };
     {
@@ -267,7 +267,7 @@ TEST_F(PainterTest, CentredLinesAreEachCentredAndTheBlockCentredVertically)
     EXPECT_NEAR(all.y + all.height / 2.0, 45, first.height / 2.0);
 }
 
-TEST_F(PainterTest, OpaqueTextFillsItsLineBackground)
+TEST_F(Painter, OpaqueTextFillsItsLineBackground)
 {
     gui_draw_style style = red;
     style.filled = true;
@@ -279,7 +279,7 @@ TEST_F(PainterTest, OpaqueTextFillsItsLineBackground)
     EXPECT_TRUE(blank(110, 80));
 }
 
-TEST_F(PainterTest, NoContextDrawsNothingAndDoesNotFail)
+TEST_F(Painter, NoContextDrawsNothingAndDoesNotFail)
 {
     gui_paint_event empty;
     gui_painter painter(empty);

@@ -13,9 +13,9 @@ using namespace Toolkit::Testing;
 
 namespace {
 
-class PanelTest : public testing::Test {
+class Panel : public testing::Test {
 protected:
-    PanelTest() { backend.bar_thickness = 20; }
+    Panel() { backend.bar_thickness = 20; }
 
     // A borderless panel of the given size holding content of the given best size.
     std::unique_ptr<gui_panel> MakePanel(uint32_t flags, gui_size content, gui_size size)
@@ -41,7 +41,7 @@ FakeScrollbarState& Bar(gui_scrollbar* bar)
 
 } // namespace
 
-TEST_F(PanelTest, BarsFollowTheContent)
+TEST_F(Panel, BarsFollowTheContent)
 {
     struct Case {
         const char* name;
@@ -75,7 +75,7 @@ TEST_F(PanelTest, BarsFollowTheContent)
     }
 }
 
-TEST_F(PanelTest, VerticalBarGetsTheContentRangeAndTheViewAsPage)
+TEST_F(Panel, VerticalBarGetsTheContentRangeAndTheViewAsPage)
 {
     backend.wheel_lines = 3;
     auto panel = MakePanel(0x06, { 150, 300 }, { 200, 100 });
@@ -89,7 +89,7 @@ TEST_F(PanelTest, VerticalBarGetsTheContentRangeAndTheViewAsPage)
     EXPECT_EQ(bar, gui_rect(180, 0, 20, 100));
 }
 
-TEST_F(PanelTest, ContentSizeOverridesTheBestSize)
+TEST_F(Panel, ContentSizeOverridesTheBestSize)
 {
     auto panel = MakePanel(0x06, { 10, 10 }, { 200, 100 });
     EXPECT_FALSE(panel->is_vertical_needed());
@@ -102,7 +102,7 @@ TEST_F(PanelTest, ContentSizeOverridesTheBestSize)
     EXPECT_EQ(Bar(panel->get_vertical_bar()).maximum, 400);
 }
 
-TEST_F(PanelTest, MovingABarScrollsTheContentUnlessHandled)
+TEST_F(Panel, MovingABarScrollsTheContentUnlessHandled)
 {
     auto panel = MakePanel(0x06, { 150, 300 }, { 200, 100 });
     FakeWindow* content = m_content->window();
@@ -120,7 +120,7 @@ TEST_F(PanelTest, MovingABarScrollsTheContentUnlessHandled)
     panel->disconnect(&taker, nullptr);
 }
 
-TEST_F(PanelTest, WheelOverTheContentGoesToTheVisibleVerticalBar)
+TEST_F(Panel, WheelOverTheContentGoesToTheVisibleVerticalBar)
 {
     auto panel = MakePanel(0x06, { 150, 300 }, { 200, 100 });
     std::vector<std::string> events;
@@ -137,7 +137,7 @@ TEST_F(PanelTest, WheelOverTheContentGoesToTheVisibleVerticalBar)
     EXPECT_EQ(events.size(), 1u);
 }
 
-TEST_F(PanelTest, NamesStylesAndColoursReachTheParts)
+TEST_F(Panel, NamesStylesAndColoursReachTheParts)
 {
     auto panel = MakePanel(0x06, { 10, 10 }, { 200, 100 });
     panel->set_name("list");
@@ -164,7 +164,7 @@ TEST_F(PanelTest, NamesStylesAndColoursReachTheParts)
     EXPECT_EQ(panel->get_kind(), gui_kind_panel);
 }
 
-TEST_F(PanelTest, ReplacedContentLeavesTheHolderButSurvives)
+TEST_F(Panel, ReplacedContentLeavesTheHolderButSurvives)
 {
     auto panel = MakePanel(0x06, { 10, 10 }, { 200, 100 });
     TestWidget other(backend, "other");

@@ -24,7 +24,7 @@ constexpr gui_color kLight { 255, 255, 255, 255 };
 constexpr gui_color kShadow { 160, 160, 160, 255 };
 constexpr gui_color kBlank { 0, 0, 0, 0 };
 
-class PartPainterTest : public testing::Test {
+class PartPainter : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -47,7 +47,7 @@ protected:
     gui_paint_event event;
 };
 
-TEST_F(PartPainterTest, BackTabLosesTwoPixelsOppositeThePage)
+TEST_F(PartPainter, BackTabLosesTwoPixelsOppositeThePage)
 {
     {
         gui_part_painter painter(event, nullptr, 0);
@@ -66,7 +66,7 @@ TEST_F(PartPainterTest, BackTabLosesTwoPixelsOppositeThePage)
     EXPECT_EQ(SurfacePixel(surface, 49, 10), kShadow);
 }
 
-TEST_F(PartPainterTest, FrameIsRaisedAndSelectionUsesTheHighlight)
+TEST_F(PartPainter, FrameIsRaisedAndSelectionUsesTheHighlight)
 {
     {
         gui_part_painter painter(event, nullptr, 0);
@@ -82,7 +82,7 @@ TEST_F(PartPainterTest, FrameIsRaisedAndSelectionUsesTheHighlight)
     EXPECT_EQ(SurfacePixel(surface, 45, 5), Face());
 }
 
-TEST_F(PartPainterTest, ThemedPartsDrawOnlyForKnownStatesAndChecks)
+TEST_F(PartPainter, ThemedPartsDrawOnlyForKnownStatesAndChecks)
 {
     struct Case {
         const char* name;
@@ -116,7 +116,7 @@ TEST_F(PartPainterTest, ThemedPartsDrawOnlyForKnownStatesAndChecks)
     EXPECT_GT(check.height, 0);
 }
 
-TEST_F(PartPainterTest, EdgesTakeOneColourEach)
+TEST_F(PartPainter, EdgesTakeOneColourEach)
 {
     {
         gui_painter painter(event);
@@ -130,7 +130,7 @@ TEST_F(PartPainterTest, EdgesTakeOneColourEach)
     EXPECT_EQ(SurfacePixel(surface, 5, 8), kBlank);
 }
 
-TEST_F(PartPainterTest, WrapTextBreaksAfterSpacesAndInsideLongWords)
+TEST_F(PartPainter, WrapTextBreaksAfterSpacesAndInsideLongWords)
 {
     gui_painter painter(event);
     int32_t m = painter.measure_text("m", 0).width;
@@ -153,7 +153,7 @@ TEST_F(PartPainterTest, WrapTextBreaksAfterSpacesAndInsideLongWords)
     EXPECT_EQ(height, lines[0].size.height + lines[1].size.height);
 }
 
-TEST_F(PartPainterTest, NineSliceKeepsCornersUnscaled)
+TEST_F(PartPainter, NineSliceKeepsCornersUnscaled)
 {
     gui_image image(16, 16, GUI_IMAGE_RGB24);
     // Right column and bottom row of 8 pixels in blue, the rest red.

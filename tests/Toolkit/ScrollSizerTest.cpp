@@ -30,14 +30,14 @@ gui_rect Rect(gui_widget* w)
     return { Fake(w->get_native_widget())->position, w->get_current_size() };
 }
 
-class ScrollSizerTest : public testing::Test {
+class ScrollSizer : public testing::Test {
 protected:
     FakeBackend backend;
 };
 
 } // namespace
 
-TEST_F(ScrollSizerTest, BarsTakeTheRightAndBottomEdges)
+TEST_F(ScrollSizer, BarsTakeTheRightAndBottomEdges)
 {
     struct Case {
         uint32_t flags;
@@ -67,7 +67,7 @@ TEST_F(ScrollSizerTest, BarsTakeTheRightAndBottomEdges)
     }
 }
 
-TEST_F(ScrollSizerTest, PaintIsShiftedByTheScrollPositions)
+TEST_F(ScrollSizer, PaintIsShiftedByTheScrollPositions)
 {
     Lines lines(0x06);
     lines.get_horizontal_bar()->set_range(0, 100);
@@ -86,7 +86,7 @@ TEST_F(ScrollSizerTest, PaintIsShiftedByTheScrollPositions)
     EXPECT_EQ(plain.drawn, std::vector<gui_point> { gui_point(0, 0) });
 }
 
-TEST_F(ScrollSizerTest, MovingABarRepaintsTheCanvas)
+TEST_F(ScrollSizer, MovingABarRepaintsTheCanvas)
 {
     Lines lines(0x04);
     FakeWindow* canvas = Fake(lines.get_canvas()->get_native_widget());
@@ -96,7 +96,7 @@ TEST_F(ScrollSizerTest, MovingABarRepaintsTheCanvas)
     EXPECT_EQ(canvas->refreshes, before + 1);
 }
 
-TEST_F(ScrollSizerTest, HandlersConnectedToItReceiveTheCanvasEvents)
+TEST_F(ScrollSizer, HandlersConnectedToItReceiveTheCanvasEvents)
 {
     std::vector<std::string> events;
     RecordingHandler handler(events, "h");
@@ -110,7 +110,7 @@ TEST_F(ScrollSizerTest, HandlersConnectedToItReceiveTheCanvasEvents)
     EXPECT_EQ(events.size(), 1u);
 }
 
-TEST_F(ScrollSizerTest, ScrollbarStyleEntriesReachBothBars)
+TEST_F(ScrollSizer, ScrollbarStyleEntriesReachBothBars)
 {
     Lines lines(0x06);
     gui_color thumb(1, 2, 3, 255);
@@ -122,7 +122,7 @@ TEST_F(ScrollSizerTest, ScrollbarStyleEntriesReachBothBars)
     }
 }
 
-TEST_F(ScrollSizerTest, AnswersAsASizer)
+TEST_F(ScrollSizer, AnswersAsASizer)
 {
     Lines lines(0);
     EXPECT_STREQ(lines.get_type_name(), "gui_sizer");

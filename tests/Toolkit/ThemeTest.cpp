@@ -25,14 +25,14 @@ constexpr gui_color SystemColour(int index)
     return { uint8_t(index), 0, 0, 255 };
 }
 
-class gui_theme_test : public testing::Test {
+class gui_theme_parts : public testing::Test {
 protected:
     Testing::FakeBackend backend;
 };
 
 } // namespace
 
-TEST_F(gui_theme_test, DefaultPartsFollowTheSkinTable)
+TEST_F(gui_theme_parts, DefaultPartsFollowTheSkinTable)
 {
     gui_theme theme;
     struct Case {
@@ -62,7 +62,7 @@ TEST_F(gui_theme_test, DefaultPartsFollowTheSkinTable)
     }
 }
 
-TEST_F(gui_theme_test, PartWithTheWrongSlotCountIsReportedAndIgnored)
+TEST_F(gui_theme_parts, PartWithTheWrongSlotCountIsReportedAndIgnored)
 {
     gui_theme theme;
     gui_theme_part part;
@@ -88,7 +88,7 @@ TEST_F(gui_theme_test, PartWithTheWrongSlotCountIsReportedAndIgnored)
     EXPECT_EQ(theme.button.min_size, gui_size(30, 30));
 }
 
-TEST_F(gui_theme_test, OverrideReplacesEveryPartOfThatWidgetOnly)
+TEST_F(gui_theme_parts, OverrideReplacesEveryPartOfThatWidgetOnly)
 {
     gui_theme theme;
     gui_widget one, other;
@@ -102,7 +102,7 @@ TEST_F(gui_theme_test, OverrideReplacesEveryPartOfThatWidgetOnly)
     EXPECT_EQ(theme.get_check_part(&one).foreground_color, SystemColour(18));
 }
 
-TEST_F(gui_theme_test, PartCopiesShareTheirImages)
+TEST_F(gui_theme_parts, PartCopiesShareTheirImages)
 {
     gui_theme theme;
     theme.button.images[2] = std::make_shared<gui_image>(4, 4, 3);
@@ -113,7 +113,7 @@ TEST_F(gui_theme_test, PartCopiesShareTheirImages)
     EXPECT_EQ(copy.image(2)->get_size(), gui_size(4, 4));
 }
 
-TEST_F(gui_theme_test, FileGivesColoursSizesMarginsAndDefaults)
+TEST_F(gui_theme_parts, FileGivesColoursSizesMarginsAndDefaults)
 {
     // Unique per process: ctest runs tests in parallel processes.
     std::string path = ToolkitTest::ScratchPath("skin_theme.ini");

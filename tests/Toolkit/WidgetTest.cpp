@@ -12,7 +12,7 @@ using namespace Toolkit::Testing;
 
 namespace {
 
-class WidgetTest : public testing::Test {
+class Widget : public testing::Test {
 protected:
     FakeBackend backend;
     std::vector<std::string> events;
@@ -21,7 +21,7 @@ protected:
 
 } // namespace
 
-TEST_F(WidgetTest, OuterSizeRemovesFlaggedBorders)
+TEST_F(Widget, OuterSizeRemovesFlaggedBorders)
 {
     struct Case {
         uint8_t flags;
@@ -44,7 +44,7 @@ TEST_F(WidgetTest, OuterSizeRemovesFlaggedBorders)
     }
 }
 
-TEST_F(WidgetTest, WindowKindNeverAddsBorders)
+TEST_F(Widget, WindowKindNeverAddsBorders)
 {
     TestWidget w(backend, "top", gui_kind_window);
     w.set_outer_size(100, 50);
@@ -55,7 +55,7 @@ TEST_F(WidgetTest, WindowKindNeverAddsBorders)
     EXPECT_EQ(w.get_outer_position(), gui_point(10, 20));
 }
 
-TEST_F(WidgetTest, OuterPositionAddsLeftAndTopBorders)
+TEST_F(Widget, OuterPositionAddsLeftAndTopBorders)
 {
     TestWidget w(backend, "w");
     w.set_border(3);
@@ -67,7 +67,7 @@ TEST_F(WidgetTest, OuterPositionAddsLeftAndTopBorders)
     EXPECT_EQ(w.window()->position, gui_point(10, 20));
 }
 
-TEST_F(WidgetTest, ApplySizeIgnoresOnePixelChanges)
+TEST_F(Widget, ApplySizeIgnoresOnePixelChanges)
 {
     struct Case {
         gui_size outer;
@@ -97,7 +97,7 @@ TEST_F(WidgetTest, ApplySizeIgnoresOnePixelChanges)
     }
 }
 
-TEST_F(WidgetTest, ApplySizeWithoutApplyLeavesTheWindow)
+TEST_F(Widget, ApplySizeWithoutApplyLeavesTheWindow)
 {
     TestWidget w(backend, "w");
     w.apply_size(60, 40, false);
@@ -105,7 +105,7 @@ TEST_F(WidgetTest, ApplySizeWithoutApplyLeavesTheWindow)
     EXPECT_EQ(w.window()->size, gui_size(1, 1));
 }
 
-TEST_F(WidgetTest, BestSizeIsNaturalOrRequestedPlusBorders)
+TEST_F(Widget, BestSizeIsNaturalOrRequestedPlusBorders)
 {
     TestWidget w(backend, "w", gui_kind_button, { 30, 20 });
     EXPECT_EQ(w.get_best_size(), gui_size(40, 30));
@@ -116,7 +116,7 @@ TEST_F(WidgetTest, BestSizeIsNaturalOrRequestedPlusBorders)
     EXPECT_EQ(plain.get_best_size(), gui_size(10, 10));
 }
 
-TEST_F(WidgetTest, PassStyleStripsThePrefixAndKeepsTargetEntries)
+TEST_F(Widget, PassStyleStripsThePrefixAndKeepsTargetEntries)
 {
     gui_widget owner, bar;
     gui_color red(255, 0, 0, 255), blue(0, 0, 255, 255), green(0, 255, 0, 255);
@@ -130,7 +130,7 @@ TEST_F(WidgetTest, PassStyleStripsThePrefixAndKeepsTargetEntries)
     EXPECT_EQ(gui_style_color(style, "text-color", green), green);
 }
 
-TEST_F(WidgetTest, AlignInAreaTable)
+TEST_F(Widget, AlignInAreaTable)
 {
     struct Case {
         uint8_t alignment;
@@ -159,7 +159,7 @@ TEST_F(WidgetTest, AlignInAreaTable)
     EXPECT_EQ(position, gui_point(-10, -5));
 }
 
-TEST_F(WidgetTest, MouseEventsFollowKindAndMask)
+TEST_F(Widget, MouseEventsFollowKindAndMask)
 {
     struct Case {
         int32_t kind;
@@ -193,7 +193,7 @@ TEST_F(WidgetTest, MouseEventsFollowKindAndMask)
     EXPECT_TRUE(handled);
 }
 
-TEST_F(WidgetTest, BackgroundAndForegroundSetTheirStyleBits)
+TEST_F(Widget, BackgroundAndForegroundSetTheirStyleBits)
 {
     TestWidget w(backend, "w");
     w.set_background_color(gui_color(1, 2, 3, 4));
@@ -204,7 +204,7 @@ TEST_F(WidgetTest, BackgroundAndForegroundSetTheirStyleBits)
     EXPECT_EQ(w.get_foreground_color(), gui_color(5, 6, 7, 8));
 }
 
-TEST_F(WidgetTest, SecondAttachReportsAlreadyInitialised)
+TEST_F(Widget, SecondAttachReportsAlreadyInitialised)
 {
     TestWidget w(backend, "w");
     gui_widget* first = w.window()->widget;
@@ -214,7 +214,7 @@ TEST_F(WidgetTest, SecondAttachReportsAlreadyInitialised)
     EXPECT_EQ(w.window()->widget, first);
 }
 
-TEST_F(WidgetTest, UnparentedWidgetDestroysItsWindow)
+TEST_F(Widget, UnparentedWidgetDestroysItsWindow)
 {
     FakeWindow* window;
     {
@@ -224,7 +224,7 @@ TEST_F(WidgetTest, UnparentedWidgetDestroysItsWindow)
     EXPECT_TRUE(window->destroyed);
 }
 
-TEST_F(WidgetTest, NextInTabOrderWalksDepthFirst)
+TEST_F(Widget, NextInTabOrderWalksDepthFirst)
 {
     // root -> a (container: a1, a2) -> b
     struct Tree : gui_container {
@@ -269,7 +269,7 @@ TEST_F(WidgetTest, NextInTabOrderWalksDepthFirst)
     root.remove_child(&b);
 }
 
-TEST_F(WidgetTest, TabStepsSkipKindsThatTakeNoFocusAndWrap)
+TEST_F(Widget, TabStepsSkipKindsThatTakeNoFocusAndWrap)
 {
     struct Tree : gui_container {
         Tree(FakeBackend& backend, std::string name, int32_t kind)
@@ -307,7 +307,7 @@ TEST_F(WidgetTest, TabStepsSkipKindsThatTakeNoFocusAndWrap)
     window.remove_child(&sizer);
 }
 
-TEST_F(WidgetTest, RefreshOnlyWhenVisibleAndErasesWithBit2)
+TEST_F(Widget, RefreshOnlyWhenVisibleAndErasesWithBit2)
 {
     TestWidget w(backend, "w");
     w.refresh(0x2);
@@ -320,7 +320,7 @@ TEST_F(WidgetTest, RefreshOnlyWhenVisibleAndErasesWithBit2)
     EXPECT_EQ(w.window()->refreshes, 2);
 }
 
-TEST_F(WidgetTest, FontResetsTheTextSizeCacheAndReachesTheWindow)
+TEST_F(Widget, FontResetsTheTextSizeCacheAndReachesTheWindow)
 {
     TestWidget w(backend, "w");
     gui_font font("Sans", 11, gui_font::bold);
@@ -331,7 +331,7 @@ TEST_F(WidgetTest, FontResetsTheTextSizeCacheAndReachesTheWindow)
     EXPECT_TRUE(w.get_text_size_cache().is_default());
 }
 
-TEST_F(WidgetTest, TooltipGoesToTheWindowAndBack)
+TEST_F(Widget, TooltipGoesToTheWindowAndBack)
 {
     TestWidget w(backend, "w");
     w.set_tooltip("Opens the file");
@@ -379,7 +379,7 @@ TEST(gui_theme, DefaultColoursComeFromTheSystem)
     EXPECT_EQ(theme.field_color, gui_color(5, 0, 0, 255));
 }
 
-TEST_F(WidgetTest, KeyAndCharacterEventsBubbleUntilHandled)
+TEST_F(Widget, KeyAndCharacterEventsBubbleUntilHandled)
 {
     TestContainer outer(backend, "outer"), inner(backend, "inner");
     TestWidget edit(backend, "edit");

@@ -11,7 +11,7 @@ using namespace Toolkit::Testing;
 
 namespace {
 
-class WindowTest : public testing::Test {
+class Window : public testing::Test {
 protected:
     FakeBackend backend;
     std::vector<std::string> events;
@@ -20,7 +20,7 @@ protected:
 
 } // namespace
 
-TEST_F(WindowTest, ConstructionSetsFlagsSizeAndPositionAndStaysHidden)
+TEST_F(Window, ConstructionSetsFlagsSizeAndPositionAndStaysHidden)
 {
     gui_window window("Title", 10, 20, 400, 300, gui_window_caption | gui_window_closable);
     FakeWindow* native = Fake(window.get_native_widget());
@@ -36,7 +36,7 @@ TEST_F(WindowTest, ConstructionSetsFlagsSizeAndPositionAndStaysHidden)
     EXPECT_STREQ(window.get_type_name(), "gui_window");
 }
 
-TEST_F(WindowTest, NeverAddsBorders)
+TEST_F(Window, NeverAddsBorders)
 {
     gui_window window("w", 0, 0, 100, 100, 0);
     window.set_outer_size(300, 200);
@@ -48,7 +48,7 @@ TEST_F(WindowTest, NeverAddsBorders)
     EXPECT_EQ(window.get_outer_position(), gui_point(5, 6));
 }
 
-TEST_F(WindowTest, LimitsNeverGoBelowTheRequestedSize)
+TEST_F(Window, LimitsNeverGoBelowTheRequestedSize)
 {
     gui_window window("w", 0, 0, 100, 100, 0);
     window.set_size(640, 480);
@@ -64,7 +64,7 @@ TEST_F(WindowTest, LimitsNeverGoBelowTheRequestedSize)
     EXPECT_EQ(events, std::vector<std::string> { "win size 900x-1" });
 }
 
-TEST_F(WindowTest, FitTakesTheChildsBestSizeAsMinimum)
+TEST_F(Window, FitTakesTheChildsBestSizeAsMinimum)
 {
     gui_window window("w", 0, 0, 800, 600, 0);
     TestWidget child(backend, "child", gui_kind_button, { 890, 190 }); // best (900, 200)
@@ -79,7 +79,7 @@ TEST_F(WindowTest, FitTakesTheChildsBestSizeAsMinimum)
     window.remove_child(&child);
 }
 
-TEST_F(WindowTest, ShowingCentresOnTheDesktopByAlignment)
+TEST_F(Window, ShowingCentresOnTheDesktopByAlignment)
 {
     struct Case {
         uint8_t alignment;
@@ -103,7 +103,7 @@ TEST_F(WindowTest, ShowingCentresOnTheDesktopByAlignment)
     }
 }
 
-TEST_F(WindowTest, HidingDoesNotMoveTheWindow)
+TEST_F(Window, HidingDoesNotMoveTheWindow)
 {
     gui_window owner("o", 0, 0, 10, 10, 0);
     gui_window window("w", 10, 20, 400, 300, 0);
@@ -112,7 +112,7 @@ TEST_F(WindowTest, HidingDoesNotMoveTheWindow)
     EXPECT_EQ(WindowState(window.get_native_widget()).owner, &owner);
 }
 
-TEST_F(WindowTest, SystemResizeLaysOutOnlyOnChange)
+TEST_F(Window, SystemResizeLaysOutOnlyOnChange)
 {
     gui_window window("w", 0, 0, 100, 100, 0);
     TestWidget child(backend, "child");
@@ -125,7 +125,7 @@ TEST_F(WindowTest, SystemResizeLaysOutOnlyOnChange)
     window.remove_child(&child);
 }
 
-TEST_F(WindowTest, SetSizeKeepMakesTheSizeTheMinimum)
+TEST_F(Window, SetSizeKeepMakesTheSizeTheMinimum)
 {
     gui_window window("w", 0, 0, 100, 100, 0);
     window.set_size_keep(300, 50);
@@ -135,7 +135,7 @@ TEST_F(WindowTest, SetSizeKeepMakesTheSizeTheMinimum)
     EXPECT_EQ(window.get_current_size(), gui_size(300, 200));
 }
 
-TEST_F(WindowTest, PopupShowsBelowItsAnchorOwnedByTheAnchorsWindow)
+TEST_F(Window, PopupShowsBelowItsAnchorOwnedByTheAnchorsWindow)
 {
     gui_window window("w", 0, 0, 400, 300, 0);
     Fake(window.get_native_widget())->screen_origin = { 90, 180 };
@@ -155,7 +155,7 @@ TEST_F(WindowTest, PopupShowsBelowItsAnchorOwnedByTheAnchorsWindow)
     window.remove_child(&button);
 }
 
-TEST_F(WindowTest, IconIsSetAndTakenOffAtDestruction)
+TEST_F(Window, IconIsSetAndTakenOffAtDestruction)
 {
     auto* icon = reinterpret_cast<gui_image*>(0x1000); // only its address is handed on
     FakeWindow* native;

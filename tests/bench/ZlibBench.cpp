@@ -1,7 +1,7 @@
 // Not a test: deflating and inflating 50 MB through the stream's zlib, in seconds of processor time. scripts/bench
 // runs Python's zlib on the same bytes beside it. Usage: qen_bench_zlib <file> -> "<deflate seconds> <inflate seconds>"
-#include "Base/Stream.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/Stream.h"
+#include "API/Root/variant/StreamMemory.h"
 
 #include <cstdio>
 #include <ctime>

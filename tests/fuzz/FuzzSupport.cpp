@@ -2,11 +2,11 @@
 
 #include "API/Root/RootModule.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Abstract.h"
 #include "Base/LogCore.h"
 #include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLWrite.h"
-#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 
 #include <cstdio>

@@ -11,10 +11,11 @@
 
 namespace QEN {
 class Abstract;
+class StreamMemory;
 } // namespace QEN
 
 namespace Root {
-class StreamMemory;
+using StreamMemory = QEN::StreamMemory;
 } // namespace Root
 
 #include <cstddef>

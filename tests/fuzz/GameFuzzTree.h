@@ -170,7 +170,8 @@ inline void UseGameObject(const QEN::StrongPtr<QEN::Abstract>& object, StoreAgai
     if (!object || depth > 2)
         return;
     QEN::StrongPtr<QEN::Abstract> clone = object->AbstractClone();
-    if (QEN::StrongPtr<Root::APINode> type = object->GetType(false).lock(); type && type->Get_EqualFunction() && clone)
+    if (QEN::StrongPtr<Root::APINode> type = Root::NodeOf(object->GetType(false));
+        type && type->Get_EqualFunction() && clone)
         type->Get_EqualFunction()(object.Ptr(), clone.Ptr());
     if (auto* resource = dynamic_cast<Root::ObjectResource*>(object.Ptr())) {
         QEN::StrongPtr<QEN::Abstract> content = resource->Object;

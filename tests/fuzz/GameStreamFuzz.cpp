@@ -16,7 +16,7 @@
 #include "API/Game/scene/RenderGroup.h"
 #include "API/Game/scene/Scene.h"
 #include "API/Game/view/View.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Engine/GlueStream.h"
 
 namespace {

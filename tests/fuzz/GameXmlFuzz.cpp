@@ -40,15 +40,15 @@ void PrimeResource(uint8_t choice, const String& text)
     switch (choice % 3) {
     case 0:
         resource = Game::Sprite::Func__New();
-        resource->Set_Type(Game::SpriteData::sType.lock());
+        resource->Set_Type(Root::NodeOf(Game::SpriteData::sType));
         break;
     case 1:
         resource = Game::SceneResource::Func__New();
-        resource->Set_Type(Game::Scene::sType.lock());
+        resource->Set_Type(Root::NodeOf(Game::Scene::sType));
         break;
     default:
         resource = Game::Keybinds::Func__New();
-        resource->Set_Type(Game::KeybindsData::sType.lock());
+        resource->Set_Type(Root::NodeOf(Game::KeybindsData::sType));
         break;
     }
     resource->Name = "Packed";

@@ -156,7 +156,7 @@ inline void ReadStoredForm(const std::vector<QEN::StrongPtr<Root::APINode>>& cla
     if (!object)
         return;
     QEN::StrongPtr<QEN::Abstract> clone = object->AbstractClone();
-    const QEN::StrongPtr<Root::APINode> objectType = object->GetType(false).lock();
+    const QEN::StrongPtr<Root::APINode> objectType = Root::NodeOf(object->GetType(false));
     if (objectType && objectType->Get_EqualFunction() && clone)
         objectType->Get_EqualFunction()(object.Ptr(), clone.Ptr());
     // Stored again as the player stores what it read, in bytes (a text form it never writes: some formats refuse

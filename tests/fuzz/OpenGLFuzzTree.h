@@ -40,7 +40,7 @@ inline void UseFormat(Root::ResourceFormat& format)
             font->FindGlyph(character);
     }
     QEN::StrongPtr<QEN::Abstract> copy = format.AbstractClone();
-    QEN::StrongPtr<Root::APINode> type = format.GetType(false).lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(format.GetType(false));
     if (copy && type && type->Get_EqualFunction())
         type->Get_EqualFunction()(&format, copy.Ptr());
 }

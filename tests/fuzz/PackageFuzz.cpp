@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "API/Root/project/Package.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,9 +8,9 @@
 #include "API/Root/values/Color.h"
 #include "API/Root/values/Rect.h"
 #include "API/Root/variant/MapStringVariant.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
-#include "Base/StreamMemory.h"
 #include "Engine/GlueStream.h"
 
 namespace {

@@ -1,4 +1,4 @@
-"""scripts/check-layers.py on small trees: READMEs in every folder of code, both forms of "Holds", the include rule."""
+"""scripts/check-layers.py on small trees: READMEs in every folder of code, both forms of "Holds", the include rule,\nand Base naming nothing of the core."""
 import os
 import subprocess
 import sys
@@ -53,6 +53,14 @@ class CheckLayers(unittest.TestCase):
             ("data folders need none", {"tests/fuzz/corpus/x/seed.cpp": "int x;\n", "tests/Base/data/a.h": "int y;\n",
                                         "tests/fuzz/README.md": "Holds: targets.\n",
                                         "tests/fuzz/Fuzz.cpp": "int z;\n"}, 0, []),
+            ("a Base header that declares a class of Root",
+             {"Base/Thing.h": "#pragma once\nnamespace Root {\nclass APINode;\n} // namespace Root\n"}, 1,
+             ["Base/Thing.h:2 names Root, but Base names nothing of the layers above it"]),
+            ("a Base source that names a Root class", {"Base/Thing.cpp": "void F(Root::APINode* node);\n"}, 1,
+             ["Base/Thing.cpp:1 names Root, but Base names nothing of the layers above it"]),
+            ("Base's own words that only contain Root", {"Base/Tree.h": "XMLTreeElement* Root() const;\n"
+                                                         "// RootNode; MyRoot::x\n"}, 0, []),
+            ("a layer above Base may name Root", {"Engine/Start.cpp": "namespace Root {\n}\n"}, 0, []),
             ("an include the layer may not use", {"API/Demo/Demo.cpp": '#include "Toolkit/Widget.h"\n'}, 1,
              ["API/Demo/Demo.cpp:1 includes Toolkit/Widget.h, but API/Demo may use only Base"]),
         ]

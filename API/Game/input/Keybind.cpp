@@ -143,7 +143,7 @@ void Keybind::Serialize(QEN::Serial* serial)
     serial->Serialize("PressHeld", &PressHeld, false);
     serial->Serialize("ReleaseHeld", &ReleaseHeld, true);
     serial->Serialize("MergeInputs", &MergeInputs, true);
-    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::NodeOf(Root::Script::sType);
     serial->SerializePointer("Event_Pressed", &Event_Pressed, scriptType, &NewEventScript, false);
     serial->SerializePointer("Event_Held", &Event_Held, scriptType, &NewEventScript, false);
     serial->SerializePointer("Event_Released", &Event_Released, scriptType, &NewEventScript, false);

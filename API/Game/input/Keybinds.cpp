@@ -121,7 +121,7 @@ void Keybinds::InitializeObject()
 {
     QEN::StrongPtr<KeybindsData> set = KeybindsData::Func__New();
     AddFormat(Root::RFInternal::Func__New());
-    Set_Type(KeybindsData::sType.lock());
+    Set_Type(Root::NodeOf(KeybindsData::sType));
     Set_Object(set);
 }
 

@@ -29,8 +29,8 @@ bool SameKeybind(const QEN::StrongPtr<Keybind>& a, const QEN::StrongPtr<Keybind>
         return true;
     if (!a || !b)
         return false;
-    QEN::StrongPtr<Root::APINode> type = a->GetType(false).lock();
-    if (type != b->GetType(false).lock())
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(a->GetType(false));
+    if (type != Root::NodeOf(b->GetType(false)))
         return false;
     if (type && type->Get_EqualFunction())
         return type->Get_EqualFunction()(a.Ptr(), b.Ptr());
@@ -104,8 +104,8 @@ void KeybindsData::Serialize(QEN::Serial* serial)
     if (serial->IsParenting()) {
         // Inside a keybinds resource the resource is the owner of what is read.
         QEN::StrongPtr<QEN::Abstract> owner = serial->GetParentObject();
-        QEN::StrongPtr<Root::APINode> type = owner ? owner->GetType(false).lock() : nullptr;
-        QEN::StrongPtr<Root::APINode> wanted = Game::Keybinds::sType.lock();
+        QEN::StrongPtr<Root::APINode> type = owner ? Root::NodeOf(owner->GetType(false)) : nullptr;
+        QEN::StrongPtr<Root::APINode> wanted = Root::NodeOf(Game::Keybinds::sType);
         Resource = type && wanted && type->Func_IsA(wanted) ? CastTo<Game::Keybinds>(owner) : nullptr;
     }
     bool enabled = Enabled;
@@ -115,7 +115,7 @@ void KeybindsData::Serialize(QEN::Serial* serial)
     serial->Serialize("LastEnabled", &LastEnabled, true);
     if (!(serial->IsSkippingDefaults() && Keybinds.empty())) {
         QEN::Array<QEN::StrongPtr<QEN::Abstract>> local(Keybinds.begin(), Keybinds.end());
-        serial->SerializeChildren("Keybinds", &local, Keybind::sType.lock(), &NewKeybind, kStoredKeybindSize);
+        serial->SerializeChildren("Keybinds", &local, Root::NodeOf(Keybind::sType), &NewKeybind, kStoredKeybindSize);
         Keybinds.resize(local.size());
         for (size_t i = 0; i < local.size(); ++i)
             if (local[i].Ptr() != Keybinds[i].Ptr())

@@ -58,7 +58,7 @@ void FireKeybindEvent(
         = [&](void (*entry)(), const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<QEN::Abstract>& self) {
               reinterpret_cast<NativeKeybindHandler>(entry)(owner, self, input, device, player, value, delta);
           };
-    QEN::StrongPtr<Root::APINode> inputType = Input::sType.lock();
+    QEN::StrongPtr<Root::APINode> inputType = Root::NodeOf(Input::sType);
     QEN::Array<EventArgument> extras;
     extras.push_back({ "Input",
         inputType && inputType->Get_CopyFunction() ? Root::Variant(inputType->Get_CopyFunction()(&input), inputType)

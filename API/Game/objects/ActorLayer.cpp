@@ -10,7 +10,7 @@ namespace Game {
 void ActorLayer::Serialize(QEN::Serial* serial)
 {
     QEN::WeakPtr<QEN::Abstract> sprite = Sprite.lock();
-    serial->SerializeResource("Sprite", &sprite, Game::Sprite::sType.lock(), String(), nullptr, false);
+    serial->SerializeResource("Sprite", &sprite, Root::NodeOf(Game::Sprite::sType), String(), nullptr, false);
     if (!serial->IsWriting())
         Sprite = CastTo<Game::Sprite>(sprite.lock());
     const Root::ColorHDR white(1, 1, 1, 1);

@@ -88,9 +88,9 @@ void Hologram::Serialize(QEN::Serial* serial)
     serial->SerializeMember("TintSpecular", &TintSpecular, &black);
     serial->SerializeMember("LayerColor", &LayerColor, &white);
     QEN::WeakPtr<QEN::Abstract> image = Image.lock();
-    serial->SerializeResource("Image", &image, Root::Image::sType.lock(), String(), nullptr, false);
+    serial->SerializeResource("Image", &image, Root::NodeOf(Root::Image::sType), String(), nullptr, false);
     QEN::WeakPtr<QEN::Abstract> model = Model.lock();
-    serial->SerializeResource("Model", &model, Root::Model::sType.lock(), String(), nullptr, false);
+    serial->SerializeResource("Model", &model, Root::NodeOf(Root::Model::sType), String(), nullptr, false);
     if (!serial->IsWriting()) {
         Image = CastTo<Root::Image>(image.lock());
         Model = CastTo<Root::Model>(model.lock());

@@ -70,7 +70,7 @@ bool Light::operator==(const Light& other) const
 {
     bool surfaces = ShadowSurface.Ptr() == other.ShadowSurface.Ptr();
     if (!surfaces && ShadowSurface && other.ShadowSurface
-        && ShadowSurface->GetType().lock() == other.ShadowSurface->GetType().lock())
+        && Root::NodeOf(ShadowSurface->GetType()) == Root::NodeOf(other.ShadowSurface->GetType()))
         surfaces = *ShadowSurface == *other.ShadowSurface;
     return Object::operator==(other) && Style == other.Style && Shadowing == other.Shadowing
         && ShadowResolution == other.ShadowResolution && Color == other.Color && Attenuation == other.Attenuation

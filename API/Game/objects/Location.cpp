@@ -6,7 +6,7 @@ namespace Game {
 
 void Location::Serialize(QEN::Serial* serial)
 {
-    serial->SerializePointer("Scene", &Scene, Game::Scene::sType.lock(), false);
+    serial->SerializePointer("Scene", &Scene, Root::NodeOf(Game::Scene::sType), false);
     const Root::Vector3 zero;
     serial->SerializeMember("Position", &Position, &zero);
 }

@@ -62,7 +62,7 @@ bool TypeIsA(const Object& object, ClassNode& base)
     const QEN::StrongPtr<Root::APINode> node = base.Get();
     if (!node)
         return false;
-    QEN::StrongPtr<Root::APINode> type = object.GetType(false).lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(object.GetType(false));
     return type && type->Func_IsA(node);
 }
 
@@ -169,7 +169,7 @@ void Object::ClearPhysicsProperties()
 uint8_t Object::ClassKinds() const
 {
     // A live type belongs to the tree it was asked in; the class nodes are that tree's while it is the API.
-    const QEN::WeakPtr<Root::APINode>& type = GetType(false);
+    const QEN::WeakPtr<QEN::TypeNode>& type = GetType(false);
     ClassKindMemo& memo = m_classKindMemo;
     if (memo.api && memo.api == QEN::gAPI.get() && type.Block() == memo.type.Block() && memo.type)
         return memo.kinds;

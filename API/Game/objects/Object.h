@@ -286,7 +286,7 @@ private:
     // every drawn object on every frame.
     static constexpr uint8_t kLightKind = 1, kLabelKind = 2, kHologramKind = 4, kActorKind = 8;
     struct ClassKindMemo {
-        QEN::WeakPtr<Root::APINode> type;
+        QEN::WeakPtr<QEN::TypeNode> type;
         const void* api = nullptr;
         uint8_t kinds = 0;
     };

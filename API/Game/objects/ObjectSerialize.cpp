@@ -186,7 +186,7 @@ void Object::Serialize(QEN::Serial* serial)
     }
     serial->Serialize("TickCallInterval", &TickCallInterval, 0.015f);
 
-    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::NodeOf(Root::Script::sType);
     for (int i = 0; i < kEventCount; ++i) {
         const String name = String("Event_") + kEventNames[i];
         serial->SerializePointer(name.c_str(), &EventHolder(i), scriptType, &NewEventScript, false);

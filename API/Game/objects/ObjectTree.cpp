@@ -346,7 +346,7 @@ void AppendAllChildren(
         if (!child)
             continue;
         if (type) {
-            QEN::StrongPtr<Root::APINode> childType = child->GetType(false).lock();
+            QEN::StrongPtr<Root::APINode> childType = Root::NodeOf(child->GetType(false));
             if (!childType || !childType->Func_IsA(type))
                 continue;
         }

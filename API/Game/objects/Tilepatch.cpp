@@ -41,7 +41,7 @@ QEN::StrongPtr<Sprite> Resolved(const QEN::StrongPtr<Sprite>& sprite)
     if (!sprite || !sprite->Is_Placeholder())
         return sprite;
     QEN::StrongPtr<Root::Resource> found
-        = Root::Resource::Func_FindURI(sprite->GetURI(), sprite->UnresolvedDomain.lock(), Sprite::sType.lock());
+        = Root::Resource::Func_FindURI(sprite->GetURI(), sprite->UnresolvedDomain.lock(), Root::NodeOf(Sprite::sType));
     if (!found || found->Is_Placeholder() || !dynamic_cast<Sprite*>(found.Ptr()))
         return sprite;
     return QEN::StaticCast<Sprite>(found);
@@ -50,13 +50,13 @@ QEN::StrongPtr<Sprite> Resolved(const QEN::StrongPtr<Sprite>& sprite)
 // Resolves and asks for the internal format; true when the sprite has it now.
 bool RequestInternal(const QEN::StrongPtr<Sprite>& sprite, bool report)
 {
-    QEN::StrongPtr<Root::APINode> internal = Root::RFInternal::sType.lock();
+    QEN::StrongPtr<Root::APINode> internal = Root::NodeOf(Root::RFInternal::sType);
     return internal && sprite->Func_ConvertFormat(internal, report);
 }
 
 bool HasInternal(const QEN::StrongPtr<Sprite>& sprite)
 {
-    QEN::StrongPtr<Root::APINode> internal = Root::RFInternal::sType.lock();
+    QEN::StrongPtr<Root::APINode> internal = Root::NodeOf(Root::RFInternal::sType);
     return sprite && internal && sprite->Func_FindFormat(internal);
 }
 
@@ -110,7 +110,7 @@ void Tilepatch::Serialize(QEN::Serial* serial)
     serial->Serialize("TileCountZ", &TileCountZ, uint8_t(0));
     QEN::WeakPtr<QEN::Abstract> sprite = Sprite.lock();
     bool changed = false;
-    serial->SerializeResource("Sprite", &sprite, Game::Sprite::sType.lock(), String(), &changed, false);
+    serial->SerializeResource("Sprite", &sprite, Root::NodeOf(Game::Sprite::sType), String(), &changed, false);
     if (!serial->IsWriting()) {
         QEN::StrongPtr<Game::Sprite> read = CastTo<Game::Sprite>(sprite.lock());
         if (changed || read.Ptr() != Sprite.lock().Ptr())

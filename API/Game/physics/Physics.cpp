@@ -100,9 +100,9 @@ void AddShapes(QEN::Array<PhysicsShape>& result, const QEN::Array<QEN::StrongPtr
     }
 }
 
-bool IsA(const QEN::StrongPtr<Root::APINode>& type, const QEN::WeakPtr<Root::APINode>& base)
+bool IsA(const QEN::StrongPtr<Root::APINode>& type, const QEN::WeakPtr<QEN::TypeNode>& base)
 {
-    QEN::StrongPtr<Root::APINode> node = base.lock();
+    QEN::StrongPtr<Root::APINode> node = Root::NodeOf(base);
     return type && node && type->Func_IsA(node);
 }
 
@@ -257,7 +257,7 @@ QEN::Array<PhysicsShape> Physics::Func_GetShapes(ObjectHandle object)
     if (!object)
         throw std::invalid_argument("Game::Physics::GetShapes: Unexpected null pointer of type: Game.Object");
     QEN::Array<PhysicsShape> result;
-    const QEN::StrongPtr<Root::APINode> type = object->GetType().lock();
+    const QEN::StrongPtr<Root::APINode> type = Root::NodeOf(object->GetType());
     if (IsA(type, Actor::sType)) {
         if (QEN::StrongPtr<Actor> actor = CastTo<Actor>(object); actor && AddActorShapes(result, *actor))
             return result;

@@ -217,12 +217,12 @@ bool Config::operator==(const Config& other) const
 QEN::StrongPtr<Config> ProjectConfig(ConfigCreation creation)
 {
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
-    if (!project || !Config::sType.lock())
+    if (!project || !Root::NodeOf(Config::sType))
         return nullptr;
     // Drawing only finds it: a project without the Game plug-in has no groups, and a new configuration per call would
     // cost a camera per drawn object.
     QEN::StrongPtr<Root::Config> config
-        = project->Func_GetPluginConfig(Config::sType.lock(), creation == ConfigCreation::Create);
+        = project->Func_GetPluginConfig(Root::NodeOf(Config::sType), creation == ConfigCreation::Create);
     return CastTo<Config>(config);
 }
 

@@ -43,9 +43,9 @@ void SerializeResourceReferences(
     QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find(typeURI) : nullptr;
     // A project is read before its tree can be searched by name; the scene resource class knows its node by then.
     if (!type && String(typeURI) == "Game.SceneResource")
-        type = SceneResource::sType.lock();
+        type = Root::NodeOf(SceneResource::sType);
     if (!type && String(typeURI) == "Game.Keybinds")
-        type = Keybinds::sType.lock();
+        type = Root::NodeOf(Keybinds::sType);
     QEN::Array<detail::ResourceReference> references;
     references.reserve(scenes->size());
     for (const SceneResourceHandle& scene : *scenes)

@@ -43,7 +43,7 @@ bool IsOfType(const QEN::StrongPtr<QEN::Abstract>& object, const char* uri)
 {
     if (!object)
         return false;
-    QEN::StrongPtr<Root::APINode> type = object->GetType(false).lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(object->GetType(false));
     QEN::StrongPtr<Root::APINode> wanted = FindType(uri);
     return type && wanted && type->Func_IsA(wanted);
 }

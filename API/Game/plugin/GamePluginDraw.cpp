@@ -40,9 +40,9 @@ const Root::Color kBlack(0, 0, 0, 255);
 QEN::StrongPtr<Root::RootConfig> RootConfiguration()
 {
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
-    if (!project || !Root::RootConfig::sType.lock())
+    if (!project || !Root::NodeOf(Root::RootConfig::sType))
         return nullptr;
-    return CastTo<Root::RootConfig>(project->Func_GetPluginConfig(Root::RootConfig::sType.lock(), true));
+    return CastTo<Root::RootConfig>(project->Func_GetPluginConfig(Root::NodeOf(Root::RootConfig::sType), true));
 }
 
 void DrawLoadingScreen(GUI::RenderContext& context, float width, float height)
@@ -232,7 +232,7 @@ QEN::StrongPtr<Root::Image> LoadImageResource(const String& path, bool cache)
     } else {
         attempts = { { path, nullptr }, { base + ".svg", kSvgType }, { base + ".png", kPngType } };
     }
-    QEN::StrongPtr<Root::APINode> type = Root::Image::sType.lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(Root::Image::sType);
     for (const Attempt& attempt : attempts) {
         QEN::Array<String> types;
         if (attempt.contentType)

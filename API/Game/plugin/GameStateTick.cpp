@@ -161,7 +161,7 @@ void GameState::Func_Tick()
 
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
     QEN::StrongPtr<Config> config
-        = project ? CastTo<Config>(project->Func_GetPluginConfig(Config::sType.lock(), true)) : nullptr;
+        = project ? CastTo<Config>(project->Func_GetPluginConfig(Root::NodeOf(Config::sType), true)) : nullptr;
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
 
     QEN::StrongPtr<GameCanvas> gameCanvas = CurrentCanvas.lock();

@@ -38,7 +38,7 @@ bool SamePhysics(const QEN::StrongPtr<Physics>& a, const QEN::StrongPtr<Physics>
 {
     if (a.Ptr() == b.Ptr())
         return true;
-    if (!a || !b || a->GetType().lock() != b->GetType().lock())
+    if (!a || !b || Root::NodeOf(a->GetType()) != Root::NodeOf(b->GetType()))
         return false;
     return *a == *b;
 }
@@ -47,7 +47,7 @@ bool SameCamera(const QEN::StrongPtr<Camera>& a, const QEN::StrongPtr<Camera>& b
 {
     if (a.Ptr() == b.Ptr())
         return true;
-    if (!a || !b || a->GetType().lock() != b->GetType().lock())
+    if (!a || !b || Root::NodeOf(a->GetType()) != Root::NodeOf(b->GetType()))
         return false;
     return *a == *b;
 }
@@ -325,8 +325,8 @@ void Scene::Serialize(QEN::Serial* serial)
     serial->SerializeMember("GridAxisX", &GridAxisX, &zero);
     serial->SerializeMember("GridAxisY", &GridAxisY, &zero);
     serial->SerializeMember("GridAxisZ", &GridAxisZ, &zero);
-    serial->SerializePointer("DefaultCamera", &DefaultCamera, Camera::sType.lock(), &NewSceneCamera, false);
-    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    serial->SerializePointer("DefaultCamera", &DefaultCamera, Root::NodeOf(Camera::sType), &NewSceneCamera, false);
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::NodeOf(Root::Script::sType);
     for (int i = 0; i < kSceneEventCount; ++i) {
         const String name = String("Event_") + kSceneEventNames[i];
         serial->SerializePointer(name.c_str(), &SceneEventHolder(i), scriptType, &NewSceneEventScript, false);

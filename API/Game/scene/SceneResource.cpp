@@ -26,7 +26,7 @@ QEN::StrongPtr<Game::Object> ObjectHandleOf(const QEN::StrongPtr<QEN::Abstract>&
 
 bool TypeIs(const QEN::Abstract& object, const char* uri)
 {
-    QEN::StrongPtr<Root::APINode> type = object.GetType(false).lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(object.GetType(false));
     QEN::StrongPtr<Root::APINode> wanted = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
     return type && wanted && type->Func_IsA(wanted);
 }
@@ -166,7 +166,7 @@ void SceneResource::CreateDefaultObject()
 {
     QEN::StrongPtr<Scene> scene = Scene::Func__New();
     AddFormat(Root::RFInternal::Func__New());
-    Set_Type(Scene::sType.lock());
+    Set_Type(Root::NodeOf(Scene::sType));
     Set_Object(scene);
     // A project without a Game configuration gets one here, as adding an object would make it.
     QEN::StrongPtr<Config> config = ProjectConfig(ConfigCreation::Create);

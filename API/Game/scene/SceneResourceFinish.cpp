@@ -111,7 +111,7 @@ template <class Visit> void WalkScene(SceneResource& resource, const QEN::Strong
 
 // Whether the asset, once a placeholder is resolved and its format converted, has finished loading. The caller's
 // handle is a copy: what the sprite data holds is not changed.
-template <class T> bool AssetFinished(QEN::StrongPtr<T> asset, const QEN::WeakPtr<Root::APINode>& format)
+template <class T> bool AssetFinished(QEN::StrongPtr<T> asset, const QEN::WeakPtr<QEN::TypeNode>& format)
 {
     ResourceOf(format, asset, true);
     return asset->Get_Finished();

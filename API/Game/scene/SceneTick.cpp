@@ -38,7 +38,7 @@ bool IsActor(const Object& object)
         actor = QEN::gAPI->Find("Game.Actor");
         actorType = actor;
     }
-    QEN::StrongPtr<Root::APINode> type = object.GetType(false).lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(object.GetType(false));
     return actor && type && type->Func_IsA(actor);
 }
 

@@ -271,12 +271,12 @@ QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model
         return {};
     if (QEN::StrongPtr<QEN::Abstract> domain = model->UnresolvedDomain.lock()) {
         QEN::StrongPtr<Root::Resource> found
-            = Root::Resource::Func_FindURI(model->GetURI(), domain, Root::Model::sType.lock());
+            = Root::Resource::Func_FindURI(model->GetURI(), domain, Root::NodeOf(Root::Model::sType));
         QEN::StrongPtr<Root::Model> resolved = CastTo<Root::Model>(found);
         if (!resolved || resolved->UnresolvedDomain.lock())
             return {};
         model = resolved;
-        return CastTo<OpenGL::RFModel>(model->Func_ConvertFormat(OpenGL::RFModel::sType.lock()));
+        return CastTo<OpenGL::RFModel>(model->Func_ConvertFormat(Root::NodeOf(OpenGL::RFModel::sType)));
     }
     static LastCast<OpenGL::RFModel, Root::ResourceFormat> formatCast;
     const QEN::StrongPtr<Root::ResourceFormat> format = model->Get_RFModel().lock();
@@ -428,7 +428,7 @@ void HologramParameters::Serialize(QEN::Serial* serial)
     serial->Serialize("PatchEdgeTexture", &PatchEdgeTexture, 1.0f / 3.0f);
     serial->Serialize("PatchEdgeScale", &PatchEdgeScale, 32.0f);
     QEN::WeakPtr<QEN::Abstract> model = Model.lock();
-    serial->SerializeResource("Model", &model, Root::Model::sType.lock(), String(), nullptr, false);
+    serial->SerializeResource("Model", &model, Root::NodeOf(Root::Model::sType), String(), nullptr, false);
     if (!serial->IsWriting())
         Model = CastTo<Root::Model>(model.lock());
     serial->Serialize("InternalVersion", &InternalVersion, 0);

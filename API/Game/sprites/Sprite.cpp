@@ -47,11 +47,11 @@ void Sprite::CreateDefaultObject()
 {
     QEN::StrongPtr<SpriteData> data = SpriteData::Func__New();
     AddFormat(Root::RFInternal::Func__New());
-    Set_Type(SpriteData::sType.lock());
+    Set_Type(Root::NodeOf(SpriteData::sType));
     Set_Object(data);
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
     QEN::StrongPtr<Config> config
-        = CastTo<Config>(QEN::CheckPointer(project)->Func_GetPluginConfig(Config::sType.lock(), true));
+        = CastTo<Config>(QEN::CheckPointer(project)->Func_GetPluginConfig(Root::NodeOf(Config::sType), true));
     if (!config)
         return;
     data->TileAxisX = config->DefaultAxisX;

@@ -61,7 +61,7 @@ void SpriteAnimation::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
     serial->SerializeChildren(
-        "Frames", &Frames, SpriteAnimationFrame::sType.lock(), &Game::NewAbstract<SpriteAnimationFrame>);
+        "Frames", &Frames, Root::NodeOf(SpriteAnimationFrame::sType), &Game::NewAbstract<SpriteAnimationFrame>);
     if (serial->IsParenting())
         Parent = serial->GetParent<SpriteData>();
     QEN::Abstract::Serialize(serial);

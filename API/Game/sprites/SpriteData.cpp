@@ -38,7 +38,7 @@ void ResolveImages(QEN::StrongPtr<Root::ImageList>& images)
     if (!domain)
         return;
     QEN::StrongPtr<Root::ImageList> found = CastTo<Root::ImageList>(
-        Root::Resource::Func_FindURI(images->GetURI(), domain, Root::ImageList::sType.lock()));
+        Root::Resource::Func_FindURI(images->GetURI(), domain, Root::NodeOf(Root::ImageList::sType)));
     if (found && !found->UnresolvedDomain.lock())
         images = found;
 }
@@ -116,7 +116,7 @@ QEN::StrongPtr<GUI::RFImageAtlas> SpriteData::ImageAtlas()
         ResolveImages(Images);
         if (Images->UnresolvedDomain.lock())
             return nullptr;
-        return CastTo<GUI::RFImageAtlas>(Images->Func_ConvertFormat(GUI::RFImageAtlas::sType.lock()));
+        return CastTo<GUI::RFImageAtlas>(Images->Func_ConvertFormat(Root::NodeOf(GUI::RFImageAtlas::sType)));
     }
     return CastTo<GUI::RFImageAtlas>(Images->Get_RFImageAtlas().lock());
 }
@@ -129,7 +129,7 @@ QEN::StrongPtr<SpriteAsset> SpriteData::FindOrCreateAsset(const void* object) co
         if (images->UnresolvedDomain.lock()) {
             ResolveImages(images);
             if (!images->UnresolvedDomain.lock())
-                source = CastTo<GUI::RFImageList>(images->Func_ConvertFormat(GUI::RFImageList::sType.lock()));
+                source = CastTo<GUI::RFImageList>(images->Func_ConvertFormat(Root::NodeOf(GUI::RFImageList::sType)));
         } else {
             source = CastTo<GUI::RFImageList>(images->Get_RFImageList().lock());
         }
@@ -217,15 +217,16 @@ void SpriteData::Serialize(QEN::Serial* serial)
     const Root::Vector4 quarterTurn(0, 0, 0.70710683f, 0.70710683f);
     serial->SerializeMember("DefaultSpriteOrientation", &DefaultSpriteOrientation, &quarterTurn);
     serial->SerializeMember("DefaultTrackOrientation", &DefaultTrackOrientation, &quarterTurn);
-    serial->SerializePointer("Images", &Images, Root::ImageList::sType.lock(), &Root::ImageList::NewAbstract, false);
+    serial->SerializePointer(
+        "Images", &Images, Root::NodeOf(Root::ImageList::sType), &Root::ImageList::NewAbstract, false);
     serial->SerializeChildren(
-        "Animations", &Animations, SpriteAnimation::sType.lock(), &Game::NewAbstract<SpriteAnimation>);
-    serial->SerializeChildren("Models", &Models, Root::Model::sType.lock(), &Root::Model::NewAbstract);
+        "Animations", &Animations, Root::NodeOf(SpriteAnimation::sType), &Game::NewAbstract<SpriteAnimation>);
+    serial->SerializeChildren("Models", &Models, Root::NodeOf(Root::Model::sType), &Root::Model::NewAbstract);
     serial->SerializeDynamicChildren("PhysicsShapes", &PhysicsShapes);
     if (!serial->IsWriting())
         DropNullElements(PhysicsShapes, "the physics shapes of a sprite");
-    serial->SerializeChildren("Assets", &Assets, SpriteAsset::sType.lock(), &Game::NewAbstract<SpriteAsset>);
-    serial->SerializeChildren("Tiles", &Tiles, SpriteTile::sType.lock(), &Game::NewAbstract<SpriteTile>);
+    serial->SerializeChildren("Assets", &Assets, Root::NodeOf(SpriteAsset::sType), &Game::NewAbstract<SpriteAsset>);
+    serial->SerializeChildren("Tiles", &Tiles, Root::NodeOf(SpriteTile::sType), &Game::NewAbstract<SpriteTile>);
     SerializeCustom(serial);
     Root::Instance::Serialize(serial);
 }

@@ -33,11 +33,11 @@ const QEN::Array<QEN::StrongPtr<Root::Image>>* ListImages(
     if (images->UnresolvedDomain.lock()) {
         QEN::StrongPtr<QEN::Abstract> domain = images->UnresolvedDomain.lock();
         QEN::StrongPtr<Root::ImageList> found = CastTo<Root::ImageList>(
-            Root::Resource::Func_FindURI(images->GetURI(), domain, Root::ImageList::sType.lock()));
+            Root::Resource::Func_FindURI(images->GetURI(), domain, Root::NodeOf(Root::ImageList::sType)));
         if (!found || found->UnresolvedDomain.lock())
             return nullptr;
         images = found;
-        format = CastTo<GUI::RFImageList>(images->Func_ConvertFormat(GUI::RFImageList::sType.lock()));
+        format = CastTo<GUI::RFImageList>(images->Func_ConvertFormat(Root::NodeOf(GUI::RFImageList::sType)));
     } else {
         format = CastTo<GUI::RFImageList>(images->Get_RFImageList().lock());
     }

@@ -158,7 +158,7 @@ void SpritePose::Serialize(QEN::Serial* serial)
     serial->Serialize("Name", &Name, String());
     serial->Serialize("SequenceDuration", &SequenceDuration, 5.0f);
     serial->SerializeChildren(
-        "Sequences", &Sequences, SpriteSequence::sType.lock(), &Game::NewAbstract<SpriteSequence>);
+        "Sequences", &Sequences, Root::NodeOf(SpriteSequence::sType), &Game::NewAbstract<SpriteSequence>);
     serial->SerializeDynamicChildren("PhysicsShapes", &PhysicsShapes);
     if (!serial->IsWriting())
         DropNullElements(PhysicsShapes, "the physics shapes of a sprite pose");

@@ -99,9 +99,9 @@ bool SpriteSequence::operator==(const SpriteSequence& other) const
         const QEN::StrongPtr<SpriteSequenceTrack>& b = other.Tracks[i];
         if (a.Ptr() == b.Ptr())
             continue;
-        if (!a || !b || a->GetType().lock().Ptr() != b->GetType().lock().Ptr())
+        if (!a || !b || Root::NodeOf(a->GetType()).Ptr() != Root::NodeOf(b->GetType()).Ptr())
             return false;
-        QEN::StrongPtr<Root::APINode> type = a->GetType().lock();
+        QEN::StrongPtr<Root::APINode> type = Root::NodeOf(a->GetType());
         const bool equal
             = type && type->Get_EqualFunction() ? type->Get_EqualFunction()(a.Ptr(), b.Ptr()) : a->KeysEqual(*b);
         if (!equal)
@@ -116,7 +116,7 @@ void SpriteSequence::Serialize(QEN::Serial* serial)
     const Root::Vector4 identity(0, 0, 0, 1);
     serial->SerializeMember("Orientation", &Orientation, &identity);
     serial->SerializeChildren(
-        "Tracks", &Tracks, SpriteSequenceTrack::sType.lock(), &Game::NewAbstract<SpriteSequenceTrack>);
+        "Tracks", &Tracks, Root::NodeOf(SpriteSequenceTrack::sType), &Game::NewAbstract<SpriteSequenceTrack>);
     if (serial->IsParenting())
         Parent = serial->GetParent<SpritePose>();
     QEN::Abstract::Serialize(serial);

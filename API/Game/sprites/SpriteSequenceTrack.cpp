@@ -58,7 +58,7 @@ void SpriteSequenceTrack::Func_SetKeyframe(
         return;
     }
     bool ownerMatches = true;
-    if (property && property->Parent.lock().Ptr() != SpriteSequenceKey::sType.lock().Ptr()) {
+    if (property && property->Parent.lock().Ptr() != Root::NodeOf(SpriteSequenceKey::sType).Ptr()) {
         QEN::LogWarning("Invalid property for setting sequence key frame: " + property->GetURI());
         ownerMatches = false;
     }

@@ -207,7 +207,7 @@ void SpriteSequenceTrack::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& co
                     context, model, key.Position, key.Scale, key.Orientation, time, color, specular, layer);
         } else if (PhysicsShapeIndex >= 0 && preview && size_t(PhysicsShapeIndex) < sprite.PhysicsShapes.size()) {
             const QEN::StrongPtr<Shape>& shape = sprite.PhysicsShapes[size_t(PhysicsShapeIndex)];
-            if (shape && shape->GetType().lock().Ptr() != Shape::sType.lock().Ptr())
+            if (shape && Root::NodeOf(shape->GetType()).Ptr() != Root::NodeOf(Shape::sType).Ptr())
                 shape->Func_Draw(context);
         }
         return;

@@ -34,8 +34,8 @@ template <class T> bool ObjectsEqual(const QEN::StrongPtr<T>& a, const QEN::Stro
         return true;
     if (!a || !b)
         return false;
-    QEN::StrongPtr<Root::APINode> type = a->GetType().lock();
-    if (type.Ptr() != b->GetType().lock().Ptr())
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(a->GetType());
+    if (type.Ptr() != Root::NodeOf(b->GetType()).Ptr())
         return false;
     if (type && type->Get_EqualFunction())
         return type->Get_EqualFunction()(a.Ptr(), b.Ptr());

@@ -160,7 +160,7 @@ void SpriteTile::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
     serial->Serialize("Name", &Name, String());
-    serial->SerializeChildren("Poses", &Poses, SpritePose::sType.lock(), &Game::NewAbstract<SpritePose>);
+    serial->SerializeChildren("Poses", &Poses, Root::NodeOf(SpritePose::sType), &Game::NewAbstract<SpritePose>);
     if (serial->IsParenting())
         Parent = serial->GetParent<SpriteData>();
     serial->Serialize("DirectionCamera", &DirectionCamera, false);

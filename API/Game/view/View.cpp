@@ -29,7 +29,7 @@ template <class T> bool SameObject(const QEN::StrongPtr<T>& a, const QEN::Strong
 {
     if (a.Ptr() == b.Ptr())
         return true;
-    if (!a || !b || a->GetType().lock() != b->GetType().lock())
+    if (!a || !b || Root::NodeOf(a->GetType()) != Root::NodeOf(b->GetType()))
         return false;
     return *a == *b;
 }
@@ -170,11 +170,11 @@ void View::Serialize(QEN::Serial* serial)
     const Root::Vector3 zero;
     serial->SerializeMember("FocusedPosition", &FocusedPosition, &zero);
     QEN::WeakPtr<QEN::Abstract> image = RenderImage.lock();
-    serial->SerializeResource("RenderImage", &image, Root::Image::sType.lock(), String(), nullptr, false);
+    serial->SerializeResource("RenderImage", &image, Root::NodeOf(Root::Image::sType), String(), nullptr, false);
     if (!serial->IsWriting())
         RenderImage = CastTo<Root::Image>(image.lock());
     serial->SerializeMember("CameraSourceOffset", &CameraSourceOffset, &zero);
-    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::NodeOf(Root::Script::sType);
     for (int i = 0; i < kDrawEventCount; ++i) {
         const String name = String("Event_") + kDrawEventNames[i];
         serial->SerializePointer(name.c_str(), &DrawEventHolder(i), scriptType, &NewViewEventScript, false);

@@ -108,7 +108,7 @@ bool View::BindRenderImage(
     OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector2& size)
 {
     QEN::StrongPtr<Root::Image> image = RenderImage.lock();
-    QEN::StrongPtr<Root::APINode> textureType = OpenGL::RFTexture::sType.lock();
+    QEN::StrongPtr<Root::APINode> textureType = Root::NodeOf(OpenGL::RFTexture::sType);
     QEN::StrongPtr<OpenGL::RFTexture> texture = image->FindFormatAs<OpenGL::RFTexture>();
     const int32_t width = int32_t(size.X), height = int32_t(size.Y);
     RenderImageState state;

@@ -4,7 +4,7 @@
 
 #include "API/Root/log/Log.h"
 #include "API/Root/tree/APINode.h"
-#include "Base/Stream.h"
+#include "API/Root/variant/Stream.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueLua.h"
 #include "Engine/LuaValues.h"

@@ -3,13 +3,13 @@
 
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/system/SystemInfo.h"
+#include "API/Root/variant/Stream.h"
+#include "API/Root/variant/StreamFile.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Digest.h"
 #include "Base/Files.h"
 #include "Base/HexText.h"
 #include "Base/Log.h"
-#include "Base/Stream.h"
-#include "Base/StreamFile.h"
-#include "Base/StreamMemory.h"
 
 #include <algorithm>
 #include <cctype>

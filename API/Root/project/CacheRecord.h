@@ -3,9 +3,13 @@
 
 #include "Base/String.h"
 
+namespace QEN {
+class Stream;
+} // namespace QEN
+
 namespace Root {
 
-class Stream;
+using Stream = QEN::Stream;
 
 // A record: hash high (8), hash low (8), data length (8, -1 while being written), then the content
 // deflated at level 1 without the two zlib header bytes, Adler-32 trailer included. Little-endian.

@@ -13,7 +13,7 @@ namespace {
 // A class derived from Root::Resource, not the base class itself.
 bool IsResourceClass(const QEN::StrongPtr<APINode>& type)
 {
-    const QEN::StrongPtr<APINode> base = Resource::sType.lock();
+    const QEN::StrongPtr<APINode> base = Root::NodeOf(Resource::sType);
     return type && base && type != base && type->Func_IsA(base);
 }
 
@@ -35,7 +35,7 @@ bool Filesystem::Func_FileWriteResource(const QEN::Array<String>& paths, const Q
         QEN::LogError("No resource provided.");
         return false;
     }
-    if (!IsResourceClass(resource->GetType().lock())) {
+    if (!IsResourceClass(Root::NodeOf(resource->GetType()))) {
         QEN::LogError("Invalid resource type to write.");
         return false;
     }

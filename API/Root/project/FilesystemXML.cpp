@@ -19,7 +19,7 @@ bool Filesystem::Func_FileWriteXMLObject(const String& path, const QEN::StrongPt
     QEN::SerialXMLWrite writer;
     if (dynamic) {
         QEN::StrongPtr<QEN::Abstract> member = object;
-        detail::SerializeXMLObjectMember(writer, member, QEN::Abstract::sType.lock());
+        detail::SerializeXMLObjectMember(writer, member, Root::NodeOf(QEN::Abstract::sType));
     } else {
         object->Serialize(&writer);
     }

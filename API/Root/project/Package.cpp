@@ -2,11 +2,11 @@
 #include "API/Root/project/Package.h"
 
 #include "API/Root/resources/RFFilenames.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
-#include "Base/StreamMemory.h"
 
 namespace Root {
 

@@ -3,7 +3,7 @@
 
 #include "API/Root/project/PackageEntry.h"
 #include "API/Root/resources/Resource.h"
-#include "Base/StreamFile.h"
+#include "API/Root/variant/StreamFile.h"
 
 namespace Root {
 

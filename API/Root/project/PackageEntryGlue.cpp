@@ -5,8 +5,8 @@
 #include "API/Root/project/Package.h"
 #include "API/Root/resources/RFPackageEntry.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Stream.h"
 #include "Base/Log.h"
-#include "Base/Stream.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueLua.h"
 #include "Engine/LuaValues.h"
@@ -24,7 +24,7 @@ RFPackageEntry* EntryOf(void* self)
 
 String TypeText(const QEN::StrongPtr<QEN::Abstract>& object)
 {
-    QEN::StrongPtr<APINode> type = object ? object->GetType().lock() : nullptr;
+    QEN::StrongPtr<APINode> type = object ? Root::NodeOf(object->GetType()) : nullptr;
     return type ? type->GetURI() : String("?");
 }
 
@@ -45,7 +45,7 @@ int GetPackage(lua_State* state, void* self)
 int SetPackage(lua_State* state, void* self)
 {
     QEN::Glue::CheckLuaSetter(state, kMember, true);
-    QEN::StrongPtr<QEN::Abstract> object = QEN::LuaReadWeakPtrOfType(state, -1, Resource::sType.lock()).lock();
+    QEN::StrongPtr<QEN::Abstract> object = QEN::LuaReadWeakPtrOfType(state, -1, Root::NodeOf(Resource::sType)).lock();
     const String refusal = RefusalOf(object);
     if (!refusal.empty())
         QEN::LuaRaise(state, refusal);

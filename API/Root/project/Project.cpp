@@ -32,7 +32,7 @@ const QEN::WeakPtr<APINode>& ProjectPlugin::GetType(bool)
 void ProjectPlugin::Serialize(QEN::Serial* serial)
 {
     QEN::WeakPtr<QEN::Abstract> plugin = Plugin.lock();
-    serial->SerializeResource("Plugin", &plugin, Root::Plugin::sType.lock(), String(), nullptr, false);
+    serial->SerializeResource("Plugin", &plugin, Root::NodeOf(Root::Plugin::sType), String(), nullptr, false);
     Plugin = QEN::StaticCast<Root::Plugin>(plugin.lock());
 
     if (serial->IsSkippingDefaults() && !Config)
@@ -42,7 +42,7 @@ void ProjectPlugin::Serialize(QEN::Serial* serial)
     serial->Begin("Config", &count, false, true);
     if (serial->GetSkipDepth() == 0) {
         if (count != 0)
-            serial->SerializeDynamic("Config", &config, Root::Config::sType.lock(), String());
+            serial->SerializeDynamic("Config", &config, Root::NodeOf(Root::Config::sType), String());
         else if (!serial->IsWriting())
             config.reset();
         Config = QEN::StaticCast<Root::Config>(config);
@@ -104,7 +104,7 @@ void Project::Serialize(QEN::Serial* serial)
     serial->SetThis(this);
     serial->SerializeDynamicChildren("Resources", &Resources);
     serial->SerializeConnection("Plugins", &Plugins);
-    serial->SerializePointer("API", &API, APINode::sType.lock(), &NewNode, false);
+    serial->SerializePointer("API", &API, Root::NodeOf(APINode::sType), &NewNode, false);
     serial->SerializeConnection("ResourceURIHistory", &ResourceURIHistory);
     serial->SerializeConnection("ResourceFolders", &ResourceFolders);
     if (serial->IsWriting()) {

@@ -199,7 +199,7 @@ void Project::Func_UpdateAppNode(const QEN::StrongPtr<Script>& script, const QEN
     if (ownerType || thisObject || (function && function->Get_HasInstanceParameter())) {
         QEN::WeakPtr<APINode> thisType;
         if (thisObject)
-            thisType = thisObject->GetType(false);
+            thisType = NodeOf(thisObject->GetType(false));
         else if (ownerType)
             thisType = ownerType;
         else
@@ -226,7 +226,7 @@ void Project::Func_UpdateAppNode(const QEN::StrongPtr<Script>& script, const QEN
 QEN::StrongPtr<Root::Config> Project::Func_GetPluginConfig(const QEN::StrongPtr<APINode>& type, bool create)
 {
     for (const ProjectPlugin& entry : Plugins) {
-        if (entry.Config && entry.Config->GetType(false).lock() == type)
+        if (entry.Config && Root::NodeOf(entry.Config->GetType(false)) == type)
             return entry.Config;
     }
     const APINode* module = QEN::CheckPointer(QEN::CheckPointer(type)->Parent);

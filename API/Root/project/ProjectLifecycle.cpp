@@ -12,11 +12,11 @@
 #include "API/Root/script/WaitCallback.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
-#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
@@ -55,19 +55,20 @@ void RegisterTickFunction(const Node& node)
 // What scripts see of a resource: object resources other than Game sprites wait behind a placeholder.
 Variant ResourceValue(const QEN::StrongPtr<Resource>& resource)
 {
-    const APINode* type = QEN::CheckPointer(QEN::CheckPointer(resource)->GetType(false));
+    QEN::StrongPtr<APINode> type = NodeOf(QEN::CheckPointer(resource)->GetType(false));
+    QEN::CheckPointer(type);
     Node sprite = APINode::FindExisting("Game.Sprite");
     QEN::Array<Node> sprites;
     if (sprite)
         sprites.push_back(sprite);
-    if (type->Func_IsA(ObjectResource::sType.lock()) && !type->Func_IsEither(sprites)) {
+    if (type->Func_IsA(Root::NodeOf(ObjectResource::sType)) && !type->Func_IsEither(sprites)) {
         QEN::StrongPtr<UnloadedResource> placeholder = UnloadedResource::Func__New();
         const QEN::StrongPtr<QEN::Abstract> object = resource;
         if (dynamic_cast<ObjectResource*>(object.Ptr()))
             QEN::CheckPointer(placeholder)->Resource = QEN::StaticCast<ObjectResource>(object);
-        return Variant::VariantFromPointer(placeholder, UnloadedResource::sType.lock());
+        return Variant::VariantFromPointer(placeholder, Root::NodeOf(UnloadedResource::sType));
     }
-    if (type->Func_IsA(UnloadedResource::sType.lock()))
+    if (type->Func_IsA(Root::NodeOf(UnloadedResource::sType)))
         QEN::FailAssertion("!resource->GetType()->Func_IsA(Root::UnloadedResource::sType)");
     return Variant::VariantFromStrongPtr(resource);
 }
@@ -76,8 +77,9 @@ Variant ResourceValue(const QEN::StrongPtr<Resource>& resource)
 // tree: its live object would reach scripts typed by a class they have no metatable for, so its name is no variable.
 bool PublishesVariable(const Resource& resource)
 {
-    const APINode* type = QEN::CheckPointer(resource.GetType(false));
-    if (!type->Func_IsA(ObjectResource::sType.lock()) || dynamic_cast<const Module*>(&resource))
+    QEN::StrongPtr<APINode> type = NodeOf(resource.GetType(false));
+    QEN::CheckPointer(type);
+    if (!type->Func_IsA(Root::NodeOf(ObjectResource::sType)) || dynamic_cast<const Module*>(&resource))
         return true;
     Node sprite = APINode::FindExisting("Game.Sprite");
     if (sprite && type->Func_IsA(sprite))
@@ -116,7 +118,7 @@ void Project::Register(bool start)
     if (!start)
         return;
 
-    QEN::StrongPtr<Config> config = Func_GetPluginConfig(RootConfig::sType.lock(), true);
+    QEN::StrongPtr<Config> config = Func_GetPluginConfig(Root::NodeOf(RootConfig::sType), true);
     const auto* rootConfig = dynamic_cast<const RootConfig*>(QEN::CheckPointer(config));
     if (rootConfig && rootConfig->BrandingType == Enum_BrandingType::E_PopupSplash) {
         if (sShowBrandingPopup)

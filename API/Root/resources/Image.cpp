@@ -74,7 +74,7 @@ QEN::StrongPtr<Image> Image::Func_ManipulateImage(const ImageParameters& paramet
         format = Get_RFImage().lock();
     if (!format) {
         // The GUI module's image format class names the stop; without that module its type is unknown.
-        static QEN::WeakPtr<APINode> imageFormatType;
+        static QEN::WeakPtr<QEN::TypeNode> imageFormatType;
         imageFormatType = APINode::FindExisting("GUI.RFImage");
         QEN::ReportNullPointer(&imageFormatType);
     }

@@ -29,7 +29,7 @@ ImageParameters ImageParameters::_New2(const QEN::WeakPtr<Image>& blendingImage,
 
 void ImageParameters::Serialize(QEN::Serial* serial)
 {
-    serial->SerializePointer("BlendingImage", &BlendingImage, Image::sType.lock(), false);
+    serial->SerializePointer("BlendingImage", &BlendingImage, Root::NodeOf(Image::sType), false);
     serial->Serialize("BlendingImageMode", EnumNames_BlendingMode, &BlendingImageMode, 0);
     serial->SerializeMember("Crop", &Crop, &g_defaultCrop);
     serial->SerializeMember("TintColor", &TintColor, &g_defaultTint);

@@ -17,8 +17,8 @@ bool MetadataEqual(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<
         return true;
     if (!a || !b)
         return false;
-    QEN::StrongPtr<APINode> type = a->GetType(false).lock();
-    if (type.Ptr() != b->GetType(false).lock().Ptr())
+    QEN::StrongPtr<APINode> type = Root::NodeOf(a->GetType(false));
+    if (type.Ptr() != Root::NodeOf(b->GetType(false)).Ptr())
         return false;
     if (type && type->Get_EqualFunction())
         return type->CompareStructure(a.Ptr(), b.Ptr());

@@ -127,15 +127,15 @@ QEN::StrongPtr<Resource> MakeInstantResource(const QEN::Array<String>& paths, co
 
 template <>
 QEN::StrongPtr<ResourceFormat> ConvertFormat<Resource>(
-    const QEN::WeakPtr<APINode>& formatType, const QEN::StrongPtr<Resource>& resource, bool report)
+    const QEN::WeakPtr<QEN::TypeNode>& formatType, const QEN::StrongPtr<Resource>& resource, bool report)
 {
     QEN::StrongPtr<Resource> target = resource;
     if (QEN::StrongPtr<QEN::Abstract> domain = QEN::CheckPointer(target)->UnresolvedDomain.lock()) {
-        target = Resource::Func_FindURI(target->GetURI(), domain, Resource::sType.lock());
+        target = Resource::Func_FindURI(target->GetURI(), domain, Root::NodeOf(Resource::sType));
         if (QEN::CheckPointer(target)->Is_Placeholder())
             return {};
     }
-    return target->Func_ConvertFormat(formatType.lock(), report);
+    return target->Func_ConvertFormat(NodeOf(formatType), report);
 }
 
 } // namespace Root

@@ -28,10 +28,10 @@ QEN::StrongPtr<T> CreateInstantResource(const QEN::Array<String>& paths, const Q
 // stays unresolved or cannot be converted. Resource classes provide their own instances.
 template <class T>
 QEN::StrongPtr<ResourceFormat> ConvertFormat(
-    const QEN::WeakPtr<APINode>& formatType, const QEN::StrongPtr<T>& resource, bool report);
+    const QEN::WeakPtr<QEN::TypeNode>& formatType, const QEN::StrongPtr<T>& resource, bool report);
 
 template <>
 QEN::StrongPtr<ResourceFormat> ConvertFormat<Resource>(
-    const QEN::WeakPtr<APINode>& formatType, const QEN::StrongPtr<Resource>& resource, bool report);
+    const QEN::WeakPtr<QEN::TypeNode>& formatType, const QEN::StrongPtr<Resource>& resource, bool report);
 
 } // namespace Root

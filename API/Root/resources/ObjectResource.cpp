@@ -24,12 +24,12 @@ namespace {
 
 QEN::StrongPtr<APINode> TypeOf(const QEN::Abstract& object)
 {
-    return object.GetType(false).lock();
+    return Root::NodeOf(object.GetType(false));
 }
 
-bool TypeIsA(const QEN::StrongPtr<APINode>& type, const QEN::WeakPtr<APINode>& base)
+bool TypeIsA(const QEN::StrongPtr<APINode>& type, const QEN::WeakPtr<QEN::TypeNode>& base)
 {
-    QEN::StrongPtr<APINode> baseNode = base.lock();
+    QEN::StrongPtr<APINode> baseNode = NodeOf(base);
     return type && baseNode && type->Func_IsA(baseNode);
 }
 
@@ -200,7 +200,7 @@ ObjectResource::InstanceHandle ObjectResource::Func_FindInstance(const ObjectHan
     InstanceHandle found;
     if (!root)
         return found;
-    QEN::SerialVisitor visitor(Instance::sType.lock(),
+    QEN::SerialVisitor visitor(Root::NodeOf(Instance::sType),
         [&](QEN::SerialVisitor*, const ObjectHandle&, const char*, int32_t, ObjectHandle& target, bool&, bool) {
             auto* instance = dynamic_cast<Instance*>(target.Ptr());
             if (instance && !instance->Name.empty() && matches(*instance))
@@ -325,7 +325,7 @@ void ObjectResource::Serialize(QEN::Serial* serial)
             } else if (typeFirst) {
                 ReadStoredObject(*serial, Object, KnownType(Type.lock()));
             } else {
-                serial->SerializeDynamic("Object", &Object, QEN::Abstract::sType.lock(), String());
+                serial->SerializeDynamic("Object", &Object, Root::NodeOf(QEN::Abstract::sType), String());
             }
         }
         serial->End("Object", true);
@@ -335,7 +335,7 @@ void ObjectResource::Serialize(QEN::Serial* serial)
         SerializeType(serial);
     serial->SetDomain(outerDomain);
     QEN::WeakPtr<QEN::Abstract> stylesheet = Stylesheet.lock();
-    if (QEN::StrongPtr<APINode> stylesheetType = Root::Stylesheet::sType.lock()) {
+    if (QEN::StrongPtr<APINode> stylesheetType = Root::NodeOf(Root::Stylesheet::sType)) {
         serial->SerializeResource("Stylesheet", &stylesheet, stylesheetType, String(), nullptr, false);
         QEN::StrongPtr<QEN::Abstract> resolved = stylesheet.lock();
         if (!resolved)

@@ -84,7 +84,7 @@ QEN::StrongPtr<APINode> ObjectResource::Get_InstanceNode()
 {
     QEN::StrongPtr<APINode> classNode = Get_ClassNode();
     QEN::StrongPtr<APINode> instanceNode = FirstChildWith(*API, Enum_APINodeGeneratedFlags::E_instance);
-    QEN::StrongPtr<APINode> ownType = GetType(false).lock();
+    QEN::StrongPtr<APINode> ownType = Root::NodeOf(GetType(false));
     if (!QEN::CheckPointer(ownType)->Has(Enum_APINodeFlags::E_resource)) {
         if (!instanceNode) {
             instanceNode = APINode::Func__New();
@@ -127,13 +127,13 @@ void ObjectResource::Func_UpdateAPI(const String& plugin, const String& descript
     if (!description.empty())
         classNode->Set_Description("\"" + GetURI() + "\", " + description);
 
-    QEN::SerialVisitor scripts(Script::sType.lock(),
+    QEN::SerialVisitor scripts(Root::NodeOf(Script::sType),
         [&](QEN::SerialVisitor*, const ObjectHandle& owner, const char* name, int32_t, ObjectHandle& target, bool&,
             bool) {
             auto* script = static_cast<Script*>(QEN::CheckPointer(target));
             auto* holder = dynamic_cast<Instance*>(owner.Ptr());
-            QEN::StrongPtr<APINode> instanceType = Instance::sType.lock();
-            QEN::StrongPtr<APINode> holderType = owner ? owner->GetType(false).lock() : nullptr;
+            QEN::StrongPtr<APINode> instanceType = Root::NodeOf(Instance::sType);
+            QEN::StrongPtr<APINode> holderType = owner ? Root::NodeOf(owner->GetType(false)) : nullptr;
             const String member = name ? String(name) : String();
             if (script->Language == int32_t(Enum_ScriptLanguage::E_Internal) && holder && holderType && instanceType
                 && holderType->Func_IsA(instanceType) && member.size() >= kEventPrefixLength)
@@ -142,7 +142,7 @@ void ObjectResource::Func_UpdateAPI(const String& plugin, const String& descript
         });
     Object->Serialize(&scripts);
 
-    QEN::SerialVisitor instances(Instance::sType.lock(),
+    QEN::SerialVisitor instances(Root::NodeOf(Instance::sType),
         [&](QEN::SerialVisitor*, const ObjectHandle&, const char*, int32_t, ObjectHandle& target, bool&, bool) {
             auto* instance = dynamic_cast<Instance*>(target.Ptr());
             if (!instance || instance->Name.empty())
@@ -150,10 +150,10 @@ void ObjectResource::Func_UpdateAPI(const String& plugin, const String& descript
             QEN::StrongPtr<APINode> property = NewNode(Enum_APINodeType::E_property, instance->Name);
             property->Flags = Flag(Enum_APINodeFlags::E_pointer) | Flag(Enum_APINodeFlags::E_transient);
             property->GeneratedFlags = Flag(Enum_APINodeGeneratedFlags::E_instance);
-            property->Set_Type(instance->GetType(false));
+            property->Set_Type(NodeOf(instance->GetType(false)));
             classNode->AddChild(property);
-            if (instance->mMeta && instance->mMeta->GetOverrideType().lock()) {
-                QEN::StrongPtr<APINode> type = instance->GetType(false).lock();
+            if (instance->mMeta && Root::NodeOf(instance->mMeta->GetOverrideType())) {
+                QEN::StrongPtr<APINode> type = Root::NodeOf(instance->GetType(false));
                 for (const QEN::StrongPtr<APINode>& child : QEN::CheckPointer(type)->Children) {
                     if (QEN::CheckPointer(child)->Is(Enum_APINodeType::E_event))
                         AddEventFunctions(classNode, *instance, child->Name);
@@ -172,7 +172,7 @@ void ObjectResource::AddEventFunctions(
     handler->Visibility = int32_t(Enum_APINodeVisibility::E_hidden);
     QEN::StrongPtr<APINode> abstractType = APINode::Func_FindURI("Abstract");
     QEN::Array<QEN::StrongPtr<APINode>> arguments;
-    QEN::StrongPtr<APINode> level = instance.GetType(false).lock();
+    QEN::StrongPtr<APINode> level = Root::NodeOf(instance.GetType(false));
     for (int32_t steps = 0; level && steps < 256; ++steps) {
         for (const QEN::StrongPtr<APINode>& child : level->Children) {
             if (!QEN::CheckPointer(child)->Is(Enum_APINodeType::E_event) || child->Name != event)

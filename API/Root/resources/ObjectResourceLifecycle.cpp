@@ -92,7 +92,7 @@ QEN::StrongPtr<ResourceFormat> ConvertObjectResourceFormat(
     ObjectResource* current = QEN::CheckPointer(resource);
     if (QEN::StrongPtr<QEN::Abstract> domain = current->UnresolvedDomain.lock()) {
         QEN::StrongPtr<Resource> found
-            = Resource::Func_FindURI(current->GetURI(), domain, ObjectResource::sType.lock());
+            = Resource::Func_FindURI(current->GetURI(), domain, Root::NodeOf(ObjectResource::sType));
         auto* typed = dynamic_cast<ObjectResource*>(found.Ptr());
         if (!typed || typed->UnresolvedDomain.lock())
             return {};
@@ -159,7 +159,7 @@ bool StylesheetFinished(QEN::StrongPtr<Resource>& stylesheet)
     // Looked up first: a placeholder made while the project file was read has no formats of its own.
     if (QEN::StrongPtr<QEN::Abstract> domain = stylesheet->UnresolvedDomain.lock()) {
         QEN::StrongPtr<Resource> found
-            = Resource::Func_FindURI(stylesheet->GetURI(), domain, Root::Stylesheet::sType.lock());
+            = Resource::Func_FindURI(stylesheet->GetURI(), domain, Root::NodeOf(Root::Stylesheet::sType));
         if (found)
             stylesheet = found;
     }
@@ -219,16 +219,16 @@ void ObjectResource::Func_Start()
 void ObjectResource::Func_ResetObject()
 {
     if (Variant* variable = ResourceVariable(*this)) {
-        QEN::StrongPtr<APINode> type = GetType(false).lock();
+        QEN::StrongPtr<APINode> type = Root::NodeOf(GetType(false));
         QEN::StrongPtr<APINode> sprite = APINode::FindExisting("Game.Sprite");
         if (type && sprite && type->Func_IsEither({ sprite })) {
-            if (type->Func_IsA(UnloadedResource::sType.lock()))
+            if (type->Func_IsA(Root::NodeOf(UnloadedResource::sType)))
                 QEN::FailAssertion("!GetType()->Func_IsA(Root::UnloadedResource::sType)");
             *variable = Variant::VariantFromStrongPtr(GetThis().lock());
         } else {
             QEN::StrongPtr<UnloadedResource> placeholder = UnloadedResource::Func__New();
             placeholder->Resource = GetThis();
-            *variable = Variant::VariantFromPointer(placeholder, UnloadedResource::sType.lock());
+            *variable = Variant::VariantFromPointer(placeholder, Root::NodeOf(UnloadedResource::sType));
         }
     }
     Func_PrimeObject(false);
@@ -245,7 +245,7 @@ void ObjectResource::InstantiateObject()
     if (Variant* variable = ResourceVariable(*this); variable && !variable->IsEmpty()) {
         if (variable->IsPointer() && variable->Get_Type() == Get_ClassNode())
             return;
-        if (!PointerTypeIsA(*variable, UnloadedResource::sType.lock())) {
+        if (!PointerTypeIsA(*variable, Root::NodeOf(UnloadedResource::sType))) {
             QEN::LogWarning("Object resource variable name conflict: " + GetURI());
             return;
         }
@@ -287,7 +287,7 @@ void ObjectResource::BindObject(const ObjectHandle& object)
     Variant* variable = ResourceVariable(*this);
     if (!variable)
         return;
-    if (PointerTypeIsA(*variable, UnloadedResource::sType.lock()))
+    if (PointerTypeIsA(*variable, Root::NodeOf(UnloadedResource::sType)))
         *variable = Variant::VariantFromStrongPtr(object);
     if (!Project.lock())
         QEN::gEngine->DefineVariable(Get_AppNodeIdentifier(), true, *variable, true);

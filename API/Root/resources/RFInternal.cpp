@@ -40,7 +40,7 @@ bool IsA(const QEN::StrongPtr<APINode>& type, const char* base)
 // script-defined class, not a plain record and not a placeholder.
 bool IsCreatableDataType(const QEN::StrongPtr<APINode>& type)
 {
-    QEN::StrongPtr<APINode> abstractType = QEN::Abstract::sType.lock();
+    QEN::StrongPtr<APINode> abstractType = Root::NodeOf(QEN::Abstract::sType);
     if (!type || !type->Get_IsClass() || type->Get_IsStructure() || !abstractType || !type->Func_IsA(abstractType))
         return false;
     return type->Get_NewFunction() || type->Has(Enum_APINodeGeneratedFlags::E_user);
@@ -63,7 +63,7 @@ void WriteObject(QEN::SerialXMLWrite& writer, QEN::StrongPtr<QEN::Abstract> obje
     int32_t count = object ? 1 : 0;
     writer.Begin(kObjectMember, &count, false, true);
     if (writer.GetSkipDepth() == 0 && count != 0)
-        writer.SerializeDynamic(kObjectMember, &object, QEN::Abstract::sType.lock(), String());
+        writer.SerializeDynamic(kObjectMember, &object, Root::NodeOf(QEN::Abstract::sType), String());
     writer.End(kObjectMember, true);
 }
 
@@ -87,7 +87,7 @@ void ReadStoredObject(
         return;
     }
     reader.SerializeDynamic(
-        kObjectMember, &object, expectedType ? expectedType : QEN::Abstract::sType.lock(), String());
+        kObjectMember, &object, expectedType ? expectedType : Root::NodeOf(QEN::Abstract::sType), String());
 }
 
 QEN::StrongPtr<RFInternal> RFInternal::Func__New()
@@ -172,7 +172,7 @@ int32_t RFInternal::Func_Import(const FormatHandle& source)
         QEN::LogError("Could not serialize object resource: '" + resource->GetURI() + "' from '" + sourceName + "'.");
         return FormatFailed;
     }
-    QEN::StrongPtr<APINode> objectType = object->GetType(false).lock();
+    QEN::StrongPtr<APINode> objectType = Root::NodeOf(object->GetType(false));
     if (expectedType && objectType != expectedType) {
         QEN::LogError("Serialized data object as a '" + URIOf(objectType) + "' instead of as an expected '"
             + URIOf(expectedType) + "'.");
@@ -181,7 +181,7 @@ int32_t RFInternal::Func_Import(const FormatHandle& source)
     if (sUpgradeSceneData && IsA(objectType, "Game.Scene"))
         sUpgradeSceneData(*object);
     resource->Object = object;
-    if (!IsA(resource->GetType(false).lock(), "Root.Module")) {
+    if (!IsA(Root::NodeOf(resource->GetType(false)), "Root.Module")) {
         QEN::Array<String> problems = resource->Func_ValidateInstances();
         if (!problems.empty()) {
             const bool client = SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Client
@@ -204,7 +204,7 @@ int32_t RFInternal::Func_Export(const FormatHandle& destination)
     if (!target) {
         QEN::StrongPtr<Root::Resource> owner = Resource.lock();
         QEN::LogError("Invalid resource to have its internal format saved to a file: "
-            + URIOf(owner ? owner->GetType(false).lock() : nullptr));
+            + URIOf(owner ? Root::NodeOf(owner->GetType(false)) : nullptr));
         return FormatFailed;
     }
     const TypeHandle destinationType = TypeOf(destination);

@@ -113,7 +113,7 @@ int32_t RFTemporaryFiles::Func_Import(const FormatHandle& source)
         return FormatFailed;
     Func_Clear();
     const QEN::StrongPtr<Root::Resource> owner = source->Resource.lock();
-    const QEN::StrongPtr<APINode> filenamesType = RFFilenames::sType.lock();
+    const QEN::StrongPtr<APINode> filenamesType = Root::NodeOf(RFFilenames::sType);
     const size_t count
         = fromFiles ? CheckedAs<RFFilenames>(source)->Files.size() : CheckedAs<RFMemoryFiles>(source)->Files.size();
     for (size_t i = 0; i < count; ++i) {
@@ -174,7 +174,7 @@ int32_t RFTemporaryFiles::Func_Export(const FormatHandle& destination)
     // Removing ourselves may drop the last handle: keep this format alive until we return.
     QEN::StrongPtr<QEN::Abstract> self = QEN::Abstract::GetThis().lock();
     if (QEN::StrongPtr<Root::Resource> owner = target->Resource.lock())
-        owner->Func_RemoveFormat(RFTemporaryFiles::sType.lock());
+        owner->Func_RemoveFormat(Root::NodeOf(RFTemporaryFiles::sType));
     return FormatSuccess;
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "API/Root/resources/Resource.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 
 namespace Root {
 

@@ -43,8 +43,8 @@ bool FormatArraysEqual(const Resource::FormatArray& a, const Resource::FormatArr
             continue;
         if (!a[i] || !b[i])
             return false;
-        QEN::StrongPtr<APINode> type = a[i]->GetType().lock();
-        if (!type || type != b[i]->GetType().lock() || !type->Get_EqualFunction())
+        QEN::StrongPtr<APINode> type = Root::NodeOf(a[i]->GetType());
+        if (!type || type != Root::NodeOf(b[i]->GetType()) || !type->Get_EqualFunction())
             return false;
         if (!type->Get_EqualFunction()(a[i].Ptr(), b[i].Ptr()))
             return false;
@@ -139,8 +139,8 @@ void Resource::Func_UpdateAPI(const String&, const String& description)
             break;
         }
     }
-    QEN::StrongPtr<APINode> type = GetType().lock();
-    QEN::StrongPtr<APINode> objectResourceType = ObjectResource::sType.lock();
+    QEN::StrongPtr<APINode> type = Root::NodeOf(GetType());
+    QEN::StrongPtr<APINode> objectResourceType = Root::NodeOf(ObjectResource::sType);
     if (type && objectResourceType && type->Func_IsA(objectResourceType) && !type->Has(Enum_APINodeFlags::E_resource)) {
         if (member)
             std::erase_if(API->Children, [&](const QEN::StrongPtr<APINode>& child) { return child == member; });
@@ -210,7 +210,7 @@ QEN::StrongPtr<Resource> Resource::Func_FindURI(
         for (const QEN::StrongPtr<Resource>& resource : project->Resources) {
             if (!resource || resource->FolderPath != folder || resource->Name != name)
                 continue;
-            QEN::StrongPtr<APINode> resourceType = resource->GetType().lock();
+            QEN::StrongPtr<APINode> resourceType = Root::NodeOf(resource->GetType());
             if (type && !(resourceType && resourceType->Func_IsA(type)))
                 continue;
             return resource;
@@ -334,7 +334,7 @@ void Resource::Serialize(QEN::Serial* serial)
     serial->Serialize("FolderPath", &FolderPath, String());
     for (auto [name, formats] : { std::pair { "Formats", &Formats }, std::pair { "LinkedFormats", &LinkedFormats } }) {
         QEN::Array<QEN::StrongPtr<QEN::Abstract>> local(formats->begin(), formats->end());
-        serial->SerializeDynamicChildren(name, &local, ResourceFormat::sType.lock(), kFormatElementSize);
+        serial->SerializeDynamicChildren(name, &local, Root::NodeOf(ResourceFormat::sType), kFormatElementSize);
         formats->clear();
         for (const QEN::StrongPtr<QEN::Abstract>& element : local) {
             if (dynamic_cast<ResourceFormat*>(element.Ptr()))
@@ -354,8 +354,8 @@ void Resource::Serialize(QEN::Serial* serial)
     SerializeIntents(serial, *this);
     serial->Serialize("Tags", &Tags);
     serial->SerializePointer(
-        "API", &API, APINode::sType.lock(), []() -> QEN::StrongPtr<QEN::Abstract> { return APINode::Func__New(); },
-        false);
+        "API", &API, Root::NodeOf(APINode::sType),
+        []() -> QEN::StrongPtr<QEN::Abstract> { return APINode::Func__New(); }, false);
     if (serial->IsParenting() && !Project.lock() && Name.empty() && serial->GetCurrentName())
         Name = serial->GetCurrentName();
     if (serial->IsWriting() && !serial->IsProcessor() && Formats.empty()) {

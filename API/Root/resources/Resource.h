@@ -106,10 +106,10 @@ public:
     void Func__SetAt_LinkedFormats(int32_t index, const FormatHandle& format);
     void Func__SetBackAt_LinkedFormats(int32_t index, const FormatHandle& format);
     // The typed forms of FindFormat and ConvertFormat; null when the format is not of class T.
-    template <class T> QEN::StrongPtr<T> FindFormatAs() const { return As<T>(Func_FindFormat(T::sType.lock())); }
+    template <class T> QEN::StrongPtr<T> FindFormatAs() const { return As<T>(Func_FindFormat(Root::NodeOf(T::sType))); }
     template <class T> QEN::StrongPtr<T> ConvertFormatAs(bool report = true)
     {
-        return As<T>(Func_ConvertFormat(T::sType.lock(), report));
+        return As<T>(Func_ConvertFormat(Root::NodeOf(T::sType), report));
     }
 
     // "{" formats "} to " the wanted type, as conversion messages describe a resource.

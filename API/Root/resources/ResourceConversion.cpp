@@ -30,7 +30,7 @@ void Debug(const String& text)
 
 TypeHandle TypeOf(const FormatHandle& format)
 {
-    return QEN::CheckPointer(format)->GetType().lock();
+    return Root::NodeOf(QEN::CheckPointer(format)->GetType());
 }
 
 String URIOf(const TypeHandle& type)
@@ -159,7 +159,7 @@ FormatHandle Resource::Func_ConvertFormat(const TypeHandle& type, bool report)
 
 int32_t Resource::ConvertResourceFormat(const TypeHandle& wanted, bool report)
 {
-    QEN::StrongPtr<APINode> formatBase = ResourceFormat::sType.lock();
+    QEN::StrongPtr<APINode> formatBase = Root::NodeOf(ResourceFormat::sType);
     if (!wanted || !formatBase || wanted == formatBase || !wanted->Func_IsA(formatBase)) {
         QEN::LogError("Invalid format provided.");
         return FormatFailed;
@@ -167,7 +167,7 @@ int32_t Resource::ConvertResourceFormat(const TypeHandle& wanted, bool report)
     Debug("Resource '" + GetURI() + "' converting from " + DescribeConversionPath(wanted) + ".");
 
     const auto& prototypes = ResourceFormat::ResourceFormats;
-    const TypeHandle nullType = RFNull::sType.lock();
+    const TypeHandle nullType = Root::NodeOf(RFNull::sType);
     std::vector<SearchNode> nodes(prototypes.size());
     int32_t target = -1;
     for (size_t i = 0; i < prototypes.size(); ++i) {
@@ -252,7 +252,7 @@ String Resource::DescribeConversionPath(const TypeHandle& wanted) const
             text += "[E]";
         else if (format->Is(Enum_ResourceFormatStatus::E_Pending))
             text += "[P]";
-        text += URIOf(format->GetType().lock());
+        text += URIOf(Root::NodeOf(format->GetType()));
     }
     return text + "} to " + URIOf(wanted);
 }

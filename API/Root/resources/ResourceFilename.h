@@ -1,7 +1,7 @@
 // Root::ResourceFilename: one file on disk of a file-list format, with the stream that holds it open.
 #pragma once
 
-#include "Base/StreamFile.h"
+#include "API/Root/variant/StreamFile.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"
 

@@ -98,7 +98,7 @@ bool ResourceFormat::operator==(const ResourceFormat& other) const
 
 ResourceFormat::TypeHandle ResourceFormat::TypeOf(const FormatHandle& format)
 {
-    return QEN::CheckPointer(format)->GetType().lock();
+    return Root::NodeOf(QEN::CheckPointer(format)->GetType());
 }
 
 bool ResourceFormat::IsTypeA(const TypeHandle& type, const TypeHandle& base)

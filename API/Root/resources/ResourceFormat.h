@@ -1,6 +1,7 @@
 // Root::ResourceFormat: one representation of a resource's data, and the prototypes the conversion searches.
 #pragma once
 
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/CheckPointer.h"
@@ -60,7 +61,7 @@ protected:
     // The type of a format as it declares itself: the instance's own type, not its base class.
     static TypeHandle TypeOf(const FormatHandle& format);
     // The node's type derives from (or is) the type of class T.
-    template <class T> static bool TypeIsA(const TypeHandle& type) { return IsTypeA(type, T::sType.lock()); }
+    template <class T> static bool TypeIsA(const TypeHandle& type) { return IsTypeA(type, Root::NodeOf(T::sType)); }
     static bool IsTypeA(const TypeHandle& type, const TypeHandle& base);
     // The format as a T; another class is the null-pointer stop for T.
     template <class T> static T* CheckedAs(const FormatHandle& format)

@@ -1,7 +1,7 @@
 // Root::ResourceMemoryFile: one file of a file-list format whose bytes are held in memory.
 #pragma once
 
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"
 

@@ -65,7 +65,7 @@ template <class T> void BindResource(const char* uri, QEN::StrongPtr<QEN::Abstra
 template <class T> void BindTypedResource(const char* uri)
 {
     BindResource<T>(uri, &T::NewAbstract);
-    if (QEN::StrongPtr<APINode> node = T::sType.lock())
+    if (QEN::StrongPtr<APINode> node = Root::NodeOf(T::sType))
         node->Set_EqualFunction(&EqualAs<T>);
 }
 
@@ -132,7 +132,7 @@ void RegisterResourceTypes()
         node->Set_EqualFunction(&EqualAs<Instance>);
     }
     BindResource<ObjectResource>("Root.ObjectResource", &ObjectResource::NewAbstract);
-    if (QEN::StrongPtr<APINode> node = ObjectResource::sType.lock())
+    if (QEN::StrongPtr<APINode> node = Root::NodeOf(ObjectResource::sType))
         node->Set_EqualFunction(&EqualAs<ObjectResource>);
     BindFormat<RFInternal>("Root.RFInternal");
     Bind<Project>("Root.Project");
@@ -145,7 +145,7 @@ void RegisterResourceTypes()
 void MakeFormatPrototypes()
 {
     ResourceFormat::ResourceFormats.clear();
-    QEN::StrongPtr<APINode> base = ResourceFormat::sType.lock();
+    QEN::StrongPtr<APINode> base = Root::NodeOf(ResourceFormat::sType);
     QEN::StrongPtr<APINode> root = APINode::GetTreeRoot();
     if (QEN::StrongPtr<APINode> rootNamespace = APINode::FindExisting("Root"))
         root = rootNamespace->Parent.lock();

@@ -21,7 +21,7 @@ namespace detail {
 template <class Object>
 void DisableStoredPhysics(Object& object, const QEN::Array<QEN::StrongPtr<APINode>>& keep, int32_t depth)
 {
-    QEN::StrongPtr<APINode> type = object.GetType(false).lock();
+    QEN::StrongPtr<APINode> type = NodeOf(object.GetType(false));
     if (!type || type->Is(Enum_APINodeType::E_unresolved) || depth > 4096)
         return;
     if (!type->Func_IsEither(keep))

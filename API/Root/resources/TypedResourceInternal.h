@@ -14,7 +14,7 @@ QEN::StrongPtr<ResourceFormat> ConvertTypedFormat(
     const QEN::StrongPtr<APINode>& formatType, QEN::StrongPtr<Resource> resource, bool report)
 {
     if (QEN::StrongPtr<QEN::Abstract> domain = QEN::CheckPointer(resource)->UnresolvedDomain.lock()) {
-        resource = Resource::Func_FindURI(resource->GetURI(), domain, T::sType.lock());
+        resource = Resource::Func_FindURI(resource->GetURI(), domain, Root::NodeOf(T::sType));
         if (QEN::CheckPointer(resource)->Is_Placeholder())
             return {};
     }

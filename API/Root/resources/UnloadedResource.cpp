@@ -19,7 +19,7 @@ void UnloadedResource::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
     QEN::WeakPtr<QEN::Abstract> reference = Resource.lock();
-    serial->SerializeResource("Resource", &reference, ObjectResource::sType.lock(), String(), nullptr, false);
+    serial->SerializeResource("Resource", &reference, Root::NodeOf(ObjectResource::sType), String(), nullptr, false);
     QEN::StrongPtr<QEN::Abstract> resolved = reference.lock();
     if (!resolved)
         Resource.reset();

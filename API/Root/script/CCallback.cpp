@@ -36,8 +36,8 @@ bool CCallback::IsNativeCallback(const QEN::StrongPtr<QEN::Abstract>& object)
 {
     if (!object)
         return false;
-    QEN::StrongPtr<APINode> type = object->GetType(false).lock();
-    QEN::StrongPtr<APINode> callbackType = sType.lock();
+    QEN::StrongPtr<APINode> type = Root::NodeOf(object->GetType(false));
+    QEN::StrongPtr<APINode> callbackType = Root::NodeOf(sType);
     return type && callbackType && type->Func_IsA(callbackType);
 }
 

@@ -51,8 +51,9 @@ Callback::Callback(
     Parameters = parameters;
     This = self;
     if (self) {
-        APINode* type = QEN::CheckPointer(self->GetType(false));
-        QEN::StrongPtr<APINode> callbackType = CCallback::sType.lock();
+        QEN::StrongPtr<APINode> type = NodeOf(self->GetType(false));
+        QEN::CheckPointer(type);
+        QEN::StrongPtr<APINode> callbackType = Root::NodeOf(CCallback::sType);
         if (callbackType && type->Func_IsA(callbackType))
             ThisStrong = self;
     }

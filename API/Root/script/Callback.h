@@ -2,8 +2,8 @@
 // functions, log callbacks and wait actions are held this way.
 #pragma once
 
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Ptr.h"
-#include "Base/StreamMemory.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"
 

@@ -120,7 +120,7 @@ void CloneInstanceState(QEN::Abstract& copy, const QEN::Abstract& source, const 
     CloneValues(copy, source);
     if (type)
         LinkChildren(copy, type);
-    if (QEN::StrongPtr<ObjectResource> resource = copy.mMeta->mObjectResource)
+    if (QEN::StrongPtr<ObjectResource> resource = QEN::StaticCast<ObjectResource>(copy.mMeta->mObjectResource))
         resource->BindObject(copy.GetThis().lock());
 }
 
@@ -160,7 +160,7 @@ bool MatchInstanceValues(const QEN::Abstract& self, const QEN::Abstract& other)
 {
     if (!other.mMeta)
         return true;
-    QEN::StrongPtr<APINode> overrideType = self.mMeta->GetOverrideType().lock();
+    QEN::StrongPtr<APINode> overrideType = Root::NodeOf(self.mMeta->GetOverrideType());
     for (const auto& [name, stored] : self.mMeta->mValues) {
         const Variant* otherValue = FindInstanceValue(*other.mMeta, name);
         if (!otherValue)
@@ -218,8 +218,8 @@ Variant GetMemberValue(QEN::InstanceMeta& meta, QEN::Abstract* object, const QEN
 
     meta.mScriptGuard[member] = true;
     const bool engineExisted = QEN::gEngine != nullptr;
-    QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine, object ? object->GetType().lock() : nullptr,
-        object ? object->GetThis() : nullptr, member, getter);
+    QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine,
+        object ? Root::NodeOf(object->GetType()) : nullptr, object ? object->GetThis() : nullptr, member, getter);
     context.mEngine->RunScript(getter, context);
     // The getter blocks until its script has finished.
     Variant result = FinishScriptRun(context);
@@ -265,13 +265,18 @@ void InstallObjectModel()
 {
     QEN::ObjectModelHooks hooks;
     hooks.APINodeType = &APINode::sType;
-    hooks.TypeURI = [](const QEN::StrongPtr<APINode>& type) { return CheckPointer(type)->GetURI(); };
-    hooks.FindType = [](const String& uri) { return APINode::Func_FindURI(uri); };
+    using TypeHandle = QEN::StrongPtr<QEN::TypeNode>;
+    hooks.TypeURI = [](const TypeHandle& type) { return CheckPointer(type)->GetURI(); };
+    hooks.FindType = [](const String& uri) { return TypeHandle(APINode::Func_FindURI(uri)); };
     hooks.UnregisterTicks = [](QEN::Abstract& object) { SystemInfo::Func_UnregisterTicks(&object); };
-    hooks.CloneInstanceState = CloneInstanceState;
-    hooks.PostInitInstance = PostInitInstance;
+    hooks.CloneInstanceState = [](QEN::Abstract& copy, const QEN::Abstract& source, const TypeHandle& type) {
+        CloneInstanceState(copy, source, NodeOf(type));
+    };
+    hooks.PostInitInstance
+        = [](QEN::Abstract& object, const TypeHandle& type) { PostInitInstance(object, NodeOf(type)); };
     hooks.MatchInstanceValues = MatchInstanceValues;
-    hooks.InitializeMembers = InitializeMembers;
+    hooks.InitializeMembers = [](QEN::InstanceMeta& meta, const QEN::StrongPtr<QEN::Abstract>& object,
+                                  const TypeHandle& classNode) { InitializeMembers(meta, object, NodeOf(classNode)); };
     QEN::SetObjectModelHooks(hooks);
 }
 

@@ -125,9 +125,9 @@ void SerializeEvent(QEN::InstanceMeta& meta, const APINode& event, QEN::Serial* 
     StrongPtr<QEN::Abstract> handle = slot.Get_ValuePointer();
     const QEN::Abstract* before = handle.Ptr();
     const String name = "Event_" + event.Name;
-    serial->SerializePointer(name.c_str(), &handle, Script::sType.lock(), &NewScriptObject, false);
+    serial->SerializePointer(name.c_str(), &handle, Root::NodeOf(Script::sType), &NewScriptObject, false);
     if (handle.Ptr() != before)
-        slot = Variant::VariantFromPointer(handle, Script::sType.lock());
+        slot = Variant::VariantFromPointer(handle, Root::NodeOf(Script::sType));
 }
 
 // ---- Override members -----------------------------------------------------------------------------
@@ -291,7 +291,7 @@ StrongPtr<QEN::Abstract> EnclosingParent(const APINode& member, const StrongPtr<
     const StrongPtr<QEN::Abstract>& parent = serial->GetParentObject();
     if (!parent)
         return nullptr;
-    StrongPtr<APINode> parentType = parent->GetType(false).lock();
+    StrongPtr<APINode> parentType = Root::NodeOf(parent->GetType(false));
     return parentType && parentType->Func_IsA(type) ? parent : nullptr;
 }
 
@@ -370,7 +370,7 @@ Variant RunMemberScript(
 {
     const bool engineExisted = QEN::gEngine != nullptr;
     QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine,
-        object ? object->GetType(false).lock() : nullptr, object ? object->GetThis() : nullptr, member, script);
+        object ? Root::NodeOf(object->GetType(false)) : nullptr, object ? object->GetThis() : nullptr, member, script);
     if (argument)
         context.Local("Value") = *argument;
     context.mEngine->RunScript(script, context);
@@ -460,7 +460,7 @@ Variant FinishScriptRun(QEN::ScriptContext& context)
 
 void SerializeInstanceMembers(QEN::Abstract& object, QEN::Serial* serial)
 {
-    const StrongPtr<APINode> type = object.GetType(false).lock();
+    const StrongPtr<APINode> type = Root::NodeOf(object.GetType(false));
     const std::vector<StrongPtr<APINode>> chain = TypeChain(type);
     bool allUser = type != nullptr;
     for (const StrongPtr<APINode>& node : chain)
@@ -517,8 +517,10 @@ void ApplyPropertyScripts(QEN::Abstract& object, QEN::ScriptContext* context)
         return;
     // A script may change the table; the pass runs over the entries it began with.
     const auto entries = object.mMeta->mPropertyScripts;
-    for (const auto& [path, script] : entries) {
-        StrongPtr<APINode> node = object.GetType(false).lock();
+    for (const auto& [path, held] : entries) {
+        // The table holds only scripts: the serializers store nothing else there.
+        const StrongPtr<Script> script = QEN::StaticCast<Script>(held);
+        StrongPtr<APINode> node = Root::NodeOf(object.GetType(false));
         bool resolved = node != nullptr;
         for (const String& name : path.names) {
             StrongPtr<APINode> member = node ? node->Func_FindChild({ name }, true) : nullptr;

@@ -32,7 +32,7 @@ void InitEventState(QEN::InstanceMeta& values, const APINode& member)
     Variant& entry = InstanceValue(values, "__Event_" + member.Name);
     if (entry.IsEmpty())
         return;
-    QEN::StrongPtr<APINode> scriptType = Script::sType.lock();
+    QEN::StrongPtr<APINode> scriptType = Root::NodeOf(Script::sType);
     if (scriptType && entry.Get_Type() == scriptType && entry.Get_Flags() == kPointer)
         return;
     entry = Variant();

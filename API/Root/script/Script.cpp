@@ -86,8 +86,8 @@ void Script::Serialize(QEN::Serial* serial)
     // Stored scripts without a language are Lua, as the stored projects are written.
     serial->Serialize("Language", EnumNames_ScriptLanguage, &Language, int32_t(Enum_ScriptLanguage::E_Lua));
     serial->Serialize("Code", &Code, String());
-    serial->SerializePointer("API", &API, APINode::sType.lock(), &NewAPINode, false);
-    serial->SerializePointer("RootNode", &RootNode, ScriptNode::sType.lock(), &NewScriptNode, false);
+    serial->SerializePointer("API", &API, Root::NodeOf(APINode::sType), &NewAPINode, false);
+    serial->SerializePointer("RootNode", &RootNode, Root::NodeOf(ScriptNode::sType), &NewScriptNode, false);
     if (!serial->IsWriting())
         m_Domain = serial->GetDomain();
     QEN::Abstract::Serialize(serial);

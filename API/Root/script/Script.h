@@ -4,6 +4,7 @@
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/InstanceMeta.h"
+#include "Base/TypeName.h"
 #include "Root/RootEnums.gen.h"
 
 namespace Root {
@@ -63,3 +64,5 @@ protected:
 };
 
 } // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::Script, "class Root::Script")

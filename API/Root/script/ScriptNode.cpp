@@ -409,7 +409,7 @@ void ScriptNode::Serialize(QEN::Serial* serial)
         QEN::StrongPtr<ScriptNode> parent = serial->GetParent<ScriptNode>();
         Parent = parent;
     }
-    serial->SerializeChildren("Nodes", &Nodes, ScriptNode::sType.lock(), &NewScriptNode);
+    serial->SerializeChildren("Nodes", &Nodes, Root::NodeOf(ScriptNode::sType), &NewScriptNode);
     if (!serial->IsWriting())
         ResolvePendingConnections();
     static const Vector2 origin;

@@ -7,6 +7,7 @@
 #include "API/Root/values/Vector2.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
+#include "Base/TypeName.h"
 
 namespace Root {
 
@@ -112,3 +113,5 @@ private:
 QEN::StrongPtr<APINode> FindFlowNode(const char* uri);
 
 } // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::ScriptNode, "class Root::ScriptNode")

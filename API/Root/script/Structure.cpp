@@ -250,7 +250,7 @@ bool Structure::Func_IsType(
         QEN::LogError("Pointer is null and cannot have its object's type checked.");
         return false;
     }
-    QEN::StrongPtr<APINode> own = object->GetType(false).lock();
+    QEN::StrongPtr<APINode> own = Root::NodeOf(object->GetType(false));
     if (!derived)
         return own == type;
     return QEN::CheckPointer(own)->Func_IsA(type);

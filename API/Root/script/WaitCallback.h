@@ -2,6 +2,7 @@
 #pragma once
 
 #include "API/Root/script/Callback.h"
+#include "Base/TypeName.h"
 
 namespace Root {
 
@@ -52,3 +53,5 @@ public:
 };
 
 } // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::WaitCallback, "class Root::WaitCallback")

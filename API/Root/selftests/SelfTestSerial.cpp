@@ -50,7 +50,7 @@ using SerialPathChanger = QEN::PropertyChanger;
 
 QEN::StrongPtr<QEN::Abstract> TypeNodeObject()
 {
-    return QEN::StrongPtr<QEN::Abstract>(TestSerialObject::sType.lock());
+    return QEN::StrongPtr<QEN::Abstract>(Root::NodeOf(TestSerialObject::sType));
 }
 
 bool HoldsTypeNode(const Variant& value)
@@ -109,8 +109,8 @@ const SelfTestRow<SerialTest> kStep7[] = {
     { &HasFourElements, kFourElements },
     { [](const SerialTest& t) {
          const QEN::StrongPtr<TestSerialObject>& made = QEN::CheckPointer(t.testObjectA)->Func__GetAt_Array(2);
-         QEN::StrongPtr<APINode> type = TestSerialObject::sType.lock();
-         return type && QEN::CheckPointer(made)->GetType().lock() == type;
+         QEN::StrongPtr<APINode> type = Root::NodeOf(TestSerialObject::sType);
+         return type && Root::NodeOf(QEN::CheckPointer(made)->GetType()) == type;
      },
         "Failed assertion: testObjectA->Func__GetAt_Array(2)->GetType() == Root::TestSerialObject::sType" },
     { [](const SerialTest& t) { return !QEN::CheckPointer(t.testObjectA)->Func__GetAt_Array(3); },

@@ -29,7 +29,7 @@ TestSerialObject::Handle TestSerialObject::Func__New()
 void TestSerialObject::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    QEN::StrongPtr<APINode> type = sType.lock();
+    QEN::StrongPtr<APINode> type = Root::NodeOf(sType);
     serial->SerializePointer("Prop", &Prop, type, &NewTestSerialObject, false);
     // Each element is stored with its own type: the property paths' type mode reads and replaces it.
     serial->SerializeDynamicChildren("Array", &Array);

@@ -148,8 +148,8 @@ bool RFStylesheet::Func_CanImport(const TypeHandle& sourceType)
 {
     QEN::StrongPtr<Root::Resource> resource = Resource.lock();
     QEN::CheckPointer(resource);
-    QEN::StrongPtr<APINode> resourceType = resource->GetType().lock();
-    if (!IsTypeA(resourceType, Stylesheet::sType.lock()))
+    QEN::StrongPtr<APINode> resourceType = Root::NodeOf(resource->GetType());
+    if (!IsTypeA(resourceType, Root::NodeOf(Stylesheet::sType)))
         return false;
     return IsTypeA(sourceType, APINode::FindExisting("Root.RFInternal")) || TypeIsA<RFMemoryFiles>(sourceType);
 }
@@ -215,8 +215,8 @@ void RFStylesheet::Serialize(QEN::Serial* serial)
     serial->SetThis(this);
     serial->SerializeConnection("Rules", &Rules);
     serial->SerializePointer(
-        "API", &API, APINode::sType.lock(), []() -> QEN::StrongPtr<QEN::Abstract> { return APINode::Func__New(); },
-        false);
+        "API", &API, Root::NodeOf(APINode::sType),
+        []() -> QEN::StrongPtr<QEN::Abstract> { return APINode::Func__New(); }, false);
     ResourceFormat::Serialize(serial);
 }
 

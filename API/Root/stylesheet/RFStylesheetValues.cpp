@@ -154,7 +154,7 @@ QEN::StrongPtr<Image> TryImage(const String& path, const char* contentType, bool
     QEN::Array<String> types;
     if (contentType)
         types.push_back(contentType);
-    return CreateInstantResource<Image>({ path }, types, true, shared, Image::sType.lock());
+    return CreateInstantResource<Image>({ path }, types, true, shared, Root::NodeOf(Image::sType));
 }
 
 // The picture at the path, or the same picture in the other of SVG and PNG.
@@ -186,7 +186,7 @@ StylesheetValue ResourceByURL(const String& url)
     const String extension = QEN::ToLowerCase(Filesystem::Func_GetExtension(url));
     QEN::StrongPtr<Resource> resource;
     if (extension == ".png" || extension == ".svg" || extension == ".bmp") {
-        result.Type = Image::sType.lock();
+        result.Type = Root::NodeOf(Image::sType);
         QEN::StrongPtr<Image>& cached = ImageCache()[url];
         if (!cached) {
             cached = LoadImage(url, false);
@@ -195,12 +195,12 @@ StylesheetValue ResourceByURL(const String& url)
         }
         resource = cached;
     } else if (extension == ".ogg" || extension == ".wav") {
-        result.Type = Audio::sType.lock();
-        resource = CreateInstantResource<Audio>({ url }, {}, false, true, Audio::sType.lock());
+        result.Type = Root::NodeOf(Audio::sType);
+        resource = CreateInstantResource<Audio>({ url }, {}, false, true, Root::NodeOf(Audio::sType));
     } else if (extension == ".collada" || extension == ".dae" || extension == ".fbx" || extension == ".obj"
         || extension == ".gltf" || extension == ".glb" || extension == ".efkefc") {
-        result.Type = Model::sType.lock();
-        resource = CreateInstantResource<Model>({ url }, {}, false, true, Model::sType.lock());
+        result.Type = Root::NodeOf(Model::sType);
+        resource = CreateInstantResource<Model>({ url }, {}, false, true, Root::NodeOf(Model::sType));
     }
     if (resource)
         result.Value = Variant(QEN::StrongPtr<QEN::Abstract>(resource));

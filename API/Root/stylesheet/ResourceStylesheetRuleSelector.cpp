@@ -21,14 +21,14 @@ bool NodeHandlesEqual(const QEN::StrongPtr<APINode>& a, const QEN::StrongPtr<API
         return true;
     if (!a || !b)
         return false;
-    QEN::StrongPtr<APINode> type = a->GetType().lock();
-    return type && type == b->GetType().lock() && type->CompareStructure(a.Ptr(), b.Ptr());
+    QEN::StrongPtr<APINode> type = Root::NodeOf(a->GetType());
+    return type && type == Root::NodeOf(b->GetType()) && type->CompareStructure(a.Ptr(), b.Ptr());
 }
 
 void ResourceStylesheetRuleSelector::Serialize(QEN::Serial* serial)
 {
     serial->Serialize("Mode", EnumNames_SelectorMode, &Mode, enum_int(Enum_SelectorMode::E_Type));
-    serial->SerializePointer("Type", &Type, APINode::sType.lock(), &NewNode, false);
+    serial->SerializePointer("Type", &Type, Root::NodeOf(APINode::sType), &NewNode, false);
     serial->Serialize("Text", &Text, String());
 }
 

@@ -95,7 +95,7 @@ void Change(QEN::Abstract& target, const QEN::PropertyChanger& base, const Strin
 void ApplyDeclaration(const ResourceStylesheetRuleDeclaration& declaration, QEN::Abstract& target,
     const QEN::StrongPtr<QEN::Abstract>& context)
 {
-    QEN::StrongPtr<APINode> type = target.GetType().lock();
+    QEN::StrongPtr<APINode> type = Root::NodeOf(target.GetType());
     QEN::CheckPointer(type);
     const String first = declaration.Property.at(0);
     QEN::StrongPtr<APINode> member = type->Func_FindChild({ first }, true);
@@ -116,7 +116,7 @@ void ApplyDeclaration(const ResourceStylesheetRuleDeclaration& declaration, QEN:
         return;
     }
     if (valueType && valueType == FontParameters::sType.lock()) {
-        if (!Font::sType.lock() || declaration.Value.Get_Type() != Font::sType.lock())
+        if (!Root::NodeOf(Font::sType) || declaration.Value.Get_Type() != Root::NodeOf(Font::sType))
             return;
         QEN::StrongPtr<QEN::Abstract> held = declaration.Value.Get_Pointer();
         auto* font = dynamic_cast<Font*>(held.Ptr());
@@ -144,14 +144,14 @@ void ApplyStylesheetDeclarations(const PendingApplication& pending)
     Stylesheet::ResolveReference(reference);
     QEN::StrongPtr<Stylesheet> stylesheet = reference.lock();
     QEN::CheckPointer(stylesheet);
-    Resource::FormatHandle found = stylesheet->Func_FindFormat(RFStylesheet::sType.lock());
+    Resource::FormatHandle found = stylesheet->Func_FindFormat(Root::NodeOf(RFStylesheet::sType));
     auto* format = dynamic_cast<RFStylesheet*>(found.Ptr());
     if (!format)
         QEN::ReportNullPointer(&RFStylesheet::sType);
     QEN::StrongPtr<QEN::Abstract> context;
     if (QEN::StrongPtr<Stylesheet> caller = pending.caller.lock())
         context = caller->Project.lock();
-    const QEN::StrongPtr<APINode> targetType = target->GetType().lock();
+    const QEN::StrongPtr<APINode> targetType = Root::NodeOf(target->GetType());
     for (const ResourceStylesheetRule& rule : format->Rules) {
         for (const ResourceStylesheetRuleSelectorSet& set : rule.SelectorSets) {
             if (!SetMatches(set, *target, targetType))
@@ -233,7 +233,7 @@ void Stylesheet::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
     serial->SerializePointer(
-        "Event_Stylesheet", &Event_Stylesheet, Script::sType.lock(),
+        "Event_Stylesheet", &Event_Stylesheet, Root::NodeOf(Script::sType),
         []() -> QEN::StrongPtr<QEN::Abstract> { return Script::Func__New(); }, false);
     Resource::Serialize(serial);
 }

@@ -20,7 +20,7 @@ class APINode;
 template <class S> class StylesheetReadiness {
 public:
     using Reference = QEN::WeakPtr<S>;
-    using FormatType = QEN::WeakPtr<APINode>;
+    using FormatType = QEN::WeakPtr<QEN::TypeNode>;
     using Action = std::function<void()>;
 
     // Rebinds a reference to a placeholder to the real stylesheet once one exists under its URI.
@@ -30,10 +30,10 @@ public:
     // reference names a placeholder.
     static auto ResolveAndConvert(const FormatType& formatType, Reference& reference, bool create)
     {
-        using Format = decltype(std::declval<S&>().Func_ConvertFormat(formatType.lock(), create));
+        using Format = decltype(std::declval<S&>().Func_ConvertFormat(NodeOf(formatType), create));
         if (!Resolve(reference))
             return Format();
-        return QEN::CheckPointer(reference)->Func_ConvertFormat(formatType.lock(), create);
+        return QEN::CheckPointer(reference)->Func_ConvertFormat(NodeOf(formatType), create);
     }
 
     // Runs the action now when the stylesheet is finished, or schedules it for when it is; false when there is
@@ -63,12 +63,12 @@ public:
                 },
                 [waiting, formatType, action]() {
                     QEN::StrongPtr<S> current = waiting->lock();
-                    if (current && current->Func_FindFormat(formatType.lock()))
+                    if (current && current->Func_FindFormat(NodeOf(formatType)))
                         action();
                 });
             return true;
         }
-        if (!stylesheet->Func_FindFormat(formatType.lock()))
+        if (!stylesheet->Func_FindFormat(NodeOf(formatType)))
             return false;
         action();
         return true;
@@ -82,7 +82,7 @@ private:
         QEN::StrongPtr<QEN::Abstract> domain = stylesheet->UnresolvedDomain.lock();
         if (!domain)
             return true;
-        QEN::StrongPtr<QEN::Abstract> found = S::Func_FindURI(stylesheet->GetURI(), domain, S::sType.lock());
+        QEN::StrongPtr<QEN::Abstract> found = S::Func_FindURI(stylesheet->GetURI(), domain, Root::NodeOf(S::sType));
         auto* typed = dynamic_cast<S*>(found.Ptr());
         if (!typed || typed->UnresolvedDomain.lock())
             return false;

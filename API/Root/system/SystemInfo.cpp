@@ -271,7 +271,7 @@ QEN::StrongPtr<Script> SystemInfo::Func_GetObjectEventScript(const QEN::StrongPt
         return script;
     if (!script) {
         script = Script::Func__New();
-        QEN::PropertyChanger changer(path, indices, Variant::VariantFromPointer(script, Script::sType.lock()));
+        QEN::PropertyChanger changer(path, indices, Variant::VariantFromPointer(script, Root::NodeOf(Script::sType)));
         target.Serialize(&changer);
     }
     // A script without code is already in its cleared state.

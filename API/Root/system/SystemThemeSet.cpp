@@ -27,7 +27,7 @@ QEN::StrongPtr<SystemThemeSet> SystemThemeSet::Func__New()
 void SystemThemeSet::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    serial->SerializeChildren("Themes", &Themes, ThemeInfo::sType.lock(), &NewTheme);
+    serial->SerializeChildren("Themes", &Themes, Root::NodeOf(ThemeInfo::sType), &NewTheme);
     QEN::Abstract::Serialize(serial);
 }
 

@@ -39,7 +39,7 @@ QEN::StrongPtr<QEN::Abstract> NewScript()
 
 void RunEventScript(Timer& timer, const QEN::StrongPtr<Script>& script, const char* eventName)
 {
-    QEN::StrongPtr<APINode> type = timer.GetType().lock();
+    QEN::StrongPtr<APINode> type = Root::NodeOf(timer.GetType());
     QEN::StrongPtr<APINode> event = type ? type->Func_FindChild({ eventName }) : nullptr;
     QEN::StrongPtr<QEN::Abstract> self = timer.GetThis().lock();
     // Ticks run only while the run-time engine exists, so the context never makes an engine of its own
@@ -189,7 +189,7 @@ void Timer::Serialize(QEN::Serial* serial)
     serial->Serialize("CatchUp", &CatchUp, 1);
     if (serial->IsParenting())
         Parent = serial->GetParentObject();
-    const QEN::StrongPtr<APINode> scriptType = Script::sType.lock();
+    const QEN::StrongPtr<APINode> scriptType = Root::NodeOf(Script::sType);
     serial->SerializePointer("Event_Ticked", &Event_Ticked, scriptType, &NewScript, false);
     serial->SerializePointer("Event_Finished", &Event_Finished, scriptType, &NewScript, false);
     QEN::Abstract::Serialize(serial);

@@ -91,7 +91,7 @@ String Text::Func_WriteXMLObject(const QEN::StrongPtr<QEN::Abstract>& object, bo
     writer.SetDomain(ProjectDomain());
     if (polymorphic) {
         QEN::StrongPtr<QEN::Abstract> member = object;
-        detail::SerializeXMLObjectMember(writer, member, QEN::Abstract::sType.lock());
+        detail::SerializeXMLObjectMember(writer, member, Root::NodeOf(QEN::Abstract::sType));
     } else {
         object->Serialize(&writer);
     }

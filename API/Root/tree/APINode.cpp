@@ -189,7 +189,15 @@ QEN::StrongPtr<APINode> AsNode(const QEN::StrongPtr<QEN::Abstract>& object)
     return QEN::StaticCast<APINode>(object);
 }
 
-QEN::StrongPtr<APINode> FindInTree(const QEN::StrongPtr<QEN::Abstract>& object, const QEN::StringArray& names)
+// The hooks take Base's node handles.
+using TypeHandle = QEN::StrongPtr<QEN::TypeNode>;
+
+TypeHandle ObjectAsNode(const QEN::StrongPtr<QEN::Abstract>& object)
+{
+    return AsNode(object);
+}
+
+TypeHandle FindInTree(const QEN::StrongPtr<QEN::Abstract>& object, const QEN::StringArray& names)
 {
     QEN::StrongPtr<APINode> top = AsNode(object);
     if (!top)
@@ -199,8 +207,9 @@ QEN::StrongPtr<APINode> FindInTree(const QEN::StrongPtr<QEN::Abstract>& object, 
     return top->Func_FindChild(names);
 }
 
-bool HasDefault(const QEN::StrongPtr<APINode>& member)
+bool HasDefault(const TypeHandle& node)
 {
+    QEN::StrongPtr<APINode> member = NodeOf(node);
     return !member->Get_DefaultObject().IsEmpty() || (!member->Default.empty() && member->Default != "null");
 }
 
@@ -209,39 +218,34 @@ struct HookInstaller {
     {
         QEN::ObjectModelHooks objectHooks = QEN::GetObjectModelHooks();
         objectHooks.APINodeType = &APINode::sType;
-        objectHooks.TypeURI = [](const QEN::StrongPtr<APINode>& type) { return type->GetURI(); };
-        objectHooks.FindType = [](const String& uri) { return APINode::Func_FindURI(uri); };
+        objectHooks.TypeURI = [](const TypeHandle& type) { return type->GetURI(); };
+        objectHooks.FindType = [](const String& uri) { return TypeHandle(APINode::Func_FindURI(uri)); };
         QEN::SetObjectModelHooks(objectHooks);
 
         QEN::SerialHooks serialHooks = QEN::GetSerialHooks();
         serialHooks.FindURI = [](const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain) {
-            return APINode::Func_FindURI(uri, domain);
+            return TypeHandle(APINode::Func_FindURI(uri, domain));
         };
         serialHooks.FindInTree = &FindInTree;
         serialHooks.CallFindURI
-            = [](const QEN::StrongPtr<APINode>& type, const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain) {
+            = [](const TypeHandle& node, const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain) {
+                  QEN::StrongPtr<APINode> type = NodeOf(node);
                   return type->Func_CallFindURI(uri, domain, type);
               };
-        serialHooks.IsA = [](const QEN::StrongPtr<APINode>& type, const QEN::StrongPtr<APINode>& base) {
-            return type->Func_IsA(base);
-        };
-        serialHooks.NodeType = [](const QEN::StrongPtr<APINode>& node) { return node->NodeType; };
-        serialHooks.New = [](const QEN::StrongPtr<APINode>& type) { return type->Func_New(); };
-        serialHooks.FindMember = [](const QEN::StrongPtr<APINode>& type, const String& name) {
-            return type ? type->Func_FindChild({ name }, true) : QEN::StrongPtr<APINode>();
+        serialHooks.IsA
+            = [](const TypeHandle& type, const TypeHandle& base) { return NodeOf(type)->Func_IsA(NodeOf(base)); };
+        serialHooks.NodeType = [](const TypeHandle& node) { return NodeOf(node)->NodeType; };
+        serialHooks.New = [](const TypeHandle& type) { return NodeOf(type)->Func_New(); };
+        serialHooks.FindMember = [](const TypeHandle& type, const String& name) {
+            return type ? TypeHandle(NodeOf(type)->Func_FindChild({ name }, true)) : TypeHandle();
         };
         serialHooks.HasDefault = &HasDefault;
-        serialHooks.NodeAsObject
-            = [](const QEN::StrongPtr<APINode>& node) { return QEN::StrongPtr<QEN::Abstract>(node); };
-        serialHooks.ObjectAsNode = &AsNode;
+        serialHooks.ObjectAsNode = &ObjectAsNode;
         serialHooks.LaunchMode = [] { return int32_t(SystemInfo::LaunchMode); };
         serialHooks.ScriptType = &Script::sType;
         serialHooks.NewScript = [] { return QEN::StrongPtr<QEN::Abstract>(Script::Func__New()); };
-        serialHooks.ScriptAsObject
-            = [](const QEN::StrongPtr<Script>& script) { return QEN::StrongPtr<QEN::Abstract>(script); };
         serialHooks.ObjectAsScript = [](const QEN::StrongPtr<QEN::Abstract>& object) {
-            return object && dynamic_cast<Script*>(object.Ptr()) ? QEN::StaticCast<Script>(object)
-                                                                 : QEN::StrongPtr<Script>();
+            return object && dynamic_cast<Script*>(object.Ptr()) ? object : QEN::StrongPtr<QEN::Abstract>();
         };
         serialHooks.SerializeInstanceMembers = &SerializeInstanceMembers;
         QEN::SetSerialHooks(serialHooks);

@@ -5,6 +5,8 @@
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
+#include "Base/TypeName.h"
+#include "Base/TypeNode.h"
 
 #include <memory>
 #include <string_view>
@@ -17,13 +19,14 @@ struct lua_State;
 
 namespace QEN {
 class SerialXMLRead;
-}
+class Stream;
+} // namespace QEN
 
 namespace Root {
 
 class Image;
 class Script;
-class Stream;
+using Stream = QEN::Stream;
 
 // A unique pointer that copies what it points to: a member made on first use, in a holder that stays copyable.
 template <class T> class APINodeCopiedPtr {
@@ -205,7 +208,7 @@ private:
     mutable std::unique_ptr<Table> m_full;
 };
 
-class APINode : public QEN::Abstract {
+class APINode : public QEN::TypeNode {
     QEN_OBJECT(APINode)
 
 public:
@@ -531,3 +534,34 @@ private:
 };
 
 } // namespace Root
+
+namespace Root {
+
+// The API node behind a type handle of the object model: the tree makes every type node, so each one is an APINode.
+// The one place where a handle of Base's node type becomes one of the tree's.
+inline QEN::StrongPtr<APINode> NodeOf(const QEN::WeakPtr<QEN::TypeNode>& type)
+{
+    return QEN::StaticCast<APINode>(type.lock());
+}
+inline QEN::StrongPtr<APINode> NodeOf(const QEN::StrongPtr<QEN::TypeNode>& type)
+{
+    return QEN::StaticCast<APINode>(type);
+}
+// The same without a reference, for the hot paths that read a node another handle keeps alive.
+inline APINode* NodeOf(QEN::TypeNode* type)
+{
+    return static_cast<APINode*>(type);
+}
+inline const APINode* NodeOf(const QEN::TypeNode* type)
+{
+    return static_cast<const APINode*>(type);
+}
+// Records hold typed handles of their own; code written for records and objects alike reads both the same way.
+inline QEN::StrongPtr<APINode> NodeOf(const QEN::WeakPtr<APINode>& node)
+{
+    return node.lock();
+}
+
+} // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::APINode, "class Root::APINode")

@@ -2,8 +2,8 @@
 #include "API/Root/tree/APINodeInternal.h"
 
 #include "API/Root/script/Script.h"
+#include "API/Root/variant/Stream.h"
 #include "Base/InstanceMeta.h"
-#include "Base/Stream.h"
 #include "Engine/LuaUserFunctions.h"
 
 #include <unordered_set>
@@ -65,7 +65,7 @@ bool RefusesObject(const APINode& member, const QEN::StrongPtr<QEN::Abstract>& s
     QEN::StrongPtr<APINode> owner = member.Parent.lock();
     if (!owner || owner->Get_IsStructure())
         return false;
-    QEN::StrongPtr<APINode> type = self ? self->GetType().lock() : nullptr;
+    QEN::StrongPtr<APINode> type = self ? Root::NodeOf(self->GetType()) : nullptr;
     if (type && type->Func_IsA(owner))
         return false;
     QEN::LogError("Function expected instance: " + member.GetURI());

@@ -92,8 +92,8 @@ bool ObjectsEqual(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<Q
     const NestedObjectComparison nested;
     if (nested.TooDeep())
         return false;
-    QEN::StrongPtr<APINode> type = a->GetType().lock();
-    if (type != b->GetType().lock())
+    QEN::StrongPtr<APINode> type = Root::NodeOf(a->GetType());
+    if (type != Root::NodeOf(b->GetType()))
         return false;
     if (type && type->Get_EqualFunction())
         return type->CompareStructure(a.Ptr(), b.Ptr());
@@ -291,8 +291,8 @@ ChildVerdict CompareChildren(const QEN::StrongPtr<APINode>& a, const QEN::Strong
         return ChildVerdict::Equal;
     if (!a || !b)
         return ChildVerdict::Unequal;
-    QEN::StrongPtr<APINode> type = a->GetType().lock();
-    if (type != b->GetType().lock())
+    QEN::StrongPtr<APINode> type = Root::NodeOf(a->GetType());
+    if (type != Root::NodeOf(b->GetType()))
         return ChildVerdict::Unequal;
     if (type && type->Get_EqualFunction() == &APINode::EqualValues)
         return ChildVerdict::Nodes;

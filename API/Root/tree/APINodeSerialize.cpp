@@ -217,7 +217,7 @@ void APINode::SerializeRareText(
 void APINode::SerializeRareScript(QEN::Serial* serial, const QEN::SerialXMLRead* xml, const char* key,
     QEN::StrongPtr<Root::Script> APINodeRarities::*field)
 {
-    const QEN::StrongPtr<APINode> scriptType = Script::sType.lock();
+    const QEN::StrongPtr<APINode> scriptType = Root::NodeOf(Script::sType);
     if (m_rarities.HasStorage()) {
         serial->SerializePointer(key, &(m_rarities.Writable().*field), scriptType, &NewScript, false);
         return;

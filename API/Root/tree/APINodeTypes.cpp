@@ -35,7 +35,7 @@ QEN::StrongPtr<APINode> Intrinsic(const char* name)
 
 QEN::StrongPtr<APINode> AbstractType()
 {
-    return QEN::Abstract::sType.lock();
+    return Root::NodeOf(QEN::Abstract::sType);
 }
 
 Enum_LogLevel LaunchModeLevel(Enum_LogLevel clientLevel)

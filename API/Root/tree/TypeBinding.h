@@ -29,7 +29,7 @@ template <class T> QEN::StrongPtr<APINode> BindTypeNode(const char* uri)
 // Gives T's type node its URI look-up; a type left unbound is reported instead ("Type is not registered.").
 template <class T> void RegisterURI(APINode::FindURIFunctionType lookUp)
 {
-    if (QEN::StrongPtr<APINode> node = T::sType.lock())
+    if (QEN::StrongPtr<APINode> node = Root::NodeOf(T::sType))
         node->Set_FindURI(lookUp);
     else
         QEN::ApiBuilder::ReportUnregisteredType();

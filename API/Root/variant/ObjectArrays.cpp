@@ -15,8 +15,8 @@ bool ObjectEquals(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<Q
     const detail::NestedObjectComparison nested;
     if (nested.TooDeep())
         return false;
-    QEN::StrongPtr<APINode> type = a->GetType(false).lock();
-    if (type != b->GetType(false).lock())
+    QEN::StrongPtr<APINode> type = Root::NodeOf(a->GetType(false));
+    if (type != Root::NodeOf(b->GetType(false)))
         return false;
     // The type's equality takes the objects as their own classes.
     if (type && type->Get_EqualFunction())

@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void RawAccess()
 {
-    detail::StreamUnsupported("StreamVariants does not support raw data access.");
+    QEN::detail::StreamUnsupported("StreamVariants does not support raw data access.");
 }
 
 } // namespace
@@ -281,15 +281,16 @@ void StreamVariants::Func_WriteArrayString(const QEN::Array<String>& values)
     WriteArray(values, "String");
 }
 
-void StreamVariants::Func_ReadVariant(Variant& value)
+// Every variant value is one of the core's variants.
+void StreamVariants::Func_ReadVariant(QEN::VariantValue& value)
 {
     const Variant* next = Next();
-    value = next ? *next : Variant();
+    static_cast<Variant&>(value) = next ? *next : Variant();
 }
 
-void StreamVariants::Func_WriteVariant(const Variant& value)
+void StreamVariants::Func_WriteVariant(const QEN::VariantValue& value)
 {
-    Put(value);
+    Put(static_cast<const Variant&>(value));
 }
 
 void StreamVariants::Serialize(QEN::Serial* serial)

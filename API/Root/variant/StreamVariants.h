@@ -1,8 +1,8 @@
 // The stream whose elements are whole values, one variant each, for calling anything that reads a stream.
 #pragma once
 
+#include "API/Root/variant/Stream.h"
 #include "API/Root/variant/Variant.h"
-#include "Base/Stream.h"
 
 namespace Root {
 
@@ -71,8 +71,8 @@ public:
     void Func_WriteArrayString(const QEN::Array<String>& values) override;
 
     using Stream::Func_ReadVariant;
-    void Func_ReadVariant(Variant& value) override;
-    void Func_WriteVariant(const Variant& value) override;
+    void Func_ReadVariant(QEN::VariantValue& value) override;
+    void Func_WriteVariant(const QEN::VariantValue& value) override;
 
     // The variants as "Variants"; the position and the error text are not stored.
     void Serialize(QEN::Serial* serial);

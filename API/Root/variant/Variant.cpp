@@ -134,7 +134,7 @@ QEN::StrongPtr<APINode> VariantDetail::AbstractNode()
 {
     if (QEN::gAPI && QEN::gAPI->mAbstract)
         return QEN::gAPI->mAbstract;
-    return QEN::Abstract::sType.lock();
+    return Root::NodeOf(QEN::Abstract::sType);
 }
 
 QEN::StrongPtr<APINode> VariantDetail::DictionaryNode()
@@ -1033,7 +1033,7 @@ void Variant::Set_Pointer(const QEN::StrongPtr<QEN::Abstract>& object)
     QEN::StrongPtr<QEN::Abstract> held = object;
     Release();
     Flags = kPointerFlag;
-    Type = held ? held->GetType(false).lock() : VariantDetail::AbstractNode();
+    Type = held ? Root::NodeOf(held->GetType(false)) : VariantDetail::AbstractNode();
     MakeLive(Kind::Pointer);
     m_value.ValuePointer = std::move(held);
 }
@@ -1044,7 +1044,7 @@ void Variant::Set_Weak(const QEN::WeakPtr<QEN::Abstract>& object)
     Release();
     Flags = kWeakFlag;
     QEN::StrongPtr<QEN::Abstract> alive = held.lock();
-    Type = alive ? alive->GetType(false).lock() : VariantDetail::AbstractNode();
+    Type = alive ? Root::NodeOf(alive->GetType(false)) : VariantDetail::AbstractNode();
     MakeLive(Kind::Weak);
     m_value.ValueWeak = std::move(held);
 }

@@ -6,6 +6,7 @@
 #include "Base/Ptr.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"
+#include "Base/VariantValue.h"
 #include "Root/RootEnums.gen.h"
 
 namespace QEN {
@@ -18,7 +19,7 @@ namespace Root {
 class APINode;
 class MapStringVariant;
 
-class Variant {
+class Variant : public QEN::VariantValue {
 public:
     static inline QEN::WeakPtr<APINode> sType;
     static const QEN::WeakPtr<APINode>& GetType() { return sType; }
@@ -345,5 +346,10 @@ private:
 inline QEN::StrongPtr<APINode> VariantTypeNode;
 
 } // namespace Root
+
+// The streams of Base read variants of this class by value.
+template <> struct QEN::VariantClass<void> {
+    using Type = Root::Variant;
+};
 
 QEN_READABLE_TYPE_NAME(Root::Variant, "class Root::Variant")

@@ -698,9 +698,9 @@ String Variant::Get_SafeString() const
         object = Get_ValuePointer();
     if (!object)
         return Get_String();
-    QEN::StrongPtr<APINode> type = object->GetType(false).lock();
+    QEN::StrongPtr<APINode> type = Root::NodeOf(object->GetType(false));
     QEN::StrongPtr<APINode> resource = QEN::gAPI ? QEN::gAPI->mResource : nullptr;
-    QEN::StrongPtr<APINode> node = APINode::sType.lock();
+    QEN::StrongPtr<APINode> node = Root::NodeOf(APINode::sType);
     if (type && ((resource && type->Func_IsA(resource)) || (node && type->Func_IsA(node))))
         return Get_String();
     return "<" + (type ? type->GetURI() : String("void")) + ">";

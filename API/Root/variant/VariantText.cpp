@@ -138,7 +138,7 @@ void* StructureFromText(const QEN::StrongPtr<APINode>& type, const String& text)
 // A reference the look-up could not resolve is no resource of the project.
 QEN::StrongPtr<QEN::Abstract> ResourcePlaceholder(const String& text)
 {
-    QEN::StrongPtr<APINode> resourceType = ObjectResource::sType.lock();
+    QEN::StrongPtr<APINode> resourceType = Root::NodeOf(ObjectResource::sType);
     if (!resourceType || !resourceType->Get_FindURI())
         return {};
     String uri = text;
@@ -202,7 +202,7 @@ void Variant::ConstructFromText(const String& text, const QEN::StrongPtr<APINode
                     ConstructionError = true;
                     return;
                 }
-                *this = VariantFromPointer(placeholder, UnloadedResource::sType.lock());
+                *this = VariantFromPointer(placeholder, Root::NodeOf(UnloadedResource::sType));
                 return;
             } else if (!text.empty() && !(weak && text == "null")) {
                 LogConstruction("Could not construct variant weak pointer from: " + text);

@@ -3,7 +3,7 @@
 #include "API/Console/Config.h"
 #include "API/Console/ConsoleModule.h"
 #include "API/Root/tree/APINode.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 
 #include <gtest/gtest.h>
@@ -100,13 +100,13 @@ TEST_F(ConsoleRegistration, TheConfigurationTypeIsBoundWithItsCreator)
 {
     Node type = QEN::gAPI->Find("Console.Config");
     ASSERT_TRUE(type);
-    EXPECT_EQ(Console::Config::sType.lock().Ptr(), type.Ptr());
+    EXPECT_EQ(Root::NodeOf(Console::Config::sType).Ptr(), type.Ptr());
     ASSERT_TRUE(type->Get_NewFunction());
     QEN::StrongPtr<QEN::Abstract> made = type->Get_NewFunction()();
     auto* config = dynamic_cast<Console::Config*>(made.Ptr());
     ASSERT_TRUE(config);
     EXPECT_FALSE(config->TestEmulator);
-    EXPECT_EQ(config->GetType().lock().Ptr(), type.Ptr());
+    EXPECT_EQ(Root::NodeOf(config->GetType()).Ptr(), type.Ptr());
     EXPECT_TRUE(type->Func_IsA(QEN::gAPI->Find("Root.Config")));
 }
 

@@ -2,7 +2,7 @@
 // table with its kept nodes, callers and setter, and the type nodes bound to the classes.
 #include "DatabaseMySQLFixture.h"
 
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Engine/GeneratedFlagIndex.h"
 #include "Engine/GlueStream.h"
 
@@ -113,20 +113,20 @@ TEST_F(DatabaseMySQLRegistration, TypeNodesAreBoundWithTheirCreators)
 {
     struct {
         const char* uri;
-        const QEN::WeakPtr<Root::APINode>& type;
+        StrongPtr<Root::APINode> type;
     } classes[] = {
-        { "DatabaseMySQL.Database", DatabaseMySQL::Database::sType },
-        { "DatabaseMySQL.DatabaseResult", DatabaseMySQL::DatabaseResult::sType },
+        { "DatabaseMySQL.Database", Root::NodeOf(DatabaseMySQL::Database::sType) },
+        { "DatabaseMySQL.DatabaseResult", Root::NodeOf(DatabaseMySQL::DatabaseResult::sType) },
     };
     for (const auto& entry : classes) {
         SCOPED_TRACE(entry.uri);
         StrongPtr<Root::APINode> node = QEN::gAPI->Find(entry.uri);
         ASSERT_TRUE(node);
-        EXPECT_EQ(entry.type.lock().Ptr(), node.Ptr());
+        EXPECT_EQ(entry.type.Ptr(), node.Ptr());
         ASSERT_TRUE(node->Get_NewFunction());
         StrongPtr<QEN::Abstract> made = node->Get_NewFunction()();
         ASSERT_TRUE(made);
-        EXPECT_EQ(made->GetType().lock().Ptr(), node.Ptr());
+        EXPECT_EQ(Root::NodeOf(made->GetType()).Ptr(), node.Ptr());
         EXPECT_TRUE(node->Get_EqualFunction());
         EXPECT_TRUE(node->Get_SerializeFunction());
     }

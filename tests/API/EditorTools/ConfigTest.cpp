@@ -115,8 +115,8 @@ bool ChangeTools(Config& config, const std::any& value, int32_t aspect)
 TEST(EditorToolsConfig, NewInstanceHasNoTypeAndEmptyLists)
 {
     StrongPtr<Config> config = Config::Func__New();
-    EXPECT_FALSE(config->GetType().lock());
-    EXPECT_FALSE(Config::sType.lock());
+    EXPECT_FALSE(Root::NodeOf(config->GetType()));
+    EXPECT_FALSE(Root::NodeOf(Config::sType));
     EXPECT_TRUE(config->ToolbarTools.empty());
     EXPECT_TRUE(config->NavigationTools.empty());
     EXPECT_TRUE(*config == *Config::Func__New());

@@ -58,7 +58,7 @@ std::string RunCommand(const std::string& command)
     return output;
 }
 
-class AtlasTest : public ::testing::Test {
+class Atlas : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -222,7 +222,7 @@ protected:
 
 } // namespace
 
-TEST_F(AtlasTest, DesignsMatchTheModelAndTheirGeometryHolds)
+TEST_F(Atlas, DesignsMatchTheModelAndTheirGeometryHolds)
 {
     std::vector<Design> designs = {
         { 1, 2048, { { 100, 50 } } },
@@ -257,7 +257,7 @@ TEST_F(AtlasTest, DesignsMatchTheModelAndTheirGeometryHolds)
 }
 
 // The documented cases, in numbers.
-TEST_F(AtlasTest, KnownDesigns)
+TEST_F(Atlas, KnownDesigns)
 {
     QEN::StrongPtr<RFImageAtlas> atlas = Make({ 1, 2048, { { 100, 50 }, { 30, 30 } } });
     ASSERT_EQ(atlas->Canvases.size(), 1u);
@@ -279,7 +279,7 @@ TEST_F(AtlasTest, KnownDesigns)
 }
 
 // A maximum not above twice the padding leaves no room for a pixel: the design fails instead of dividing by zero.
-TEST_F(AtlasTest, ADesignWithoutRoomFails)
+TEST_F(Atlas, ADesignWithoutRoomFails)
 {
     for (auto [padding, maximum] : { std::pair { 4, 8 }, { 4, 7 }, { 1, 0 } }) {
         SCOPED_TRACE(maximum);
@@ -291,7 +291,7 @@ TEST_F(AtlasTest, ADesignWithoutRoomFails)
     }
 }
 
-TEST_F(AtlasTest, DrawingAnItemDrawsItsSectionsAndRefusesBadIndexes)
+TEST_F(Atlas, DrawingAnItemDrawsItsSectionsAndRefusesBadIndexes)
 {
     QEN::StrongPtr<RFImageAtlas> atlas = Make({ 1, 64, { { 8, 8 }, { 100, 10 } } });
     QEN::LogCapture capture;
@@ -307,7 +307,7 @@ TEST_F(AtlasTest, DrawingAnItemDrawsItsSectionsAndRefusesBadIndexes)
     EXPECT_EQ(atlas->Items[1].Sections.size(), 2u);
 }
 
-TEST_F(AtlasTest, ClonesGetTheirOwnCanvasesAndEqualItems)
+TEST_F(Atlas, ClonesGetTheirOwnCanvasesAndEqualItems)
 {
     QEN::StrongPtr<RFImageAtlas> atlas = Make({ 1, 64, { { 8, 8 }, { 60, 60 } } });
     QEN::StrongPtr<RFImageAtlas> clone = QEN::StaticCast<RFImageAtlas>(atlas->AbstractClone());
@@ -333,7 +333,7 @@ TEST_F(AtlasTest, ClonesGetTheirOwnCanvasesAndEqualItems)
     EXPECT_NE(a, b);
 }
 
-TEST_F(AtlasTest, RecordsFromLua)
+TEST_F(Atlas, RecordsFromLua)
 {
     lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
     auto eval = [&](const String& chunk) { return QENTest::EvalChunk(state, chunk); };

@@ -589,7 +589,7 @@ TEST_F(CanvasFixture, EveryRendererValueWithoutTheOpenGLModuleMakesTheModulesCon
         canvas->Func_Create();
         QEN::StrongPtr<RenderContext> context = canvas->Get_RenderContext();
         ASSERT_TRUE(context);
-        EXPECT_EQ(context->GetType().lock(), RenderContext::sType.lock());
+        EXPECT_EQ(Root::NodeOf(context->GetType()), Root::NodeOf(RenderContext::sType));
     }
 }
 
@@ -661,9 +661,9 @@ size_t RendererTicks(const QEN::Abstract* renderer)
 
 } // namespace
 
-using RendererTest = DrawingFixture;
+using Renderer = DrawingFixture;
 
-TEST_F(RendererTest, ARendererRegistersOneTickAndRemovesItWhenReleased)
+TEST_F(Renderer, ARendererRegistersOneTickAndRemovesItWhenReleased)
 {
     QEN::StrongPtr<GUI::Renderer> renderer = GUI::Renderer::Func__New();
     const QEN::Abstract* address = renderer.Ptr();
@@ -680,7 +680,7 @@ TEST_F(RendererTest, ARendererRegistersOneTickAndRemovesItWhenReleased)
     EXPECT_EQ(any, 0u);
 }
 
-TEST_F(RendererTest, TickFromLuaReturnsACallbackAndChecksItsArgument)
+TEST_F(Renderer, TickFromLuaReturnsACallbackAndChecksItsArgument)
 {
     EXPECT_EQ(Eval("local r = GUI.Renderer() return r.Tick(r) ~= nil"), "true");
     // The maker counts the object among its arguments and checks the count before any instance check.

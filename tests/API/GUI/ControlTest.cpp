@@ -81,8 +81,8 @@ TEST_F(ControlFixture, NewControlsHaveTheirDefaultsAndAPlainControlGetsNoWidget)
     EXPECT_EQ(control->Handle, nullptr);
     EXPECT_EQ(Label::Func__New()->Text, "Label");
     EXPECT_EQ(Button::Func__New()->Get_ConcreteTheme(), Control::Enum_ControlTheme::E_System);
-    EXPECT_EQ(control->GetType().lock()->GetURI(), "GUI.Control");
-    EXPECT_EQ(Button::Func__New()->GetType().lock()->GetURI(), "GUI.Button");
+    EXPECT_EQ(Root::NodeOf(control->GetType())->GetURI(), "GUI.Control");
+    EXPECT_EQ(Root::NodeOf(Button::Func__New()->GetType())->GetURI(), "GUI.Button");
 }
 
 // Sizes and positions reach the widget in device pixels, truncated, and come back in logical units.
@@ -478,8 +478,8 @@ TEST_F(ControlFixture, TreeWalksFindNeighboursAndDescendants)
     root->Func__InsertAt_Children(1, nullptr);
     EXPECT_EQ(root->Func_Find(nullptr, "x", -1), deep);
     EXPECT_EQ(root->Func_Find(nullptr, "", -1), inner);
-    EXPECT_EQ(root->Func_Find(Label::sType.lock(), "", 0), later);
-    EXPECT_EQ(root->Func_Find(Button::sType.lock(), "", -1), nullptr);
+    EXPECT_EQ(root->Func_Find(Root::NodeOf(Label::sType), "", 0), later);
+    EXPECT_EQ(root->Func_Find(Root::NodeOf(Button::sType), "", -1), nullptr);
     EXPECT_EQ(root->Func_GetAllChildren(), (QEN::Array<QEN::StrongPtr<Control>> { inner, deep, later }));
     EXPECT_EQ(inner->Get_Next(), nullptr);
     EXPECT_EQ(later->Get_Previous(), nullptr);
@@ -558,7 +558,7 @@ TEST_F(ControlFixture, StoredFormRoundTripsThroughXML)
     EXPECT_EQ(read->Margin, 3);
     ASSERT_EQ(read->Children.size(), 2u);
     auto readButton = QEN::StaticCast<Button>(read->Children[0]);
-    ASSERT_EQ(readButton->GetType().lock()->GetURI(), "GUI.Button");
+    ASSERT_EQ(Root::NodeOf(readButton->GetType())->GetURI(), "GUI.Button");
     EXPECT_EQ(readButton->Text, "Press <&>");
     EXPECT_EQ(uint32_t(readButton->Alignment), 129u);
     EXPECT_EQ(readButton->Weight, 4);
@@ -568,7 +568,7 @@ TEST_F(ControlFixture, StoredFormRoundTripsThroughXML)
     ASSERT_NE(readButton->evt_Clicked, nullptr);
     EXPECT_EQ(readButton->evt_Clicked->Code, "print(1)");
     EXPECT_EQ(readButton->evt_EditorMousePressed, nullptr);
-    EXPECT_EQ(read->Children[1]->GetType().lock()->GetURI(), "GUI.Label");
+    EXPECT_EQ(Root::NodeOf(read->Children[1]->GetType())->GetURI(), "GUI.Label");
 }
 
 // The same trees with the script engine: controls built, read and misused from Lua.

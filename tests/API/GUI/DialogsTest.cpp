@@ -59,7 +59,7 @@ void OfferWithXclip(const String& file, const String& format)
 
 } // namespace
 
-class DialogsTest : public ImageFixture {
+class Dialogs : public ImageFixture {
 protected:
     void SetUp() override
     {
@@ -147,7 +147,7 @@ TEST(NativeText, FormsAndLengths)
 }
 
 // The byte rules of images made in memory, through the module's Lua function.
-TEST_F(DialogsTest, CreateImageFillsEveryPixelByTheColourRules)
+TEST_F(Dialogs, CreateImageFillsEveryPixelByTheColourRules)
 {
     struct Case {
         const char* call;
@@ -198,7 +198,7 @@ TEST_F(DialogsTest, CreateImageFillsEveryPixelByTheColourRules)
         "Function 'GUI::CreateImage' expected 4 argument(s), but 3 was provided.");
 }
 
-TEST_F(DialogsTest, TextDimensionsAreInUnscaledPixelsAndTheColourSelfTestPasses)
+TEST_F(Dialogs, TextDimensionsAreInUnscaledPixelsAndTheColourSelfTestPasses)
 {
     const Toolkit::gui_size device = Toolkit::gui_measure_text(nullptr, "Measured text", 0);
     ASSERT_GT(device.width, 0);
@@ -222,7 +222,7 @@ TEST_F(DialogsTest, TextDimensionsAreInUnscaledPixelsAndTheColourSelfTestPasses)
 }
 
 // Text, files, data and images on the desktop's clipboard, written here and read by xclip and the other way round.
-TEST_F(DialogsTest, ClipboardRoundTripsWithAnotherClient)
+TEST_F(Dialogs, ClipboardRoundTripsWithAnotherClient)
 {
     if (!HaveTool("xclip"))
         GTEST_SKIP() << "xclip missing";
@@ -263,7 +263,7 @@ TEST_F(DialogsTest, ClipboardRoundTripsWithAnotherClient)
     EXPECT_EQ(GUI::Clipboard::Get_Data().Get_Data(), String("\x04\x05", 2));
 }
 
-TEST_F(DialogsTest, ClipboardImagesArePngAndBottomUpBmp)
+TEST_F(Dialogs, ClipboardImagesArePngAndBottomUpBmp)
 {
     if (!HaveTool("xclip") || !HaveTool("pngcheck"))
         GTEST_SKIP() << "xclip or pngcheck missing";
@@ -338,7 +338,7 @@ TEST_F(DialogsTest, ClipboardImagesArePngAndBottomUpBmp)
 }
 
 // One real dialog of each kind, answered by X input while the dialog waits.
-TEST_F(DialogsTest, RealDialogsAnswerKeyboardInput)
+TEST_F(Dialogs, RealDialogsAnswerKeyboardInput)
 {
     if (!HaveTool("xdotool"))
         GTEST_SKIP() << "xdotool missing";

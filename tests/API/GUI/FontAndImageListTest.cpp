@@ -31,9 +31,9 @@ String PythonBytes(const String& expression)
 
 } // namespace
 
-class FontFormatTest : public ImageFixture { };
+class FontFormat : public ImageFixture { };
 
-TEST_F(FontFormatTest, AFontIsMadeFromItsParametersWithItsStyleFlags)
+TEST_F(FontFormat, AFontIsMadeFromItsParametersWithItsStyleFlags)
 {
     QEN::StrongPtr<Root::Font> font = Root::Font::Func__New();
     font->Parameters.Family = "Verdana";
@@ -66,8 +66,8 @@ TEST_F(FontFormatTest, AFontIsMadeFromItsParametersWithItsStyleFlags)
     EXPECT_GT(font->LineHeight, lineHeight);
     EXPECT_EQ(format->NativeFont->get_style(), 6);
 
-    EXPECT_FALSE(format->Func_CanImport(Root::RFFilenames::sType.lock()));
-    EXPECT_TRUE(format->Func_CanImport(Root::RFNull::sType.lock()));
+    EXPECT_FALSE(format->Func_CanImport(Root::NodeOf(Root::RFFilenames::sType)));
+    EXPECT_TRUE(format->Func_CanImport(Root::NodeOf(Root::RFNull::sType)));
     EXPECT_EQ(format->Get_FileFilters(), "");
     EXPECT_EQ(format->Func_Export(Root::RFMemoryFiles::Func__New()), Root::FormatFailed);
     EXPECT_EQ(format->Func_Import(Root::RFMemoryFiles::Func__New()), Root::FormatFailed);
@@ -110,7 +110,7 @@ bool MapsAFontFile()
 } // namespace
 
 // The line height is the toolkit's measure of the font's one line, taken at its first read, whatever read it first.
-TEST_F(FontFormatTest, TheLineHeightIsTheMeasureOfTheFontsLineAtItsFirstRead)
+TEST_F(FontFormat, TheLineHeightIsTheMeasureOfTheFontsLineAtItsFirstRead)
 {
     struct Case {
         const char* family;
@@ -139,7 +139,7 @@ TEST_F(FontFormatTest, TheLineHeightIsTheMeasureOfTheFontsLineAtItsFirstRead)
     }
 }
 
-TEST_F(FontFormatTest, AWrittenLineHeightReplacesTheMeasureNotYetTaken)
+TEST_F(FontFormat, AWrittenLineHeightReplacesTheMeasureNotYetTaken)
 {
     QEN::StrongPtr<Root::Font> font = NewFont("Verdana", 12, false, false);
     RFFont* format = FormatOf(font);
@@ -155,7 +155,7 @@ TEST_F(FontFormatTest, AWrittenLineHeightReplacesTheMeasureNotYetTaken)
 }
 
 // Importing the font loads no face: a window whose control takes the font but draws no text never does.
-TEST_F(FontFormatTest, ImportingAFontLoadsNoFaceUntilTheLineHeightIsRead)
+TEST_F(FontFormat, ImportingAFontLoadsNoFaceUntilTheLineHeightIsRead)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -169,7 +169,7 @@ TEST_F(FontFormatTest, ImportingAFontLoadsNoFaceUntilTheLineHeightIsRead)
         testing::ExitedWithCode(0), "");
 }
 
-class ImageListFormatTest : public ImageFixture {
+class ImageListFormat : public ImageFixture {
 protected:
     void SetUp() override
     {
@@ -201,7 +201,7 @@ protected:
     QEN::StrongPtr<RFImageList> m_format;
 };
 
-TEST_F(ImageListFormatTest, TheStoredFormIsACountThenLengthPrefixedFiles)
+TEST_F(ImageListFormat, TheStoredFormIsACountThenLengthPrefixedFiles)
 {
     m_format->Images.push_back(ImageOfBytes("ABC"));
     const String one = Exported();
@@ -227,12 +227,13 @@ TEST_F(ImageListFormatTest, TheStoredFormIsACountThenLengthPrefixedFiles)
     auto* files = dynamic_cast<Root::RFMemoryFiles*>(read->Images[0]->Formats[0].Ptr());
     ASSERT_TRUE(files);
     EXPECT_EQ(files->Files[0].Stream.Get_Data(), "ABC");
-    QEN::StrongPtr<Root::ResourceFormat> decoded = read->Images[1]->Func_ConvertFormat(GUI::RFImage::sType.lock());
+    QEN::StrongPtr<Root::ResourceFormat> decoded
+        = read->Images[1]->Func_ConvertFormat(Root::NodeOf(GUI::RFImage::sType));
     ASSERT_TRUE(dynamic_cast<GUI::RFImage*>(decoded.Ptr()));
     EXPECT_EQ(read->Images[1]->Width, 7);
 }
 
-TEST_F(ImageListFormatTest, CountsOutsideTheLimitEmptyTheList)
+TEST_F(ImageListFormat, CountsOutsideTheLimitEmptyTheList)
 {
     for (int32_t count : { 2000, 1025, -1 }) {
         m_format->Images.push_back(ImageOfBytes("old"));
@@ -257,7 +258,7 @@ TEST_F(ImageListFormatTest, CountsOutsideTheLimitEmptyTheList)
     EXPECT_EQ(m_format->Func_Import(Root::RFFilenames::Func__New()), Root::FormatFailed);
 }
 
-TEST_F(ImageListFormatTest, AnEmptyImageIsAZeroLengthEntrySoCountAndEntriesAgree)
+TEST_F(ImageListFormat, AnEmptyImageIsAZeroLengthEntrySoCountAndEntriesAgree)
 {
     m_format->Images.push_back(ImageOfBytes("AB"));
     m_format->Images.push_back(nullptr);

@@ -11,9 +11,9 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/system/Timer.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Abstract.h"
 #include "Base/LogCapture.h"
-#include "Base/StreamMemory.h"
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
@@ -220,10 +220,10 @@ TEST_F(GUIRegistration, TheTickIsBoundAndRegistered)
 // goes on.
 TEST_F(GUIRegistration, TheWindowResourceFindsItsURIOrTheMissingTypeIsReported)
 {
-    GUINode type = GUI::WindowResource::sType.lock();
+    GUINode type = Root::NodeOf(GUI::WindowResource::sType);
     ASSERT_TRUE(type);
     EXPECT_TRUE(type->Get_FindURI());
-    const QEN::WeakPtr<Root::APINode> kept = GUI::WindowResource::sType;
+    const QEN::WeakPtr<QEN::TypeNode> kept = GUI::WindowResource::sType;
     GUI::WindowResource::sType.reset();
     {
         QEN::LogCapture log;

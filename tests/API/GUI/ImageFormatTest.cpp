@@ -57,9 +57,9 @@ const CorpusCase kCorpus[] = {
 
 } // namespace
 
-class ImageFormatTest : public ImageFixture { };
+class ImageFormat : public ImageFixture { };
 
-TEST_F(ImageFormatTest, CorpusFilesAndMemoryGiveThePixelsPILReads)
+TEST_F(ImageFormat, CorpusFilesAndMemoryGiveThePixelsPILReads)
 {
     for (const CorpusCase& c : kCorpus) {
         const String path = Corpus() + "/" + c.file;
@@ -92,7 +92,7 @@ TEST_F(ImageFormatTest, CorpusFilesAndMemoryGiveThePixelsPILReads)
     }
 }
 
-TEST_F(ImageFormatTest, DamagedAndOversizedPicturesAreRefusedAndMemoryIsKept)
+TEST_F(ImageFormat, DamagedAndOversizedPicturesAreRefusedAndMemoryIsKept)
 {
     for (const char* file : { "truncated.png", "huge.png", "huge.gif", "huge.jpg" }) {
         const String path = Corpus() + "/" + file;
@@ -112,7 +112,7 @@ TEST_F(ImageFormatTest, DamagedAndOversizedPicturesAreRefusedAndMemoryIsKept)
     EXPECT_FALSE(RFImage::FitsRasterBound(8193, 8193));
 }
 
-TEST_F(ImageFormatTest, SpentMemoryFilesAreLoggedWhenConversionsAre)
+TEST_F(ImageFormat, SpentMemoryFilesAreLoggedWhenConversionsAre)
 {
     const String png = ReadFile(Corpus() + "/rgb.png");
     for (bool logged : { false, true }) {
@@ -124,7 +124,7 @@ TEST_F(ImageFormatTest, SpentMemoryFilesAreLoggedWhenConversionsAre)
     Root::gSystemLogOptions.LogResourceConversions = false;
 }
 
-TEST_F(ImageFormatTest, SourcesOtherThanOneFileImportNothing)
+TEST_F(ImageFormat, SourcesOtherThanOneFileImportNothing)
 {
     const String png = Corpus() + "/rgb.png";
     QEN::StrongPtr<RFImage> format = NewFormat();
@@ -139,7 +139,7 @@ TEST_F(ImageFormatTest, SourcesOtherThanOneFileImportNothing)
     EXPECT_EQ(format->Func_Import(nullptr), Root::FormatFailed);
 }
 
-TEST_F(ImageFormatTest, ThePlaceholderIsEightByEightOpaqueWhite)
+TEST_F(ImageFormat, ThePlaceholderIsEightByEightOpaqueWhite)
 {
     QEN::StrongPtr<Root::Image> image;
     QEN::StrongPtr<RFImage> format = NewFormat(&image);
@@ -151,26 +151,26 @@ TEST_F(ImageFormatTest, ThePlaceholderIsEightByEightOpaqueWhite)
     EXPECT_EQ(bytes, String(256, '\xff'));
 }
 
-TEST_F(ImageFormatTest, TheFormatAnswersTheConversionMachinery)
+TEST_F(ImageFormat, TheFormatAnswersTheConversionMachinery)
 {
     QEN::StrongPtr<Root::Image> image = ImageFromFile(Corpus() + "/rgba.png");
-    QEN::StrongPtr<Root::ResourceFormat> converted = image->Func_ConvertFormat(RFImage::sType.lock());
+    QEN::StrongPtr<Root::ResourceFormat> converted = image->Func_ConvertFormat(Root::NodeOf(RFImage::sType));
     ASSERT_TRUE(dynamic_cast<RFImage*>(converted.Ptr()));
     EXPECT_EQ(image->Get_RFImage().lock(), converted);
     EXPECT_EQ(image->Width, 6);
     RFImage& format = static_cast<RFImage&>(*converted);
     EXPECT_EQ(format.Func_GetPriority(nullptr, false), 1001);
     EXPECT_EQ(format.Get_FileFilters(), "Image/Vector Files (*.png;*.svg;*.bmp)|*.png;*.svg;*.bmp|");
-    EXPECT_TRUE(format.Func_CanImport(Root::RFNull::sType.lock()));
-    EXPECT_TRUE(format.Func_CanImport(Root::RFMemoryFiles::sType.lock()));
-    EXPECT_FALSE(format.Func_CanImport(Root::RFTemporaryFiles::sType.lock()));
-    EXPECT_TRUE(format.Func_CanExport(Root::RFTemporaryFiles::sType.lock()));
-    EXPECT_FALSE(format.Func_CanExport(Root::RFNull::sType.lock()));
+    EXPECT_TRUE(format.Func_CanImport(Root::NodeOf(Root::RFNull::sType)));
+    EXPECT_TRUE(format.Func_CanImport(Root::NodeOf(Root::RFMemoryFiles::sType)));
+    EXPECT_FALSE(format.Func_CanImport(Root::NodeOf(Root::RFTemporaryFiles::sType)));
+    EXPECT_TRUE(format.Func_CanExport(Root::NodeOf(Root::RFTemporaryFiles::sType)));
+    EXPECT_FALSE(format.Func_CanExport(Root::NodeOf(Root::RFNull::sType)));
     // A format made by a script without a resource imports nothing.
-    EXPECT_FALSE(RFImage::Func__New()->Func_CanImport(Root::RFNull::sType.lock()));
+    EXPECT_FALSE(RFImage::Func__New()->Func_CanImport(Root::NodeOf(Root::RFNull::sType)));
 }
 
-TEST_F(ImageFormatTest, PixelsInTheFourLayouts)
+TEST_F(ImageFormat, PixelsInTheFourLayouts)
 {
     struct Case {
         int32_t format;
@@ -197,7 +197,7 @@ TEST_F(ImageFormatTest, PixelsInTheFourLayouts)
     }
 }
 
-TEST_F(ImageFormatTest, PixelAccessRefusesWithItsMessages)
+TEST_F(ImageFormat, PixelAccessRefusesWithItsMessages)
 {
     const Root::Color white(255, 255, 255, 255);
     QEN::StrongPtr<RFImage> format = NewFormat();
@@ -219,7 +219,7 @@ TEST_F(ImageFormatTest, PixelAccessRefusesWithItsMessages)
     EXPECT_EQ(String(reinterpret_cast<const char*>(format->RasterImage->get_data()), 24), String(24, '\7'));
 }
 
-TEST_F(ImageFormatTest, ExportedPngsPassPngcheckAndReadBackEqualWithPIL)
+TEST_F(ImageFormat, ExportedPngsPassPngcheckAndReadBackEqualWithPIL)
 {
     for (const char* file : { "rgb.png", "rgba.png", "anim.gif" }) {
         SCOPED_TRACE(file);
@@ -248,7 +248,7 @@ TEST_F(ImageFormatTest, ExportedPngsPassPngcheckAndReadBackEqualWithPIL)
     }
 }
 
-TEST_F(ImageFormatTest, ExportTargetsWithoutAFileAndFailures)
+TEST_F(ImageFormat, ExportTargetsWithoutAFileAndFailures)
 {
     QEN::StrongPtr<RFImage> format = NewFormat();
     // Nothing to write yet: no raster.
@@ -272,7 +272,7 @@ TEST_F(ImageFormatTest, ExportTargetsWithoutAFileAndFailures)
 }
 
 // A path the file sandbox refuses is a failed export: nothing written, the refusal logged, no success reported.
-TEST_F(ImageFormatTest, ExportToARefusedPathFails)
+TEST_F(ImageFormat, ExportToARefusedPathFails)
 {
     QEN::StrongPtr<RFImage> format = NewFormat();
     ASSERT_EQ(format->Func_Import(Root::RFNull::Func__New()), Root::FormatSuccess);
@@ -295,7 +295,7 @@ TEST_F(ImageFormatTest, ExportToARefusedPathFails)
     std::filesystem::remove_all(std::filesystem::path(outside));
 }
 
-TEST_F(ImageFormatTest, ClonesOwnTheirPixelsAndOverwritesShareThem)
+TEST_F(ImageFormat, ClonesOwnTheirPixelsAndOverwritesShareThem)
 {
     QEN::StrongPtr<RFImage> format = NewFormat();
     ASSERT_EQ(format->Func_Import(FilesOf({ Corpus() + "/rgb.png" })), Root::FormatSuccess);
@@ -321,7 +321,7 @@ TEST_F(ImageFormatTest, ClonesOwnTheirPixelsAndOverwritesShareThem)
     EXPECT_EQ(other->Func_GetPixel(1, 1), first);
 }
 
-TEST_F(ImageFormatTest, SvgPicturesKeepTheirVectorAndWholeSizes)
+TEST_F(ImageFormat, SvgPicturesKeepTheirVectorAndWholeSizes)
 {
     const String svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10.2' height='20'>"
                        "<rect width='10' height='10' fill='blue'/></svg>";

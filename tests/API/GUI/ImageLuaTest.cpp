@@ -12,7 +12,7 @@
 
 using namespace ImageTests;
 
-class ImageLuaTest : public ImageFixture {
+class ImageLua : public ImageFixture {
 protected:
     void SetUp() override
     {
@@ -37,7 +37,7 @@ protected:
     std::unique_ptr<QEN::Engine> m_engine;
 };
 
-TEST_F(ImageLuaTest, FormatsPixelsAndManipulationsFromScripts)
+TEST_F(ImageLua, FormatsPixelsAndManipulationsFromScripts)
 {
     // An image with its format filled from nothing: 8 x 8 opaque white.
     const String image = "local image = Root.Image() local img = image.RFImage ";

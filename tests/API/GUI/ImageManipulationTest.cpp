@@ -10,7 +10,7 @@
 using namespace ImageTests;
 using GUI::RFImage;
 
-class ImageManipulationTest : public ImageFixture {
+class ImageManipulation : public ImageFixture {
 protected:
     static QEN::StrongPtr<RFImage> FormatOf(QEN::StrongPtr<Root::Image> image)
     {
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(ImageManipulationTest, TheIdentityRequestIsTheImageItself)
+TEST_F(ImageManipulation, TheIdentityRequestIsTheImageItself)
 {
     QEN::StrongPtr<Root::Image> image;
     QEN::StrongPtr<RFImage> format = RasterFormat(2, 2, { { 1, 2, 3, 4 } }, &image);
@@ -39,7 +39,7 @@ TEST_F(ImageManipulationTest, TheIdentityRequestIsTheImageItself)
     EXPECT_EQ(image->Func_ManipulateImage(identity), image);
 }
 
-TEST_F(ImageManipulationTest, NormalBlendModulatesAndMaskClearsWhereTheMaskHasAlpha)
+TEST_F(ImageManipulation, NormalBlendModulatesAndMaskClearsWhereTheMaskHasAlpha)
 {
     QEN::StrongPtr<RFImage> a = RasterFormat(2, 1, { { 200, 100, 50, 255 }, { 10, 20, 30, 40 } });
     QEN::StrongPtr<Root::Image> maskImage;
@@ -61,7 +61,7 @@ TEST_F(ImageManipulationTest, NormalBlendModulatesAndMaskClearsWhereTheMaskHasAl
     EXPECT_EQ(masked->Func_GetPixel(1, 0), Root::Color(10, 20, 30, 40));
 }
 
-TEST_F(ImageManipulationTest, SeparableBlendModesMatchTheirFormulasComputedInPython)
+TEST_F(ImageManipulation, SeparableBlendModesMatchTheirFormulasComputedInPython)
 {
     std::vector<Root::Color> first;
     std::vector<Root::Color> second;
@@ -111,7 +111,7 @@ TEST_F(ImageManipulationTest, SeparableBlendModesMatchTheirFormulasComputedInPyt
     }
 }
 
-TEST_F(ImageManipulationTest, BlendingImagesOfOtherSizesGiveTheMessageAndNothing)
+TEST_F(ImageManipulation, BlendingImagesOfOtherSizesGiveTheMessageAndNothing)
 {
     QEN::StrongPtr<RFImage> a = RasterFormat(10, 10, { { 1, 2, 3, 4 } });
     QEN::StrongPtr<Root::Image> b;
@@ -123,7 +123,7 @@ TEST_F(ImageManipulationTest, BlendingImagesOfOtherSizesGiveTheMessageAndNothing
     EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Error, "Source image sizes do not match for blend operation."));
 }
 
-TEST_F(ImageManipulationTest, TintModulatesEveryPixel)
+TEST_F(ImageManipulation, TintModulatesEveryPixel)
 {
     QEN::StrongPtr<RFImage> white = RasterFormat(3, 2, { { 255, 255, 255, 255 } });
     Root::ImageParameters red;
@@ -138,7 +138,7 @@ TEST_F(ImageManipulationTest, TintModulatesEveryPixel)
     EXPECT_EQ(FormatOf(white->Func_ManipulateImage(half))->Func_GetPixel(2, 1), Root::Color(255, 255, 255, 128));
 }
 
-TEST_F(ImageManipulationTest, CropKeepsTheRegionAndARegionOutsideIsTransparent)
+TEST_F(ImageManipulation, CropKeepsTheRegionAndARegionOutsideIsTransparent)
 {
     std::vector<Root::Color> pixels;
     for (int i = 0; i < 16; ++i)
@@ -161,7 +161,7 @@ TEST_F(ImageManipulationTest, CropKeepsTheRegionAndARegionOutsideIsTransparent)
         EXPECT_EQ(outside->Func_GetPixel(1, y), Root::Color(0, 0, 0, 0));
 }
 
-TEST_F(ImageManipulationTest, RepeatedRequestsComeFromTheStoreWhichDropsItsOldest)
+TEST_F(ImageManipulation, RepeatedRequestsComeFromTheStoreWhichDropsItsOldest)
 {
     QEN::StrongPtr<Root::Image> image;
     QEN::StrongPtr<RFImage> source = RasterFormat(4, 4, { { 255, 255, 255, 255 } }, &image);
@@ -196,7 +196,7 @@ TEST_F(ImageManipulationTest, RepeatedRequestsComeFromTheStoreWhichDropsItsOldes
     EXPECT_EQ(tintStep->Parameters.Scale, Root::Vector2(1.0f, 1.0f));
 }
 
-TEST_F(ImageManipulationTest, VectorPicturesAreRasterizedAtTheScaleThenRescaled)
+TEST_F(ImageManipulation, VectorPicturesAreRasterizedAtTheScaleThenRescaled)
 {
     QEN::StrongPtr<Root::Image> image;
     QEN::StrongPtr<RFImage> svg = SvgFormat("10", "10", &image);

@@ -25,10 +25,10 @@
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
-#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "GUI/GUIHandles.gen.h"
@@ -180,7 +180,7 @@ TEST_F(WindowFixture, StyleFlagsFollowTheBoxesCaptionAndDisplayState)
     EXPECT_EQ(fresh->Caption, "");
     EXPECT_EQ(fresh->Display, Window::Enum_DisplayState::E_Normal);
     EXPECT_EQ(fresh->Get_ConcreteTheme(), Control::Enum_ControlTheme::E_System);
-    EXPECT_EQ(fresh->GetType().lock()->GetURI(), "GUI.Window");
+    EXPECT_EQ(Root::NodeOf(fresh->GetType())->GetURI(), "GUI.Window");
 }
 
 TEST_F(WindowFixture, BrandedTitlesAreReadBackWithoutTheBranding)
@@ -601,7 +601,7 @@ TEST_F(WindowFixture, DefaultObjectAndPlacementOfAddedControls)
     EXPECT_EQ(window->Name, "Main");
     EXPECT_EQ(window->Size, Root::Vector2(350, 216));
     ASSERT_EQ(window->Children.size(), 1u);
-    EXPECT_EQ(window->Children[0]->GetType().lock()->GetURI(), "GUI.Container");
+    EXPECT_EQ(Root::NodeOf(window->Children[0]->GetType())->GetURI(), "GUI.Container");
     EXPECT_EQ(uint32_t(window->Children[0]->Alignment), 3u);
     EXPECT_EQ(resource->Formats.size(), 1u);
     EXPECT_EQ(resource->Get_Type().lock()->GetURI(), "GUI.Window");

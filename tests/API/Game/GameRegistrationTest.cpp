@@ -396,7 +396,7 @@ TEST_F(GameTree, CreationBindingAndGuardsOfAGameClass)
         EXPECT_EQ(log.Count(), 1u) << log.Text();
         EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Could not register type.")) << log.Text();
     }
-    GameNode type = GameProbe::sType.lock();
+    GameNode type = Root::NodeOf(GameProbe::sType);
     ASSERT_TRUE(type);
     EXPECT_EQ(type->GetURI(), "Game.GameState");
     ASSERT_TRUE(type->Get_NewFunction());

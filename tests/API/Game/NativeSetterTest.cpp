@@ -27,9 +27,9 @@
 #include "API/OpenGL/Surface.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/resources/ImageList.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialStreamWrite.h"
-#include "Base/StreamMemory.h"
 #include "tests/API/Game/sprites/SpriteBuilders.h"
 
 #include <functional>

@@ -171,7 +171,7 @@ private:
 
 } // namespace
 
-class ConnectionRPCTest : public NetworkingApi {
+class ConnectionRPCMessages : public NetworkingApi {
 protected:
     void SetUp() override
     {
@@ -265,7 +265,7 @@ protected:
 
 // ---- The network-function table ----------------------------------------------------------------
 
-TEST_F(ConnectionRPCTest, BuiltInFunctionsTakeTheFirstIdsInOrderAndTestFunctionsFollow)
+TEST_F(ConnectionRPCMessages, BuiltInFunctionsTakeTheFirstIdsInOrderAndTestFunctionsFollow)
 {
     const char* builtIn[] = { "NetNoOp", "NetResourceRequest", "NetResourceSize", "NetResourceChunk" };
     for (int id = 1; id <= 4; ++id) {
@@ -292,7 +292,7 @@ TEST_F(ConnectionRPCTest, BuiltInFunctionsTakeTheFirstIdsInOrderAndTestFunctions
     EXPECT_TRUE(noOp->LuaCaller);
 }
 
-TEST_F(ConnectionRPCTest, AnIdTakenTwiceStopsTheProcessNamingBothNodes)
+TEST_F(ConnectionRPCMessages, AnIdTakenTwiceStopsTheProcessNamingBothNodes)
 {
     Node conflict = Root::APINode::Func__New();
     conflict->Name = "Conflict";
@@ -307,7 +307,7 @@ TEST_F(ConnectionRPCTest, AnIdTakenTwiceStopsTheProcessNamingBothNodes)
 // The project's own network functions follow the modules' ones in the order of their URIs, wherever they were
 // declared; a node without network flags is left alone, a preset id another node holds is an Error, not a stop, and
 // registering again changes nothing.
-TEST_F(ConnectionRPCTest, TheProjectsFunctionsFollowInTheOrderOfTheirURIs)
+TEST_F(ConnectionRPCMessages, TheProjectsFunctionsFollowInTheOrderOfTheirURIs)
 {
     Node app = Root::APINode::Func__New();
     app->Name = "App";
@@ -348,7 +348,7 @@ TEST_F(ConnectionRPCTest, TheProjectsFunctionsFollowInTheOrderOfTheirURIs)
 
 // ---- Sending: the channel, the message id and the body by flags and state -----------------------
 
-TEST_F(ConnectionRPCTest, ACallTakesItsChannelAndMessageByFlagsAndState)
+TEST_F(ConnectionRPCMessages, ACallTakesItsChannelAndMessageByFlagsAndState)
 {
     struct Case {
         const char* name;
@@ -391,7 +391,7 @@ TEST_F(ConnectionRPCTest, ACallTakesItsChannelAndMessageByFlagsAndState)
     }
 }
 
-TEST_F(ConnectionRPCTest, RefusedSendsLogOneLineAndQueueNothing)
+TEST_F(ConnectionRPCMessages, RefusedSendsLogOneLineAndQueueNothing)
 {
     Node plain = Root::APINode::Func__New();
     plain->Name = "NotNetworked";
@@ -439,7 +439,7 @@ TEST_F(ConnectionRPCTest, RefusedSendsLogOneLineAndQueueNothing)
 }
 
 // A frame its channel refuses at the send buffer's limit is no sent call: false, and the keep-alive clock goes on.
-TEST_F(ConnectionRPCTest, ACallTheChannelRefusesAtItsLimitIsNotSent)
+TEST_F(ConnectionRPCMessages, ACallTheChannelRefusesAtItsLimitIsNotSent)
 {
     RPC full = Fake(false, true);
     full->ConnectionTCP->Func_SendString(String(size_t(ConnectionRaw::kMaxBufferedBytes) - 9, 'x'), {});
@@ -454,7 +454,7 @@ TEST_F(ConnectionRPCTest, ACallTheChannelRefusesAtItsLimitIsNotSent)
 
 // Hosting on port 0 takes the port the system chose: Port tells it, the UDP socket is bound to the same one, and a
 // client reaches both.
-TEST_F(ConnectionRPCTest, HostingOnPortZeroTellsTheBoundPortAndSharesItWithUDP)
+TEST_F(ConnectionRPCMessages, HostingOnPortZeroTellsTheBoundPortAndSharesItWithUDP)
 {
     m_server = ConnectionRPC::Func__New();
     ASSERT_TRUE(m_server->Func_Host("127.0.0.1", 0));
@@ -477,7 +477,7 @@ TEST_F(ConnectionRPCTest, HostingOnPortZeroTellsTheBoundPortAndSharesItWithUDP)
     secure->Func_Close();
 }
 
-TEST_F(ConnectionRPCTest, OrderedSequencesCountPerConnectionAndPerFunction)
+TEST_F(ConnectionRPCMessages, OrderedSequencesCountPerConnectionAndPerFunction)
 {
     Node second = AddFunction("TestOrderedToo", S | C | O);
     RPC a = Fake(false, true);
@@ -499,7 +499,7 @@ TEST_F(ConnectionRPCTest, OrderedSequencesCountPerConnectionAndPerFunction)
     EXPECT_EQ(sequences(b), (std::vector<int32_t> { 1 }));
 }
 
-TEST_F(ConnectionRPCTest, ARedundantCallSuppressesTheQueuedOneWithTheSameMetadata)
+TEST_F(ConnectionRPCMessages, ARedundantCallSuppressesTheQueuedOneWithTheSameMetadata)
 {
     RPC connection = Fake(false, true);
     Root::StreamMemory arguments = IntArgument(1);
@@ -533,7 +533,7 @@ TEST_F(ConnectionRPCTest, ARedundantCallSuppressesTheQueuedOneWithTheSameMetadat
 
 // ---- Two connections in this process -----------------------------------------------------------
 
-TEST_F(ConnectionRPCTest, TheHandshakeMakesUDPUsableAndCallsReachTheOtherSide)
+TEST_F(ConnectionRPCMessages, TheHandshakeMakesUDPUsableAndCallsReachTheOtherSide)
 {
     Pair();
     RPC object = Object();
@@ -561,7 +561,7 @@ TEST_F(ConnectionRPCTest, TheHandshakeMakesUDPUsableAndCallsReachTheOtherSide)
     EXPECT_FALSE(ConnectionRPC::Get_ReceivedMessageFunction());
 }
 
-TEST_F(ConnectionRPCTest, AReplyADispatchedCallSendsLeavesBeforeItsFrameEnds)
+TEST_F(ConnectionRPCMessages, AReplyADispatchedCallSendsLeavesBeforeItsFrameEnds)
 {
     struct Case {
         const char* name;
@@ -615,7 +615,7 @@ TEST_F(ConnectionRPCTest, AReplyADispatchedCallSendsLeavesBeforeItsFrameEnds)
     g_reply = nullptr;
 }
 
-TEST_F(ConnectionRPCTest, TheFrameWaitWakesOnTheChannelsAndSkipsTheSleepForAWholeMessage)
+TEST_F(ConnectionRPCMessages, TheFrameWaitWakesOnTheChannelsAndSkipsTheSleepForAWholeMessage)
 {
     Pair();
     RPC object = Object();
@@ -670,7 +670,7 @@ TEST_F(ConnectionRPCTest, TheFrameWaitWakesOnTheChannelsAndSkipsTheSleepForAWhol
 }
 
 // The wait polls before it sleeps only after bytes went out: a queued call marks nothing until its socket takes it.
-TEST_F(ConnectionRPCTest, TheFrameWaitIsToldOnceWhenACallWentOut)
+TEST_F(ConnectionRPCMessages, TheFrameWaitIsToldOnceWhenACallWentOut)
 {
     Pair();
     Networking::TakeAnswerAwaited();
@@ -683,7 +683,7 @@ TEST_F(ConnectionRPCTest, TheFrameWaitIsToldOnceWhenACallWentOut)
     EXPECT_FALSE(Networking::TakeAnswerAwaited());
 }
 
-TEST_F(ConnectionRPCTest, TwoClientsOnOneAddressHaveTheirOwnChannelsAndCounters)
+TEST_F(ConnectionRPCMessages, TwoClientsOnOneAddressHaveTheirOwnChannelsAndCounters)
 {
     Pair();
     RPC second = ConnectionRPC::Func__New();
@@ -702,7 +702,7 @@ TEST_F(ConnectionRPCTest, TwoClientsOnOneAddressHaveTheirOwnChannelsAndCounters)
     EXPECT_EQ(Object(1)->ReceivedSequences[m_ordered.Ptr()], 1);
 }
 
-TEST_F(ConnectionRPCTest, KeepAliveAfterFifteenSecondsWithoutASend)
+TEST_F(ConnectionRPCMessages, KeepAliveAfterFifteenSecondsWithoutASend)
 {
     Pair();
     Root::gSystemLogOptions.LogNetworkingVerbose = true;
@@ -731,7 +731,7 @@ TEST_F(ConnectionRPCTest, KeepAliveAfterFifteenSecondsWithoutASend)
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "No connection to send 'Func__Send_NetNoOp'."));
 }
 
-TEST_F(ConnectionRPCTest, ClosingAClientObjectLeavesTheListAndTheClientNotices)
+TEST_F(ConnectionRPCMessages, ClosingAClientObjectLeavesTheListAndTheClientNotices)
 {
     Pair();
     RPC object = Object();
@@ -754,7 +754,7 @@ TEST_F(ConnectionRPCTest, ClosingAClientObjectLeavesTheListAndTheClientNotices)
     EXPECT_FALSE(idle->Hosting || idle->Connected || idle->Domain);
 }
 
-TEST_F(ConnectionRPCTest, ClosingTheListeningConnectionKeepsItsClientsTicking)
+TEST_F(ConnectionRPCMessages, ClosingTheListeningConnectionKeepsItsClientsTicking)
 {
     Pair();
     m_server->Func_Close();
@@ -769,7 +769,7 @@ TEST_F(ConnectionRPCTest, ClosingTheListeningConnectionKeepsItsClientsTicking)
     ASSERT_TRUE(TickAllUntil([&] { return m_server->Clients.empty(); }));
 }
 
-TEST_F(ConnectionRPCTest, OverTlsCallsTakeTheTlsChannelAndUDPStaysUnused)
+TEST_F(ConnectionRPCMessages, OverTlsCallsTakeTheTlsChannelAndUDPStaysUnused)
 {
     Pair(true);
     RPC object = Object();
@@ -783,7 +783,7 @@ TEST_F(ConnectionRPCTest, OverTlsCallsTakeTheTlsChannelAndUDPStaysUnused)
     EXPECT_FALSE(object->ConnectionUDP);
 }
 
-TEST_F(ConnectionRPCTest, ATlsHandshakeFailureIsToldWithTheConnectionItBelongsTo)
+TEST_F(ConnectionRPCMessages, ATlsHandshakeFailureIsToldWithTheConnectionItBelongsTo)
 {
     m_server = ConnectionRPC::Func__New();
     const int port = FreePort(SOCK_STREAM);
@@ -812,7 +812,7 @@ TEST_F(ConnectionRPCTest, ATlsHandshakeFailureIsToldWithTheConnectionItBelongsTo
 
 // ---- Python peers written from the wire format ----------------------------------------------------
 
-TEST_F(ConnectionRPCTest, APythonServerCompletesTheHandshakeAndReceivesOurCalls)
+TEST_F(ConnectionRPCMessages, APythonServerCompletesTheHandshakeAndReceivesOurCalls)
 {
     Report report;
     PythonPeer peer({ "server", report.Path() }, RpcPeerScript());
@@ -844,7 +844,7 @@ TEST_F(ConnectionRPCTest, APythonServerCompletesTheHandshakeAndReceivesOurCalls)
     EXPECT_EQ(text.substr(11, 8), Hex(Le32(local.port))) << text;
 }
 
-TEST_F(ConnectionRPCTest, APythonServerSendsWhatAClientMustRefuse)
+TEST_F(ConnectionRPCMessages, APythonServerSendsWhatAClientMustRefuse)
 {
     Report report;
     PythonPeer peer(
@@ -862,7 +862,7 @@ TEST_F(ConnectionRPCTest, APythonServerSendsWhatAClientMustRefuse)
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Received client UDP message as a client.")) << log.Text();
 }
 
-TEST_F(ConnectionRPCTest, APythonClientIsCheckedMessageByMessage)
+TEST_F(ConnectionRPCMessages, APythonClientIsCheckedMessageByMessage)
 {
     m_server = ConnectionRPC::Func__New();
     const int port = FreePort(SOCK_STREAM);
@@ -908,7 +908,7 @@ TEST_F(ConnectionRPCTest, APythonClientIsCheckedMessageByMessage)
     EXPECT_EQ(object->ReceivedSequences[m_ordered.Ptr()], 3);
 }
 
-TEST_F(ConnectionRPCTest, MalformedMessagesAreDroppedAndTheConnectionGoesOn)
+TEST_F(ConnectionRPCMessages, MalformedMessagesAreDroppedAndTheConnectionGoesOn)
 {
     m_server = ConnectionRPC::Func__New();
     const int port = FreePort(SOCK_STREAM);
@@ -943,7 +943,7 @@ TEST_F(ConnectionRPCTest, MalformedMessagesAreDroppedAndTheConnectionGoesOn)
     EXPECT_FALSE(Object()->ConnectionUDP);
 }
 
-TEST_F(ConnectionRPCTest, ClientUDPWithoutAHostingUDPConnectionIsDropped)
+TEST_F(ConnectionRPCMessages, ClientUDPWithoutAHostingUDPConnectionIsDropped)
 {
     Pair(true);
     QEN::LogCapture log;
@@ -956,7 +956,7 @@ TEST_F(ConnectionRPCTest, ClientUDPWithoutAHostingUDPConnectionIsDropped)
     EXPECT_FALSE(object->ConnectionUDP);
 }
 
-TEST_F(ConnectionRPCTest, APeerVanishingMidFrameClosesItsClientObject)
+TEST_F(ConnectionRPCMessages, APeerVanishingMidFrameClosesItsClientObject)
 {
     m_server = ConnectionRPC::Func__New();
     const int port = FreePort(SOCK_STREAM);

@@ -111,37 +111,37 @@ TEST_F(ConnectionApi, RegisterTypesBindsEachTypeWithItsSlots)
 {
     struct Case {
         const char* uri;
-        const QEN::WeakPtr<Root::APINode>* type;
+        QEN::StrongPtr<Root::APINode> type;
         bool creatable;
         bool copies;
     } cases[] = {
-        { "Networking.Connection", &Connection::sType, false, false },
-        { "Networking.SendingChunk", &Networking::SendingChunk::sType, false, true },
-        { "Networking.ConnectionRaw", &ConnectionRaw::sType, true, false },
+        { "Networking.Connection", Root::NodeOf(Connection::sType), false, false },
+        { "Networking.SendingChunk", Root::NodeOf(Networking::SendingChunk::sType), false, true },
+        { "Networking.ConnectionRaw", Root::NodeOf(ConnectionRaw::sType), true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uri);
         QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find(c.uri);
         ASSERT_TRUE(node);
-        EXPECT_EQ(c.type->lock(), node);
+        EXPECT_EQ(c.type, node);
         EXPECT_EQ(node->Get_NewFunction() != nullptr, c.creatable);
         EXPECT_EQ(node->Get_CopyFunction() != nullptr, c.copies);
         EXPECT_NE(node->Get_EqualFunction(), nullptr);
         EXPECT_NE(node->Get_SerializeFunction(), nullptr);
     }
     // By type: a raw connection is made, listed and ticking; the abstract base is not made at all.
-    QEN::StrongPtr<QEN::Abstract> made = ConnectionRaw::sType.lock()->Func_New();
+    QEN::StrongPtr<QEN::Abstract> made = Root::NodeOf(ConnectionRaw::sType)->Func_New();
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->GetType().lock(), ConnectionRaw::sType.lock());
+    EXPECT_EQ(Root::NodeOf(made->GetType()), Root::NodeOf(ConnectionRaw::sType));
     EXPECT_EQ(Listed(), (std::vector<const Connection*> { static_cast<Connection*>(made.Ptr()) }));
     {
         QEN::LogCapture log;
-        EXPECT_FALSE(Connection::sType.lock()->Func_New());
+        EXPECT_FALSE(Root::NodeOf(Connection::sType)->Func_New());
     }
     // The base never compares equal, not even to itself; a raw connection compares its own members.
-    QEN::StrongPtr<Root::APINode> base = Connection::sType.lock();
+    QEN::StrongPtr<Root::APINode> base = Root::NodeOf(Connection::sType);
     EXPECT_FALSE(base->Get_EqualFunction()(made.Ptr(), made.Ptr()));
-    QEN::StrongPtr<Root::APINode> raw = ConnectionRaw::sType.lock();
+    QEN::StrongPtr<Root::APINode> raw = Root::NodeOf(ConnectionRaw::sType);
     auto other = ConnectionRaw::Func__New();
     EXPECT_TRUE(
         raw->Get_EqualFunction()(static_cast<ConnectionRaw*>(made.Ptr()), static_cast<ConnectionRaw*>(made.Ptr())));
@@ -153,7 +153,7 @@ TEST_F(ConnectionApi, RegisterTypesBindsEachTypeWithItsSlots)
     chunk.Size = 4;
     chunk.Metadata = Root::StreamMemory("tag");
     chunk.Suppress = true;
-    QEN::StrongPtr<Root::APINode> record = Networking::SendingChunk::sType.lock();
+    QEN::StrongPtr<Root::APINode> record = Root::NodeOf(Networking::SendingChunk::sType);
     void* copy = record->Get_CopyFunction()(&chunk);
     EXPECT_TRUE(record->Get_EqualFunction()(copy, &chunk));
     static_cast<Networking::SendingChunk*>(copy)->Metadata = Root::StreamMemory("other");
@@ -193,6 +193,6 @@ TEST(NetworkingTypes, AMissingTypeNodeIsReported)
     ASSERT_TRUE(QEN::gAPI->Find("Networking"));
     Networking::RegisterTypes();
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Could not register type.")) << log.Text();
-    EXPECT_FALSE(ConnectionRaw::sType.lock());
+    EXPECT_FALSE(Root::NodeOf(ConnectionRaw::sType));
     QEN::gAPI.reset();
 }

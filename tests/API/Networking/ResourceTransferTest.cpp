@@ -511,8 +511,8 @@ TEST_F(ResourceTransfer, ImportKeepsFileNamesAndHashesOfLocalFiles)
     // Another kind of source is refused and the list stays.
     EXPECT_EQ(format->Func_Import(RFNetworkFiles::Func__New()), Root::FormatFailed);
     EXPECT_EQ(format->Files.size(), 2u);
-    EXPECT_EQ(format->Func_GetPriority(Root::RFMemoryFiles::sType.lock(), false), 1001);
-    EXPECT_EQ(format->Func_GetPriority(Root::RFTemporaryFiles::sType.lock(), false), 1);
+    EXPECT_EQ(format->Func_GetPriority(Root::NodeOf(Root::RFMemoryFiles::sType), false), 1001);
+    EXPECT_EQ(format->Func_GetPriority(Root::NodeOf(Root::RFTemporaryFiles::sType), false), 1);
 }
 
 TEST_F(ResourceTransfer, ExportTakesTheCacheOnlyWhenEveryFileIsThereInClientMode)

@@ -6,9 +6,9 @@
 #include "API/OpenAI/AICompletionOptions.h"
 #include "API/OpenAI/AIModerationInput.h"
 #include "API/OpenAI/AIResult.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/SerialStreamWrite.h"
-#include "Base/StreamMemory.h"
 
 namespace OpenAITest {
 

@@ -129,25 +129,25 @@ TEST_F(OpenAIRegistration, HiddenAccessorsShareThePropertysFunctions)
 
 TEST_F(OpenAIRegistration, TypeNodesAreBoundWithTheirCallbacks)
 {
-    const std::map<String, const QEN::WeakPtr<Root::APINode>*> handles {
-        { "OpenAI.AIBaseOptions", &OpenAI::AIBaseOptions::sType },
-        { "OpenAI.AITokenBias", &OpenAI::AITokenBias::sType },
-        { "OpenAI.AICompletionOptions", &OpenAI::AICompletionOptions::sType },
-        { "OpenAI.AIChatMessage", &OpenAI::AIChatMessage::sType },
-        { "OpenAI.AIResultTokenProbability", &OpenAI::AIResultTokenProbability::sType },
-        { "OpenAI.AIResultOutputLogProbability", &OpenAI::AIResultOutputLogProbability::sType },
-        { "OpenAI.AIResultOutput", &OpenAI::AIResultOutput::sType },
-        { "OpenAI.AIResult", &OpenAI::AIResult::sType },
-        { "OpenAI.AIModerationInput", &OpenAI::AIModerationInput::sType },
-        { "OpenAI.AIModerationResultCategory", &OpenAI::AIModerationResultCategory::sType },
-        { "OpenAI.AIModerationResultObject", &OpenAI::AIModerationResultObject::sType },
-        { "OpenAI.AIModerationResult", &OpenAI::AIModerationResult::sType },
+    const std::map<String, StrongPtr<Root::APINode>> handles {
+        { "OpenAI.AIBaseOptions", Root::NodeOf(OpenAI::AIBaseOptions::sType) },
+        { "OpenAI.AITokenBias", Root::NodeOf(OpenAI::AITokenBias::sType) },
+        { "OpenAI.AICompletionOptions", Root::NodeOf(OpenAI::AICompletionOptions::sType) },
+        { "OpenAI.AIChatMessage", Root::NodeOf(OpenAI::AIChatMessage::sType) },
+        { "OpenAI.AIResultTokenProbability", Root::NodeOf(OpenAI::AIResultTokenProbability::sType) },
+        { "OpenAI.AIResultOutputLogProbability", Root::NodeOf(OpenAI::AIResultOutputLogProbability::sType) },
+        { "OpenAI.AIResultOutput", Root::NodeOf(OpenAI::AIResultOutput::sType) },
+        { "OpenAI.AIResult", Root::NodeOf(OpenAI::AIResult::sType) },
+        { "OpenAI.AIModerationInput", Root::NodeOf(OpenAI::AIModerationInput::sType) },
+        { "OpenAI.AIModerationResultCategory", Root::NodeOf(OpenAI::AIModerationResultCategory::sType) },
+        { "OpenAI.AIModerationResultObject", Root::NodeOf(OpenAI::AIModerationResultObject::sType) },
+        { "OpenAI.AIModerationResult", Root::NodeOf(OpenAI::AIModerationResult::sType) },
     };
     for (const char* uri : kTypes) {
         SCOPED_TRACE(uri);
         StrongPtr<Root::APINode> node = Node(uri);
         ASSERT_TRUE(node);
-        EXPECT_EQ(handles.at(uri)->lock().Ptr(), node.Ptr());
+        EXPECT_EQ(handles.at(uri).Ptr(), node.Ptr());
         EXPECT_TRUE(node->Get_EqualFunction());
         EXPECT_TRUE(node->Get_SerializeFunction());
         const bool isClass = String(uri) == "OpenAI.AIResult" || String(uri) == "OpenAI.AIModerationResult";
@@ -156,7 +156,7 @@ TEST_F(OpenAIRegistration, TypeNodesAreBoundWithTheirCallbacks)
         if (isClass) {
             StrongPtr<QEN::Abstract> made = node->Get_NewFunction()();
             ASSERT_TRUE(made);
-            EXPECT_EQ(made->GetType().lock().Ptr(), node.Ptr());
+            EXPECT_EQ(Root::NodeOf(made->GetType()).Ptr(), node.Ptr());
             EXPECT_TRUE(made->GetThis().lock());
         }
     }
@@ -194,9 +194,9 @@ TEST_F(OpenAIRegistration, AMissingTypeNodeIsLoggedAndTheOthersAreBound)
     OpenAI::RegisterTypes();
     EXPECT_EQ(log.Count(), 1u) << log.Text();
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Could not register type.")) << log.Text();
-    EXPECT_FALSE(OpenAI::AIResult::sType.lock());
+    EXPECT_FALSE(Root::NodeOf(OpenAI::AIResult::sType));
     EXPECT_FALSE(Node("OpenAI.AIResultRenamed")->Get_NewFunction());
-    EXPECT_TRUE(OpenAI::AIModerationResult::sType.lock());
+    EXPECT_TRUE(Root::NodeOf(OpenAI::AIModerationResult::sType));
     EXPECT_TRUE(Node("OpenAI.AIModerationResult")->Get_NewFunction());
     // The member registration then stops at the first member of the missing type.
     EXPECT_EXIT(OpenAI::RegisterMembers(), ::testing::ExitedWithCode(1), "Unexpected null pointer of");

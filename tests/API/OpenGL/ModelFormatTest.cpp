@@ -451,7 +451,7 @@ TEST_F(ModelFormat, ReadingAStoredImageMakesOneOrReadsIntoTheOneThere)
     QEN::StrongPtr<QEN::Abstract> anything;
     RecordingSerial loader(RecordingSerial::Kind::Loader);
     OpenGL::SerializeOwned<QEN::Abstract>(
-        &loader, "Anything", &anything, QEN::Abstract::sType.lock(), &Root::Image::NewAbstract);
+        &loader, "Anything", &anything, Root::NodeOf(QEN::Abstract::sType), &Root::Image::NewAbstract);
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Creating a dummy Abstract instance.")) << log.Text();
     EXPECT_TRUE(anything);
 }
@@ -459,7 +459,7 @@ TEST_F(ModelFormat, ReadingAStoredImageMakesOneOrReadsIntoTheOneThere)
 TEST_F(ModelFormat, AnImageMissingFromStoredDataStaysOnlyWhenItsMemberHasADefault)
 {
     QEN::StrongPtr<RFModel> owner = RFModel::Func__New();
-    QEN::StrongPtr<Root::APINode> ownerType = owner->GetType(false).lock();
+    QEN::StrongPtr<Root::APINode> ownerType = Root::NodeOf(owner->GetType(false));
     ASSERT_TRUE(ownerType);
     struct Case {
         const char* what;

@@ -213,9 +213,9 @@ TEST_F(ModelImportFixture, TheFormatOffersItsFiltersAndImportsOnlyModelsFromFile
         bool model;
         bool image;
     } cases[] = {
-        { Root::RFFilenames::sType.lock(), true, false },
-        { Root::RFMemoryFiles::sType.lock(), true, false },
-        { Root::RFInternal::sType.lock(), false, false },
+        { Root::NodeOf(Root::RFFilenames::sType), true, false },
+        { Root::NodeOf(Root::RFMemoryFiles::sType), true, false },
+        { Root::NodeOf(Root::RFInternal::sType), false, false },
     };
     QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
     QEN::StrongPtr<OpenGL::RFModel> onImage = OpenGL::RFModel::Func__New();

@@ -641,7 +641,7 @@ TEST_F(GLShaderFixture, TexturesFromPicturesArePaddedAndReadBack)
         EXPECT_FLOAT_EQ(texture->TextureArea.Width, float(item.width) / float(item.textureWidth));
         EXPECT_FLOAT_EQ(texture->TextureArea.Height, float(item.height) / float(item.textureHeight));
         // The picture's pixels now live in the texture only.
-        QEN::StrongPtr<Root::ResourceFormat> picture = image->Func_FindFormat(GUI::RFImage::sType.lock());
+        QEN::StrongPtr<Root::ResourceFormat> picture = image->Func_FindFormat(Root::NodeOf(GUI::RFImage::sType));
         EXPECT_FALSE(picture);
 
         glBindTexture(GL_TEXTURE_2D, texture->Handle);
@@ -718,8 +718,8 @@ TEST_F(GLShaderFixture, TextureNamesAreDeletedOnceByTheFormatThatMadeThem)
     EXPECT_FALSE(glIsTexture(handle));
 
     EXPECT_EQ(texture->Func_GetPriority(nullptr, false), 1001);
-    EXPECT_TRUE(texture->Func_CanImport(GUI::RFImage::sType.lock()));
-    EXPECT_FALSE(texture->Func_CanImport(Root::RFFilenames::sType.lock()));
+    EXPECT_TRUE(texture->Func_CanImport(Root::NodeOf(GUI::RFImage::sType)));
+    EXPECT_FALSE(texture->Func_CanImport(Root::NodeOf(Root::RFFilenames::sType)));
     EXPECT_EQ(
         OpenGL::RFShader::Func__New()->Get_FileFilters(), "GLSL Files (*.glsl;*.vs;*.ps;*.fs)|*.glsl;*.vs;*.ps;*.fs|");
 }

@@ -181,7 +181,7 @@ TEST_F(ShaderText, TheDataObjectIsTheOneInstance)
     QEN::StrongPtr<OpenGL::Shader> shader = ProjectShader();
     auto* data = dynamic_cast<OpenGL::ShaderData*>(shader->Object.Ptr());
     ASSERT_TRUE(data);
-    EXPECT_EQ(shader->Type.lock().Ptr(), OpenGL::ShaderData::sType.lock().Ptr());
+    EXPECT_EQ(shader->Type.lock().Ptr(), Root::NodeOf(OpenGL::ShaderData::sType).Ptr());
     const QEN::StrongPtr<Root::Instance> first = shader->Func_GetNextInstance(shader->Object, nullptr);
     EXPECT_EQ(first.Ptr(), data);
     EXPECT_FALSE(shader->Func_GetNextInstance(shader->Object, first));

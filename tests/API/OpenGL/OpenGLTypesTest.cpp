@@ -83,13 +83,13 @@ TEST_F(OpenGLTypes, EveryClassIsBoundAndTheEngineClassesGetCreators)
         EXPECT_FALSE(node->Get_NewFunction()) << name;
         EXPECT_TRUE(node->Get_CopyFunction() && node->Get_EqualFunction() && node->Get_SerializeFunction()) << name;
     }
-    EXPECT_EQ(OpenGL::ModelMeshVertex::sType.lock().Ptr(), Node("ModelMeshVertex").Ptr());
+    EXPECT_EQ(Root::NodeOf(OpenGL::ModelMeshVertex::sType).Ptr(), Node("ModelMeshVertex").Ptr());
 
     // A made object reports its own node, and the creator's handle is the only owner.
     QEN::StrongPtr<QEN::Abstract> surface = Node("Surface")->Get_NewFunction()();
     ASSERT_TRUE(surface);
     EXPECT_EQ(surface.UseCount(), 1);
-    EXPECT_EQ(surface->GetType().lock().Ptr(), Node("Surface").Ptr());
+    EXPECT_EQ(Root::NodeOf(surface->GetType()).Ptr(), Node("Surface").Ptr());
 
     // The shader look-up is given only when the member registration asks for it.
     OpenGL::RegisterShaderURI(nullptr);
@@ -131,9 +131,9 @@ TEST_F(OpenGLTypes, AMissingTypeIsReportedOnceAndTheOthersRegister)
     OpenGL::RegisterTypes();
     EXPECT_EQ(log.Count(), 1u) << log.Text();
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Could not register type."));
-    EXPECT_FALSE(OpenGL::ShaderVariable::sType.lock());
-    EXPECT_TRUE(OpenGL::HitTestResult::sType.lock());
-    EXPECT_TRUE(OpenGL::Renderer::sType.lock());
+    EXPECT_FALSE(Root::NodeOf(OpenGL::ShaderVariable::sType));
+    EXPECT_TRUE(Root::NodeOf(OpenGL::HitTestResult::sType));
+    EXPECT_TRUE(Root::NodeOf(OpenGL::Renderer::sType));
     EXPECT_TRUE(Node("Renderer")->Get_NewFunction());
 }
 

@@ -103,10 +103,11 @@ TEST_F(Box2DFixture, NodesGetTheCallersOfTheirKind)
 
 TEST_F(Box2DFixture, TypesAreBoundWithCreatorsForTheObjectTypesOnly)
 {
-    EXPECT_EQ(PhysicsBox2D::Config::sType.lock(), Find("PhysicsBox2D.Config"));
-    EXPECT_EQ(PhysicsBox2D::BodyUserDataPositionLimit::sType.lock(), Find("PhysicsBox2D.BodyUserDataPositionLimit"));
-    EXPECT_EQ(PhysicsBox2D::BodyUserData::sType.lock(), Find("PhysicsBox2D.BodyUserData"));
-    EXPECT_EQ(PhysicsBox2D::Physics::sType.lock(), Find("PhysicsBox2D.Physics"));
+    EXPECT_EQ(Root::NodeOf(PhysicsBox2D::Config::sType), Find("PhysicsBox2D.Config"));
+    EXPECT_EQ(
+        Root::NodeOf(PhysicsBox2D::BodyUserDataPositionLimit::sType), Find("PhysicsBox2D.BodyUserDataPositionLimit"));
+    EXPECT_EQ(Root::NodeOf(PhysicsBox2D::BodyUserData::sType), Find("PhysicsBox2D.BodyUserData"));
+    EXPECT_EQ(Root::NodeOf(PhysicsBox2D::Physics::sType), Find("PhysicsBox2D.Physics"));
     EXPECT_FALSE(Find("PhysicsBox2D.BodyUserData")->Get_NewFunction());
     EXPECT_FALSE(Find("PhysicsBox2D.BodyUserDataPositionLimit")->Get_NewFunction());
     QEN::StrongPtr<QEN::Abstract> config = Find("PhysicsBox2D.Config")->Get_NewFunction()();

@@ -79,7 +79,7 @@ TEST_F(PhysicsJoltRegistration, BindsBothTypesWithTheirCallbacks)
     Node physics = QEN::gAPI->Find("PhysicsJolt.Physics");
     Node record = QEN::gAPI->Find("PhysicsJolt.BodyUserData");
     ASSERT_TRUE(physics && record);
-    EXPECT_EQ(PhysicsJolt::Physics::sType.lock().Ptr(), physics.Ptr());
+    EXPECT_EQ(Root::NodeOf(PhysicsJolt::Physics::sType).Ptr(), physics.Ptr());
     EXPECT_EQ(PhysicsJolt::BodyUserData::GetType().lock().Ptr(), record.Ptr());
     EXPECT_TRUE(physics->Func_IsA(QEN::gAPI->Find("Game.Physics")));
     ASSERT_TRUE(physics->Get_NewFunction());
@@ -88,7 +88,7 @@ TEST_F(PhysicsJoltRegistration, BindsBothTypesWithTheirCallbacks)
     auto* world = dynamic_cast<PhysicsJolt::Physics*>(made.Ptr());
     ASSERT_TRUE(world);
     EXPECT_TRUE(world->Get_PhysicsSystem());
-    EXPECT_EQ(world->GetType().lock().Ptr(), physics.Ptr());
+    EXPECT_EQ(Root::NodeOf(world->GetType()).Ptr(), physics.Ptr());
 
     // Records: a copy of nothing is empty; records of two objects that are both gone are equal.
     ASSERT_TRUE(record->Get_CopyFunction() && record->Get_EqualFunction() && record->Get_SerializeFunction());
@@ -137,7 +137,7 @@ TEST(PhysicsJoltTypes, AMissingTypeNodeIsReportedOncePerType)
     for (const QEN::LogRecord& entry : log.Entries())
         reported += entry.message == "Could not register type." && entry.level == Root::Enum_LogLevel::E_Error;
     EXPECT_EQ(reported, 2);
-    EXPECT_FALSE(PhysicsJolt::Physics::sType.lock());
+    EXPECT_FALSE(Root::NodeOf(PhysicsJolt::Physics::sType));
     EXPECT_DEATH(PhysicsJolt::RegisterMembers(), "Unexpected null pointer");
     QEN::gAPI.reset();
 }

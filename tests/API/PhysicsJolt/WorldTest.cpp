@@ -4,8 +4,8 @@
 
 #include "API/PhysicsJolt/CollisionListener.h"
 #include "API/PhysicsJolt/PhysicsInternal.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/LogCapture.h"
-#include "Base/StreamMemory.h"
 #include "Support/jolt/Jolt.h"
 
 #include <cmath>

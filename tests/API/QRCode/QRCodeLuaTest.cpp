@@ -269,7 +269,7 @@ TEST_F(QRCodeLua, RegistrationBindsTheFunctionAndTheBoxTable)
             box = child;
     }
     ASSERT_TRUE(box);
-    EXPECT_EQ(QRCode::QRCodeBox::sType.lock(), box);
+    EXPECT_EQ(Root::NodeOf(QRCode::QRCodeBox::sType), box);
     EXPECT_NE(box->Get_NewFunction(), nullptr);
     EXPECT_NE(box->Get_CopyFunction(), nullptr);
     EXPECT_NE(box->Get_EqualFunction(), nullptr);

@@ -2,8 +2,8 @@
 #include "API/EnumTableCheck.h"
 #include "API/Root/project/EditorToolbarTool.h"
 #include "API/Root/text/Text.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/EnumNames.h"
-#include "Base/StreamMemory.h"
 #include "Root/RootEnums.gen.h"
 
 #include <gtest/gtest.h>

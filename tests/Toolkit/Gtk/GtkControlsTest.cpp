@@ -13,7 +13,7 @@ using namespace Toolkit::Testing;
 
 namespace {
 
-class GtkControlsTest : public testing::Test {
+class GtkControls : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,7 +68,7 @@ protected:
 
 } // namespace
 
-TEST_F(GtkControlsTest, KindsNamesAndTextsComeBackAsGiven)
+TEST_F(GtkControls, KindsNamesAndTextsComeBackAsGiven)
 {
     EXPECT_EQ(button->get_kind(), gui_kind_button);
     EXPECT_STREQ(checkbox->get_type_name(), "gui_checkbox");
@@ -82,7 +82,7 @@ TEST_F(GtkControlsTest, KindsNamesAndTextsComeBackAsGiven)
     EXPECT_EQ(checkbox->get_text(), "Ünïcode ✓");
 }
 
-TEST_F(GtkControlsTest, ControlsAreLaidOutInsideTheWindowAtTheirNaturalSizes)
+TEST_F(GtkControls, ControlsAreLaidOutInsideTheWindowAtTheirNaturalSizes)
 {
     gui_size natural = button->get_natural_size();
     EXPECT_GT(natural.width, 20);
@@ -110,7 +110,7 @@ TEST_F(GtkControlsTest, ControlsAreLaidOutInsideTheWindowAtTheirNaturalSizes)
     g_object_unref(shot);
 }
 
-TEST_F(GtkControlsTest, CheckedStateIsTheControlsAndSettingItRaisesNothing)
+TEST_F(GtkControls, CheckedStateIsTheControlsAndSettingItRaisesNothing)
 {
     EXPECT_FALSE(checkbox->is_checked());
     checkbox->set_checked(true);
@@ -122,7 +122,7 @@ TEST_F(GtkControlsTest, CheckedStateIsTheControlsAndSettingItRaisesNothing)
     EXPECT_TRUE(log.with("toggle").empty());
 }
 
-TEST_F(GtkControlsTest, ClickingCheckBoxAndToggleButtonRaisesToggle)
+TEST_F(GtkControls, ClickingCheckBoxAndToggleButtonRaisesToggle)
 {
     for (gui_checkable* control : std::initializer_list<gui_checkable*> { checkbox.get(), toggle.get() }) {
         SCOPED_TRACE(control->get_name());
@@ -133,7 +133,7 @@ TEST_F(GtkControlsTest, ClickingCheckBoxAndToggleButtonRaisesToggle)
     }
 }
 
-TEST_F(GtkControlsTest, EnterAndSpaceOnAPushButtonClickAndSpaceOnlyWhenItWentDownThere)
+TEST_F(GtkControls, EnterAndSpaceOnAPushButtonClickAndSpaceOnlyWhenItWentDownThere)
 {
     GtkWidget* target = EventWidget(*button);
     SendKey(target, true, GDK_KEY_Return);
@@ -150,7 +150,7 @@ TEST_F(GtkControlsTest, EnterAndSpaceOnAPushButtonClickAndSpaceOnlyWhenItWentDow
     EXPECT_TRUE(log.with("click").empty());
 }
 
-TEST_F(GtkControlsTest, MouseClickOnAButtonAndTabSteppingSkipsTheLabel)
+TEST_F(GtkControls, MouseClickOnAButtonAndTabSteppingSkipsTheLabel)
 {
     GtkWidget* target = EventWidget(*button);
     SendButton(target, GDK_BUTTON_PRESS, 1, 4, 4, 70000);
@@ -168,7 +168,7 @@ TEST_F(GtkControlsTest, MouseClickOnAButtonAndTabSteppingSkipsTheLabel)
     EXPECT_TRUE(toggle->has_focus());
 }
 
-TEST_F(GtkControlsTest, DisabledControlIsReportedAndHiddenOneIsInvisible)
+TEST_F(GtkControls, DisabledControlIsReportedAndHiddenOneIsInvisible)
 {
     checkbox->enable(false);
     EXPECT_FALSE(checkbox->is_enabled());

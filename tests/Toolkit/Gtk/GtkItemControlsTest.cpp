@@ -32,7 +32,7 @@ public:
     void on_check_select(gui_event& e, void* data) override { lines.push_back("checkselect"); }
 };
 
-class GtkItemControlsTest : public testing::Test {
+class GtkItemControls : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -79,7 +79,7 @@ protected:
 
 } // namespace
 
-TEST_F(GtkItemControlsTest, RadioButtonsOfOneParentExcludeEachOtherAndMayAllBeOff)
+TEST_F(GtkItemControls, RadioButtonsOfOneParentExcludeEachOtherAndMayAllBeOff)
 {
     auto* a = add<gui_radiobutton>("a", "A", 0);
     auto* b = add<gui_radiobutton>("b", "B", 0);
@@ -105,7 +105,7 @@ TEST_F(GtkItemControlsTest, RadioButtonsOfOneParentExcludeEachOtherAndMayAllBeOf
     sizer->remove_child(&other);
 }
 
-TEST_F(GtkItemControlsTest, ScrollBarReportsOnlyPositionsThatChanged)
+TEST_F(GtkItemControls, ScrollBarReportsOnlyPositionsThatChanged)
 {
     auto* bar = add<gui_scrollbar>("bar", int32_t(gui_scrollbar_horizontal | gui_scrollbar_vertical));
     gui_scrollbar none(0);
@@ -128,7 +128,7 @@ TEST_F(GtkItemControlsTest, ScrollBarReportsOnlyPositionsThatChanged)
     EXPECT_EQ(log.with("change").size(), 3u);
 }
 
-TEST_F(GtkItemControlsTest, SliderClampsAndMarksItsTicks)
+TEST_F(GtkItemControls, SliderClampsAndMarksItsTicks)
 {
     auto* slider = add<gui_slider>("slider", int32_t(gui_scrollbar_vertical));
     show();
@@ -145,7 +145,7 @@ TEST_F(GtkItemControlsTest, SliderClampsAndMarksItsTicks)
     EXPECT_EQ(log.with("change").size(), 3u);
 }
 
-TEST_F(GtkItemControlsTest, SeparatorAndPictureTakeNoSpaceOfTheirOwn)
+TEST_F(GtkItemControls, SeparatorAndPictureTakeNoSpaceOfTheirOwn)
 {
     auto* separator = add<gui_separator>("separator", 0);
     auto* picture = add<gui_staticimage>("picture", nullptr, 0);
@@ -160,7 +160,7 @@ TEST_F(GtkItemControlsTest, SeparatorAndPictureTakeNoSpaceOfTheirOwn)
     EXPECT_EQ(picture->get_image(), nullptr);
 }
 
-TEST_F(GtkItemControlsTest, TextBoxPositionsCountCharactersAndLineEndsOnce)
+TEST_F(GtkItemControls, TextBoxPositionsCountCharactersAndLineEndsOnce)
 {
     auto* text = add<gui_textbox>("text", "a\nb", int32_t(gui_textbox_multi_line));
     show();
@@ -176,7 +176,7 @@ TEST_F(GtkItemControlsTest, TextBoxPositionsCountCharactersAndLineEndsOnce)
     EXPECT_FALSE(log.with("change").empty());
 }
 
-TEST_F(GtkItemControlsTest, TextBoxOptionsFollowTheFlags)
+TEST_F(GtkItemControls, TextBoxOptionsFollowTheFlags)
 {
     auto* line = add<gui_textbox>("line", "secret", int32_t(gui_textbox_password));
     auto* lines = add<gui_textbox>("lines", "", int32_t(gui_textbox_multi_line));
@@ -198,7 +198,7 @@ TEST_F(GtkItemControlsTest, TextBoxOptionsFollowTheFlags)
     EXPECT_EQ(line->get_natural_size().height, gui_textbox("", 0).get_natural_size().height);
 }
 
-TEST_F(GtkItemControlsTest, SingleSelectionListBoxFollowsTheProgramQuietly)
+TEST_F(GtkItemControls, SingleSelectionListBoxFollowsTheProgramQuietly)
 {
     auto* list = add<gui_listbox>("list", 0);
     show();
@@ -224,7 +224,7 @@ TEST_F(GtkItemControlsTest, SingleSelectionListBoxFollowsTheProgramQuietly)
 }
 
 // The program's selection is scrolled into view, also when made before the list had its size.
-TEST_F(GtkItemControlsTest, SelectScrollsTheRowIntoView)
+TEST_F(GtkItemControls, SelectScrollsTheRowIntoView)
 {
     auto* list = add<gui_listbox>("list", 0);
     std::vector<std::string> items;
@@ -257,7 +257,7 @@ TEST_F(GtkItemControlsTest, SelectScrollsTheRowIntoView)
     }
 }
 
-TEST_F(GtkItemControlsTest, ClickingACheckListRowFlipsOnlyItsCheck)
+TEST_F(GtkItemControls, ClickingACheckListRowFlipsOnlyItsCheck)
 {
     auto* checks = add<gui_check_listbox>("checks", 0, nullptr);
     show();
@@ -278,7 +278,7 @@ TEST_F(GtkItemControlsTest, ClickingACheckListRowFlipsOnlyItsCheck)
     EXPECT_EQ(log.with("checkselect").size(), 1u);
 }
 
-TEST_F(GtkItemControlsTest, ComboBoxTextSelectsItemsAndProgramChangesAreQuiet)
+TEST_F(GtkItemControls, ComboBoxTextSelectsItemsAndProgramChangesAreQuiet)
 {
     auto* edit = add<gui_combobox>("edit", 0);
     auto* list = add<gui_combobox>("list", int32_t(gui_combobox_list_only));
@@ -303,7 +303,7 @@ TEST_F(GtkItemControlsTest, ComboBoxTextSelectsItemsAndProgramChangesAreQuiet)
     EXPECT_GT(edit->get_natural_size().width, 0);
 }
 
-TEST_F(GtkItemControlsTest, AWindowWithEveryNativeControlLaysThemOutAndLeavesAPicture)
+TEST_F(GtkItemControls, AWindowWithEveryNativeControlLaysThemOutAndLeavesAPicture)
 {
     gui_menubar bar(0);
     gui_menu file(gui_menu_submenu, "_File", 0, 0);

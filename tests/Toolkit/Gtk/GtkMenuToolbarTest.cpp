@@ -27,7 +27,7 @@ public:
     }
 };
 
-class GtkMenuToolbarTest : public testing::Test {
+class GtkMenuToolbar : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -86,7 +86,7 @@ GtkWidget* ItemLabelled(GtkWidget* menu, const std::string& label)
 
 } // namespace
 
-TEST_F(GtkMenuToolbarTest, MenuBarEntriesTakeNumbersInOrderAndHidingKeepsTheirPlace)
+TEST_F(GtkMenuToolbar, MenuBarEntriesTakeNumbersInOrderAndHidingKeepsTheirPlace)
 {
     gui_menubar bar(0);
     auto file = entry(gui_menu_submenu, "File");
@@ -119,7 +119,7 @@ TEST_F(GtkMenuToolbarTest, MenuBarEntriesTakeNumbersInOrderAndHidingKeepsTheirPl
     sizer->remove_child(&bar);
 }
 
-TEST_F(GtkMenuToolbarTest, ChoosingCheckAndRadioItemsSetsThemBeforeTheEvents)
+TEST_F(GtkMenuToolbar, ChoosingCheckAndRadioItemsSetsThemBeforeTheEvents)
 {
     gui_popupmenu popup(10, 10, 0, 0, 0);
     auto check = entry(gui_menu_check, "Check");
@@ -144,7 +144,7 @@ TEST_F(GtkMenuToolbarTest, ChoosingCheckAndRadioItemsSetsThemBeforeTheEvents)
     EXPECT_FALSE(one->is_checked());
 }
 
-TEST_F(GtkMenuToolbarTest, ADeletedEntryLeavesItsMenuAndCannotBeChosen)
+TEST_F(GtkMenuToolbar, ADeletedEntryLeavesItsMenuAndCannotBeChosen)
 {
     gui_popupmenu popup(10, 10, 0, 0, 0);
     auto gone = entry(gui_menu_command, "Gone");
@@ -159,7 +159,7 @@ TEST_F(GtkMenuToolbarTest, ADeletedEntryLeavesItsMenuAndCannotBeChosen)
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(GtkMenuToolbarTest, OwnerDrawnEntryIsRefusedWithAReport)
+TEST_F(GtkMenuToolbar, OwnerDrawnEntryIsRefusedWithAReport)
 {
     gui_popupmenu popup(10, 10, 0, 0, 0);
     gui_menu skinned(gui_menu_command, "Skinned", 0, -1);
@@ -168,7 +168,7 @@ TEST_F(GtkMenuToolbarTest, OwnerDrawnEntryIsRefusedWithAReport)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "An Owner Drawn menu cannot be placed on a native menubar.\n");
 }
 
-TEST_F(GtkMenuToolbarTest, PopupBlocksUntilClosedAndOpensAtItsScreenPosition)
+TEST_F(GtkMenuToolbar, PopupBlocksUntilClosedAndOpensAtItsScreenPosition)
 {
     window->show_window(true, nullptr);
     Settle();
@@ -203,7 +203,7 @@ TEST_F(GtkMenuToolbarTest, PopupBlocksUntilClosedAndOpensAtItsScreenPosition)
     popup.open(false, window.get());
 }
 
-TEST_F(GtkMenuToolbarTest, ToolClicksReachTheToolThenTheToolbar)
+TEST_F(GtkMenuToolbar, ToolClicksReachTheToolThenTheToolbar)
 {
     auto* bar = new gui_toolbar(0);
     std::unique_ptr<gui_toolbar> owner(bar);

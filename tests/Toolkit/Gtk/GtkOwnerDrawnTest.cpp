@@ -29,7 +29,7 @@ namespace {
 
 constexpr int32_t kOwnerDrawn = int32_t(gui_style_owner_drawn);
 
-class GtkOwnerDrawnTest : public testing::Test {
+class GtkOwnerDrawn : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -127,7 +127,7 @@ void Key(gui_widget* surface, guint keyval)
 } // namespace
 
 // Each operation raises its event last or checks that the widget survived: ASan sees no access after the delete.
-TEST_F(GtkOwnerDrawnTest, HandlerMayDeleteTheWidgetItHandles)
+TEST_F(GtkOwnerDrawn, HandlerMayDeleteTheWidgetItHandles)
 {
     struct Case {
         const char* name;
@@ -210,7 +210,7 @@ void Type(gui_window& window, std::initializer_list<guint> keys)
 } // namespace
 
 // A click gives the keyboard to the clicked box, whose editor then gets the typed text; Tab moves on.
-TEST_F(GtkOwnerDrawnTest, ClickFocusesTheTextBoxThatThenTakesTheTypedKeys)
+TEST_F(GtkOwnerDrawn, ClickFocusesTheTextBoxThatThenTakesTheTypedKeys)
 {
     auto first = std::make_unique<gui_textbox>("", kOwnerDrawn);
     auto second = std::make_unique<gui_textbox>("", kOwnerDrawn);
@@ -239,7 +239,7 @@ TEST_F(GtkOwnerDrawnTest, ClickFocusesTheTextBoxThatThenTakesTheTypedKeys)
 
 // Every owner-drawn control kind in one window: each shown at its laid-out size; the picture stays in the
 // test's folder to be looked at.
-TEST_F(GtkOwnerDrawnTest, AWindowWithEveryOwnerDrawnControlLeavesAPicture)
+TEST_F(GtkOwnerDrawn, AWindowWithEveryOwnerDrawnControlLeavesAPicture)
 {
     std::vector<std::unique_ptr<gui_widget>> widgets;
     auto add = [&](std::unique_ptr<gui_widget> made, uint8_t alignment = gui_align_left | gui_align_top) {
@@ -314,7 +314,7 @@ TEST_F(GtkOwnerDrawnTest, AWindowWithEveryOwnerDrawnControlLeavesAPicture)
 }
 
 // The program's selection is scrolled into view, also when made before the list was shown.
-TEST_F(GtkOwnerDrawnTest, ListSelectScrollsTheRowIntoView)
+TEST_F(GtkOwnerDrawn, ListSelectScrollsTheRowIntoView)
 {
     auto made = std::make_unique<gui_listbox>(kOwnerDrawn);
     gui_listbox* list = made.get();
@@ -347,7 +347,7 @@ TEST_F(GtkOwnerDrawnTest, ListSelectScrollsTheRowIntoView)
 }
 
 // Tools take the width their label needs at their first paint, and GTK gives it to them.
-TEST_F(GtkOwnerDrawnTest, ToolsGetTheWidthTheirPaintAsksFor)
+TEST_F(GtkOwnerDrawn, ToolsGetTheWidthTheirPaintAsksFor)
 {
     auto strip = std::make_unique<gui_toolbar>(kOwnerDrawn);
     gui_tool open(GUI_TOOL_BUTTON, "Open", nullptr, kOwnerDrawn);

@@ -11,7 +11,7 @@ using namespace Toolkit::Testing;
 
 namespace {
 
-class GtkWindowTest : public testing::Test {
+class GtkWindowControls : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -57,7 +57,7 @@ struct ButtonCase {
 
 } // namespace
 
-TEST_F(GtkWindowTest, ChildSitsInsideTheWindowAtTheLaidOutSize)
+TEST_F(GtkWindowControls, ChildSitsInsideTheWindowAtTheLaidOutSize)
 {
     gui_size size = canvas->get_current_size();
     EXPECT_GT(size.width, 100);
@@ -71,7 +71,7 @@ TEST_F(GtkWindowTest, ChildSitsInsideTheWindowAtTheLaidOutSize)
     EXPECT_TRUE(canvas->is_visible());
 }
 
-TEST_F(GtkWindowTest, SizeRequestRaisesOnSizeWithTheAllocatedSize)
+TEST_F(GtkWindowControls, SizeRequestRaisesOnSizeWithTheAllocatedSize)
 {
     canvas->set_native_size(60, 40);
     window->remove_child(canvas.get());
@@ -80,7 +80,7 @@ TEST_F(GtkWindowTest, SizeRequestRaisesOnSizeWithTheAllocatedSize)
     EXPECT_EQ(log.with("size").back(), "size 60x40");
 }
 
-TEST_F(GtkWindowTest, ButtonSequencesRaiseDownUpClickAndDoubleClickInOrder)
+TEST_F(GtkWindowControls, ButtonSequencesRaiseDownUpClickAndDoubleClickInOrder)
 {
     const ButtonCase cases[] = {
         { "click inside", { { GDK_BUTTON_PRESS, 1, 5, 1000 }, { GDK_BUTTON_RELEASE, 1, 5, 1010 } },
@@ -107,7 +107,7 @@ TEST_F(GtkWindowTest, ButtonSequencesRaiseDownUpClickAndDoubleClickInOrder)
     }
 }
 
-TEST_F(GtkWindowTest, PressedMaskIsSharedSoReleaseOverAnotherWidgetClicksIt)
+TEST_F(GtkWindowControls, PressedMaskIsSharedSoReleaseOverAnotherWidgetClicksIt)
 {
     gui_window second("Second", 300, 10, 100, 100, gui_window_caption);
     gui_canvas other;
@@ -125,7 +125,7 @@ TEST_F(GtkWindowTest, PressedMaskIsSharedSoReleaseOverAnotherWidgetClicksIt)
     second.remove_child(&other);
 }
 
-TEST_F(GtkWindowTest, MotionRaisesEnterOnceThenMoveOrDragAndLeaveClearsTheInsideState)
+TEST_F(GtkWindowControls, MotionRaisesEnterOnceThenMoveOrDragAndLeaveClearsTheInsideState)
 {
     GtkWidget* area = EventWidget(*canvas);
     SendMotion(area, 4, 6, 0);
@@ -143,7 +143,7 @@ TEST_F(GtkWindowTest, MotionRaisesEnterOnceThenMoveOrDragAndLeaveClearsTheInside
             "leave 0,0 b0", "enter 8,6 b0", "move 8,6 b0" }));
 }
 
-TEST_F(GtkWindowTest, WheelStepsAreWholeNotchesAndSmoothScrollKeepsFractions)
+TEST_F(GtkWindowControls, WheelStepsAreWholeNotchesAndSmoothScrollKeepsFractions)
 {
     GtkWidget* area = EventWidget(*canvas);
     SendScroll(area, GDK_SCROLL_UP);
@@ -153,7 +153,7 @@ TEST_F(GtkWindowTest, WheelStepsAreWholeNotchesAndSmoothScrollKeepsFractions)
     EXPECT_EQ(log.lines, (std::vector<std::string> { "wheel 0 1", "wheel 0 -1", "wheel 1 0", "wheel 0 -0.5" }));
 }
 
-TEST_F(GtkWindowTest, KeysBubbleToTheParentAndModifiersGoToTheirOwnEvent)
+TEST_F(GtkWindowControls, KeysBubbleToTheParentAndModifiersGoToTheirOwnEvent)
 {
     EventLog windowLog;
     window->connect(&windowLog, nullptr);
@@ -171,7 +171,7 @@ TEST_F(GtkWindowTest, KeysBubbleToTheParentAndModifiersGoToTheirOwnEvent)
             "modifier 75 m0 @window", "keydown 28 m1 @window", "char 33 @window" }));
 }
 
-TEST_F(GtkWindowTest, HandledKeyStopsBubblingAndTypedCharactersKeepFullUnicode)
+TEST_F(GtkWindowControls, HandledKeyStopsBubblingAndTypedCharactersKeepFullUnicode)
 {
     EventLog windowLog;
     window->connect(&windowLog, nullptr);
@@ -188,7 +188,7 @@ TEST_F(GtkWindowTest, HandledKeyStopsBubblingAndTypedCharactersKeepFullUnicode)
     EXPECT_EQ(log.with("char"), (std::vector<std::string> { "char 55357 @canvas", "char 56832 @canvas" }));
 }
 
-TEST_F(GtkWindowTest, KeyTableCoversLettersDigitsFunctionAndNavigationKeys)
+TEST_F(GtkWindowControls, KeyTableCoversLettersDigitsFunctionAndNavigationKeys)
 {
     const std::pair<guint, uint16_t> cases[]
         = { { GDK_KEY_a, 1 }, { GDK_KEY_Z, 26 }, { GDK_KEY_grave, 27 }, { GDK_KEY_1, 28 }, { GDK_KEY_9, 36 },
@@ -203,7 +203,7 @@ TEST_F(GtkWindowTest, KeyTableCoversLettersDigitsFunctionAndNavigationKeys)
     }
 }
 
-TEST_F(GtkWindowTest, KeyStateFollowsPressAndRelease)
+TEST_F(GtkWindowControls, KeyStateFollowsPressAndRelease)
 {
     GtkWidget* area = EventWidget(*canvas);
     SendKey(area, true, GDK_KEY_Insert);
@@ -213,7 +213,7 @@ TEST_F(GtkWindowTest, KeyStateFollowsPressAndRelease)
     EXPECT_FALSE(gui_app::is_key_down(74));
 }
 
-TEST_F(GtkWindowTest, CloseHandledKeepsTheWindowAndUnhandledHidesIt)
+TEST_F(GtkWindowControls, CloseHandledKeepsTheWindowAndUnhandledHidesIt)
 {
     GtkWidget* top = static_cast<gui_gtk_window*>(window->get_native_widget())->outer();
     EventLog keep(true);
@@ -246,7 +246,7 @@ public:
 
 } // namespace
 
-TEST_F(GtkWindowTest, CanvasPaintsIntoItsBackBufferWhichKeepsTheDrawing)
+TEST_F(GtkWindowControls, CanvasPaintsIntoItsBackBufferWhichKeepsTheDrawing)
 {
     RedPainter red;
     canvas->connect(&red, nullptr);
@@ -263,7 +263,7 @@ TEST_F(GtkWindowTest, CanvasPaintsIntoItsBackBufferWhichKeepsTheDrawing)
     EXPECT_EQ(pixel[3], 255);
 }
 
-TEST_F(GtkWindowTest, CursorKindShowsAtTheNextMoveAndKindZeroKeepsTheWindowsOwn)
+TEST_F(GtkWindowControls, CursorKindShowsAtTheNextMoveAndKindZeroKeepsTheWindowsOwn)
 {
     GtkWidget* area = EventWidget(*canvas);
     GdkWindow* window = gtk_widget_get_window(area);

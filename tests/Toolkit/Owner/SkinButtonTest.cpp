@@ -10,9 +10,9 @@ using namespace ToolkitTest;
 
 namespace {
 
-class SkinButtonTest : public SkinTest {
+class SkinButton : public SkinTest {
 protected:
-    SkinButtonTest()
+    SkinButton()
     {
         impl.create(&front, "OK");
         front.connect(&counter, nullptr);
@@ -28,7 +28,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkinButtonTest, StatesFollowTheMouseAndTheKeys)
+TEST_F(SkinButton, StatesFollowTheMouseAndTheKeys)
 {
     struct Step {
         const char* what;
@@ -60,7 +60,7 @@ TEST_F(SkinButtonTest, StatesFollowTheMouseAndTheKeys)
     EXPECT_EQ(counter.clicks, 2);
 }
 
-TEST_F(SkinButtonTest, EveryStateChangeRepaints)
+TEST_F(SkinButton, EveryStateChangeRepaints)
 {
     QEN_RECORDING_BACKEND_ONLY();
     auto* window = Testing::Fake(surface()->get_native_widget());
@@ -70,7 +70,7 @@ TEST_F(SkinButtonTest, EveryStateChangeRepaints)
     EXPECT_EQ(window->refreshes, before + 2);
 }
 
-TEST_F(SkinButtonTest, ForwarderRaisesSurfaceEventsOnTheFront)
+TEST_F(SkinButton, ForwarderRaisesSurfaceEventsOnTheFront)
 {
     counter.handleDowns = true;
     gui_mouse_event down;
@@ -93,7 +93,7 @@ TEST_F(SkinButtonTest, ForwarderRaisesSurfaceEventsOnTheFront)
     EXPECT_EQ(counter.wheels, 0);
 }
 
-TEST_F(SkinButtonTest, CaptionMovesWhilePressed)
+TEST_F(SkinButton, CaptionMovesWhilePressed)
 {
     front.set_style({ { "text-color", gui_color(0, 0, 200, 255) } });
     impl.set_text("MMMM");
@@ -118,7 +118,7 @@ TEST_F(SkinButtonTest, CaptionMovesWhilePressed)
     EXPECT_EQ(pressed.y, atRest.y + 1);
 }
 
-TEST_F(SkinButtonTest, OwnerDrawnFrontMeasuresItsCaptionPlusTwelve)
+TEST_F(SkinButton, OwnerDrawnFrontMeasuresItsCaptionPlusTwelve)
 {
     gui_button button("Apply", -1);
     gui_size text = gui_painter::measure(nullptr, "Apply", 0);

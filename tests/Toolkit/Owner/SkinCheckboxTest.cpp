@@ -9,9 +9,9 @@ using namespace ToolkitTest;
 
 namespace {
 
-class SkinCheckboxTest : public SkinTest {
+class SkinCheckbox : public SkinTest {
 protected:
-    SkinCheckboxTest()
+    SkinCheckbox()
     {
         impl.create(&front, "Remember me");
         front.connect(&counter, nullptr);
@@ -24,7 +24,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkinCheckboxTest, ClicksAndDoubleClicksToggle)
+TEST_F(SkinCheckbox, ClicksAndDoubleClicksToggle)
 {
     gui_canvas* surface = impl.get_surface();
     Mouse(surface, gui_slot::on_click);
@@ -42,7 +42,7 @@ TEST_F(SkinCheckboxTest, ClicksAndDoubleClicksToggle)
     EXPECT_TRUE(impl.is_checked());
 }
 
-TEST_F(SkinCheckboxTest, BoxIsThreeQuartersOfTheLetterHeightWithinThePart)
+TEST_F(SkinCheckbox, BoxIsThreeQuartersOfTheLetterHeightWithinThePart)
 {
     gui_theme_part part = gui_app::instance().get_theme().check;
     struct Case {
@@ -65,7 +65,7 @@ TEST_F(SkinCheckboxTest, BoxIsThreeQuartersOfTheLetterHeightWithinThePart)
     }
 }
 
-TEST_F(SkinCheckboxTest, BestSizeLeavesRoomAroundTheText)
+TEST_F(SkinCheckbox, BestSizeLeavesRoomAroundTheText)
 {
     gui_size text = gui_painter::measure(nullptr, "Remember me", 0);
     int32_t m = gui_painter::measure(nullptr, "M", 0).height;
@@ -74,7 +74,7 @@ TEST_F(SkinCheckboxTest, BestSizeLeavesRoomAroundTheText)
     EXPECT_EQ(impl.measure(), gui_size(text.width + box.width + 8, std::max(text.height, box.height)));
 }
 
-TEST_F(SkinCheckboxTest, PaintsTheBoxAtTheLeftAndTheCaptionBesideIt)
+TEST_F(SkinCheckbox, PaintsTheBoxAtTheLeftAndTheCaptionBesideIt)
 {
     impl.set_checked(true);
     Paint(impl.get_surface(), { 150, 30 });

@@ -14,7 +14,7 @@ using namespace ToolkitTest;
 
 namespace {
 
-class SkinComboboxTest : public SkinTest {
+class SkinCombobox : public SkinTest {
 protected:
     void Make(uint32_t style, gui_size size = { 120, 24 })
     {
@@ -48,7 +48,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkinComboboxTest, DropDownIsOneRowToFourHundredPixelsHigh)
+TEST_F(SkinCombobox, DropDownIsOneRowToFourHundredPixelsHigh)
 {
     int32_t h = gui_painter::measure(nullptr, "M", 0).height;
     struct Case {
@@ -68,7 +68,7 @@ TEST_F(SkinComboboxTest, DropDownIsOneRowToFourHundredPixelsHigh)
     }
 }
 
-TEST_F(SkinComboboxTest, ArrowButtonOpensAndAListPressChooses)
+TEST_F(SkinCombobox, ArrowButtonOpensAndAListPressChooses)
 {
     Make(0);
     Items(5);
@@ -96,7 +96,7 @@ TEST_F(SkinComboboxTest, ArrowButtonOpensAndAListPressChooses)
     EXPECT_FALSE(combo.is_dropped());
 }
 
-TEST_F(SkinComboboxTest, ReadOnlyOpensAnywhereAndIgnoresTyping)
+TEST_F(SkinCombobox, ReadOnlyOpensAnywhereAndIgnoresTyping)
 {
     Make(1);
     Items(3);
@@ -108,7 +108,7 @@ TEST_F(SkinComboboxTest, ReadOnlyOpensAnywhereAndIgnoresTyping)
     EXPECT_EQ(combo.get_text(), "");
 }
 
-TEST_F(SkinComboboxTest, UpAndDownChooseAroundTheMatchingItem)
+TEST_F(SkinCombobox, UpAndDownChooseAroundTheMatchingItem)
 {
     Make(0);
     Items(10);
@@ -127,7 +127,7 @@ TEST_F(SkinComboboxTest, UpAndDownChooseAroundTheMatchingItem)
     EXPECT_EQ(combo.get_selection(), -1);
 }
 
-TEST_F(SkinComboboxTest, FieldKeysFollowTheTextRules)
+TEST_F(SkinCombobox, FieldKeysFollowTheTextRules)
 {
     Make(0);
     combo.set_text("hello");
@@ -153,7 +153,7 @@ TEST_F(SkinComboboxTest, FieldKeysFollowTheTextRules)
     EXPECT_EQ(counter.changes, 2);
 }
 
-TEST_F(SkinComboboxTest, TypingAtTheEndOfAFullFieldScrollsByOne)
+TEST_F(SkinCombobox, TypingAtTheEndOfAFullFieldScrollsByOne)
 {
     Make(0, { 60, 24 });
     combo.set_text(std::string(30, 'W'));
@@ -167,7 +167,7 @@ TEST_F(SkinComboboxTest, TypingAtTheEndOfAFullFieldScrollsByOne)
     EXPECT_EQ(combo.editor().horizontal_scroll, first + 2);
 }
 
-TEST_F(SkinComboboxTest, CaretBlinksOnlyWhileFocusedAndEditable)
+TEST_F(SkinCombobox, CaretBlinksOnlyWhileFocusedAndEditable)
 {
     Make(0);
     gui_event focus(combo.get_surface());
@@ -187,7 +187,7 @@ TEST_F(SkinComboboxTest, CaretBlinksOnlyWhileFocusedAndEditable)
     EXPECT_FALSE(combo.is_caret_shown());
 }
 
-TEST_F(SkinComboboxTest, PaintsFrameButtonArrowAndText)
+TEST_F(SkinCombobox, PaintsFrameButtonArrowAndText)
 {
     Make(0);
     front.set_style(

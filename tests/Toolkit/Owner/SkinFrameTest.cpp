@@ -10,11 +10,11 @@ using namespace ToolkitTest;
 
 namespace {
 
-using SkinFrameTest = SkinTest;
+using SkinFrame = SkinTest;
 
 } // namespace
 
-TEST_F(SkinFrameTest, BorderCaptionAndContentPlacement)
+TEST_F(SkinFrame, BorderCaptionAndContentPlacement)
 {
     QEN_RECORDING_BACKEND_ONLY();
     gui_frame front("Options");
@@ -50,7 +50,7 @@ TEST_F(SkinFrameTest, BorderCaptionAndContentPlacement)
     EXPECT_EQ(child.get_current_size(), gui_size(130, 100 - th - 15));
 }
 
-TEST_F(SkinFrameTest, CaptionCoversTheFrameLine)
+TEST_F(SkinFrame, CaptionCoversTheFrameLine)
 {
     gui_frame front("");
     gui_skin_frame impl;
@@ -63,7 +63,7 @@ TEST_F(SkinFrameTest, CaptionCoversTheFrameLine)
     EXPECT_EQ(Pixel(25 + caption.width, caption.height / 2), System(16));
 }
 
-TEST_F(SkinFrameTest, NewCaptionShowsAtTheNextPaint)
+TEST_F(SkinFrame, NewCaptionShowsAtTheNextPaint)
 {
     QEN_RECORDING_BACKEND_ONLY();
     gui_frame front("");

@@ -18,11 +18,11 @@ namespace {
 
 constexpr auto kOwnerDrawn = int32_t(gui_style_owner_drawn);
 
-using SkinFrontsTest = SkinTest;
+using SkinFronts = SkinTest;
 
 } // namespace
 
-TEST_F(SkinFrontsTest, OwnerDrawnFrontsWorkThroughTheSkin)
+TEST_F(SkinFronts, OwnerDrawnFrontsWorkThroughTheSkin)
 {
     gui_textbox text("one\ntwo", kOwnerDrawn | 0x2);
     EXPECT_EQ(text.get_contents(), "one\ntwo");
@@ -62,7 +62,7 @@ TEST_F(SkinFrontsTest, OwnerDrawnFrontsWorkThroughTheSkin)
     EXPECT_TRUE(radio.is_checked());
 }
 
-TEST_F(SkinFrontsTest, PartPainterDrawsWithTheSkinForANegativeStyle)
+TEST_F(SkinFronts, PartPainterDrawsWithTheSkinForANegativeStyle)
 {
     gui_paint_event& event = Event();
     gui_widget widget;

@@ -11,8 +11,8 @@ using namespace ToolkitTest;
 
 namespace {
 
-using SkinLabelTest = SkinTest;
-using SkinTogglebuttonTest = SkinTest;
+using SkinLabel = SkinTest;
+using SkinTogglebutton = SkinTest;
 
 // The bounding box of the pixels of a colour.
 gui_rect Ink(cairo_surface_t* surface, const gui_rect& area, gui_color color)
@@ -31,7 +31,7 @@ gui_rect Ink(cairo_surface_t* surface, const gui_rect& area, gui_color color)
 
 } // namespace
 
-TEST_F(SkinLabelTest, DefaultThemeDrawsBlackWrappedTextFromTheTopLeft)
+TEST_F(SkinLabel, DefaultThemeDrawsBlackWrappedTextFromTheTopLeft)
 {
     gui_label front("", 0);
     gui_skin_label impl;
@@ -47,7 +47,7 @@ TEST_F(SkinLabelTest, DefaultThemeDrawsBlackWrappedTextFromTheTopLeft)
     EXPECT_EQ(impl.measure(), gui_painter::measure(nullptr, "one two three four five six", 0));
 }
 
-TEST_F(SkinTogglebuttonTest, RestsPressedWhileCheckedOnceTheMouseLeaves)
+TEST_F(SkinTogglebutton, RestsPressedWhileCheckedOnceTheMouseLeaves)
 {
     gui_togglebutton front("", 0);
     gui_skin_togglebutton impl;

@@ -12,7 +12,7 @@ using namespace ToolkitTest;
 
 namespace {
 
-class SkinListboxTest : public SkinTest {
+class SkinListbox : public SkinTest {
 protected:
     void Make(uint32_t style, gui_size size = { 120, 100 })
     {
@@ -36,11 +36,11 @@ protected:
     EventCounter counter;
 };
 
-using SkinCheckListboxTest = SkinTest;
+using SkinCheckListbox = SkinTest;
 
 } // namespace
 
-TEST_F(SkinListboxTest, SelectionEventsAndSingleSelection)
+TEST_F(SkinListbox, SelectionEventsAndSingleSelection)
 {
     Make(0);
     list.select(1);
@@ -59,7 +59,7 @@ TEST_F(SkinListboxTest, SelectionEventsAndSingleSelection)
     EXPECT_EQ(counter.selects, 3);
 }
 
-TEST_F(SkinListboxTest, SelectedItemsFollowInsertsRemovalsAndReplacements)
+TEST_F(SkinListbox, SelectedItemsFollowInsertsRemovalsAndReplacements)
 {
     Make(1);
     list.select(1);
@@ -79,7 +79,7 @@ TEST_F(SkinListboxTest, SelectedItemsFollowInsertsRemovalsAndReplacements)
     EXPECT_EQ(Selection().size(), 5u);
 }
 
-TEST_F(SkinListboxTest, SortedListsInsertInOrder)
+TEST_F(SkinListbox, SortedListsInsertInOrder)
 {
     Make(0);
     list.clear_items();
@@ -92,7 +92,7 @@ TEST_F(SkinListboxTest, SortedListsInsertInOrder)
     EXPECT_EQ(list.get_item(3), "plum");
 }
 
-TEST_F(SkinListboxTest, RowsUnderThePointerAndKeys)
+TEST_F(SkinListbox, RowsUnderThePointerAndKeys)
 {
     Make(0);
     EXPECT_EQ(list.row_at(5), -1) << "before the first paint";
@@ -114,7 +114,7 @@ TEST_F(SkinListboxTest, RowsUnderThePointerAndKeys)
     EXPECT_EQ(Selection(), std::vector<int32_t> { 0 });
 }
 
-TEST_F(SkinListboxTest, ScrollBarShowsWhenRowsDoNotFit)
+TEST_F(SkinListbox, ScrollBarShowsWhenRowsDoNotFit)
 {
     QEN_RECORDING_BACKEND_ONLY();
     Make(0);
@@ -139,7 +139,7 @@ TEST_F(SkinListboxTest, ScrollBarShowsWhenRowsDoNotFit)
 
 // Selecting scrolls the fewest rows that show the row whole; a selection made before the rows were measured
 // is shown once they are.
-TEST_F(SkinListboxTest, SelectScrollsTheRowIntoView)
+TEST_F(SkinListbox, SelectScrollsTheRowIntoView)
 {
     Make(0);
     std::vector<std::string> many;
@@ -164,7 +164,7 @@ TEST_F(SkinListboxTest, SelectScrollsTheRowIntoView)
     }
 }
 
-TEST_F(SkinListboxTest, HoverHighlightAndTooltip)
+TEST_F(SkinListbox, HoverHighlightAndTooltip)
 {
     Make(0x200, { 60, 100 });
     list.set_items({ "a", "a rather long item text" });
@@ -184,7 +184,7 @@ TEST_F(SkinListboxTest, HoverHighlightAndTooltip)
     EXPECT_EQ(list.get_surface()->get_tooltip(), "");
 }
 
-TEST_F(SkinCheckListboxTest, ChecksFollowPressesRemovalsAndInserts)
+TEST_F(SkinCheckListbox, ChecksFollowPressesRemovalsAndInserts)
 {
     gui_widget front;
     EventCounter counter;

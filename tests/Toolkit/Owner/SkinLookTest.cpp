@@ -15,7 +15,7 @@ constexpr gui_color kLight = System(20);
 constexpr gui_color kField = System(5);
 constexpr gui_color kDisabled = System(17);
 
-class SkinLookTest : public SkinTest {
+class SkinLook : public SkinTest {
 protected:
     // Draws with a look for the widget (none: a plain widget).
     template <typename Fn> void Draw(Fn&& fn, gui_widget* widget = nullptr)
@@ -40,7 +40,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkinLookTest, ButtonFacesByState)
+TEST_F(SkinLook, ButtonFacesByState)
 {
     struct Probe {
         int x, y;
@@ -73,7 +73,7 @@ TEST_F(SkinLookTest, ButtonFacesByState)
     }
 }
 
-TEST_F(SkinLookTest, ButtonEdgesFollowTheBorderStyleEntries)
+TEST_F(SkinLook, ButtonEdgesFollowTheBorderStyleEntries)
 {
     gui_widget widget;
     widget.set_style(
@@ -83,7 +83,7 @@ TEST_F(SkinLookTest, ButtonEdgesFollowTheBorderStyleEntries)
     EXPECT_EQ(Pixel(19, 5), gui_color(1, 2, 3, 255));
 }
 
-TEST_F(SkinLookTest, CheckMarkOfATwelvePixelBox)
+TEST_F(SkinLook, CheckMarkOfATwelvePixelBox)
 {
     Draw([&](gui_skin_look& look) { look.draw_check({ 10, 20, 12, 12 }, 0, 1); });
     // m = 3: the line (9, 3) to (3, 9) and the line (3, 6) to (3, 9), relative to the box.
@@ -101,7 +101,7 @@ TEST_F(SkinLookTest, CheckMarkOfATwelvePixelBox)
     EXPECT_EQ(Count({ 10, 20, 12, 12 }, kBlack), 7 + 3);
 }
 
-TEST_F(SkinLookTest, CheckColoursByStateAndMixedMark)
+TEST_F(SkinLook, CheckColoursByStateAndMixedMark)
 {
     struct Case {
         int state;
@@ -129,7 +129,7 @@ TEST_F(SkinLookTest, CheckColoursByStateAndMixedMark)
     EXPECT_EQ(Pixel(9, 9), kField);
 }
 
-TEST_F(SkinLookTest, RadioDotRadiusFollowsTheMarkSize)
+TEST_F(SkinLook, RadioDotRadiusFollowsTheMarkSize)
 {
     // 14 x 14: radius 7 and dot 3, so the checked dot has radius 4.
     Draw([&](gui_skin_look& look) { look.draw_radio({ 0, 0, 14, 14 }, 0, true); });
@@ -162,7 +162,7 @@ TEST_F(SkinLookTest, RadioDotRadiusFollowsTheMarkSize)
     EXPECT_EQ(Pixel(60, 7), kDark);
 }
 
-TEST_F(SkinLookTest, BackgroundColourChain)
+TEST_F(SkinLook, BackgroundColourChain)
 {
     using namespace Testing;
     TestWidget button(backend, "button", gui_kind_button);
@@ -193,7 +193,7 @@ TEST_F(SkinLookTest, BackgroundColourChain)
     gui_theme::remove_part_override(&button);
 }
 
-TEST_F(SkinLookTest, SelectionAndBorderIgnoreStyleEntries)
+TEST_F(SkinLook, SelectionAndBorderIgnoreStyleEntries)
 {
     gui_widget widget;
     widget.set_style(
@@ -207,7 +207,7 @@ TEST_F(SkinLookTest, SelectionAndBorderIgnoreStyleEntries)
     EXPECT_EQ(Pixel(25, 9), kDark);
 }
 
-TEST_F(SkinLookTest, TabsShrinkUnlessSelectedAndOpenTowardsThePage)
+TEST_F(SkinLook, TabsShrinkUnlessSelectedAndOpenTowardsThePage)
 {
     // Side 1: the page is below. A back tab starts 2 pixels lower and has a light bottom edge.
     Draw([&](gui_skin_look& look) { look.draw_tab({ 0, 0, 20, 10 }, 0, 1); });
@@ -223,7 +223,7 @@ TEST_F(SkinLookTest, TabsShrinkUnlessSelectedAndOpenTowardsThePage)
     EXPECT_EQ(Pixel(49, 5), kDark);
 }
 
-TEST_F(SkinLookTest, CheckSizeIsTheThemesCheckMinimum)
+TEST_F(SkinLook, CheckSizeIsTheThemesCheckMinimum)
 {
     gui_widget widget;
     gui_theme_part part;

@@ -18,9 +18,9 @@ public:
     std::vector<std::string> order;
 };
 
-class SkinRadiobuttonTest : public SkinTest {
+class SkinRadiobutton : public SkinTest {
 protected:
-    SkinRadiobuttonTest()
+    SkinRadiobutton()
     {
         for (int i = 0; i < 3; ++i) {
             fronts.push_back(
@@ -30,7 +30,7 @@ protected:
             fronts.back()->connect(&order, nullptr);
         }
     }
-    ~SkinRadiobuttonTest() override
+    ~SkinRadiobutton() override
     {
         radios.clear();
         fronts.clear();
@@ -56,7 +56,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkinRadiobuttonTest, ClickUnchecksTheCheckedSiblingFirst)
+TEST_F(SkinRadiobutton, ClickUnchecksTheCheckedSiblingFirst)
 {
     Group();
     radios[0]->set_checked(true);
@@ -71,7 +71,7 @@ TEST_F(SkinRadiobuttonTest, ClickUnchecksTheCheckedSiblingFirst)
     EXPECT_EQ(order.order.size(), 2u);
 }
 
-TEST_F(SkinRadiobuttonTest, OnlyTheFirstCheckedSiblingIsUnchecked)
+TEST_F(SkinRadiobutton, OnlyTheFirstCheckedSiblingIsUnchecked)
 {
     Group();
     radios[0]->set_checked(true);
@@ -82,7 +82,7 @@ TEST_F(SkinRadiobuttonTest, OnlyTheFirstCheckedSiblingIsUnchecked)
     EXPECT_TRUE(radios[2]->is_checked());
 }
 
-TEST_F(SkinRadiobuttonTest, WithoutASizerOnlyItselfChanges)
+TEST_F(SkinRadiobutton, WithoutASizerOnlyItselfChanges)
 {
     radios[0]->set_checked(true);
     Click(1);
@@ -95,7 +95,7 @@ TEST_F(SkinRadiobuttonTest, WithoutASizerOnlyItselfChanges)
     EXPECT_FALSE(radios[2]->is_checked());
 }
 
-TEST_F(SkinRadiobuttonTest, StatesAndMark)
+TEST_F(SkinRadiobutton, StatesAndMark)
 {
     gui_skin_radiobutton& radio = *radios[0];
     struct Step {

@@ -10,7 +10,7 @@ using namespace ToolkitTest;
 
 namespace {
 
-class SkinScrollbarTest : public SkinTest {
+class SkinScrollbar : public SkinTest {
 protected:
     // A vertical bar 20 wide and 200 high unless said otherwise.
     void Make(int32_t style = gui_scrollbar_vertical, gui_size size = { 20, 200 })
@@ -36,7 +36,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkinScrollbarTest, PositionStaysWithinRangeLessPage)
+TEST_F(SkinScrollbar, PositionStaysWithinRangeLessPage)
 {
     Make();
     impl->set_range(0, 10);
@@ -56,7 +56,7 @@ TEST_F(SkinScrollbarTest, PositionStaysWithinRangeLessPage)
     EXPECT_EQ(impl->get_thumb().height, 0);
 }
 
-TEST_F(SkinScrollbarTest, ThumbArithmetic)
+TEST_F(SkinScrollbar, ThumbArithmetic)
 {
     struct Case {
         int min, max, page, position;
@@ -89,7 +89,7 @@ TEST_F(SkinScrollbarTest, ThumbArithmetic)
     }
 }
 
-TEST_F(SkinScrollbarTest, ArrowBoxesAndShapes)
+TEST_F(SkinScrollbar, ArrowBoxesAndShapes)
 {
     Make(gui_scrollbar_horizontal, { 100, 16 });
     EXPECT_EQ(impl->get_first_arrow(), gui_rect(0, 0, 20, 16));
@@ -105,7 +105,7 @@ TEST_F(SkinScrollbarTest, ArrowBoxesAndShapes)
     EXPECT_EQ(impl->get_second_arrow(), gui_rect(0, 24, 16, 17));
 }
 
-TEST_F(SkinScrollbarTest, ArrowsStepByOneAndAlwaysReportAChange)
+TEST_F(SkinScrollbar, ArrowsStepByOneAndAlwaysReportAChange)
 {
     Make();
     impl->set_range(0, 10);
@@ -125,7 +125,7 @@ TEST_F(SkinScrollbarTest, ArrowsStepByOneAndAlwaysReportAChange)
     EXPECT_EQ(impl->get_position(), 3);
 }
 
-TEST_F(SkinScrollbarTest, PressesBesideTheThumbPageAndDragsFollowThePointer)
+TEST_F(SkinScrollbar, PressesBesideTheThumbPageAndDragsFollowThePointer)
 {
     Make();
     impl->set_range(0, 100);
@@ -146,7 +146,7 @@ TEST_F(SkinScrollbarTest, PressesBesideTheThumbPageAndDragsFollowThePointer)
     EXPECT_FALSE(impl->is_dragging());
 }
 
-TEST_F(SkinScrollbarTest, KeysAndWheel)
+TEST_F(SkinScrollbar, KeysAndWheel)
 {
     Make();
     impl->set_range(0, 100);
@@ -180,7 +180,7 @@ TEST_F(SkinScrollbarTest, KeysAndWheel)
     }
 }
 
-TEST_F(SkinScrollbarTest, PaintsRaisedArrowsAndThumb)
+TEST_F(SkinScrollbar, PaintsRaisedArrowsAndThumb)
 {
     Make(gui_scrollbar_vertical, { 20, 100 });
     impl->set_range(0, 10);

@@ -12,7 +12,7 @@ namespace {
 constexpr int32_t kHorizontal = 0x01000000;
 constexpr int32_t kVertical = 0x02000000;
 
-class SkinSliderTest : public SkinTest {
+class SkinSlider : public SkinTest {
 protected:
     void Make(int32_t style, gui_size size)
     {
@@ -29,7 +29,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkinSliderTest, PointerPositionMapsOntoTheRange)
+TEST_F(SkinSlider, PointerPositionMapsOntoTheRange)
 {
     Make(kHorizontal, { 112, 24 });
     struct Case {
@@ -46,7 +46,7 @@ TEST_F(SkinSliderTest, PointerPositionMapsOntoTheRange)
     EXPECT_EQ(slider.get_position(), 25);
 }
 
-TEST_F(SkinSliderTest, ChangesAreReportedOnlyWhenThePositionMoves)
+TEST_F(SkinSlider, ChangesAreReportedOnlyWhenThePositionMoves)
 {
     Make(kVertical, { 24, 112 });
     counter.changes = 0;
@@ -73,7 +73,7 @@ TEST_F(SkinSliderTest, ChangesAreReportedOnlyWhenThePositionMoves)
     EXPECT_EQ(slider.get_position(), 80);
 }
 
-TEST_F(SkinSliderTest, TicksMarkEveryIntervalAcrossTheRange)
+TEST_F(SkinSlider, TicksMarkEveryIntervalAcrossTheRange)
 {
     Make(kHorizontal, { 112, 40 });
     slider.set_tick_interval(25);
@@ -89,7 +89,7 @@ TEST_F(SkinSliderTest, TicksMarkEveryIntervalAcrossTheRange)
     EXPECT_TRUE(vertical.tick_offsets(112).empty());
 }
 
-TEST_F(SkinSliderTest, PaintsTrackTicksAndThumb)
+TEST_F(SkinSlider, PaintsTrackTicksAndThumb)
 {
     Make(kHorizontal, { 112, 40 });
     slider.set_tick_interval(50);
@@ -107,7 +107,7 @@ TEST_F(SkinSliderTest, PaintsTrackTicksAndThumb)
 }
 
 // At its best size the track and the whole thumb lie inside the surface, both ways.
-TEST_F(SkinSliderTest, BestSizeHoldsTheTrackAndTheThumb)
+TEST_F(SkinSlider, BestSizeHoldsTheTrackAndTheThumb)
 {
     for (int32_t style : { kHorizontal, kVertical }) {
         SCOPED_TRACE(style);

@@ -14,13 +14,13 @@ using namespace ToolkitTest;
 
 namespace {
 
-using SkinSeparatorTest = SkinTest;
-using SkinStaticImageTest = SkinTest;
-using SkinMenuTest = SkinTest;
+using SkinSeparator = SkinTest;
+using SkinStaticImage = SkinTest;
+using SkinMenu = SkinTest;
 
 } // namespace
 
-TEST_F(SkinSeparatorTest, TakesNoRoomAndReportsNoEvents)
+TEST_F(SkinSeparator, TakesNoRoomAndReportsNoEvents)
 {
     gui_widget front;
     EventCounter counter;
@@ -35,7 +35,7 @@ TEST_F(SkinSeparatorTest, TakesNoRoomAndReportsNoEvents)
     EXPECT_EQ(Pixel(5, 5).a, 0) << "nothing drawn";
 }
 
-TEST_F(SkinStaticImageTest, DrawsItsImageAtTheTopLeftUnscaled)
+TEST_F(SkinStaticImage, DrawsItsImageAtTheTopLeftUnscaled)
 {
     gui_widget front;
     gui_skin_staticimage still;
@@ -62,7 +62,7 @@ TEST_F(SkinStaticImageTest, DrawsItsImageAtTheTopLeftUnscaled)
     EXPECT_EQ(still.get_image(), nullptr);
 }
 
-TEST_F(SkinMenuTest, OwnerDrawnFrontsAnswerFixedValues)
+TEST_F(SkinMenu, OwnerDrawnFrontsAnswerFixedValues)
 {
     constexpr auto kOwnerDrawn = int32_t(gui_style_owner_drawn);
     gui_menubar bar(kOwnerDrawn);

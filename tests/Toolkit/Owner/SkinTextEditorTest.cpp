@@ -15,7 +15,7 @@ constexpr uint32_t kWordWrap = 4;
 constexpr uint32_t kPassword = 8;
 constexpr uint32_t kReadOnly = 1;
 
-class SkinTextEditorTest : public testing::Test {
+class SkinTextEditor : public testing::Test {
 protected:
     void Make(const std::string& text, uint32_t style = 0)
     {
@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkinTextEditorTest, SetTextSplitsLinesAndDropsCarriageReturns)
+TEST_F(SkinTextEditor, SetTextSplitsLinesAndDropsCarriageReturns)
 {
     struct Case {
         const char* text;
@@ -81,7 +81,7 @@ TEST_F(SkinTextEditorTest, SetTextSplitsLinesAndDropsCarriageReturns)
     }
 }
 
-TEST_F(SkinTextEditorTest, KeySequences)
+TEST_F(SkinTextEditor, KeySequences)
 {
     struct KeyPress {
         uint16_t key;
@@ -152,7 +152,7 @@ TEST_F(SkinTextEditorTest, KeySequences)
     }
 }
 
-TEST_F(SkinTextEditorTest, TypedCharactersAndEnter)
+TEST_F(SkinTextEditor, TypedCharactersAndEnter)
 {
     Make("ac");
     editor.caret = 1;
@@ -179,7 +179,7 @@ TEST_F(SkinTextEditorTest, TypedCharactersAndEnter)
     EXPECT_EQ(editor.caret, 0);
 }
 
-TEST_F(SkinTextEditorTest, TypedCharactersKeepTheirUtf8Bytes)
+TEST_F(SkinTextEditor, TypedCharactersKeepTheirUtf8Bytes)
 {
     Make("", kPassword);
     editor.character(0xE9, false);
@@ -193,7 +193,7 @@ TEST_F(SkinTextEditorTest, TypedCharactersKeepTheirUtf8Bytes)
     EXPECT_EQ(editor.length(), 5);
 }
 
-TEST_F(SkinTextEditorTest, ClipboardCutCopyAndPaste)
+TEST_F(SkinTextEditor, ClipboardCutCopyAndPaste)
 {
     Make("hello world");
     editor.set_selection(7, 11);
@@ -221,7 +221,7 @@ TEST_F(SkinTextEditorTest, ClipboardCutCopyAndPaste)
     EXPECT_EQ(editor.get_text(), "secret");
 }
 
-TEST_F(SkinTextEditorTest, MultiLinePasteOpensLinesAfterTheCaretLine)
+TEST_F(SkinTextEditor, MultiLinePasteOpensLinesAfterTheCaretLine)
 {
     Make("AB", kMultiLine);
     editor.caret = 1;
@@ -233,7 +233,7 @@ TEST_F(SkinTextEditorTest, MultiLinePasteOpensLinesAfterTheCaretLine)
     EXPECT_EQ(editor.caret, 1);
 }
 
-TEST_F(SkinTextEditorTest, PasswordMaskFollowsEveryEdit)
+TEST_F(SkinTextEditor, PasswordMaskFollowsEveryEdit)
 {
     Make("abc", kPassword);
     EXPECT_EQ(editor.mask(), "***");
@@ -247,7 +247,7 @@ TEST_F(SkinTextEditorTest, PasswordMaskFollowsEveryEdit)
     EXPECT_EQ(editor.shown_line(0), "**");
 }
 
-TEST_F(SkinTextEditorTest, HitTestsFindTheNearestBoundary)
+TEST_F(SkinTextEditor, HitTestsFindTheNearestBoundary)
 {
     Make("abcdef\nxyz", kMultiLine);
     struct Case {
@@ -270,7 +270,7 @@ TEST_F(SkinTextEditorTest, HitTestsFindTheNearestBoundary)
     }
 }
 
-TEST_F(SkinTextEditorTest, MouseSelectionAndDoubleClick)
+TEST_F(SkinTextEditor, MouseSelectionAndDoubleClick)
 {
     Make("one two  three");
     // As the last paint found: the whole line shown.
@@ -302,7 +302,7 @@ TEST_F(SkinTextEditorTest, MouseSelectionAndDoubleClick)
     EXPECT_EQ(editor.get_selected_text(), "abc");
 }
 
-TEST_F(SkinTextEditorTest, WrappedLayoutStartsRowsWhereTheTextBreaks)
+TEST_F(SkinTextEditor, WrappedLayoutStartsRowsWhereTheTextBreaks)
 {
     Make("abcdefgh", kMultiLine | kWordWrap);
     Layout(40);
@@ -312,7 +312,7 @@ TEST_F(SkinTextEditorTest, WrappedLayoutStartsRowsWhereTheTextBreaks)
     EXPECT_EQ(editor.x_at(8), 40);
 }
 
-TEST_F(SkinTextEditorTest, TopLineFollowsTheCaretLineOneStepAtATime)
+TEST_F(SkinTextEditor, TopLineFollowsTheCaretLineOneStepAtATime)
 {
     Make("1\n2\n3\n4\n5", kMultiLine);
     Press(gui_key_down);
@@ -330,7 +330,7 @@ TEST_F(SkinTextEditorTest, TopLineFollowsTheCaretLineOneStepAtATime)
 }
 
 // Measures are kept per line and made only for what is on view: counted calls, not time.
-TEST_F(SkinTextEditorTest, LayoutMeasuresOnlyTheVisibleTextAndKeepsItsMeasures)
+TEST_F(SkinTextEditor, LayoutMeasuresOnlyTheVisibleTextAndKeepsItsMeasures)
 {
     int calls = 0;
     auto counting = [&](const std::string& text, int32_t) {

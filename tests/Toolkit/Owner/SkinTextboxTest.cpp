@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kTextboxMultiLine = 2;
 
-class SkinTextboxTest : public SkinTest {
+class SkinTextbox : public SkinTest {
 protected:
     void Make(const std::string& text, uint32_t style, gui_size size = { 150, 80 })
     {
@@ -39,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkinTextboxTest, ScrollBarAppearsWhenLinesDoNotFit)
+TEST_F(SkinTextbox, ScrollBarAppearsWhenLinesDoNotFit)
 {
     QEN_RECORDING_BACKEND_ONLY();
     Make("1\n2\n3\n4\n5\n6\n7\n8\n9\n10", kTextboxMultiLine);
@@ -63,7 +63,7 @@ TEST_F(SkinTextboxTest, ScrollBarAppearsWhenLinesDoNotFit)
     EXPECT_FALSE(box.get_scrollbar()->is_visible());
 }
 
-TEST_F(SkinTextboxTest, CaretBlinksOnlyWhileFocused)
+TEST_F(SkinTextbox, CaretBlinksOnlyWhileFocused)
 {
     Make("text", 0);
     box.blink(0);
@@ -87,7 +87,7 @@ TEST_F(SkinTextboxTest, CaretBlinksOnlyWhileFocused)
     EXPECT_FALSE(box.is_caret_shown());
 }
 
-TEST_F(SkinTextboxTest, TypingShowsTheCaretAndReportsChanges)
+TEST_F(SkinTextbox, TypingShowsTheCaretAndReportsChanges)
 {
     QEN_RECORDING_BACKEND_ONLY();
     Make("", 0);
@@ -111,7 +111,7 @@ TEST_F(SkinTextboxTest, TypingShowsTheCaretAndReportsChanges)
     EXPECT_EQ(box.get_text(), "ho");
 }
 
-TEST_F(SkinTextboxTest, ReadOnlyStillSelectsWithTheMouse)
+TEST_F(SkinTextbox, ReadOnlyStillSelectsWithTheMouse)
 {
     Make("one two", 1);
     Paint(box.get_surface(), { 150, 80 });
@@ -122,7 +122,7 @@ TEST_F(SkinTextboxTest, ReadOnlyStillSelectsWithTheMouse)
     EXPECT_EQ(box.get_selected_text(), "one");
 }
 
-TEST_F(SkinTextboxTest, PaintsFrameTextSelectionAndCaret)
+TEST_F(SkinTextbox, PaintsFrameTextSelectionAndCaret)
 {
     Make("MMMM", 0);
     gui_event focus(box.get_surface());
@@ -141,7 +141,7 @@ TEST_F(SkinTextboxTest, PaintsFrameTextSelectionAndCaret)
     EXPECT_FALSE(Any({ 2 + width + 1, 2, 100, LineHeight() }, System(13)));
 }
 
-TEST_F(SkinTextboxTest, LongLineScrollsUntilTheCaretIsInside)
+TEST_F(SkinTextbox, LongLineScrollsUntilTheCaretIsInside)
 {
     Make(std::string(40, 'W'), 0, { 60, 30 });
     box.editor().caret = 40;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr auto kToolbarOwnerDrawn = int32_t(gui_style_owner_drawn);
 
-class SkinToolbarTest : public SkinTest {
+class SkinToolbar : public SkinTest {
 protected:
     gui_tool& Tool(int32_t kind, const std::string& label = "")
     {
@@ -30,7 +30,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkinToolbarTest, ToolsAskForTheWidthOfTheirForm)
+TEST_F(SkinToolbar, ToolsAskForTheWidthOfTheirForm)
 {
     int32_t tw = gui_painter::measure(nullptr, "Open", 0).width;
     struct Case {
@@ -57,7 +57,7 @@ TEST_F(SkinToolbarTest, ToolsAskForTheWidthOfTheirForm)
     }
 }
 
-TEST_F(SkinToolbarTest, StripHidesToolsThatDoNotFit)
+TEST_F(SkinToolbar, StripHidesToolsThatDoNotFit)
 {
     gui_toolbar bar(kToolbarOwnerDrawn);
     int32_t id = 1;
@@ -75,7 +75,7 @@ TEST_F(SkinToolbarTest, StripHidesToolsThatDoNotFit)
     EXPECT_TRUE(tools[2]->is_visible());
 }
 
-TEST_F(SkinToolbarTest, DropDownOpensItsColumnAndAnyClickInItCloses)
+TEST_F(SkinToolbar, DropDownOpensItsColumnAndAnyClickInItCloses)
 {
     gui_toolbar bar(kToolbarOwnerDrawn);
     gui_tool& dropdown = Tool(GUI_TOOL_DROPDOWN, "More");
@@ -117,7 +117,7 @@ TEST_F(SkinToolbarTest, DropDownOpensItsColumnAndAnyClickInItCloses)
     EXPECT_EQ(members[0]->get_inner_position(), gui_point(5, 5 + 0));
 }
 
-TEST_F(SkinToolbarTest, RadioToolsOfTheStripFormOneGroup)
+TEST_F(SkinToolbar, RadioToolsOfTheStripFormOneGroup)
 {
     gui_toolbar bar(kToolbarOwnerDrawn);
     gui_tool& a = Tool(GUI_TOOL_RADIOBUTTON, "A");
@@ -132,7 +132,7 @@ TEST_F(SkinToolbarTest, RadioToolsOfTheStripFormOneGroup)
     EXPECT_TRUE(b.get_state());
 }
 
-TEST_F(SkinToolbarTest, ToolStatesFollowMouseKindAndEnabledFlag)
+TEST_F(SkinToolbar, ToolStatesFollowMouseKindAndEnabledFlag)
 {
     gui_tool& toggle = Tool(GUI_TOOL_TOGGLEBUTTON, "T");
     auto* impl = dynamic_cast<gui_skin_tool*>(toggle.get_impl());

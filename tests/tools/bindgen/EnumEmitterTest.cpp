@@ -3,7 +3,7 @@
 #include "tools/bindgen/EnumEmitter.h"
 
 #include "API/Root/tree/APINode.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "tools/bindgen/BindgenCommand.h"
 

@@ -28,7 +28,7 @@ void WriteAll(const String& path, const String& text)
     file << text;
 }
 
-class GeneratedFileWriterTest : public ::testing::Test {
+class GeneratedFileWriterOnDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -81,7 +81,7 @@ TEST(GeneratedFileWriter, MergeReplacesOnlyMarkerLines)
     }
 }
 
-TEST_F(GeneratedFileWriterTest, SameTextTwiceWritesOnce)
+TEST_F(GeneratedFileWriterOnDisk, SameTextTwiceWritesOnce)
 {
     GeneratedFileWriter writer;
     QEN::LogCapture log;
@@ -93,7 +93,7 @@ TEST_F(GeneratedFileWriterTest, SameTextTwiceWritesOnce)
     EXPECT_EQ(log.Count(), 0u) << log.Text();
 }
 
-TEST_F(GeneratedFileWriterTest, MemberFileKeepsItsBodyWhenTheHeadChanges)
+TEST_F(GeneratedFileWriterOnDisk, MemberFileKeepsItsBodyWhenTheHeadChanges)
 {
     GeneratedFileWriter writer;
     const String path = Path("Method_Resize.cpp");
@@ -104,7 +104,7 @@ TEST_F(GeneratedFileWriterTest, MemberFileKeepsItsBodyWhenTheHeadChanges)
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Info, "Modifying file: " + path)) << log.Text();
 }
 
-TEST_F(GeneratedFileWriterTest, CrLfFileEqualToTheTextIsNotRewritten)
+TEST_F(GeneratedFileWriterOnDisk, CrLfFileEqualToTheTextIsNotRewritten)
 {
     GeneratedFileWriter writer;
     const String path = Path("Widget.h.gen");
@@ -114,7 +114,7 @@ TEST_F(GeneratedFileWriterTest, CrLfFileEqualToTheTextIsNotRewritten)
     EXPECT_EQ(ReadAll(path), "a\r\nb\r\n");
 }
 
-TEST_F(GeneratedFileWriterTest, EmptyExistingFileIsReplacedWithoutMerge)
+TEST_F(GeneratedFileWriterOnDisk, EmptyExistingFileIsReplacedWithoutMerge)
 {
     GeneratedFileWriter writer;
     const String path = Path("Method_A.cpp");
@@ -123,7 +123,7 @@ TEST_F(GeneratedFileWriterTest, EmptyExistingFileIsReplacedWithoutMerge)
     EXPECT_EQ(ReadAll(path), "VOODOO void A() {\n}\n");
 }
 
-TEST_F(GeneratedFileWriterTest, NewMemberFileIsReportedAndCreated)
+TEST_F(GeneratedFileWriterOnDisk, NewMemberFileIsReportedAndCreated)
 {
     GeneratedFileWriter writer;
     const String path = Path("Method_B.cpp");
@@ -133,7 +133,7 @@ TEST_F(GeneratedFileWriterTest, NewMemberFileIsReportedAndCreated)
     EXPECT_EQ(ReadAll(path), "VOODOO void B() {\n}\n");
 }
 
-TEST_F(GeneratedFileWriterTest, UnreadableExistingFileIsNeverOverwritten)
+TEST_F(GeneratedFileWriterOnDisk, UnreadableExistingFileIsNeverOverwritten)
 {
     GeneratedFileWriter writer;
     const String path = Path("Method_C.cpp");
@@ -145,7 +145,7 @@ TEST_F(GeneratedFileWriterTest, UnreadableExistingFileIsNeverOverwritten)
     EXPECT_EQ(writer.Written(), 0);
 }
 
-TEST_F(GeneratedFileWriterTest, WriteIfChangedLeavesAnEqualFileUntouched)
+TEST_F(GeneratedFileWriterOnDisk, WriteIfChangedLeavesAnEqualFileUntouched)
 {
     const String path = Path("Root.gen.cpp");
     ASSERT_TRUE(GeneratedFileWriter::WriteIfChanged(path, "one\n"));

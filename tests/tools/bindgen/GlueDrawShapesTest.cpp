@@ -23,7 +23,7 @@ const char* const kDrawNatives = "Draw API/Draw/DrawModule.h\n"
                                  "after Draw.Shape.Finish Draw::RegisterShapeURI API/Draw/DrawModule.h\n"
                                  "late Draw.Painter.Tick\n";
 
-class GlueDrawShapesTest : public ::testing::Test {
+class GlueDrawShapes : public ::testing::Test {
 protected:
     void TearDown() override { QEN::gAPI.reset(); }
 
@@ -73,7 +73,7 @@ String DrawSlots(const String& line)
     return slots;
 }
 
-TEST_F(GlueDrawShapesTest, RedeclaredInterfaceMembersHaveNoAccessorNodes)
+TEST_F(GlueDrawShapes, RedeclaredInterfaceMembersHaveNoAccessorNodes)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -87,7 +87,7 @@ TEST_F(GlueDrawShapesTest, RedeclaredInterfaceMembersHaveNoAccessorNodes)
     EXPECT_NE(files.at("Context.gen.cpp").find("\"Draw.Context._Set_Scale\""), String::npos);
 }
 
-TEST_F(GlueDrawShapesTest, CopyMarkersAndEventsAreKeptWithNullSlots)
+TEST_F(GlueDrawShapes, CopyMarkersAndEventsAreKeptWithNullSlots)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -99,7 +99,7 @@ TEST_F(GlueDrawShapesTest, CopyMarkersAndEventsAreKeptWithNullSlots)
     EXPECT_EQ(slots["Draw.Data.Fragment"], "x---");
 }
 
-TEST_F(GlueDrawShapesTest, AStepRunsBetweenTwoRecords)
+TEST_F(GlueDrawShapes, AStepRunsBetweenTwoRecords)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -110,7 +110,7 @@ TEST_F(GlueDrawShapesTest, AStepRunsBetweenTwoRecords)
     EXPECT_EQ(DrawURI(lines[1]), "Draw.Shape.FindURI");
 }
 
-TEST_F(GlueDrawShapesTest, TheTickCallerIsStoredAfterTheAccessorNodes)
+TEST_F(GlueDrawShapes, TheTickCallerIsStoredAfterTheAccessorNodes)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -142,7 +142,7 @@ TEST_F(GlueDrawShapesTest, TheTickCallerIsStoredAfterTheAccessorNodes)
         << text.substr(step, 200);
 }
 
-TEST_F(GlueDrawShapesTest, WithoutTheLateLineTheTickKeepsItsLuaCaller)
+TEST_F(GlueDrawShapes, WithoutTheLateLineTheTickKeepsItsLuaCaller)
 {
     const std::map<String, String> files
         = Emit("Draw API/Draw/DrawModule.h\n"
@@ -157,7 +157,7 @@ TEST_F(GlueDrawShapesTest, WithoutTheLateLineTheTickKeepsItsLuaCaller)
     }
 }
 
-TEST_F(GlueDrawShapesTest, ALateLineForAnUnknownNodeIsAnError)
+TEST_F(GlueDrawShapes, ALateLineForAnUnknownNodeIsAnError)
 {
     Emit("Draw API/Draw/DrawModule.h\nafter Draw.Shape.Finish Draw::RegisterShapeURI API/Draw/DrawModule.h\n"
          "late Draw.Painter.Nothing\n");

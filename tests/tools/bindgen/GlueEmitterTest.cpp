@@ -23,7 +23,7 @@ using Bindgen::GlueNatives;
 const String kData = QEN_SOURCE_DIR "/tests/tools/data/";
 const String kSampleGolden = QEN_SOURCE_DIR "/tests/tools/bindgen/golden-glue/";
 
-class GlueEmitterTest : public ::testing::Test {
+class GlueEmitterOutput : public ::testing::Test {
 protected:
     void TearDown() override { QEN::gAPI.reset(); }
 
@@ -52,7 +52,7 @@ bool Has(const String& text, const String& part)
     return text.find(part) != String::npos;
 }
 
-TEST_F(GlueEmitterTest, OneFilePerClassPlusRegistrationAndHandles)
+TEST_F(GlueEmitterOutput, OneFilePerClassPlusRegistrationAndHandles)
 {
     const std::map<String, String> files = Emit();
     std::vector<String> names;
@@ -65,7 +65,7 @@ TEST_F(GlueEmitterTest, OneFilePerClassPlusRegistrationAndHandles)
             "_Res_Image.gen.cpp" }));
 }
 
-TEST_F(GlueEmitterTest, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
+TEST_F(GlueEmitterOutput, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
 {
     const std::map<String, String> files = Emit();
     const String& widget = files.at("Widget.gen.cpp");
@@ -130,7 +130,7 @@ String RecordLine(const String& text, const String& uri)
     return text.substr(start, text.find('\n', start) - start);
 }
 
-TEST_F(GlueEmitterTest, ConstructorsClonesAndCallbacksGetTheirLuaShapes)
+TEST_F(GlueEmitterOutput, ConstructorsClonesAndCallbacksGetTheirLuaShapes)
 {
     const std::map<String, String> files = Emit();
     const String& widget = files.at("Widget.gen.cpp");
@@ -175,7 +175,7 @@ TEST_F(GlueEmitterTest, ConstructorsClonesAndCallbacksGetTheirLuaShapes)
     }
 }
 
-TEST_F(GlueEmitterTest, ExceptionTableLeavesMembersToHandWrittenGlue)
+TEST_F(GlueEmitterOutput, ExceptionTableLeavesMembersToHandWrittenGlue)
 {
     const GlueExceptions exceptions = GlueExceptions::Parse(
         "# hand-written\nSample.Point no native yet\n  Sample.Widget.Count\tkept by hand  # comment\n\n");
@@ -200,7 +200,7 @@ TEST_F(GlueEmitterTest, ExceptionTableLeavesMembersToHandWrittenGlue)
 }
 
 // Nothing declared is left unbound in silence: each way a member can miss its native is an error naming it.
-TEST_F(GlueEmitterTest, UnboundMembersAreErrorsUnlessExcepted)
+TEST_F(GlueEmitterOutput, UnboundMembersAreErrorsUnlessExcepted)
 {
     struct Case {
         const char* name;
@@ -239,7 +239,7 @@ TEST_F(GlueEmitterTest, UnboundMembersAreErrorsUnlessExcepted)
 
 // A class's header, the module's registration header and a bare natives header are found by file name wherever
 // they sit in the module's folder; a missing or shared name is an error, never a guess at a path.
-TEST_F(GlueEmitterTest, HeadersAreFoundThroughTheIndex)
+TEST_F(GlueEmitterOutput, HeadersAreFoundThroughTheIndex)
 {
     const String root = "Root API/Root/RootModule.h\n";
     const String sample = "Sample API/Sample/SampleModule.h\nSample API/Sample/shapes/Point.h\n"
@@ -289,7 +289,7 @@ TEST_F(GlueEmitterTest, HeadersAreFoundThroughTheIndex)
     }
 }
 
-TEST_F(GlueEmitterTest, NativesTableNamesHeadersAndPlainNames)
+TEST_F(GlueEmitterOutput, NativesTableNamesHeadersAndPlainNames)
 {
     const GlueNatives natives = GlueNatives::Parse("# where\nSample API/Sample/Run.h\nSample API/Sample/More.h\n"
                                                    "Sample.Widget API/Other/WidgetCore.h plain\n");
@@ -320,7 +320,7 @@ TEST_F(GlueEmitterTest, NativesTableNamesHeadersAndPlainNames)
 
 // A type the description names without declaring it is carried by the engine class the natives table gives it:
 // its values are strong handles of that class, in arrays too.
-TEST_F(GlueEmitterTest, NativesTableNamesTheClassOfAnUndeclaredType)
+TEST_F(GlueEmitterOutput, NativesTableNamesTheClassOfAnUndeclaredType)
 {
     auto emitRecords = [&](const char* natives) {
         QEN::StrongPtr<Root::APINode> module
@@ -368,7 +368,7 @@ TEST_F(GlueEmitterTest, NativesTableNamesTheClassOfAnUndeclaredType)
 }
 
 // A module without generated module nodes writes no empty table (no valid C++).
-TEST_F(GlueEmitterTest, NoEmptyModuleTable)
+TEST_F(GlueEmitterOutput, NoEmptyModuleTable)
 {
     const std::map<String, String> files
         = Emit(GlueExceptions::Parse("Sample.Main left out\nSample.Reset left out\n"), GlueNatives());
@@ -377,14 +377,14 @@ TEST_F(GlueEmitterTest, NoEmptyModuleTable)
     EXPECT_FALSE(Has(registration, "[] = {\n};"));
 }
 
-TEST_F(GlueEmitterTest, SameTreeGivesTheSameTexts)
+TEST_F(GlueEmitterOutput, SameTreeGivesTheSameTexts)
 {
     EXPECT_EQ(Emit(), Emit());
 }
 
 // Creators, the cloner, a callback and a tick, static, read-only, enumeration and array properties, and the module's
 // own function and property, as whole files.
-TEST_F(GlueEmitterTest, WidgetAndRegistrationMatchTheirGoldenFiles)
+TEST_F(GlueEmitterOutput, WidgetAndRegistrationMatchTheirGoldenFiles)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();

@@ -32,7 +32,7 @@ String ReadText(const String& path)
     return text.str();
 }
 
-class GlueGameShapesTest : public ::testing::Test {
+class GlueGameShapes : public ::testing::Test {
 protected:
     void TearDown() override { QEN::gAPI.reset(); }
 
@@ -61,7 +61,7 @@ bool HasText(const String& text, const String& part)
     return text.find(part) != String::npos;
 }
 
-TEST_F(GlueGameShapesTest, FilesMatchTheirGoldenFiles)
+TEST_F(GlueGameShapes, FilesMatchTheirGoldenFiles)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -75,7 +75,7 @@ TEST_F(GlueGameShapesTest, FilesMatchTheirGoldenFiles)
     }
 }
 
-TEST_F(GlueGameShapesTest, EachArrayGetsItsShape)
+TEST_F(GlueGameShapes, EachArrayGetsItsShape)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -122,7 +122,7 @@ TEST_F(GlueGameShapesTest, EachArrayGetsItsShape)
 }
 
 // A sequence array's Lua setter reads its values by index; its other callers and the other arrays are unchanged.
-TEST_F(GlueGameShapesTest, SequenceArraysAreReadByIndex)
+TEST_F(GlueGameShapes, SequenceArraysAreReadByIndex)
 {
     const String plain = Emit().at("Board.gen.cpp");
     QEN::gAPI.reset();
@@ -137,7 +137,7 @@ TEST_F(GlueGameShapesTest, SequenceArraysAreReadByIndex)
     EXPECT_EQ(restored, plain);
 }
 
-TEST_F(GlueGameShapesTest, NativesLinesThatNameNoArrayAreRefused)
+TEST_F(GlueGameShapes, NativesLinesThatNameNoArrayAreRefused)
 {
     const struct {
         const char* line;

@@ -20,7 +20,7 @@ using Bindgen::GlueType;
 
 const String kModelData = QEN_SOURCE_DIR "/tests/tools/data/";
 
-class GlueModelTest : public ::testing::Test {
+class GlueModel : public ::testing::Test {
 protected:
     void TearDown() override { QEN::gAPI.reset(); }
 
@@ -56,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(GlueModelTest, ChildrenKeepTheDescriptionsOrderAndClassesTheirFacts)
+TEST_F(GlueModel, ChildrenKeepTheDescriptionsOrderAndClassesTheirFacts)
 {
     const GlueModule model = Read({ kModelData + "BindgenRoot.xml", kModelData + "BindgenSample.xml" }, "Sample");
     EXPECT_EQ(model.name, "Sample");
@@ -85,7 +85,7 @@ TEST_F(GlueModelTest, ChildrenKeepTheDescriptionsOrderAndClassesTheirFacts)
             EXPECT_TRUE(model.classes[child.index].record);
 }
 
-TEST_F(GlueModelTest, MembersHoldTheirFlagsTypesArgumentsAndHiddenNodes)
+TEST_F(GlueModel, MembersHoldTheirFlagsTypesArgumentsAndHiddenNodes)
 {
     const GlueModule model = Read({ kModelData + "BindgenRoot.xml", kModelData + "BindgenSample.xml" }, "Sample");
     struct Argument {
@@ -167,7 +167,7 @@ TEST_F(GlueModelTest, MembersHoldTheirFlagsTypesArgumentsAndHiddenNodes)
     EXPECT_TRUE(Find(model, "Sample.Widget.Child")->value.pointer);
 }
 
-TEST_F(GlueModelTest, ClassesOfOtherModulesNetworkFunctionsParentLinksAndRedeclaredMembers)
+TEST_F(GlueModel, ClassesOfOtherModulesNetworkFunctionsParentLinksAndRedeclaredMembers)
 {
     {
         const GlueModule model = Read(
@@ -201,7 +201,7 @@ TEST_F(GlueModelTest, ClassesOfOtherModulesNetworkFunctionsParentLinksAndRedecla
     }
 }
 
-TEST_F(GlueModelTest, NamedNodesAreLookedUpInTheWholeTree)
+TEST_F(GlueModel, NamedNodesAreLookedUpInTheWholeTree)
 {
     const GlueModule model = Read({ kModelData + "BindgenRoot.xml", kModelData + "BindgenSample.xml" }, "Sample",
         { "Sample.Widget.Values", "Sample.Widget.Count", "Sample.Widget.Missing", "Root.Callback" });

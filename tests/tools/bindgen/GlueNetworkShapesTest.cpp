@@ -29,7 +29,7 @@ const std::map<String, String> kRelayFaults = {
     { "Relay.Peer.Batch", "a network function taking records" },
 };
 
-class GlueNetworkShapesTest : public ::testing::Test {
+class GlueNetworkShapes : public ::testing::Test {
 protected:
     void TearDown() override { QEN::gAPI.reset(); }
 
@@ -68,7 +68,7 @@ String NetworkRecord(const String& text, const String& uri)
     return start == String::npos ? String() : text.substr(start, text.find('\n', start) - start);
 }
 
-TEST_F(GlueNetworkShapesTest, PeerFileMatchesItsGoldenFile)
+TEST_F(GlueNetworkShapes, PeerFileMatchesItsGoldenFile)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -83,7 +83,7 @@ TEST_F(GlueNetworkShapesTest, PeerFileMatchesItsGoldenFile)
     EXPECT_EQ(text, golden.str());
 }
 
-TEST_F(GlueNetworkShapesTest, EachNetworkFunctionHasItsCallersAndTakesItsIdRightAfterItsRecord)
+TEST_F(GlueNetworkShapes, EachNetworkFunctionHasItsCallersAndTakesItsIdRightAfterItsRecord)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -123,7 +123,7 @@ TEST_F(GlueNetworkShapesTest, EachNetworkFunctionHasItsCallersAndTakesItsIdRight
     EXPECT_TRUE(Holds(peer, "#include \"API/Networking/NetworkFunctionGlue.h\"\n"));
 }
 
-TEST_F(GlueNetworkShapesTest, SendersWriteTheirArgumentsInDeclarationOrder)
+TEST_F(GlueNetworkShapes, SendersWriteTheirArgumentsInDeclarationOrder)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -164,7 +164,7 @@ TEST_F(GlueNetworkShapesTest, SendersWriteTheirArgumentsInDeclarationOrder)
     EXPECT_FALSE(Holds(peer, "Func__Send_Local("));
 }
 
-TEST_F(GlueNetworkShapesTest, RefusedShapesNameTheirNode)
+TEST_F(GlueNetworkShapes, RefusedShapesNameTheirNode)
 {
     struct Case {
         const char* keep;

@@ -25,7 +25,7 @@ const String kShapesGolden = QEN_SOURCE_DIR "/tests/tools/bindgen/golden-glue/Sh
 const char* const kShapesNatives = "Shapes API/Shapes/ShapesModule.h\n"
                                    "after Shapes.Tick Shapes::RegisterTick API/Shapes/ShapesModule.h\n";
 
-class GlueShapesTest : public ::testing::Test {
+class GlueShapes : public ::testing::Test {
 protected:
     void TearDown() override { QEN::gAPI.reset(); }
 
@@ -70,7 +70,7 @@ String LineOf(const String& text, const String& uri)
     return start == String::npos ? String() : text.substr(start, text.find('\n', start) - start);
 }
 
-TEST_F(GlueShapesTest, ModuleCallbackMakersAreNamedInTheirNamespace)
+TEST_F(GlueShapes, ModuleCallbackMakersAreNamedInTheirNamespace)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -106,7 +106,7 @@ TEST_F(GlueShapesTest, ModuleCallbackMakersAreNamedInTheirNamespace)
     EXPECT_TRUE(Contains(panel, "&Shapes::g_function_Shapes_Panel_Tick, Name"));
 }
 
-TEST_F(GlueShapesTest, ModulePropertiesAndArraysHaveTheirHiddenNodes)
+TEST_F(GlueShapes, ModulePropertiesAndArraysHaveTheirHiddenNodes)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -132,7 +132,7 @@ TEST_F(GlueShapesTest, ModulePropertiesAndArraysHaveTheirHiddenNodes)
     EXPECT_TRUE(Contains(registration, "\"Shapes::InputText\""));
 }
 
-TEST_F(GlueShapesTest, ClassesKeepTheirDeclaredAndInheritedMembers)
+TEST_F(GlueShapes, ClassesKeepTheirDeclaredAndInheritedMembers)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -179,7 +179,7 @@ TEST_F(GlueShapesTest, ClassesKeepTheirDeclaredAndInheritedMembers)
 
 // A class without a native yet keeps its declared records and still looks up every hidden node, so a description
 // that lacks one stops the start-up; the counts do not depend on what is built.
-TEST_F(GlueShapesTest, NodesWithoutANativeAreStillLookedUp)
+TEST_F(GlueShapes, NodesWithoutANativeAreStillLookedUp)
 {
     const std::map<String, String> bound = Emit();
     const std::map<String, String> excepted
@@ -193,7 +193,7 @@ TEST_F(GlueShapesTest, NodesWithoutANativeAreStillLookedUp)
     EXPECT_FALSE(Contains(excepted.at("Base.gen.cpp"), "kLua"));
 }
 
-TEST_F(GlueShapesTest, AfterHooksRunAtTheirNode)
+TEST_F(GlueShapes, AfterHooksRunAtTheirNode)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -210,7 +210,7 @@ TEST_F(GlueShapesTest, AfterHooksRunAtTheirNode)
 }
 
 // The module's registration file, pinned: set QEN_UPDATE_GOLDEN=1 to rewrite it after a deliberate change.
-TEST_F(GlueShapesTest, RegistrationMatchesItsGoldenFile)
+TEST_F(GlueShapes, RegistrationMatchesItsGoldenFile)
 {
     const std::map<String, String> files = Emit();
     const String& text = files.at("ShapesRegistration.gen.cpp");

@@ -7,9 +7,9 @@
 #include "API/Root/script/Callback.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Abstract.h"
 #include "Base/LogCapture.h"
-#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/GlueLua.h"
@@ -55,7 +55,7 @@ struct LuaCase {
     const char* logged = nullptr;
 };
 
-class GlueGameTest : public ::testing::Test {
+class GlueGameLua : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -134,7 +134,7 @@ const String kItems = "local a, b, c = GlueGame.Item(), GlueGame.Item(), GlueGam
 const String kLabels = "local function labels() local t = {} for i = 0, board:_Size_Items() - 1 do "
                        "t[#t + 1] = board:_GetAt_Items(i).Label end return table.concat(t) end ";
 
-TEST_F(GlueGameTest, OwnerLinkedArrayOperationsWithGoodAndBadIndices)
+TEST_F(GlueGameLua, OwnerLinkedArrayOperationsWithGoodAndBadIndices)
 {
     const String p = kItems + kLabels;
     RunCases({
@@ -190,7 +190,7 @@ TEST_F(GlueGameTest, OwnerLinkedArrayOperationsWithGoodAndBadIndices)
     });
 }
 
-TEST_F(GlueGameTest, NullElementsAreRefusedBeforeAnythingIsStored)
+TEST_F(GlueGameLua, NullElementsAreRefusedBeforeAnythingIsStored)
 {
     const String p = kItems + kLabels;
     RunCases({
@@ -223,7 +223,7 @@ TEST_F(GlueGameTest, NullElementsAreRefusedBeforeAnythingIsStored)
     });
 }
 
-TEST_F(GlueGameTest, WeakArraysCompareByObject)
+TEST_F(GlueGameLua, WeakArraysCompareByObject)
 {
     const String p = kItems;
     RunCases({
@@ -239,7 +239,7 @@ TEST_F(GlueGameTest, WeakArraysCompareByObject)
     });
 }
 
-TEST_F(GlueGameTest, ResourceElementsPointBackThroughTheirInstanceLink)
+TEST_F(GlueGameLua, ResourceElementsPointBackThroughTheirInstanceLink)
 {
     RunCases({
         { "local i, j = Root.Image(), Root.Image() board:_Add_Images(i) board:_InsertAt_Images(0, j) "
@@ -258,7 +258,7 @@ TEST_F(GlueGameTest, ResourceElementsPointBackThroughTheirInstanceLink)
     EXPECT_FALSE(image->ParentInstance.lock());
 }
 
-TEST_F(GlueGameTest, ArraysStoredThroughTheirPropertyRunTheSetterEachTime)
+TEST_F(GlueGameLua, ArraysStoredThroughTheirPropertyRunTheSetterEachTime)
 {
     const String p = "local s1, s2 = GlueGame.Spot._New2(Root.Image(), 1), GlueGame.Spot._New2(Root.Image(), 2) ";
     RunCases({
@@ -296,7 +296,7 @@ TEST_F(GlueGameTest, ArraysStoredThroughTheirPropertyRunTheSetterEachTime)
     EXPECT_EQ(board->SpotsStored, 5);
 }
 
-TEST_F(GlueGameTest, ClassLevelArrayTakesEveryLuaValueAsAnArgument)
+TEST_F(GlueGameLua, ClassLevelArrayTakesEveryLuaValueAsAnArgument)
 {
     const String p = kItems;
     RunCases({
@@ -318,7 +318,7 @@ TEST_F(GlueGameTest, ClassLevelArrayTakesEveryLuaValueAsAnArgument)
     });
 }
 
-TEST_F(GlueGameTest, BooleansIntegersAndBytesFromLua)
+TEST_F(GlueGameLua, BooleansIntegersAndBytesFromLua)
 {
     RunCases({
         { "board.Enabled = 1 return board.Enabled", "1" },
@@ -341,7 +341,7 @@ TEST_F(GlueGameTest, BooleansIntegersAndBytesFromLua)
     });
 }
 
-TEST_F(GlueGameTest, RecordConstructorWithDefaults)
+TEST_F(GlueGameLua, RecordConstructorWithDefaults)
 {
     RunCases({
         { "local s = GlueGame.Spot._New2(Root.Image(), 3) return s.Size .. ' ' .. s.Scale .. ' ' .. s.Tag",
@@ -362,7 +362,7 @@ TEST_F(GlueGameTest, RecordConstructorWithDefaults)
     });
 }
 
-TEST_F(GlueGameTest, CallbackFormsPackTheCallAndRunTheMemberOnce)
+TEST_F(GlueGameLua, CallbackFormsPackTheCallAndRunTheMemberOnce)
 {
     RunCases({
         { "return getmetatable(GlueGame.PluginStart(board)).__name", "Class__NewCPtr__Root__Callback" },
@@ -387,7 +387,7 @@ TEST_F(GlueGameTest, CallbackFormsPackTheCallAndRunTheMemberOnce)
     EXPECT_EQ(GlueGame::StartedBoards()[1], board);
 }
 
-TEST_F(GlueGameTest, ValueObjectsAndTheTypeReference)
+TEST_F(GlueGameLua, ValueObjectsAndTheTypeReference)
 {
     RunCases({
         { "local t = GlueGame.Item() t.Label = 'tpl' board.Template = t t.Label = 'changed' "
@@ -418,7 +418,7 @@ TEST_F(GlueGameTest, ValueObjectsAndTheTypeReference)
 }
 
 // Parameter streams reach the member, or are refused with the reason logged.
-TEST_F(GlueGameTest, NativeCallersReadHandlesByClass)
+TEST_F(GlueGameLua, NativeCallersReadHandlesByClass)
 {
     QEN::StrongPtr<GlueGame::Item> item = GlueGame::Item::Func__New();
     QEN::StrongPtr<Root::APINode> setter = QEN::gAPI->Find("GlueGame.Board._Set_Current");
@@ -445,7 +445,7 @@ TEST_F(GlueGameTest, NativeCallersReadHandlesByClass)
     }
 }
 
-TEST_F(GlueGameTest, NativeCallersReadRecordArraysWithCheckedCounts)
+TEST_F(GlueGameLua, NativeCallersReadRecordArraysWithCheckedCounts)
 {
     QEN::StrongPtr<Root::APINode> setter = QEN::gAPI->Find("GlueGame.Board._Set_Spots");
     ASSERT_TRUE(setter && setter->ScripterCaller);
@@ -494,7 +494,7 @@ TEST_F(GlueGameTest, NativeCallersReadRecordArraysWithCheckedCounts)
     }
 }
 
-TEST_F(GlueGameTest, OwnerArraySetterFromAStreamRefusesANullElement)
+TEST_F(GlueGameLua, OwnerArraySetterFromAStreamRefusesANullElement)
 {
     QEN::StrongPtr<GlueGame::Item> a = GlueGame::Item::Func__New();
     QEN::StrongPtr<GlueGame::Item> b = GlueGame::Item::Func__New();
@@ -522,7 +522,7 @@ TEST_F(GlueGameTest, OwnerArraySetterFromAStreamRefusesANullElement)
     }
 }
 
-TEST_F(GlueGameTest, RecordConstructorFindsItsResourceByURI)
+TEST_F(GlueGameLua, RecordConstructorFindsItsResourceByURI)
 {
     QEN::StrongPtr<Root::APINode> constructor = QEN::gAPI->Find("GlueGame.Spot._New2");
     ASSERT_TRUE(constructor && constructor->ScripterCaller);

@@ -30,9 +30,9 @@ void RegisterTypes()
     QEN::gAPI->RegisterType<Item>("GlueGame.Item");
     QEN::gAPI->RegisterType<Board>("GlueGame.Board");
     QEN::gAPI->RegisterType<Spot>("GlueGame.Spot");
-    if (QEN::StrongPtr<Root::APINode> node = Item::sType.lock())
+    if (QEN::StrongPtr<Root::APINode> node = Root::NodeOf(Item::sType))
         node->Set_NewFunction(&NewGlueGameObject<Item>);
-    if (QEN::StrongPtr<Root::APINode> node = Board::sType.lock())
+    if (QEN::StrongPtr<Root::APINode> node = Root::NodeOf(Board::sType))
         node->Set_NewFunction(&NewGlueGameObject<Board>);
 }
 

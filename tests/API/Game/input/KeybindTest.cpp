@@ -368,7 +368,7 @@ TEST_F(Keybinds, TheResourceWalksTheSetThenItsBindings)
     resource->InitializeObject();
     SetPtr set = Game::CastTo<Game::KeybindsData>(resource->Object);
     ASSERT_TRUE(set);
-    EXPECT_EQ(resource->Get_Type().lock().Ptr(), Game::KeybindsData::sType.lock().Ptr());
+    EXPECT_EQ(resource->Get_Type().lock().Ptr(), Root::NodeOf(Game::KeybindsData::sType).Ptr());
     ASSERT_EQ(resource->Formats.size(), 1u);
     EXPECT_TRUE(Game::CastTo<Root::RFInternal>(resource->Formats[0]));
     const KeybindPtr first = MakeKeybind("first"), second = MakeKeybind("second");
@@ -475,7 +475,7 @@ TEST_F(Keybinds, AStartedSetJoinsTheGameStateOnceTheStateExistsForListedResource
         QEN::StrongPtr<Root::UnloadedResource> placeholder = Root::UnloadedResource::Func__New();
         placeholder->Resource = QEN::StrongPtr<Root::ObjectResource>(resource);
         Root::InstanceValue(scope, resource->Get_AppNodeIdentifier())
-            = Root::Variant::VariantFromPointer(placeholder, Root::UnloadedResource::sType.lock());
+            = Root::Variant::VariantFromPointer(placeholder, Root::NodeOf(Root::UnloadedResource::sType));
     }
 
     // Started before the game state: the running copy waits; the template stays frozen.
@@ -534,7 +534,7 @@ TEST_F(Keybinds, ThePlugInStartStartsTheListedAndTheAutoLoadedResources)
         QEN::StrongPtr<Root::UnloadedResource> placeholder = Root::UnloadedResource::Func__New();
         placeholder->Resource = QEN::StrongPtr<Root::ObjectResource>(resource);
         Root::InstanceValue(scope, name)
-            = Root::Variant::VariantFromPointer(placeholder, Root::UnloadedResource::sType.lock());
+            = Root::Variant::VariantFromPointer(placeholder, Root::NodeOf(Root::UnloadedResource::sType));
         resources[name] = resource;
     }
     resources["Auto"]->AutoLoad = true;

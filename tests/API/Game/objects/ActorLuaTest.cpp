@@ -54,7 +54,7 @@ protected:
         lua_rawset(state, -3);
         lua_pop(state, 1);
         Root::InstanceValue(m_engine->GetScope("App"), name)
-            = Root::Variant::VariantFromPointer(object, object->GetType(false).lock());
+            = Root::Variant::VariantFromPointer(object, Root::NodeOf(object->GetType(false)));
     }
     lua_State* State() { return static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState(); }
     // A chunk evaluated while a script context is current, as for a call from a running script.

@@ -10,10 +10,10 @@
 #include "API/Root/script/WaitCallback.h"
 #include "API/Root/selftests/SelfTests.h"
 #include "API/Root/selftests/SelfTestsInternal.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
-#include "Base/StreamMemory.h"
 #include "Engine/ScriptContext.h"
 
 #include <climits>
@@ -470,7 +470,7 @@ TEST_F(ActorModel, CopiesEqualityAndStoredForm)
     actor->Name = "Bob";
 
     QEN::StrongPtr<Game::Actor> clone = QEN::StaticCast<Game::Actor>(actor->AbstractClone());
-    EXPECT_EQ(clone->GetType(false).lock().Ptr(), QEN::gAPI->Find("Game.Actor").Ptr());
+    EXPECT_EQ(Root::NodeOf(clone->GetType(false)).Ptr(), QEN::gAPI->Find("Game.Actor").Ptr());
     EXPECT_TRUE(*clone == *actor);
     clone->Layers[1].Attachment = 4;
     EXPECT_FALSE(*clone == *actor);

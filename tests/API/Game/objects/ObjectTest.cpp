@@ -68,7 +68,7 @@ TEST_F(GameObject, FreshObjectHasTheDefaults)
     EXPECT_FALSE(object->PropagatePosition || object->PropagateScale || object->PropagateOrientation);
     EXPECT_FALSE(object->MatrixPrepared);
     EXPECT_TRUE(object->Visible && object->Selectable && object->CursorHitTest);
-    EXPECT_EQ(object->GetType().lock(), QEN::gAPI->Find("Game.Object"));
+    EXPECT_EQ(Root::NodeOf(object->GetType()), QEN::gAPI->Find("Game.Object"));
     EXPECT_FALSE(object->Get_Scene().lock());
 }
 

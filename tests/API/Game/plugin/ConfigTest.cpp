@@ -97,7 +97,7 @@ TEST_F(GameConfig, NewConfigurationHasItsDefaults)
     EXPECT_TRUE(*config->DefaultCamera == *Game::Camera::Func__New());
     EXPECT_TRUE(config->Canvases.empty() && config->Keybinds.empty() && config->SpritePoses.empty()
         && config->RenderGroups.empty());
-    EXPECT_EQ(config->GetType(false).lock().Ptr(), QEN::gAPI->Find("Game.Config").Ptr());
+    EXPECT_EQ(Root::NodeOf(config->GetType(false)).Ptr(), QEN::gAPI->Find("Game.Config").Ptr());
 }
 
 TEST_F(GameConfig, RenderGroupNumberingSharesSlotsWithNeighbourSortedGroups)

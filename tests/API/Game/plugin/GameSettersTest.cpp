@@ -9,8 +9,8 @@
 #include "API/Game/scene/SceneResource.h"
 #include "API/Game/view/GameCanvas.h"
 #include "API/Game/view/View.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/SerialStreamWrite.h"
-#include "Base/StreamMemory.h"
 
 #include <functional>
 

@@ -986,7 +986,7 @@ TEST_F(GameStartup, ANewSceneResourceTakesTheConfigurationItFindsOrMakes)
     resource->CreateDefaultObject();
     ScenePtr scene = Game::CastTo<Game::Scene>(resource->Object);
     ASSERT_TRUE(scene);
-    EXPECT_EQ(resource->Type.lock(), Game::Scene::sType.lock());
+    EXPECT_EQ(resource->Type.lock(), Root::NodeOf(Game::Scene::sType));
     EXPECT_EQ(scene->GridAxisX, Root::Vector3(2, 0, 0));
     EXPECT_EQ(scene->GridAxisZ, Root::Vector3(0, 0, 7));
     ASSERT_TRUE(scene->DefaultCamera);
@@ -1099,7 +1099,8 @@ TEST_F(GameStartup, PhysicsAndCreationTestTheSpritesThatPlaceholdersStandFor)
     // The references are read while the project's resources are not there yet, as when the project is read.
     auto reference = [&](const char* uri) {
         Root::SystemInfo::Set_AppProject(nullptr);
-        QEN::StrongPtr<Root::Resource> found = Root::Resource::Func_FindURI(uri, project, Game::Sprite::sType.lock());
+        QEN::StrongPtr<Root::Resource> found
+            = Root::Resource::Func_FindURI(uri, project, Root::NodeOf(Game::Sprite::sType));
         Root::SystemInfo::Set_AppProject(project);
         EXPECT_TRUE(found && found->Is_Placeholder()) << uri;
         return Game::CastTo<Game::Sprite>(found);

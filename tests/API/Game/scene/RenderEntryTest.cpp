@@ -195,7 +195,7 @@ Game::FrustumPlanes UnitCubePlanes()
     return planes;
 }
 
-TEST(GameCullTest, BoxesInsideStraddlingAndOutside)
+TEST(GameCull, BoxesInsideStraddlingAndOutside)
 {
     const Game::FrustumPlanes planes = UnitCubePlanes();
     struct Case {

@@ -636,7 +636,7 @@ TEST_F(GameCamera, SpeakersArePlainObjectsOfTheirOwnType)
 {
     QEN::StrongPtr<Game::Speaker> speaker = Game::Speaker::Func__New();
     EXPECT_EQ(speaker->PhysicsType, Game::Enum_PhysicsType::E_Dynamic);
-    QEN::StrongPtr<Root::APINode> type = speaker->GetType(true).lock();
+    QEN::StrongPtr<Root::APINode> type = Root::NodeOf(speaker->GetType(true));
     ASSERT_TRUE(type);
     EXPECT_EQ(type->GetURI(), "Game.Speaker");
     EXPECT_TRUE(type->Func_IsA(QEN::gAPI->Find("Game.Object")));

@@ -35,7 +35,7 @@ inline QEN::StrongPtr<Game::Sprite> MakeSprite(const QEN::StrongPtr<Game::Sprite
 {
     QEN::StrongPtr<Game::Sprite> sprite = Game::Sprite::Func__New();
     sprite->AddFormat(Root::RFInternal::Func__New());
-    sprite->Set_Type(Game::SpriteData::sType.lock());
+    sprite->Set_Type(Root::NodeOf(Game::SpriteData::sType));
     sprite->Set_Object(data);
     return sprite;
 }

@@ -208,7 +208,7 @@ TEST_F(SpriteStored, TheSpriteResourceHoldsOneDataObject)
     EXPECT_EQ(sprite->Formats.size(), formats + 1);
     QEN::StrongPtr<Game::SpriteData> data = QEN::StaticCast<Game::SpriteData>(sprite->Object);
     ASSERT_TRUE(data);
-    EXPECT_EQ(sprite->Get_Type().lock().Ptr(), Game::SpriteData::sType.lock().Ptr());
+    EXPECT_EQ(sprite->Get_Type().lock().Ptr(), Root::NodeOf(Game::SpriteData::sType).Ptr());
     EXPECT_EQ(data->TileAxisX, Root::Vector3(10, 0, 0));
     EXPECT_EQ(data->TileAxisY, config->DefaultAxisY);
     EXPECT_EQ(data->TileAxisZ, Root::Vector3(0, 0, 7));

@@ -69,7 +69,7 @@ TEST_F(GameView, NewViewIsNoPhysicsBodyAndHasItsCamera)
     EXPECT_FALSE(view->PhysicsSolid || view->PhysicsSleep || view->PhysicsSweep);
     EXPECT_EQ(view->PhysicsRotate | view->PhysicsTranslate | view->PhysicsOrientation, 0);
     ASSERT_TRUE(view->ManagedCamera);
-    EXPECT_EQ(view->GetType(false).lock().Ptr(), QEN::gAPI->Find("Game.View").Ptr());
+    EXPECT_EQ(Root::NodeOf(view->GetType(false)).Ptr(), QEN::gAPI->Find("Game.View").Ptr());
     // A plain object keeps its own physics defaults.
     EXPECT_EQ(MakeObject("o")->PhysicsDensity, 1.0f);
 }

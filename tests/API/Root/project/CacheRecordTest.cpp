@@ -3,8 +3,8 @@
 
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/system/SystemInfo.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/LogCapture.h"
-#include "Base/StreamMemory.h"
 
 #include <gtest/gtest.h>
 

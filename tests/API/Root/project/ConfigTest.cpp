@@ -10,7 +10,7 @@ namespace {
 using QENTest::ObjectModelFixture;
 using Root::Config;
 
-class ConfigTest : public ObjectModelFixture {
+class ConfigValues : public ObjectModelFixture {
 protected:
     void SetUp() override
     {
@@ -34,7 +34,7 @@ protected:
     QEN::StrongPtr<Root::APINode> configClass;
 };
 
-TEST_F(ConfigTest, ConfigurationsWithoutMetadataAreEqual)
+TEST_F(ConfigValues, ConfigurationsWithoutMetadataAreEqual)
 {
     QEN::StrongPtr<Config> a = Config::Func__New();
     QEN::StrongPtr<Config> b = Config::Func__New();
@@ -42,7 +42,7 @@ TEST_F(ConfigTest, ConfigurationsWithoutMetadataAreEqual)
     EXPECT_FALSE(*a != *b);
 }
 
-TEST_F(ConfigTest, DifferentInstanceValuesMakeThemDifferentUntilOverwritten)
+TEST_F(ConfigValues, DifferentInstanceValuesMakeThemDifferentUntilOverwritten)
 {
     QEN::StrongPtr<Config> a = Config::Func__New();
     QEN::StrongPtr<Config> b = Config::Func__New();
@@ -55,7 +55,7 @@ TEST_F(ConfigTest, DifferentInstanceValuesMakeThemDifferentUntilOverwritten)
     EXPECT_NE(b->mMeta.get(), a->mMeta.get());
 }
 
-TEST_F(ConfigTest, CloneIsANewEqualConfiguration)
+TEST_F(ConfigValues, CloneIsANewEqualConfiguration)
 {
     QEN::StrongPtr<Config> original = Config::Func__New();
     SetValue(*original, "Volume", Root::Variant(int32_t(3)));
@@ -69,18 +69,18 @@ TEST_F(ConfigTest, CloneIsANewEqualConfiguration)
     EXPECT_TRUE(*copy != *original);
 }
 
-TEST_F(ConfigTest, TypeIsTheOverrideUnlessTheBaseTypeIsAsked)
+TEST_F(ConfigValues, TypeIsTheOverrideUnlessTheBaseTypeIsAsked)
 {
     QEN::StrongPtr<Config> config = Config::Func__New();
-    EXPECT_EQ(config->GetType().lock(), configClass);
+    EXPECT_EQ(Root::NodeOf(config->GetType()), configClass);
     QEN::StrongPtr<Root::APINode> userClass = Add(game, "Settings", Root::Enum_APINodeType::E_class);
     config->mMeta = std::make_unique<QEN::InstanceMeta>();
     config->mMeta->SetOverrideType(userClass);
-    EXPECT_EQ(config->GetType().lock(), userClass);
-    EXPECT_EQ(config->GetType(true).lock(), configClass);
+    EXPECT_EQ(Root::NodeOf(config->GetType()), userClass);
+    EXPECT_EQ(Root::NodeOf(config->GetType(true)), configClass);
 }
 
-TEST_F(ConfigTest, SerializingMakesTheConfigurationTheCurrentObject)
+TEST_F(ConfigValues, SerializingMakesTheConfigurationTheCurrentObject)
 {
     QEN::StrongPtr<Config> config = Config::Func__New();
     QEN::Serial serial;

@@ -12,7 +12,7 @@ using Root::APINode;
 using Root::EditorToolbarTool;
 using References = QEN::Array<WeakPtr<APINode>>;
 
-class EditorToolbarToolTest : public ObjectModelFixture {
+class EditorToolbarTools : public ObjectModelFixture {
 protected:
     void SetUp() override
     {
@@ -39,7 +39,7 @@ protected:
     StrongPtr<APINode> actor;
 };
 
-TEST_F(EditorToolbarToolTest, SettingReferencesRecordsTheirURIs)
+TEST_F(EditorToolbarTools, SettingReferencesRecordsTheirURIs)
 {
     EditorToolbarTool tool;
     tool.Set_ReferenceTypes(References { sprite, nullptr, actor });
@@ -48,7 +48,7 @@ TEST_F(EditorToolbarToolTest, SettingReferencesRecordsTheirURIs)
     EXPECT_EQ(tool.ReferenceTypeURIs, (QEN::StringArray { "Game.Actor" }));
 }
 
-TEST_F(EditorToolbarToolTest, AReferenceToARebuiltNodeIsFoundAgainByItsURI)
+TEST_F(EditorToolbarTools, AReferenceToARebuiltNodeIsFoundAgainByItsURI)
 {
     EditorToolbarTool tool;
     tool.Set_ReferenceTypes(References { sprite, actor });
@@ -60,7 +60,7 @@ TEST_F(EditorToolbarToolTest, AReferenceToARebuiltNodeIsFoundAgainByItsURI)
     EXPECT_EQ(references[1].lock(), actor);
 }
 
-TEST_F(EditorToolbarToolTest, ToolsWithEqualURIsAreEqualWhateverNodesTheyName)
+TEST_F(EditorToolbarTools, ToolsWithEqualURIsAreEqualWhateverNodesTheyName)
 {
     EditorToolbarTool a;
     EditorToolbarTool b;
@@ -73,7 +73,7 @@ TEST_F(EditorToolbarToolTest, ToolsWithEqualURIsAreEqualWhateverNodesTheyName)
     EXPECT_TRUE(a != b);
 }
 
-TEST_F(EditorToolbarToolTest, StoredFormRoundTrips)
+TEST_F(EditorToolbarTools, StoredFormRoundTrips)
 {
     EditorToolbarTool tool;
     tool.TooltipText = "Paint tiles";
@@ -96,7 +96,7 @@ TEST_F(EditorToolbarToolTest, StoredFormRoundTrips)
     EXPECT_EQ(WrittenXML(EditorToolbarTool()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root/>\n");
 }
 
-TEST_F(EditorToolbarToolTest, ReadingTheNodesAlreadyHeldLeavesTheURIsAlone)
+TEST_F(EditorToolbarTools, ReadingTheNodesAlreadyHeldLeavesTheURIsAlone)
 {
     EditorToolbarTool tool;
     tool.Set_ReferenceTypes(References { sprite });
@@ -112,7 +112,7 @@ TEST_F(EditorToolbarToolTest, ReadingTheNodesAlreadyHeldLeavesTheURIsAlone)
     EXPECT_EQ(tool.ReferenceTypeURIs, (QEN::StringArray { "Game.Actor" }));
 }
 
-TEST_F(EditorToolbarToolTest, AnEmptyReferenceIsStoredAndReadBackAsEmpty)
+TEST_F(EditorToolbarTools, AnEmptyReferenceIsStoredAndReadBackAsEmpty)
 {
     EditorToolbarTool tool;
     tool.Set_ReferenceTypes(References { nullptr, sprite });

@@ -11,7 +11,7 @@ using Root::Module;
 namespace {
 
 // The Root classes bound by their generated glue, as the player binds them.
-class ModuleTest : public ProjectFixture {
+class ModuleLoading : public ProjectFixture {
 protected:
     void SetUp() override { SetUpWith("; Root members", &Root::RegisterMembers); }
 
@@ -51,7 +51,7 @@ public:
     {
         serial->SetThis(this);
         serial->SerializePointer(
-            "Picture", &Picture, Root::Resource::sType.lock(),
+            "Picture", &Picture, Root::NodeOf(Root::Resource::sType),
             []() -> StrongPtr<QEN::Abstract> { return Root::Resource::Func__New(); }, false);
         QEN::Abstract::Serialize(serial);
     }
@@ -63,14 +63,14 @@ protected:
 
 } // namespace
 
-TEST_F(ModuleTest, TypeNodeCreatesModulesAndFindsThemLikeProjectResources)
+TEST_F(ModuleLoading, TypeNodeCreatesModulesAndFindsThemLikeProjectResources)
 {
     Node type = Find("Root.Module");
     ASSERT_TRUE(type);
-    EXPECT_EQ(Module::sType.lock(), type);
+    EXPECT_EQ(Root::NodeOf(Module::sType), type);
     StrongPtr<QEN::Abstract> made = type->Func_New();
     ASSERT_TRUE(dynamic_cast<Module*>(made.Ptr()));
-    EXPECT_EQ(made->GetType().lock(), type);
+    EXPECT_EQ(Root::NodeOf(made->GetType()), type);
 
     StrongPtr<Root::Project> project = Root::Project::Func__New();
     StrongPtr<Root::Resource> plain = Root::Resource::Func__New();
@@ -90,7 +90,7 @@ TEST_F(ModuleTest, TypeNodeCreatesModulesAndFindsThemLikeProjectResources)
     EXPECT_EQ(module->Func_GetURI(), "Lib/Tools");
 }
 
-TEST_F(ModuleTest, UpdateAPIPublishesTheObjectAndKeepsTheNodeWithoutOne)
+TEST_F(ModuleLoading, UpdateAPIPublishesTheObjectAndKeepsTheNodeWithoutOne)
 {
     StrongPtr<Module> module = ToolsModule();
     Node space = QEN::StaticCast<Root::APINode>(module->Object);
@@ -111,7 +111,7 @@ TEST_F(ModuleTest, UpdateAPIPublishesTheObjectAndKeepsTheNodeWithoutOne)
     EXPECT_EQ(module->API, other);
 }
 
-TEST_F(ModuleTest, ObjectThatIsNoNodeIsNotPublished)
+TEST_F(ModuleLoading, ObjectThatIsNoNodeIsNotPublished)
 {
     StrongPtr<Module> module = ToolsModule();
     module->Func_UpdateAPI(String(), String());
@@ -121,7 +121,7 @@ TEST_F(ModuleTest, ObjectThatIsNoNodeIsNotPublished)
     EXPECT_EQ(module->API, space);
 }
 
-TEST_F(ModuleTest, HasNoInstancesAndStartingNeverClearsItsObject)
+TEST_F(ModuleLoading, HasNoInstancesAndStartingNeverClearsItsObject)
 {
     StrongPtr<Module> module = Module::Func__New();
     StrongPtr<Holder> holder = QEN::NewPtr<Holder>();
@@ -142,7 +142,7 @@ TEST_F(ModuleTest, HasNoInstancesAndStartingNeverClearsItsObject)
     EXPECT_EQ(holder->Picture, image);
 }
 
-TEST_F(ModuleTest, CloneOwnsACopyOfTheObjectAndComparesEqual)
+TEST_F(ModuleLoading, CloneOwnsACopyOfTheObjectAndComparesEqual)
 {
     StrongPtr<Module> module = ToolsModule();
     module->Set_Type(Find("Root.APINode"));
@@ -162,7 +162,7 @@ TEST_F(ModuleTest, CloneOwnsACopyOfTheObjectAndComparesEqual)
     EXPECT_TRUE(*clone != *module);
 }
 
-TEST_F(ModuleTest, OverwriteTakesTheOtherModulesResourceState)
+TEST_F(ModuleLoading, OverwriteTakesTheOtherModulesResourceState)
 {
     StrongPtr<Module> module = Module::Func__New();
     StrongPtr<Module> source = ToolsModule();
@@ -173,7 +173,7 @@ TEST_F(ModuleTest, OverwriteTakesTheOtherModulesResourceState)
     EXPECT_EQ(module->GetThis().lock().Ptr(), module.Ptr());
 }
 
-TEST_F(ModuleTest, StoredInProjectXMLReadsBackEqualAndFillsTheApplicationNode)
+TEST_F(ModuleLoading, StoredInProjectXMLReadsBackEqualAndFillsTheApplicationNode)
 {
     StrongPtr<Root::Project> project = Root::Project::Func__New();
     project->Resources.push_back(ToolsModule());

@@ -1,9 +1,9 @@
 // Reading package files written by the package tool: plain and split entries, limits and damage.
 #include "API/Root/project/Package.h"
 
+#include "API/Root/variant/StreamFile.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/LogCapture.h"
-#include "Base/StreamFile.h"
-#include "Base/StreamMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/ResourceFilename.h"
 #include "API/Root/system/SystemInfo.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/Digest.h"
 #include "Base/LogCapture.h"
-#include "Base/StreamMemory.h"
 #include "Engine/Engine.h"
 
 #include <gtest/gtest.h>

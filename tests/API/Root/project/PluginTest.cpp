@@ -6,11 +6,11 @@ using namespace QENTest;
 
 namespace {
 
-class PluginTest : public ProjectFixture { };
+class Plugin : public ProjectFixture { };
 
 } // namespace
 
-TEST_F(PluginTest, URIIsTheNameComparedExactlyAndTheFirstOfTwoWins)
+TEST_F(Plugin, URIIsTheNameComparedExactlyAndTheFirstOfTwoWins)
 {
     StrongPtr<Root::Plugin> second = Root::Plugin::Func__New();
     second->Name = "Root";
@@ -32,7 +32,7 @@ TEST_F(PluginTest, URIIsTheNameComparedExactlyAndTheFirstOfTwoWins)
         Find("Root.Plugin")->Func_CallFindURI("GUI", nullptr, nullptr), StrongPtr<QEN::Abstract>(Root::Plugins[1]));
 }
 
-TEST_F(PluginTest, UnstoredMembersStayAtTheirInitialValues)
+TEST_F(Plugin, UnstoredMembersStayAtTheirInitialValues)
 {
     QEN::SerialXMLRead reader;
     reader.Parse(R"(<Plugin Name="Audio" Hash="abc" Manual="true" Keywords0="b" Keywords1="a"/>)");
@@ -47,7 +47,7 @@ TEST_F(PluginTest, UnstoredMembersStayAtTheirInitialValues)
     EXPECT_FALSE(*swapped == *plugin);
 }
 
-TEST_F(PluginTest, CopySharesTheProjectAndEqualityComparesIt)
+TEST_F(Plugin, CopySharesTheProjectAndEqualityComparesIt)
 {
     StrongPtr<Root::Plugin> plugin = Root::Plugin::Func__New();
     plugin->Project = Root::Project::Func__New();
@@ -62,7 +62,7 @@ TEST_F(PluginTest, CopySharesTheProjectAndEqualityComparesIt)
     EXPECT_FALSE(*copy == *plugin);
 }
 
-TEST_F(PluginTest, StoredFormOmitsEmptyTextsAndUnstoredMembers)
+TEST_F(Plugin, StoredFormOmitsEmptyTextsAndUnstoredMembers)
 {
     StrongPtr<Root::Plugin> plugin = Root::Plugin::Func__New();
     plugin->Name = "Audio";
@@ -92,7 +92,7 @@ TEST_F(PluginTest, StoredFormOmitsEmptyTextsAndUnstoredMembers)
     EXPECT_TRUE(*again == *plugin);
 }
 
-TEST_F(PluginTest, LookUpMeetingAnEmptyEntryIsAFatalStop)
+TEST_F(Plugin, LookUpMeetingAnEmptyEntryIsAFatalStop)
 {
     Root::Plugins.insert(Root::Plugins.begin() + 1, nullptr);
     // The first entry matches before the empty one is reached.

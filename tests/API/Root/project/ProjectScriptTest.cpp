@@ -10,7 +10,7 @@ using namespace QENTest;
 
 namespace {
 
-class ProjectScriptTest : public ProjectFixture {
+class ProjectScript : public ProjectFixture {
 protected:
     void SetUp() override { SetUpWith("; Root members", &Root::RegisterMembers); }
 
@@ -27,7 +27,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProjectScriptTest, ScriptAddsAnEntryToTheLog)
+TEST_F(ProjectScript, ScriptAddsAnEntryToTheLog)
 {
     RunLua("Root.Log.Add(Root.LogEntry(Root.LogProcess.Engine, Root.LogLevel.Warning, 'Hello from a script.'))");
     ASSERT_FALSE(Root::Log::Entries.empty()) << m_log.Text();
@@ -37,7 +37,7 @@ TEST_F(ProjectScriptTest, ScriptAddsAnEntryToTheLog)
     EXPECT_EQ(entry.Message, "Hello from a script.");
 }
 
-TEST_F(ProjectScriptTest, EntryMadeWithoutArgumentsIsAnAppInfoEntry)
+TEST_F(ProjectScript, EntryMadeWithoutArgumentsIsAnAppInfoEntry)
 {
     RunLua("local e = Root.LogEntry() e.Message = 'Set afterwards.' Root.Log.Add(e)");
     ASSERT_FALSE(Root::Log::Entries.empty()) << m_log.Text();
@@ -47,7 +47,7 @@ TEST_F(ProjectScriptTest, EntryMadeWithoutArgumentsIsAnAppInfoEntry)
     EXPECT_EQ(entry.Message, "Set afterwards.");
 }
 
-TEST_F(ProjectScriptTest, AddWithoutAnEntryIsALuaError)
+TEST_F(ProjectScript, AddWithoutAnEntryIsALuaError)
 {
     const struct {
         const char* code;
@@ -66,7 +66,7 @@ TEST_F(ProjectScriptTest, AddWithoutAnEntryIsALuaError)
     }
 }
 
-TEST_F(ProjectScriptTest, ScriptsReachResourcesThroughTheApplicationNodePath)
+TEST_F(ProjectScript, ScriptsReachResourcesThroughTheApplicationNodePath)
 {
     StrongPtr<Root::Project> project = Read(R"(<Root>
     <Resources>
@@ -86,7 +86,7 @@ TEST_F(ProjectScriptTest, ScriptsReachResourcesThroughTheApplicationNodePath)
     EXPECT_EQ(Root::Log::Entries.back().Message, "Hello/Top/Top") << m_log.Text();
 }
 
-TEST_F(ProjectScriptTest, ScriptsFindPluginsByNameAndResourcesTellTheirURI)
+TEST_F(ProjectScript, ScriptsFindPluginsByNameAndResourcesTellTheirURI)
 {
     RunLua("local p = Root.Plugin.FindURI('GUI') local r = Root.Resource() r.Name = 'Tools' r.FolderPath = 'Lib' "
            "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, p:GetURI() .. '/' .. r:GetURI()))");
@@ -94,7 +94,7 @@ TEST_F(ProjectScriptTest, ScriptsFindPluginsByNameAndResourcesTellTheirURI)
     EXPECT_EQ(Root::Log::Entries.back().Message, "GUI/Lib/Tools") << m_log.Text();
 }
 
-TEST_F(ProjectScriptTest, ScriptsAssignStaticPropertiesThroughTheirTable)
+TEST_F(ProjectScript, ScriptsAssignStaticPropertiesThroughTheirTable)
 {
     const double before = Root::SystemInfo::TickInterval;
     RunLua("Root.SystemInfo.TickInterval = 0.25");

@@ -45,7 +45,7 @@ const char* const kProjectXML = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Root>
 )";
 
-class ProjectTest : public ProjectFixture { };
+class ProjectRuntime : public ProjectFixture { };
 
 StrongPtr<Root::Resource> AddResource(Project& project, const String& name, const String& folder, int32_t id = 0)
 {
@@ -74,7 +74,7 @@ bool WellFormed(const String& xml)
 
 } // namespace
 
-TEST_F(ProjectTest, ReadsEveryMemberOfTheStoredProject)
+TEST_F(ProjectRuntime, ReadsEveryMemberOfTheStoredProject)
 {
     StrongPtr<Project> project = Read(kProjectXML);
     ASSERT_EQ(project->Resources.size(), 2u);
@@ -104,7 +104,7 @@ TEST_F(ProjectTest, ReadsEveryMemberOfTheStoredProject)
     EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
 }
 
-TEST_F(ProjectTest, WrittenProjectReadsBackEqual)
+TEST_F(ProjectRuntime, WrittenProjectReadsBackEqual)
 {
     StrongPtr<Project> project = Read(kProjectXML);
     const String written = Write(*project);
@@ -116,7 +116,7 @@ TEST_F(ProjectTest, WrittenProjectReadsBackEqual)
     EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
 }
 
-TEST_F(ProjectTest, EmptyProjectIsAnElementWithoutAttributesOrChildren)
+TEST_F(ProjectRuntime, EmptyProjectIsAnElementWithoutAttributesOrChildren)
 {
     StrongPtr<Project> project = Project::Func__New();
     const String written = Write(*project);
@@ -128,7 +128,7 @@ TEST_F(ProjectTest, EmptyProjectIsAnElementWithoutAttributesOrChildren)
     EXPECT_TRUE(*project == *again);
 }
 
-TEST_F(ProjectTest, CheckedMarkOfTheURIHistoryStaysInMemory)
+TEST_F(ProjectRuntime, CheckedMarkOfTheURIHistoryStaysInMemory)
 {
     StrongPtr<Project> project = Project::Func__New();
     project->ResourceURIHistory.push_back({ "a", "b", false, true });
@@ -140,7 +140,7 @@ TEST_F(ProjectTest, CheckedMarkOfTheURIHistoryStaysInMemory)
     EXPECT_FALSE(*project == *again);
 }
 
-TEST_F(ProjectTest, TemplateTypeComparesByURIWhenHandlesDiffer)
+TEST_F(ProjectRuntime, TemplateTypeComparesByURIWhenHandlesDiffer)
 {
     StrongPtr<Project> a = Project::Func__New();
     StrongPtr<Project> b = Project::Func__New();
@@ -151,7 +151,7 @@ TEST_F(ProjectTest, TemplateTypeComparesByURIWhenHandlesDiffer)
     EXPECT_FALSE(*a == *b);
 }
 
-TEST_F(ProjectTest, PluginEntriesWithoutPluginsShareTheirConfiguration)
+TEST_F(ProjectRuntime, PluginEntriesWithoutPluginsShareTheirConfiguration)
 {
     StrongPtr<Root::Config> config = Root::Config::Func__New();
     Root::ProjectPlugin a { {}, config };
@@ -161,7 +161,7 @@ TEST_F(ProjectTest, PluginEntriesWithoutPluginsShareTheirConfiguration)
     EXPECT_FALSE(a == b);
 }
 
-TEST_F(ProjectTest, NewResourceIDContinuesAfterTheHighestOrTheCounter)
+TEST_F(ProjectRuntime, NewResourceIDContinuesAfterTheHighestOrTheCounter)
 {
     struct Case {
         int32_t counter;
@@ -184,7 +184,7 @@ TEST_F(ProjectTest, NewResourceIDContinuesAfterTheHighestOrTheCounter)
 // A project keeps a timer with its handlers as an object resource: reading it makes the stored timer through its class
 // node, with its members, its handler and the resource as its parent, and registers its tick entry; the class node
 // makes a new timer at each call.
-TEST_F(ProjectTest, AStoredTimerResourceIsReadWithItsHandler)
+TEST_F(ProjectRuntime, AStoredTimerResourceIsReadWithItsHandler)
 {
     Root::SystemInfo::GetTicks().clear();
     StrongPtr<Project> project = Read(R"(<Root><Resources>
@@ -197,7 +197,7 @@ TEST_F(ProjectTest, AStoredTimerResourceIsReadWithItsHandler)
     ASSERT_TRUE(resource);
     auto* timer = dynamic_cast<Root::Timer*>(resource->Object.Ptr());
     ASSERT_TRUE(timer) << "no stored timer";
-    EXPECT_EQ(timer->GetType().lock(), Find("Root.Timer"));
+    EXPECT_EQ(Root::NodeOf(timer->GetType()), Find("Root.Timer"));
     EXPECT_TRUE(timer->Started);
     EXPECT_EQ(timer->Limit, 3);
     EXPECT_EQ(timer->Interval.Value, 20000000);
@@ -218,7 +218,7 @@ TEST_F(ProjectTest, AStoredTimerResourceIsReadWithItsHandler)
     Root::SystemInfo::GetTicks().clear();
 }
 
-TEST_F(ProjectTest, LoadNamesTheAPINodeAndNumbersOnlyResourcesWithoutID)
+TEST_F(ProjectRuntime, LoadNamesTheAPINodeAndNumbersOnlyResourcesWithoutID)
 {
     StrongPtr<Project> project = Project::Func__New();
     AddResource(*project, "A", "", 4);
@@ -236,7 +236,7 @@ TEST_F(ProjectTest, LoadNamesTheAPINodeAndNumbersOnlyResourcesWithoutID)
     EXPECT_EQ(project->Resources[3]->ID, 0);
 }
 
-TEST_F(ProjectTest, CreateAppNodeLeavesOneApplicationNodeFirst)
+TEST_F(ProjectRuntime, CreateAppNodeLeavesOneApplicationNodeFirst)
 {
     StrongPtr<Project> project = Project::Func__New();
     project->Func_CreateAppNode("App", true);
@@ -250,7 +250,7 @@ TEST_F(ProjectTest, CreateAppNodeLeavesOneApplicationNodeFirst)
     EXPECT_EQ(project->AppNode->Parent.lock(), QEN::gAPI->GetRoot());
 }
 
-TEST_F(ProjectTest, UpdateAppNodeHoldsProjectAndResourceMembersByFolder)
+TEST_F(ProjectRuntime, UpdateAppNodeHoldsProjectAndResourceMembersByFolder)
 {
     StrongPtr<Project> project = Read(kProjectXML);
     AddResource(*project, "Options", "UI");
@@ -281,7 +281,7 @@ TEST_F(ProjectTest, UpdateAppNodeHoldsProjectAndResourceMembersByFolder)
     EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Debug, "Updated App node.")) << m_log.Text();
 }
 
-TEST_F(ProjectTest, UpdateAppNodeAddsThisOwnerAndArgumentsAsTheCallAsks)
+TEST_F(ProjectRuntime, UpdateAppNodeAddsThisOwnerAndArgumentsAsTheCallAsks)
 {
     StrongPtr<Project> project = Project::Func__New();
     project->Func_Load();
@@ -316,7 +316,7 @@ TEST_F(ProjectTest, UpdateAppNodeAddsThisOwnerAndArgumentsAsTheCallAsks)
     EXPECT_EQ(Find("App.owner")->Type.lock(), Find("Root.Project"));
 }
 
-TEST_F(ProjectTest, PluginConfigIsFoundMadeForTheModuleOrLeftUnstored)
+TEST_F(ProjectRuntime, PluginConfigIsFoundMadeForTheModuleOrLeftUnstored)
 {
     StrongPtr<Project> project = Read(R"(<Root><Plugins Plugin="Root"/><Plugins Plugin="Gone"/></Root>)");
     ASSERT_EQ(project->Plugins.size(), 2u);
@@ -342,7 +342,7 @@ TEST_F(ProjectTest, PluginConfigIsFoundMadeForTheModuleOrLeftUnstored)
     EXPECT_FALSE(bare->Func_GetPluginConfig(rootConfigType, false));
 }
 
-TEST_F(ProjectTest, HasPluginComparesNamesExactlyAndSkipsMissingPlugins)
+TEST_F(ProjectRuntime, HasPluginComparesNamesExactlyAndSkipsMissingPlugins)
 {
     StrongPtr<Project> project = Read(R"(<Root><Plugins Plugin="Missing"/><Plugins Plugin="Root"/></Root>)");
     EXPECT_TRUE(project->Func_HasPlugin("Root"));
@@ -351,7 +351,7 @@ TEST_F(ProjectTest, HasPluginComparesNamesExactlyAndSkipsMissingPlugins)
     EXPECT_FALSE(project->Func_HasPlugin("Missing"));
 }
 
-TEST_F(ProjectTest, ResourceNamesAreUniqueWithinOneFolder)
+TEST_F(ProjectRuntime, ResourceNamesAreUniqueWithinOneFolder)
 {
     StrongPtr<Project> project = Project::Func__New();
     EXPECT_TRUE(project->Func_IsUniqueResourceName(nullptr, "A"));
@@ -365,7 +365,7 @@ TEST_F(ProjectTest, ResourceNamesAreUniqueWithinOneFolder)
     EXPECT_TRUE(project->Func_IsUniqueResourceName(b, "B"));
 }
 
-TEST_F(ProjectTest, CreateResourceAppendsOneEntryOwnedByTheProject)
+TEST_F(ProjectRuntime, CreateResourceAppendsOneEntryOwnedByTheProject)
 {
     StrongPtr<Project> project = Project::Func__New();
     StrongPtr<Root::Resource> resource = project->Func_CreateResource(Find("Root.Resource"));
@@ -376,7 +376,7 @@ TEST_F(ProjectTest, CreateResourceAppendsOneEntryOwnedByTheProject)
     EXPECT_EQ(resource->ID, 0);
 }
 
-TEST_F(ProjectTest, UnloadWithdrawsOnlyThisProjectsResourcesFromTheLiveList)
+TEST_F(ProjectRuntime, UnloadWithdrawsOnlyThisProjectsResourcesFromTheLiveList)
 {
     StrongPtr<Project> project = Project::Func__New();
     StrongPtr<Project> other = Project::Func__New();
@@ -395,12 +395,12 @@ TEST_F(ProjectTest, UnloadWithdrawsOnlyThisProjectsResourcesFromTheLiveList)
     EXPECT_EQ(Root::SystemInfo::Resources.size(), 2u);
 }
 
-TEST_F(ProjectTest, FinishedWithoutResources)
+TEST_F(ProjectRuntime, FinishedWithoutResources)
 {
     EXPECT_TRUE(Project::Func__New()->Get_Finished());
 }
 
-TEST_F(ProjectTest, TemplateTypeIsFoundAgainByItsURI)
+TEST_F(ProjectRuntime, TemplateTypeIsFoundAgainByItsURI)
 {
     StrongPtr<Project> project = Project::Func__New();
     project->m__TypeName_TemplateResourceDataType = "Root.Resource";
@@ -408,7 +408,7 @@ TEST_F(ProjectTest, TemplateTypeIsFoundAgainByItsURI)
     EXPECT_EQ(project->TemplateResourceDataType.lock(), Find("Root.Resource"));
 }
 
-TEST_F(ProjectTest, CloneIsAnEqualProjectSharingResources)
+TEST_F(ProjectRuntime, CloneIsAnEqualProjectSharingResources)
 {
     StrongPtr<Project> project = Read(kProjectXML);
     StrongPtr<Project> copy = QEN::StaticCast<Project>(project->AbstractClone());
@@ -421,7 +421,7 @@ TEST_F(ProjectTest, CloneIsAnEqualProjectSharingResources)
     EXPECT_EQ(project->ResourceIDCounter, 99);
 }
 
-TEST_F(ProjectTest, TemporaryEngineSeesTheResourcesAsVariables)
+TEST_F(ProjectRuntime, TemporaryEngineSeesTheResourcesAsVariables)
 {
     StrongPtr<Project> project = Read(kProjectXML);
     project->Func_Load();
@@ -441,7 +441,7 @@ TEST_F(ProjectTest, TemporaryEngineSeesTheResourcesAsVariables)
     EXPECT_EQ(QEN::gEngine, nullptr);
 }
 
-TEST_F(ProjectTest, EnumerationScriptsGiveTheirConstantsToTheCopyAndItsSource)
+TEST_F(ProjectRuntime, EnumerationScriptsGiveTheirConstantsToTheCopyAndItsSource)
 {
     StrongPtr<Project> project = Read(R"(<Root><API NodeType="namespace">
         <Children NodeType="enum" Name="Colors"><EnumScript Code="return {'Red', 'dark blue', '3d', 'Deep Sea'}"/></Children>
@@ -468,7 +468,7 @@ TEST_F(ProjectTest, EnumerationScriptsGiveTheirConstantsToTheCopyAndItsSource)
 }
 
 // The classes a stored object may name have a creator; value types, streams and abstract classes have none.
-TEST_F(ProjectTest, TheCreatableClassesAndOnlyThoseHaveACreator)
+TEST_F(ProjectRuntime, TheCreatableClassesAndOnlyThoseHaveACreator)
 {
     const std::set<std::string> creatable = { "APINode", "Instance", "ScriptNodeProxy", "ScriptNode", "Script",
         "CCallback", "ArrayValue", "Timer", "ScriptEvaluation", "Resource", "ThemeInfo", "SystemThemeSet", "Stylesheet",
@@ -498,7 +498,7 @@ TEST_F(ProjectTest, TheCreatableClassesAndOnlyThoseHaveACreator)
         }
         const StrongPtr<QEN::Abstract> made = node->Get_NewFunction()();
         ASSERT_TRUE(made) << name;
-        EXPECT_EQ(made->GetType().lock(), node) << name;
+        EXPECT_EQ(Root::NodeOf(made->GetType()), node) << name;
     }
     for (const char* name : others) {
         const StrongPtr<Root::APINode> node = Find(std::string("Root.") + name);

@@ -7,7 +7,7 @@ using Root::RootConfig;
 
 namespace {
 
-class RootConfigTest : public ProjectFixture {
+class RootConfigValues : public ProjectFixture {
 protected:
     static String WriteConfig(RootConfig& config)
     {
@@ -29,7 +29,7 @@ protected:
 
 } // namespace
 
-TEST_F(RootConfigTest, NewConfigurationCarriesTheCurrentVersionAndStoredOneDefaultsToZero)
+TEST_F(RootConfigValues, NewConfigurationCarriesTheCurrentVersionAndStoredOneDefaultsToZero)
 {
     StrongPtr<RootConfig> fresh = RootConfig::Func__New();
     EXPECT_EQ(fresh->InternalVersion, 1001001);
@@ -43,7 +43,7 @@ TEST_F(RootConfigTest, NewConfigurationCarriesTheCurrentVersionAndStoredOneDefau
     EXPECT_EQ(read->BrandingAlignment, Root::Enum_BrandingAlignment::E_Center);
 }
 
-TEST_F(RootConfigTest, LabelTextFollowsTheLabelChoice)
+TEST_F(RootConfigValues, LabelTextFollowsTheLabelChoice)
 {
     StrongPtr<RootConfig> config = RootConfig::Func__New();
     const std::pair<int32_t, const char*> cases[]
@@ -55,7 +55,7 @@ TEST_F(RootConfigTest, LabelTextFollowsTheLabelChoice)
     }
 }
 
-TEST_F(RootConfigTest, NewConfigurationWritesOnlyItsVersion)
+TEST_F(RootConfigValues, NewConfigurationWritesOnlyItsVersion)
 {
     StrongPtr<RootConfig> config = RootConfig::Func__New();
     const String written = WriteConfig(*config);
@@ -65,7 +65,7 @@ TEST_F(RootConfigTest, NewConfigurationWritesOnlyItsVersion)
         EXPECT_EQ(written.find(name), String::npos) << name << written;
 }
 
-TEST_F(RootConfigTest, EveryMemberIsStoredByNameAndReadBackEqual)
+TEST_F(RootConfigValues, EveryMemberIsStoredByNameAndReadBackEqual)
 {
     StrongPtr<RootConfig> config = RootConfig::Func__New();
     config->BuildOptimization = Root::Enum_BuildOptimization::E_Smaller;
@@ -83,14 +83,14 @@ TEST_F(RootConfigTest, EveryMemberIsStoredByNameAndReadBackEqual)
     EXPECT_TRUE(*again != *config);
 }
 
-TEST_F(RootConfigTest, UnknownConstantLeavesTheDefault)
+TEST_F(RootConfigValues, UnknownConstantLeavesTheDefault)
 {
     StrongPtr<RootConfig> config = ReadConfig(R"(<Root BrandingType="Fireworks" BrandingLabel="PoweredBy"/>)");
     EXPECT_EQ(config->BrandingType, Root::Enum_BrandingType::E_PopupSplash);
     EXPECT_EQ(config->BrandingLabel, Root::Enum_BrandingLabel::E_PoweredBy);
 }
 
-TEST_F(RootConfigTest, CloneAndOverwriteCopyEveryMember)
+TEST_F(RootConfigValues, CloneAndOverwriteCopyEveryMember)
 {
     StrongPtr<RootConfig> config = RootConfig::Func__New();
     config->BrandingType = Root::Enum_BrandingType::E_NoBranding;
@@ -101,5 +101,5 @@ TEST_F(RootConfigTest, CloneAndOverwriteCopyEveryMember)
     StrongPtr<RootConfig> other = RootConfig::Func__New();
     other->Overwrite(config);
     EXPECT_TRUE(*other == *config);
-    EXPECT_EQ(config->GetType().lock(), Find("Root.RootConfig"));
+    EXPECT_EQ(Root::NodeOf(config->GetType()), Find("Root.RootConfig"));
 }

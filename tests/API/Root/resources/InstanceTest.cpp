@@ -34,7 +34,7 @@ TEST_F(InstanceFixture, NewInstanceIsUnregisteredAndOwnedByNothing)
     EXPECT_FALSE(instance->Metadata);
     EXPECT_FALSE(instance->OwnerInstance.lock());
     EXPECT_FALSE(instance->Get_OwnerResource());
-    EXPECT_EQ(instance->GetType().lock(), instanceClass);
+    EXPECT_EQ(Root::NodeOf(instance->GetType()), instanceClass);
 }
 
 TEST_F(InstanceFixture, StoredFormHoldsNameAndTagsOnly)

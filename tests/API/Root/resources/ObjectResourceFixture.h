@@ -55,10 +55,10 @@ public:
                 child->Parent = QEN::StaticCast<TreeNode>(GetThis().lock());
         }
         serial->SerializePointer(
-            "Event_Click", &Event_Click, Root::Script::sType.lock(),
+            "Event_Click", &Event_Click, Root::NodeOf(Root::Script::sType),
             []() -> StrongPtr<QEN::Abstract> { return Root::Script::Func__New(); }, false);
         serial->SerializePointer(
-            "Picture", &Picture, Root::Resource::sType.lock(),
+            "Picture", &Picture, Root::NodeOf(Root::Resource::sType),
             []() -> StrongPtr<QEN::Abstract> { return Root::Resource::Func__New(); }, false);
         Root::Instance::Serialize(serial);
         if (!serial->IsWriting() && !serial->IsProcessor() && sOnRead)

@@ -159,7 +159,7 @@ TEST_F(Lifecycle, ResetThenStartPutsABoundCloneIntoTheVariable)
     StrongPtr<QEN::Abstract> live = Live();
     ASSERT_TRUE(live);
     EXPECT_NE(live, StrongPtr<QEN::Abstract>(template_));
-    EXPECT_EQ(live->GetType().lock(), resource->Get_ClassNode());
+    EXPECT_EQ(Root::NodeOf(live->GetType()), resource->Get_ClassNode());
     EXPECT_EQ(live->mMeta->mObjectResource, StrongPtr<ObjectResource>(resource));
     EXPECT_EQ(resource->finished, (Strings { "Form" }));
     // Every named instance is a member of the live object, and every instance knows the live root.
@@ -284,7 +284,7 @@ TEST_F(Lifecycle, BindingTwiceToTheSameResourceIsQuiet)
     QEN::LogCapture capture;
     resource->BindObject(object);
     EXPECT_EQ(capture.Count(), 0u) << capture.Text();
-    EXPECT_EQ(object->GetType().lock(), resource->Get_ClassNode());
+    EXPECT_EQ(Root::NodeOf(object->GetType()), resource->Get_ClassNode());
 }
 
 TEST_F(LifecycleDeathTest, BindingToASecondResourceStops)

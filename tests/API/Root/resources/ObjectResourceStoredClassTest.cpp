@@ -61,7 +61,7 @@ TEST_F(StoredClass, OnlyAClassOfTheResourcesTypeIsMade)
             continue;
         }
         ASSERT_TRUE(resource->Object) << capture.Text();
-        EXPECT_EQ(resource->Object->GetType(false).lock()->GetURI(), c.made);
+        EXPECT_EQ(Root::NodeOf(resource->Object->GetType(false))->GetURI(), c.made);
         EXPECT_EQ(TreeNode::sMade, made + 1);
         EXPECT_EQ(capture.Count(), 0u) << capture.Text();
     }

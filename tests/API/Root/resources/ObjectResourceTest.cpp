@@ -263,7 +263,7 @@ TEST_F(ObjectResourceTree, StoredFormKeepsObjectTypeAndResourceMembers)
     EXPECT_EQ(copy->TypeURI, "Test.Node");
     ASSERT_TRUE(copy->Object);
     EXPECT_EQ(Walk(*copy, copy->Object), (Strings { "Label", "Panel", "Label2", "OK", "Edit" }));
-    EXPECT_EQ(copy->Object->GetType().lock(), nodeClass);
+    EXPECT_EQ(Root::NodeOf(copy->Object->GetType()), nodeClass);
 }
 
 TEST_F(ObjectResourceFixture, AbsentObjectStaysNull)

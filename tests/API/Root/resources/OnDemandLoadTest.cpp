@@ -117,7 +117,7 @@ TEST_F(OnDemandLoad, AnotherVariableHoldingThePlaceholderGetsTheObjectTheLoadMad
     StrongPtr<Root::UnloadedResource> placeholder = Root::UnloadedResource::Func__New();
     placeholder->Resource = panel;
     Root::InstanceValue(engine->GetScope("App"), "Alias")
-        = Root::Variant::VariantFromPointer(placeholder, Root::UnloadedResource::sType.lock());
+        = Root::Variant::VariantFromPointer(placeholder, Root::NodeOf(Root::UnloadedResource::sType));
     placeholder.reset();
     Run("local name = Alias.Name\nRoot.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, name))");
     for (int frame = 0; frame < 3 && AppMessages().empty(); ++frame)

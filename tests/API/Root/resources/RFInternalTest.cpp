@@ -86,7 +86,7 @@ TEST_F(InternalFormat, ObjectTreeSurvivesARoundTripThroughMemory)
     ASSERT_EQ(Attach(copy)->Func_Import(Memory({ document })), FormatSuccess) << capture.Text();
     EXPECT_EQ(capture.Count(), 0u) << capture.Text();
     ASSERT_TRUE(copy->Object);
-    EXPECT_EQ(copy->Object->GetType().lock(), nodeClass);
+    EXPECT_EQ(Root::NodeOf(copy->Object->GetType()), nodeClass);
     EXPECT_EQ(Walk(*copy, copy->Object), (Strings { "Label", "Panel", "Label2", "OK", "Edit" }));
     EXPECT_EQ(copy->Func_FindInstance(copy->Object, nullptr, buttonClass, "")->Name, "OK");
     EXPECT_EQ(copy->Type.lock(), nodeClass);

@@ -50,7 +50,7 @@ protected:
     {
         std::vector<String> names;
         for (const auto& format : resource->Formats)
-            names.push_back(format->GetType().lock()->Name);
+            names.push_back(Root::NodeOf(format->GetType())->Name);
         return names;
     }
 
@@ -74,7 +74,7 @@ TEST_F(ResourceConversion, TakesTheChainWithTheLowestSummedPriorities)
     QEN::LogCapture log;
     StrongPtr<Root::ResourceFormat> result = resource->Func_ConvertFormat(d);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->GetType().lock(), d);
+    EXPECT_EQ(Root::NodeOf(result->GetType()), d);
     EXPECT_EQ(Rules().steps, (std::vector<String> { "A>C", "C>D" }));
     EXPECT_EQ(FormatNames(), (std::vector<String> { "A", "C", "D" }));
     for (const auto& format : resource->Formats)

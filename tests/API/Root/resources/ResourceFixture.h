@@ -54,22 +54,28 @@ public:
     }
     int32_t Func_GetPriority(const TypeHandle&, bool) override
     {
-        auto found = Rules().priority.find(sType.lock().Ptr());
+        auto found = Rules().priority.find(Root::NodeOf(sType).Ptr());
         return found == Rules().priority.end() ? 1 : found->second;
     }
     bool Func_CanImport(const TypeHandle& source) override
     {
-        return Rules().imports.count({ sType.lock().Ptr(), source.Ptr() }) > 0;
+        return Rules().imports.count({ Root::NodeOf(sType).Ptr(), source.Ptr() }) > 0;
     }
     bool Func_CanExport(const TypeHandle& destination) override
     {
-        return Rules().exports.count({ sType.lock().Ptr(), destination.Ptr() }) > 0;
+        return Rules().exports.count({ Root::NodeOf(sType).Ptr(), destination.Ptr() }) > 0;
     }
-    int32_t Func_Import(const FormatHandle& source) override { return Step(TypeOf(source), sType.lock()); }
-    int32_t Func_Export(const FormatHandle& destination) override { return Step(sType.lock(), TypeOf(destination)); }
-    String Get_FileFilters() override { return sType.lock()->Name + " files|*." + sType.lock()->Name + "|"; }
-    void Func_Initialize() override { Rules().calls.push_back("Initialize " + sType.lock()->Name); }
-    void Func_Terminate() override { Rules().calls.push_back("Terminate " + sType.lock()->Name); }
+    int32_t Func_Import(const FormatHandle& source) override { return Step(TypeOf(source), Root::NodeOf(sType)); }
+    int32_t Func_Export(const FormatHandle& destination) override
+    {
+        return Step(Root::NodeOf(sType), TypeOf(destination));
+    }
+    String Get_FileFilters() override
+    {
+        return Root::NodeOf(sType)->Name + " files|*." + Root::NodeOf(sType)->Name + "|";
+    }
+    void Func_Initialize() override { Rules().calls.push_back("Initialize " + Root::NodeOf(sType)->Name); }
+    void Func_Terminate() override { Rules().calls.push_back("Terminate " + Root::NodeOf(sType)->Name); }
     StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
 
 protected:

@@ -309,7 +309,7 @@ TEST_F(ResourceModel, PrototypesFollowTheTreeAndSkipClassesWithoutACreator)
     Root::MakeFormatPrototypes();
     std::vector<String> names;
     for (const auto& prototype : Root::ResourceFormat::ResourceFormats)
-        names.push_back(prototype->GetType().lock()->GetURI());
+        names.push_back(Root::NodeOf(prototype->GetType())->GetURI());
     EXPECT_EQ(names,
         (std::vector<String> { "Root.RFNull", "Root.RFFilenames", "Root.RFMemoryFiles", "Root.RFTemporaryFiles",
             "Root.RFPackageEntry", "Root.RFInternal" }));

@@ -49,7 +49,7 @@ void RecordObject(Root::Stream& parameters, void* self, void*)
 
 } // namespace
 
-class CallbackTest : public VariantTesting::Fixture {
+class CallbackCalls : public VariantTesting::Fixture {
 protected:
     void SetUp() override
     {
@@ -86,7 +86,7 @@ protected:
     StreamMemory m_parameters;
 };
 
-TEST_F(CallbackTest, BoundNativeFunctionIsCalledThroughItsStreamTwiceWithTheSameArguments)
+TEST_F(CallbackCalls, BoundNativeFunctionIsCalledThroughItsStreamTwiceWithTheSameArguments)
 {
     StrongPtr<QEN::Abstract> target = QEN::NewPtr<QEN::Abstract>();
     LogCapture capture;
@@ -109,7 +109,7 @@ TEST_F(CallbackTest, BoundNativeFunctionIsCalledThroughItsStreamTwiceWithTheSame
     EXPECT_TRUE(callback.Func_CallBool());
 }
 
-TEST_F(CallbackTest, CallRunsWithTheEngineOfTheBinding)
+TEST_F(CallbackCalls, CallRunsWithTheEngineOfTheBinding)
 {
     QEN::Engine* previous = QEN::gEngine;
     auto* bound = reinterpret_cast<QEN::Engine*>(&g_answer);
@@ -123,7 +123,7 @@ TEST_F(CallbackTest, CallRunsWithTheEngineOfTheBinding)
     QEN::gEngine = previous;
 }
 
-TEST_F(CallbackTest, ALostCallbackLogsAndDoesNotCall)
+TEST_F(CallbackCalls, ALostCallbackLogsAndDoesNotCall)
 {
     StrongPtr<QEN::Abstract> target = QEN::NewPtr<QEN::Abstract>();
     Callback callback(m_function, m_parameters, target);
@@ -149,7 +149,7 @@ TEST_F(CallbackTest, ALostCallbackLogsAndDoesNotCall)
     EXPECT_TRUE(statics.Get_Valid());
 }
 
-TEST_F(CallbackTest, BindingReportsFunctionsItCannotCall)
+TEST_F(CallbackCalls, BindingReportsFunctionsItCannotCall)
 {
     StrongPtr<Root::APINode> scriptless = Root::APINode::Func__New();
     scriptless->NodeType = int32_t(Root::Enum_APINodeType::E_function);
@@ -178,7 +178,7 @@ TEST_F(CallbackTest, BindingReportsFunctionsItCannotCall)
     }
 }
 
-TEST_F(CallbackTest, CallVoidObjectReplacesTheArguments)
+TEST_F(CallbackCalls, CallVoidObjectReplacesTheArguments)
 {
     m_function->ScripterCaller = &RecordObject;
     Callback callback(m_function, m_parameters, nullptr);
@@ -188,7 +188,7 @@ TEST_F(CallbackTest, CallVoidObjectReplacesTheArguments)
     EXPECT_EQ(g_calls[0].self, object.Ptr());
 }
 
-TEST_F(CallbackTest, NativeCallbackObjectsAreHeldByTheirCallbacks)
+TEST_F(CallbackCalls, NativeCallbackObjectsAreHeldByTheirCallbacks)
 {
     QEN::WeakPtr<QEN::Abstract> watch;
     Callback callback;
@@ -211,7 +211,7 @@ TEST_F(CallbackTest, NativeCallbackObjectsAreHeldByTheirCallbacks)
     EXPECT_FALSE(made->CallBool());
 }
 
-TEST_F(CallbackTest, EqualityComparesEveryField)
+TEST_F(CallbackCalls, EqualityComparesEveryField)
 {
     StrongPtr<QEN::Abstract> target = QEN::NewPtr<QEN::Abstract>();
     Callback first(m_function, m_parameters, target);
@@ -224,7 +224,7 @@ TEST_F(CallbackTest, EqualityComparesEveryField)
     EXPECT_TRUE(Callback() == Callback());
 }
 
-TEST_F(CallbackTest, WaitCallbacksHoldNativeObjectsAndStoreOnlyTheirInfo)
+TEST_F(CallbackCalls, WaitCallbacksHoldNativeObjectsAndStoreOnlyTheirInfo)
 {
     QEN::WeakPtr<QEN::Abstract> watch;
     WaitCallback wait;

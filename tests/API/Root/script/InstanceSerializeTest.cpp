@@ -178,7 +178,7 @@ TEST_F(InstanceSerialize, RoundTripsEveryStoredMemberKindThroughXMLAndBinary)
         StrongPtr<QEN::Abstract> ally = Value(read, "Ally").Get_ValuePointer();
         ASSERT_TRUE(ally);
         ASSERT_TRUE(ally->mMeta);
-        EXPECT_EQ(ally->GetType(false).lock(), hero);
+        EXPECT_EQ(Root::NodeOf(ally->GetType(false)), hero);
         EXPECT_EQ(Value(ally, "Health").Get_Int(), 7);
         StrongPtr<QEN::Abstract> handler = Value(read, "__Event_Hit").Get_ValuePointer();
         ASSERT_TRUE(handler);
@@ -365,7 +365,7 @@ TEST_F(InstanceSerialize, AParentMemberTakesAnEnclosingNativeObjectOfItsTypeOnly
         medium.roundTrip(*stored, *read);
         EXPECT_EQ(log.Count(), 0u) << log.Text();
         ASSERT_TRUE(read->pet);
-        EXPECT_EQ(read->pet->GetType(false).lock(), pet);
+        EXPECT_EQ(Root::NodeOf(read->pet->GetType(false)), pet);
         EXPECT_EQ(Value(read->pet, "Keeper").Get_ValueWeak().lock(), read);
         EXPECT_FALSE(Value(read->pet, "Rider").Get_ValueWeak().lock());
         EXPECT_EQ(Value(read->pet, "Age").Get_Int(), 3);

@@ -7,7 +7,7 @@
 #include "API/Root/selftests/SelfTestsInternal.h"
 #include "API/Root/selftests/TestClassesChild.h"
 #include "API/Root/selftests/TestSerialObject.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "tests/API/Root/project/ProjectFixture.h"
@@ -78,8 +78,8 @@ TEST_F(TestClasses, NewObjectsHaveTheirDefaultsAndTypes)
     Serial serial = TestSerialObject::Func__New();
     EXPECT_FALSE(serial->Get_Prop());
     EXPECT_EQ(serial->Func__Size_Array(), 0);
-    EXPECT_EQ(child->GetType().lock(), Find("Root.TestClassesChild"));
-    EXPECT_EQ(serial->GetType().lock(), Find("Root.TestSerialObject"));
+    EXPECT_EQ(Root::NodeOf(child->GetType()), Find("Root.TestClassesChild"));
+    EXPECT_EQ(Root::NodeOf(serial->GetType()), Find("Root.TestSerialObject"));
     // Scripts make them by their class names.
     ASSERT_TRUE(Find("Root.TestClassesChild")->Get_NewFunction());
     EXPECT_TRUE(dynamic_cast<TestClassesChild*>(Find("Root.TestClassesChild")->Get_NewFunction()().Ptr()));

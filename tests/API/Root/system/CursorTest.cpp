@@ -15,7 +15,7 @@ using Root::Vector3;
 constexpr int32_t PositionBit = int32_t(Root::Enum_CursorPollState::E_Position);
 constexpr int32_t TiltBit = int32_t(Root::Enum_CursorPollState::E_Tilt);
 
-class CursorTest : public ::testing::Test {
+class CursorOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -51,7 +51,7 @@ protected:
     Display* m_display = nullptr;
 };
 
-TEST_F(CursorTest, KeepsTheFirstPositionReadUntilPolledIsCleared)
+TEST_F(CursorOnDisplay, KeepsTheFirstPositionReadUntilPolledIsCleared)
 {
     Warp(123, 45);
     Cursor cursor;
@@ -63,7 +63,7 @@ TEST_F(CursorTest, KeepsTheFirstPositionReadUntilPolledIsCleared)
     EXPECT_EQ(cursor.Get_Position(), Vector3(300, 200, 0));
 }
 
-TEST_F(CursorTest, SettingThePositionMovesThePointerToItsTruncatedCoordinates)
+TEST_F(CursorOnDisplay, SettingThePositionMovesThePointerToItsTruncatedCoordinates)
 {
     Cursor cursor;
     cursor.Set_Polled(TiltBit);
@@ -73,7 +73,7 @@ TEST_F(CursorTest, SettingThePositionMovesThePointerToItsTruncatedCoordinates)
     EXPECT_EQ(cursor.Get_Polled(), TiltBit);
 }
 
-TEST_F(CursorTest, PollingKeepsZ)
+TEST_F(CursorOnDisplay, PollingKeepsZ)
 {
     Warp(7, 8);
     Cursor cursor;

@@ -8,7 +8,7 @@ using Root::ThemeInfo;
 
 namespace {
 
-class SystemThemeSetTest : public ProjectFixture {
+class SystemThemeSetRecords : public ProjectFixture {
 protected:
     static StrongPtr<SystemThemeSet> Set(std::initializer_list<const char*> names)
     {
@@ -40,14 +40,14 @@ protected:
 
 } // namespace
 
-TEST_F(SystemThemeSetTest, EqualByNamesInOrder)
+TEST_F(SystemThemeSetRecords, EqualByNamesInOrder)
 {
     EXPECT_TRUE(*Set({ "Dark", "Light" }) == *Set({ "Dark", "Light" }));
     EXPECT_FALSE(*Set({ "Dark", "Light" }) == *Set({ "Light", "Dark" }));
     EXPECT_FALSE(*Set({ "Dark" }) == *Set({ "Dark", "Light" }));
 }
 
-TEST_F(SystemThemeSetTest, StoredThemesReadBackInOrder)
+TEST_F(SystemThemeSetRecords, StoredThemesReadBackInOrder)
 {
     StrongPtr<SystemThemeSet> set = Set({ "Dark", "", "Light" });
     const String written = WriteSet(*set);
@@ -59,7 +59,7 @@ TEST_F(SystemThemeSetTest, StoredThemesReadBackInOrder)
     EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
 }
 
-TEST_F(SystemThemeSetTest, EmptySetWritesNoThemesAndReadsEmpty)
+TEST_F(SystemThemeSetRecords, EmptySetWritesNoThemesAndReadsEmpty)
 {
     StrongPtr<SystemThemeSet> set = SystemThemeSet::Func__New();
     const String written = WriteSet(*set);
@@ -73,7 +73,7 @@ TEST_F(SystemThemeSetTest, EmptySetWritesNoThemesAndReadsEmpty)
     EXPECT_EQ(text.find("Name"), String::npos) << text;
 }
 
-TEST_F(SystemThemeSetTest, OverwriteSharesTheThemeRecords)
+TEST_F(SystemThemeSetRecords, OverwriteSharesTheThemeRecords)
 {
     StrongPtr<SystemThemeSet> source = Set({ "Dark" });
     StrongPtr<SystemThemeSet> target = Set({ "Old", "Older" });
@@ -83,5 +83,5 @@ TEST_F(SystemThemeSetTest, OverwriteSharesTheThemeRecords)
     EXPECT_EQ(target->Themes[0]->Name, "Renamed");
     StrongPtr<SystemThemeSet> clone = QEN::StaticCast<SystemThemeSet>(source->AbstractClone());
     EXPECT_EQ(clone->Themes[0], source->Themes[0]);
-    EXPECT_EQ(clone->GetType().lock(), Find("Root.SystemThemeSet"));
+    EXPECT_EQ(Root::NodeOf(clone->GetType()), Find("Root.SystemThemeSet"));
 }

@@ -2,8 +2,8 @@
 #include "APINodeTestTree.h"
 
 #include "API/Root/script/Script.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/InstanceMeta.h"
-#include "Base/StreamMemory.h"
 
 using Root::Enum_APINodeType;
 using NodePtr = QEN::StrongPtr<Root::APINode>;
@@ -13,9 +13,9 @@ namespace {
 // A memory stream that also hands out queued variants, as the variant stream does.
 class VariantQueue : public Root::StreamMemory {
 public:
-    void Func_ReadVariant(Root::Variant& value) override
+    void Func_ReadVariant(QEN::VariantValue& value) override
     {
-        value = m_next < items.size() ? items[m_next] : Root::Variant();
+        static_cast<Root::Variant&>(value) = m_next < items.size() ? items[m_next] : Root::Variant();
         ++m_next;
         ++reads;
     }
@@ -240,8 +240,8 @@ TEST_F(Calls, NewUsesTheCreatorOrBuildsUserClassesOnTheirNativeBase)
     QEN::StrongPtr<QEN::Abstract> made = user->Func_New();
     ASSERT_TRUE(made);
     EXPECT_TRUE(dynamic_cast<Root::APINode*>(made.Ptr()));
-    EXPECT_EQ(made->GetType().lock(), user);
-    EXPECT_EQ(made->GetType(true).lock(), nodeClass);
+    EXPECT_EQ(Root::NodeOf(made->GetType()), user);
+    EXPECT_EQ(Root::NodeOf(made->GetType(true)), nodeClass);
 
     // A structure is never made by its creator.
     NodePtr structure = NewNode(Enum_APINodeType::E_class, "Pair");
@@ -250,7 +250,7 @@ TEST_F(Calls, NewUsesTheCreatorOrBuildsUserClassesOnTheirNativeBase)
     QEN::StrongPtr<QEN::Abstract> bare = structure->Func_New();
     ASSERT_TRUE(bare);
     EXPECT_FALSE(dynamic_cast<Root::APINode*>(bare.Ptr()));
-    EXPECT_EQ(bare->GetType().lock(), structure);
+    EXPECT_EQ(Root::NodeOf(bare->GetType()), structure);
 }
 
 TEST_F(Calls, NewOnALoopingUserChainEnds)
@@ -276,7 +276,7 @@ TEST_F(Calls, StructureCopyAndComparison)
     user->GeneratedFlags = int32_t(Root::Enum_APINodeGeneratedFlags::E_user);
     void* copy = user->CopyStructure(nullptr);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(static_cast<QEN::Abstract*>(copy)->GetType().lock(), user);
+    EXPECT_EQ(Root::NodeOf(static_cast<QEN::Abstract*>(copy)->GetType()), user);
     void* other = user->CopyStructure(copy);
     EXPECT_TRUE(user->CompareStructure(copy, copy));
     EXPECT_FALSE(user->CompareStructure(copy, other));

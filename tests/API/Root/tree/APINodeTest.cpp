@@ -37,8 +37,8 @@ TEST_F(APINode, GetTypeWithBaseTypeIgnoresTheInstanceOverride)
     QEN::StrongPtr<Root::APINode> node = Root::APINode::Func__New();
     node->mMeta = std::make_unique<QEN::InstanceMeta>();
     node->mMeta->SetOverrideType(Find("Shapes.Shape"));
-    EXPECT_EQ(node->GetType(false).lock(), Find("Shapes.Shape"));
-    EXPECT_EQ(node->GetType(true).lock(), Find("Root.APINode"));
+    EXPECT_EQ(Root::NodeOf(node->GetType(false)), Find("Shapes.Shape"));
+    EXPECT_EQ(Root::NodeOf(node->GetType(true)), Find("Root.APINode"));
 }
 
 TEST_F(APINode, DescriptionBuildsTheTreeInDocumentOrder)

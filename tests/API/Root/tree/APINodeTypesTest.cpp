@@ -1,4 +1,7 @@
 // Type references that resolve again from their text, and the type tests of API nodes.
+#include "API/Root/script/Script.h"
+#include "API/Root/script/ScriptNode.h"
+#include "API/Root/script/WaitCallback.h"
 #include "APINodeTestTree.h"
 
 #include <functional>
@@ -432,5 +435,22 @@ TEST_F(APINode, GeneratedFunctionCopiesShareNothingAWriteCanReach)
                         << "side " << side << " slot " << i;
             }
         }
+    }
+}
+
+// The core's classes name themselves in messages as the API writes them.
+TEST(APINodeTypeNames, CoreClassesAreNamedAsTheApiWritesThem)
+{
+    using QEN::GetTypeName;
+    const std::pair<String, String> cases[] = {
+        { GetTypeName<QEN::StrongPtr<Root::APINode>>(), "Root::APINode" },
+        { GetTypeName<QEN::WeakPtr<Root::APINode>>(), "Root::APINode" },
+        { GetTypeName<QEN::StrongPtr<Root::ScriptNode>>(), "Root::ScriptNode" },
+        { GetTypeName<Root::WaitCallback>(), "Root::WaitCallback" },
+        { GetTypeName<QEN::StrongPtr<Root::Script>>(), "Root::Script" },
+    };
+    for (const auto& [actual, expected] : cases) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(actual, expected);
     }
 }

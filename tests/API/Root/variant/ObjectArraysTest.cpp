@@ -8,11 +8,11 @@ using namespace QENTest;
 
 namespace {
 
-class ObjectArraysTest : public ProjectFixture { };
+class ObjectArrays : public ProjectFixture { };
 
 } // namespace
 
-TEST_F(ObjectArraysTest, MoveArrayElementShiftsTheElementsBetween)
+TEST_F(ObjectArrays, MoveArrayElementShiftsTheElementsBetween)
 {
     struct Case {
         uint32_t from, to;
@@ -27,7 +27,7 @@ TEST_F(ObjectArraysTest, MoveArrayElementShiftsTheElementsBetween)
     }
 }
 
-TEST_F(ObjectArraysTest, MoveArrayElementOutsideTheArrayStops)
+TEST_F(ObjectArrays, MoveArrayElementOutsideTheArrayStops)
 {
     QEN::Array<char> elements { 'a', 'b', 'c' };
     EXPECT_EXIT(Root::MoveArrayElement(elements, 3, 0), ::testing::ExitedWithCode(1),
@@ -36,7 +36,7 @@ TEST_F(ObjectArraysTest, MoveArrayElementOutsideTheArrayStops)
         "Failed assertion: indexDestination < children.size\\(\\)");
 }
 
-TEST_F(ObjectArraysTest, ArraysCompareWholeOrTheirFirstElements)
+TEST_F(ObjectArrays, ArraysCompareWholeOrTheirFirstElements)
 {
     QEN::Array<int> shorter { 1, 2 };
     QEN::Array<int> longer { 1, 2, 3 };
@@ -46,7 +46,7 @@ TEST_F(ObjectArraysTest, ArraysCompareWholeOrTheirFirstElements)
     EXPECT_TRUE(Root::ArrayEquals(longer, longer, -1));
 }
 
-TEST_F(ObjectArraysTest, ObjectsCompareByRunTimeTypeAndValue)
+TEST_F(ObjectArrays, ObjectsCompareByRunTimeTypeAndValue)
 {
     StrongPtr<Root::RootConfig> a = Root::RootConfig::Func__New();
     StrongPtr<Root::RootConfig> b = Root::RootConfig::Func__New();

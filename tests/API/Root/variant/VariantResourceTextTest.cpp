@@ -37,7 +37,7 @@ TEST_F(VariantResourceText, ADottedTextNamingAnObjectResourceGivesItsPlaceholder
     Root::Variant::ConstructionError = true;
     Variant value("Forms.Panel", Find("Root.Instance"), kPointer);
     EXPECT_FALSE(Variant::ConstructionError);
-    EXPECT_EQ(value.Get_Type(), Root::UnloadedResource::sType.lock());
+    EXPECT_EQ(value.Get_Type(), Root::NodeOf(Root::UnloadedResource::sType));
     EXPECT_TRUE(value.IsPointer());
     StrongPtr<QEN::Abstract> held = value.Get_Pointer();
     auto* placeholder = dynamic_cast<Root::UnloadedResource*>(held.Ptr());
@@ -80,7 +80,7 @@ TEST_F(VariantResourceText, AClassWithItsOwnLookUpFindsTheObjectItself)
 TEST_F(VariantResourceText, ADefaultNamingAnObjectResourceGivesItsPlaceholderAndNullGivesNone)
 {
     Variant named = Variant::VariantOfType("Forms.Panel", Find("Root.Instance"), kPointer);
-    EXPECT_EQ(named.Get_Type(), Root::UnloadedResource::sType.lock());
+    EXPECT_EQ(named.Get_Type(), Root::NodeOf(Root::UnloadedResource::sType));
     Variant none = Variant::VariantOfType("null", Find("Root.Instance"), kPointer);
     EXPECT_EQ(none.Get_Type(), Find("Root.Instance"));
     EXPECT_FALSE(none.Get_Pointer());

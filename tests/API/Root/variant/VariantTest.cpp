@@ -25,9 +25,9 @@ constexpr int32_t kArray = int32_t(Root::Enum_APINodeFlags::E_array);
 
 } // namespace
 
-class Variant_ : public VariantTesting::Fixture { };
+class TaggedVariant : public VariantTesting::Fixture { };
 
-TEST_F(Variant_, TypedConstructorsStoreTheirIntrinsicType)
+TEST_F(TaggedVariant, TypedConstructorsStoreTheirIntrinsicType)
 {
     const struct {
         const char* type;
@@ -57,7 +57,7 @@ TEST_F(Variant_, TypedConstructorsStoreTheirIntrinsicType)
     EXPECT_TRUE(Variant().Get_IsEmpty());
 }
 
-TEST_F(Variant_, MarkerVariantHoldsTheConstantNodeAndConvertsToNothing)
+TEST_F(TaggedVariant, MarkerVariantHoldsTheConstantNodeAndConvertsToNothing)
 {
     Variant marker(Root::Enum_VariantType::E_Various);
     EXPECT_EQ(marker.Get_Type(), Find("Root.VariantType.Various"));
@@ -69,7 +69,7 @@ TEST_F(Variant_, MarkerVariantHoldsTheConstantNodeAndConvertsToNothing)
     EXPECT_TRUE(LoggedOnly(capture, Enum_LogLevel::E_Error, "Cannot convert variant to numeric type."));
 }
 
-TEST_F(Variant_, CopiedDictionaryIsIndependent)
+TEST_F(TaggedVariant, CopiedDictionaryIsIndependent)
 {
     MapStringVariant map;
     map.Set("a", Variant(int32_t(1)));
@@ -84,7 +84,7 @@ TEST_F(Variant_, CopiedDictionaryIsIndependent)
     EXPECT_EQ(second.Get_Dictionary().Get("a").Get_Int(), 1);
 }
 
-TEST_F(Variant_, CopiesShareStrongObjectsAndObserveWeakOnes)
+TEST_F(TaggedVariant, CopiesShareStrongObjectsAndObserveWeakOnes)
 {
     StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
     Variant strong(object);
@@ -104,7 +104,7 @@ TEST_F(Variant_, CopiesShareStrongObjectsAndObserveWeakOnes)
     EXPECT_FALSE(weakCopy.Get_Pointer());
 }
 
-TEST_F(Variant_, SelfAssignmentAndCopiesLeaveTypeURIBehind)
+TEST_F(TaggedVariant, SelfAssignmentAndCopiesLeaveTypeURIBehind)
 {
     Variant text("kept");
     const Variant& alias = text;
@@ -116,7 +116,7 @@ TEST_F(Variant_, SelfAssignmentAndCopiesLeaveTypeURIBehind)
     EXPECT_TRUE(copy.TypeURI.empty());
 }
 
-TEST_F(Variant_, GetTypeResolvesADeadTypeAgainFromItsURI)
+TEST_F(TaggedVariant, GetTypeResolvesADeadTypeAgainFromItsURI)
 {
     QEN::StrongPtr<Root::APINode> replaced = Root::APINode::Func__New();
     Variant value(int32_t(5));
@@ -135,7 +135,7 @@ TEST_F(Variant_, GetTypeResolvesADeadTypeAgainFromItsURI)
     EXPECT_TRUE(dead.TypeURI.empty());
 }
 
-TEST_F(Variant_, CopyOfAnUntypedRawPointerIsNullAndLogged)
+TEST_F(TaggedVariant, CopyOfAnUntypedRawPointerIsNullAndLogged)
 {
     int block = 0;
     Variant raw(static_cast<void*>(&block));
@@ -149,7 +149,7 @@ TEST_F(Variant_, CopyOfAnUntypedRawPointerIsNullAndLogged)
     EXPECT_EQ(moved.GetCPointer(), &block);
 }
 
-TEST_F(Variant_, StructureBlocksAreCopiedAndFreedThroughTheirType)
+TEST_F(TaggedVariant, StructureBlocksAreCopiedAndFreedThroughTheirType)
 {
     auto block = std::make_unique<VariantTesting::Pair>(VariantTesting::Pair { 1, 2 });
     Variant structure(static_cast<void*>(block.release()), Find("Root.Pair"));
@@ -167,7 +167,7 @@ TEST_F(Variant_, StructureBlocksAreCopiedAndFreedThroughTheirType)
 
 // ---- Value members ----
 
-TEST_F(Variant_, ValueMembersNeverTouchTypeOrFlagsAndNeverScribble)
+TEST_F(TaggedVariant, ValueMembersNeverTouchTypeOrFlagsAndNeverScribble)
 {
     Variant number(int32_t(5));
     number.Set_ValueInt(3);
@@ -192,7 +192,7 @@ TEST_F(Variant_, ValueMembersNeverTouchTypeOrFlagsAndNeverScribble)
     EXPECT_TRUE(flagged.Get_ValueArrayString().empty());
 }
 
-TEST_F(Variant_, TypedSettersReplaceValueTypeAndFlags)
+TEST_F(TaggedVariant, TypedSettersReplaceValueTypeAndFlags)
 {
     Variant value("text");
     value.Set_Int(5);
@@ -221,7 +221,7 @@ TEST_F(Variant_, TypedSettersReplaceValueTypeAndFlags)
 
 // ---- Comparison ----
 
-TEST_F(Variant_, EqualityFollowsTheTypeRules)
+TEST_F(TaggedVariant, EqualityFollowsTheTypeRules)
 {
     StrongPtr<QEN::Abstract> a = QEN::NewPtr<QEN::Abstract>();
     StrongPtr<QEN::Abstract> b = QEN::NewPtr<QEN::Abstract>();
@@ -259,7 +259,7 @@ TEST_F(Variant_, EqualityFollowsTheTypeRules)
     }
 }
 
-TEST_F(Variant_, SameValueIsEqualityWithoutConversions)
+TEST_F(TaggedVariant, SameValueIsEqualityWithoutConversions)
 {
     StrongPtr<QEN::Abstract> a = QEN::NewPtr<QEN::Abstract>();
     const struct {
@@ -297,7 +297,7 @@ TEST_F(Variant_, SameValueIsEqualityWithoutConversions)
     }
 }
 
-TEST_F(Variant_, AssignmentBetweenPlainKindsTakesValueTypeAndFlags)
+TEST_F(TaggedVariant, AssignmentBetweenPlainKindsTakesValueTypeAndFlags)
 {
     // A plain variant is overwritten in place: every pair of kinds, each way.
     StrongPtr<QEN::Abstract> a = QEN::NewPtr<QEN::Abstract>();
@@ -321,7 +321,7 @@ TEST_F(Variant_, AssignmentBetweenPlainKindsTakesValueTypeAndFlags)
     EXPECT_EQ(a.UseCount(), 2) << "the one strong copy in the table";
 }
 
-TEST_F(Variant_, ArraysOfDifferentTypesAreUnequalWithAMessage)
+TEST_F(TaggedVariant, ArraysOfDifferentTypesAreUnequalWithAMessage)
 {
     LogCapture capture;
     EXPECT_FALSE(Variant(QEN::Array<int32_t> { 1 }) == Variant(QEN::Array<float> { 1.0f }));
@@ -329,7 +329,7 @@ TEST_F(Variant_, ArraysOfDifferentTypesAreUnequalWithAMessage)
         LoggedOnly(capture, Enum_LogLevel::E_Error, "Cannot compare variant arrays of different types: int, float"));
 }
 
-TEST_F(Variant_, ObjectEqualComparesObjectsByTheirTypeEquality)
+TEST_F(TaggedVariant, ObjectEqualComparesObjectsByTheirTypeEquality)
 {
     QEN::StrongPtr<Root::APINode> thing = Find("Root.Thing");
     thing->Set_EqualFunction([](const void*, const void*) { return true; });
@@ -346,7 +346,7 @@ TEST_F(Variant_, ObjectEqualComparesObjectsByTheirTypeEquality)
     EXPECT_FALSE(first.Func_ObjectEqual(Variant(StrongPtr<QEN::Abstract>())));
 }
 
-TEST_F(Variant_, AVariantWhoseTypeDiedIsEmptyAndConvertsSilently)
+TEST_F(TaggedVariant, AVariantWhoseTypeDiedIsEmptyAndConvertsSilently)
 {
     Variant value;
     {
@@ -364,7 +364,7 @@ TEST_F(Variant_, AVariantWhoseTypeDiedIsEmptyAndConvertsSilently)
 
 // ---- Tests and conversions ----
 
-TEST_F(Variant_, TypeTests)
+TEST_F(TaggedVariant, TypeTests)
 {
     EXPECT_TRUE(Variant("1e3").Get_IsNumeric());
     EXPECT_FALSE(Variant("12abc").Get_IsNumeric());
@@ -378,7 +378,7 @@ TEST_F(Variant_, TypeTests)
     EXPECT_TRUE(Variant(StrongPtr<QEN::Abstract>()).Get_IsPointer());
 }
 
-TEST_F(Variant_, NumericConversionsFollowTheTable)
+TEST_F(TaggedVariant, NumericConversionsFollowTheTable)
 {
     const struct {
         const char* name;
@@ -410,7 +410,7 @@ TEST_F(Variant_, NumericConversionsFollowTheTable)
     }
 }
 
-TEST_F(Variant_, TextConversions)
+TEST_F(TaggedVariant, TextConversions)
 {
     StrongPtr<QEN::Abstract> node = Find("Root.Thing");
     const struct {
@@ -436,7 +436,7 @@ TEST_F(Variant_, TextConversions)
     }
 }
 
-TEST_F(Variant_, ImpossibleConversionsLogByLaunchMode)
+TEST_F(TaggedVariant, ImpossibleConversionsLogByLaunchMode)
 {
     StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
     const struct {
@@ -482,7 +482,7 @@ TEST_F(Variant_, ImpossibleConversionsLogByLaunchMode)
     }
 }
 
-TEST_F(Variant_, RawPointerConversionsLogAtError)
+TEST_F(TaggedVariant, RawPointerConversionsLogAtError)
 {
     Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
     const struct {
@@ -506,7 +506,7 @@ TEST_F(Variant_, RawPointerConversionsLogAtError)
     EXPECT_EQ(capture.Count(), 0u) << capture.Text();
 }
 
-TEST_F(Variant_, VariantReferencesAreFollowed)
+TEST_F(TaggedVariant, VariantReferencesAreFollowed)
 {
     auto inner = std::make_unique<Variant>(int32_t(42));
     Variant reference(static_cast<void*>(inner.release()), Find("Root.Variant"));
@@ -520,7 +520,7 @@ TEST_F(Variant_, VariantReferencesAreFollowed)
     EXPECT_TRUE(copy == reference);
 }
 
-TEST_F(Variant_, SafeStringNamesArraysAndPlainObjects)
+TEST_F(TaggedVariant, SafeStringNamesArraysAndPlainObjects)
 {
     StrongPtr<QEN::Abstract> plain = QEN::NewPtr<QEN::Abstract>();
     plain->mMeta = std::make_unique<QEN::InstanceMeta>();
@@ -535,7 +535,7 @@ TEST_F(Variant_, SafeStringNamesArraysAndPlainObjects)
     EXPECT_EQ(capture.Count(), 0u) << capture.Text();
 }
 
-TEST_F(Variant_, CloneCopiesObjectsButNotTheirType)
+TEST_F(TaggedVariant, CloneCopiesObjectsButNotTheirType)
 {
     StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
     Variant original(object, Find("Root.Thing"));

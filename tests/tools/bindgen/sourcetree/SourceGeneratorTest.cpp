@@ -48,7 +48,7 @@ std::set<String> Files(const fs::path& folder)
     return files;
 }
 
-class SourceGeneratorTest : public ::testing::Test {
+class SourceGeneratorOutput : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -80,7 +80,7 @@ protected:
     fs::path mFolder;
 };
 
-TEST_F(SourceGeneratorTest, SampleModuleMatchesTheGoldenFiles)
+TEST_F(SourceGeneratorOutput, SampleModuleMatchesTheGoldenFiles)
 {
     Generate();
     const std::set<String> expected = Files(kGolden);
@@ -92,7 +92,7 @@ TEST_F(SourceGeneratorTest, SampleModuleMatchesTheGoldenFiles)
     }
 }
 
-TEST_F(SourceGeneratorTest, PropertyTextsFollowTheirDefaultsAndFlags)
+TEST_F(SourceGeneratorOutput, PropertyTextsFollowTheirDefaultsAndFlags)
 {
     Generate();
     const String widgetSource = Text("Sample/Widget.cpp.gen");
@@ -143,7 +143,7 @@ TEST_F(SourceGeneratorTest, PropertyTextsFollowTheirDefaultsAndFlags)
     EXPECT_NE(Text("Sample/Image.h.gen").find("class _Res_Image : public QEN::Abstract {\n"), String::npos);
 }
 
-TEST_F(SourceGeneratorTest, FlagsWithMoreThanThirtyTwoConstantsUseSixtyFourBits)
+TEST_F(SourceGeneratorOutput, FlagsWithMoreThanThirtyTwoConstantsUseSixtyFourBits)
 {
     String wide = "<namespace Name=\"Bits\">\n<flags Name=\"Wide\">\n";
     String narrow = "<flags Name=\"Narrow\">\n";
@@ -161,7 +161,7 @@ TEST_F(SourceGeneratorTest, FlagsWithMoreThanThirtyTwoConstantsUseSixtyFourBits)
     EXPECT_NE(narrowText.find("        E_N31 = (1U << 31),\n"), String::npos);
 }
 
-TEST_F(SourceGeneratorTest, RegenerationKeepsTheHandWrittenBody)
+TEST_F(SourceGeneratorOutput, RegenerationKeepsTheHandWrittenBody)
 {
     Generate();
     const fs::path member = mFolder / "Sample/Widget/Method_Resize.cpp";
@@ -174,7 +174,7 @@ TEST_F(SourceGeneratorTest, RegenerationKeepsTheHandWrittenBody)
         "VOODOO bool Sample::Widget::Func_Resize(int Width, int Height) {\n    return Width > 0;\n}\n");
 }
 
-TEST_F(SourceGeneratorTest, StaleMemberFileLeavesItsClassUnwrittenUnlessMoved)
+TEST_F(SourceGeneratorOutput, StaleMemberFileLeavesItsClassUnwrittenUnlessMoved)
 {
     Generate();
     const fs::path stale = mFolder / "Sample/Widget/Method_Gone.cpp";
@@ -194,7 +194,7 @@ TEST_F(SourceGeneratorTest, StaleMemberFileLeavesItsClassUnwrittenUnlessMoved)
     EXPECT_TRUE(fs::exists(mFolder / "Sample/Widget.h.gen"));
 }
 
-TEST_F(SourceGeneratorTest, StaleGeneratedFileIsArchivedWithoutAsking)
+TEST_F(SourceGeneratorOutput, StaleGeneratedFileIsArchivedWithoutAsking)
 {
     Generate();
     WriteAll(mFolder / "Sample/Gone.h.gen", "#pragma once\n");
@@ -205,7 +205,7 @@ TEST_F(SourceGeneratorTest, StaleGeneratedFileIsArchivedWithoutAsking)
     EXPECT_FALSE(log.Contains(Enum_LogLevel::E_Info, "Removing generated file: Sample/Gone.h.gen"));
 }
 
-TEST_F(SourceGeneratorTest, EntryDifferingOnlyInLetterCaseIsRenamed)
+TEST_F(SourceGeneratorOutput, EntryDifferingOnlyInLetterCaseIsRenamed)
 {
     Generate();
     const String body = "VOODOO bool Sample::Widget::Func_Resize(int Width, int Height) {\n    return true;\n}\n";
