@@ -626,9 +626,13 @@ void LuaScripter::RunProgram(ScriptContext& context, const Array<String>& lines,
     if (!context.mResuming) {
         context.mScriptLocals = program.mLocalNames;
         context.mLuaLocals.reset();
-        // A declared local starts as nil, as in Lua.
-        for (const String& name : program.mLocalNames)
-            context.Local(name) = Variant();
+        // A declared local starts as nil, as in Lua; one made just now is empty already.
+        for (const String& name : program.mLocalNames) {
+            const size_t before = context.mLocals.mValues.size();
+            Variant& local = context.Local(name);
+            if (context.mLocals.mValues.size() == before)
+                local = Variant();
+        }
     }
     PublishVariables(context);
 
