@@ -395,6 +395,11 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
     lua_pop(state, 1);
     if (present && !quiet)
         LogWarning("Variable name conflict: " + name);
+    // A value without type or flags would be pushed as nil, and a nil the globals do not hold is not stored (below).
+    if (!present && value.Flags == 0 && value.TypeURI.empty() && !value.Type.PtrIfAlive()) {
+        lua_pop(state, 2);
+        return;
+    }
     const uint32_t flags = value.Get_Flags();
     if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
         // The script works on the live array.
