@@ -395,6 +395,11 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
     lua_pop(state, 1);
     if (present && !quiet)
         LogWarning("Variable name conflict: " + name);
+    // A value without type or flags would be pushed as nil, and a nil the globals do not hold is not stored (below).
+    if (!present && value.Flags == 0 && value.TypeURI.empty() && !value.Type.PtrIfAlive()) {
+        lua_pop(state, 2);
+        return;
+    }
     const uint32_t flags = value.Get_Flags();
     if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
         // The script works on the live array.
@@ -626,9 +631,13 @@ void LuaScripter::RunProgram(ScriptContext& context, const Array<String>& lines,
     if (!context.mResuming) {
         context.mScriptLocals = program.mLocalNames;
         context.mLuaLocals.reset();
-        // A declared local starts as nil, as in Lua.
-        for (const String& name : program.mLocalNames)
-            context.Local(name) = Variant();
+        // A declared local starts as nil, as in Lua; one made just now is empty already.
+        for (const String& name : program.mLocalNames) {
+            const size_t before = context.mLocals.mValues.size();
+            Variant& local = context.Local(name);
+            if (context.mLocals.mValues.size() == before)
+                local = Variant();
+        }
     }
     PublishVariables(context);
 

@@ -417,6 +417,46 @@ TEST_F(LuaScripter, ALocalNamedLikeAGlobalWarnsAboutTheConflict)
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Warning, "Variable name conflict: print")) << m_log.Text();
 }
 
+// A declared local starts as nil whether the run already held a value of that name or not, and an empty variable
+// leaves no key in the globals; a name the globals hold is still hidden, with its warning.
+TEST_F(LuaScripter, DeclaredLocalsStartAsNilAndEmptyVariablesLeaveNoGlobal)
+{
+    struct Case {
+        const char* code;
+        const char* preset; // a context variable holding 5 under this name
+        const char* empty; // a context variable left empty under this name
+        const char* conflict; // the global the run hides, with a warning
+    };
+    const Case cases[] = {
+        { "local fresh\nreturn fresh == nil", nullptr, nullptr, nullptr },
+        { "local held\nreturn held == nil", "held", nullptr, nullptr },
+        { "local a, b = 1\nreturn a == 1 and b == nil", "b", nullptr, nullptr },
+        { "return rawget(_G, 'hollow') == nil and hollow == nil", nullptr, "hollow", nullptr },
+        { "local kept\nreturn kept == nil", nullptr, nullptr, "kept" },
+        { "return rawget(_G, 'stored') == nil", nullptr, "stored", "stored" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        if (c.conflict)
+            ASSERT_EQ(DoString(String("rawset(_G, '") + c.conflict + "', 1)"), "");
+        m_log.Clear();
+        StrongPtr<Root::Script> script = Root::Script::Func__New();
+        script->Code = c.code;
+        QEN::ScriptContext context(m_engine.get(), nullptr, nullptr, script, nullptr);
+        if (c.preset)
+            context.Local(c.preset) = Root::Variant(int64_t(5));
+        if (c.empty)
+            context.Local(c.empty);
+        m_engine->RunScript(script, context);
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+        EXPECT_EQ(m_log.Text().find("Variable name conflict") != String::npos, c.conflict != nullptr) << m_log.Text();
+        if (c.conflict)
+            EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Warning, String("Variable name conflict: ") + c.conflict))
+                << m_log.Text();
+    }
+}
+
 TEST_F(LuaScripter, ScopeVariablesAreReadAndWrittenThroughTheGlobalsTable)
 {
     m_engine->GetScope("App");
