@@ -252,23 +252,6 @@ void Physics::StepOffPlane(const QEN::Array<QEN::StrongPtr<Game::Object>>& objec
     }
 }
 
-float detail::UsableTime(float time)
-{
-    char text[160];
-    if (!std::isfinite(time)) {
-        std::snprintf(text, sizeof(text), "Physics time is not finite (%g s): it starts again from 0.", double(time));
-        QEN::LogError(text);
-        return 0.0f;
-    }
-    if (std::fabs(time) <= kMaximumTime)
-        return time;
-    const float clamped = std::copysign(kMaximumTime, time);
-    std::snprintf(
-        text, sizeof(text), "Physics time %g s is out of range: clamped to %g s.", double(time), double(clamped));
-    QEN::LogError(text);
-    return clamped;
-}
-
 // ---- Gravity ----
 
 void Physics::Func_SetGravity(const Root::Vector3& gravity)

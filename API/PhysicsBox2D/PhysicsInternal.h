@@ -17,10 +17,6 @@ namespace PhysicsBox2D::detail {
 constexpr float kUnitsPerMetre = 100.0f;
 constexpr float kTimeStep = 1.0f / 60.0f;
 constexpr int32_t kMaximumSteps = 30;
-// The longest time a world may have due, either way: a day. Frames alone never gather more than a frame's cap and
-// a step; beyond a day single precision no longer keeps the remainder within a step, and the count of due steps
-// soon leaves what an integer holds.
-constexpr float kMaximumTime = 86400.0f;
 // Box2D asserts on a polygon whose area is at most its epsilon.
 constexpr float kMinimumBoxArea = 1.2e-7f;
 
@@ -34,10 +30,6 @@ inline float Finite(float value)
 {
     return std::isfinite(value) ? value : 0.0f;
 }
-
-// The world's time as the step may use it: a time that is not finite is refused (0), one beyond a day either way
-// is clamped to it, each with an Error, so that the world keeps stepping.
-float UsableTime(float time);
 
 inline float NonNegative(float value)
 {

@@ -52,15 +52,6 @@ extern const ObjectToBroadPhaseFilter gObjectToBroadPhaseFilter;
 extern const ObjectPairFilter gObjectPairFilter;
 extern ActivationListener gActivationListener;
 
-// The longest time a world may have due, either way: a day. Frames alone never gather more than a frame's cap and
-// a step; beyond a day single precision no longer keeps the remainder within a step, and the count of due steps
-// soon leaves what an integer holds.
-inline constexpr float kMaximumTime = 86400.0f;
-
-// The world's time as the step may use it: a time that is not finite is refused (0), one beyond a day either way
-// is clamped to it, each with an Error, so that the world keeps stepping.
-float UsableTime(float time);
-
 // A vector with a NaN component becomes the zero vector.
 JPH::Vec3 ToJoltVec3(const Root::Vector3& value);
 // Copied unchanged; a NaN component or a length off unit by more than 1e-5 (in the squared length) gives the

@@ -12,10 +12,38 @@
 #include "Base/Log.h"
 #include "Root/RootEnums.gen.h"
 
+#include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 
 namespace Game {
+
+namespace {
+
+// The longest time a world may have due, either way: a day. Frames alone never gather more than a frame's cap and
+// a step; beyond a day single precision no longer keeps the remainder within a step, and the count of due steps
+// soon leaves what an integer holds.
+constexpr float kMaximumTime = 86400.0f;
+
+} // namespace
+
+float Physics::UsableTime(float time)
+{
+    char text[160];
+    if (!std::isfinite(time)) {
+        std::snprintf(text, sizeof(text), "Physics time is not finite (%g s): it starts again from 0.", double(time));
+        QEN::LogError(text);
+        return 0.0f;
+    }
+    if (std::fabs(time) <= kMaximumTime)
+        return time;
+    const float clamped = std::copysign(kMaximumTime, time);
+    std::snprintf(
+        text, sizeof(text), "Physics time %g s is out of range: clamped to %g s.", double(time), double(clamped));
+    QEN::LogError(text);
+    return clamped;
+}
 
 void Physics::Serialize(QEN::Serial* serial)
 {

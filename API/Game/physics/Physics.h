@@ -69,6 +69,10 @@ public:
 protected:
     Physics() = default;
     Physics(const Physics& other) = default;
+
+    // The world's time as a back-end's step may use it: a time that is not finite is refused (0), one beyond a day
+    // either way is clamped to it, each with an Error, so that the world keeps stepping.
+    static float UsableTime(float time);
 };
 
 } // namespace Game
