@@ -391,6 +391,12 @@ void FlushImageBatch()
     FlushImageQuads();
 }
 
+void HandOverRun()
+{
+    if (Platform::GLIsCurrent())
+        glFlush();
+}
+
 void FlushImageQuads()
 {
     ImageBatch& batch = Batch();
@@ -438,6 +444,10 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
     const bool merge = g_batching && renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_HitTest;
     if (merge && JoinsBatch(batch, renderer, texture.Ptr())) {
         AppendQuad(batch, quad);
+        if (batch.quads * 4 >= kRunCornersPerHandOver) {
+            FlushImageQuads();
+            HandOverRun();
+        }
         return;
     }
     FlushImageBatch();

@@ -63,6 +63,11 @@ void FlushImageBatch();
 // it is drawn under the switches it was begun with.
 void FlushMeshRun();
 void FlushImageQuads();
+// The corners a merged run gathers before it is drawn and handed to the driver (HandOverRun): a software driver
+// rasterizes what it was handed on its own threads while the script goes on, instead of all of it at the swap.
+constexpr size_t kRunCornersPerHandOver = 4096;
+// Asks the driver to start on the commands it holds (glFlush), when a context is current.
+void HandOverRun();
 // The switch functions of the module tell a pending mesh run what they set (GL names and values), so that the run
 // need not read the switches back from GL for every mesh it takes.
 void NoteRunSwitch(uint32_t name, int32_t value);

@@ -755,6 +755,10 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
     MeshRun& run = Run();
     if (mergeable && JoinsRun(run, renderer, shader, material, loaded, window, tintColor, tintSpecular)) {
         Append(run, mesh, renderer.MatrixWorld, memo);
+        if (run.vertexCount >= kRunCornersPerHandOver) {
+            FlushMeshRun();
+            HandOverRun();
+        }
         return;
     }
     FlushImageBatch();

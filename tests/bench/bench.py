@@ -5,9 +5,9 @@ and prints the medians and their ratio. Run through scripts/bench, which builds 
 Usage: tests/bench/bench.py <build folder> [--runs N] [--jobs N] [--rows name,name,...]
 Times are processor time of the measured part (frames and the RPC round trip: wall time; start-up and first frame: wall
 time to exit, and peak RSS), medians of the runs; the sprite row is one search per run of the bench. The
-ratio is the median of the ratios of each run's player and anchor, measured one right after the other: this machine
-changes speed by a third from one second to the next, and a ratio of the two medians could set a fast player beside
-a slow anchor.
+ratio is the median of the ratios of each run's player and anchor, measured one right after the other, each first in
+every other run: this machine changes speed by a third from one second to the next, and a ratio of the two medians
+could set a fast player beside a slow anchor.
 """
 import argparse
 import os
@@ -240,7 +240,7 @@ def main():
                 loads["sprites"] = [os.getloadavg()[0]]
                 sprites = bench.games.sprites(options.jobs)
                 loads["sprites"].append(os.getloadavg()[0])
-            for _ in range(options.runs):
+            for run in range(options.runs):
                 for name in wanted:
                     if name == "sprites":
                         continue
@@ -248,9 +248,14 @@ def main():
                     measures = table[name][2]
                     for measure, _, player, anchor, *_ in measures:
                         entry = samples.setdefault((name, measure), {"player": [], "anchor": []})
+                        # The pair's order alternates from run to run, so that whatever the first of two programs
+                        # meets (a processor waking from idle, a cold file cache) falls on each side as often.
+                        anchor_first = run % 2 == 1 and callable(anchor)
+                        if anchor_first:
+                            entry["anchor"].append(anchor())
                         # A measure without a player of its own shows the row's first player figure again.
                         entry["player"].append(player() if player else samples[(name, measures[0][0])]["player"][-1])
-                        if callable(anchor):
+                        if callable(anchor) and not anchor_first:
                             entry["anchor"].append(anchor())
         finally:
             bench.games.close()

@@ -474,7 +474,7 @@ TEST_F(MeshDraw, AMemoOfAMeshModelDrawsWhatADrawWithoutOneDrawsWhileItsInputsCha
 // out of it are drawn in calls of their own between the stretches of the others, since the driver clips the whole
 // batch of vertices around such a mesh triangle by triangle. Lit meshes are drawn one call each, since normals taken
 // into world space before the shader would round otherwise than its normal matrix. All show one call's pixels.
-TEST_F(MeshDraw, ALongRunIsOneCallAndLitMeshesAreNotMerged)
+TEST_F(MeshDraw, ALongRunIsHandedToTheDriverACallPer4096CornersAndLitMeshesAreNotMerged)
 {
     struct Case {
         const char* name;
@@ -532,7 +532,7 @@ TEST_F(MeshDraw, ALongRunIsOneCallAndLitMeshesAreNotMerged)
             renderer.Set_MatrixWorld(Root::Matrix4x4());
         };
         // The calls a merged draw makes: one per lit mesh, else one per stretch of meshes that do or do not reach
-        // out of the view.
+        // out of the view, and a run ends at each 1,024 squares of 4 corners.
         uint64_t mergedCalls = 0;
         {
             uint32_t seed = 99;
@@ -543,14 +543,16 @@ TEST_F(MeshDraw, ALongRunIsOneCallAndLitMeshesAreNotMerged)
             int last = -1;
             for (int i = 0; i < c.meshes; ++i) {
                 const int out = ReachesOut(square, place(next, i)) ? 1 : 0;
+                if (i % 1024 == 0)
+                    last = -1;
                 mergedCalls += c.lit || out != last;
                 last = out;
             }
         }
         if (c.inside)
-            EXPECT_EQ(mergedCalls, 1u);
+            EXPECT_EQ(mergedCalls, 17u);
         else
-            EXPECT_GT(mergedCalls, 2u);
+            EXPECT_GT(mergedCalls, 19u);
         OpenGL::SetImageBatching(false);
         uint64_t calls = OpenGL::ImmediateDrawCallCount();
         const QENTest::ModelFrame single = Draw(scene);
