@@ -622,6 +622,7 @@ namespace {
 // Prefix slots, in the order of the prefix table.
 constexpr unsigned kPointerSlots = 1u << 0 | 1u << 1;
 constexpr unsigned kHandleSlots = 1u << 2 | 1u << 3;
+constexpr int kStrongSlot = 2;
 constexpr int kWeakSlot = 3;
 
 // Whether the class an info names derives from type, through the nodes: the case of a value of another class than
@@ -630,6 +631,14 @@ constexpr int kWeakSlot = 3;
 {
     const StrongPtr<APINode> found = InfoType(info);
     return found && !found->Is(Enum_APINodeType::E_unresolved) && found->Func_IsA(type.Self());
+}
+
+// Whether the class an info names is the type or derives from it. A handle of its own class needs no reference
+// taken; another one is checked through its node.
+[[gnu::always_inline]] inline bool Fits(MetatableInfo& info, const APINode& type)
+{
+    const APINode* held = info.type.PtrIfAlive();
+    return (held == &type && !held->Is(Enum_APINodeType::E_unresolved)) || InfoDerivesFrom(info, type);
 }
 
 // The success path of the object readers, without reading the class name: an engine userdata whose class
@@ -647,9 +656,7 @@ constexpr int kWeakSlot = 3;
     MetatableInfo* info = RecordInfo(state, record);
     if (!info || info->prefix < 0 || (slots & (1u << unsigned(info->prefix))) == 0)
         return nullptr;
-    // A handle of its own class needs no reference taken; another one is checked through its node.
-    const APINode* held = info->type.PtrIfAlive();
-    if ((held != &type || held->Is(Enum_APINodeType::E_unresolved)) && !InfoDerivesFrom(*info, type))
+    if (!Fits(*info, type))
         return nullptr;
     prefix = info->prefix;
     return memory;
@@ -882,25 +889,33 @@ bool LuaReadFittingHandle(lua_State* state, int index, const APINode& type, Stro
     return FastHandle(state, index, &type, handle);
 }
 
+// Every argument of a glue call passes here: each test returns at once, so the hit path keeps no merged results.
 const StrongPtr<Abstract>* LuaFittingStrongHandle(lua_State* state, int index, const APINode& type)
 {
-    int prefix = -1;
-    LuaUserdataKind kind = LuaUserdataKind::None;
-    void* memory = FastFit(state, index, type, kHandleSlots, prefix, kind);
-    if (!memory || kind != LuaUserdataKind::Handle || prefix == kWeakSlot)
+    void* memory = nullptr;
+    const void* record = nullptr;
+    if (LuaEngineUserdataWord(state, index, memory, record) != uint64_t(LuaUserdataKind::Handle) || !record)
+        return nullptr;
+    MetatableInfo* info = RecordInfo(state, record);
+    if (!info || info->prefix != kStrongSlot || !Fits(*info, type))
         return nullptr;
     return static_cast<const StrongPtr<Abstract>*>(memory);
 }
 
 void* LuaReadFittingRecord(lua_State* state, int index, const APINode& type)
 {
-    int prefix = -1;
-    LuaUserdataKind kind = LuaUserdataKind::None;
-    void* memory = FastFit(state, index, type, kPointerSlots, prefix, kind);
-    if (!memory)
+    void* memory = nullptr;
+    const void* record = nullptr;
+    const uint64_t kind = LuaEngineUserdataWord(state, index, memory, record);
+    if (kind < uint64_t(LuaUserdataKind::Handle) || kind > uint64_t(LuaUserdataKind::Borrowed) || !record)
+        return nullptr;
+    MetatableInfo* info = RecordInfo(state, record);
+    if (!info || info->prefix < 0 || (kPointerSlots & (1u << unsigned(info->prefix))) == 0 || !Fits(*info, type))
         return nullptr;
     // A borrowed value is checked against its storage; a record Lua holds is its first word.
-    return kind == LuaUserdataKind::Borrowed ? LuaBorrowedObject(state, index) : *static_cast<void**>(memory);
+    if (kind == uint64_t(LuaUserdataKind::Borrowed))
+        return LuaBorrowedObject(state, index);
+    return *static_cast<void**>(memory);
 }
 
 StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const StrongPtr<APINode>& type)

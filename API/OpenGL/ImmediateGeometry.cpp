@@ -116,16 +116,21 @@ void QuadUVs(const Root::Rect& part, Root::Vector2* uvs)
     uvs[3] = Root::Vector2(part.Get_Left(), part.Get_Bottom());
 }
 
-// Room for one more quad in the run's arrays; the first corner of the quad.
-size_t NextCorner(ImageBatch& batch)
+[[gnu::noinline]] void GrowBatch(ImageBatch& batch, size_t first)
+{
+    const size_t corners = std::max<size_t>(256, (first + 4) * 2);
+    batch.positions.resize(corners);
+    batch.uvs.resize(corners);
+    batch.colors.resize(corners);
+}
+
+// Room for one more quad in the run's arrays; the first corner of the quad. Inline: every merged quad asks, and the
+// arrays rarely grow.
+inline size_t NextCorner(ImageBatch& batch)
 {
     const size_t first = batch.quads * 4;
-    if (batch.positions.size() < first + 4) {
-        const size_t corners = std::max<size_t>(256, (first + 4) * 2);
-        batch.positions.resize(corners);
-        batch.uvs.resize(corners);
-        batch.colors.resize(corners);
-    }
+    if (batch.positions.size() < first + 4) [[unlikely]]
+        GrowBatch(batch, first);
     ++batch.quads;
     return first;
 }
@@ -135,7 +140,8 @@ void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
     const size_t first = NextCorner(batch);
     QuadPositions(quad.area, batch.positions.data() + first);
     QuadUVs(quad.uvs, batch.uvs.data() + first);
-    std::fill_n(batch.colors.data() + first, 4, quad.color);
+    Root::Color* colors = batch.colors.data() + first;
+    colors[0] = colors[1] = colors[2] = colors[3] = quad.color;
 }
 
 template <class T> void Upload(VertexStream& stream, const T* data, size_t count)
