@@ -331,31 +331,44 @@ void RenderContext::Func_DrawFilledRectangle(const Root::Rect& area, const Root:
 
 // ---- The image quad ----
 
-void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, const Root::Rect& destination,
-    const Root::Color& color, const Root::Rect& source)
+namespace {
+
+// Every image but a raster picture drawn as itself: the picture made for it (none without an image format) is drawn,
+// and held until its quad has joined a run.
+[[gnu::noinline]] void DrawMadeImage(const QEN::StrongPtr<Root::Image>& image, const Root::Vector2& scaling,
+    const Root::Rect& destination, const Root::Color& color, const Root::Rect& source)
 {
     ImageQuad quad;
-    // Empty unless the image is drawn through a picture of its own (or has no image format).
     QEN::StrongPtr<Root::Image> made;
-    const QEN::StrongPtr<Root::Image>* texture = &image;
-    if (const RFTexture* raster = image ? RasterTexture(*image) : nullptr) {
-        quad.uvs = raster->TextureArea.Portioned(source);
-    } else {
-        if (image)
-            made = TextureImage(image, Root::Vector2(Scaling.X, Scaling.Y));
-        texture = &made;
-        if (made) {
-            QEN::StrongPtr<Root::ResourceFormat> format = made->Is_Placeholder()
-                ? ResolveFormat(RFTexture::sType, made, true)
-                : QEN::StrongPtr<Root::ResourceFormat>(made->Get_RFTexture().lock());
-            if (auto* found = FormatAs<RFTexture>(format))
-                quad.uvs = found->TextureArea.Portioned(source);
-        }
+    if (image)
+        made = TextureImage(image, scaling);
+    if (made) {
+        QEN::StrongPtr<Root::ResourceFormat> format = made->Is_Placeholder()
+            ? ResolveFormat(RFTexture::sType, made, true)
+            : QEN::StrongPtr<Root::ResourceFormat>(made->Get_RFTexture().lock());
+        if (auto* found = FormatAs<RFTexture>(format))
+            quad.uvs = found->TextureArea.Portioned(source);
     }
     Renderer& renderer = ImmediateRenderer();
     quad.area = destination;
     quad.color = color;
-    DrawImageQuad(renderer, quad, *texture);
+    DrawImageQuad(renderer, quad, made);
+}
+
+} // namespace
+
+void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, const Root::Rect& destination,
+    const Root::Color& color, const Root::Rect& source)
+{
+    // The common case apart, in a small frame: a raster picture drawn as itself.
+    const RFTexture* raster = image ? RasterTexture(*image) : nullptr;
+    if (!raster) {
+        DrawMadeImage(image, Root::Vector2(Scaling.X, Scaling.Y), destination, color, source);
+        return;
+    }
+    const Root::Rect uvs = raster->TextureArea.Portioned(source);
+    Renderer& renderer = ImmediateRenderer();
+    DrawImageQuad(renderer, ImageQuad { destination, uvs, color }, image);
 }
 
 } // namespace OpenGL
