@@ -207,6 +207,36 @@ TEST_F(GlueLuaRoot, HandlesAreReadByClassAndPushedByTheObjectsType)
     });
 }
 
+// A method's handle and record arguments are taken by their layout and the class they were made as; every other
+// value (another class, a record given another metatable, nil, a table, a light userdata) gets the full reader's
+// answer.
+TEST_F(GlueLuaRoot, HandleAndRecordArgumentsAreTakenByLayoutAndClass)
+{
+    RunCases({
+        { "return Root.Rect(0, 0, 10, 10):ContainsVector(Root.Vector2(5, 5))", "1" },
+        { "return Root.Rect(0, 0, 10, 10):ContainsVector(Root.Vector2(15, 5))", "0" },
+        { "local v = Root.Vector2(5, 5) debug.setmetatable(v, debug.getregistry()['Class__NewCPtr__Root__Vector3']) "
+          "return Root.Rect(0, 0, 10, 10):ContainsVector(v)",
+            "1" },
+        { "local t = Root.Timer() t.Interval = Root.Time(2) return Root.Time(2) == t.Interval", "true" },
+        { "return Root.Rect(0, 0, 10, 10):ContainsVector(Root.Vector3(5, 5, 0))",
+            "test:1: Value of type 'Root.Vector2' expected; found: Class__NewCPtr__Root__Vector3" },
+        { "return Root.Rect(0, 0, 10, 10):ContainsVector(Root.Timer())",
+            "test:1: Value of type 'Root.Vector2' expected; found: Class__StrongPtr__Root__Timer" },
+        { "return Root.Rect(0, 0, 10, 10):ContainsVector(nil)",
+            "test:1: Value of type 'Root.Vector2' expected; found: nil" },
+        { "return Root.Rect(0, 0, 10, 10):ContainsVector({ X = 5, Y = 5 })",
+            "test:1: Value of type 'Root.Vector2' expected; found: table" },
+        { "local _, p = debug.getupvalue(Root.APINode.FindURI, 1) "
+          "return type(p) .. ' ' .. select(2, pcall(Root.Rect(0, 0, 10, 10).ContainsVector, Root.Rect(0, 0, 10, 10), "
+          "p))",
+            "userdata Value of type 'Root.Vector2' expected; found: userdata" },
+        { "local _, p = debug.getupvalue(Root.APINode.FindURI, 1) local n = Root.APINode.FindURI('Root.Color') "
+          "return type(p) .. ' ' .. select(2, pcall(n.IsA, n, p))",
+            "userdata Could not resolve to type: userdata (argument 2)" },
+    });
+}
+
 TEST_F(GlueLuaRoot, ConstructorAndCloneMakeObjectsTheScriptOwns)
 {
     RunCases({
