@@ -62,6 +62,8 @@ struct ImageBatch {
     std::vector<Root::Vector3> positions;
     std::vector<Root::Vector2> uvs;
     std::vector<Root::Color> colors;
+    // The corners each of the three arrays holds.
+    size_t room = 0;
     // The specular of every corner, which is always black; grown with the longest run.
     std::vector<Root::Color> speculars;
     // Six indices per quad, the triangles (top-right, top-left, bottom-right), (bottom-right, top-left,
@@ -100,20 +102,29 @@ bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const Root::I
         && QuadShader(renderer).Ptr() == batch.shader;
 }
 
+// The edges are read once: as far as the compiler knows, each corner stored could change the rect.
 void QuadPositions(const Root::Rect& area, Root::Vector3* positions)
 {
-    positions[0] = Root::Vector3(area.Get_Right(), area.Get_Top(), 0.0f);
-    positions[1] = Root::Vector3(area.Get_Left(), area.Get_Top(), 0.0f);
-    positions[2] = Root::Vector3(area.Get_Right(), area.Get_Bottom(), 0.0f);
-    positions[3] = Root::Vector3(area.Get_Left(), area.Get_Bottom(), 0.0f);
+    const float left = area.Get_Left();
+    const float top = area.Get_Top();
+    const float right = area.Get_Right();
+    const float bottom = area.Get_Bottom();
+    positions[0] = Root::Vector3(right, top, 0.0f);
+    positions[1] = Root::Vector3(left, top, 0.0f);
+    positions[2] = Root::Vector3(right, bottom, 0.0f);
+    positions[3] = Root::Vector3(left, bottom, 0.0f);
 }
 
 void QuadUVs(const Root::Rect& part, Root::Vector2* uvs)
 {
-    uvs[0] = Root::Vector2(part.Get_Right(), part.Get_Top());
-    uvs[1] = Root::Vector2(part.Get_Left(), part.Get_Top());
-    uvs[2] = Root::Vector2(part.Get_Right(), part.Get_Bottom());
-    uvs[3] = Root::Vector2(part.Get_Left(), part.Get_Bottom());
+    const float left = part.Get_Left();
+    const float top = part.Get_Top();
+    const float right = part.Get_Right();
+    const float bottom = part.Get_Bottom();
+    uvs[0] = Root::Vector2(right, top);
+    uvs[1] = Root::Vector2(left, top);
+    uvs[2] = Root::Vector2(right, bottom);
+    uvs[3] = Root::Vector2(left, bottom);
 }
 
 [[gnu::noinline]] void GrowBatch(ImageBatch& batch, size_t first)
@@ -122,6 +133,7 @@ void QuadUVs(const Root::Rect& part, Root::Vector2* uvs)
     batch.positions.resize(corners);
     batch.uvs.resize(corners);
     batch.colors.resize(corners);
+    batch.room = corners;
 }
 
 // Room for one more quad in the run's arrays; the first corner of the quad. Inline: every merged quad asks, and the
@@ -129,7 +141,7 @@ void QuadUVs(const Root::Rect& part, Root::Vector2* uvs)
 inline size_t NextCorner(ImageBatch& batch)
 {
     const size_t first = batch.quads * 4;
-    if (batch.positions.size() < first + 4) [[unlikely]]
+    if (batch.room < first + 4) [[unlikely]]
         GrowBatch(batch, first);
     ++batch.quads;
     return first;
