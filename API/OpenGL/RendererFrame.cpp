@@ -36,6 +36,9 @@ namespace OpenGL {
 
 namespace {
 
+// Whether the last Draw pass made draw calls after its clear: the next pass flushes its clear at once only when not.
+bool g_lastDrawPassDrew = false;
+
 // Frame-rate statistics cover this many seconds.
 constexpr float kFramerateWindowSeconds = 3.0f;
 
@@ -322,6 +325,7 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
     if (CurrentCanvasSize.X < 1.0f || CurrentCanvasSize.Y < 1.0f)
         return;
     QEN::StrongPtr<GUI::RenderContext> context = target->Get_RenderContext();
+    bool drawPass = false;
 
     switch (effective) {
     case Enum_RenderPhase::E_Draw: {
@@ -348,10 +352,12 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
         default:
             break;
         }
-        // A software driver clears only when the commands are flushed: flushed now, its threads clear while the
-        // pass draws instead of in the present.
-        if (target->Clearing != GUI::Enum_CanvasClearing::E_None && Platform::GLIsCurrent())
+        // A software driver clears only when the commands are flushed. After a pass that drew nothing the clear is
+        // flushed at once, so that the driver's threads clear while the pass runs instead of in the present; after
+        // one that drew, it goes with the pass's first run, which wakes those threads once a frame instead of twice.
+        if (!g_lastDrawPassDrew && target->Clearing != GUI::Enum_CanvasClearing::E_None && Platform::GLIsCurrent())
             glFlush();
+        drawPass = true;
         break;
     }
     case Enum_RenderPhase::E_HitTest: {
@@ -380,10 +386,13 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
         // The scene's drawing in the shadow-map phase binds its own targets.
         break;
     }
+    const uint64_t drawsBefore = ImmediateDrawCallCount();
     Func_Prepare();
     RaiseDraw(*target);
     // The pass's last merged images belong to its target.
     FlushImageBatch();
+    if (drawPass)
+        g_lastDrawPassDrew = ImmediateDrawCallCount() != drawsBefore;
 }
 
 void Renderer::Func_Prepare()

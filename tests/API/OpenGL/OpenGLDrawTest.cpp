@@ -291,6 +291,34 @@ TEST_F(GLDrawFixture, TheSceneMatchesThePictureDrawnByPIL)
     }
 }
 
+// Whether the pass before drew decides when a pass's clear is handed to the driver; each pass shows its own pixels,
+// in any order of passes that draw and passes that do not: its background (another each pass, so that nothing of the
+// pass before can pass for it) and, when it draws, its square.
+TEST_F(GLDrawFixture, PassesThatDrawAndPassesThatDoNotEachShowTheirOwnPixels)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(40, 40);
+    const Color backgrounds[] = { Color(255, 0, 0, 255), Color(0, 160, 0, 255) };
+    const Color blue(0, 0, 255, 255);
+    bool square = false;
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        if (square)
+            context.Func_DrawFilledRectangle(Rect(10, 10, 20, 20), blue);
+    };
+    const bool passes[] = { false, true, true, false, false, true, false, true, true, false };
+    for (size_t i = 0; i < std::size(passes); ++i) {
+        SCOPED_TRACE("pass " + std::to_string(i) + (passes[i] ? " draws" : " draws nothing"));
+        square = passes[i];
+        const Color background = backgrounds[i % 2];
+        canvas->Set_BackgroundColor(background);
+        QEN::LogCapture log;
+        const Frame frame = DrawPass(canvas);
+        EXPECT_EQ(Problems(log), 0u) << log.Text();
+        EXPECT_EQ(Describe(frame.At(20, 20)), Describe(passes[i] ? blue : background));
+        for (const auto& [x, y] : { std::pair { 2, 2 }, std::pair { 37, 37 }, std::pair { 5, 35 } })
+            EXPECT_EQ(Describe(frame.At(x, y)), Describe(background)) << x << "," << y;
+    }
+}
+
 TEST_F(GLDrawFixture, CurvesPathsAndBoxesLandWhereTheirGeometrySays)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(200, 120);
