@@ -6,9 +6,16 @@
 #include "API/Root/values/Matrix4x4.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace OpenGL {
+
+// A mesh's vertices and indices as a memo took them; never changed once made.
+struct MeshSnapshot {
+    std::vector<ModelMeshVertex> vertices;
+    std::vector<int16_t> indices;
+};
 
 // Every input is compared bit for bit with the one the results were made of; any difference makes them again. The
 // memo holds no handle: a mesh or run it was made for that is gone only fails the comparison.
@@ -20,11 +27,11 @@ struct MeshDrawMemo {
         Root::Matrix4x4 world;
         bool valid = false;
     };
-    // The mesh as a merged run took it: its vertices and indices, the world matrix, the run's view and projection in
+    // The mesh as a merged run took it: its vertices and indices (shared with the memos that took the same ones, so
+    // that the many draws of one mesh compare it with one copy), the world matrix, the run's view and projection in
     // one and its layout; the vertices packed in world space and whether one of them lay outside the view volume.
     struct Packed {
-        std::vector<ModelMeshVertex> vertices;
-        std::vector<int16_t> indices;
+        std::shared_ptr<const MeshSnapshot> mesh;
         Root::Matrix4x4 world;
         Root::Matrix4x4 clip;
         int32_t layout[5] = {};

@@ -55,8 +55,13 @@ private:
 // recursion: visit(node, value) is given what its parent's visit returned (start for top) and returns its children's.
 template <class Node, class Value, class Visit> void WalkModelNodes(Node& top, const Value& start, Visit&& visit)
 {
+    // Most models are one node: they are visited without a list of pending nodes, so without an allocation.
+    const Value first = visit(top, start);
+    if (top.Nodes.empty())
+        return;
     std::vector<std::pair<Node*, Value>> pending;
-    pending.emplace_back(&top, start);
+    for (size_t i = top.Nodes.size(); i-- > 0;)
+        pending.emplace_back(&top.Nodes[i], first);
     while (!pending.empty()) {
         auto [node, value] = std::move(pending.back());
         pending.pop_back();

@@ -155,7 +155,7 @@ void RFModel::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
     *this = *static_cast<const RFModel*>(QEN::CheckPointer(other));
 }
 
-void RFModel::RebuildBoneNodes()
+void RFModel::RebuildBoneTable()
 {
     const size_t bones = std::max(BoneDataOffset.size(), BoneDataFinal.size());
     // Every draw asks: a model without bones has an empty table whatever its tree, so the tree is not walked.

@@ -63,8 +63,14 @@ public:
     // Rebuilds BoneNodes, which a stored model does not keep.
     void Func_Initialize() override;
 
-    // BoneNodes from the current tree, by the pre-order rule.
-    void RebuildBoneNodes();
+    // BoneNodes from the current tree, by the pre-order rule. Every draw asks: a model without bones whose table is
+    // empty already is answered without a call.
+    void RebuildBoneNodes()
+    {
+        if (BoneDataOffset.empty() && BoneDataFinal.empty() && BoneNodes.empty())
+            return;
+        RebuildBoneTable();
+    }
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
@@ -77,6 +83,9 @@ public:
 protected:
     RFModel() = default;
     RFModel(const RFModel& other);
+
+private:
+    void RebuildBoneTable();
 };
 
 // ---- Model drawing helpers (RenderContextModel.cpp) ----
@@ -95,7 +104,7 @@ Root::Vector4 SampleModelKeys(
     const QEN::Array<ModelNodeAnimationKeyVector4>& keys, double time, const Root::Vector4& fallback);
 // The mesh-model steps: compute pass (skipped for an unanimated model that is Primed), bone matrices and meshes. A
 // caller that draws the model again and again may give a memo of its own, used while the model has one mesh node
-// with one mesh.
+// with one mesh; such a caller puts its own world matrix back afterwards, the draw leaves the mesh node's.
 void DrawMeshModel(RenderContext& context, Renderer& renderer, RFModel& model, int32_t animation, double time,
     double speed, int32_t repeat, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular,
     MeshDrawMemo* memo = nullptr);

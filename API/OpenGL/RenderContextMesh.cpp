@@ -483,20 +483,33 @@ bool SameBytes(const void* first, const void* second, size_t bytes)
 bool MemoHolds(const MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
 {
     const RunLayout& layout = run.layout;
-    return memo.valid && memo.vertices.size() == mesh.Vertices.size() && memo.indices.size() == mesh.Indices.size()
-        && memo.layout[0] == layout.uv && memo.layout[1] == layout.color && memo.layout[2] == layout.specular
-        && memo.layout[3] == layout.bitangent && memo.layout[4] == layout.floats && SameMatrix(memo.world, m)
-        && SameMatrix(memo.clip, run.clip)
-        && SameBytes(memo.vertices.data(), mesh.Vertices.data(), mesh.Vertices.size() * sizeof(ModelMeshVertex))
-        && SameBytes(memo.indices.data(), mesh.Indices.data(), mesh.Indices.size() * sizeof(int16_t));
+    const MeshSnapshot* taken = memo.mesh.get();
+    return memo.valid && taken && taken->vertices.size() == mesh.Vertices.size()
+        && taken->indices.size() == mesh.Indices.size() && memo.layout[0] == layout.uv && memo.layout[1] == layout.color
+        && memo.layout[2] == layout.specular && memo.layout[3] == layout.bitangent && memo.layout[4] == layout.floats
+        && SameMatrix(memo.world, m) && SameMatrix(memo.clip, run.clip)
+        && SameBytes(taken->vertices.data(), mesh.Vertices.data(), mesh.Vertices.size() * sizeof(ModelMeshVertex))
+        && SameBytes(taken->indices.data(), mesh.Indices.data(), mesh.Indices.size() * sizeof(int16_t));
+}
+
+// The mesh's vertices and indices as a snapshot: the last one made when it holds the same bytes, else a new one.
+std::shared_ptr<const MeshSnapshot> SnapshotOf(const ModelMesh& mesh)
+{
+    static std::shared_ptr<const MeshSnapshot> last;
+    if (last && last->vertices.size() == mesh.Vertices.size() && last->indices.size() == mesh.Indices.size()
+        && SameBytes(last->vertices.data(), mesh.Vertices.data(), mesh.Vertices.size() * sizeof(ModelMeshVertex))
+        && SameBytes(last->indices.data(), mesh.Indices.data(), mesh.Indices.size() * sizeof(int16_t)))
+        return last;
+    last = std::make_shared<const MeshSnapshot>(
+        MeshSnapshot { { mesh.Vertices.begin(), mesh.Vertices.end() }, { mesh.Indices.begin(), mesh.Indices.end() } });
+    return last;
 }
 
 void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m,
     const float* packed, bool outside)
 {
     const RunLayout& layout = run.layout;
-    memo.vertices.assign(mesh.Vertices.begin(), mesh.Vertices.end());
-    memo.indices.assign(mesh.Indices.begin(), mesh.Indices.end());
+    memo.mesh = SnapshotOf(mesh);
     memo.world = m;
     memo.clip = run.clip;
     const int32_t shape[5] = { layout.uv, layout.color, layout.specular, layout.bitangent, layout.floats };

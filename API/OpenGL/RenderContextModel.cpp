@@ -43,11 +43,9 @@ void ComputePass(ModelNode& top, const Root::Matrix4x4& parent, int32_t animatio
 }
 
 // The node's transformation times the world matrix, taken from the memo when both are the ones it was made of.
-Root::Matrix4x4 NodeWorld(const ModelNode& node, const Root::Matrix4x4& world, MeshDrawMemo* memo)
+const Root::Matrix4x4& NodeWorld(const ModelNode& node, const Root::Matrix4x4& world, MeshDrawMemo& memo)
 {
-    if (!memo)
-        return Root::Matrix4x4::Multiply(node.TransformationGlobal, world);
-    MeshDrawMemo::NodeWorld& kept = memo->node;
+    MeshDrawMemo::NodeWorld& kept = memo.node;
     if (!kept.valid || !SameMatrix(kept.transformation, node.TransformationGlobal) || !SameMatrix(kept.parent, world)) {
         kept.world = Root::Matrix4x4::Multiply(node.TransformationGlobal, world);
         kept.transformation = node.TransformationGlobal;
@@ -65,7 +63,10 @@ void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelN
         if (node.MeshIndices.empty())
             return 0;
         MeshDrawMemo* kept = &node == &top ? memo : nullptr;
-        renderer.Set_MatrixWorld(NodeWorld(node, world, kept));
+        if (kept)
+            renderer.Set_MatrixWorld(NodeWorld(node, world, *kept));
+        else
+            renderer.Set_MatrixWorld(Root::Matrix4x4::Multiply(node.TransformationGlobal, world));
         for (int32_t index : node.MeshIndices) {
             ModelMesh& mesh = model.Meshes.at(index);
             for (int32_t bone : mesh.BoneIndices) {
@@ -141,6 +142,7 @@ void DrawMeshModel(RenderContext& context, Renderer& renderer, RFModel& model, i
     const double scaled = time * speed;
     // The table follows the tree, which scripts may have replaced since the last draw.
     model.RebuildBoneNodes();
+    const bool callerRestores = memo != nullptr;
     // The memo holds one node's one mesh.
     if (memo && (model.RootNode.MeshIndices.size() != 1 || !model.RootNode.Nodes.empty()))
         memo = nullptr;
@@ -157,7 +159,8 @@ void DrawMeshModel(RenderContext& context, Renderer& renderer, RFModel& model, i
         }
         DrawPass(context, renderer, model, model.RootNode, world, tint, tintSpecular, memo);
     }
-    renderer.Set_MatrixWorld(world);
+    if (!callerRestores)
+        renderer.Set_MatrixWorld(world);
 }
 
 void DrawParticleModel(RenderContext& context, Renderer& renderer, RFModel& model, double time, double speed,

@@ -136,7 +136,7 @@ Root::Box& Actor::Get_BoundingBox()
     return BoundingBox;
 }
 
-void Actor::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+void Actor::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 {
     if (scene)
         AddPointRenderEntry(*scene, *this);

@@ -32,9 +32,9 @@ public:
     Root::Box& Get_BoundingBox() override;
     void Set_BoundingBox(const Root::Box& box) override { Object::Set_BoundingBox(box); }
     // One entry at the projected depth of the actor's position, then the children.
-    void Func_DrawProcess(QEN::StrongPtr<Scene> scene) override;
+    void Func_DrawProcess(const QEN::StrongPtr<Scene>& scene) override;
     // Every layer's tracks, sorted by render layer, attached layers hung on their parent tracks.
-    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override;
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context) override;
     // The Object's tick, then the pose times (not while frozen).
     void Func_Tick() override;
 

@@ -366,7 +366,7 @@ SpritePlacement PlaceSpriteOrder(const Actor& actor, const SpriteOrder& order, c
     return placement;
 }
 
-void Actor::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
+void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
 {
     // The scene stays while its objects draw, whatever a track's drawing does.
     QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();

@@ -47,7 +47,7 @@ Root::Box& Hologram::Get_BoundingBox()
     return BoundingBox;
 }
 
-void Hologram::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+void Hologram::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 {
     if (scene)
         AddPointRenderEntry(*scene, *this);
@@ -56,7 +56,7 @@ void Hologram::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
         Object::Func_DrawProcess(scene);
 }
 
-void Hologram::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
+void Hologram::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
 {
     OpenGL::Renderer& renderer = OpenGL::CheckedActiveGLRenderer();
     const bool shadows

@@ -22,10 +22,10 @@ public:
     // The mesh's box at the object's scale, computed once while the box is empty.
     Root::Box& Get_BoundingBox() override;
     // One entry at the projected depth of the hologram's position, then the children.
-    void Func_DrawProcess(QEN::StrongPtr<Scene> scene) override;
+    void Func_DrawProcess(const QEN::StrongPtr<Scene>& scene) override;
     // The image on the parameters' mesh at the object's world matrix and scale; in the shadow-map pass only when the
     // parameters cast shadows.
-    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override;
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context) override;
 
     bool operator==(const Hologram& other) const;
 

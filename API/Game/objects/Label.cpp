@@ -125,7 +125,7 @@ Root::Box& Label::Get_BoundingBox()
     return BoundingBox;
 }
 
-void Label::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+void Label::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 {
     if (scene)
         AddPointRenderEntry(*scene, *this);
@@ -153,7 +153,7 @@ void Label::DrawLabelText(
         Parameters.Func_DrawPost(nullptr);
 }
 
-void Label::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
+void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
 {
     if (Text.empty() || !context)
         return;

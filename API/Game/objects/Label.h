@@ -23,9 +23,9 @@ public:
     // A box of zero size is replaced by the measured text before it is returned.
     Root::Box& Get_BoundingBox() override;
     // One entry at the projected depth of the label's position, then the children.
-    void Func_DrawProcess(QEN::StrongPtr<Scene> scene) override;
+    void Func_DrawProcess(const QEN::StrongPtr<Scene>& scene) override;
     // The shadow first, without depth writes, then the text.
-    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override;
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context) override;
 
     // The size of the text at the label's own scale.
     Root::Vector2 Get_TextDimensions();

@@ -42,7 +42,7 @@ void Light::ReleaseShadows()
     Set_ShadowSurface(nullptr);
 }
 
-void Light::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+void Light::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 {
     if (scene) {
         SceneLight entry;

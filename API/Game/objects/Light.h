@@ -23,7 +23,7 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     // Joins the scene's lights of this pass; a frozen scene also lists it for drawing, after every render group.
-    void Func_DrawProcess(QEN::StrongPtr<Scene> scene) override;
+    void Func_DrawProcess(const QEN::StrongPtr<Scene>& scene) override;
 
     void Set_ShadowSurface(const QEN::StrongPtr<OpenGL::Surface>& surface) { ShadowSurface = surface; }
     // The light's shadow data goes when its scene does.

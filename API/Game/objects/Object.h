@@ -76,8 +76,8 @@ public:
     virtual const Scene* AsScene() const { return nullptr; }
     virtual Root::Box& Get_BoundingBox() { return BoundingBox; }
     virtual void Set_BoundingBox(const Root::Box& box) { BoundingBox = box; }
-    virtual void Func_DrawProcess(QEN::StrongPtr<Scene> scene);
-    virtual void Func_Draw(QEN::StrongPtr<GUI::RenderContext>) { }
+    virtual void Func_DrawProcess(const QEN::StrongPtr<Scene>& scene);
+    virtual void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>&) { }
     virtual void Func_Tick();
 
     // Copies every member from the source (the API's _Copy).

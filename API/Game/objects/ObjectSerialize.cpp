@@ -213,7 +213,7 @@ void Object::DrawPreWith(OpenGL::Renderer& renderer)
     PublishLights(renderer, SceneOf());
 }
 
-void Object::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+void Object::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 {
     const TreeLevel level;
     if (level.TooDeep())

@@ -46,7 +46,8 @@ void Object::Func_Tick()
     Time += interval;
     TickCallTime += interval;
     if (TickCallTime >= TickCallInterval) {
-        if (RaiseEvent(kTickedEvent))
+        // Without a handler and without a script class the event is not raised, as RaiseEvent answers itself.
+        if ((Event_Ticked || mMeta) && RaiseEvent(kTickedEvent))
             return;
         TickCallTime = 0.0f;
     }

@@ -35,9 +35,9 @@ public:
     // The union of the filled slots' tile boxes, computed while the cached box is empty.
     Root::Box& Get_BoundingBox() override;
     // One entry for the patch, or one per filled slot of the span when RenderSplit is set; then the children.
-    void Func_DrawProcess(QEN::StrongPtr<Scene> scene) override;
+    void Func_DrawProcess(const QEN::StrongPtr<Scene>& scene) override;
     // Every filled slot of the span, or only the slot the renderer's current entry names.
-    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override;
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context) override;
 
     // Slot x + CX·(y + CY·z) of a grid coordinate, -1 outside the grid.
     int32_t Func_GetSlotByCoord(int32_t x, int32_t y, int32_t z) const;

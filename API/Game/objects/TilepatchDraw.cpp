@@ -83,7 +83,7 @@ void Tilepatch::ReportSlotsBeyondTiles() const
     QEN::LogWarning(kInvalidTileText);
 }
 
-void Tilepatch::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+void Tilepatch::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 {
     ResolveSprite();
     if (TileCountX == 0 && TileCountY == 0 && TileCountZ == 0) {
@@ -122,7 +122,7 @@ void Tilepatch::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
     Object::Func_DrawProcess(scene);
 }
 
-void Tilepatch::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
+void Tilepatch::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
 {
     if (!Sprite.lock() || Tiles.empty() || Scale.X == 0 || Scale.Y == 0 || Scale.Z == 0)
         return;

@@ -69,7 +69,7 @@ public:
     QEN::WeakPtr<View> Get_ManagedView() const;
 
     // The draw pass: the draw list collected in Draw passes, culled against the camera in use, drawn in order.
-    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override;
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context) override;
     // The depth map of each shadow-mapped light of the last collected list, drawn from the light's point of view.
     void Func_SceneDrawPrepare(QEN::StrongPtr<GUI::RenderContext> context);
 

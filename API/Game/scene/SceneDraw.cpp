@@ -170,8 +170,11 @@ void Scene::CollectRenderList(OpenGL::Renderer& renderer)
     }
 }
 
-void Scene::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
+void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
 {
+    // Held for the whole pass: the caller's handle may be a member that a handler resets, and the objects drawn
+    // take this one by reference.
+    const QEN::StrongPtr<GUI::RenderContext> context = given;
     if (!Visible)
         return;
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);

@@ -279,8 +279,10 @@ QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model
         return CastTo<OpenGL::RFModel>(model->Func_ConvertFormat(Root::NodeOf(OpenGL::RFModel::sType)));
     }
     static LastCast<OpenGL::RFModel, Root::ResourceFormat> formatCast;
-    const QEN::StrongPtr<Root::ResourceFormat> format = model->Get_RFModel().lock();
-    return formatCast.Of(format) ? QEN::StaticCast<OpenGL::RFModel>(format) : QEN::StrongPtr<OpenGL::RFModel>();
+    QEN::StrongPtr<Root::ResourceFormat> format = model->Get_RFModel().lock();
+    // Handed on, not copied: every hologram asks this on every frame.
+    return formatCast.Of(format) ? QEN::StaticCast<OpenGL::RFModel>(std::move(format))
+                                 : QEN::StrongPtr<OpenGL::RFModel>();
 }
 
 Root::Box ModelFormatBox(OpenGL::RFModel& format)

@@ -102,7 +102,7 @@ public:
     // While a scene draws a plain hologram of its list, DrawPost leaves the depth test off and the unlit lighting in
     // place when DrawPre changed them, for the next hologram that wants them so; SettleSwitches gives them back, and
     // must run before anything else draws or reads them. Drawing runs on the user-interface thread alone.
-    static void LeaveSwitches(bool leave);
+    static void LeaveSwitches(bool leave) { s_leaveSwitches = leave; }
     static void SettleSwitches();
 
     bool operator==(const HologramParameters& other) const;
@@ -152,6 +152,8 @@ private:
     static void TrimManaged();
     // How many models the last trim kept (or fewer, when the array was emptied since).
     static inline size_t s_keptAtTrim = 0;
+    // What LeaveSwitches was told last; the scene's draw tells it twice an object.
+    static inline bool s_leaveSwitches = false;
 };
 
 // The model format of a model, resolving a placeholder first (the handle then names the model found); empty when

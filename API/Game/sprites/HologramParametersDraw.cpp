@@ -196,7 +196,6 @@ bool SaveAndStore(Root::MapSymbolVariant& map, uint32_t key, Root::Variant& save
 // The switches the last hologram's DrawPost left for the next one, and what the lighting maps held before the first
 // unlit hologram of the run turned them unlit.
 struct LeftSwitches {
-    bool leave = false;
     bool depthOff = false;
     bool unlit = false;
     Root::Variant noLight;
@@ -210,11 +209,6 @@ LeftSwitches& Left()
 }
 
 } // namespace
-
-void HologramParameters::LeaveSwitches(bool leave)
-{
-    Left().leave = leave;
-}
 
 void HologramParameters::SettleSwitches()
 {
@@ -433,7 +427,7 @@ void HologramParameters::DrawPostOn(OpenGL::Renderer& renderer)
     LeftSwitches& left = Left();
     if (!Has(Drawing, Flags::E_Lit)) {
         const LightingKeys& keys = Lighting();
-        if (left.leave) {
+        if (s_leaveSwitches) {
             if (!m_unlitHandedOn) {
                 left.noLight = OldNoLight;
                 left.ambient = OldInAmbient;
@@ -459,7 +453,7 @@ void HologramParameters::DrawPostOn(OpenGL::Renderer& renderer)
         OpenGL::Func_BlendFunc(
             int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE_MINUS_SRC_ALPHA));
     // A scene drawn without depth testing keeps it off.
-    if (m_depthTurnedOff && left.leave)
+    if (m_depthTurnedOff && s_leaveSwitches)
         left.depthOff = true;
     else if (m_depthTurnedOff)
         OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));

@@ -228,7 +228,7 @@ void AddPointRenderEntry(Scene& scene, Object& object)
     scene.RenderList.push_back(entry);
 }
 
-void View::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+void View::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 {
     if (scene)
         AddPointRenderEntry(*scene, *this);

@@ -36,9 +36,9 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     // One entry at the projected depth of the view's position, then the children.
-    void Func_DrawProcess(QEN::StrongPtr<Scene> scene) override;
+    void Func_DrawProcess(const QEN::StrongPtr<Scene>& scene) override;
     // Draws the layered and focused scenes into the view's rectangle or render image.
-    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override;
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context) override;
 
     // Focus: each keeps the others consistent; through the game canvas when the view has a live one.
     void Set_FocusedScene(const QEN::WeakPtr<Scene>& scene);

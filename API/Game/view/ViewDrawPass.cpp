@@ -147,8 +147,11 @@ bool View::BindRenderImage(
     return true;
 }
 
-void View::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
+void View::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
 {
+    // Held for the whole pass: the caller's handle may be a member that a handler resets, and the objects drawn
+    // take this one by reference.
+    const QEN::StrongPtr<GUI::RenderContext> context = given;
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
     if (!renderer) {
         QEN::LogError("No active renderer to draw a view.");

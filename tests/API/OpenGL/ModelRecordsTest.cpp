@@ -1,8 +1,10 @@
-// The model records' own operations: the mesh's derived face figures, moving and comparing record arrays, the
-// material's constructor, and what scripts see of vertices, meshes and materials through the generated bindings.
+// The model records' own operations: the mesh's derived face figures, the node walk, moving and comparing record
+// arrays, the material's constructor, and what scripts see of vertices, meshes and materials through the generated
+// bindings.
 #include "API/OpenGL/ModelMaterial.h"
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/ModelMeshVertex.h"
+#include "API/OpenGL/ModelNode.h"
 #include "API/OpenGL/Shader.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/variant/ObjectArrays.h"
@@ -80,6 +82,55 @@ TEST(ModelRecords, MovingAVertexShiftsThoseItPasses)
             order.push_back(vertex.X);
         EXPECT_EQ(order, c.order);
     }
+}
+
+// A node labelled by its bone index, with children labelled likewise.
+OpenGL::ModelNode LabelledNode(int32_t label, std::vector<OpenGL::ModelNode> children = {})
+{
+    OpenGL::ModelNode node;
+    node.Bone = label;
+    for (OpenGL::ModelNode& child : children)
+        node.Nodes.push_back(std::move(child));
+    return node;
+}
+
+TEST(ModelRecords, NodeWalkVisitsEachNodeBeforeItsChildrenWithItsParentsValue)
+{
+    struct Case {
+        const char* name;
+        OpenGL::ModelNode top;
+        // Each visit as label * 10 + the depth its parent's visit handed on.
+        std::vector<int32_t> visits;
+    };
+    Case cases[] = {
+        { "one node", LabelledNode(1), { 10 } },
+        { "a chain", LabelledNode(1, { LabelledNode(2, { LabelledNode(3) }) }), { 10, 21, 32 } },
+        { "siblings in order", LabelledNode(1, { LabelledNode(2, { LabelledNode(4) }), LabelledNode(3) }),
+            { 10, 21, 42, 31 } },
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> visits;
+        OpenGL::WalkModelNodes(c.top, 0, [&](OpenGL::ModelNode& node, int32_t depth) {
+            visits.push_back(node.Bone * 10 + depth);
+            return depth + 1;
+        });
+        EXPECT_EQ(visits, c.visits);
+    }
+}
+
+TEST(ModelRecords, NodeWalkReadsTheChildrenAVisitLeaves)
+{
+    // A visit that gives the top node its first child has the walk go on into it.
+    OpenGL::ModelNode top = LabelledNode(1);
+    std::vector<int32_t> visits;
+    OpenGL::WalkModelNodes(top, 0, [&](OpenGL::ModelNode& node, int32_t depth) {
+        visits.push_back(node.Bone * 10 + depth);
+        if (&node == &top)
+            node.Nodes.push_back(LabelledNode(2));
+        return depth + 1;
+    });
+    EXPECT_EQ(visits, (std::vector<int32_t> { 10, 21 }));
 }
 
 class ModelRecordsLua : public QENTest::ModelFixture { };

@@ -81,7 +81,7 @@ public:
         sType = Game::View::sType;
         return QEN::NewPtr<HalvesView>();
     }
-    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context) override
     {
         auto& renderer = *static_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr());
         const float half = Scale.X / 2;

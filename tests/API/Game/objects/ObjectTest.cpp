@@ -1118,7 +1118,7 @@ TEST_F(DrawHooks, DrawProcessSkipsInvisibleSubtreesOfRunningScenes)
     class Probe : public Game::Object {
     public:
         static QEN::StrongPtr<Probe> Make() { return QEN::NewPtr<Probe>(); }
-        void Func_DrawProcess(QEN::StrongPtr<Game::Scene> scene) override
+        void Func_DrawProcess(const QEN::StrongPtr<Game::Scene>& scene) override
         {
             ++Counter::Calls();
             Game::Object::Func_DrawProcess(scene);

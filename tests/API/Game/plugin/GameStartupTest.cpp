@@ -179,7 +179,7 @@ public:
         view->Name = name;
         return view;
     }
-    void Func_Draw(QEN::StrongPtr<GUI::RenderContext>) override { Record("draw " + Name); }
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>&) override { Record("draw " + Name); }
 };
 
 class GameStartup : public GameObjectFixture {

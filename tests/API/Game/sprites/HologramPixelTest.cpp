@@ -1,7 +1,8 @@
 // Holograms drawn by the OpenGL renderer under the test display: a hologram in a scene shows its PNG picture, tinted,
 // with the colours PIL reads from the file times the tint; and the state DrawPre switches for each combination of
-// the drawing flags and modes is what DrawPost leaves as it found it; a box hologram shows the faces its siding asks
-// for. The hologram frame is written to the build tree as "game-hologram.png".
+// the drawing flags and modes is what DrawPost leaves as it found it, as a hologram's whole draw does but for the
+// world matrix it draws at; a box hologram shows the faces its siding asks for. The hologram frame is written to the
+// build tree as "game-hologram.png".
 #include "API/Game/objects/Hologram.h"
 #include "API/Game/objects/Label.h"
 #include "API/Game/objects/Light.h"
@@ -225,6 +226,44 @@ TEST_F(GameViewPixels, DrawPreSwitchesWhatTheParametersAskAndDrawPostPutsItBack)
     };
     ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
     EXPECT_EQ(combinations, 96);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A hologram's own draw puts back what its parameters changed and leaves its own world matrix, whether its mesh was
+// worked out afresh or taken again from the draw before.
+TEST_F(GameViewPixels, AHologramDrawLeavesTheRendererAsItFoundIt)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(32, 32);
+    int draws = 0;
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
+        OpenGL::Renderer& renderer = ActiveGL();
+        renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(false));
+        renderer.GlobalShaderUniforms.Set(
+            OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.25f, 0.25f, 0.25f, 1 }));
+        const Root::Matrix4x4 placed = Root::Matrix4x4::CreateTransformation(
+            Root::Vector3(5, 6, 7), Root::Vector3(2, 2, 2), Root::Vector4(0, 0, 0.6f, 0.8f), {});
+        // The first object drawn publishes the lights of its scene (none here): that stays.
+        Game::Hologram::Func__New()->Func_Draw(context);
+        for (int drawing : { 29, 25, 21, 17 }) {
+            SCOPED_TRACE(testing::Message() << "drawing " << drawing);
+            QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+            hologram->Position = Root::Vector3(1, 2, 3);
+            hologram->Scale = Root::Vector3(4, 4, 4);
+            hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(drawing);
+            for (int pass = 0; pass < 2; ++pass) {
+                SCOPED_TRACE(testing::Message() << "pass " << pass);
+                renderer.Set_MatrixWorld(placed);
+                // The object's own world matrix is where its draw begins, and what it leaves.
+                DrawState expected = DrawState::Read();
+                expected.world = hologram->Get_MatrixWorld();
+                hologram->Func_Draw(context);
+                EXPECT_TRUE(DrawState::Read() == expected);
+                ++draws;
+            }
+        }
+    };
+    ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+    EXPECT_EQ(draws, 8);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

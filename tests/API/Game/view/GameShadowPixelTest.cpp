@@ -29,12 +29,12 @@ public:
         object->m_size = size;
         return object;
     }
-    void Func_DrawProcess(QEN::StrongPtr<Game::Scene> scene) override
+    void Func_DrawProcess(const QEN::StrongPtr<Game::Scene>& scene) override
     {
         scene->RenderList.push_back(Game::MakeRenderEntry(*scene, *this));
         Object::Func_DrawProcess(scene);
     }
-    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context) override
     {
         ++draws;
         // Faces only: outlines would widen its footprint by a pixel on each side.

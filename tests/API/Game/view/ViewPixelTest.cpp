@@ -28,7 +28,7 @@ public:
         object->m_log = log;
         return object;
     }
-    void Func_DrawProcess(QEN::StrongPtr<Game::Scene> scene) override
+    void Func_DrawProcess(const QEN::StrongPtr<Game::Scene>& scene) override
     {
         Game::RenderEntry entry = Game::MakeRenderEntry(*scene, *this);
         entry.Sorting = 1;
@@ -37,7 +37,7 @@ public:
         scene->RenderList.push_back(entry);
         Object::Func_DrawProcess(scene);
     }
-    void Func_Draw(QEN::StrongPtr<GUI::RenderContext>) override { m_log->push_back(Name); }
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>&) override { m_log->push_back(Name); }
     float depthNear = 0, depthFar = 0;
 
 private:
