@@ -47,8 +47,8 @@ ImageBuffers& Images()
     return buffers;
 }
 
-template <class Index> struct QuadIndices {
-    std::vector<Index> pattern;
+struct QuadIndices {
+    std::vector<uint16_t> pattern;
     VertexStream stream;
     size_t quads = 0;
 };
@@ -67,10 +67,9 @@ struct ImageBatch {
     // The specular of every corner, which is always black; grown with the longest run.
     std::vector<Root::Color> speculars;
     // Six indices per quad, the triangles (top-right, top-left, bottom-right), (bottom-right, top-left,
-    // bottom-left); the pattern only grows, so the buffer object is filled again only for a longer run. 16-bit
-    // indices while a run's corners fit them, as they mostly do; 32-bit ones beyond.
-    QuadIndices<uint16_t> shortIndices;
-    QuadIndices<uint32_t> wideIndices;
+    // bottom-left); the pattern only grows, so the buffer object is filled again only for a longer run. A run is
+    // handed over before its corners outgrow 16-bit indices.
+    QuadIndices indices;
     // What the run was started under.
     const Shader* shader = nullptr;
     QEN::StrongPtr<Root::Image> texture;
@@ -162,7 +161,7 @@ template <class T> void Upload(VertexStream& stream, const T* data, size_t count
 }
 
 // Binds the index buffer, holding at least the given number of quads' indices of this context.
-template <class Index> void BindQuadIndices(QuadIndices<Index>& indices, size_t quads)
+void BindQuadIndices(QuadIndices& indices, size_t quads)
 {
     if (indices.stream.Holds() && indices.quads >= quads) {
         indices.stream.BindIndices();
@@ -174,15 +173,14 @@ template <class Index> void BindQuadIndices(QuadIndices<Index>& indices, size_t 
         indices.pattern.reserve(quads * 6);
         for (size_t quad = have; quad < quads; ++quad)
             for (uint32_t corner : kOrder)
-                indices.pattern.push_back(Index(quad * 4 + corner));
+                indices.pattern.push_back(uint16_t(quad * 4 + corner));
     }
     // The whole pattern goes up, so that shorter runs after it need no upload.
-    indices.stream.UploadIndices(indices.pattern.data(), indices.pattern.size() * sizeof(Index));
+    indices.stream.UploadIndices(indices.pattern.data(), indices.pattern.size() * sizeof(uint16_t));
     indices.quads = indices.pattern.size() / 6;
 }
 
-// The most quads whose corners 16-bit indices reach.
-constexpr size_t kShortIndexedQuads = 65536 / 4;
+static_assert(kRunCornersPerHandOver <= 65536, "a run's corners must fit 16-bit indices");
 
 } // namespace
 
@@ -212,8 +210,7 @@ void ImmediateContextRenewed()
     ImageBatch& batch = Batch();
     batch.pending = false;
     batch.texture = nullptr;
-    batch.shortIndices.quads = 0;
-    batch.wideIndices.quads = 0;
+    batch.indices.quads = 0;
 }
 
 void VertexStream::Bind(Target target)
@@ -446,13 +443,9 @@ void FlushImageQuads()
         Upload(image.uvStream, batch.uvs.data(), corners);
         Upload(image.colorStream, batch.colors.data(), corners);
         Upload(image.specularStream, batch.speculars.data(), corners);
-        const bool wide = quads > kShortIndexedQuads;
-        if (wide)
-            BindQuadIndices(batch.wideIndices, quads);
-        else
-            BindQuadIndices(batch.shortIndices, quads);
-        ImmediateDrawElements(Enum_Mode::E_TRIANGLES, int32_t(quads * 6), ImmediateFacing::BothSides,
-            wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT);
+        BindQuadIndices(batch.indices, quads);
+        ImmediateDrawElements(
+            Enum_Mode::E_TRIANGLES, int32_t(quads * 6), ImmediateFacing::BothSides, Enum_Type::E_UNSIGNED_SHORT);
     }
 }
 

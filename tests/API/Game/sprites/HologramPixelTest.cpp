@@ -161,17 +161,24 @@ struct DrawState {
     }
 };
 
+// Lights on with a dim ambient light, so that an unlit drawing shows by what it switches; the world matrix the
+// hologram is drawn under.
+Root::Matrix4x4 LitAndPlaced(OpenGL::Renderer& renderer)
+{
+    renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(false));
+    renderer.GlobalShaderUniforms.Set(
+        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.25f, 0.25f, 0.25f, 1 }));
+    return Root::Matrix4x4::CreateTransformation(
+        Root::Vector3(5, 6, 7), Root::Vector3(2, 2, 2), Root::Vector4(0, 0, 0.6f, 0.8f), {});
+}
+
 TEST_F(GameViewPixels, DrawPreSwitchesWhatTheParametersAskAndDrawPostPutsItBack)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(32, 32);
     int combinations = 0;
     g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
         OpenGL::Renderer& renderer = ActiveGL();
-        renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(false));
-        renderer.GlobalShaderUniforms.Set(
-            OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.25f, 0.25f, 0.25f, 1 }));
-        const Root::Matrix4x4 placed = Root::Matrix4x4::CreateTransformation(
-            Root::Vector3(5, 6, 7), Root::Vector3(2, 2, 2), Root::Vector4(0, 0, 0.6f, 0.8f), {});
+        const Root::Matrix4x4 placed = LitAndPlaced(renderer);
         for (bool depthOn : { false, true }) {
             for (int drawing : { 29, 25, 21, 17 }) {
                 for (auto siding : { Parameters::Enum_SidingMode::E_Outside, Parameters::Enum_SidingMode::E_Inside,
@@ -237,11 +244,7 @@ TEST_F(GameViewPixels, AHologramDrawLeavesTheRendererAsItFoundIt)
     int draws = 0;
     g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
         OpenGL::Renderer& renderer = ActiveGL();
-        renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(false));
-        renderer.GlobalShaderUniforms.Set(
-            OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.25f, 0.25f, 0.25f, 1 }));
-        const Root::Matrix4x4 placed = Root::Matrix4x4::CreateTransformation(
-            Root::Vector3(5, 6, 7), Root::Vector3(2, 2, 2), Root::Vector4(0, 0, 0.6f, 0.8f), {});
+        const Root::Matrix4x4 placed = LitAndPlaced(renderer);
         // The first object drawn publishes the lights of its scene (none here): that stays.
         Game::Hologram::Func__New()->Func_Draw(context);
         for (int drawing : { 29, 25, 21, 17 }) {
