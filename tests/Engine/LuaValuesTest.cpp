@@ -9,6 +9,8 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace LuaTest {
@@ -81,6 +83,26 @@ TEST_F(LuaValues, NumberReaderAndTextConversion)
     EXPECT_EQ(Read("print", number).error, "Value cannot be converted to a number.");
     EXPECT_EQ(
         Read("Test.Widget()", number).error, "Floating-point value expected; found: Class__StrongPtr__Test__Widget");
+
+    // Every number and numeric text reads as Lua's own conversion to a float gives it, bit for bit: integers (with
+    // the ones a double rounds and the extremes), floats (with the negative zero) and texts.
+    const Reader bits = [](lua_State* state) {
+        const double read = QEN::LuaReadNumber(state, 1);
+        const double lua = lua_tonumberx(state, 1, nullptr);
+        char text[64];
+        std::snprintf(text, sizeof text, "%a", read);
+        return String(std::memcmp(&read, &lua, sizeof read) == 0 ? "same " : "differs ") + text;
+    };
+    const char* const numbers[] = { "0", "1", "-7", "9007199254740993", "math.maxinteger", "math.mininteger", "2.5",
+        "-0.0", "0.0", "1/0", "-1/0", "2^63", "1e300", "'3'", "'0x10'", "'1e2'", "' 2.5 '", "'9007199254740993'" };
+    for (const char* expression : numbers) {
+        SCOPED_TRACE(expression);
+        const Outcome outcome = Read(expression, bits);
+        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(outcome.value.rfind("same ", 0), 0u) << outcome.value;
+    }
+    EXPECT_EQ(Read("-0.0", bits).value, "same -0x0p+0");
+    EXPECT_EQ(Read("9007199254740993", bits).value, "same 0x1p+53");
 
     const Reader text = [](lua_State* state) { return QEN::LuaToString(state, 1); };
     const std::pair<const char*, const char*> cases[]
