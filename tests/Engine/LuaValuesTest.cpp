@@ -93,8 +93,9 @@ TEST_F(LuaValues, NumberReaderAndTextConversion)
         std::snprintf(text, sizeof text, "%a", read);
         return String(std::memcmp(&read, &lua, sizeof read) == 0 ? "same " : "differs ") + text;
     };
-    const char* const numbers[] = { "0", "1", "-7", "9007199254740993", "math.maxinteger", "math.mininteger", "2.5",
-        "-0.0", "0.0", "1/0", "-1/0", "2^63", "1e300", "'3'", "'0x10'", "'1e2'", "' 2.5 '", "'9007199254740993'" };
+    const char* const numbers[] = { "0", "1", "-7", "16777217", "123456789", "9007199254740993", "math.maxinteger",
+        "math.mininteger", "2.5", "-0.0", "0.0", "1/0", "-1/0", "2^63", "1e300", "'3'", "'0x10'", "'1e2'", "' 2.5 '",
+        "'9007199254740993'" };
     for (const char* expression : numbers) {
         SCOPED_TRACE(expression);
         const Outcome outcome = Read(expression, bits);
