@@ -153,6 +153,28 @@ struct LuaBorrowedHead {
     uint32_t links;
 };
 
+// A handle (strong or weak) and a record Lua owns end their payload in their lone kept field: the borrowed box that is
+// their user value, null while they keep none or a table of several. Only the engine sets these values' user values,
+// and it sets this word with them, so a box named here is alive and is the user value: a hot record read compares
+// with it before it pushes anything.
+constexpr size_t kLuaHandlePayload = sizeof(StrongPtr<Abstract>) + sizeof(void*);
+constexpr size_t kLuaOwnedPayload = 2 * sizeof(void*);
+static_assert(sizeof(WeakPtr<Abstract>) == sizeof(StrongPtr<Abstract>), "a handle holds either in one layout");
+inline size_t LuaLoneKeptOffset(LuaUserdataKind kind)
+{
+    return kind == LuaUserdataKind::Handle ? kLuaHandlePayload - sizeof(void*) : kLuaOwnedPayload - sizeof(void*);
+}
+inline const LuaBorrowedHead* LuaLoneKeptField(const void* memory, LuaUserdataKind kind)
+{
+    const LuaBorrowedHead* box = nullptr;
+    std::memcpy(&box, static_cast<const char*>(memory) + LuaLoneKeptOffset(kind), sizeof box);
+    return box;
+}
+inline void LuaSetLoneKeptField(void* memory, LuaUserdataKind kind, const LuaBorrowedHead* box)
+{
+    std::memcpy(static_cast<char*>(memory) + LuaLoneKeptOffset(kind), &box, sizeof box);
+}
+
 // The value a glue call runs on: its stack index and its userdata's memory.
 struct LuaBorrowParent {
     lua_State* state = nullptr;

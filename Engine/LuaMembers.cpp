@@ -494,22 +494,23 @@ template <InstanceRule Rule> bool Accepts(const void* const* accepted, const voi
 }
 
 // A record field of a strong handle's or a Lua-owned record's object read before: the value the getter would hand out
-// again, pushed without running it. False, pushing nothing, for a field not kept yet.
-bool KeptFieldRead(lua_State* state, const FastMember& hit, void* instance)
+// again, pushed without running it. False, pushing nothing, for a field not kept yet. The value's memory and layout
+// are those of the userdata at index 1.
+bool KeptFieldRead(lua_State* state, const FastMember& hit, void* instance, const void* memory, LuaUserdataKind layout)
 {
     const APINode* type = nullptr;
     const void* field = hit.field(instance, type);
     if (!type)
         return false;
-    // The first field read is kept as the value's user value itself, which only the engine sets: that case is
+    // The first field read is kept as the value's user value itself, named in the value's memory: that case is
     // answered here, the table of several fields out of line.
-    const int kind = lua_getuservalue(state, 1);
-    if (kind == LUA_TUSERDATA) {
-        const auto* box = static_cast<const LuaBorrowedHead*>(lua_touserdata(state, -1));
-        if (box->object == field && box->type == type && box->links == 0)
-            return true;
+    if (const LuaBorrowedHead* box = LuaLoneKeptField(memory, layout)) {
+        if (box->object != field || box->type != type || box->links != 0)
+            return false;
+        lua_getuservalue(state, 1);
+        return true;
     }
-    return LuaPushKeptFieldOf(state, kind, field, type);
+    return LuaPushKeptFieldOf(state, lua_getuservalue(state, 1), field, type);
 }
 
 template <InstanceRule Rule> int FastGetterRead(lua_State* state, const void* const* accepted, const FastMember& hit)
@@ -535,7 +536,7 @@ template <InstanceRule Rule> int FastGetterRead(lua_State* state, const void* co
         return FullMemberRead(state, Rule);
     if (hit.plain)
         return hit.getter(state, instance);
-    if (hit.field && KeptFieldRead(state, hit, instance))
+    if (hit.field && KeptFieldRead(state, hit, instance, memory, LuaUserdataKind(kind)))
         return 1;
     return RunGetter(state, *hit.member, instance, memory, LuaUserdataKind(kind), true);
 }

@@ -19,8 +19,9 @@ void PushRawPointer(lua_State* state, void* object, const APINode* type, const c
 {
     if (!type)
         LuaRaise(state, "Invalid pointer type to be pushed.");
-    void* memory = LuaNewEngineUserdata(state, sizeof(void*), LuaUserdataKind::Owned);
+    void* memory = LuaNewEngineUserdata(state, kLuaOwnedPayload, LuaUserdataKind::Owned);
     *static_cast<void**>(memory) = object;
+    LuaSetLoneKeptField(memory, LuaUserdataKind::Owned, nullptr);
     LuaPushClassMetatable(state, prefix, *type);
     LuaSetEngineMetatable(state);
 }
@@ -55,9 +56,10 @@ int ParentIndex(lua_State* state)
     return lua_touserdata(state, parent.index) == parent.memory ? parent.index : 0;
 }
 
-// Keeps the new field's box (on top) with its value at parent.
-void KeepField(lua_State* state, int parent, const void* object)
+// Keeps the new field's box (on top) with its value at parent, a handle or a record Lua owns (of that layout).
+void KeepField(lua_State* state, int parent, LuaUserdataKind parentKind, const void* object)
 {
+    void* parentMemory = lua_touserdata(state, parent);
     const int kind = lua_getuservalue(state, parent);
     if (kind == LUA_TTABLE) {
         lua_pushvalue(state, -2);
@@ -69,8 +71,10 @@ void KeepField(lua_State* state, int parent, const void* object)
         lua_pop(state, 1);
         lua_pushvalue(state, -1);
         lua_setuservalue(state, parent);
+        LuaSetLoneKeptField(parentMemory, parentKind, static_cast<const LuaBorrowedHead*>(lua_touserdata(state, -1)));
         return;
     }
+    LuaSetLoneKeptField(parentMemory, parentKind, nullptr);
     // A second field: both go into a table by key.
     const lua_Integer first = KeptKey(static_cast<const BorrowedBox*>(lua_touserdata(state, -1))->object);
     lua_createtable(state, 0, 2);
@@ -163,7 +167,7 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
         lua_setuservalue(state, -2);
     }
     if (keep)
-        KeepField(state, parent, object);
+        KeepField(state, parent, parentKind, object);
 }
 
 void* LuaBorrowedObject(lua_State* state, int index)
@@ -281,8 +285,9 @@ void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINod
 {
     if (!type)
         LuaRaise(state, "Invalid pointer type to be pushed.");
-    void* memory = LuaNewEngineUserdata(state, sizeof(StrongPtr<Abstract>), LuaUserdataKind::Handle);
+    void* memory = LuaNewEngineUserdata(state, kLuaHandlePayload, LuaUserdataKind::Handle);
     auto* handle = new (memory) StrongPtr<Abstract>();
+    LuaSetLoneKeptField(memory, LuaUserdataKind::Handle, nullptr);
     const bool found = LuaPushClassMetatable(state, kLuaStrongPtrPrefix, *type) == LUA_TTABLE;
     LuaSetEngineMetatable(state);
     // Checked while the userdata still holds nothing: a class without metatable has no collector,

@@ -722,6 +722,16 @@ TEST_F(GlueLuaRoot, HotRecordFieldReadsGiveTheKeptValue)
         { "local t = Root.Timer() t.Interval.Seconds = 1 t.LastTime.Seconds = 2 local s = '' for i = 1, 3 do "
           "s = s .. t.Interval.Seconds .. t.LastTime.Seconds end return s",
             "121212" },
+        // Kept values the script emptied out of the table and let go are made afresh, the first field's among them.
+        { "local t = Root.Timer() local a, b = t.Interval, t.LastTime local kept = debug.getuservalue(t) "
+          "for k in pairs(kept) do kept[k] = nil end a, b, kept = nil, nil, nil collectgarbage() collectgarbage() "
+          "t.Interval.Seconds = 3 t.LastTime.Seconds = 4 return t.Interval.Seconds .. t.LastTime.Seconds .. ' ' .. "
+          "tostring(rawequal(t.Interval, t.Interval) and rawequal(t.LastTime, t.LastTime))",
+            "34 true" },
+        // The first field stays the same value when a second one is kept beside it.
+        { "local t = Root.Timer() local first = t.Interval local _ = t.LastTime collectgarbage() "
+          "return tostring(rawequal(first, t.Interval))",
+            "true" },
     });
     const Node interval = Root::APINode::FindExisting("Root.Timer.Interval");
     ASSERT_TRUE(interval && interval->LuaCaller);
