@@ -1,6 +1,7 @@
 // Not a test: one figure of a script's cost per loop pass in the player, printed as nanoseconds of processor time.
 // scripts/bench runs it beside lua5.3 on the same loop. Usage: qen_bench_lua <case> [passes]
 //   call      a module function kept in a local (Root.SystemInfo.ScaleDpi)
+//   callfloat the same given a float instead of an integer
 //   getter    a property of a structure (v.X of a Root.Vector2)
 //   while     a resumable while loop, one construct per line, run as a project script (its local is a global
 //             of the lua5.3 anchor, as the runner keeps it)
@@ -193,6 +194,7 @@ int main(int argc, char** argv)
 {
     const std::map<String, std::pair<const char*, const char*>> chunks = {
         { "call", { "local f = Root.SystemInfo.ScaleDpi", "local v = f(1)" } },
+        { "callfloat", { "local f = Root.SystemInfo.ScaleDpi", "local v = f(1.5)" } },
         { "getter", { "local p = Root.Vector2(1, 2)", "local v = p.X" } },
         { "plain", { "local t = Root.Timer()", "local v = plain(t)" } },
         { "scalar", { "local t = Root.Timer()", "local v = t.Limit" } },
@@ -203,7 +205,8 @@ int main(int argc, char** argv)
     const String name = argc > 1 ? argv[1] : "";
     const long passes = argc > 2 ? std::atol(argv[2]) : 1000000;
     if (name != "while" && !chunks.count(name)) {
-        std::fprintf(stderr, "usage: qen_bench_lua call|getter|while|plain|scalar|record|method|checked [passes]\n");
+        std::fprintf(
+            stderr, "usage: qen_bench_lua call|callfloat|getter|while|plain|scalar|record|method|checked [passes]\n");
         return 2;
     }
     std::unique_ptr<QEN::Engine> engine = StartEngine();
