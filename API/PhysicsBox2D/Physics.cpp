@@ -194,12 +194,14 @@ void Physics::Func_Step()
         return;
     const int32_t steps = std::min(due, kMaximumSteps);
 
-    const QEN::Array<QEN::StrongPtr<Game::Object>> objects = scene->Func_GetAllChildren();
+    // The list lives through the step and is released after it, whatever the step does.
+    const QEN::Array<QEN::StrongPtr<Game::Object>> held = ListObjects(*scene);
+    const std::vector<Game::Object*>& objects = m_StepObjects;
     // Gravity along the off-plane axis acts for all the due time, the dropped steps included.
     const float gravity = Finite(OffPlane(Axis, scene->Get_Gravity()));
     if (gravity != 0.0f) {
         const float added = gravity * dueTime;
-        for (const QEN::StrongPtr<Game::Object>& object : objects) {
+        for (Game::Object* object : objects) {
             if (object->PhysicsType == Game::Enum_PhysicsType::E_Static || !BodyOf(*object))
                 continue;
             Root::Vector3 velocity = object->Get_RawVelocity();
@@ -216,9 +218,43 @@ void Physics::Func_Step()
     }
 }
 
-void Physics::StepOffPlane(const QEN::Array<QEN::StrongPtr<Game::Object>>& objects)
+QEN::Array<QEN::StrongPtr<Game::Object>> Physics::ListObjects(Game::Object& scene)
 {
-    for (const QEN::StrongPtr<Game::Object>& object : objects) {
+    // The scene's objects in the order of its Func_GetAllChildren (depth first, each object before its children), as
+    // plain pointers: nothing the step runs adds or drops an object, so the usual tree needs no reference per object.
+    // A tree deeper than the walk's own bound takes the full list, which has the scene's depth rules.
+    m_StepObjects.clear();
+    m_StepPlaces.clear();
+    if (!scene.Children.empty())
+        m_StepPlaces.emplace_back(&scene, 0);
+    while (!m_StepPlaces.empty()) {
+        auto& [parent, next] = m_StepPlaces.back();
+        if (next >= parent->Children.size()) {
+            m_StepPlaces.pop_back();
+            continue;
+        }
+        Game::Object* child = parent->Children[next++].Ptr();
+        if (!child)
+            continue;
+        m_StepObjects.push_back(child);
+        if (child->Children.empty())
+            continue;
+        if (m_StepPlaces.size() >= kListedLevels)
+            break;
+        m_StepPlaces.emplace_back(child, 0);
+    }
+    if (m_StepPlaces.empty())
+        return {};
+    QEN::Array<QEN::StrongPtr<Game::Object>> all = scene.Func_GetAllChildren();
+    m_StepObjects.clear();
+    for (const QEN::StrongPtr<Game::Object>& object : all)
+        m_StepObjects.push_back(object.Ptr());
+    return all;
+}
+
+void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
+{
+    for (Game::Object* object : objects) {
         if (object->PhysicsType == Game::Enum_PhysicsType::E_Static)
             continue;
         Root::Vector3 velocity = object->Get_RawVelocity();

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class b2World;
 class b2Body;
@@ -84,7 +86,9 @@ private:
     void MakeWorld();
     void DestroyBody(uint32_t id);
     void DestroyOrphans();
-    void StepOffPlane(const QEN::Array<QEN::StrongPtr<Game::Object>>& objects);
+    // Fills m_StepObjects; returns the references that keep a listed deep tree alive, else nothing.
+    QEN::Array<QEN::StrongPtr<Game::Object>> ListObjects(Game::Object& scene);
+    void StepOffPlane(const std::vector<Game::Object*>& objects);
     // Registration (PhysicsRegister.cpp).
     void BuildFixtures(b2Body* body, BodyUserData& record, Game::Object& object, const Root::Vector3& scale);
     // A dynamic body whose fixtures weigh nothing still falls, as with unit mass at its origin.
@@ -93,6 +97,10 @@ private:
     std::unique_ptr<b2World> m_World;
     std::unique_ptr<CollisionListener> m_ContactListener;
     std::unordered_map<uint32_t, Body> m_Bodies;
+    // The step's list of the scene's objects and the walk's stack, kept so that a step allocates nothing.
+    static constexpr size_t kListedLevels = 64;
+    std::vector<Game::Object*> m_StepObjects;
+    std::vector<std::pair<const Game::Object*, size_t>> m_StepPlaces;
 };
 
 } // namespace PhysicsBox2D
