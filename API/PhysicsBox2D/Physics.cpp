@@ -18,6 +18,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace PhysicsBox2D {
@@ -226,22 +227,23 @@ QEN::Array<QEN::StrongPtr<Game::Object>> Physics::ListObjects(Game::Object& scen
     m_StepObjects.clear();
     m_StepPlaces.clear();
     if (!scene.Children.empty())
-        m_StepPlaces.emplace_back(&scene, 0);
+        m_StepPlaces.emplace_back(scene.Children.data(), scene.Children.data() + scene.Children.size());
     while (!m_StepPlaces.empty()) {
-        auto& [parent, next] = m_StepPlaces.back();
-        if (next >= parent->Children.size()) {
+        auto& [next, end] = m_StepPlaces.back();
+        if (next == end) {
             m_StepPlaces.pop_back();
             continue;
         }
-        Game::Object* child = parent->Children[next++].Ptr();
+        Game::Object* child = (next++)->Ptr();
         if (!child)
             continue;
         m_StepObjects.push_back(child);
-        if (child->Children.empty())
+        const QEN::Array<QEN::StrongPtr<Game::Object>>& children = child->Children;
+        if (children.empty())
             continue;
         if (m_StepPlaces.size() >= kListedLevels)
             break;
-        m_StepPlaces.emplace_back(child, 0);
+        m_StepPlaces.emplace_back(children.data(), children.data() + children.size());
     }
     if (m_StepPlaces.empty())
         return {};
@@ -254,35 +256,35 @@ QEN::Array<QEN::StrongPtr<Game::Object>> Physics::ListObjects(Game::Object& scen
 
 void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
 {
+    // Most objects do not move off the plane: one look at their speed along the axis passes them.
+    const Enum_Axis axis = Axis;
     for (Game::Object* object : objects) {
-        if (object->PhysicsType == Game::Enum_PhysicsType::E_Static)
-            continue;
-        Root::Vector3 velocity = object->Get_RawVelocity();
-        const float speed = OffPlane(Axis, velocity);
-        if (speed == 0.0f)
+        const float speed = OffPlane(axis, std::as_const(object->Get_RawVelocity()));
+        if (speed == 0.0f || object->PhysicsType == Game::Enum_PhysicsType::E_Static)
             continue;
         b2Body* body = BodyOf(*object);
         if (!body)
             continue;
+        Root::Vector3 velocity = object->Get_RawVelocity();
         Root::Vector3 position = object->Get_RawPosition();
-        const float current = OffPlane(Axis, position);
+        const float current = OffPlane(axis, position);
         float low = -FLT_MAX;
         float high = FLT_MAX;
         for (const BodyUserDataPositionLimit& limit : RecordOf(body)->PositionLimits) {
-            const float other = OffPlane(Axis, QEN::CheckPointer(limit.Object)->Get_RawPosition());
+            const float other = OffPlane(axis, QEN::CheckPointer(limit.Object)->Get_RawPosition());
             high = std::min(high, limit.Maximum + other);
             low = std::max(low, limit.Minimum + other);
         }
         const float next = current + speed * kTimeStep;
         if (low <= next && next <= high) {
-            OffPlane(Axis, position) = next;
+            OffPlane(axis, position) = next;
             object->Set_RawPosition(position);
             continue;
         }
-        OffPlane(Axis, velocity) = speed * 0.5f;
+        OffPlane(axis, velocity) = speed * 0.5f;
         object->Set_RawVelocity(velocity);
         if (high > low) {
-            OffPlane(Axis, position) = next > high ? high : low;
+            OffPlane(axis, position) = next > high ? high : low;
             object->Set_RawPosition(position);
         }
     }

@@ -100,7 +100,7 @@ private:
     // The step's list of the scene's objects and the walk's stack, kept so that a step allocates nothing.
     static constexpr size_t kListedLevels = 64;
     std::vector<Game::Object*> m_StepObjects;
-    std::vector<std::pair<const Game::Object*, size_t>> m_StepPlaces;
+    std::vector<std::pair<const QEN::StrongPtr<Game::Object>*, const QEN::StrongPtr<Game::Object>*>> m_StepPlaces;
 };
 
 } // namespace PhysicsBox2D
