@@ -82,7 +82,7 @@ Stacking StackingOf(const Span& a, const Span& b)
 bool RemoveLimit(BodyUserData& record, const QEN::StrongPtr<Game::Object>& other)
 {
     for (size_t i = 0; i < record.PositionLimits.size(); ++i) {
-        if (record.PositionLimits[i].Object.lock().Ptr() == other.Ptr()) {
+        if (record.PositionLimits[i].Object.PtrIfAlive() == other.Ptr()) {
             record.PositionLimits.RemoveAt(int32_t(i));
             return true;
         }
