@@ -57,7 +57,7 @@ Physics::~Physics()
         m_World->SetContactListener(nullptr);
     for (uint32_t id : ids) {
         Body& entry = m_Bodies[id];
-        if (QEN::StrongPtr<Game::Object> object = entry.record->Object.lock())
+        if (QEN::StrongPtr<Game::Object> object = entry.state->record.Object.lock())
             if (object->PhysicsBody == id)
                 object->PhysicsBody = 0;
     }
@@ -125,9 +125,15 @@ b2Body* Physics::BodyOf(const Game::Object& object) const
     return found == m_Bodies.end() ? nullptr : found->second.body;
 }
 
+Physics::BodyState* Physics::StateOf(const b2Body* body)
+{
+    return body ? reinterpret_cast<BodyState*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
+}
+
 BodyUserData* Physics::RecordOf(const b2Body* body)
 {
-    return body ? reinterpret_cast<BodyUserData*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
+    BodyState* state = StateOf(body);
+    return state ? &state->record : nullptr;
 }
 
 void Physics::DestroyBody(uint32_t id)
@@ -137,23 +143,40 @@ void Physics::DestroyBody(uint32_t id)
         return;
     // Destroying the body ends its contacts through the listener, which still reads the record.
     m_World->DestroyBody(found->second.body);
-    if (QEN::StrongPtr<Game::Object> object = found->second.record->Object.lock())
+    if (QEN::StrongPtr<Game::Object> object = found->second.state->record.Object.lock())
         if (object->PhysicsBody == id)
             object->PhysicsBody = 0;
     m_Bodies.erase(found);
 }
 
-// A script can register an object and drop it; its body must not outlive it into another step.
-void Physics::DestroyOrphans()
+// Once a step, before anything else touches a body: a script can register an object and drop it, so the bodies of
+// gone objects are destroyed (theirs must not outlive them into another step), and every other body's state is taken.
+void Physics::RefreshBodies()
 {
-    // Runs every step: a look at each handle, no reference taken, nothing allocated while no body is orphaned.
+    // A look at each handle, no reference taken, nothing allocated while no body is orphaned.
     std::vector<uint32_t> orphans;
-    for (const auto& [id, entry] : m_Bodies)
-        if (!entry.record->Object)
+    const Enum_Axis axis = Axis;
+    for (const auto& [id, entry] : m_Bodies) {
+        if (!TakeState(axis, *entry.state))
             orphans.push_back(id);
+    }
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)
         DestroyBody(id);
+}
+
+bool Physics::TakeState(Enum_Axis axis, BodyState& state)
+{
+    state.object = state.record.Object.PtrIfAlive();
+    if (!state.object)
+        return false;
+    const Span span
+        = SpanOf(axis, state.record.BoundingBox, OffPlane(axis, std::as_const(state.object->Get_RawPosition())));
+    state.position = span.position;
+    state.lower = span.lower;
+    state.upper = span.upper;
+    state.centre = span.centre;
+    return true;
 }
 
 // ---- The step ----
@@ -178,7 +201,7 @@ void Physics::Func_Step()
     scene->PhysicsQueuedRegisters.clear();
     for (uint32_t id : removals)
         DestroyBody(id);
-    DestroyOrphans();
+    RefreshBodies();
     for (const QEN::WeakPtr<Game::Object>& entry : registers)
         if (QEN::StrongPtr<Game::Object> object = entry.lock())
             Func_RegisterObject(object);
@@ -279,6 +302,7 @@ void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
         if (low <= next && next <= high) {
             OffPlane(axis, position) = next;
             object->Set_RawPosition(position);
+            TakeState(axis, *StateOf(body));
             continue;
         }
         OffPlane(axis, velocity) = speed * 0.5f;
@@ -286,6 +310,7 @@ void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
         if (high > low) {
             OffPlane(axis, position) = next > high ? high : low;
             object->Set_RawPosition(position);
+            TakeState(axis, *StateOf(body));
         }
     }
 }

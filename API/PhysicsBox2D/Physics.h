@@ -67,6 +67,20 @@ public:
     // The body of an object registered with this world, or null.
     b2Body* BodyOf(const Game::Object& object) const;
     static BodyUserData* RecordOf(const b2Body* body);
+
+    // A body's record, and what the listener reads of the body while Box2D steps. The step takes it for every body at
+    // its start and keeps it up to date: only registration and the step's own off-plane move change it before Box2D
+    // runs, and nothing inside Box2D's step moves an object along the off-plane axis or drops it.
+    struct BodyState {
+        BodyUserData record;
+        Game::Object* object = nullptr; // null when the object is gone
+        // Along the off-plane axis: the object's coordinate, its box's faces relative to it, and the box's centre.
+        float position = 0.0f;
+        float lower = 0.0f;
+        float upper = 0.0f;
+        float centre = 0.0f;
+    };
+    static BodyState* StateOf(const b2Body* body);
     size_t BodyCount() const { return m_Bodies.size(); }
 
     Enum_Axis Axis = Enum_Axis::E_XY;
@@ -80,15 +94,17 @@ protected:
 private:
     struct Body {
         b2Body* body = nullptr;
-        std::unique_ptr<BodyUserData> record;
+        std::unique_ptr<BodyState> state;
     };
 
     void MakeWorld();
     void DestroyBody(uint32_t id);
-    void DestroyOrphans();
+    void RefreshBodies();
     // Fills m_StepObjects; returns the references that keep a listed deep tree alive, else nothing.
     QEN::Array<QEN::StrongPtr<Game::Object>> ListObjects(Game::Object& scene);
     void StepOffPlane(const std::vector<Game::Object*>& objects);
+    // Takes the state from the record's object and box; false when the object is gone.
+    static bool TakeState(Enum_Axis axis, BodyState& state);
     // Registration (PhysicsRegister.cpp).
     void BuildFixtures(b2Body* body, BodyUserData& record, Game::Object& object, const Root::Vector3& scale);
     // A dynamic body whose fixtures weigh nothing still falls, as with unit mass at its origin.
