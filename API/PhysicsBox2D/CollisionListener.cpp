@@ -34,32 +34,6 @@ Side SideOf(b2Fixture* fixture)
     return side;
 }
 
-// One side of a contact along the off-plane axis: the coordinate of its object's position, the faces of its box
-// relative to that position, and the coordinate of the box's centre.
-struct Span {
-    float position = 0.0f;
-    float lower = 0.0f;
-    float upper = 0.0f;
-    float centre = 0.0f;
-};
-
-Span SpanOf(Enum_Axis axis, const BodyUserData& record, const Root::Vector3& position)
-{
-    const Root::Box& box = record.BoundingBox;
-    Span span;
-    span.position = OffPlane(axis, position);
-    if (IsXZ(axis)) {
-        span.lower = box.Get_Top();
-        span.upper = box.Get_Bottom();
-        span.centre = span.position + (box.Height * 0.5f + box.Y);
-    } else {
-        span.lower = box.Get_Front();
-        span.upper = box.Get_Back();
-        span.centre = span.position + (box.Depth * 0.5f + box.Z);
-    }
-    return span;
-}
-
 // Where the two boxes stand along the off-plane axis.
 struct Stacking {
     bool bLies = false; // B lies further along the axis than A
@@ -82,7 +56,7 @@ Stacking StackingOf(const Span& a, const Span& b)
 bool RemoveLimit(BodyUserData& record, const QEN::StrongPtr<Game::Object>& other)
 {
     for (size_t i = 0; i < record.PositionLimits.size(); ++i) {
-        if (record.PositionLimits[i].Object.lock().Ptr() == other.Ptr()) {
+        if (record.PositionLimits[i].Object.PtrIfAlive() == other.Ptr()) {
             record.PositionLimits.RemoveAt(int32_t(i));
             return true;
         }
@@ -107,7 +81,8 @@ void CollisionListener::BeginContact(b2Contact* contact)
     const Enum_Axis axis = m_World.Axis;
     BodyUserDataPositionLimit limitA { b.object, -FLT_MAX, FLT_MAX };
     BodyUserDataPositionLimit limitB { a.object, -FLT_MAX, FLT_MAX };
-    const Stacking stacking = StackingOf(SpanOf(axis, *a.record, a.position), SpanOf(axis, *b.record, b.position));
+    const Stacking stacking = StackingOf(SpanOf(axis, a.record->BoundingBox, OffPlane(axis, a.position)),
+        SpanOf(axis, b.record->BoundingBox, OffPlane(axis, b.position)));
     if (stacking.stacked) {
         if (stacking.bLies) {
             limitA.Maximum = stacking.gap;
@@ -144,21 +119,18 @@ void CollisionListener::EndContact(b2Contact* contact)
     QEN_ASSERT(found);
 }
 
-// Runs for every touching contact at every step, so it takes no references: nothing inside the library's step can
-// release an object.
+// Runs for every touching contact at every step, so it reads the bodies' states the world took before the step and
+// takes no references: nothing inside the library's step can move an object off the plane or release it.
 void CollisionListener::PreSolve(b2Contact* contact, const b2Manifold*)
 {
-    BodyUserData* recordA = Physics::RecordOf(contact->GetFixtureA()->GetBody());
-    BodyUserData* recordB = Physics::RecordOf(contact->GetFixtureB()->GetBody());
-    Game::Object* a = recordA ? recordA->Object.PtrIfAlive() : nullptr;
-    Game::Object* b = recordB ? recordB->Object.PtrIfAlive() : nullptr;
-    if (!a || !b) {
+    const Physics::BodyState* stateA = Physics::StateOf(contact->GetFixtureA()->GetBody());
+    const Physics::BodyState* stateB = Physics::StateOf(contact->GetFixtureB()->GetBody());
+    if (!stateA || !stateB || !stateA->object || !stateB->object) {
         contact->SetEnabled(false);
         return;
     }
-    const Enum_Axis axis = m_World.Axis;
-    const Span spanA = SpanOf(axis, *recordA, a->Get_RawPosition());
-    const Span spanB = SpanOf(axis, *recordB, b->Get_RawPosition());
+    const Span spanA { stateA->position, stateA->lower, stateA->upper, stateA->centre };
+    const Span spanB { stateB->position, stateB->lower, stateB->upper, stateB->centre };
     // Touching faces count as apart.
     if (spanB.upper + spanB.position <= spanA.lower + spanA.position
         || spanA.upper + spanA.position <= spanB.lower + spanB.position) {
@@ -168,6 +140,9 @@ void CollisionListener::PreSolve(b2Contact* contact, const b2Manifold*)
     const Stacking stacking = StackingOf(spanA, spanB);
     if (!stacking.stacked)
         return;
+    Game::Object* a = stateA->object;
+    Game::Object* b = stateB->object;
+    const Enum_Axis axis = m_World.Axis;
     Root::Vector3 velocityA = a->Get_RawVelocity();
     Root::Vector3 velocityB = b->Get_RawVelocity();
     float& vA = OffPlane(axis, velocityA);

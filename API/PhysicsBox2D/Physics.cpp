@@ -18,6 +18,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace PhysicsBox2D {
@@ -56,7 +57,7 @@ Physics::~Physics()
         m_World->SetContactListener(nullptr);
     for (uint32_t id : ids) {
         Body& entry = m_Bodies[id];
-        if (QEN::StrongPtr<Game::Object> object = entry.record->Object.lock())
+        if (QEN::StrongPtr<Game::Object> object = entry.state->record.Object.lock())
             if (object->PhysicsBody == id)
                 object->PhysicsBody = 0;
     }
@@ -124,9 +125,15 @@ b2Body* Physics::BodyOf(const Game::Object& object) const
     return found == m_Bodies.end() ? nullptr : found->second.body;
 }
 
+Physics::BodyState* Physics::StateOf(const b2Body* body)
+{
+    return body ? reinterpret_cast<BodyState*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
+}
+
 BodyUserData* Physics::RecordOf(const b2Body* body)
 {
-    return body ? reinterpret_cast<BodyUserData*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
+    BodyState* state = StateOf(body);
+    return state ? &state->record : nullptr;
 }
 
 void Physics::DestroyBody(uint32_t id)
@@ -136,23 +143,40 @@ void Physics::DestroyBody(uint32_t id)
         return;
     // Destroying the body ends its contacts through the listener, which still reads the record.
     m_World->DestroyBody(found->second.body);
-    if (QEN::StrongPtr<Game::Object> object = found->second.record->Object.lock())
+    if (QEN::StrongPtr<Game::Object> object = found->second.state->record.Object.lock())
         if (object->PhysicsBody == id)
             object->PhysicsBody = 0;
     m_Bodies.erase(found);
 }
 
-// A script can register an object and drop it; its body must not outlive it into another step.
-void Physics::DestroyOrphans()
+// Once a step, before anything else touches a body: a script can register an object and drop it, so the bodies of
+// gone objects are destroyed (theirs must not outlive them into another step), and every other body's state is taken.
+void Physics::RefreshBodies()
 {
-    // Runs every step: a look at each handle, no reference taken, nothing allocated while no body is orphaned.
+    // A look at each handle, no reference taken, nothing allocated while no body is orphaned.
     std::vector<uint32_t> orphans;
-    for (const auto& [id, entry] : m_Bodies)
-        if (!entry.record->Object)
+    const Enum_Axis axis = Axis;
+    for (const auto& [id, entry] : m_Bodies) {
+        if (!TakeState(axis, *entry.state))
             orphans.push_back(id);
+    }
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)
         DestroyBody(id);
+}
+
+bool Physics::TakeState(Enum_Axis axis, BodyState& state)
+{
+    state.object = state.record.Object.PtrIfAlive();
+    if (!state.object)
+        return false;
+    const Span span
+        = SpanOf(axis, state.record.BoundingBox, OffPlane(axis, std::as_const(state.object->Get_RawPosition())));
+    state.position = span.position;
+    state.lower = span.lower;
+    state.upper = span.upper;
+    state.centre = span.centre;
+    return true;
 }
 
 // ---- The step ----
@@ -177,7 +201,7 @@ void Physics::Func_Step()
     scene->PhysicsQueuedRegisters.clear();
     for (uint32_t id : removals)
         DestroyBody(id);
-    DestroyOrphans();
+    RefreshBodies();
     for (const QEN::WeakPtr<Game::Object>& entry : registers)
         if (QEN::StrongPtr<Game::Object> object = entry.lock())
             Func_RegisterObject(object);
@@ -194,12 +218,14 @@ void Physics::Func_Step()
         return;
     const int32_t steps = std::min(due, kMaximumSteps);
 
-    const QEN::Array<QEN::StrongPtr<Game::Object>> objects = scene->Func_GetAllChildren();
+    // The list lives through the step and is released after it, whatever the step does.
+    const QEN::Array<QEN::StrongPtr<Game::Object>> held = ListObjects(*scene);
+    const std::vector<Game::Object*>& objects = m_StepObjects;
     // Gravity along the off-plane axis acts for all the due time, the dropped steps included.
     const float gravity = Finite(OffPlane(Axis, scene->Get_Gravity()));
     if (gravity != 0.0f) {
         const float added = gravity * dueTime;
-        for (const QEN::StrongPtr<Game::Object>& object : objects) {
+        for (Game::Object* object : objects) {
             if (object->PhysicsType == Game::Enum_PhysicsType::E_Static || !BodyOf(*object))
                 continue;
             Root::Vector3 velocity = object->Get_RawVelocity();
@@ -216,38 +242,75 @@ void Physics::Func_Step()
     }
 }
 
-void Physics::StepOffPlane(const QEN::Array<QEN::StrongPtr<Game::Object>>& objects)
+QEN::Array<QEN::StrongPtr<Game::Object>> Physics::ListObjects(Game::Object& scene)
 {
-    for (const QEN::StrongPtr<Game::Object>& object : objects) {
-        if (object->PhysicsType == Game::Enum_PhysicsType::E_Static)
+    // The scene's objects in the order of its Func_GetAllChildren (depth first, each object before its children), as
+    // plain pointers: nothing the step runs adds or drops an object, so the usual tree needs no reference per object.
+    // A tree deeper than the walk's own bound takes the full list, which has the scene's depth rules.
+    m_StepObjects.clear();
+    m_StepPlaces.clear();
+    if (!scene.Children.empty())
+        m_StepPlaces.emplace_back(scene.Children.data(), scene.Children.data() + scene.Children.size());
+    while (!m_StepPlaces.empty()) {
+        auto& [next, end] = m_StepPlaces.back();
+        if (next == end) {
+            m_StepPlaces.pop_back();
             continue;
-        Root::Vector3 velocity = object->Get_RawVelocity();
-        const float speed = OffPlane(Axis, velocity);
-        if (speed == 0.0f)
+        }
+        Game::Object* child = (next++)->Ptr();
+        if (!child)
+            continue;
+        m_StepObjects.push_back(child);
+        const QEN::Array<QEN::StrongPtr<Game::Object>>& children = child->Children;
+        if (children.empty())
+            continue;
+        if (m_StepPlaces.size() >= kListedLevels)
+            break;
+        m_StepPlaces.emplace_back(children.data(), children.data() + children.size());
+    }
+    if (m_StepPlaces.empty())
+        return {};
+    QEN::Array<QEN::StrongPtr<Game::Object>> all = scene.Func_GetAllChildren();
+    m_StepObjects.clear();
+    for (const QEN::StrongPtr<Game::Object>& object : all)
+        m_StepObjects.push_back(object.Ptr());
+    return all;
+}
+
+void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
+{
+    // Most objects do not move off the plane: one look at their speed along the axis passes them.
+    const Enum_Axis axis = Axis;
+    for (Game::Object* object : objects) {
+        const float speed = OffPlane(axis, std::as_const(object->Get_RawVelocity()));
+        if (speed == 0.0f || object->PhysicsType == Game::Enum_PhysicsType::E_Static)
             continue;
         b2Body* body = BodyOf(*object);
         if (!body)
             continue;
+        Root::Vector3 velocity = object->Get_RawVelocity();
         Root::Vector3 position = object->Get_RawPosition();
-        const float current = OffPlane(Axis, position);
+        const float current = OffPlane(axis, position);
         float low = -FLT_MAX;
         float high = FLT_MAX;
         for (const BodyUserDataPositionLimit& limit : RecordOf(body)->PositionLimits) {
-            const float other = OffPlane(Axis, QEN::CheckPointer(limit.Object)->Get_RawPosition());
+            const float other = OffPlane(axis, QEN::CheckPointer(limit.Object)->Get_RawPosition());
             high = std::min(high, limit.Maximum + other);
             low = std::max(low, limit.Minimum + other);
         }
         const float next = current + speed * kTimeStep;
         if (low <= next && next <= high) {
-            OffPlane(Axis, position) = next;
+            OffPlane(axis, position) = next;
             object->Set_RawPosition(position);
+            TakeState(axis, *StateOf(body));
             continue;
         }
-        OffPlane(Axis, velocity) = speed * 0.5f;
+        OffPlane(axis, velocity) = speed * 0.5f;
         object->Set_RawVelocity(velocity);
         if (high > low) {
-            OffPlane(Axis, position) = next > high ? high : low;
+            OffPlane(axis, position) = next > high ? high : low;
             object->Set_RawPosition(position);
+            TakeState(axis, *StateOf(body));
         }
     }
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class b2World;
 class b2Body;
@@ -65,6 +67,20 @@ public:
     // The body of an object registered with this world, or null.
     b2Body* BodyOf(const Game::Object& object) const;
     static BodyUserData* RecordOf(const b2Body* body);
+
+    // A body's record, and what the listener reads of the body while Box2D steps. The step takes it for every body at
+    // its start and keeps it up to date: only registration and the step's own off-plane move change it before Box2D
+    // runs, and nothing inside Box2D's step moves an object along the off-plane axis or drops it.
+    struct BodyState {
+        BodyUserData record;
+        Game::Object* object = nullptr; // null when the object is gone
+        // Along the off-plane axis: the object's coordinate, its box's faces relative to it, and the box's centre.
+        float position = 0.0f;
+        float lower = 0.0f;
+        float upper = 0.0f;
+        float centre = 0.0f;
+    };
+    static BodyState* StateOf(const b2Body* body);
     size_t BodyCount() const { return m_Bodies.size(); }
 
     Enum_Axis Axis = Enum_Axis::E_XY;
@@ -78,13 +94,17 @@ protected:
 private:
     struct Body {
         b2Body* body = nullptr;
-        std::unique_ptr<BodyUserData> record;
+        std::unique_ptr<BodyState> state;
     };
 
     void MakeWorld();
     void DestroyBody(uint32_t id);
-    void DestroyOrphans();
-    void StepOffPlane(const QEN::Array<QEN::StrongPtr<Game::Object>>& objects);
+    void RefreshBodies();
+    // Fills m_StepObjects; returns the references that keep a listed deep tree alive, else nothing.
+    QEN::Array<QEN::StrongPtr<Game::Object>> ListObjects(Game::Object& scene);
+    void StepOffPlane(const std::vector<Game::Object*>& objects);
+    // Takes the state from the record's object and box; false when the object is gone.
+    static bool TakeState(Enum_Axis axis, BodyState& state);
     // Registration (PhysicsRegister.cpp).
     void BuildFixtures(b2Body* body, BodyUserData& record, Game::Object& object, const Root::Vector3& scale);
     // A dynamic body whose fixtures weigh nothing still falls, as with unit mass at its origin.
@@ -93,6 +113,10 @@ private:
     std::unique_ptr<b2World> m_World;
     std::unique_ptr<CollisionListener> m_ContactListener;
     std::unordered_map<uint32_t, Body> m_Bodies;
+    // The step's list of the scene's objects and the walk's stack, kept so that a step allocates nothing.
+    static constexpr size_t kListedLevels = 64;
+    std::vector<Game::Object*> m_StepObjects;
+    std::vector<std::pair<const QEN::StrongPtr<Game::Object>*, const QEN::StrongPtr<Game::Object>*>> m_StepPlaces;
 };
 
 } // namespace PhysicsBox2D

@@ -2,6 +2,7 @@
 // reaching Box2D in a form its assertions reject.
 #pragma once
 
+#include "API/Root/values/Box.h"
 #include "API/Root/values/Vector3.h"
 #include "API/Root/values/Vector4.h"
 #include "Game/GameEnums.gen.h"
@@ -63,6 +64,31 @@ inline float& OffPlane(Enum_Axis axis, Root::Vector3& v)
 inline float OffPlane(Enum_Axis axis, const Root::Vector3& v)
 {
     return IsXZ(axis) ? v.Y : v.Z;
+}
+
+// One box along the off-plane axis: the coordinate of its object's position, the box's faces relative to that position,
+// and the coordinate of the box's centre.
+struct Span {
+    float position = 0.0f;
+    float lower = 0.0f;
+    float upper = 0.0f;
+    float centre = 0.0f;
+};
+
+inline Span SpanOf(Enum_Axis axis, const Root::Box& box, float position)
+{
+    Span span;
+    span.position = position;
+    if (IsXZ(axis)) {
+        span.lower = box.Get_Top();
+        span.upper = box.Get_Bottom();
+        span.centre = span.position + (box.Height * 0.5f + box.Y);
+    } else {
+        span.lower = box.Get_Front();
+        span.upper = box.Get_Back();
+        span.centre = span.position + (box.Depth * 0.5f + box.Z);
+    }
+    return span;
 }
 
 // Fixed rotation unless the object may turn about the off-plane axis.

@@ -159,10 +159,10 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
     } else {
         const uint32_t id = g_nextBodyId.fetch_add(1);
         Body& entry = m_Bodies[id];
-        entry.record = std::make_unique<BodyUserData>();
-        entry.record->Object = handle;
-        record = entry.record.get();
-        definition.userData.pointer = reinterpret_cast<uintptr_t>(record);
+        entry.state = std::make_unique<BodyState>();
+        entry.state->record.Object = handle;
+        record = &entry.state->record;
+        definition.userData.pointer = reinterpret_cast<uintptr_t>(entry.state.get());
         entry.body = m_World->CreateBody(&definition);
         body = entry.body;
         object.PhysicsBody = id;
@@ -234,6 +234,8 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
         // Game defines no other shape class; anything else makes no fixture.
     }
     GiveUnitMass(body);
+    // A body registered inside the step, from the scene's queue, is in the coming Box2D step at once.
+    TakeState(Axis, *StateOf(body));
 }
 
 void Physics::Func_UnregisterObject(ObjectHandle handle)

@@ -68,6 +68,17 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The sum of every body's place after the timed steps: equal sums say both sides simulated the same world.
+double g_lastDigest = 0;
+
+double Digest(const b2World& world)
+{
+    double sum = 0;
+    for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+        sum += double(body->GetPosition().x) * 3.0 + double(body->GetPosition().y) + double(body->GetAngle()) * 7.0;
+    return sum;
+}
+
 class Box2DStepBench : public Box2DFixture {
 protected:
     double OurStep(int count)
@@ -132,6 +143,7 @@ protected:
             AddBox(scene, "Box", { place.x, place.y, 0 }, Root::Box(-10, -10, -10, 20, 20, 20));
         }
         const double time = RowTime([this] { StepOnce(); });
+        g_lastDigest = Digest(*m_world->World());
         scene->Physics = nullptr;
         m_world = nullptr;
         return time;
@@ -161,7 +173,9 @@ protected:
             definition.position.Set(place.x / 100.0f, place.y / 100.0f);
             world.CreateBody(&definition)->CreateFixture(&fixture);
         }
-        return RowTime([&] { world.Step(1.0f / 60.0f, 8, positionIterations); });
+        const double time = RowTime([&] { world.Step(1.0f / 60.0f, 8, positionIterations); });
+        g_lastDigest = Digest(world);
+        return time;
     }
 };
 
@@ -184,7 +198,15 @@ TEST_F(Box2DStepBench, RowScene)
     std::vector<int> counts = { 500, 2000 };
     if (sizes && *sizes)
         counts = { std::atoi(sizes) };
+    // BOX2D_BENCH_SIDE=ours or bare runs one round of that side alone, for a profiler.
+    const char* side = std::getenv("BOX2D_BENCH_SIDE");
+    const String only = side ? side : "";
     for (int count : counts) {
+        if (only == "ours" || only == "bare") {
+            const double time = only == "ours" ? OurRowStep(count) : BareRowStep(count, 8);
+            std::printf("row boxes %d %s %.3f ms digest %.9g\n", count, only.c_str(), time, g_lastDigest);
+            continue;
+        }
         // Interleaved rounds, so that a change of the machine's load reaches all three alike.
         std::vector<double> ours, full, love;
         for (int round = 0; round < kRowRounds; ++round) {

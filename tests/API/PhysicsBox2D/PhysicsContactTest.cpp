@@ -86,6 +86,56 @@ TEST_F(Box2DFixture, OffPlaneCasesOfTwoTouchingBoxes)
     }
 }
 
+// A frame of two steps: the second step's contacts see where the first step's off-plane move left the boxes.
+TEST_F(Box2DFixture, EachStepOfAFrameSeesTheOffPlaneMoveOfTheStepBefore)
+{
+    for (const Enum_Axis axis : { Enum_Axis::E_XY, Enum_Axis::E_XZ }) {
+        SCOPED_TRACE(int(axis));
+        const Root::Box& slab = axis == Enum_Axis::E_XZ ? kSlabXZ : kSlab;
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(axis, {});
+        AddBox(scene, "Still", { 0, 0, 0 }, slab, Game::Enum_PhysicsType::E_Static);
+        QEN::StrongPtr<Game::Object> leaving = AddBox(scene, "Leaving", WithOffPlane(axis, 10, 0), slab);
+        // 15 units a step: the slabs, 10 thick, are apart after the first step.
+        leaving->Set_RawVelocity(WithOffPlane(axis, 0, 900));
+        m_world->Time = 0.0f;
+        StepFrame(2.5 / 60.0);
+        EXPECT_FLOAT_EQ(OffPlaneOf(axis, leaving->Get_RawPosition()), 30.0f);
+        b2Contact* contact = m_world->World()->GetContactList();
+        ASSERT_TRUE(contact);
+        ASSERT_TRUE(contact->IsTouching());
+        EXPECT_FALSE(contact->IsEnabled());
+    }
+}
+
+// A step's contacts see the boxes where the frame found them: moved off the plane by a script since the last frame, or
+// registered from the scene's queue at the start of this one.
+TEST_F(Box2DFixture, AStepsContactsSeeTheBoxesWhereTheFrameFoundThem)
+{
+    for (const Enum_Axis axis : { Enum_Axis::E_XY, Enum_Axis::E_XZ }) {
+        SCOPED_TRACE(int(axis));
+        const Root::Box& slab = axis == Enum_Axis::E_XZ ? kSlabXZ : kSlab;
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(axis, {});
+        AddBox(scene, "Still", { 0, 0, 0 }, slab, Game::Enum_PhysicsType::E_Static);
+        QEN::StrongPtr<Game::Object> queued = Game::Object::Func__New();
+        queued->BoundingBox = slab;
+        queued->Position = WithOffPlane(axis, 10, 0);
+        queued->Parent = scene;
+        scene->Children.push_back(queued);
+        scene->PhysicsQueuedRegisters.push_back(queued);
+        StepOnce();
+        b2Contact* contact = m_world->World()->GetContactList();
+        ASSERT_TRUE(contact);
+        ASSERT_TRUE(contact->IsTouching());
+        EXPECT_TRUE(contact->IsEnabled());
+        queued->Set_RawPosition(WithOffPlane(axis, queued->Get_RawPosition().X, 100));
+        StepOnce();
+        contact = m_world->World()->GetContactList();
+        ASSERT_TRUE(contact);
+        ASSERT_TRUE(contact->IsTouching());
+        EXPECT_FALSE(contact->IsEnabled());
+    }
+}
+
 TEST_F(Box2DFixture, EachTouchingPairStartsAndEndsOnce)
 {
     QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, { 0, -980, 0 });

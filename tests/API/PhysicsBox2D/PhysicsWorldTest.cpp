@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using Box2DTest::Box2DFixture;
 using Box2DTest::kCube;
@@ -154,6 +155,39 @@ TEST_F(Box2DFixture, OffPlaneMotionStopsAtItsLimits)
     EXPECT_FLOAT_EQ(box->Get_RawPosition().Z, 1.5f);
     EXPECT_FLOAT_EQ(box->Get_RawVelocity().Z, 15.0f);
     EXPECT_FLOAT_EQ(box->Get_RawPosition().X, 0.0f);
+}
+
+// The off-plane passes reach every object of the scene's tree, in shallow trees and in trees deeper than 64 levels,
+// and no object of another tree, even one whose body is in this world.
+TEST_F(Box2DFixture, OffPlaneMotionAndGravityReachEveryObjectOfTheSceneAtAnyDepth)
+{
+    for (int depth : { 1, 3, 64, 65, 100 }) {
+        SCOPED_TRACE(depth);
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, { 0, 0, -600 });
+        std::vector<QEN::StrongPtr<Game::Object>> objects;
+        QEN::StrongPtr<Game::Object> parent = scene;
+        for (int level = 0; level < depth; ++level) {
+            // A sibling at each level, so that the walk also goes on after a branch ends.
+            objects.push_back(AddBox(parent, "Leaf", { 0, 200, 0 }, kCube));
+            parent = AddBox(parent, "Chain", { 200, 0, 0 }, kCube);
+            objects.push_back(parent);
+        }
+        QEN::StrongPtr<Game::Object> elsewhere = Game::Object::Func__New();
+        QEN::StrongPtr<Game::Object> outsider = AddBox(elsewhere, "Outsider", { -400, 0, 0 }, kCube);
+        m_world->Func_RegisterObject(outsider);
+        ASSERT_TRUE(BodyOf(outsider));
+        for (const QEN::StrongPtr<Game::Object>& object : objects)
+            object->Set_RawVelocity({ 0, 0, 60 });
+        outsider->Set_RawVelocity({ 0, 0, 60 });
+        StepOnce();
+        for (size_t i = 0; i < objects.size(); ++i) {
+            EXPECT_FLOAT_EQ(objects[i]->Get_RawVelocity().Z, 50.0f) << i;
+            EXPECT_FLOAT_EQ(objects[i]->Get_RawPosition().Z, 50.0f / 60.0f) << i;
+        }
+        EXPECT_EQ(outsider->Get_RawVelocity().Z, 60.0f);
+        EXPECT_EQ(outsider->Get_RawPosition().Z, 0.0f);
+        m_world->Func_UnregisterObject(outsider);
+    }
 }
 
 TEST_F(Box2DFixture, QueuesAreDrainedAtTheStartOfTheStep)
