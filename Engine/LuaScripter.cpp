@@ -421,22 +421,15 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
     }
 }
 
-bool RawGlobalPresent(lua_State* state, const String& name)
-{
-    bool present = false;
-    Protected(state, [&](lua_State* inner) {
-        lua_pushglobaltable(inner);
-        LuaPushString(inner, name);
-        present = lua_rawget(inner, -2) != LUA_TNIL;
-        lua_pop(inner, 2);
-    });
-    return present;
-}
-
-// A name the run's scripts already reach as a global: a Lua global, or a variable of the project's scope.
+// A name the run's scripts already reach as a global: a Lua global, or a variable of the project's scope. Its push of
+// the name may raise: the caller runs it protected.
 bool HoldsGlobal(lua_State* state, ScriptContext& context, const String& name)
 {
-    if (RawGlobalPresent(state, name))
+    lua_pushglobaltable(state);
+    LuaPushString(state, name);
+    const bool present = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 2);
+    if (present)
         return true;
     return context.mEngine && Root::FindInstanceValue(context.mEngine->GetScope(LuaGlobalScope(&context)), name);
 }
@@ -542,19 +535,40 @@ void LuaScripter::RestoreScriptLocals(ScriptContext& context)
 
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
-    // An object of the run's resource named like a global is no local at all: the script reaches the global.
-    for (size_t i = context.mObjectNames.size(); i-- > 0;) {
-        const String& name = context.mObjectNames[i];
-        if (HoldsGlobal(mLuaState, context, name)) {
-            context.mLocals.mValues.erase(name);
-            context.mObjectNames.erase(context.mObjectNames.begin() + std::ptrdiff_t(i));
-        }
-    }
     auto& values = context.mLocals.mValues;
-    ProtectedSteps(mLuaState, values.begin(), values.end(), [&](lua_State* state, auto& entry) {
-        if (auto* value = std::any_cast<Variant>(&entry.second))
-            DefineInState(state, entry.first, *value, false);
-    });
+    auto& names = context.mObjectNames;
+    // The object names still to test, from the last; then the locals still to define. Both go in one protected pass;
+    // a test or a definition that fails has its error logged and is left out (an object whose test failed stays a
+    // local), and the pass goes on after it.
+    size_t untested = names.size();
+    bool walking = false;
+    auto next = values.end();
+    for (;;) {
+        const bool done = Protected(mLuaState, [&](lua_State* state) {
+            // An object of the run's resource named like a global is no local at all: the script reaches the global.
+            for (; untested > 0; --untested) {
+                const size_t index = untested - 1;
+                if (HoldsGlobal(state, context, names[index])) {
+                    values.erase(names[index]);
+                    names.erase(names.begin() + std::ptrdiff_t(index));
+                }
+            }
+            if (!walking) {
+                next = values.begin();
+                walking = true;
+            }
+            for (; next != values.end(); ++next) {
+                if (auto* value = std::any_cast<Variant>(&next->second))
+                    DefineInState(state, next->first, *value, false);
+            }
+        });
+        if (done)
+            break;
+        if (!walking)
+            --untested;
+        else
+            ++next;
+    }
     RestoreScriptLocals(context);
 }
 
