@@ -13,7 +13,6 @@
 #include "Engine/ScriptRunner.h"
 
 #include <cstdlib>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -87,21 +86,22 @@ int WriteGlobal(lua_State* state)
         state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_setter), KeyName(state, 2));
 }
 
-int RunBody(lua_State* state)
+template <class Body> int RunBody(lua_State* state)
 {
-    auto* body = static_cast<const std::function<void(lua_State*)>*>(lua_touserdata(state, 1));
+    const auto* body = static_cast<const Body*>(lua_touserdata(state, 1));
     lua_remove(state, 1);
     (*body)(state);
     return 0;
 }
 
 // Runs native work that may raise a Lua error outside any script; the error is logged, never fatal.
-// The top arguments values are handed to the body (and taken off the stack).
-bool Protected(lua_State* state, const std::function<void(lua_State*)>& body, int arguments = 0)
+// The top arguments values are handed to the body (and taken off the stack). The body is called through a
+// function of its own type rather than a std::function, which would allocate for most captures on every call.
+template <class Body> bool Protected(lua_State* state, const Body& body, int arguments = 0)
 {
     const int first = lua_gettop(state) - arguments + 1;
-    lua_pushcfunction(state, RunBody);
-    lua_pushlightuserdata(state, const_cast<std::function<void(lua_State*)>*>(&body));
+    lua_pushcfunction(state, RunBody<Body>);
+    lua_pushlightuserdata(state, const_cast<Body*>(&body));
     lua_rotate(state, first, 2);
     if (lua_pcall(state, arguments + 1, 0, 0) == LUA_OK)
         return true;
@@ -421,22 +421,15 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
     }
 }
 
-bool RawGlobalPresent(lua_State* state, const String& name)
-{
-    bool present = false;
-    Protected(state, [&](lua_State* inner) {
-        lua_pushglobaltable(inner);
-        LuaPushString(inner, name);
-        present = lua_rawget(inner, -2) != LUA_TNIL;
-        lua_pop(inner, 2);
-    });
-    return present;
-}
-
-// A name the run's scripts already reach as a global: a Lua global, or a variable of the project's scope.
+// A name the run's scripts already reach as a global: a Lua global, or a variable of the project's scope. Its push of
+// the name may raise: the caller runs it protected.
 bool HoldsGlobal(lua_State* state, ScriptContext& context, const String& name)
 {
-    if (RawGlobalPresent(state, name))
+    lua_pushglobaltable(state);
+    LuaPushString(state, name);
+    const bool present = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 2);
+    if (present)
         return true;
     return context.mEngine && Root::FindInstanceValue(context.mEngine->GetScope(LuaGlobalScope(&context)), name);
 }
@@ -467,15 +460,15 @@ void UndefineInState(lua_State* state, const String& name, bool copyBack, Varian
     lua_pop(state, 1);
 }
 
-// Runs step(i) for each i below count in as few protected calls as it takes: a step that fails has its error
-// logged and is left out, and the steps after it still run.
-template <class Step> void ProtectedSteps(lua_State* state, size_t count, const Step& step)
+// Runs step(entry) for each entry from next to end in as few protected calls as it takes: a step that fails has its
+// error logged and is left out, and the steps after it still run.
+template <class Iterator, class Step>
+void ProtectedSteps(lua_State* state, Iterator next, Iterator end, const Step& step)
 {
-    size_t next = 0;
-    while (next < count) {
+    while (next != end) {
         const bool done = Protected(state, [&](lua_State* inner) {
-            for (; next < count; ++next)
-                step(inner, next);
+            for (; next != end; ++next)
+                step(inner, *next);
         });
         if (!done)
             ++next;
@@ -498,24 +491,17 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
 {
     if (copyBack)
         KeepScriptLocals(context);
-    struct Withdrawal {
-        const String* name;
-        Variant* value;
-        bool copy;
-    };
-    std::vector<Withdrawal> withdrawals;
-    withdrawals.reserve(context.mLocals.mValues.size());
-    for (auto& [name, stored] : context.mLocals.mValues) {
-        auto* value = std::any_cast<Variant>(&stored);
+    // Withdrawing writes only into the values: the table of locals keeps its entries and their order meanwhile.
+    auto& values = context.mLocals.mValues;
+    ProtectedSteps(mLuaState, values.begin(), values.end(), [&](lua_State* state, auto& entry) {
+        auto* value = std::any_cast<Variant>(&entry.second);
         if (!value)
-            continue;
+            return;
+        const String& name = entry.first;
         // A `local` of the script is kept as its Lua value, not read into a variant.
         const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays"
             && FindStringIndex(context.mScriptLocals, name) < 0;
-        withdrawals.push_back({ &name, value, copy });
-    }
-    ProtectedSteps(mLuaState, withdrawals.size(), [&](lua_State* state, size_t i) {
-        UndefineInState(state, *withdrawals[i].name, withdrawals[i].copy, *withdrawals[i].value);
+        UndefineInState(state, name, copy, *value);
     });
 }
 
@@ -549,23 +535,40 @@ void LuaScripter::RestoreScriptLocals(ScriptContext& context)
 
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
-    // An object of the run's resource named like a global is no local at all: the script reaches the global.
-    for (size_t i = context.mObjectNames.size(); i-- > 0;) {
-        const String& name = context.mObjectNames[i];
-        if (HoldsGlobal(mLuaState, context, name)) {
-            context.mLocals.mValues.erase(name);
-            context.mObjectNames.erase(context.mObjectNames.begin() + std::ptrdiff_t(i));
-        }
+    auto& values = context.mLocals.mValues;
+    auto& names = context.mObjectNames;
+    // The object names still to test, from the last; then the locals still to define. Both go in one protected pass;
+    // a test or a definition that fails has its error logged and is left out (an object whose test failed stays a
+    // local), and the pass goes on after it.
+    size_t untested = names.size();
+    bool walking = false;
+    auto next = values.end();
+    for (;;) {
+        const bool done = Protected(mLuaState, [&](lua_State* state) {
+            // An object of the run's resource named like a global is no local at all: the script reaches the global.
+            for (; untested > 0; --untested) {
+                const size_t index = untested - 1;
+                if (HoldsGlobal(state, context, names[index])) {
+                    values.erase(names[index]);
+                    names.erase(names.begin() + std::ptrdiff_t(index));
+                }
+            }
+            if (!walking) {
+                next = values.begin();
+                walking = true;
+            }
+            for (; next != values.end(); ++next) {
+                if (auto* value = std::any_cast<Variant>(&next->second))
+                    DefineInState(state, next->first, *value, false);
+            }
+        });
+        if (done)
+            break;
+        if (!walking)
+            --untested;
+        else
+            ++next;
     }
-    std::vector<std::pair<const String*, Variant*>> definitions;
-    definitions.reserve(context.mLocals.mValues.size());
-    for (auto& [name, stored] : context.mLocals.mValues) {
-        if (auto* value = std::any_cast<Variant>(&stored))
-            definitions.emplace_back(&name, value);
-    }
-    ProtectedSteps(mLuaState, definitions.size(), [&](lua_State* state, size_t i) {
-        DefineInState(state, *definitions[i].first, *definitions[i].second, false);
-    });
     RestoreScriptLocals(context);
 }
 

@@ -271,6 +271,30 @@ TEST_F(Engine, AContextWithAnObjectResourceHasItsNamedObjectsAndItsProject)
     Root::SystemInfo::Set_AppProject(nullptr);
 }
 
+// An object named like a Lua global or a project variable is no local of the run, however often it is named: the script
+// reaches the global, which the run's end leaves in place, while the other objects are published as usual.
+TEST_F(Engine, ObjectsNamedLikeAGlobalYieldToItAndTheOthersArePublished)
+{
+    Root::Instance::sType = Node("Test.Widget");
+    StrongPtr<ListedResource> resource = QEN::NewPtr<ListedResource>();
+    resource->Name = "Forms";
+    resource->objects = { Named("string"), Named("OK"), Named("Score"), Named("string"), Named("Cancel") };
+    Root::InstanceValue(m_engine->GetScope("App"), "Score") = Root::Variant(int32_t(7));
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "return type(string) .. ' ' .. tostring(Score) .. ' ' .. tostring(OK ~= nil and Cancel ~= nil)";
+    QEN::ScriptContext context = QEN::ScriptContext::Create(
+        m_engine.get(), nullptr, nullptr, nullptr, script, StrongPtr<QEN::Abstract>(Named("Main")), resource);
+    m_engine->RunScript(script, context);
+    EXPECT_EQ(context.mReturn.ToString(), "table 7 true") << m_log.Text();
+    EXPECT_EQ(context.FindLocal("string"), nullptr);
+    EXPECT_EQ(context.FindLocal("Score"), nullptr);
+    EXPECT_NE(context.FindLocal("OK"), nullptr);
+    EXPECT_EQ(context.mObjectNames, (QEN::Array<String> { "Main", "OK", "Cancel" }));
+    EXPECT_EQ(m_log.Text().find("Variable name conflict"), String::npos) << m_log.Text();
+    EXPECT_EQ(DoString("assert(type(string) == 'table' and rawget(_G, 'OK') == nil)"), "");
+    Root::Instance::sType.reset();
+}
+
 // A method called on an instance of an object resource's tree runs as the resource's class, with the instance's owner
 // and the resource's named objects; a resource of another project than the caller's is refused by the call.
 TEST_F(Engine, AMethodOfAResourcesInstanceRunsWithTheResourcesClassOwnerAndObjects)

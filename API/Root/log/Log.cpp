@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace Root {
@@ -104,23 +105,23 @@ bool CallWithEntry(const Callback& callback, const LogEntry& entry, bool& answer
 
 void RunCallbacks(const LogEntry& entry)
 {
-    // Written at the first callback that reads it; each such callback reads its own copy.
-    StreamMemory parameters;
-    bool written = false;
+    // Written at the first callback that reads it; each such callback reads its own copy. A pass whose callbacks all
+    // take the entry directly makes none.
+    std::optional<StreamMemory> parameters;
     // A callback may change the list; the pass walks what was registered when it began.
     QEN::Array<Callback> callbacks = Log::LogCallbacks;
     for (Callback& callback : callbacks) {
         bool answer = false;
         if (!CallWithEntry(callback, entry, answer)) {
-            if (!written) {
+            if (!parameters) {
+                parameters.emplace();
                 LogEntry copy = entry;
-                QEN::SerialStreamWrite writer(&parameters);
+                QEN::SerialStreamWrite writer(&*parameters);
                 copy.Serialize(&writer);
                 if (writer.HasError())
-                    parameters.Set_Error(writer.GetError());
-                written = true;
+                    parameters->Set_Error(writer.GetError());
             }
-            callback.Parameters = parameters;
+            callback.Parameters = *parameters;
             answer = callback.Func_CallBool();
         }
         if (answer)
