@@ -9,7 +9,13 @@
 #include <memory>
 #include <vector>
 
+namespace Root {
+class Image;
+} // namespace Root
+
 namespace OpenGL {
+
+class RFTexture;
 
 // A mesh's vertices and indices as a memo took them; never changed once made.
 struct MeshSnapshot {
@@ -39,8 +45,15 @@ struct MeshDrawMemo {
         bool outside = false;
         bool valid = false;
     };
+    // The texture format of the diffuse image, as the caller looked it up for the draw under way: the draw's mesh
+    // takes it for that image, if it is no placeholder, instead of looking it up again, and clears it.
+    struct Texture {
+        const Root::Image* image = nullptr;
+        const RFTexture* format = nullptr;
+    };
     NodeWorld node;
     Packed packed;
+    Texture texture;
 };
 
 } // namespace OpenGL

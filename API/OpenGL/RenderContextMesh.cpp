@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace OpenGL {
@@ -736,6 +737,7 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
     const Root::ColorHDR& tintColor, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones,
     MeshDrawMemo* memo)
 {
+    const MeshDrawMemo::Texture found = memo ? std::exchange(memo->texture, {}) : MeshDrawMemo::Texture {};
     if (mesh.Vertices.empty() || mesh.Indices.empty())
         return;
     Renderer& renderer = CheckedActiveGLRenderer();
@@ -760,7 +762,9 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
     // The image's format is looked up once for the window and the run; a placeholder's only after it is resolved.
     const QEN::StrongPtr<Root::Image>& image = material.TextureDiffuse;
     const bool placeholder = image && image->Is_Placeholder();
-    const RFTexture* loaded = placeholder || !image ? nullptr : LoadedTextureFormat(*image);
+    const RFTexture* loaded = placeholder || !image ? nullptr
+        : found.image == image.Ptr()                ? found.format
+                                                    : LoadedTextureFormat(*image);
     const Root::Rect window = TextureWindow(material, loaded, placeholder);
     if (placeholder)
         loaded = TextureFormatOf(image);
