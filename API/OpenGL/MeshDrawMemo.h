@@ -17,10 +17,13 @@ namespace OpenGL {
 
 class RFTexture;
 
-// A mesh's vertices and indices as a memo took them; never changed once made.
+// A mesh's vertices and indices as a memo took them, with what a draw asks of them: whether every index lies inside
+// the vertices and every vertex colour is opaque white. Never changed once made.
 struct MeshSnapshot {
     std::vector<ModelMeshVertex> vertices;
     std::vector<int16_t> indices;
+    bool indicesInside = false;
+    bool opaqueWhite = false;
 };
 
 // Every input is compared bit for bit with the one the results were made of; any difference makes them again. The
