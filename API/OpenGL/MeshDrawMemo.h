@@ -9,12 +9,21 @@
 #include <memory>
 #include <vector>
 
+namespace Root {
+class Image;
+} // namespace Root
+
 namespace OpenGL {
 
-// A mesh's vertices and indices as a memo took them; never changed once made.
+class RFTexture;
+
+// A mesh's vertices and indices as a memo took them, with what a draw asks of them: whether every index lies inside
+// the vertices and every vertex colour is opaque white. Never changed once made.
 struct MeshSnapshot {
     std::vector<ModelMeshVertex> vertices;
     std::vector<int16_t> indices;
+    bool indicesInside = false;
+    bool opaqueWhite = false;
 };
 
 // Every input is compared bit for bit with the one the results were made of; any difference makes them again. The
@@ -39,8 +48,15 @@ struct MeshDrawMemo {
         bool outside = false;
         bool valid = false;
     };
+    // The texture format of the diffuse image, as the caller looked it up for the draw under way: the draw's mesh
+    // takes it for that image, if it is no placeholder, instead of looking it up again, and clears it.
+    struct Texture {
+        const Root::Image* image = nullptr;
+        const RFTexture* format = nullptr;
+    };
     NodeWorld node;
     Packed packed;
+    Texture texture;
 };
 
 } // namespace OpenGL

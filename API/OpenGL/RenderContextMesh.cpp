@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace OpenGL {
@@ -303,14 +304,8 @@ bool IsAffine(const Root::Matrix4x4& m)
     return m.M14 == 0.0f && m.M24 == 0.0f && m.M34 == 0.0f && m.M44 == 1.0f;
 }
 
-// Whether a draw may be part of a run at all: a plain Draw pass, a built-in unskinned shader, no normal map, a
-// small mesh whose indices stay inside it.
-bool Mergeable(const Renderer& renderer, const ModelMesh& mesh, bool own, bool skinned, const ModelMaterial& material)
+bool IndicesInside(const ModelMesh& mesh)
 {
-    if (!ImageBatching() || own || skinned || material.TextureNormal
-        || renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw || mesh.Vertices.size() > kMergedMeshVertices
-        || !IsAffine(renderer.MatrixWorld))
-        return false;
     // One unsigned comparison an index: a negative one wraps to far above any vertex count a run takes.
     const auto count = uint32_t(mesh.Vertices.size());
     for (int16_t index : mesh.Indices) {
@@ -318,6 +313,37 @@ bool Mergeable(const Renderer& renderer, const ModelMesh& mesh, bool own, bool s
             return false;
     }
     return true;
+}
+
+bool OpaqueWhite(const ModelMesh& mesh)
+{
+    // Compared bit for bit: 1.0 has one form, so this is the comparison of each channel with 1.
+    static const Root::ColorHDR opaqueWhite(1, 1, 1, 1);
+    for (const ModelMeshVertex& vertex : mesh.Vertices) {
+        if (std::memcmp(&vertex.Color, &opaqueWhite, sizeof(Root::ColorHDR)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether the snapshot holds the mesh's vertices and indices, byte for byte.
+bool SnapshotHolds(const MeshSnapshot& taken, const ModelMesh& mesh)
+{
+    return taken.vertices.size() == mesh.Vertices.size() && taken.indices.size() == mesh.Indices.size()
+        && std::memcmp(taken.vertices.data(), mesh.Vertices.data(), mesh.Vertices.size() * sizeof(ModelMeshVertex)) == 0
+        && std::memcmp(taken.indices.data(), mesh.Indices.data(), mesh.Indices.size() * sizeof(int16_t)) == 0;
+}
+
+// Whether a draw may be part of a run at all: a plain Draw pass, a built-in unskinned shader, no normal map, a
+// small mesh whose indices stay inside it. held: a snapshot that holds the mesh, or null.
+bool Mergeable(const Renderer& renderer, const ModelMesh& mesh, bool own, bool skinned, const ModelMaterial& material,
+    const MeshSnapshot* held)
+{
+    if (!ImageBatching() || own || skinned || material.TextureNormal
+        || renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw || mesh.Vertices.size() > kMergedMeshVertices
+        || !IsAffine(renderer.MatrixWorld))
+        return false;
+    return held ? held->indicesInside : IndicesInside(mesh);
 }
 
 // Equality of the values the drawing hooks keep in the global shader maps: identical values first, then switches
@@ -474,34 +500,27 @@ bool Pack(const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, f
     return outside;
 }
 
-bool SameBytes(const void* first, const void* second, size_t bytes)
-{
-    return std::memcmp(first, second, bytes) == 0;
-}
-
 // Whether the memo holds this mesh packed under this world matrix for a run of this view, projection and layout.
-bool MemoHolds(const MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
+// held: the memo's snapshot when the caller found that it holds the mesh, else null (compared here).
+bool MemoHolds(const MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m,
+    const MeshSnapshot* held)
 {
     const RunLayout& layout = run.layout;
     const MeshSnapshot* taken = memo.mesh.get();
-    return memo.valid && taken && taken->vertices.size() == mesh.Vertices.size()
-        && taken->indices.size() == mesh.Indices.size() && memo.layout[0] == layout.uv && memo.layout[1] == layout.color
+    return memo.valid && taken && memo.layout[0] == layout.uv && memo.layout[1] == layout.color
         && memo.layout[2] == layout.specular && memo.layout[3] == layout.bitangent && memo.layout[4] == layout.floats
         && SameMatrix(memo.world, m) && SameMatrix(memo.clip, run.clip)
-        && SameBytes(taken->vertices.data(), mesh.Vertices.data(), mesh.Vertices.size() * sizeof(ModelMeshVertex))
-        && SameBytes(taken->indices.data(), mesh.Indices.data(), mesh.Indices.size() * sizeof(int16_t));
+        && (held == taken || SnapshotHolds(*taken, mesh));
 }
 
 // The mesh's vertices and indices as a snapshot: the last one made when it holds the same bytes, else a new one.
 std::shared_ptr<const MeshSnapshot> SnapshotOf(const ModelMesh& mesh)
 {
     static std::shared_ptr<const MeshSnapshot> last;
-    if (last && last->vertices.size() == mesh.Vertices.size() && last->indices.size() == mesh.Indices.size()
-        && SameBytes(last->vertices.data(), mesh.Vertices.data(), mesh.Vertices.size() * sizeof(ModelMeshVertex))
-        && SameBytes(last->indices.data(), mesh.Indices.data(), mesh.Indices.size() * sizeof(int16_t)))
+    if (last && SnapshotHolds(*last, mesh))
         return last;
-    last = std::make_shared<const MeshSnapshot>(
-        MeshSnapshot { { mesh.Vertices.begin(), mesh.Vertices.end() }, { mesh.Indices.begin(), mesh.Indices.end() } });
+    last = std::make_shared<const MeshSnapshot>(MeshSnapshot { { mesh.Vertices.begin(), mesh.Vertices.end() },
+        { mesh.Indices.begin(), mesh.Indices.end() }, IndicesInside(mesh), OpaqueWhite(mesh) });
     return last;
 }
 
@@ -520,15 +539,15 @@ void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& m
 }
 
 // The mesh in world space, packed by the run's layout (Pack), with its indices; a memo of the caller's gives the
-// packing of the same mesh, matrix and run again.
-void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshDrawMemo* memo)
+// packing of the same mesh, matrix and run again (held: as for MemoHolds).
+void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshDrawMemo* memo, const MeshSnapshot* held)
 {
     const size_t base = run.vertexCount;
     const size_t floats = size_t(run.layout.floats);
     const size_t firstIndex = run.indexCount;
     float* out = Room(run.vertices, base * floats, mesh.Vertices.size() * floats);
     bool outside = false;
-    if (memo && MemoHolds(memo->packed, run, mesh, m)) {
+    if (memo && MemoHolds(memo->packed, run, mesh, m, held)) {
         std::copy(memo->packed.floats.begin(), memo->packed.floats.end(), out);
         outside = memo->packed.outside;
     } else {
@@ -561,7 +580,7 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
 // an opaque material diffuse, a black emissive and a finite specular (so the specular term is 0), a white tint and
 // a black tint specular, and white vertex colours (which ShaderColor multiplies and ShaderModel leaves out).
 bool ShadesAsTexel(const Renderer& renderer, const ModelMesh& mesh, const ModelMaterial& material,
-    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, const MeshSnapshot* held)
 {
     if (renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw || !renderer.BuiltinModelShaders())
         return false;
@@ -572,12 +591,8 @@ bool ShadesAsTexel(const Renderer& renderer, const ModelMesh& mesh, const ModelM
         || material.Diffuse.Alpha != 1.0f || !black(material.Emissive) || !std::isfinite(s.Red)
         || !std::isfinite(s.Green) || !std::isfinite(s.Blue))
         return false;
-    // Compared bit for bit: 1.0 has one form, so this is the comparison of each channel with 1.
-    static const Root::ColorHDR opaqueWhite(1, 1, 1, 1);
-    for (const ModelMeshVertex& vertex : mesh.Vertices) {
-        if (std::memcmp(&vertex.Color, &opaqueWhite, sizeof(Root::ColorHDR)) != 0)
-            return false;
-    }
+    if (!(held ? held->opaqueWhite : OpaqueWhite(mesh)))
+        return false;
     // A pending run began under maps that no writer has marked as changed since (the same rule as for joining it):
     // their answer is the run's.
     const MeshRun& run = Run();
@@ -736,6 +751,7 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
     const Root::ColorHDR& tintColor, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones,
     MeshDrawMemo* memo)
 {
+    const MeshDrawMemo::Texture found = memo ? std::exchange(memo->texture, {}) : MeshDrawMemo::Texture {};
     if (mesh.Vertices.empty() || mesh.Indices.empty())
         return;
     Renderer& renderer = CheckedActiveGLRenderer();
@@ -747,6 +763,9 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
     if (!known)
         materials.at(mesh.MaterialIndex);
 
+    // The memo's snapshot when it still holds the mesh: what the draw asks of the mesh's bytes is answered by it.
+    const MeshSnapshot* snapshot
+        = memo && memo->packed.mesh && SnapshotHolds(*memo->packed.mesh, mesh) ? memo->packed.mesh.get() : nullptr;
     const QEN::StrongPtr<Shader> own = material.Shader.lock();
     const bool skinned = !mesh.BoneIDs.empty() && !mesh.BoneWeights.empty();
     const QEN::StrongPtr<Shader>* chosen = &renderer.ShaderModel;
@@ -754,20 +773,22 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
         chosen = &own;
     else if (skinned)
         chosen = &renderer.ShaderModelAnimated;
-    else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular))
+    else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular, snapshot))
         chosen = &renderer.ShaderColor;
     const QEN::StrongPtr<Shader>& shader = *chosen;
     // The image's format is looked up once for the window and the run; a placeholder's only after it is resolved.
     const QEN::StrongPtr<Root::Image>& image = material.TextureDiffuse;
     const bool placeholder = image && image->Is_Placeholder();
-    const RFTexture* loaded = placeholder || !image ? nullptr : LoadedTextureFormat(*image);
+    const RFTexture* loaded = placeholder || !image ? nullptr
+        : found.image == image.Ptr()                ? found.format
+                                                    : LoadedTextureFormat(*image);
     const Root::Rect window = TextureWindow(material, loaded, placeholder);
     if (placeholder)
         loaded = TextureFormatOf(image);
-    const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material);
+    const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material, snapshot);
     MeshRun& run = Run();
     if (mergeable && JoinsRun(run, renderer, shader, material, loaded, window, tintColor, tintSpecular)) {
-        Append(run, mesh, renderer.MatrixWorld, memo);
+        Append(run, mesh, renderer.MatrixWorld, memo, snapshot);
         if (run.vertexCount >= kRunCornersPerHandOver) {
             FlushMeshRun();
             HandOverRun();
@@ -822,7 +843,7 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
     if (mergeable && program.AttributeNormal == -1 && program.UniformTextureNormal == -1
         && program.AttributeTangent == -1) {
         Begin(run, renderer, shader, held, material, window, tintColor, tintSpecular);
-        Append(run, mesh, world, memo);
+        Append(run, mesh, world, memo, snapshot);
         return;
     }
     if (mergeable) {

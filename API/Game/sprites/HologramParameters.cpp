@@ -269,7 +269,9 @@ QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model
 {
     if (!model)
         return {};
-    if (QEN::StrongPtr<QEN::Abstract> domain = model->UnresolvedDomain.lock()) {
+    // Nearly every model is resolved: its empty domain is seen without taking a handle.
+    if (model->UnresolvedDomain.PtrIfAlive()) {
+        const QEN::StrongPtr<QEN::Abstract> domain = model->UnresolvedDomain.lock();
         QEN::StrongPtr<Root::Resource> found
             = Root::Resource::Func_FindURI(model->GetURI(), domain, Root::NodeOf(Root::Model::sType));
         QEN::StrongPtr<Root::Model> resolved = CastTo<Root::Model>(found);
@@ -364,8 +366,8 @@ void HologramParameters::TrimManaged()
 
 QEN::StrongPtr<Root::Model> HologramParameters::Func_GetHologram()
 {
-    QEN::StrongPtr<Root::Model> source = Model.lock();
-    if (source)
+    // A set of its own shape has no model: the handle is taken only when there is one.
+    if (Model.PtrIfAlive())
         Type = Enum_HologramType::E_Custom;
     if (QEN::StrongPtr<Root::Model> cached = CachedHologram.lock(); Matches(cached, *this))
         return cached;
@@ -378,6 +380,7 @@ QEN::StrongPtr<Root::Model> HologramParameters::Func_GetHologram()
     }
     QEN::StrongPtr<Root::ResourceFormat> format;
     if (Type == Enum_HologramType::E_Custom) {
+        QEN::StrongPtr<Root::Model> source = Model.lock();
         QEN::StrongPtr<OpenGL::RFModel> found = ModelFormatOf(source);
         if (!found)
             return {};

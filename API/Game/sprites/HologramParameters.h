@@ -26,6 +26,7 @@ class RenderContext;
 namespace OpenGL {
 class Renderer;
 class RFModel;
+class RFTexture;
 class ModelMesh;
 } // namespace OpenGL
 
@@ -145,7 +146,8 @@ private:
     void DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation);
     void DrawPostOn(OpenGL::Renderer& renderer);
-    void ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& image);
+    // Answers the image's texture format it set (null when none).
+    OpenGL::RFTexture* ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& image);
 
     // True when the model was built for an equal set; it then counts as asked for since the last trim.
     static bool Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters);

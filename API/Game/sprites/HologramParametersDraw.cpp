@@ -242,10 +242,10 @@ void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& im
     ApplyFilteringTo(target);
 }
 
-void HologramParameters::ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& target)
+OpenGL::RFTexture* HologramParameters::ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& target)
 {
     if (!target)
-        return;
+        return nullptr;
     QEN::StrongPtr<OpenGL::RFTexture> resolved;
     OpenGL::RFTexture* texture = nullptr;
     if (target->Is_Placeholder()) {
@@ -256,7 +256,7 @@ void HologramParameters::ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& tar
         texture = LoadedTexture(*target);
     }
     if (!texture)
-        return;
+        return nullptr;
     static const Filter kFilters[][2] = {
         { Filter::E_NEAREST, Filter::E_NEAREST },
         { Filter::E_LINEAR, Filter::E_LINEAR },
@@ -267,9 +267,10 @@ void HologramParameters::ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& tar
     };
     const size_t mode = size_t(Filtering);
     if (mode >= std::size(kFilters))
-        return;
+        return texture;
     texture->FilteringMin = uint32_t(kFilters[mode][0]);
     texture->FilteringMag = uint32_t(kFilters[mode][1]);
+    return texture;
 }
 
 void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
@@ -294,7 +295,8 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
         material.TextureDiffuseOffset = Root::Vector2(area.X, area.Y);
         material.TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
     }
-    ApplyFilteringTo(image);
+    // Nothing runs before the mesh's draw that could give the image another format: it takes this look-up.
+    m_meshMemo.memo.texture = { image.Ptr(), ApplyFilteringTo(image) };
     // Images stand in the plane the mesh is turned into, with the scale axes to match.
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
     // A hologram object draws its set unturned: that product is the same every time.

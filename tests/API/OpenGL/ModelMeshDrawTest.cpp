@@ -418,6 +418,47 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
 }
 
+// A caller's memo answers the texel shortcut's question of the vertex colours only while the mesh is the one it took:
+// a colour written in place, and written back, switches the shader at the next draw, as without the memo.
+TEST_F(MeshDraw, TheTexelShortcutFollowsVertexColoursWrittenInPlaceUnderAMemo)
+{
+    ModelMaterial material;
+    material.TextureDiffuse = GUI::Func_CreateImage(8, 8, Color(200, 100, 50, 255), true);
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    renderer.GlobalShaderUniforms.Set(
+        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 1.0f, 1.0f, 1.0f, 1.0f }));
+    renderer.GlobalShaderUniformsChanged = true;
+    QEN::StrongPtr<OpenGL::RFModel> model = OpenGL::RFModel::Func__New();
+    model->Materials = { material };
+    model->Meshes = { Quad(20, 10, 180, 110) };
+    model->RootNode.MeshIndices = { 0 };
+    struct Case {
+        ColorHDR colour;
+        bool texel;
+    };
+    const Case cases[] = { { ColorHDR(1, 1, 1, 1), true }, { ColorHDR(1, 1, 1, 1), true },
+        { ColorHDR(0.2f, 0.4f, 0.6f, 1), false }, { ColorHDR(1, 1, 1, 0.5f), false }, { ColorHDR(1, 1, 1, 1), true } };
+    OpenGL::MeshDrawMemo memo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.colour.Red << " " << c.colour.Alpha);
+        model->Meshes[0].Vertices[2].Color = c.colour;
+        QEN::WeakPtr<OpenGL::Shader> used;
+        QENTest::ModelFrame frames[2];
+        for (int memoized = 0; memoized < 2; ++memoized) {
+            frames[memoized] = Draw([&](OpenGL::RenderContext& context) {
+                OpenGL::DrawMeshModel(context, renderer, *model, -1, 0, 1, 0, ColorHDR(1, 1, 1, 1),
+                    ColorHDR(0, 0, 0, 1), memoized ? &memo : nullptr);
+                OpenGL::FlushImageBatch();
+                used = QENTest::ActiveModelRenderer().CurrentShader;
+            });
+            EXPECT_EQ(used.lock().Ptr(), (c.texel ? renderer.ShaderColor : renderer.ShaderModel).Ptr());
+        }
+        EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
+    }
+    renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
+    renderer.GlobalShaderUniformsChanged = true;
+}
+
 // A caller's memo of a one-mesh model gives the pixels of a draw without one, frame after frame, while the draws change
 // their world matrices, the mesh's vertices (in place), its material and the view.
 TEST_F(MeshDraw, AMemoOfAMeshModelDrawsWhatADrawWithoutOneDrawsWhileItsInputsChange)

@@ -8,6 +8,7 @@
 #include "API/Game/objects/Light.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFModel.h"
+#include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/RFFilenames.h"
@@ -442,6 +443,53 @@ TEST_F(GameViewPixels, HologramsInARowDrawAsEachOnItsOwn)
             seen.push_back(pixel);
     }
     EXPECT_GE(seen.size(), 8u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Each draw of a hologram's mesh takes the texture its image has at that draw: two holograms of one run with images
+// of their own each show their own, and so they do after a swap of their images, after which an image given a new
+// texture in place shows that one.
+TEST_F(GameViewPixels, AHologramDrawsTheTextureItsImageHasAtThatDraw)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 64);
+    auto solid = [](const Root::Color& colour) {
+        return OpenGL::Func_CreateTexture(8, 8, int32_t(OpenGL::Enum_Format::E_RGBA), true, colour);
+    };
+    const Pixel red { 255, 0, 0, 255 }, blue { 0, 0, 255, 255 }, green { 0, 255, 0, 255 };
+    QEN::StrongPtr<Root::Image> reds = solid(Root::Color(255, 0, 0, 255));
+    QEN::StrongPtr<Root::Image> blues = solid(Root::Color(0, 0, 255, 255));
+    QEN::StrongPtr<Game::View> view = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+    QEN::StrongPtr<Game::Hologram> holograms[2];
+    for (int i = 0; i < 2; ++i) {
+        holograms[i] = Game::Hologram::Func__New();
+        // Side by side across the view; unlit without depth, so that both join one run.
+        holograms[i]->Position = Root::Vector3(10, i == 0 ? -12.0f : 12.0f, 0);
+        holograms[i]->Scale = Root::Vector3(16, 16, 16);
+        holograms[i]->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+        holograms[i]->Parameters.Drawing = Parameters::Enum_DrawingFlags(1);
+        scenes.back()->Func__Add_Children(holograms[i]);
+    }
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    QEN::LogCapture logged;
+    auto draw = [&](const QEN::StrongPtr<Root::Image>& first, const QEN::StrongPtr<Root::Image>& second) {
+        holograms[0]->Image = first;
+        holograms[1]->Image = second;
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        return std::array<Pixel, 2> { PixelAt(20, 32), PixelAt(44, 32) };
+    };
+    const std::array<Pixel, 2> before = draw(reds, blues);
+    ASSERT_TRUE((before == std::array<Pixel, 2> { red, blue }) || (before == std::array<Pixel, 2> { blue, red }));
+    const std::array<Pixel, 2> swapped = draw(blues, reds);
+    EXPECT_EQ(swapped[0], before[1]);
+    EXPECT_EQ(swapped[1], before[0]);
+    // The image the second hologram shows takes another texture of its own.
+    QEN::StrongPtr<Root::Image> greens = solid(Root::Color(0, 255, 0, 255));
+    reds->Func_RemoveFormat(Root::NodeOf(OpenGL::RFTexture::sType));
+    reds->AddFormat(greens->Get_RFTexture().lock());
+    const std::array<Pixel, 2> replaced = draw(blues, reds);
+    EXPECT_EQ(replaced[0], swapped[0]);
+    EXPECT_EQ(replaced[1], green);
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
