@@ -332,6 +332,21 @@ bool Variant::IsSameValue(const Variant& other) const
         return true;
     if (Flags != other.Flags || m_kind != other.m_kind || Type.Block() != other.Type.Block() || !HasLiveType())
         return false;
+    // A colour or vector uniform against the one stored, asked for every drawing that sets it: compared in place.
+    if (m_kind == Kind::ArrayFloat) {
+        const QEN::Array<float>& first = m_value.ValueArrayFloat;
+        const QEN::Array<float>& second = other.m_value.ValueArrayFloat;
+        const size_t size = first.size();
+        if (size != second.size())
+            return false;
+        const float* a = first.data();
+        const float* b = second.data();
+        for (size_t i = 0; i < size; ++i) {
+            if (!(a[i] == b[i]))
+                return false;
+        }
+        return true;
+    }
     if (m_kind >= Kind::ArrayBool && m_kind <= Kind::ArrayString)
         return VariantView::PlainArraysEqual(m_kind, *this, other);
     const auto& x = m_value;

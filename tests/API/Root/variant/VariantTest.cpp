@@ -262,6 +262,7 @@ TEST_F(TaggedVariant, EqualityFollowsTheTypeRules)
 TEST_F(TaggedVariant, SameValueIsEqualityWithoutConversions)
 {
     StrongPtr<QEN::Abstract> a = QEN::NewPtr<QEN::Abstract>();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
         const char* name;
         Variant left;
@@ -283,6 +284,13 @@ TEST_F(TaggedVariant, SameValueIsEqualityWithoutConversions)
         { "float arrays of two lengths", Variant(QEN::Array<float> { 1, 1, 1 }),
             Variant(QEN::Array<float> { 1, 1, 1, 1 }), false },
         { "float and double arrays", Variant(QEN::Array<float> { 1 }), Variant(QEN::Array<double> { 1 }), false },
+        { "empty float arrays", Variant(QEN::Array<float> {}), Variant(QEN::Array<float> {}), true },
+        { "float arrays with a NaN", Variant(QEN::Array<float> { 1, nan }), Variant(QEN::Array<float> { 1, nan }),
+            false },
+        { "float arrays with zeros of two signs", Variant(QEN::Array<float> { -0.0f, 1 }),
+            Variant(QEN::Array<float> { 0.0f, 1 }), true },
+        { "float arrays differ last", Variant(QEN::Array<float> { 1, 2, 3 }), Variant(QEN::Array<float> { 1, 2, 4 }),
+            false },
         { "one object", Variant(a), Variant(a), true },
         { "an object and nothing", Variant(a), Variant(StrongPtr<QEN::Abstract>()), false },
     };
