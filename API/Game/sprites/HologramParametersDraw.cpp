@@ -153,7 +153,7 @@ OpenGL::RFTexture* LoadedTexture(Root::Image& image)
 {
     static QEN::WeakPtr<Root::ResourceFormat> seen;
     static OpenGL::RFTexture* cast = nullptr;
-    const Root::Image::FormatReference format = image.Get_RFTexture();
+    const Root::Image::FormatReference& format = image.RefreshedRFTexture();
     if (!format)
         return nullptr;
     if (format.Block() != seen.Block() || format.PtrIfAlive() != seen.PtrIfAlive()) {

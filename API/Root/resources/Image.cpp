@@ -60,7 +60,15 @@ Image::FormatReference Image::Get_RFImage()
 
 Image::FormatReference Image::Get_RFTexture()
 {
-    return detail::RefreshTypedFormat(*this, RFTexture, "OpenGL.RFTexture");
+    return RefreshedRFTexture();
+}
+
+const Image::FormatReference& Image::RefreshedRFTexture()
+{
+    const ResourceFormat* format = RFTexture.PtrIfAlive();
+    if (!format || !format->Is(Enum_ResourceFormatStatus::E_Success))
+        detail::RefreshTypedFormat(*this, RFTexture, "OpenGL.RFTexture");
+    return RFTexture;
 }
 
 QEN::StrongPtr<Image> Image::Func_ManipulateImage(const ImageParameters& parameters)

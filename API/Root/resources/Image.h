@@ -25,6 +25,8 @@ public:
 
     FormatReference Get_RFImage();
     FormatReference Get_RFTexture();
+    // What Get_RFTexture answers, held by the image: no handle is copied for a caller that only looks.
+    const FormatReference& RefreshedRFTexture();
     void Set_RFImage(const FormatReference& format) { RFImage = format; }
     void Set_RFTexture(const FormatReference& format) { RFTexture = format; }
     Vector2 Get_Size() const { return Vector2(float(Width), float(Height)); }
