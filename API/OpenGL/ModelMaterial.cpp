@@ -6,6 +6,26 @@
 
 namespace OpenGL {
 
+namespace {
+
+// Without short cuts, so that the lanes compare at once; the same answer as the members' operators.
+unsigned Lane(float a, float b)
+{
+    return unsigned(a == b);
+}
+
+unsigned SameColour(const Root::ColorHDR& a, const Root::ColorHDR& b)
+{
+    return Lane(a.Red, b.Red) & Lane(a.Green, b.Green) & Lane(a.Blue, b.Blue) & Lane(a.Alpha, b.Alpha);
+}
+
+unsigned SameVector(const Root::Vector2& a, const Root::Vector2& b)
+{
+    return Lane(a.X, b.X) & Lane(a.Y, b.Y);
+}
+
+} // namespace
+
 bool ModelMaterial::operator==(const ModelMaterial& other) const
 {
     // Compared for every hologram drawn (its parameters against its built mesh's): one image on both sides, the
@@ -13,11 +33,19 @@ bool ModelMaterial::operator==(const ModelMaterial& other) const
     auto same = [](const QEN::StrongPtr<Root::Image>& a, const QEN::StrongPtr<Root::Image>& b) {
         return a.Ptr() == b.Ptr() || Root::ObjectEquals(a, b);
     };
-    return Shader.PtrIfAlive() == other.Shader.PtrIfAlive() && Uniforms == other.Uniforms
-        && same(TextureDiffuse, other.TextureDiffuse) && TextureDiffuseOffset == other.TextureDiffuseOffset
-        && TextureDiffuseScale == other.TextureDiffuseScale && same(TextureNormal, other.TextureNormal)
-        && Ambient == other.Ambient && Diffuse == other.Diffuse && Specular == other.Specular
-        && Emissive == other.Emissive && Power == other.Power;
+    // In the members' order; the plain numbers of each group compare at once.
+    if (Shader.PtrIfAlive() != other.Shader.PtrIfAlive() || !(Uniforms == other.Uniforms)
+        || !same(TextureDiffuse, other.TextureDiffuse))
+        return false;
+    if ((SameVector(TextureDiffuseOffset, other.TextureDiffuseOffset)
+            & SameVector(TextureDiffuseScale, other.TextureDiffuseScale))
+        == 0)
+        return false;
+    if (!same(TextureNormal, other.TextureNormal))
+        return false;
+    return (SameColour(Ambient, other.Ambient) & SameColour(Diffuse, other.Diffuse)
+               & SameColour(Specular, other.Specular) & SameColour(Emissive, other.Emissive) & Lane(Power, other.Power))
+        != 0;
 }
 
 void ModelMaterial::Constructor()

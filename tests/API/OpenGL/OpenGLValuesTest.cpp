@@ -142,6 +142,46 @@ TEST(OpenGLValues, EqualityNoticesEveryKindOfMember)
     EXPECT_FALSE(OpenGL::ModelMesh() != OpenGL::ModelMesh());
 }
 
+// Each plain member of a material changed on its own: a NaN is unequal even to itself, a negative zero equals zero.
+TEST(OpenGLValues, MaterialEqualityComparesEveryNumber)
+{
+    using Material = OpenGL::ModelMaterial;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::function<void(Material&)> change;
+    } members[] = {
+        { "offset X", [](Material& m) { m.TextureDiffuseOffset.X = 0.5f; } },
+        { "offset Y", [](Material& m) { m.TextureDiffuseOffset.Y = 0.5f; } },
+        { "scale X", [](Material& m) { m.TextureDiffuseScale.X = 2; } },
+        { "scale Y", [](Material& m) { m.TextureDiffuseScale.Y = 2; } },
+        { "ambient red", [](Material& m) { m.Ambient.Red = 0.5f; } },
+        { "diffuse green", [](Material& m) { m.Diffuse.Green = 0.5f; } },
+        { "specular blue", [](Material& m) { m.Specular.Blue = 0.5f; } },
+        { "emissive alpha", [](Material& m) { m.Emissive.Alpha = 0.5f; } },
+        { "ambient alpha", [](Material& m) { m.Ambient.Alpha = 0.5f; } },
+        { "power", [](Material& m) { m.Power = 8; } },
+    };
+    for (const auto& member : members) {
+        SCOPED_TRACE(member.name);
+        Material changed;
+        member.change(changed);
+        EXPECT_FALSE(changed == Material());
+        EXPECT_FALSE(Material() == changed);
+        EXPECT_TRUE(changed == changed);
+    }
+    Material unknown;
+    unknown.Diffuse.Blue = nan;
+    EXPECT_FALSE(unknown == unknown);
+    Material offsetUnknown;
+    offsetUnknown.TextureDiffuseOffset.Y = nan;
+    EXPECT_FALSE(offsetUnknown == offsetUnknown);
+    Material negativeZero;
+    negativeZero.Power = -0.0f;
+    negativeZero.Specular.Red = -0.0f;
+    EXPECT_TRUE(negativeZero == Material());
+}
+
 TEST(OpenGLValues, ANodeTreeCopyIsIndependentOfItsSource)
 {
     OpenGL::ModelNode root;
