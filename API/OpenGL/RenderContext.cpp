@@ -18,6 +18,7 @@
 #include "API/Root/values/Matrix4x4.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/Image.h"
@@ -43,7 +44,8 @@ const DebugFlags& FixedDebugFlags()
 String WindowLine(const char* prefix, GUI::Canvas& canvas)
 {
     Root::Vector2 size = canvas.Get_Size().ScaleDpi();
-    return prefix + canvas.Name + " (" + std::to_string(int32_t(size.X)) + "x" + std::to_string(int32_t(size.Y)) + ")";
+    return prefix + canvas.Name + " (" + std::to_string(QEN::SaturatingCast<int32_t>(size.X)) + "x"
+        + std::to_string(QEN::SaturatingCast<int32_t>(size.Y)) + ")";
 }
 
 const char* GLText(GLenum name)
@@ -294,8 +296,8 @@ QEN::StrongPtr<Root::Image> RenderContext::Get_Image()
 {
     QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
     auto* renderer = QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
-    const auto width = int32_t(renderer->CurrentCanvasSize.X);
-    const auto height = int32_t(renderer->CurrentCanvasSize.Y);
+    const auto width = QEN::SaturatingCast<int32_t>(renderer->CurrentCanvasSize.X);
+    const auto height = QEN::SaturatingCast<int32_t>(renderer->CurrentCanvasSize.Y);
     QEN::StrongPtr<Root::Image> image = GUI::Func_CreateImage(width, height, Root::Color(255, 255, 255, 255), true);
     if (!image || width <= 0 || height <= 0 || !Platform::GLIsCurrent())
         return image;

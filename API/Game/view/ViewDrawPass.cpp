@@ -17,6 +17,7 @@
 #include "API/Root/values/Color.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Engine/ApiBuilder.h"
 #include "OpenGL/OpenGLEnums.gen.h"
 
@@ -44,7 +45,7 @@ struct SavedState {
 
 uint8_t Channel(float value)
 {
-    return uint8_t(std::clamp(value * 255.0f, 0.0f, 255.0f));
+    return QEN::SaturatingCast<uint8_t>(value * 255.0f);
 }
 
 void ClearColorBuffer(const Root::Color& color)
@@ -110,7 +111,7 @@ bool View::BindRenderImage(
     QEN::StrongPtr<Root::Image> image = RenderImage.lock();
     QEN::StrongPtr<Root::APINode> textureType = Root::NodeOf(OpenGL::RFTexture::sType);
     QEN::StrongPtr<OpenGL::RFTexture> texture = image->FindFormatAs<OpenGL::RFTexture>();
-    const int32_t width = int32_t(size.X), height = int32_t(size.Y);
+    const int32_t width = QEN::SaturatingCast<int32_t>(size.X), height = QEN::SaturatingCast<int32_t>(size.Y);
     RenderImageState state;
     state.imageWidth = image->Width;
     state.imageHeight = image->Height;
