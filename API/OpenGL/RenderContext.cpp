@@ -10,6 +10,7 @@
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/ParticleEffects.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Project.h"
@@ -214,7 +215,10 @@ void RenderContext::Func_Create()
     QEN::LogDebug(String("OpenGL Version: ") + GLText(GL_VERSION) + " - " + GLText(GL_SHADING_LANGUAGE_VERSION));
     LogContextFlags();
     MakeEmptyTexture(*renderer);
-    // No particle-effect library here: the particle renderer stays null.
+    // The effect library's renderer, made once for the shared context; the library without effects makes none.
+    ParticleEffects::Library& effects = ParticleEffects::Current();
+    if (!effects.GetRenderer())
+        effects.CreateRenderer();
 }
 
 void RenderContext::Func_Destroy()

@@ -483,7 +483,7 @@ TEST_F(GameObject, MovesWithinOneSceneLeaveThePhysicsAlone)
     scene->Func__Add_Children(b);
     a->Func__Add_Children(c);
     physics->calls.clear();
-    c->EffectInstances.push_back(7);
+    c->EffectInstances.push_back(OpenGL::ParticleEntry { 7 });
     b->Func__Add_Children(c);
     EXPECT_TRUE(a->Children.empty());
     EXPECT_EQ(c->Parent.lock(), b);
