@@ -473,6 +473,29 @@ TEST(SceneLights, LightsLightTheHologramsAndModelsOfTheirScene)
         item.exact.push_back({ Column(45), Row(0), "0 0 0" });
         cases.push_back(item);
     }
+    // A spot light that draws a shadow map, off to the side of a box in front of a wall: the box's shadow falls on
+    // the wall where the light's rays past the box reach it; the rest of the cone lights the wall fully.
+    {
+        Case item("a spot light's shadow");
+        LightSpec spot;
+        spot.style = kSpot;
+        spot.position = { -100, -60, 0 };
+        spot.scale = 300;
+        spot.orientation = AboutZ(pi / 9);
+        spot.attenuation = 0;
+        spot.outer = 0.9f;
+        spot.inner = 0.7f;
+        spot.shadow = true;
+        item.lights = { spot };
+        item.objects = Crate("Box", { 60, 0, 0 }, 30, Turn {}, "<Parameters Type=\"Box\"/>") + Wall("Wall", 200, 240);
+        item.occluders = { { { 45, -15, -15 }, { 75, 15, 15 } } };
+        // The shadow is centred 52 units right of the centre, about 56 units wide and high.
+        for (const auto& [y, z] : { std::pair { 52, 0 }, std::pair { 42, 12 }, std::pair { 62, -12 },
+                 std::pair { -50, 0 }, std::pair { 110, 30 }, std::pair { 52, 60 } })
+            item.probes.push_back({ Column(float(y)), Row(float(z)), { 200, 0, 0 }, towardsCamera });
+        item.exact.push_back({ Column(52), Row(0), "0 0 0" });
+        cases.push_back(item);
+    }
     // Seventeen point lights: the first sixteen, dim red, light the wall together; the seventeenth, blue, is left out
     // and named once.
     {
