@@ -415,6 +415,13 @@ TEST(RootGlue, CacheFilesHoldTheirFilesAsEngineObjects)
                 "'Root.RFCacheFiles.Files')"),
             Fails("(function() " + read + "f.Files = { h:_GetAt_Files(0), null } end)()",
                 "Root::RFCacheFiles::Files: Unexpected null pointer of type: Root.ResourceCacheFile"),
+            // A value that is no array names the node the files are read under.
+            Fails("(function() " + read + "f.Files = 5 end)()",
+                "Array of type 'Abstract' expected but non-array was provided."),
+            Fails("(function() " + read + "f.Files = 'files' end)()",
+                "Array of type 'Abstract' expected but non-array was provided."),
+            Fails("(function() " + read + "f.Files = Root.Variant._New5(3) end)()",
+                "Array of type 'Abstract' expected but non-array was provided."),
             Is("(function() " + read
                     + "pcall(function() f.Files = { null } end) "
                       "pcall(function() f:_Add_Files(Root.Timer()) end) return f:_Size_Files() .. ' ' .. tostring("
