@@ -449,3 +449,36 @@ TEST(RootGlue, CrashEndsThePlayerAtOnce)
     for (const char* level : { "[Fatal]", "[Error]", "[Warning]" })
         EXPECT_EQ(after.find(level), std::string::npos) << level << "\n" << result.log;
 }
+
+// A package whose Root description lacks a class the type registration binds: the registration says so at Error
+// before the member registration's look-up of that class stops the start.
+TEST(RootGlue, AMissingTypeNodeIsReportedBeforeTheStartStops)
+{
+    for (const char* missing : { "Math", "Vector2", "Value", "Stream", "Timer" }) {
+        SCOPED_TRACE(missing);
+        std::string description = ReadFileBytes(SourcePath("API/Root/Root.xml"));
+        const std::string open = std::string("    <class Name=\"") + missing + "\"";
+        const size_t begin = description.find(open);
+        ASSERT_NE(begin, std::string::npos);
+        const size_t end = description.find("\n    </class>\n", begin);
+        ASSERT_NE(end, std::string::npos);
+        description.erase(begin, end + std::string("\n    </class>\n").size() - begin);
+        QenRunOptions options;
+        options.files["API/Root.xml"] = description;
+        options.files["project.xml"]
+            = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+              "</Plugins></Root>";
+        QenResult result = RunQen(options);
+        ASSERT_NE(result.exitCode, -1) << result.err;
+        EXPECT_EQ(result.exitCode, 1) << result.log;
+        const std::string line = "Engine [Error] Could not register type.\n";
+        const size_t reported = result.log.find(line);
+        ASSERT_NE(reported, std::string::npos) << result.log;
+        EXPECT_EQ(result.log.find("Could not register type.", reported + line.size()), std::string::npos) << result.log;
+        const size_t registering = result.log.find("Registering classes.");
+        ASSERT_NE(registering, std::string::npos) << result.log;
+        EXPECT_LT(registering, reported);
+        EXPECT_EQ(result.log.find("[Fatal]"), result.log.find("[Fatal]", reported)) << result.log;
+        EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+    }
+}
