@@ -323,6 +323,22 @@ TEST(RootGlue, APINodeChildrenKeepTheirParent)
         });
 }
 
+// Numbers a script gives past the int range: a font's screen size stops at the limit, NaN gives 0, and the rectangle
+// conversion keeps its own rule (the lowest int).
+TEST(RootGlue, HugeNumbersConvertWithoutLeavingTheIntRange)
+{
+    const std::string font = "local f = Root.Font() ";
+    ExpectRows("huge numbers",
+        {
+            Is("(function() " + font + "f.Parameters.Size = 2147483647 return f.SizeDpi end)()", "2147483647"),
+            Is("(function() " + font + "f.Parameters.Size = -2147483648 return f.SizeDpi end)()", "-2147483648"),
+            Is("(function() " + font + "f.Parameters.Size = 12 return f.SizeDpi end)()", "12"),
+            Is("(function() local r = Root.RectInt(0, 0, 1, 1) r.Size = Root.Vector2(1e10, 0 / 0) "
+               "return r.Width .. ' ' .. r.Height end)()",
+                "'-2147483648 -2147483648'"),
+        });
+}
+
 // A class called from a script runs the first constructor whose argument bounds admit the count, else the one with
 // the most arguments, whose own count check then speaks; the explicit creator makes the default value.
 TEST(RootGlue, ConstructorCallsPickTheirConstructorByTheArgumentCount)
