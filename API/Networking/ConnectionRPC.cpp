@@ -240,12 +240,15 @@ bool ConnectionRPC::Func_Host(const String& address, int32_t port, const String&
 {
     Hosting = true;
     ConnectionTCP = ConnectionRaw::Func__New();
+    // Every channel carries frames: the clients it accepts take the mark from it.
+    ConnectionTCP->ExpectFrames();
     if (!certificate.empty()) {
         ConnectionUDP = nullptr;
         return ConnectionTCP->Func_Host(address, port, Protocol::E_TLS, certificate, key);
     }
     const bool tcp = ConnectionTCP->Func_Host(address, port, Protocol::E_TCP);
     ConnectionUDP = ConnectionRaw::Func__New();
+    ConnectionUDP->ExpectFrames();
     const bool udp = ConnectionUDP->Func_Host(address, ConnectionTCP->Port, Protocol::E_UDP);
     return tcp && udp;
 }
@@ -254,6 +257,7 @@ bool ConnectionRPC::Func_Connect(const String& address, int32_t port, const Stri
 {
     Hosting = false;
     ConnectionTCP = ConnectionRaw::Func__New();
+    ConnectionTCP->ExpectFrames();
     if (!certificate.empty())
         return ConnectionTCP->Func_Connect(address, port, Protocol::E_TLS, certificate, hostname);
     return ConnectionTCP->Func_Connect(address, port, Protocol::E_TCP);
@@ -478,6 +482,7 @@ void ConnectionRPC::ReceiveClientUDP(ConnectionRPC& connection, const String& pa
     Platform::SocketAddress peer = *connection.ConnectionTCP->GetAddress();
     peer.port = uint16_t(port);
     QEN::StrongPtr<ConnectionRaw> udp = ConnectionRaw::Func__New();
+    udp->ExpectFrames();
     connection.ConnectionUDP = udp;
     udp->Func_Create(Protocol::E_UDP);
     udp->AttachRelay(listening->ConnectionUDP, peer);
@@ -620,6 +625,7 @@ void ConnectionRPC::TickConnecting()
     if (ConnectionTCP->Protocol == Protocol::E_TLS || !ConnectionTCP->GetAddress())
         return;
     ConnectionUDP = ConnectionRaw::Func__New();
+    ConnectionUDP->ExpectFrames();
     ConnectionUDP->Func_Create(Protocol::E_UDP);
     ConnectionUDP->ConnectAddress(*ConnectionTCP->GetAddress());
     Platform::SocketAddress local;
