@@ -65,6 +65,7 @@ ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
     m_Address = other.m_Address;
     m_Framed = other.m_Framed;
     m_FrameCheckAt = other.m_FrameCheckAt;
+    m_AcceptedBy = other.m_AcceptedBy;
     // The socket belongs to exactly one connection: the target keeps its own.
     return *this;
 }
@@ -265,6 +266,7 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
     connection->SetAddress(peer);
     connection->m_Socket = accepted;
     connection->m_Framed = m_Framed;
+    connection->m_AcceptedBy = GetThis();
     return connection;
 }
 

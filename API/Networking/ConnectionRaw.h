@@ -203,6 +203,9 @@ private:
     bool m_Framed = false;
     // Where the next frame header not yet checked begins in BufferReceive.
     int64_t m_FrameCheckAt = 0;
+    // The listening connection that accepted this one: once this one's frames are taken, the clients it accepts
+    // later are checked from their first byte.
+    QEN::WeakPtr<QEN::Abstract> m_AcceptedBy;
     int m_Socket = Platform::kNoSocket;
     // The TLS objects of an open TLS connection; the configuration inside is shared with accepted connections.
     std::shared_ptr<detail::TlsState> m_Tls;

@@ -219,8 +219,14 @@ void ConnectionRaw::CompactSend()
 
 bool ConnectionRaw::Func_ReceiveMessage()
 {
-    // A connection whose frames are taken is checked as they arrive from now on.
-    m_Framed = true;
+    // A connection whose frames are taken is checked as they arrive from now on, and so are the next clients of the
+    // server that accepted it.
+    if (!m_Framed) {
+        m_Framed = true;
+        const QEN::StrongPtr<QEN::Abstract> listener = m_AcceptedBy.lock();
+        if (auto* raw = dynamic_cast<ConnectionRaw*>(listener.Ptr()))
+            raw->m_Framed = true;
+    }
     bool taken = false;
     const int64_t size = BufferReceive.Get_Size();
     const int64_t offset = BufferReceiveOffset;

@@ -351,6 +351,7 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::TlsAccept()
     connection->Port = Port;
     connection->m_Tls = std::move(state);
     connection->m_Framed = m_Framed;
+    connection->m_AcceptedBy = GetThis();
     return connection;
 }
 

@@ -26,14 +26,6 @@ Root::StreamMemory Payload(const std::string& bytes)
     return Root::StreamMemory(bytes);
 }
 
-std::string Int32(int32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[size_t(i)] = char((uint32_t(value) >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
 // How many of the kernel's TCP sockets on the local port are in TIME-WAIT (state 06 of /proc/net/tcp).
 int TimeWaitSockets(int port)
 {
@@ -366,6 +358,9 @@ TEST(ConnectionRaw, AFrameHeaderPastTheLimitIsRefusedWhenItArrives)
         auto connection = ConnectionRaw::Func__New();
         if (c.marked)
             connection->ExpectFrames();
+        // A script asks for messages in every frame, from before the first bytes come.
+        if (c.takes)
+            EXPECT_FALSE(connection->Func_ReceiveMessage());
         QEN::LogCapture log;
         ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
         const int64_t whole = int64_t(c.head.size()) + c.streamed;
@@ -486,4 +481,44 @@ TEST(ConnectionRaw, VerboseLoggingTellsEachStep)
              { Enum_LogLevel::E_Verbose, "Remote socket disconnected." },
              { Enum_LogLevel::E_Debug, "Closing connection: " + endpoint } })
         EXPECT_TRUE(log.Contains(level, text)) << text << "\n" << log.Text();
+}
+
+// Once a client of a server has had its frames taken, the clients the server accepts later are checked from their
+// first byte, before a script has asked them for anything.
+TEST(ConnectionRaw, AServerWhoseClientTakesFramesChecksTheNextClientsFromTheStart)
+{
+    const int port = FreePort(SOCK_STREAM);
+    auto host = ConnectionRaw::Func__New();
+    QEN::LogCapture log;
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    auto first = ConnectionRaw::Func__New();
+    ASSERT_TRUE(first->Func_Connect("127.0.0.1", port, Protocol::E_TCP));
+    QEN::StrongPtr<ConnectionRaw> accepted;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            accepted = host->Func_Accept();
+            return bool(accepted);
+        },
+        { first.Ptr() }));
+    EXPECT_FALSE(accepted->Func_ReceiveMessage());
+
+    auto second = ConnectionRaw::Func__New();
+    ASSERT_TRUE(second->Func_Connect("127.0.0.1", port, Protocol::E_TCP));
+    const std::string huge = Int32(0x7FFFFFFF) + std::string("\x05", 1) + Int32(0x7FFFFFF6);
+    second->Func_SendString(huge + std::string(32 << 20, '\0'), {});
+    QEN::StrongPtr<ConnectionRaw> later;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            second->Func_Tick();
+            if (!later)
+                later = host->Func_Accept();
+            if (later)
+                later->Func_Tick();
+            return later && later->GetSocket() == Platform::kNoSocket;
+        },
+        {}, 20));
+    EXPECT_TRUE(log.Contains(
+        Enum_LogLevel::E_Warning, "Invalid message frame from 127.0.0.1:" + std::to_string(later->Port) + "."))
+        << log.Text();
+    EXPECT_LT(later->TotalBytesReceived, 16 << 20);
 }
