@@ -131,7 +131,8 @@ void PlayOn(RFAudio& format, const Root::Audio& audio, const PlayRequest& reques
     source.setAttenuation(placement.attenuation);
     source.setRelativeToListener(request.relative);
     source.setPosition(request.position.X, request.position.Y, request.position.Z);
-    source.play();
+    if (!detail::NoOutputDevice())
+        source.play();
     record->Engine = QEN::gEngine;
 }
 
@@ -174,7 +175,8 @@ void Apply(Operation operation, const AudioHandle& audio, float fade, bool all)
             record.VolumeTween = Root::Tween::_New2(old.Value(), old.Start, fade);
             record.State = Enum_ResourceAudioSourceState::E_Play;
             record.Source->setVolume(record.VolumeTween.Value() * 100.0f);
-            record.Source->play();
+            if (!detail::NoOutputDevice())
+                record.Source->play();
             break;
         case Operation::Stop:
             record.VolumeTween = Root::Tween::_New2(old.Value(), 0.0f, fade);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -225,7 +226,8 @@ TEST(AudioPlayback, PlayingAgainAfterTheFileBecameAWavWithDataFirstIsReported)
 }
 
 // With no output device the library says so on its own error stream only; the player's log says it once, at Warning,
-// however many sounds load, and playing and seeking go on silently. Play and Seek give the script no result.
+// however many sounds load, and nothing is started, so no stream's thread keeps reporting the missing device on
+// that stream while the run goes on. Play and Seek give the script no result.
 TEST(AudioPlayback, WithoutAnOutputDeviceTheLogSaysSoOnce)
 {
     char pattern[] = "/tmp/qen-e2e-audio-XXXXXX";
@@ -238,7 +240,11 @@ TEST(AudioPlayback, WithoutAnOutputDeviceTheLogSaysSoOnce)
 
     const std::string start = Say("'play: ' .. select('#', Audio.Play(Tone, 1, 1, 0))") + " "
         + Say("'seek: ' .. select('#', Audio.Seek(Tone, Root.Time.CreateMilliseconds(500)))") + " "
-        + Say("'play again: ' .. select('#', Audio.Play(Other))") + " " + Say("'done'") + " Root.Quit()";
+        + Say("'play again: ' .. select('#', Audio.Play(Other))") + " rawset(_G, 'Elapsed', 0)";
+    // A second of frames, in which a started stream would report the missing device many times.
+    const std::string done = "local t = rawget(_G, 'Elapsed') + Root.SystemInfo.TickInterval rawset(_G, 'Elapsed', t) "
+                             "if t < 1 then return false end "
+        + Say("'done'") + " return true";
     QenRunOptions options;
     options.files["project.xml"]
         = "<Root><Resources>"
@@ -248,7 +254,9 @@ TEST(AudioPlayback, WithoutAnOutputDeviceTheLogSaysSoOnce)
           "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
           "<Plugins Plugin=\"Audio\"/><Plugins Plugin=\"App\"/>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
-        + XmlAttribute(start) + "\"/></Children></API></Root>";
+        + XmlAttribute(start)
+        + "\"/></Children><Children NodeType=\"function\" Name=\"PluginDone\" Type=\"bool\"><Script Code=\""
+        + XmlAttribute(done) + "\"/></Children></API></Root>";
     options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Audio\"/>"
                                        "<Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
     options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
@@ -259,7 +267,7 @@ TEST(AudioPlayback, WithoutAnOutputDeviceTheLogSaysSoOnce)
     QenResult result = RunQen(options);
     std::filesystem::remove_all(folder);
     ASSERT_NE(result.exitCode, -1) << result.err;
-    const std::string warning = "Engine [Warning] No audio output device could be opened: sounds play silently.\n";
+    const std::string warning = "Engine [Warning] No audio output device could be opened: no sound is played.\n";
     EXPECT_EQ(MissingInOrder(result.log,
                   { warning, "App [Info] play: 0\n", "App [Info] seek: 0\n", "App [Info] play again: 0\n",
                       "App [Info] done\n", "Engine [Info] Quitting application.\n" }),
@@ -274,4 +282,5 @@ TEST(AudioPlayback, WithoutAnOutputDeviceTheLogSaysSoOnce)
     // The warning is a recoverable failure: the exit code says the run had one.
     EXPECT_EQ(result.exitCode, 1) << result.log;
     EXPECT_NE(result.err.find("Failed to open the audio device"), std::string::npos) << result.err;
+    EXPECT_LT(std::count(result.err.begin(), result.err.end(), '\n'), 400) << result.err;
 }
