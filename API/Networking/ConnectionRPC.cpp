@@ -240,7 +240,7 @@ bool ConnectionRPC::Func_Host(const String& address, int32_t port, const String&
 {
     Hosting = true;
     ConnectionTCP = ConnectionRaw::Func__New();
-    // Every channel carries frames: the clients it accepts take the mark from it.
+    // The stream carries frames: the clients it accepts take the mark from it.
     ConnectionTCP->ExpectFrames();
     if (!certificate.empty()) {
         ConnectionUDP = nullptr;
@@ -248,7 +248,6 @@ bool ConnectionRPC::Func_Host(const String& address, int32_t port, const String&
     }
     const bool tcp = ConnectionTCP->Func_Host(address, port, Protocol::E_TCP);
     ConnectionUDP = ConnectionRaw::Func__New();
-    ConnectionUDP->ExpectFrames();
     const bool udp = ConnectionUDP->Func_Host(address, ConnectionTCP->Port, Protocol::E_UDP);
     return tcp && udp;
 }
@@ -482,7 +481,6 @@ void ConnectionRPC::ReceiveClientUDP(ConnectionRPC& connection, const String& pa
     Platform::SocketAddress peer = *connection.ConnectionTCP->GetAddress();
     peer.port = uint16_t(port);
     QEN::StrongPtr<ConnectionRaw> udp = ConnectionRaw::Func__New();
-    udp->ExpectFrames();
     connection.ConnectionUDP = udp;
     udp->Func_Create(Protocol::E_UDP);
     udp->AttachRelay(listening->ConnectionUDP, peer);
@@ -625,7 +623,6 @@ void ConnectionRPC::TickConnecting()
     if (ConnectionTCP->Protocol == Protocol::E_TLS || !ConnectionTCP->GetAddress())
         return;
     ConnectionUDP = ConnectionRaw::Func__New();
-    ConnectionUDP->ExpectFrames();
     ConnectionUDP->Func_Create(Protocol::E_UDP);
     ConnectionUDP->ConnectAddress(*ConnectionTCP->GetAddress());
     Platform::SocketAddress local;

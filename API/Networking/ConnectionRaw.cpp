@@ -20,6 +20,11 @@ String Code(int error)
     return std::to_string(error);
 }
 
+String BufferLimitReached(const String& endpoint)
+{
+    return "Receive buffers limit reached on " + endpoint + ".";
+}
+
 } // namespace
 
 // ---- Life cycle ----------------------------------------------------------------------------------
@@ -431,7 +436,7 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
             target->RefuseForBufferLimit();
             return Progress::None;
         }
-        QEN::LogError("Receive buffers limit reached on " + target->Endpoint() + ".");
+        QEN::LogError(BufferLimitReached(target->Endpoint()));
         int error = 0;
         String dropped(size_t(readable), '\0');
         Platform::ReceiveBytes(m_Socket, dropped.data(), readable, error);
@@ -469,7 +474,7 @@ int64_t ConnectionRaw::SharedReceiveRoom(ConnectionRaw& target, int64_t wanted)
 
 void ConnectionRaw::RefuseForBufferLimit()
 {
-    QEN::LogError("Receive buffers limit reached on " + Endpoint() + ".");
+    QEN::LogError(BufferLimitReached(Endpoint()));
     BufferReceive.Func_Clear();
     BufferReceiveOffset = 0;
     m_FrameCheckAt = 0;
