@@ -163,8 +163,14 @@ private:
     bool OwnsLine(int32_t first, int32_t last) const
     {
         const int32_t line = LineOf(first);
-        return Token(last).lastLine == line && m_source.FirstTokenOn(line) == first
-            && m_source.LastTokenOn(line) == last && m_source.Cuttable(line) && m_source.Cuttable(line + 1);
+        if (Token(last).lastLine != line || m_source.FirstTokenOn(line) != first || !m_source.Cuttable(line)
+            || !m_source.Cuttable(line + 1))
+            return false;
+        // Semicolons after it are empty statements.
+        int32_t after = last;
+        while (after < m_source.LastTokenOn(line) && Token(after + 1).Is(";"))
+            ++after;
+        return m_source.LastTokenOn(line) == after;
     }
 
     bool IsCleanConstruct(const LuaStatement& statement) const
@@ -228,8 +234,15 @@ private:
         }
     }
 
-    void PlaceGroup(const std::vector<int32_t>& group, int32_t first, int32_t last, int32_t breakAfter)
+    void PlaceGroup(std::vector<int32_t> group, int32_t first, int32_t last, int32_t breakAfter)
     {
+        // Semicolons beside a statement change nothing of it.
+        std::vector<int32_t> statements;
+        for (const int32_t index : group)
+            if (Statement(index).kind != LuaStatementKind::Empty)
+                statements.push_back(index);
+        if (!statements.empty())
+            group = std::move(statements);
         const LuaStatement& statement = Statement(group.front());
         if (group.size() == 1 && first == m_source.FirstLine(statement) && last == m_source.LastLine(statement)
             && IsCleanConstruct(statement)) {

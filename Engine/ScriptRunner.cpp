@@ -67,9 +67,14 @@ String NodeSuffix(const ScriptContext& context)
         + std::to_string(context.mLine + 1) + ": " + text);
 }
 
-void TraceRow(const ScriptContext& context, const String& text)
+void TraceRow(const ScriptContext& context, const String& text, RowForm form)
 {
-    if (Root::gSystemLogOptions.LogScriptExecution)
+    if (!Root::gSystemLogOptions.LogScriptExecution)
+        return;
+    // A local row shows its line, without the return of its names the rewriter added.
+    if (form == RowForm::E_local)
+        WriteTrace(context, text.substr(0, text.rfind("\nreturn ")));
+    else
         WriteTrace(context, text);
 }
 
@@ -511,7 +516,8 @@ int32_t StartChunk(lua_State* state, const ChunkRun& run, int base)
         state, scripter ? scripter->StateAlive() : std::weak_ptr<const bool>(), reference);
     run.context.mChunkRow = run.row;
     lua_pop(state, 1);
-    return ResumeChunk(state, thread, run, 1, base);
+    lua_xmove(state, thread, 1);
+    return ResumeChunk(state, thread, run, 0, base);
 }
 
 // The values a finished call hands to the chunk that waited for it, as the call gives them (see EndCall).
@@ -648,7 +654,7 @@ int RunRows(lua_State* state)
             ran = resumed == Resumed::RunRow;
         }
         if (ran) {
-            TraceRow(context, text);
+            TraceRow(context, text, form);
             context.mRowCall = 0;
             if (form == RowForm::E_plain) [[likely]] {
                 if (slots.Push(state, cache, rows, text, line))
