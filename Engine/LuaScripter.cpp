@@ -2,6 +2,7 @@
 #include "Engine/LuaScripter.h"
 
 #include "API/Root/script/InstanceModel.h"
+#include "API/Root/system/RunFunctions.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Assert.h"
@@ -11,7 +12,6 @@
 #include "Engine/LuaInternal.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptRunner.h"
-#include "API/Root/system/RunFunctions.h"
 
 #include <cstdlib>
 #include <utility>

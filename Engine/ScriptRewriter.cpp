@@ -297,7 +297,8 @@ private:
     void PlaceLocal(RowDraft& row, int32_t line, const LuaStatement& statement)
     {
         // The line runs as Lua runs it, its values computed before its names exist; the names come back as results.
-        row.text = m_lines[size_t(line)] + "\nreturn " + JoinStrings(StringArray(statement.names.begin(), statement.names.end()), ", ");
+        row.text = m_lines[size_t(line)] + "\nreturn "
+            + JoinStrings(StringArray(statement.names.begin(), statement.names.end()), ", ");
         row.shape.form = RowForm::E_local;
         row.shape.firstName = int32_t(m_program.mRowNames.size());
         row.shape.nameCount = int32_t(statement.names.size());
@@ -405,8 +406,8 @@ private:
             if (!inLoop && gathering.breakAfter >= 0) {
                 ExitDraft exit;
                 exit.target = gathering.breakAfter;
-                gathering.edits.push_back({ Token(statement.first).begin, Token(statement.first).end,
-                    ExitText(gathering, exit, " end") });
+                gathering.edits.push_back(
+                    { Token(statement.first).begin, Token(statement.first).end, ExitText(gathering, exit, " end") });
             }
             return;
         case LuaStatementKind::Goto: {
@@ -466,7 +467,8 @@ private:
             const LuaStatement& statement = Statement(index);
             if (statement.kind == LuaStatementKind::Local || statement.kind == LuaStatementKind::LocalFunction)
                 for (const String& name : statement.names)
-                    if (std::find(gathering.declared.begin(), gathering.declared.end(), name) == gathering.declared.end())
+                    if (std::find(gathering.declared.begin(), gathering.declared.end(), name)
+                        == gathering.declared.end())
                         gathering.declared.push_back(name);
         }
         const String& full = m_source.Text();

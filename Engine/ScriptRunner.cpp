@@ -8,9 +8,9 @@
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaInternal.h"
+#include "Engine/LuaScripter.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptRewriter.h"
-#include "Engine/LuaScripter.h"
 #include "Engine/Scripter.h"
 
 #include <algorithm>

@@ -362,9 +362,8 @@ TEST_F(RunResumableProgram, TracesEveryNonEmptyRowWhenScriptExecutionIsLogged)
 {
     Root::gSystemLogOptions.LogScriptExecution = true;
     Run("local x = 1\nif x then\n::top::\nx = 2\nend");
-    for (const char* text :
-        { "Lua [0] line 1: local x = 1", "Lua [0] line 2: if x then return 1 else return 0 end",
-            "Lua [0] line 4: x = 2" })
+    for (const char* text : { "Lua [0] line 1: local x = 1", "Lua [0] line 2: if x then return 1 else return 0 end",
+             "Lua [0] line 4: x = 2" })
         EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Debug, text)) << text << "\n" << m_log.Text();
     EXPECT_FALSE(m_log.Text().find("line 3") != String::npos) << m_log.Text();
     EXPECT_FALSE(m_log.Text().find("line 5") != String::npos) << m_log.Text();
