@@ -625,7 +625,9 @@ void TakeGlobalsPlace(lua_State* state, ScriptContext& context, int globals, con
     lua_pushvalue(state, -3);
     lua_rawset(state, -3);
     lua_pop(state, 2);
-    if (!kept)
+    // Said once per name: a handler that runs every frame would say it every frame.
+    LuaScripter* scripter = LuaScripter::Of(state);
+    if (!kept && (!scripter || scripter->FirstConflict(name)))
         LogWarning("Variable name conflict: " + name);
 }
 

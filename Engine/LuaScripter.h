@@ -64,6 +64,8 @@ public:
 
     lua_State* GetState() const { return mLuaState; }
     std::weak_ptr<const bool> StateAlive() const { return m_stateAlive; }
+    // True the first time a run's variable of that name takes a global's place.
+    bool FirstConflict(const String& name) { return m_conflicts.insert(name).second; }
     // How many runs of this state are under way, one inside another.
     int RunDepth() const { return m_runDepth; }
 
@@ -116,6 +118,7 @@ private:
     std::shared_ptr<void> m_closureData;
     lua_State* mLuaState = nullptr;
     int m_runDepth = 0;
+    std::unordered_set<String> m_conflicts;
     // Lives as long as the state is open: kept values outliving it are not let go into a closed state.
     std::shared_ptr<const bool> m_stateAlive = std::make_shared<const bool>(true);
     // Tables this registration pushed that a node can publish into.
