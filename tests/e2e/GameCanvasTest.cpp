@@ -233,7 +233,7 @@ TEST(GameCanvases, AHologramAScriptAddsShowsItsPackedPictureWhereTheCameraProjec
     // 100 units ahead of the camera, which looks along +X; a hologram lies in the ground plane, so a quarter turn
     // about -Y stands it up facing the camera. The camera shows one unit a pixel: 60 pixels square about the centre.
     const std::string opened = "local badge = Game.Hologram()\n"
-                               "badge.Name = 'Badge'\n"
+                               "badge.Name = 'Emblem'\n"
                                "badge.Image = Badge\n"
                                "badge.Position = Root.Vector3(100, 0, 0)\n"
                                "badge.Orientation = Root.Vector4(0, -math.sqrt(0.5), 0, math.sqrt(0.5))\n"
