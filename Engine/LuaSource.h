@@ -2,6 +2,7 @@
 // the blocks it holds, and the lines that no token or comment crosses.
 #pragma once
 
+#include "Base/Array.h"
 #include "Base/String.h"
 
 #include <cstdint>

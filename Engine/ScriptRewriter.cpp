@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace QEN {
 
@@ -100,6 +101,10 @@ public:
         m_branchSkip.assign(size_t(m_count), -1);
         for (int32_t row = 0; row < m_count; ++row)
             m_rows[size_t(row)].next = row + 1;
+        // Where the run of lines that tokens or comments join, and that holds each line, begins.
+        m_cutStart.resize(size_t(m_count));
+        for (int32_t line = 0; line < m_count; ++line)
+            m_cutStart[size_t(line)] = m_source.Cuttable(line) ? line : m_cutStart[size_t(line - 1)];
     }
 
     void Build()
@@ -129,6 +134,7 @@ private:
     const LuaStatement& Statement(int32_t index) const { return m_source.Statements()[size_t(index)]; }
     const LuaToken& Token(int32_t index) const { return m_source.Tokens()[size_t(index)]; }
     int32_t LineOf(int32_t token) const { return Token(token).line; }
+    int32_t CutStart(int32_t line) const { return line < m_count ? m_cutStart[size_t(line)] : line; }
 
     void Fail(const String& message)
     {
@@ -213,16 +219,11 @@ private:
     {
         size_t i = 0;
         while (i < statements.size()) {
-            int32_t first = m_source.FirstLine(Statement(statements[i]));
-            while (first > 0 && !m_source.Cuttable(first))
-                --first;
+            const int32_t first = CutStart(m_source.FirstLine(Statement(statements[i])));
             int32_t last = m_source.LastLine(Statement(statements[i]));
             size_t j = i + 1;
             for (; j < statements.size(); ++j) {
-                int32_t start = m_source.FirstLine(Statement(statements[j]));
-                while (start > 0 && !m_source.Cuttable(start))
-                    --start;
-                if (start > last)
+                if (CutStart(m_source.FirstLine(Statement(statements[j]))) > last)
                     break;
                 last = std::max(last, m_source.LastLine(Statement(statements[j])));
             }
@@ -387,18 +388,28 @@ private:
         return text + values;
     }
 
-    bool LabelIn(const LuaBlock& block, const String& name) const
+    std::set<String> LabelsIn(const std::vector<int32_t>& statements) const
     {
-        return std::any_of(block.statements.begin(), block.statements.end(), [&](int32_t index) {
-            const LuaStatement& statement = Statement(index);
-            return statement.kind == LuaStatementKind::Label && statement.names.front() == name;
-        });
+        std::set<String> labels;
+        for (const int32_t index : statements)
+            if (Statement(index).kind == LuaStatementKind::Label)
+                labels.insert(Statement(index).names.front());
+        return labels;
+    }
+
+    // Read once per block: a chunk may hold as many gotos as statements.
+    const std::set<String>& BlockLabels(int32_t blockIndex)
+    {
+        auto found = m_blockLabels.find(blockIndex);
+        if (found == m_blockLabels.end())
+            found = m_blockLabels.emplace(blockIndex, LabelsIn(m_source.Blocks()[size_t(blockIndex)].statements)).first;
+        return found->second;
     }
 
     // The exits of one statement of a chunk and of the blocks it holds, which lie inside no loop of the chunk (unless
     // inLoop) and no function. labels are the blocks of the chunk that hold the statement, innermost last; the
     // chunk's own statements stand in the first.
-    void FindExits(Gathering& gathering, int32_t index, bool inLoop, std::vector<const LuaBlock*>& labels)
+    void FindExits(Gathering& gathering, int32_t index, bool inLoop, std::vector<const std::set<String>*>& labels)
     {
         const LuaStatement& statement = Statement(index);
         switch (statement.kind) {
@@ -412,7 +423,8 @@ private:
             return;
         case LuaStatementKind::Goto: {
             const String& name = statement.names.front();
-            if (std::any_of(labels.begin(), labels.end(), [&](const LuaBlock* block) { return LabelIn(*block, name); }))
+            if (std::any_of(labels.begin(), labels.end(),
+                    [&](const std::set<String>* names) { return names->count(name) > 0; }))
                 return;
             ExitDraft exit;
             exit.label = name;
@@ -448,7 +460,7 @@ private:
             const LuaBlock& block = m_source.Blocks()[size_t(blockIndex)];
             if (block.function)
                 continue;
-            labels.push_back(&block);
+            labels.push_back(&BlockLabels(blockIndex));
             for (const int32_t inner : block.statements)
                 FindExits(gathering, inner, inLoop || loop, labels);
             labels.pop_back();
@@ -459,16 +471,15 @@ private:
     {
         Gathering gathering;
         gathering.breakAfter = breakAfter;
-        LuaBlock own;
-        own.statements = group;
-        std::vector<const LuaBlock*> labels { &own };
+        const std::set<String> own = LabelsIn(group);
+        std::vector<const std::set<String>*> labels { &own };
+        std::set<String> declared;
         for (const int32_t index : group) {
             FindExits(gathering, index, false, labels);
             const LuaStatement& statement = Statement(index);
             if (statement.kind == LuaStatementKind::Local || statement.kind == LuaStatementKind::LocalFunction)
                 for (const String& name : statement.names)
-                    if (std::find(gathering.declared.begin(), gathering.declared.end(), name)
-                        == gathering.declared.end())
+                    if (declared.insert(name).second)
                         gathering.declared.push_back(name);
         }
         const String& full = m_source.Text();
@@ -562,6 +573,8 @@ private:
     // For the else and elseif lines of an if made of rows: where a branch that ends just before them goes on.
     std::vector<int32_t> m_branchSkip;
     std::map<String, int32_t> m_labels;
+    std::map<int32_t, std::set<String>> m_blockLabels;
+    std::vector<int32_t> m_cutStart;
     std::vector<std::pair<int32_t, String>> m_gotos;
     std::vector<ExitDraft> m_exitDrafts;
 };
