@@ -413,6 +413,44 @@ int WrapCoroutine(lua_State* state)
     return 1;
 }
 
+// A gathered chunk runs in a thread of its own, which the script's own code sees as the main thread, as lua5.3 runs
+// the same text: coroutine.running, coroutine.isyieldable and coroutine.status answer so.
+int RunningCoroutine(lua_State* state)
+{
+    if (!LuaIsChunkThread(state)) {
+        lua_pushvalue(state, lua_upvalueindex(1));
+        lua_call(state, 0, LUA_MULTRET);
+        return lua_gettop(state);
+    }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    lua_pushboolean(state, 1);
+    return 2;
+}
+
+int CoroutineIsYieldable(lua_State* state)
+{
+    lua_pushboolean(state, lua_isyieldable(state) && !LuaIsChunkThread(state));
+    return 1;
+}
+
+int CoroutineStatus(lua_State* state)
+{
+    lua_State* thread = lua_tothread(state, 1);
+    if (thread && LuaIsChunkThread(state)) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+        const bool main = lua_tothread(state, -1) == thread;
+        lua_pop(state, 1);
+        if (main) {
+            lua_pushliteral(state, "running");
+            return 1;
+        }
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
 // os.exit ends the player as Root.Quit does, with its own closing lines and exit code: the row ends here.
 int ExitPlayer(lua_State* state)
 {
@@ -436,6 +474,14 @@ void PassPausesThroughProtectedCalls(lua_State* state)
         lua_setfield(state, -3, "resume");
         lua_pushcclosure(state, WrapCoroutine, 1);
         lua_setfield(state, -2, "wrap");
+        lua_getfield(state, -1, "running");
+        lua_pushcclosure(state, RunningCoroutine, 1);
+        lua_setfield(state, -2, "running");
+        lua_pushcfunction(state, CoroutineIsYieldable);
+        lua_setfield(state, -2, "isyieldable");
+        lua_getfield(state, -1, "status");
+        lua_pushcclosure(state, CoroutineStatus, 1);
+        lua_setfield(state, -2, "status");
     }
     lua_pop(state, 1);
     if (lua_getglobal(state, "os") == LUA_TTABLE) {
@@ -877,42 +923,40 @@ String ScriptName(const ScriptContext& context)
 } // namespace
 
 const ResumableProgram& LuaScripter::ProgramFor(
-    const Array<String>& lines, ResumableProgram& scratch, const String& name)
+    const Array<String>& lines, ResumableProgram& scratch, const String& name, bool resuming)
 {
     const String text = JoinStrings(lines, "\n");
     auto found = m_programs.find(text);
-    if (found != m_programs.end())
+    if (found != m_programs.end()) {
+        // An invalid program's errors are logged on every run, but not again when a paused run goes on.
+        if (!found->second.mValid && !resuming)
+            scratch = ResumableProgram(lines, name);
         return found->second;
-    scratch = ResumableProgram(lines, name);
-    if (!scratch.mValid)
-        return scratch;
+    }
     // References into the map stay valid when a nested run adds to it.
-    return m_programs.emplace(text, std::move(scratch)).first->second;
+    return m_programs.emplace(text, ResumableProgram(lines, name)).first->second;
 }
 
 void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
 {
     ResumableProgram scratch;
-    RunProgram(context, lines, ProgramFor(lines, scratch, ScriptName(context)));
+    RunProgram(context, lines, ProgramFor(lines, scratch, ScriptName(context), context.mResuming));
 }
 
 void LuaScripter::RunSource(ScriptContext& context, const String& code, Array<String>& holder)
 {
     const auto found = m_sources.find(code);
     if (found != m_sources.end()) {
+        // An invalid program's errors are logged on every run, but not again when a paused run goes on.
+        if (!found->second.program.mValid && !context.mResuming)
+            ResumableProgram(found->second.lines, ScriptName(context));
         RunProgram(context, found->second.lines, found->second.program);
         return;
     }
     Array<String> lines = SplitString(code, "\n");
     if (lines.empty())
         return;
-    // An invalid program is rewritten, and its errors logged, on every run; its lines stay with the caller.
     ResumableProgram program(lines, ScriptName(context));
-    if (!program.mValid) {
-        holder = std::move(lines);
-        RunProgram(context, holder, program);
-        return;
-    }
     SourceProgram& kept = m_sources.emplace(code, SourceProgram { std::move(lines), std::move(program) }).first->second;
     RunProgram(context, kept.lines, kept.program);
 }

@@ -96,9 +96,10 @@ private:
     // The registry's look-up that publishes classes asked for by name, and this scripter's entry for the hooks.
     void InstallPublishing();
     void StopPublishing();
-    // The program of these lines: rewritten once per distinct text and kept while it is valid; an invalid
-    // one is rewritten (and its errors logged) on every run, into scratch.
-    const ResumableProgram& ProgramFor(const Array<String>& lines, ResumableProgram& scratch, const String& name);
+    // The program of these lines: rewritten once per distinct text and kept; an invalid one is rewritten again into
+    // scratch, to log its errors, on every run that does not go on after a pause.
+    const ResumableProgram& ProgramFor(
+        const Array<String>& lines, ResumableProgram& scratch, const String& name, bool resuming);
     void RunProgram(ScriptContext& context, const Array<String>& lines, const ResumableProgram& program);
     void RegisterNode(const StrongPtr<Root::APINode>& node);
     void RegisterClass(const StrongPtr<Root::APINode>& node);

@@ -369,6 +369,28 @@ const char kPauseYield = 0;
 const char kThreadPool = 0;
 constexpr lua_Integer kMostIdleThreads = 8;
 
+// The registry's set of the threads chunks run in, with weak keys.
+const char kChunkThreads = 0;
+
+// Adds the thread on top of the stack to the set.
+void MarkChunkThread(lua_State* state)
+{
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kChunkThreads) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_createtable(state, 0, 1);
+        lua_pushliteral(state, "k");
+        lua_setfield(state, -2, "__mode");
+        lua_setmetatable(state, -2);
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &kChunkThreads);
+    }
+    lua_pushvalue(state, -2);
+    lua_pushboolean(state, 1);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+}
+
 // Pushes a thread to run a new chunk in: an idle one, or a new one.
 lua_State* PushChunkThread(lua_State* state)
 {
@@ -385,6 +407,7 @@ lua_State* PushChunkThread(lua_State* state)
         lua_rawseti(state, -3, idle);
     } else {
         lua_newthread(state);
+        MarkChunkThread(state);
     }
     lua_remove(state, -2);
     return lua_tothread(state, -1);
@@ -738,6 +761,18 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
 }
 
 // ---- Pauses inside a gathered chunk ----
+
+bool LuaIsChunkThread(lua_State* state)
+{
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kChunkThreads) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        return false;
+    }
+    lua_pushthread(state);
+    const bool chunk = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 2);
+    return chunk;
+}
 
 bool LuaIsPauseYield(lua_State* state, int results)
 {

@@ -32,6 +32,8 @@ void LuaSuspendForWait(ScriptContext& context, bool (*again)(ScriptContext&));
 void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context);
 // A called script function paused: on resume, once it has finished, its value is the call's result.
 void LuaSuspendForCall(lua_State* state, ScriptContext& context);
+// Whether the thread runs a gathered chunk: to the script's own code it is the main thread.
+bool LuaIsChunkThread(lua_State* state);
 // Whether the values on top of the thread are what a pause yields.
 bool LuaIsPauseYield(lua_State* state, int results);
 // Yields the pause on from a coroutine a script resumed; on resume again(state) continues.

@@ -237,6 +237,19 @@ local ok, err = pcall(function() error({ code = 5 }) end)
 say(ok, type(err), err.code)
 local co = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end)
 say(co(1), co(5))
+-- the script's own code runs on the main thread, and a coroutine sees itself
+local main, isMain = coroutine.running()
+say(type(main), isMain, coroutine.isyieldable(), coroutine.status(main))
+for i = 1, 1 do
+  local here, hereMain = coroutine.running()
+  say('loop', here == main, hereMain, coroutine.isyieldable(), coroutine.status(here))
+end
+local inner = coroutine.wrap(function()
+  local me, meMain = coroutine.running()
+  say('inner', me == main, meMain, coroutine.isyieldable(), coroutine.status(me), coroutine.status(main))
+end)
+inner()
+say(pcall(coroutine.yield, 1))
 )LUA";
 
 const char* const kDkjsonCalls = R"LUA(
@@ -380,4 +393,17 @@ TEST(LuaPrograms, OsExitQuitsThePlayer)
     EXPECT_EQ(result.log.find("App [Info] never"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("Quitting application."), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("Lua error"), std::string::npos) << result.log;
+}
+
+// The rows before a line the rewriter cannot read run, and the error naming that line is logged once for the run,
+// however often a pause in those rows makes the run go on.
+TEST(LuaPrograms, AScriptThatCannotBeReadLogsItsErrorOncePerRun)
+{
+    const std::string start = "for i = 1, 3 do\n  " + Say("'step ' .. i") + "\n  Root.Delay(Root.Time(0))\nend\n"
+        + "rawset(_G, 'Done', 1)\nlocal broken = (1 +\n";
+    QenResult result = RunProject(Function("Start", start));
+    EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
+    EXPECT_EQ(MissingInOrder(result.log, { "App [Info] step 1", "App [Info] step 2", "App [Info] step 3" }), "")
+        << result.log;
+    EXPECT_EQ(Count(result.log, "Error reading script App.Start, line 7"), 1u) << result.log;
 }
