@@ -191,6 +191,10 @@ def rows(bench):
         "while": ("resumable while loop, one construct per line (anchor: lua5.3, loop variable global)", 3.0, [
             ("pass", "ns", lambda: bench.lua_case("while", WHILE_PASSES),
              lambda: lua_loop("", "n = 0\nwhile n < {N} do\nn = n + 1\nend", WHILE_PASSES))]),
+        "for": ("numeric for loop over a body of several lines, gathered into one chunk (anchor: lua5.3, the script's "
+                "locals global)", 1.2, [
+            ("pass", "ns", lambda: bench.lua_case("for", WHILE_PASSES),
+             lambda: lua_loop("", "s, t = 0, 0\nfor i = 1, {N} do\n  s = s + i\n  t = t + 1\nend", WHILE_PASSES))]),
         "xml": ("XML write/read, one object with two 100k-element number arrays (anchor: Python xml.etree)", 3.0, [
             ("write+read", "s", lambda: bench.xml_player(), lambda: bench.xml_python())]),
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
@@ -233,7 +237,7 @@ def rows(bench):
     }
 
 
-ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,xml,zlib,glue,children"
+ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,for,xml,zlib,glue,children"
 
 
 def main():
