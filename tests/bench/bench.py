@@ -206,7 +206,7 @@ def rows(bench):
                    "its first argument)", 1.0, [
             ("method call", "ns", lambda: bench.lua_case("method"), lambda: bench.lua_case("checked"))]),
         "sprites": ("sprites at 60 fps, 32x32 disc at seeded places on 800x600 (scripts/bench-sprites; anchor: LOVE "
-                    "love.graphics.draw)", 1.0, []),
+                    "love.graphics.draw; limit: one batched upload and draw call a frame in C)", 1.0, []),
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
                 "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 2.0, [
             ("round trip", "ms", lambda: bench.rpc_player(), lambda: bench.rpc_anchor())]),
@@ -313,8 +313,9 @@ def main():
 
 
 def print_sprites(counts):
-    """Sprites drawn at 60 fps: more is better, so the ratio is the player's count over LOVE's."""
-    images, holograms, theirs = counts
+    """Sprites drawn at 60 fps: more is better, so the ratio is the player's count over LOVE's; beside it the player's
+    share of the limit, the count one batched draw a frame reaches."""
+    images, holograms, theirs, limit = counts
     for label, ours in (("one image draw each", images), ("one hologram each", holograms)):
         line = "  %-28s player %10s" % (label, "failed" if ours is None else "%d" % ours)
         if theirs:
@@ -323,6 +324,10 @@ def print_sprites(counts):
                                                         "  meets goal" if ratio >= 1.0 else "  BELOW GOAL")
         else:
             line += "   anchor missing (love could not be installed)"
+        if limit:
+            line += "   limit %d, share %3.0f%%" % (limit, 100.0 * (ours or 0) / limit)
+        else:
+            line += "   limit failed"
         print(line)
 
 

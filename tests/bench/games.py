@@ -410,11 +410,12 @@ class Games:
                      for count in BOX_COUNTS)
 
     def sprites(self, jobs):
-        """One run of scripts/bench-sprites on the same build: (images, holograms, LOVE) sprite counts at 60 fps."""
+        """One run of scripts/bench-sprites on the same build: (images, holograms, LOVE, the batched limit) sprite
+        counts at 60 fps."""
         done = subprocess.run([os.path.join(SOURCE, "scripts", "bench-sprites"), "-j", str(jobs), self.build],
                               capture_output=True, text=True, timeout=3600)
         line = done.stdout.strip().splitlines()[-1] if done.stdout.strip() else ""
-        found = re.search(r"images (\S+) .*holograms (\S+) .*LOVE (\S+)", line)
+        found = re.search(r"images (\S+) .*holograms (\S+) .*LOVE (\S+) +limit (\S+)", line)
         if not found:
             raise RuntimeError("scripts/bench-sprites printed no result:\n" + done.stderr[-600:])
         return tuple(float(v) if re.fullmatch(r"[\d.]+", v) else None for v in found.groups())

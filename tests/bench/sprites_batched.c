@@ -62,8 +62,8 @@ static GLuint load_texture(const char* path)
     GLuint texture;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)image.width, (GLsizei)image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-        pixels);
+    glTexImage2D(
+        GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)image.width, (GLsizei)image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -74,9 +74,9 @@ static GLuint load_texture(const char* path)
 
 static Window open_window(Display* display, GLXContext* context)
 {
-    static const int config_attributes[] = { GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-        GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16,
-        GLX_DOUBLEBUFFER, True, None };
+    static const int config_attributes[]
+        = { GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8,
+              GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, True, None };
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), config_attributes, &count);
     if (!configs || count == 0)
@@ -223,8 +223,8 @@ int main(int argc, char** argv)
                 GLuint quad[6] = { base, base + 1, base + 2, base + 2, base + 1, base + 3 };
                 memcpy(list + i * 6, quad, sizeof quad);
             }
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, index_capacity * 6 * (GLsizeiptr)sizeof(GLuint), list,
-                GL_STATIC_DRAW);
+            glBufferData(
+                GL_ELEMENT_ARRAY_BUFFER, index_capacity * 6 * (GLsizeiptr)sizeof(GLuint), list, GL_STATIC_DRAW);
             free(list);
         }
         // The batch a sprite renderer builds each frame: four corners per sprite, one upload, one draw.
