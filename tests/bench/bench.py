@@ -25,16 +25,15 @@ TIME = "/usr/bin/time"
 PASSES = 2_000_000
 WHILE_PASSES = 1_000_000
 
-# LOVE with every module the example does not use turned off, as the player loads only the modules a package lists.
+# LOVE with every module the example does not use turned off, as the player loads only the modules a package lists:
+# only the event module stays, for love.event.quit. The keyboard and mouse modules would open the video subsystem,
+# which connects to any X display it finds.
 LOVE_CONF = """function love.conf(t)
     t.window = false
-    t.modules.window = false
-    t.modules.graphics = false
-    t.modules.audio = false
-    t.modules.sound = false
-    t.modules.joystick = false
-    t.modules.physics = false
-    t.modules.video = false
+    for _, name in ipairs({ "window", "graphics", "audio", "sound", "joystick", "physics", "video", "keyboard",
+                            "mouse", "touch", "font", "image", "thread", "system", "math", "data", "timer" }) do
+        t.modules[name] = false
+    end
 end
 """
 LOVE_MAIN = "function love.load() love.event.quit() end\n"
@@ -54,7 +53,13 @@ def lua_loop(setup, body, passes):
     return float(run(["lua5.3", "-e", chunk]))
 
 
-def start_to_exit(command, cwd):
+def headless():
+    """The environment of the rows without a window: no display to connect to, whatever rows ran before."""
+    return {name: value for name, value in os.environ.items()
+            if name not in ("DISPLAY", "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE", "vblank_mode")}
+
+
+def start_to_exit(command, cwd, env=None):
     """Wall seconds from spawn to exit and the child's peak RSS in MiB.
 
     The peak comes from GNU time, which starts the program from its own small process: a program started straight
@@ -62,7 +67,7 @@ def start_to_exit(command, cwd):
     to the program it executes."""
     with tempfile.NamedTemporaryFile(prefix="qen-bench-rss-") as peak:
         start = time.monotonic()
-        done = subprocess.run([TIME, "-f", "%M", "-o", peak.name] + command, cwd=cwd,
+        done = subprocess.run([TIME, "-f", "%M", "-o", peak.name] + command, cwd=cwd, env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         elapsed = time.monotonic() - start
         if done.returncode != 0:
@@ -117,11 +122,13 @@ class Bench:
         return float(run([self.tool("qen_bench_lua"), name, str(passes)]))
 
     # Each row: a list of (label, player function, anchor function) measures, with units.
+    # Both sides without a display: a program that opens no window pays nothing for one.
     def startup_player(self):
-        return start_to_exit([os.path.join(self.build, "qen")], os.path.join(self.build, "examples", "hello"))
+        return start_to_exit([os.path.join(self.build, "qen")], os.path.join(self.build, "examples", "hello"),
+                             headless())
 
     def startup_love(self):
-        return start_to_exit([self.love, self.love_game], self.work)
+        return start_to_exit([self.love, self.love_game], self.work, headless())
 
     def children(self, name, make, add):
         """Processor seconds of CHILD_ADDS adds in the player, measured by the project's script itself."""

@@ -98,6 +98,18 @@ LOVE_WINDOW_CONF = """function love.conf(t)
 end
 """
 
+# The first frame's LOVE: a window and graphics, every module the player's package has no counterpart for off.
+LOVE_FIRST_CONF = """function love.conf(t)
+  t.window.width = 800
+  t.window.height = 600
+  t.window.vsync = 0
+  t.window.title = "Frame"
+  for _, name in ipairs({ "audio", "sound", "joystick", "physics", "video", "touch", "thread" }) do
+    t.modules[name] = false
+  end
+end
+"""
+
 LOVE_HEADLESS_CONF = """function love.conf(t)
   t.window = false
   t.modules.window = false
@@ -234,10 +246,10 @@ end
 """ % (", ".join(str(c) for c in BOX_COUNTS), STEPS, STEPS)
 
 
-def start_display():
-    """One X server for every game row, with a window manager; its number comes back through -displayfd. Without a
-    window manager no window ever has the input focus, and the player paces a window-less (background) application's
-    ticks with a sleep each, which a game on a desktop never sees."""
+def start_display(managed=True):
+    """An X server, with a window manager unless managed is False; its number comes back through -displayfd. Without
+    a window manager no window ever has the input focus, and the player paces a window-less (background)
+    application's ticks with a sleep each, which a game on a desktop never sees."""
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                               pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -250,7 +262,7 @@ def start_display():
         number += chunk
     os.close(read)
     display = ":" + number.decode().strip()
-    manager = start_window_manager(display)
+    manager = start_window_manager(display) if managed else None
     return Display(server, manager), display
 
 
@@ -298,18 +310,31 @@ class Games:
         self.start_to_exit = start_to_exit
         self.love = shutil.which("love")
         self.server = None
+        self.display = None
+        self.bare_server = None
+        self.bare_display = None
         self.packages = {}
 
     def environment(self, **extra):
+        """The game rows' environment: the display with its window manager and Mesa's software renderer. The
+        process's own environment stays as it was, so that the rows without a window never see the display."""
         if self.server is None:
-            self.server, display = start_display()
-            os.environ.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", vblank_mode="0")
-        return dict(os.environ, **extra)
+            self.server, self.display = start_display()
+        return dict(os.environ, DISPLAY=self.display, LIBGL_ALWAYS_SOFTWARE="1", vblank_mode="0", **extra)
+
+    def bare_environment(self):
+        """The first-frame rows' environment: a display of its own without a window manager. A program that quits
+        in its first frame needs no input focus, and under a window manager LOVE's window system layer waits about
+        a tenth of a second for the manager to confirm its window's place and size, which the player does not."""
+        if self.bare_server is None:
+            self.bare_server, self.bare_display = start_display(managed=False)
+        return dict(os.environ, DISPLAY=self.bare_display, LIBGL_ALWAYS_SOFTWARE="1", vblank_mode="0")
 
     def close(self):
-        if self.server:
-            self.server.terminate()
-            self.server.wait()
+        for server in (self.server, self.bare_server):
+            if server:
+                server.terminate()
+                server.wait()
 
     def package(self, name, project, disc=False):
         if name not in self.packages:
@@ -381,14 +406,12 @@ class Games:
     # Start to window, GL context and first frame, then quit: wall seconds and peak RSS.
     def first_frame_player(self):
         package = self.package("first", canvas_project(FIRST_DRAW), disc=True)
-        self.environment()
         folder = os.path.dirname(package)
-        return self.start_to_exit([os.path.join(self.build, "qen")], folder)
+        return self.start_to_exit([os.path.join(self.build, "qen")], folder, self.bare_environment())
 
     def first_frame_love(self):
-        folder = self.love_game("first", LOVE_WINDOW_CONF, LOVE_FIRST_MAIN)
-        self.environment()
-        return self.start_to_exit([self.love, folder], self.work)
+        folder = self.love_game("first", LOVE_FIRST_CONF, LOVE_FIRST_MAIN)
+        return self.start_to_exit([self.love, folder], self.work, self.bare_environment())
 
     # Processor time per Box2D step, in seconds, for each box count.
     def box2d_player(self):
