@@ -98,11 +98,15 @@ LOVE_WINDOW_CONF = """function love.conf(t)
 end
 """
 
-# The first frame's LOVE: a window and graphics, every module the player's package has no counterpart for off.
+# The first frame's LOVE: a window and graphics, every module the player's package has no counterpart for off. Its
+# window is borderless: for a framed window LOVE's window system layer waits about a tenth of a second for the window
+# manager to confirm the frame's place and size, which the player never waits for; without a frame it does not wait,
+# and starts as fast as on a display without a window manager.
 LOVE_FIRST_CONF = """function love.conf(t)
   t.window.width = 800
   t.window.height = 600
   t.window.vsync = 0
+  t.window.borderless = true
   t.window.title = "Frame"
   for _, name in ipairs({ "audio", "sound", "joystick", "physics", "video", "touch", "thread" }) do
     t.modules[name] = false
@@ -246,10 +250,10 @@ end
 """ % (", ".join(str(c) for c in BOX_COUNTS), STEPS, STEPS)
 
 
-def start_display(managed=True):
-    """An X server, with a window manager unless managed is False; its number comes back through -displayfd. Without
-    a window manager no window ever has the input focus, and the player paces a window-less (background)
-    application's ticks with a sleep each, which a game on a desktop never sees."""
+def start_display():
+    """One X server for every game row, with a window manager; its number comes back through -displayfd. Without a
+    window manager no window ever has the input focus, and the player paces a window-less (background) application's
+    ticks with a sleep each, which a game on a desktop never sees."""
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                               pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -262,7 +266,7 @@ def start_display(managed=True):
         number += chunk
     os.close(read)
     display = ":" + number.decode().strip()
-    manager = start_window_manager(display) if managed else None
+    manager = start_window_manager(display)
     return Display(server, manager), display
 
 
@@ -311,8 +315,6 @@ class Games:
         self.love = shutil.which("love")
         self.server = None
         self.display = None
-        self.bare_server = None
-        self.bare_display = None
         self.packages = {}
 
     def environment(self, **extra):
@@ -322,19 +324,10 @@ class Games:
             self.server, self.display = start_display()
         return dict(os.environ, DISPLAY=self.display, LIBGL_ALWAYS_SOFTWARE="1", vblank_mode="0", **extra)
 
-    def bare_environment(self):
-        """The first-frame rows' environment: a display of its own without a window manager. A program that quits
-        in its first frame needs no input focus, and under a window manager LOVE's window system layer waits about
-        a tenth of a second for the manager to confirm its window's place and size, which the player does not."""
-        if self.bare_server is None:
-            self.bare_server, self.bare_display = start_display(managed=False)
-        return dict(os.environ, DISPLAY=self.bare_display, LIBGL_ALWAYS_SOFTWARE="1", vblank_mode="0")
-
     def close(self):
-        for server in (self.server, self.bare_server):
-            if server:
-                server.terminate()
-                server.wait()
+        if self.server:
+            self.server.terminate()
+            self.server.wait()
 
     def package(self, name, project, disc=False):
         if name not in self.packages:
@@ -407,11 +400,11 @@ class Games:
     def first_frame_player(self):
         package = self.package("first", canvas_project(FIRST_DRAW), disc=True)
         folder = os.path.dirname(package)
-        return self.start_to_exit([os.path.join(self.build, "qen")], folder, self.bare_environment())
+        return self.start_to_exit([os.path.join(self.build, "qen")], folder, self.environment())
 
     def first_frame_love(self):
         folder = self.love_game("first", LOVE_FIRST_CONF, LOVE_FIRST_MAIN)
-        return self.start_to_exit([self.love, folder], self.work, self.bare_environment())
+        return self.start_to_exit([self.love, folder], self.work, self.environment())
 
     # Processor time per Box2D step, in seconds, for each box count.
     def box2d_player(self):
