@@ -186,8 +186,8 @@ def rows(bench):
     love = lambda measure: measure if bench.love else "missing"
     math_abs = lambda: lua_loop("local f = math.abs", "for i = 1, {N} do local v = f(1) end", PASSES)
     return {
-        "startup": ("start to exit, examples/hello packed (anchor: LOVE without window and with only the modules the "
-                    "example uses, quits in love.load)", 1.0, [
+        "startup": ("start to exit, examples/hello packed, both without a display (anchor: LOVE without window and "
+                    "with only the modules the example uses, quits in love.load)", 1.0, [
             ("time", "ms", lambda: bench.startup_player(), (lambda: bench.startup_love()) if bench.love else "missing"),
         ]),
         "call": ("Lua->native call through the glue, Root.SystemInfo.ScaleDpi in a local (anchor: lua5.3 math.abs)",
@@ -228,7 +228,7 @@ def rows(bench):
              None),
         ]),
         "firstframe": ("start to window, GL context and first frame, then quit (anchor: LOVE quitting in its first "
-                       "love.draw)", 1.0, [
+                       "love.draw, its window borderless)", 1.0, [
             ("time", "ms", lambda: bench.games.first_frame_player(), love(lambda: bench.games.first_frame_love())),
         ]),
         "box2d": ("Box2D step of falling 20-unit boxes at 8/8 iterations, processor time per 1/60 s step (anchor: a "
