@@ -7,6 +7,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/StreamMemory.h"
+#include "Base/Diagnostics.h"
 #include "Base/LogCore.h"
 #include "Base/LogFront.h"
 #include "Base/SerialStreamWrite.h"
@@ -222,15 +223,19 @@ void Log::Func_Start()
     Timestamp = QEN::TimeStamp(QEN::GetUnixTime());
     LogFilename = Filesystem::Func_GetAbsolutePath("Logs/" + Tag + "." + Timestamp + ".log");
     // A second start opens a new file; the earlier one is closed rather than leaked.
-    if (s_File)
+    if (s_File) {
+        QEN::SetCrashLogFile(nullptr);
         std::fclose(s_File);
+    }
     s_File = std::fopen(LogFilename.c_str(), "a+");
+    QEN::SetCrashLogFile(s_File);
 }
 
 void Log::Func_End()
 {
     auto lock = QEN::LogFront::Lock();
     if (s_File) {
+        QEN::SetCrashLogFile(nullptr);
         std::fflush(s_File);
         std::fclose(s_File);
         s_File = nullptr;
