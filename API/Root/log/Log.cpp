@@ -128,7 +128,7 @@ void RunCallbacks(const LogEntry& entry)
         if (answer)
             continue;
         QEN::AbortRunningEngine();
-        Func_Quit();
+        Log::RequestQuit();
     }
 }
 
@@ -278,6 +278,28 @@ void Log::SetEntryCaller(const QEN::StrongPtr<APINode>& function, EntryCaller ca
     g_entryFunction = function;
     g_entryStreamCaller = function && caller ? function->ScripterCaller : nullptr;
     g_entryCaller = function ? caller : nullptr;
+}
+
+void Log::RequestQuit()
+{
+    if (s_QuitAtIdle)
+        s_QuitPending = true;
+    else
+        Func_Quit();
+}
+
+void Log::SetQuitAtIdle(bool atIdle)
+{
+    s_QuitAtIdle = atIdle;
+}
+
+bool Log::RunPendingQuit()
+{
+    if (!s_QuitPending)
+        return false;
+    s_QuitPending = false;
+    Func_Quit();
+    return true;
 }
 
 void Log::Install()
