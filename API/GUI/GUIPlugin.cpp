@@ -145,7 +145,7 @@ Toolkit::gui_message_answer ShowBox(const Root::LogEntry& entry, Toolkit::gui_me
 void QuitFromBox()
 {
     QEN::AbortRunningEngine();
-    Root::Func_Quit();
+    Root::Log::RequestQuit();
 }
 
 // The log calls "GUI.LogCallback" through its stream: one entry, written by the stream serializer.
