@@ -61,13 +61,13 @@ TEST(LogBoxCancel, CancelOnAnErrorBoxRaisedInACanvasDrawEndsTheRunWithoutAFatal)
     if (!box.empty()) {
         WaitForSteadyGeometry(box, 10);
         // The focus starts on OK; Cancel is the button before it.
-        Xdo("windowactivate --sync " + box);
-        Xdo("key --window " + box + " shift+Tab");
-        Xdo("key --window " + box + " Return");
+        Xdo("windowfocus --sync " + box);
+        Xdo("key shift+Tab");
+        Xdo("key Return");
     }
     const bool ended = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    ASSERT_TRUE(ended) << "the player did not end after Cancel";
     const QenResult result = run.get();
+    ASSERT_TRUE(ended) << "the player did not end after Cancel\n" << result.log << result.err;
     EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
     EXPECT_EQ(MissingInOrder(result.log, { "App [Error] draw failed", "Engine [Info] Quitting application." }), "")
         << result.log;

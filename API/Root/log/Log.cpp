@@ -282,6 +282,9 @@ void Log::SetEntryCaller(const QEN::StrongPtr<APINode>& function, EntryCaller ca
 
 void Log::RequestQuit()
 {
+    // The quit's own message passes through the callbacks too.
+    if (Get_QuitRequested())
+        return;
     if (s_QuitAtIdle)
         s_QuitPending = true;
     else
