@@ -134,8 +134,10 @@ void GiveAppNodeChildren(Engine& engine, const Root::Project& project)
 
 void OnIdleFrame()
 {
+    // A pass nested in a callback of this one (a script's DoEvents) leaves a pending quit to the outermost pass.
     if (Root::Log::RunPendingQuit())
         return;
+    const Root::Log::QuitHold hold;
     Root::SystemInfo::Tick();
     if (!gProject)
         return;

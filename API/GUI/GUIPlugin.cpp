@@ -270,6 +270,8 @@ void Quit()
 
 void PumpEvents()
 {
+    // The events and the idle pass run here are nested in whatever pumps: a quit they ask for waits until it returns.
+    const Root::Log::QuitHold hold;
     Toolkit::gui_app::process_events();
     Root::SystemInfo::s_RemovedWaitCallbacks = true;
 }

@@ -298,7 +298,7 @@ void Log::SetQuitAtIdle(bool atIdle)
 
 bool Log::RunPendingQuit()
 {
-    if (!s_QuitPending)
+    if (!s_QuitPending || s_QuitHolds > 0)
         return false;
     s_QuitPending = false;
     Func_Quit();

@@ -423,6 +423,18 @@ TEST_F(RootLog, InsideTheMainLoopAFalseAnswerEndsTheRunAtTheIdlePass)
             };
             check(engine.mQuitting, "the running engine stops its scripts");
             check(!Root::Get_QuitRequested(), "no quit under the code that logged");
+            check(Log::Get_QuitPending(), "pending");
+            {
+                // An idle pass nested in a callback that pumps the events, in two levels.
+                const Log::QuitHold outer;
+                const Log::QuitHold inner;
+                check(!Log::RunPendingQuit(), "no quit in a nested idle pass");
+            }
+            {
+                const Log::QuitHold outer;
+                check(!Log::RunPendingQuit(), "no quit while one callback still runs");
+            }
+            check(!Root::Get_QuitRequested(), "still no quit inside the callbacks");
             check(Log::RunPendingQuit(), "the idle pass quits");
             check(Root::Get_QuitRequested(), "quit after the idle pass");
             check(!Log::RunPendingQuit(), "once");
