@@ -178,7 +178,7 @@ void AddCrashMegabytes(uint64_t bytes, Platform::FixedText& text)
     text.Add(" MB");
 }
 
-void HandleFatalException(uint32_t exceptionCode)
+QEN_CRASH_PATH void HandleFatalException(uint32_t exceptionCode)
 {
     // The stack is dumped here, once: the stop below does not dump it again.
     gDumpStackOnExit = false;
@@ -221,7 +221,7 @@ int RunGuarded(int (*run)(void* context), void* context)
 {
     if (gDebuggerAttached)
         return run(context);
-    Platform::InstallCrashHandler([](uint32_t code) { HandleFatalException(code); });
+    Platform::InstallCrashHandler(&HandleFatalException);
     const int result = run(context);
     Platform::RemoveCrashHandler();
     return result;

@@ -101,7 +101,7 @@ long CurrentThread()
     return long(syscall(SYS_gettid));
 }
 
-void OnCrashSignal(int signalNumber, siginfo_t* info, void* context)
+QEN_CRASH_PATH void OnCrashSignal(int signalNumber, siginfo_t* info, void* context)
 {
     long expected = 0;
     if (!g_crashThread.compare_exchange_strong(expected, CurrentThread())) {
@@ -544,7 +544,7 @@ int StreamDescriptor(std::FILE* stream)
     return stream ? fileno(stream) : -1;
 }
 
-void ExitNow(int code)
+QEN_CRASH_PATH void ExitNow(int code)
 {
     _exit(code);
 }

@@ -2,6 +2,15 @@
 // memory counters, stack traces and crash signals.
 #pragma once
 
+// The crash path runs on the alternate signal stack, where the address sanitizer's bookkeeping before a call that does
+// not return reads the thread's stack bounds through the heap: a fault inside the allocator would wait there on its
+// lock. The functions of that path go without the sanitizer's checks.
+#if defined(__clang__) || defined(__GNUC__)
+#define QEN_CRASH_PATH __attribute__((no_sanitize("address")))
+#else
+#define QEN_CRASH_PATH
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
