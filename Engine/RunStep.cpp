@@ -113,12 +113,16 @@ void RunApp(void (*appNodeReady)())
     project->Register(true);
     LogVerbose("Displaying user interface.");
     // The plain main loop: the toolkit's message loop takes its place once a user interface has started.
+    // Inside the loop a log callback's false answer ends the run at the next idle pass, not under the running draw.
+    Root::Log::SetQuitAtIdle(true);
     if (void (*runMainLoop)(void (*)()) = GetEngineHooks().RunMainLoop) {
         runMainLoop(&OnIdleFrame);
-        return;
+    } else {
+        while (!Root::Get_QuitRequested())
+            OnIdleFrame();
     }
-    while (!Root::Get_QuitRequested())
-        OnIdleFrame();
+    Root::Log::SetQuitAtIdle(false);
+    Root::Log::RunPendingQuit();
 }
 
 void GiveAppNodeChildren(Engine& engine, const Root::Project& project)
@@ -130,6 +134,10 @@ void GiveAppNodeChildren(Engine& engine, const Root::Project& project)
 
 void OnIdleFrame()
 {
+    // A pass nested in a callback of this one (a script's DoEvents) leaves a pending quit to the outermost pass.
+    if (Root::Log::RunPendingQuit())
+        return;
+    const Root::Log::QuitHold hold;
     Root::SystemInfo::Tick();
     if (!gProject)
         return;

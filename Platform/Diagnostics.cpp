@@ -1,10 +1,13 @@
-// Diagnostics over POSIX: /proc/self/status, backtrace, dladdr, the objects' own symbol tables and signal handlers on
-// an alternate stack.
+// Diagnostics over POSIX: /proc/self/status, backtrace, the loader's lock-free object lookup, the objects' own symbol
+// tables and signal handlers on an alternate stack. What the crash handler reaches uses no heap and no lock.
 #include "Platform/Diagnostics.h"
 
 #include "Platform/Sanitizers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +17,13 @@
 #include <elf.h>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <fstream>
 #include <link.h>
-#include <mutex>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
-#include <vector>
 
 namespace Platform {
 
@@ -50,29 +52,73 @@ alignas(16) char g_alternateStack[1 << 18];
 CrashHandler g_handler = nullptr;
 struct sigaction g_previous[kCrashSignalCount];
 bool g_installed = false;
+// The thread handling a fault (0: none) and the faulting instruction.
+std::atomic<long> g_crashThread { 0 };
+uintptr_t g_faultAddress = 0;
 
-// Reads one "Name:   value" line of /proc/self/status; false when it is missing.
-bool ReadStatusField(const char* name, std::string& value)
+// Reads one "Name:   value" field of /proc/self/status into the buffer; false when it is missing.
+bool ReadStatusField(const char* name, char* value, size_t capacity)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
+    char text[8192];
+    const int descriptor = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    size_t size = 0;
+    for (ssize_t count;
+         size < sizeof(text) - 1 && (count = read(descriptor, text + size, sizeof(text) - 1 - size)) > 0;)
+        size += size_t(count);
+    close(descriptor);
+    text[size] = 0;
     const size_t nameLength = std::strlen(name);
-    while (std::getline(status, line)) {
-        if (line.compare(0, nameLength, name) == 0 && line.size() > nameLength && line[nameLength] == ':') {
-            value = line.substr(nameLength + 1);
+    for (const char* line = text; *line;) {
+        const char* next = std::strchr(line, '\n');
+        const size_t length = next ? size_t(next - line) : std::strlen(line);
+        if (length > nameLength && std::strncmp(line, name, nameLength) == 0 && line[nameLength] == ':') {
+            const size_t valueLength = std::min(length - nameLength - 1, capacity - 1);
+            std::memcpy(value, line + nameLength + 1, valueLength);
+            value[valueLength] = 0;
             return true;
         }
+        if (!next)
+            break;
+        line = next + 1;
     }
     return false;
 }
 
-uint64_t KilobytesOf(const std::string& field)
+uint64_t KilobytesOf(const char* field)
 {
-    return std::strtoull(field.c_str(), nullptr, 10) * 1024;
+    uint64_t value = 0;
+    while (*field == ' ' || *field == '\t')
+        ++field;
+    for (; *field >= '0' && *field <= '9'; ++field)
+        value = value * 10 + uint64_t(*field - '0');
+    return value * 1024;
 }
 
-void OnCrashSignal(int signalNumber, siginfo_t* info, void*)
+long CurrentThread()
 {
+    return long(syscall(SYS_gettid));
+}
+
+QEN_CRASH_PATH void OnCrashSignal(int signalNumber, siginfo_t* info, void* context)
+{
+    long expected = 0;
+    if (!g_crashThread.compare_exchange_strong(expected, CurrentThread())) {
+        // A fault inside the handler itself: what it wrote stays, the process ends.
+        if (expected == CurrentThread())
+            _exit(1);
+        // Another thread reports its own fault and ends the process.
+        for (;;)
+            pause();
+    }
+#if defined(__x86_64__)
+    g_faultAddress = context ? uintptr_t(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]) : 0;
+#elif defined(__aarch64__)
+    g_faultAddress = context ? uintptr_t(static_cast<ucontext_t*>(context)->uc_mcontext.pc) : 0;
+#else
+    (void)context;
+#endif
     const uint32_t code = ExceptionCodeOfSignal(signalNumber, info ? info->si_code : 0);
     if (g_handler)
         g_handler(code);
@@ -81,43 +127,27 @@ void OnCrashSignal(int signalNumber, siginfo_t* info, void*)
     raise(signalNumber);
 }
 
-std::string FunctionName(const char* symbol)
-{
-    if (!symbol)
-        return "(function-name not available)";
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
-    if (status != 0 || !demangled)
-        return symbol;
-    std::string name = demangled;
-    std::free(demangled);
-    return name;
-}
-
-// The full symbol table of an object's file, mapped when a frame first needs it: the player exports only what its
-// libraries use, so the loader's table does not name most of its functions. The mapping stays for later dumps.
+// The full symbol table of an object's file (its dynamic table when the file has none): the player exports only
+// what its libraries use, so the loader's table does not name most of its functions.
 struct FileSymbols {
-    std::string path;
+    const void* image = nullptr;
+    size_t imageSize = 0;
     const ElfW(Sym) * symbols = nullptr;
     size_t count = 0;
     const char* names = nullptr;
     size_t namesSize = 0;
 };
 
-constexpr size_t kMostSymbolFiles = 16;
-std::mutex g_symbolFilesLock;
-std::vector<FileSymbols>* g_symbolFiles = nullptr;
-
 bool InFile(uint64_t offset, uint64_t length, size_t size)
 {
     return offset <= size && length <= size - offset;
 }
 
-FileSymbols MapSymbols(const std::string& path)
+// Maps the file with system calls only, so that the crash handler can map a library it has not seen yet.
+FileSymbols MapSymbols(const char* path)
 {
     FileSymbols file;
-    file.path = path;
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return file;
     struct stat status { };
@@ -135,19 +165,23 @@ FileSymbols MapSymbols(const std::string& path)
         && header->e_shentsize == sizeof(ElfW(Shdr))
         && InFile(header->e_shoff, uint64_t(header->e_shnum) * sizeof(ElfW(Shdr)), size);
     const auto* sections = valid ? reinterpret_cast<const ElfW(Shdr)*>(bytes + header->e_shoff) : nullptr;
-    for (size_t i = 0; sections && i < header->e_shnum; ++i) {
-        const ElfW(Shdr)& table = sections[i];
-        if (table.sh_type != SHT_SYMTAB || table.sh_entsize != sizeof(ElfW(Sym)) || table.sh_link >= header->e_shnum)
-            continue;
-        const ElfW(Shdr)& strings = sections[table.sh_link];
-        if (!InFile(table.sh_offset, table.sh_size, size) || !InFile(strings.sh_offset, strings.sh_size, size)
-            || table.sh_offset % alignof(ElfW(Sym)) != 0)
-            break;
-        file.symbols = reinterpret_cast<const ElfW(Sym)*>(bytes + table.sh_offset);
-        file.count = table.sh_size / sizeof(ElfW(Sym));
-        file.names = bytes + strings.sh_offset;
-        file.namesSize = strings.sh_size;
-        return file;
+    for (const uint32_t type : { uint32_t(SHT_SYMTAB), uint32_t(SHT_DYNSYM) }) {
+        for (size_t i = 0; sections && i < header->e_shnum; ++i) {
+            const ElfW(Shdr)& table = sections[i];
+            if (table.sh_type != type || table.sh_entsize != sizeof(ElfW(Sym)) || table.sh_link >= header->e_shnum)
+                continue;
+            const ElfW(Shdr)& strings = sections[table.sh_link];
+            if (!InFile(table.sh_offset, table.sh_size, size) || !InFile(strings.sh_offset, strings.sh_size, size)
+                || table.sh_offset % alignof(ElfW(Sym)) != 0)
+                continue;
+            file.image = image;
+            file.imageSize = size;
+            file.symbols = reinterpret_cast<const ElfW(Sym)*>(bytes + table.sh_offset);
+            file.count = table.sh_size / sizeof(ElfW(Sym));
+            file.names = bytes + strings.sh_offset;
+            file.namesSize = strings.sh_size;
+            return file;
+        }
     }
     munmap(image, size);
     return file;
@@ -168,62 +202,120 @@ const char* NameInFile(const FileSymbols& file, uintptr_t address)
     return nullptr;
 }
 
-// A name from the file of the object holding the address, for a function its dynamic table does not list.
-std::string NameFromSymbolTable(void* address)
+// Mapped tables stay for later walks. A slot is claimed (1) and then published (2) with atomics alone, so the
+// crash handler can read and add slots whatever another thread was doing; a file mapped twice at once only costs a
+// slot.
+struct SymbolSlot {
+    std::atomic<int> state { 0 };
+    char path[512] {};
+    FileSymbols symbols;
+};
+constexpr size_t kSymbolSlots = 64;
+SymbolSlot g_symbolSlots[kSymbolSlots];
+
+// Copies the name of the function at the address in the file into `name`; false when the file does not name it.
+bool NameFromFile(const char* path, uintptr_t address, char* name, size_t capacity)
 {
-    Dl_info info {};
-    link_map* object = nullptr;
-    if (dladdr1(address, &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) == 0 || !object)
-        return {};
-    // The program's own entry has no name.
-    const std::string path = object->l_name && *object->l_name ? object->l_name : "/proc/self/exe";
-    std::lock_guard<std::mutex> lock(g_symbolFilesLock);
-    if (!g_symbolFiles)
-        g_symbolFiles = new std::vector<FileSymbols>();
+    const size_t pathLength = std::strlen(path);
     const FileSymbols* file = nullptr;
-    for (const FileSymbols& known : *g_symbolFiles) {
-        if (known.path == path)
-            file = &known;
+    for (SymbolSlot& slot : g_symbolSlots) {
+        if (slot.state.load(std::memory_order_acquire) == 2 && std::strcmp(slot.path, path) == 0) {
+            file = &slot.symbols;
+            break;
+        }
+    }
+    FileSymbols once;
+    if (!file && pathLength < sizeof(SymbolSlot::path)) {
+        for (SymbolSlot& slot : g_symbolSlots) {
+            int free = 0;
+            if (!slot.state.compare_exchange_strong(free, 1, std::memory_order_acq_rel))
+                continue;
+            std::memcpy(slot.path, path, pathLength + 1);
+            slot.symbols = MapSymbols(path);
+            slot.state.store(2, std::memory_order_release);
+            file = &slot.symbols;
+            break;
+        }
     }
     if (!file) {
-        if (g_symbolFiles->size() >= kMostSymbolFiles)
-            return {};
-        g_symbolFiles->push_back(MapSymbols(path));
-        file = &g_symbolFiles->back();
+        // Every slot taken: mapped for this one name.
+        once = MapSymbols(path);
+        file = &once;
     }
-    const char* name = NameInFile(*file, reinterpret_cast<uintptr_t>(address) - object->l_addr);
-    return name ? name : std::string();
+    const char* found = NameInFile(*file, address);
+    if (found) {
+        const size_t length = std::min(std::strlen(found), capacity - 1);
+        std::memcpy(name, found, length);
+        name[length] = 0;
+    }
+    if (once.image)
+        munmap(const_cast<void*>(once.image), once.imageSize);
+    return found != nullptr;
 }
 
-std::string ModuleName(const char* path)
+// Where the code at an address comes from: its object's file name and its function's name as linked, each empty
+// when unknown. The loader's lookup here takes no lock.
+struct CodeOrigin {
+    char module[512] = "";
+    char function[FixedText::kCapacity] = "";
+};
+
+void FindOrigin(uintptr_t address, CodeOrigin& origin)
 {
-    if (!path || !*path)
-        return "(module-name not available)";
+    dl_find_object found {};
+    if (_dl_find_object(reinterpret_cast<void*>(address), &found) != 0 || !found.dlfo_link_map)
+        return;
+    const link_map* object = found.dlfo_link_map;
+    char path[PATH_MAX];
+    if (object->l_name && *object->l_name) {
+        const size_t length = std::min(std::strlen(object->l_name), sizeof(path) - 1);
+        std::memcpy(path, object->l_name, length);
+        path[length] = 0;
+    } else {
+        // The program's own entry has no name.
+        const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+        if (length <= 0)
+            return;
+        path[length] = 0;
+    }
     const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
+    const char* module = slash ? slash + 1 : path;
+    const size_t moduleLength = std::min(std::strlen(module), sizeof(origin.module) - 1);
+    std::memcpy(origin.module, module, moduleLength);
+    origin.module[moduleLength] = 0;
+    NameFromFile(path, address - object->l_addr, origin.function, sizeof(origin.function));
+}
+
+// "address (module): function\n", with the walker's texts for what is missing. A frame's address is where its call
+// returns to, which for a call that never returns can be the first byte after its function: the byte before it is in
+// the calling instruction. The faulting instruction itself is looked up as it is.
+void AddFrameLine(
+    FixedText& line, void* frame, bool returnAddress, const char* (*rename)(const char*, void*), void* renameContext)
+{
+    CodeOrigin origin;
+    FindOrigin(reinterpret_cast<uintptr_t>(frame) - (returnAddress ? 1 : 0), origin);
+    line.AddAddress(reinterpret_cast<uintptr_t>(frame)).Add(" (");
+    line.Add(*origin.module ? origin.module : "(module-name not available)").Add("): ");
+    if (!*origin.function)
+        line.Add("(function-name not available)");
+    else
+        line.Add(rename ? rename(origin.function, renameContext) : origin.function);
+    line.Add("\n");
 }
 
 } // namespace
 
 void WriteStandardError(const std::string& text)
 {
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = write(STDERR_FILENO, data, left);
-        if (written <= 0)
-            return;
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+    WriteRaw(STDERR_FILENO, text.data(), text.size());
 }
 
 bool IsDebuggerAttached()
 {
-    std::string value;
-    if (!ReadStatusField("TracerPid", value))
+    char value[64];
+    if (!ReadStatusField("TracerPid", value, sizeof(value)))
         return false;
-    return std::strtol(value.c_str(), nullptr, 10) != 0;
+    return std::strtol(value, nullptr, 10) != 0;
 }
 
 void DebugBreak()
@@ -256,9 +348,9 @@ void EndProcess(int code)
 MemoryCounters ReadMemoryCounters()
 {
     MemoryCounters counters;
-    std::string resident;
-    std::string peak;
-    if (ReadStatusField("VmRSS", resident) && ReadStatusField("VmHWM", peak)) {
+    char resident[64];
+    char peak[64];
+    if (ReadStatusField("VmRSS", resident, sizeof(resident)) && ReadStatusField("VmHWM", peak, sizeof(peak))) {
         counters.valid = true;
         counters.residentBytes = KilobytesOf(resident);
         counters.peakResidentBytes = KilobytesOf(peak);
@@ -271,23 +363,41 @@ std::string StackTraceText(int skipFrames)
     void* frames[128];
     const int count = backtrace(frames, 128);
     std::string text;
+    const auto demangle = [](const char* symbol, void* buffer) -> const char* {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
+        if (status != 0 || !demangled)
+            return symbol;
+        *static_cast<std::string*>(buffer) = demangled;
+        std::free(demangled);
+        return static_cast<std::string*>(buffer)->c_str();
+    };
     for (int i = skipFrames + 1; i < count; ++i) {
-        // A frame's address is where its call returns to, which for a call that never returns can be the first byte
-        // after its function: the byte before it is in the calling instruction.
-        void* call = static_cast<char*>(frames[i]) - 1;
-        Dl_info info {};
-        const bool found = dladdr(call, &info) != 0;
-        char address[32];
-        std::snprintf(address, sizeof(address), "%p", frames[i]);
-        text += address;
-        text += " (";
-        text += ModuleName(found ? info.dli_fname : nullptr);
-        text += "): ";
-        const std::string fromFile = found && !info.dli_sname ? NameFromSymbolTable(call) : std::string();
-        text += FunctionName(fromFile.empty() ? (found ? info.dli_sname : nullptr) : fromFile.c_str());
-        text += "\n";
+        FixedText line;
+        std::string demangled;
+        AddFrameLine(line, frames[i], true, demangle, &demangled);
+        text.append(line.Data(), line.Size());
     }
     return text;
+}
+
+void WriteCrashStackTrace(int descriptor)
+{
+    static void* frames[128];
+    const int count = backtrace(frames, 128);
+    // The walk starts in the handler: the fault's own frame follows the signal's.
+    int first = 1;
+    for (int i = 0; i < count && g_faultAddress; ++i) {
+        if (reinterpret_cast<uintptr_t>(frames[i]) == g_faultAddress) {
+            first = i;
+            break;
+        }
+    }
+    for (int i = first; i < count; ++i) {
+        FixedText line;
+        AddFrameLine(line, frames[i], i != first || !g_faultAddress, nullptr, nullptr);
+        WriteRaw(descriptor, line);
+    }
 }
 
 void LoadUnwinder()
@@ -301,8 +411,16 @@ void InstallCrashHandler(CrashHandler handler)
     g_handler = handler;
     if (g_installed)
         return;
-    // Not inside a signal handler: loading the unwinder is no async-signal-safe work.
+    // Not inside a signal handler: loading the unwinder is no async-signal-safe work. The program's own symbol
+    // table is mapped now, so that a crash finds it ready.
     LoadUnwinder();
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    char name[8];
+    if (length > 0) {
+        path[length] = 0;
+        NameFromFile(path, 0, name, sizeof(name));
+    }
 
     stack_t stack {};
     stack.ss_sp = g_alternateStack;
@@ -311,7 +429,8 @@ void InstallCrashHandler(CrashHandler handler)
 
     struct sigaction action { };
     action.sa_sigaction = OnCrashSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    // A fault inside the handler comes back to it, which then ends the process.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < kCrashSignalCount; ++i)
         sigaction(kCrashSignals[i], &action, &g_previous[i]);
@@ -359,6 +478,75 @@ uint32_t ExceptionCodeOfSignal(int signalNumber, int signalCode)
     default:
         return kAccessViolation;
     }
+}
+
+FixedText& FixedText::Add(const char* text, size_t length)
+{
+    const size_t room = kCapacity - m_size;
+    const size_t taken = length < room ? length : room;
+    std::memcpy(m_data + m_size, text, taken);
+    m_size += taken;
+    return *this;
+}
+
+FixedText& FixedText::Add(const char* text)
+{
+    return Add(text, std::strlen(text));
+}
+
+FixedText& FixedText::AddDecimal(uint64_t value)
+{
+    char digits[24];
+    size_t count = 0;
+    do {
+        digits[sizeof(digits) - 1 - count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return Add(digits + sizeof(digits) - count, count);
+}
+
+FixedText& FixedText::AddAddress(uintptr_t value)
+{
+    char digits[2 + 2 * sizeof(uintptr_t)];
+    size_t count = 0;
+    do {
+        digits[sizeof(digits) - 1 - count++] = "0123456789abcdef"[value % 16];
+        value /= 16;
+    } while (value != 0);
+    Add("0x", 2);
+    return Add(digits + sizeof(digits) - count, count);
+}
+
+bool WriteRaw(int descriptor, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(descriptor, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+void FlushStreamIfFree(std::FILE* stream)
+{
+    if (!stream || ftrylockfile(stream) != 0)
+        return;
+    fflush_unlocked(stream);
+    funlockfile(stream);
+}
+
+int StreamDescriptor(std::FILE* stream)
+{
+    return stream ? fileno(stream) : -1;
+}
+
+QEN_CRASH_PATH void ExitNow(int code)
+{
+    _exit(code);
 }
 
 } // namespace Platform

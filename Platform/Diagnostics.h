@@ -2,7 +2,17 @@
 // memory counters, stack traces and crash signals.
 #pragma once
 
+// The crash path runs on the alternate signal stack, where the address sanitizer's bookkeeping before a call that does
+// not return reads the thread's stack bounds through the heap: a fault inside the allocator would wait there on its
+// lock. The functions of that path go without the sanitizer's checks.
+#if defined(__clang__) || defined(__GNUC__)
+#define QEN_CRASH_PATH __attribute__((no_sanitize("address")))
+#else
+#define QEN_CRASH_PATH
+#endif
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace Platform {
@@ -33,7 +43,8 @@ struct MemoryCounters {
     uint64_t peakResidentBytes = 0; // VmHWM
 };
 
-// The resident set and its peak, from /proc/self/status.
+// The resident set and its peak, from /proc/self/status. Reads with system calls into a buffer of its own: safe in
+// the crash handler.
 MemoryCounters ReadMemoryCounters();
 
 // The calling thread's stack, one line per frame, innermost first, skipping `skipFrames` frames
@@ -43,7 +54,9 @@ std::string StackTraceText(int skipFrames);
 // libraries, nothing waits for them.
 void LoadUnwinder();
 
-// Called on the faulting thread, on an alternate stack, with the exception code the signal stands for.
+// Called on the faulting thread, on an alternate stack, with the exception code the signal stands for. The fault may
+// have come inside the allocator or with any lock held: the handler allocates nothing and takes no lock, and writes
+// through the crash-safe calls below.
 using CrashHandler = void (*)(uint32_t exceptionCode);
 
 // Routes SIGSEGV, SIGBUS, SIGILL and SIGFPE to the handler; RemoveCrashHandler restores the previous actions.
@@ -52,5 +65,45 @@ void RemoveCrashHandler();
 
 // The exception code of a fatal signal and its si_code (access violation, illegal instruction, ...).
 uint32_t ExceptionCodeOfSignal(int signalNumber, int signalCode);
+
+// ---- Crash-safe calls: no heap, no locks, system calls only ----
+
+// A text in a buffer of its own; what does not fit is cut.
+class FixedText {
+public:
+    static constexpr size_t kCapacity = 4096;
+    FixedText& Add(const char* text);
+    FixedText& Add(const char* text, size_t length);
+    FixedText& AddDecimal(uint64_t value);
+    // "0x" and lower-case hexadecimal digits, as "%p" writes an address.
+    FixedText& AddAddress(uintptr_t value);
+    const char* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+
+private:
+    char m_data[kCapacity];
+    size_t m_size = 0;
+};
+
+// Writes every byte with write(2); false when the descriptor takes no more.
+bool WriteRaw(int descriptor, const char* data, size_t size);
+inline bool WriteRaw(int descriptor, const FixedText& text)
+{
+    return WriteRaw(descriptor, text.Data(), text.Size());
+}
+
+// The stack of the fault the crash handler is running for, from the faulting instruction outwards, as
+// StackTraceText writes it but with the functions' names as linked (not demangled). Outside the crash handler: the
+// calling thread's stack below the caller.
+void WriteCrashStackTrace(int descriptor);
+
+// Writes out what the stream holds in its buffer when no other thread is writing to it (never waits); the crash
+// handler's lines then follow the stream's in the file.
+void FlushStreamIfFree(std::FILE* stream);
+// The stream's descriptor, or -1.
+int StreamDescriptor(std::FILE* stream);
+
+// Ends the process at once with the code: nothing else runs.
+[[noreturn]] void ExitNow(int code);
 
 } // namespace Platform

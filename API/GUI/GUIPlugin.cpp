@@ -145,7 +145,7 @@ Toolkit::gui_message_answer ShowBox(const Root::LogEntry& entry, Toolkit::gui_me
 void QuitFromBox()
 {
     QEN::AbortRunningEngine();
-    Root::Func_Quit();
+    Root::Log::RequestQuit();
 }
 
 // The log calls "GUI.LogCallback" through its stream: one entry, written by the stream serializer.
@@ -270,6 +270,8 @@ void Quit()
 
 void PumpEvents()
 {
+    // The events and the idle pass run here are nested in whatever pumps: a quit they ask for waits until it returns.
+    const Root::Log::QuitHold hold;
     Toolkit::gui_app::process_events();
     Root::SystemInfo::s_RemovedWaitCallbacks = true;
 }

@@ -7,6 +7,7 @@
 #include "API/GUI/GUIPlugin.h"
 #include "API/GUI/RFImage.h"
 #include "API/GUI/WindowResource.h"
+#include "API/Root/log/Log.h"
 #include "API/Root/project/Project.h"
 #include "API/Root/project/RootConfig.h"
 #include "API/Root/resources/Image.h"
@@ -387,7 +388,8 @@ void Window::Func_Show(const QEN::StrongPtr<Window>& parent, bool wait)
     NativeWindow()->show_window(true, owner);
     if (!wait)
         return;
-    while (Handle && Get_Visible() && !Root::Get_QuitRequested())
+    // A quit asked for meanwhile waits for this wait to end.
+    while (Handle && Get_Visible() && !Root::Get_QuitRequested() && !Root::Log::Get_QuitPending())
         PumpEvents();
 }
 

@@ -10,8 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ::testing::ExitedWithCode;
 
@@ -121,17 +128,145 @@ TEST_F(DiagnosticsDeathTest, FaultInsideTheGuardedRunLogsTheExceptionCode)
         ExitedWithCode(1), "Engine \\[Fatal\\] Exception occurred: 3221225477\n");
 }
 
-TEST_F(DiagnosticsDeathTest, CrashGuardDumpsTheStackOnce)
+namespace {
+
+std::FILE* g_crashLogFile = nullptr;
+
+struct CrashRun {
+    int status = -1;
+    std::string file; // what the crash guard wrote to the log file
+    std::string terminal; // the standard error stream
+};
+
+std::string ReadAll(int descriptor)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            InstallEveryEntryCore();
-            gDebuggerAttached = false;
-            QEN::RunGuarded(TouchProtectedPage, nullptr);
-        },
-        ExitedWithCode(1),
-        "Engine \\[Trace\\] Memory usage: [^\n]*\nEngine \\[Fatal\\] Exception occurred: 3221225477\n$");
+    std::string text;
+    char buffer[4096];
+    for (ssize_t count; (count = read(descriptor, buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, size_t(count));
+    return text;
+}
+
+// Runs the guarded fault in a child whose log file is an unnamed temporary file; `before` runs first in the child.
+CrashRun RunCrashInChild(void (*before)(), int (*run)(void*))
+{
+    CrashRun result;
+    std::FILE* file = std::tmpfile();
+    g_crashLogFile = file;
+    int errorPipe[2];
+    if (!file || pipe(errorPipe) != 0)
+        return result;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(errorPipe[0]);
+        dup2(errorPipe[1], STDERR_FILENO);
+        close(errorPipe[1]);
+        gDebuggerAttached = false;
+        if (before)
+            before();
+        QEN::SetCrashLogFile(file);
+        QEN::RunGuarded(run, nullptr);
+        _exit(99);
+    }
+    close(errorPipe[1]);
+    result.terminal = ReadAll(errorPipe[0]);
+    close(errorPipe[0]);
+    waitpid(child, &result.status, 0);
+    std::rewind(file);
+    result.file = ReadAll(fileno(file));
+    std::fclose(file);
+    return result;
+}
+
+int FaultWithTheLogBuffered(void*)
+{
+    // A line the log file's buffer still holds when the fault comes.
+    std::fputs("buffered line\n", g_crashLogFile);
+    return TouchProtectedPage(nullptr);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+// The crash guard writes the log file's lines itself (the fault may have come inside the allocator): one stack entry
+// whose first frame is the faulting function, the memory line, the exception; the terminal gets the Fatal line. The
+// log core sees none of them.
+TEST(Diagnostics, CrashGuardWritesTheStackOnceThenTheMemoryLineAndTheException)
+{
+    const CrashRun run = RunCrashInChild(InstallEveryEntryCore, FaultWithTheLogBuffered);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.terminal, "Engine [Fatal] Exception occurred: 3221225477\n");
+    const std::vector<std::string> lines = Lines(run.file);
+    ASSERT_GE(lines.size(), 6u) << run.file;
+    EXPECT_EQ(lines[0], "buffered line");
+    const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2}\\.[0-9]{2}-[0-9]{2}-[0-9]{2} ");
+    const std::regex frame("0x[0-9a-f]+ \\([^()]+\\): .+");
+    // The entry's first line holds the faulting function's frame.
+    const std::string verbose = "Engine [Verbose] ";
+    ASSERT_TRUE(std::regex_search(lines[1], stamp)) << lines[1];
+    ASSERT_EQ(lines[1].substr(20, verbose.size()), verbose) << lines[1];
+    const std::string first = lines[1].substr(20 + verbose.size());
+    EXPECT_TRUE(std::regex_match(first, frame)) << first;
+    EXPECT_NE(first.find("TouchProtectedPage"), std::string::npos) << run.file;
+    size_t at = 2;
+    for (; at < lines.size() && !lines[at].empty(); ++at)
+        EXPECT_TRUE(std::regex_match(lines[at], frame)) << lines[at];
+    EXPECT_NE(run.file.find("RunGuarded"), std::string::npos) << run.file;
+    // The entry's text ends with a line feed, as the walker's text does; then the two lines.
+    ASSERT_EQ(lines.size(), at + 3) << run.file;
+    EXPECT_TRUE(std::regex_match(
+        lines[at + 1], std::regex("[0-9.-]{19} Engine \\[Trace\\] Memory usage: [0-9.]+ MB / [0-9.]+ MB")))
+        << lines[at + 1];
+    EXPECT_TRUE(
+        std::regex_match(lines[at + 2], std::regex("[0-9.-]{19} Engine \\[Fatal\\] Exception occurred: 3221225477")))
+        << lines[at + 2];
+    EXPECT_EQ(run.file.find("Verbose", run.file.find("Verbose") + 1), std::string::npos) << run.file;
+}
+
+// Without a log file the terminal's line is all there is.
+TEST(Diagnostics, CrashGuardWithoutALogFileWritesTheTerminalLineOnly)
+{
+    const CrashRun run = RunCrashInChild(nullptr, TouchProtectedPage);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.terminal, "Engine [Fatal] Exception occurred: 3221225477\n");
+}
+
+// The stamp and the megabytes as the log's own formatting writes them, from the C library's calendar and printf.
+TEST(Diagnostics, CrashLinesFormatStampsAndMegabytesAsTheLogDoes)
+{
+    const int64_t times[]
+        = { 0, 59, 86399, 86400, 951782400, 951868799, 1709210096, 4102444800, 253402300799, -1, -86401 };
+    for (int64_t time : times) {
+        SCOPED_TRACE(time);
+        char stamp[20];
+        QEN::CrashTimeStamp(time, stamp);
+        std::tm calendar {};
+        const time_t value = time_t(time);
+        ASSERT_NE(gmtime_r(&value, &calendar), nullptr);
+        char expected[32];
+        std::strftime(expected, sizeof(expected), "%Y-%m-%d.%H-%M-%S", &calendar);
+        EXPECT_EQ(std::string(stamp, 19), expected);
+        EXPECT_EQ(stamp[19], 0);
+    }
+    for (uint64_t bytes :
+        { uint64_t(0), uint64_t(1024), uint64_t(12500000), uint64_t(12340000), uint64_t(12000000), uint64_t(1234567),
+            uint64_t(1235000), uint64_t(4096) * 1000, uint64_t(987654) * 1024, uint64_t(1) << 40 }) {
+        SCOPED_TRACE(bytes);
+        Platform::FixedText text;
+        QEN::AddCrashMegabytes(bytes, text);
+        EXPECT_EQ(std::string(text.Data(), text.Size()), QEN::FormatMegabytes(bytes));
+    }
 }
 
 TEST(Diagnostics, GuardedRunReturnsTheRunsResult)

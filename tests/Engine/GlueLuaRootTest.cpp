@@ -20,6 +20,7 @@
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
 #include "ResumableTestSupport.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -319,7 +320,8 @@ TEST_F(GlueLuaRoot, MembersWithScriptFormsOfTheirNatives)
           ".. tostring(Root.ScriptNode.FindID(null, c, 1) == c)",
             "0 true false" },
     });
-    const String path = ::testing::TempDir() + "glue_stream_file.bin";
+    const QENTest::TempFolder folder;
+    const String path = folder.File("glue_stream_file.bin");
     EXPECT_EQ(Eval("local f = Root.StreamFile._New() local opened = f:Open('" + path
                   + "', 1) f:WriteInt(42) f:Close() "
                     "f:Open('"

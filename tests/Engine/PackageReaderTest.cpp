@@ -3,6 +3,7 @@
 
 #include "API/Root/project/Package.h"
 #include "Base/LogCapture.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,8 @@ TEST_F(PackageReader, SplitEntryIsAFatalStop)
 TEST(PackageReaderWithoutPackage, ReadsFilesFromTheWorkingFolder)
 {
     QEN::gPackage = nullptr;
-    const fs::path file = fs::temp_directory_path() / "qen-plain-entry.xml";
+    const QENTest::TempFolder folder;
+    const fs::path file = folder.File("qen-plain-entry.xml");
     std::ofstream(file, std::ios::binary) << "<Plugins/>";
     EXPECT_EQ(QEN::FindPlainPackageEntry(file.string()), "<Plugins/>");
     fs::remove(file);

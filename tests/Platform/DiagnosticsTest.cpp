@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -168,4 +169,73 @@ TEST(Diagnostics, EndProcessFlushesTheStreamsAndSkipsTheTeardown)
 #else
     EXPECT_EQ(out, "left in the buffer\n");
 #endif
+}
+
+// The faulting function: the crash walk's first frame.
+extern "C" [[gnu::noinline, gnu::visibility("hidden")]] int QenTestFaultHere(volatile int* page)
+{
+    *page = 1;
+    return *page;
+}
+
+namespace {
+
+void FaultAndWriteTheCrashStack()
+{
+    Platform::InstallCrashHandler([](uint32_t code) {
+        Platform::FixedText line;
+        line.Add("code ").AddDecimal(code).Add("\n");
+        Platform::WriteRaw(STDOUT_FILENO, line);
+        Platform::WriteCrashStackTrace(STDOUT_FILENO);
+        Platform::ExitNow(1);
+    });
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    QenTestFaultHere(static_cast<volatile int*>(page));
+}
+
+} // namespace
+
+// The crash walk starts at the faulting instruction and names functions from the files' own tables, as linked.
+TEST(Diagnostics, CrashStackStartsAtTheFaultWithLinkedNames)
+{
+    const auto [status, out] = RunInChild(FaultAndWriteTheCrashStack);
+    ASSERT_TRUE(WIFEXITED(status)) << status << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::istringstream lines(out);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "code 3221225477");
+    const std::regex frame(R"(0x[0-9a-f]+ \([^()]+\): .+)");
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_TRUE(line.ends_with(" (platform_diagnostics): QenTestFaultHere")) << out;
+    int count = 1;
+    while (std::getline(lines, line)) {
+        EXPECT_TRUE(std::regex_match(line, frame)) << line;
+        ++count;
+    }
+    EXPECT_GT(count, 2);
+    // The caller, in the file's anonymous namespace, under its linked name.
+    EXPECT_NE(out.find("_ZN12_GLOBAL__N_126FaultAndWriteTheCrashStackEv"), std::string::npos) << out;
+}
+
+TEST(Diagnostics, FixedTextWritesNumbersAndAddressesAsPrintfAndCutsAtItsCapacity)
+{
+    for (uint64_t value : { uint64_t(0), uint64_t(7), uint64_t(3221225477), UINT64_MAX }) {
+        Platform::FixedText text;
+        text.AddDecimal(value);
+        EXPECT_EQ(std::string(text.Data(), text.Size()), std::to_string(value));
+    }
+    for (uintptr_t value : { uintptr_t(1), uintptr_t(0x7f12abcdef01), UINTPTR_MAX }) {
+        Platform::FixedText text;
+        text.AddAddress(value);
+        char expected[32];
+        std::snprintf(expected, sizeof(expected), "%p", reinterpret_cast<void*>(value));
+        EXPECT_EQ(std::string(text.Data(), text.Size()), expected);
+    }
+    Platform::FixedText text;
+    const std::string block(1000, 'x');
+    for (int i = 0; i < 5; ++i)
+        text.Add(block.c_str());
+    EXPECT_EQ(text.Size(), Platform::FixedText::kCapacity);
+    EXPECT_EQ(std::string(text.Data(), text.Size()), std::string(Platform::FixedText::kCapacity, 'x'));
 }

@@ -7,6 +7,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/StreamMemory.h"
+#include "Base/Diagnostics.h"
 #include "Base/LogCore.h"
 #include "Base/LogFront.h"
 #include "Base/SerialStreamWrite.h"
@@ -127,7 +128,7 @@ void RunCallbacks(const LogEntry& entry)
         if (answer)
             continue;
         QEN::AbortRunningEngine();
-        Func_Quit();
+        Log::RequestQuit();
     }
 }
 
@@ -222,15 +223,19 @@ void Log::Func_Start()
     Timestamp = QEN::TimeStamp(QEN::GetUnixTime());
     LogFilename = Filesystem::Func_GetAbsolutePath("Logs/" + Tag + "." + Timestamp + ".log");
     // A second start opens a new file; the earlier one is closed rather than leaked.
-    if (s_File)
+    if (s_File) {
+        QEN::SetCrashLogFile(nullptr);
         std::fclose(s_File);
+    }
     s_File = std::fopen(LogFilename.c_str(), "a+");
+    QEN::SetCrashLogFile(s_File);
 }
 
 void Log::Func_End()
 {
     auto lock = QEN::LogFront::Lock();
     if (s_File) {
+        QEN::SetCrashLogFile(nullptr);
         std::fflush(s_File);
         std::fclose(s_File);
         s_File = nullptr;
@@ -273,6 +278,31 @@ void Log::SetEntryCaller(const QEN::StrongPtr<APINode>& function, EntryCaller ca
     g_entryFunction = function;
     g_entryStreamCaller = function && caller ? function->ScripterCaller : nullptr;
     g_entryCaller = function ? caller : nullptr;
+}
+
+void Log::RequestQuit()
+{
+    // The quit's own message passes through the callbacks too.
+    if (Get_QuitRequested())
+        return;
+    if (s_QuitAtIdle)
+        s_QuitPending = true;
+    else
+        Func_Quit();
+}
+
+void Log::SetQuitAtIdle(bool atIdle)
+{
+    s_QuitAtIdle = atIdle;
+}
+
+bool Log::RunPendingQuit()
+{
+    if (!s_QuitPending || s_QuitHolds > 0)
+        return false;
+    s_QuitPending = false;
+    Func_Quit();
+    return true;
 }
 
 void Log::Install()

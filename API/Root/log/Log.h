@@ -102,6 +102,28 @@ public:
     using EntryCaller = bool (*)(const LogEntry& entry);
     static void SetEntryCaller(const QEN::StrongPtr<APINode>& function, EntryCaller caller);
 
+    // While the main loop runs, a false answer of a callback ends the run at the loop's next idle pass, once the
+    // draw, event or timer that logged has returned (ending it at once would shut the plug-ins down under that code);
+    // outside the loop it ends the run at once.
+    static void SetQuitAtIdle(bool atIdle);
+    // What a false answer does: ends the run now, or at the idle pass while the main loop runs.
+    static void RequestQuit();
+    // The idle pass: ends the run when a callback asked for it and no callback is running; true when it did.
+    static bool RunPendingQuit();
+    // Whether a callback's false answer waits for the idle pass.
+    static bool Get_QuitPending() { return s_QuitPending; }
+
+    // Held while a callback runs that pumps the window events itself (a script's DoEvents, a window shown until it
+    // closes, the idle pass itself): the idle passes those pumps run are nested in the callback, so a pending quit
+    // waits for the outermost one.
+    class QuitHold {
+    public:
+        QuitHold() { ++s_QuitHolds; }
+        ~QuitHold() { --s_QuitHolds; }
+        QuitHold(const QuitHold&) = delete;
+        QuitHold& operator=(const QuitHold&) = delete;
+    };
+
     // Puts this log in place of the default log core, so that every message reaches Func_Add.
     static void Install();
 
@@ -111,6 +133,9 @@ public:
 
 private:
     static inline FILE* s_File = nullptr;
+    static inline bool s_QuitAtIdle = false;
+    static inline bool s_QuitPending = false;
+    static inline int32_t s_QuitHolds = 0;
 };
 
 // Deletes the crash file of the current tag; a missing file is no error.

@@ -3,6 +3,7 @@
 
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ StrongPtr<Config> ReadConsoleConfig(const String& xml)
 // xmllint reads the written document on its own: the attributes as an independent reader sees them.
 String ConsoleXPath(const String& xml, const String& expression)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "qen-console-config.xml";
+    const QENTest::TempFolder folder;
+    const std::filesystem::path file = folder.File("qen-console-config.xml");
     std::ofstream(file) << xml;
     const String command = "xmllint --xpath '" + expression + "' '" + file.string() + "' 2>/dev/null";
     String output;

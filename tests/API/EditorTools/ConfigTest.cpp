@@ -7,6 +7,7 @@
 #include "Base/PropertyChanger.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,8 @@ StrongPtr<Config> WithTools(const Tools& toolbar, const Tools& navigation = {})
 // xmllint as an independent reader of what the writer produced.
 String XPath(const String& xml, const String& expression)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "qen-editortools-config.xml";
+    const QENTest::TempFolder folder;
+    const std::filesystem::path file = folder.File("qen-editortools-config.xml");
     std::ofstream(file) << xml;
     const String command = "xmllint --xpath '" + expression + "' '" + file.string() + "' 2>/dev/null";
     String output;

@@ -20,6 +20,7 @@
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
+#include "TempFolder.h"
 #include "Toolkit/FakeBackend.h"
 #include "Toolkit/Sizer.h"
 
@@ -528,7 +529,8 @@ TEST_F(ControlFixture, StoredFormRoundTripsThroughXML)
     EXPECT_EQ(xml.find("EditorMousePressed"), String::npos);
 
     // An independent reader: xmllint checks the text is well-formed and finds the values.
-    const String path = ::testing::TempDir() + "control-stored.xml";
+    const QENTest::TempFolder folder;
+    const String path = folder.File("control-stored.xml");
     {
         std::ofstream file(path);
         file << xml;

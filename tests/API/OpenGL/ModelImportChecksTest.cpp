@@ -2,6 +2,7 @@
 // malformed kind is refused with its reason.
 #include "API/OpenGL/ModelImportChecks.h"
 #include "API/OpenGL/ModelNode.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,8 @@ namespace {
 // Runs Python with the script and gives its standard output; Python's zipfile is the independent writer and reader.
 std::string RunPython(const std::string& script)
 {
-    const std::string path = testing::TempDir() + "qen-zip-script.py";
+    const QENTest::TempFolder folder;
+    const std::string path = folder.File("qen-zip-script.py");
     {
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (!file)
@@ -242,7 +244,8 @@ std::string Zip(const std::string& files, const std::string& patch = "")
 // The names, sizes, compression and texts of an archive as Python reads it, after its own test of every CRC.
 std::string ZipListing(const std::string& archive)
 {
-    const std::string path = testing::TempDir() + "qen-zip-rebuilt.zip";
+    const QENTest::TempFolder folder;
+    const std::string path = folder.File("qen-zip-rebuilt.zip");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return {};

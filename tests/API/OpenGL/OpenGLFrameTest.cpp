@@ -33,6 +33,7 @@
 #include "LuaEval.h"
 #include "OpenGLTestTree.h"
 #include "Platform/GLContext.h"
+#include "TempFolder.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/NativeWindow.h"
 
@@ -711,7 +712,8 @@ TEST_F(GLFrameFixture, TheStoredFormRoundTripsAndAppliesOnlyWhatDiffers)
     renderer.Serialize(&writer);
     String xml;
     writer.Print(xml);
-    const String path = ::testing::TempDir() + "renderer-stored.xml";
+    const QENTest::TempFolder folder;
+    const String path = folder.File("renderer-stored.xml");
     {
         std::ofstream file(path);
         file << xml;

@@ -5,6 +5,7 @@
 
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
+#include "TempFolder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -34,7 +35,8 @@ template <class T> String WriteXML(T& object)
 // xmllint reads the written document on its own.
 String XPath(const String& xml, const String& expression)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "qen-box2d-stored.xml";
+    const QENTest::TempFolder folder;
+    const std::filesystem::path file = folder.File("qen-box2d-stored.xml");
     std::ofstream(file) << xml;
     const String command = "xmllint --xpath '" + expression + "' '" + file.string() + "' 2>/dev/null";
     String output;

@@ -15,6 +15,7 @@
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
+#include "TempFolder.h"
 #include "Toolkit/Image.h"
 #include "Toolkit/ImageStream.h"
 
@@ -53,7 +54,8 @@ std::shared_ptr<Toolkit::gui_image> RasterOf(const QEN::StrongPtr<Root::Image>& 
 // What zbarimg reads from the raster written as a PNG file, as raw bytes; empty after a failed read.
 String ZbarText(Toolkit::gui_image& image, const String& name)
 {
-    const String path = ::testing::TempDir() + "/qrimage-" + name + ".png";
+    const QENTest::TempFolder folder;
+    const String path = folder.File("qrimage-" + name + ".png");
     {
         Toolkit::gui_file_stream file(path, true);
         EXPECT_TRUE(image.save_png(file));

@@ -1,6 +1,7 @@
 // QR symbols painted into pixel images, read back by zbarimg (an independent decoder), and the pixel geometry of the
 // one-module border and the stretched grid.
 #include "API/QRCode/QRSymbol.h"
+#include "TempFolder.h"
 #include "Toolkit/Image.h"
 #include "Toolkit/ImageStream.h"
 
@@ -29,7 +30,8 @@ std::unique_ptr<Toolkit::gui_image> Paint(const String& text, int32_t width, int
 // What zbarimg reads from the image written as a PNG file, as raw bytes.
 String Decoded(Toolkit::gui_image& image, const String& name)
 {
-    const String path = ::testing::TempDir() + "/" + name + ".png";
+    const QENTest::TempFolder folder;
+    const String path = folder.File(name + ".png");
     {
         Toolkit::gui_file_stream file(path, true);
         EXPECT_TRUE(image.save_png(file));

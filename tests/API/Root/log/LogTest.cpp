@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -397,6 +398,50 @@ TEST_F(RootLog, EntriesFromSeveralThreadsAreAllKept)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(Log::Entries.size(), static_cast<size_t>(kThreads * kEach));
+}
+
+// Inside the main loop a false answer stops the scripts at once and ends the run at the loop's next idle pass, after
+// the code that logged (a draw, an event) has returned. Run in a child: the quit is for the rest of the process.
+TEST_F(RootLog, InsideTheMainLoopAFalseAnswerEndsTheRunAtTheIdlePass)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    g_probes[0].answer = false;
+    Log::LogCallbacks.push_back(ProbeCallback(&ProbeCaller<0>));
+    EXPECT_EXIT(
+        {
+            QEN::Engine engine;
+            QEN::gEngine = &engine;
+            Log::SetQuitAtIdle(true);
+            Add(Enum_LogProcess::E_App, Enum_LogLevel::E_Error, "stop");
+            QEN::gEngine = nullptr;
+            int failures = 0;
+            const auto check = [&failures](bool holds, const char* what) {
+                if (!holds) {
+                    std::fprintf(stderr, "failed: %s\n", what);
+                    ++failures;
+                }
+            };
+            check(engine.mQuitting, "the running engine stops its scripts");
+            check(!Root::Get_QuitRequested(), "no quit under the code that logged");
+            check(Log::Get_QuitPending(), "pending");
+            {
+                // An idle pass nested in a callback that pumps the events, in two levels.
+                const Log::QuitHold outer;
+                const Log::QuitHold inner;
+                check(!Log::RunPendingQuit(), "no quit in a nested idle pass");
+            }
+            {
+                const Log::QuitHold outer;
+                check(!Log::RunPendingQuit(), "no quit while one callback still runs");
+            }
+            check(!Root::Get_QuitRequested(), "still no quit inside the callbacks");
+            check(Log::RunPendingQuit(), "the idle pass quits");
+            check(Root::Get_QuitRequested(), "quit after the idle pass");
+            check(!Log::RunPendingQuit(), "once");
+            std::fprintf(stderr, "checked\n");
+            std::_Exit(failures);
+        },
+        ::testing::ExitedWithCode(0), "checked");
 }
 
 // Last: a false answer quits the application for the rest of the program.
