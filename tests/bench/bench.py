@@ -187,7 +187,7 @@ def rows(bench):
     math_abs = lambda: lua_loop("local f = math.abs", "for i = 1, {N} do local v = f(1) end", PASSES)
     return {
         "startup": ("start to exit, examples/hello packed, both without a display (anchor: LOVE without window and "
-                    "with only the modules the example uses, quits in love.load)", 1.0, [
+                    "with only the modules the example uses, quits in love.load)", 0.8, [
             ("time", "ms", lambda: bench.startup_player(), (lambda: bench.startup_love()) if bench.love else "missing"),
         ]),
         "call": ("Lua->native call through the glue, Root.SystemInfo.ScaleDpi in a local (anchor: lua5.3 math.abs)",
