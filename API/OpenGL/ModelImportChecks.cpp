@@ -581,7 +581,7 @@ String CheckGltfFile(std::string_view bytes)
         const cJSON* list = cJSON_GetObjectItemCaseSensitive(node, "children");
         for (const cJSON* child = cJSON_IsArray(list) ? list->child : nullptr; child; child = child->next) {
             // An index that names no node is the reader's own to refuse.
-            if (!cJSON_IsNumber(child) || child->valuedouble < 0 || child->valuedouble >= double(children.size()))
+            if (!cJSON_IsNumber(child) || !(child->valuedouble >= 0 && child->valuedouble < double(children.size())))
                 continue;
             const auto target = size_t(child->valuedouble);
             if (hasParent[target])

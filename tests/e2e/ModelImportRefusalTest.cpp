@@ -146,7 +146,8 @@ const Accepted kAccepted[] = {
 // The vertices "assimp info" counts with the import's own steps.
 std::string AssimpVertices(const std::string& path)
 {
-    const std::string info = RunCommand("assimp info '" + path
+    // Under a memory limit, as every outside reader of model files runs in the tests.
+    const std::string info = RunCommand("ulimit -v 4194304; assimp info '" + path
         + "' -cts -jiv -l -tri -gsn -slm -lbw -icl -rrm -sbpt -fd -fiv -guv -tuv -fi -om -og -fuv -fwo -vds");
     const size_t at = info.find("Vertices:");
     if (at == std::string::npos)

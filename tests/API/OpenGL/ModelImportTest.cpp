@@ -34,10 +34,14 @@ namespace {
 
 const std::string kModels = "/usr/share/assimp/models/";
 
+// Outside tools run under a memory limit: some sample models are made to exhaust memory, and a reader that takes it
+// all would put the whole test run at the mercy of the kernel.
+const std::string kToolLimit = "ulimit -v 4194304; ";
+
 std::string Shell(const std::string& command)
 {
     std::string output;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    if (FILE* pipe = popen((kToolLimit + command + " 2>&1").c_str(), "r")) {
         char buffer[4096];
         size_t read = 0;
         while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
@@ -858,7 +862,8 @@ TEST_F(ModelImportFixture, EveryTestModelAssimpReadsPassesTheChecks)
             continue;
         ++walked;
         SCOPED_TRACE(path);
-        const int status = std::system(("timeout 120 assimp info '" + path + "'" + steps + " >/dev/null 2>&1").c_str());
+        const int status
+            = std::system((kToolLimit + "timeout 120 assimp info '" + path + "'" + steps + " >/dev/null 2>&1").c_str());
         if (status != 0)
             continue;
         ++read;
