@@ -27,6 +27,13 @@ String CheckColladaFile(std::string_view bytes);
 // walk a scene's node tree by recursion.
 constexpr int32_t kModelNodeDepthLimit = 1024;
 String CheckGltfFile(std::string_view bytes);
+// Files whose readers recurse once per level of their nesting or of their node tree (ModelImportNesting.cpp): no
+// deeper than kModelNodeDepthLimit. FBX, as text or binary: its scopes, and its models linked from the scene, each
+// with one parent; AC3D: its objects' kids; X, as text, binary or compressed: its braces; BVH: its joints.
+String CheckFbxFile(std::string_view bytes);
+String CheckAc3dFile(std::string_view bytes);
+String CheckXFile(std::string_view bytes);
+String CheckBvhFile(std::string_view bytes);
 // An OFF file: no more vertices or faces declared than it has lines.
 String CheckOffFile(std::string_view bytes);
 // A material library of an OBJ file: nothing but blank lines and comments before the first "newmtl".

@@ -149,6 +149,14 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
         return Reader::Off;
     if (HasExtension(reader->mFileExtensions, "gltf") || HasExtension(reader->mFileExtensions, "glb"))
         return Reader::Gltf;
+    if (HasExtension(reader->mFileExtensions, "fbx"))
+        return Reader::Fbx;
+    if (HasExtension(reader->mFileExtensions, "ac"))
+        return Reader::Ac3d;
+    if (HasExtension(reader->mFileExtensions, "x"))
+        return Reader::X;
+    if (HasExtension(reader->mFileExtensions, "bvh"))
+        return Reader::Bvh;
     return Reader::Other;
 }
 
@@ -176,13 +184,24 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
         return CheckZippedCollada(bytes, m_archive);
     if (material)
         return CheckObjMaterialFile(bytes);
-    if (reader == Reader::Ply)
+    switch (reader) {
+    case Reader::Ply:
         return CheckPlyFile(bytes);
-    if (reader == Reader::Off)
+    case Reader::Off:
         return CheckOffFile(bytes);
-    if (reader == Reader::Gltf)
+    case Reader::Gltf:
         return CheckGltfFile(bytes);
-    return CheckColladaFile(bytes);
+    case Reader::Fbx:
+        return CheckFbxFile(bytes);
+    case Reader::Ac3d:
+        return CheckAc3dFile(bytes);
+    case Reader::X:
+        return CheckXFile(bytes);
+    case Reader::Bvh:
+        return CheckBvhFile(bytes);
+    default:
+        return CheckColladaFile(bytes);
+    }
 }
 
 Assimp::IOStream* ModelFileGuard::Admit(Assimp::IOSystem& system, Assimp::IOStream* stream, const char* file)
