@@ -1,7 +1,8 @@
 // Packed model files that used to hang or stop the player inside the library that reads them: a project imports each
 // in turn, each is refused with the model import's failure message, and the run goes on to its end. Files of Debian's
 // test models that the checks once refused (a PLY with a modeller's note in its header, zipped COLLADA files with and
-// without a manifest) are read, with the vertex counts "assimp info" gives.
+// without a manifest) and files of the formats whose nesting is measured first (FBX, AC3D, X in its three forms, BVH)
+// are read, with the vertex counts "assimp info" gives.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -135,12 +136,21 @@ struct Accepted {
     const char* resource;
     const char* file;
     const char* source;
+    bool textured; // a picture the package holds
 };
 
 const Accepted kAccepted[] = {
-    { "Wuson", "Wuson.ply", "PLY/Wuson.ply" },
-    { "Duck", "duck.zae", "Collada/duck.zae" },
-    { "DuckPlain", "duck_nomanifest.zae", "Collada/duck_nomanifest.zae" },
+    { "Wuson", "Wuson.ply", "PLY/Wuson.ply", false },
+    { "Duck", "duck.zae", "Collada/duck.zae", true },
+    { "DuckPlain", "duck_nomanifest.zae", "Collada/duck_nomanifest.zae", true },
+    // Files of the formats whose nesting is measured before they are read.
+    { "FbxBox", "box.fbx", "FBX/box.fbx", false },
+    { "WusonAc", "Wuson.ac", "AC/Wuson.ac", false },
+    { "XText", "test_cube_text.x", "X/test_cube_text.x", false },
+    { "XBinary", "test_cube_binary.x", "X/test_cube_binary.x", false },
+    { "XCompressed", "test_cube_compressed.x", "X/test_cube_compressed.x", false },
+    { "XAnimated", "anim_test.x", "X/anim_test.x", false },
+    { "Boxing", "Boxing_Toes.bvh", "BVH/Boxing_Toes.bvh", false },
 };
 
 // The vertices "assimp info" counts with the import's own steps.
@@ -200,10 +210,9 @@ TEST(ModelImportRefusal, TestModelsTheChecksOnceRefusedAreRead)
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     for (const Accepted& accepted : kAccepted) {
         SCOPED_TRACE(accepted.resource);
-        // The duck's picture lies inside its archive; the PLY has none.
-        const bool textured = std::string(accepted.file).find(".zae") != std::string::npos;
         const std::string line = std::string("App [Info] ") + accepted.resource + " vertices "
-            + AssimpVertices(kTestModels + accepted.source) + " textured " + (textured ? "true" : "false") + "\n";
+            + AssimpVertices(kTestModels + accepted.source) + " textured " + (accepted.textured ? "true" : "false")
+            + "\n";
         EXPECT_NE(result.log.find(line), std::string::npos) << line << result.log;
     }
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })

@@ -1,7 +1,8 @@
 // Model node trees a file or a script shapes, through the real player: glTF chains of 10 and 1,000 nodes are read
 // whole; a chain of 100,000 (as text and as a binary file), nodes that hold each other and a node under two parents
-// are refused before the library that reads them recurses through them; a tree a script nests 10,000 deep is copied,
-// compared and released; and the run goes on.
+// are refused before the library that reads them recurses through them; so are FBX and AC3D chains of 10,000 and X
+// and BVH chains of 20,000, whose short chains are read; a tree a script nests 10,000 deep is copied, compared and
+// released; and the run goes on.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -52,6 +53,53 @@ std::string Glb(std::string json)
         return bytes;
     };
     return "glTF" + little(2) + little(uint32_t(20 + json.size())) + little(uint32_t(json.size())) + "JSON" + json;
+}
+
+std::string Repeat(const std::string& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// Chains in the formats whose readers recurse once per level, as deep as the depths that ended the player.
+std::string FbxChain(int length)
+{
+    // A triangle hangs from the last model.
+    std::string objects = "\tGeometry: 100000000, \"Geometry::g\", \"Mesh\" {\n\t\tVertices: *9 {\n\t\t\ta: "
+                          "0,0,0,1,0,0,0,1,0\n\t\t}\n\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n";
+    std::string links = "\tC: \"OO\",100000000," + std::to_string(length) + "\n";
+    for (int i = 1; i <= length; ++i) {
+        objects += "\tModel: " + std::to_string(i) + ", \"Model::n" + std::to_string(i) + "\", \"Mesh\" {\n\t}\n";
+        links += "\tC: \"OO\"," + std::to_string(i) + "," + std::to_string(i - 1) + "\n";
+    }
+    return "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\nObjects:  {\n" + objects
+        + "}\nConnections:  {\n" + links + "}\n";
+}
+
+std::string Ac3dChain(int length)
+{
+    return "AC3Db\nMATERIAL \"m\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans 0\n"
+           "OBJECT world\nkids 1\n"
+        + Repeat("OBJECT group\nkids 1\n", length)
+        + "OBJECT poly\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 1\nSURF 0x10\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\n"
+          "kids 0\n";
+}
+
+std::string XChain(int length)
+{
+    return "xof 0303txt 0032\n" + Repeat("Frame f {\n", length) + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n"
+        + Repeat("}\n", length);
+}
+
+std::string BvhChain(int length)
+{
+    std::string joints;
+    for (int i = 1; i <= length; ++i)
+        joints += "JOINT j" + std::to_string(i) + "\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
+    return "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\n" + joints
+        + "End Site\n{\nOFFSET 0 1 0\n}\n" + Repeat("}\n", length + 1) + "MOTION\nFrames: 1\nFrame Time: 0.1\n0 0 0\n";
 }
 
 struct ModelRow {
@@ -107,6 +155,17 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
         { "Ring", "ring.gltf", Gltf({ {}, { 2 }, { 1 } }), "a glTF node is its own descendant (ring.gltf)" },
         { "Shared", "shared.gltf", Gltf({ { 1, 2 }, { 3 }, { 3 }, {} }),
             "a glTF node is the child of more than one node (shared.gltf)" },
+        { "Fbx10", "chain10.fbx", FbxChain(10), "App [Info] Fbx10 read 1 mesh" },
+        { "Fbx10000", "chain10000.fbx", FbxChain(10000),
+            "an FBX node tree nests deeper than 1024 levels (chain10000.fbx)" },
+        { "Ac3d10", "chain10.ac", Ac3dChain(10), "App [Info] Ac3d10 read 1 mesh" },
+        { "Ac3d10000", "chain10000.ac", Ac3dChain(10000),
+            "an AC3D object tree nests deeper than 1024 levels (chain10000.ac)" },
+        { "X10", "chain10.x", XChain(10), "App [Info] X10 read 1 mesh" },
+        { "X20000", "chain20000.x", XChain(20000), "an X file nests deeper than 1024 levels (chain20000.x)" },
+        { "Bvh10", "chain10.bvh", BvhChain(10), "App [Info] Bvh10 read 1 mesh" },
+        { "Bvh20000", "chain20000.bvh", BvhChain(20000),
+            "a BVH joint hierarchy nests deeper than 1024 levels (chain20000.bvh)" },
     };
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project(rows);

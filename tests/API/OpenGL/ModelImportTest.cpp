@@ -837,8 +837,8 @@ TEST_F(ModelImportFixture, TheBoundingBoxIsComputedOnceFromThePlacedVertices)
 
 // Every test model that Assimp reads, as "assimp info" with the import's own steps says, is read by the import too: the
 // checks before Assimp's readers refuse none of them. The walk takes the files the checks concern: those of the
-// readers with checks (PLY, COLLADA and zipped COLLADA, OBJ with its material libraries, OFF), XML files and zip
-// archives, by name or by their first bytes.
+// readers with checks (PLY, COLLADA and zipped COLLADA, OBJ with its material libraries, OFF, FBX, AC3D, X, BVH), XML
+// files and zip archives, by name or by their first bytes.
 TEST_F(ModelImportFixture, EveryTestModelAssimpReadsPassesTheChecks)
 {
     const std::string listing = Shell("dpkg -L assimp-testmodels");
@@ -856,8 +856,10 @@ TEST_F(ModelImportFixture, EveryTestModelAssimpReadsPassesTheChecks)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         const std::string head = ReadBytes(path).substr(0, 1024);
         const bool concerned = extension == ".ply" || extension == ".dae" || extension == ".zae" || extension == ".xml"
-            || extension == ".obj" || extension == ".off" || head.rfind("PK\x03\x04", 0) == 0
-            || head.rfind("ply", 0) == 0 || head.find("<COLLADA") != std::string::npos;
+            || extension == ".obj" || extension == ".off" || extension == ".fbx" || extension == ".ac"
+            || extension == ".acc" || extension == ".ac3d" || extension == ".x" || extension == ".bvh"
+            || head.rfind("PK\x03\x04", 0) == 0 || head.rfind("ply", 0) == 0
+            || head.find("<COLLADA") != std::string::npos;
         if (!concerned)
             continue;
         ++walked;
@@ -871,9 +873,9 @@ TEST_F(ModelImportFixture, EveryTestModelAssimpReadsPassesTheChecks)
         Imported made = ImportDisk(Sample(path.substr(kModels.size())));
         EXPECT_EQ(made.status, Root::FormatSuccess) << log.Text();
     }
-    // The package's PLY, COLLADA, OBJ and OFF files and its archives, most of which Assimp reads.
-    EXPECT_GE(walked, 70u);
-    EXPECT_GE(read, 55u);
+    // The package's files of those formats and its archives, most of which Assimp reads.
+    EXPECT_GE(walked, 110u);
+    EXPECT_GE(read, 90u);
 }
 
 // A zipped COLLADA file is read with the pictures it holds, from disk and from memory, with or without a manifest;
