@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -146,10 +147,10 @@ const Accepted kAccepted[] = {
     // Files of the formats whose nesting is measured before they are read.
     { "FbxBox", "box.fbx", "FBX/box.fbx", false },
     { "WusonAc", "Wuson.ac", "AC/Wuson.ac", false },
-    { "XText", "test_cube_text.x", "X/test_cube_text.x", false },
-    { "XBinary", "test_cube_binary.x", "X/test_cube_binary.x", false },
-    { "XCompressed", "test_cube_compressed.x", "X/test_cube_compressed.x", false },
-    { "XAnimated", "anim_test.x", "X/anim_test.x", false },
+    { "XText", "anim_test.x", "X/anim_test.x", false },
+    { "XBinary", "fromtruespace_bin32.x", "X/fromtruespace_bin32.x", false },
+    // The text file compressed here (the package has no compressed file "assimp info" counts as the import does).
+    { "XCompressed", "anim_test_compressed.x", "tzip:X/anim_test.x", false },
     { "Boxing", "Boxing_Toes.bvh", "BVH/Boxing_Toes.bvh", false },
 };
 
@@ -193,14 +194,34 @@ std::string AcceptedProject()
         + XmlAttribute(script + "GUI.Windows[1]:Hide()") + "\"/></Children></API></Root>";
 }
 
+// A test model's path, or for "tzip:" and a model, that text X file compressed as the format's compressed form
+// stores it (blocks of raw deflate data, each after its length and a "CK" mark), written by Python's zlib under the
+// test's temporary folder.
+std::string AcceptedPath(const Accepted& accepted)
+{
+    const std::string source = accepted.source;
+    if (source.rfind("tzip:", 0) != 0)
+        return kTestModels + source;
+    const std::string path = testing::TempDir() + "qen-" + std::to_string(getpid()) + "-" + accepted.file;
+    RunCommand("/usr/bin/python3 -c \"import struct, zlib\ndata = open('" + kTestModels + source.substr(5)
+        + "', 'rb').read()\nout = data[:8] + b'tzip' + data[12:16] + bytes(6)\nz = zlib.compressobj(9, "
+          "zlib.DEFLATED, -15)\nfor i in range(16, len(data), 32768):\n    block = z.compress(data[i:i + 32768]) + "
+          "z.flush(zlib.Z_SYNC_FLUSH)\n    out += struct.pack('<HH', len(block), 0x4B43) + block\n"
+          "open('"
+        + path + "', 'wb').write(out)\"");
+    return path;
+}
+
 } // namespace
 
 TEST(ModelImportRefusal, TestModelsTheChecksOnceRefusedAreRead)
 {
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = AcceptedProject();
+    std::map<std::string, std::string> paths;
     for (const Accepted& accepted : kAccepted) {
-        options.files[accepted.file] = ReadFileBytes(kTestModels + accepted.source);
+        paths[accepted.resource] = AcceptedPath(accepted);
+        options.files[accepted.file] = ReadFileBytes(paths[accepted.resource]);
         ASSERT_FALSE(options.files[accepted.file].empty()) << accepted.source << ": assimp-testmodels missing";
         options.packArguments.push_back("--split");
         options.packArguments.push_back(std::string(accepted.resource) + "=" + accepted.file);
@@ -211,10 +232,12 @@ TEST(ModelImportRefusal, TestModelsTheChecksOnceRefusedAreRead)
     for (const Accepted& accepted : kAccepted) {
         SCOPED_TRACE(accepted.resource);
         const std::string line = std::string("App [Info] ") + accepted.resource + " vertices "
-            + AssimpVertices(kTestModels + accepted.source) + " textured " + (accepted.textured ? "true" : "false")
-            + "\n";
+            + AssimpVertices(paths[accepted.resource]) + " textured " + (accepted.textured ? "true" : "false") + "\n";
         EXPECT_NE(result.log.find(line), std::string::npos) << line << result.log;
     }
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+    for (const auto& [resource, path] : paths)
+        if (path.rfind(kTestModels, 0) != 0)
+            std::remove(path.c_str());
 }
