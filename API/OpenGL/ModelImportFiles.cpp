@@ -157,6 +157,11 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
         return Reader::X;
     if (HasExtension(reader->mFileExtensions, "bvh"))
         return Reader::Bvh;
+    const std::pair<const char*, Reader> others[] = { { "x3d", Reader::X3d }, { "xgl", Reader::Xgl },
+        { "ogex", Reader::OpenGex }, { "b3d", Reader::B3d }, { "smd", Reader::Smd }, { "ase", Reader::Ase } };
+    for (const auto& [extension, kind] : others)
+        if (HasExtension(reader->mFileExtensions, extension))
+            return kind;
     return Reader::Other;
 }
 
@@ -199,6 +204,18 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
         return CheckXFile(bytes);
     case Reader::Bvh:
         return CheckBvhFile(bytes);
+    case Reader::X3d:
+        return CheckX3dFile(bytes);
+    case Reader::Xgl:
+        return CheckXglFile(bytes);
+    case Reader::OpenGex:
+        return CheckOpenGexFile(bytes);
+    case Reader::B3d:
+        return CheckB3dFile(bytes);
+    case Reader::Smd:
+        return CheckSmdFile(bytes);
+    case Reader::Ase:
+        return CheckAseFile(bytes);
     default:
         return CheckColladaFile(bytes);
     }

@@ -562,6 +562,324 @@ String CheckBvhText(std::string_view text)
     }
 }
 
+// ---- XML (X3D, XGL) ----
+
+// Elements open inside elements; comments, processing instructions, declarations and character data do not nest,
+// and an attribute's quoted value may hold any mark.
+String CheckXmlNesting(std::string_view text, const std::string& format)
+{
+    int32_t depth = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        const std::string_view rest = text.substr(at);
+        auto skipTo = [&](std::string_view end) {
+            const size_t found = text.find(end, at);
+            at = found == std::string_view::npos ? text.size() : found + end.size();
+        };
+        if (rest.substr(0, 4) == "<!--") {
+            skipTo("-->");
+        } else if (rest.substr(0, 9) == "<![CDATA[") {
+            skipTo("]]>");
+        } else if (rest.substr(0, 2) == "<?") {
+            skipTo("?>");
+        } else if (rest.substr(0, 2) == "<!") {
+            skipTo(">");
+        } else if (rest.substr(0, 2) == "</") {
+            depth = std::max(depth - 1, 0);
+            skipTo(">");
+        } else {
+            // To the tag's end, past quoted values.
+            char quote = 0;
+            size_t end = at + 1;
+            for (; end < text.size(); ++end) {
+                const char c = text[end];
+                if (quote) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (end >= text.size())
+                return {};
+            if (text[end - 1] != '/' && ++depth > kModelNodeDepthLimit)
+                return format + kDeeper;
+            at = end + 1;
+        }
+    }
+    return {};
+}
+
+// A compressed XGL file is a zlib stream of the document; it is unpacked within the file size bound.
+bool InflateZlib(std::string_view bytes, String& unpacked)
+{
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(std::min<size_t>(bytes.size(), UINT32_MAX));
+    int result = Z_OK;
+    while (result == Z_OK) {
+        const size_t written = unpacked.size();
+        if (int64_t(written) >= kModelFileByteLimit)
+            break;
+        unpacked.resize(written + 65536);
+        stream.next_out = reinterpret_cast<Bytef*>(unpacked.data() + written);
+        stream.avail_out = 65536;
+        result = inflate(&stream, Z_NO_FLUSH);
+        unpacked.resize(written + 65536 - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END;
+}
+
+// ---- OpenGEX ----
+
+// Structures nest in braces; strings and comments hold none.
+String CheckOpenGexText(std::string_view text)
+{
+    int32_t depth = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"' || c == '\'') {
+            for (++at; at < text.size() && text[at] != c; ++at)
+                if (text[at] == '\\')
+                    ++at;
+        } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '/') {
+            while (at < text.size() && text[at] != '\n')
+                ++at;
+        } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '*') {
+            const size_t end = text.find("*/", at + 2);
+            at = end == std::string_view::npos ? text.size() : end + 1;
+        } else if (c == '{') {
+            if (++depth > kModelNodeDepthLimit)
+                return "an OpenGEX file" + kDeeper;
+        } else if (c == '}') {
+            depth = std::max(depth - 1, 0);
+        }
+    }
+    return {};
+}
+
+// ---- B3D ----
+
+// Chunks of a tag and a length; a node chunk holds its name and transform, then chunks of its own, nodes among them,
+// which the reader reads by recursion. Chunks end where their length says, even past their parent's end.
+String CheckB3dChunks(std::string_view bytes)
+{
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "BB3D")
+        return {};
+    struct Open {
+        uint64_t end;
+        bool node;
+    };
+    std::vector<Open> open { { 8 + ReadLittle(bytes, 4, 4), false } };
+    size_t nodes = 0;
+    uint64_t at = 12;
+    while (!open.empty()) {
+        if (at == open.back().end) {
+            nodes -= open.back().node ? 1 : 0;
+            open.pop_back();
+            continue;
+        }
+        if (at + 8 > bytes.size())
+            return {};
+        const std::string_view tag = bytes.substr(size_t(at), 4);
+        const uint64_t end = at + 8 + ReadLittle(bytes, size_t(at) + 4, 4);
+        at += 8;
+        if (tag != "NODE") {
+            at = end;
+            continue;
+        }
+        if (++nodes > size_t(kModelNodeDepthLimit))
+            return "a B3D node tree" + kDeeper;
+        open.push_back({ end, true });
+        // The name, then position, scale and rotation.
+        const size_t name = bytes.find('\0', size_t(at));
+        if (name == std::string_view::npos || name + 41 > bytes.size())
+            return {};
+        at = name + 41;
+    }
+    return {};
+}
+
+// ---- SMD ----
+
+// The "nodes" section: a bone a line, its number, its quoted name and its parent's number (-1 for none). The reader
+// adds each bone's children under it by recursion.
+String CheckSmdText(std::string_view text)
+{
+    std::vector<std::pair<int64_t, int64_t>> bones; // number, parent
+    bool inNodes = false;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string_view::npos ? text.size() : end;
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && IsSpace(line.front()))
+            line.remove_prefix(1);
+        while (!line.empty() && IsSpace(line.back()))
+            line.remove_suffix(1);
+        if (!inNodes) {
+            inNodes = line == "nodes";
+            continue;
+        }
+        if (line.substr(0, 3) == "end")
+            break;
+        const size_t open = line.find('"');
+        const size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
+        if (close == std::string_view::npos)
+            continue;
+        int64_t number = 0;
+        int64_t parent = 0;
+        std::string_view first = line.substr(0, open);
+        std::string_view last = line.substr(close + 1);
+        while (!first.empty() && IsSpace(first.back()))
+            first.remove_suffix(1);
+        while (!last.empty() && IsSpace(last.front()))
+            last.remove_prefix(1);
+        if (ParseInt64(first, number) && ParseInt64(last.substr(0, last.find_first_of(" \t")), parent))
+            bones.push_back({ number, parent });
+    }
+    std::unordered_map<int64_t, size_t> index;
+    for (const auto& bone : bones)
+        index.emplace(bone.first, index.size());
+    NodeTree tree(index.size());
+    std::vector<uint8_t> hasParent(index.size(), 0);
+    for (const auto& [number, parent] : bones) {
+        const auto from = index.find(parent);
+        const size_t child = index[number];
+        if (from == index.end() || hasParent[child])
+            continue;
+        hasParent[child] = 1;
+        tree.Link(from->second, child);
+    }
+    std::vector<size_t> roots;
+    for (size_t i = 0; i < hasParent.size(); ++i)
+        if (!hasParent[i])
+            roots.push_back(i);
+    return tree.Check(roots, "an SMD");
+}
+
+// ---- ASE ----
+
+// Objects name their parent by its name; the reader adds under each node, by recursion, every object whose parent
+// has that node's name, so names that repeat make nodes repeat as well.
+String CheckAseText(std::string_view text)
+{
+    struct Object {
+        std::string name;
+        std::string parent;
+        int32_t depth = 0;
+        bool named = false;
+    };
+    std::vector<Object> objects;
+    std::vector<size_t> open;
+    int32_t depth = 0;
+    std::string_view keyword;
+    auto quoted = [&](size_t& at) {
+        while (at < text.size() && IsSpace(text[at]))
+            ++at;
+        if (at >= text.size() || text[at] != '"')
+            return std::string();
+        const size_t end = text.find('"', at + 1);
+        const size_t stop = end == std::string_view::npos ? text.size() : end;
+        const std::string value(text.substr(at + 1, stop - at - 1));
+        at = stop;
+        return value;
+    };
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"') {
+            const size_t end = text.find('"', at + 1);
+            at = end == std::string_view::npos ? text.size() : end;
+        } else if (c == '{') {
+            ++depth;
+            if (keyword == "*GEOMOBJECT" || keyword == "*HELPEROBJECT" || keyword == "*LIGHTOBJECT"
+                || keyword == "*CAMERAOBJECT" || keyword == "*SHAPEOBJECT") {
+                objects.push_back({ {}, {}, depth, false });
+                open.push_back(objects.size() - 1);
+            }
+            keyword = {};
+        } else if (c == '}') {
+            if (!open.empty() && objects[open.back()].depth == depth)
+                open.pop_back();
+            depth = std::max(depth - 1, 0);
+            keyword = {};
+        } else if (c == '*') {
+            size_t end = at;
+            while (end < text.size() && !IsSpace(text[end]) && text[end] != '{' && text[end] != '"')
+                ++end;
+            keyword = text.substr(at, end - at);
+            at = end - 1;
+            if (open.empty() || objects[open.back()].depth != depth)
+                continue;
+            Object& object = objects[open.back()];
+            if (keyword == "*NODE_NAME" && !object.named) {
+                size_t from = end;
+                object.name = quoted(from);
+                object.named = true;
+                at = from;
+            } else if (keyword == "*NODE_PARENT") {
+                size_t from = end;
+                object.parent = quoted(from);
+                at = from;
+            }
+        }
+    }
+    // The names as nodes: a name's children are the names of the objects whose parent it is, each once for every
+    // object that bears it.
+    std::map<std::string, size_t> names;
+    for (const Object& object : objects)
+        names.emplace(object.name, names.size());
+    std::vector<std::vector<size_t>> children(names.size());
+    std::vector<size_t> roots;
+    for (const Object& object : objects) {
+        const auto parent = object.parent.empty() ? names.end() : names.find(object.parent);
+        if (parent == names.end())
+            roots.push_back(names[object.name]);
+        else
+            children[parent->second].push_back(names[object.name]);
+    }
+    std::vector<uint8_t> state(names.size(), 0);
+    std::vector<uint64_t> levels(names.size(), 0);
+    std::vector<uint64_t> sizes(names.size(), 0);
+    for (size_t root : roots) {
+        if (state[root])
+            continue;
+        std::vector<std::pair<size_t, size_t>> pending { { root, 0 } };
+        state[root] = 1;
+        while (!pending.empty()) {
+            const size_t node = pending.back().first;
+            if (pending.back().second < children[node].size()) {
+                const size_t child = children[node][pending.back().second++];
+                if (state[child] == 1)
+                    return "an ASE node is its own ancestor";
+                if (state[child] == 0) {
+                    state[child] = 1;
+                    pending.push_back({ child, 0 });
+                }
+                continue;
+            }
+            uint64_t deepest = 0;
+            uint64_t total = 1;
+            for (size_t child : children[node]) {
+                deepest = std::max(deepest, levels[child]);
+                total = std::min(total + sizes[child], uint64_t(kModelNodeCountLimit) + 1);
+            }
+            levels[node] = deepest + 1;
+            sizes[node] = total;
+            state[node] = 2;
+            if (levels[node] > uint64_t(kModelNodeDepthLimit))
+                return "an ASE node tree" + kDeeper;
+            if (total > uint64_t(kModelNodeCountLimit))
+                return "an ASE node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
+            pending.pop_back();
+        }
+    }
+    return {};
+}
+
 } // namespace ModelImportNestingDetail
 
 using namespace ModelImportNestingDetail;
@@ -604,6 +922,45 @@ String CheckXFile(std::string_view bytes)
 String CheckBvhFile(std::string_view bytes)
 {
     return CheckBvhText(bytes);
+}
+
+String CheckX3dFile(std::string_view bytes)
+{
+    return CheckXmlNesting(bytes, "an X3D file");
+}
+
+String CheckXglFile(std::string_view bytes)
+{
+    size_t at = 0;
+    while (at < bytes.size() && IsSpace(bytes[at]))
+        ++at;
+    if (at < bytes.size() && bytes[at] != '<' && bytes.substr(at, 3) != "\xEF\xBB\xBF") {
+        String unpacked;
+        if (!InflateZlib(bytes, unpacked))
+            return {};
+        return CheckXmlNesting(unpacked, "an XGL file");
+    }
+    return CheckXmlNesting(bytes, "an XGL file");
+}
+
+String CheckOpenGexFile(std::string_view bytes)
+{
+    return CheckOpenGexText(bytes);
+}
+
+String CheckB3dFile(std::string_view bytes)
+{
+    return CheckB3dChunks(bytes);
+}
+
+String CheckSmdFile(std::string_view bytes)
+{
+    return CheckSmdText(bytes);
+}
+
+String CheckAseFile(std::string_view bytes)
+{
+    return CheckAseText(bytes);
 }
 
 } // namespace OpenGL

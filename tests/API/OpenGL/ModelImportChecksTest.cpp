@@ -684,6 +684,150 @@ TEST(ModelImportChecks, BvhJointHierarchiesAreNoDeeperThanTheLimit)
         &OpenGL::CheckBvhFile);
 }
 
+namespace {
+
+std::string Gltf1Chain(int length, bool ring = false)
+{
+    std::string nodes;
+    for (int i = 0; i < length; ++i) {
+        const int child = i + 1 < length ? i + 1 : (ring ? 0 : -1);
+        nodes += std::string(i ? "," : "") + "\"n" + std::to_string(i) + "\":{"
+            + (child >= 0 ? "\"children\":[\"n" + std::to_string(child) + "\"]" : "") + "}";
+    }
+    return "{\"asset\":{\"version\":\"1.0\"},\"scene\":\"s\",\"scenes\":{\"s\":{\"nodes\":[\"n0\"]}},\"nodes\":{"
+        + nodes + "}}";
+}
+
+// A COLLADA scene whose node instances the library's nodes in a chain; each node of the chain instances the next
+// `fan` times.
+std::string ColladaInstances(int length, int fan = 1, bool ring = false)
+{
+    std::string nodes;
+    for (int i = 0; i < length; ++i) {
+        std::string instances;
+        const int next = i + 1 < length ? i + 1 : (ring ? 0 : -1);
+        for (int k = 0; next >= 0 && k < fan; ++k)
+            instances += "<instance_node url=\"#n" + std::to_string(next) + "\"/>";
+        nodes += "<node id=\"n" + std::to_string(i) + "\">" + instances + "</node>";
+    }
+    return "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><library_nodes>" + nodes
+        + "</library_nodes><library_visual_scenes><visual_scene id=\"s\"><node id=\"top\"><instance_node "
+          "url=\"#n0\"/></node></visual_scene></library_visual_scenes></COLLADA>";
+}
+
+std::string X3dNested(int depth)
+{
+    return "<?xml version=\"1.0\"?>\n<X3D><Scene>" + Repeat("<Transform translation='0 0 0'>", depth)
+        + "<Shape><Box/></Shape>" + Repeat("</Transform>", depth) + "</Scene></X3D>";
+}
+
+std::string OpenGexNested(int depth)
+{
+    return "Metric (key = \"distance\") {float {1.0}} // {{{\n/* {{{ */ \"{{\"\n" + Repeat("Node {\n", depth)
+        + Repeat("}\n", depth);
+}
+
+// B3D node chunks nested `depth` deep, sizes from the inside out.
+std::string B3dNested(int depth)
+{
+    const std::string body = std::string("n\0", 2) + std::string(40, '\0');
+    std::string nodes;
+    for (int i = 0; i < depth; ++i) {
+        const size_t inner = size_t(depth - i) * body.size() + size_t(depth - i - 1) * 8;
+        nodes += "NODE" + Little(inner, 4) + body;
+    }
+    return "BB3D" + Little(4 + nodes.size(), 4) + Little(1, 4) + nodes;
+}
+
+std::string SmdChain(int length)
+{
+    std::string bones = "0 \"b0\" -1\n";
+    for (int i = 1; i < length; ++i)
+        bones += std::to_string(i) + " \"b" + std::to_string(i) + "\" " + std::to_string(i - 1) + "\n";
+    return "version 1\nnodes\n" + bones + "end\nskeleton\ntime 0\n0 0 0 0 0 0 0\nend\n";
+}
+
+// ASE helper objects, each given as its name and its parent's name.
+std::string Ase(const std::vector<std::pair<std::string, std::string>>& objects)
+{
+    std::string text = "*3DSMAX_ASCIIEXPORT\t200\n*SCENE {\n\t*SCENE_FIRSTFRAME 0\n}\n";
+    for (const auto& [name, parent] : objects)
+        text += "*HELPEROBJECT {\n\t*NODE_NAME \"" + name + "\"\n"
+            + (parent.empty() ? "" : "\t*NODE_PARENT \"" + parent + "\"\n") + "\t*NODE_TM {\n\t\t*NODE_NAME \"" + name
+            + "\"\n\t}\n}\n";
+    return text;
+}
+
+std::vector<std::pair<std::string, std::string>> AseChain(int length)
+{
+    std::vector<std::pair<std::string, std::string>> objects { { "h0", "" } };
+    for (int i = 1; i < length; ++i)
+        objects.push_back({ "h" + std::to_string(i), "h" + std::to_string(i - 1) });
+    return objects;
+}
+
+} // namespace
+
+TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
+{
+    struct Row {
+        const char* what;
+        std::string bytes;
+        String (*check)(std::string_view);
+        std::string fault;
+    };
+    // Two of each name, each parent of both of the next: the names' nodes double at every level.
+    std::vector<std::pair<std::string, std::string>> doubled { { "a0", "" }, { "a0", "" } };
+    for (int i = 1; i < 30; ++i)
+        for (int k = 0; k < 2; ++k)
+            doubled.push_back({ "a" + std::to_string(i), "a" + std::to_string(i - 1) });
+    const Row rows[] = {
+        { "glTF 1 chain", Gltf1Chain(10), &OpenGL::CheckGltfFile, "" },
+        { "glTF 1 chain past the limit", Gltf1Chain(kLimit + 1), &OpenGL::CheckGltfFile,
+            "a glTF node tree nests deeper than 1024 levels" },
+        { "glTF 1 ring", Gltf1Chain(3, true), &OpenGL::CheckGltfFile,
+            "a glTF node is the child of more than one node" },
+        { "COLLADA instances", ColladaInstances(10), &OpenGL::CheckColladaFile, "" },
+        { "COLLADA instanced twice", ColladaInstances(10, 2), &OpenGL::CheckColladaFile, "" },
+        { "COLLADA instances past the limit", ColladaInstances(kLimit + 1), &OpenGL::CheckColladaFile,
+            "a COLLADA node tree nests deeper than 1024 levels" },
+        { "COLLADA instance ring", ColladaInstances(3, 1, true), &OpenGL::CheckColladaFile,
+            "a COLLADA node instances itself" },
+        { "COLLADA instances doubling 30 times", ColladaInstances(30, 2), &OpenGL::CheckColladaFile,
+            "a COLLADA node tree unfolds into more than 1000000 nodes" },
+        { "X3D", X3dNested(10), &OpenGL::CheckX3dFile, "" },
+        { "X3D past the limit", X3dNested(kLimit + 1), &OpenGL::CheckX3dFile,
+            "an X3D file nests deeper than 1024 levels" },
+        { "XGL past the limit", "<WORLD>" + Repeat("<OBJECT>", kLimit) + Repeat("</OBJECT>", kLimit) + "</WORLD>",
+            &OpenGL::CheckXglFile, "an XGL file nests deeper than 1024 levels" },
+        { "XGL elements closed in their tags", "<WORLD>" + Repeat("<OBJECT/>", 5000) + "</WORLD>",
+            &OpenGL::CheckXglFile, "" },
+        { "OpenGEX", OpenGexNested(10), &OpenGL::CheckOpenGexFile, "" },
+        { "OpenGEX past the limit", OpenGexNested(kLimit + 1), &OpenGL::CheckOpenGexFile,
+            "an OpenGEX file nests deeper than 1024 levels" },
+        { "B3D at the limit", B3dNested(kLimit), &OpenGL::CheckB3dFile, "" },
+        { "B3D past the limit", B3dNested(kLimit + 1), &OpenGL::CheckB3dFile,
+            "a B3D node tree nests deeper than 1024 levels" },
+        { "B3D cut short", B3dNested(5000).substr(0, 3000), &OpenGL::CheckB3dFile, "" },
+        { "SMD at the limit", SmdChain(kLimit), &OpenGL::CheckSmdFile, "" },
+        { "SMD past the limit", SmdChain(kLimit + 1), &OpenGL::CheckSmdFile,
+            "an SMD node tree nests deeper than 1024 levels" },
+        { "ASE at the limit", Ase(AseChain(kLimit)), &OpenGL::CheckAseFile, "" },
+        { "ASE past the limit", Ase(AseChain(kLimit + 1)), &OpenGL::CheckAseFile,
+            "an ASE node tree nests deeper than 1024 levels" },
+        // A ring apart from the scene is never reached; one behind a repeated name is.
+        { "ASE ring apart", Ase({ { "a", "b" }, { "b", "a" } }), &OpenGL::CheckAseFile, "" },
+        { "ASE ring through a repeated name", Ase({ { "a", "" }, { "b", "a" }, { "a", "b" } }), &OpenGL::CheckAseFile,
+            "an ASE node is its own ancestor" },
+        { "ASE repeated names doubling", Ase(doubled), &OpenGL::CheckAseFile,
+            "an ASE node tree unfolds into more than 1000000 nodes" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.check(row.bytes), row.fault);
+    }
+}
+
 // A node tree deeper than any recursion could walk, as a script makes one: copied, compared, assigned and destroyed.
 TEST(ModelNode, ATreeOfAnyDepthIsCopiedComparedAndDestroyed)
 {
