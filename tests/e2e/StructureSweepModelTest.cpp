@@ -1,7 +1,8 @@
 // Model node trees a file or a script shapes, through the real player: glTF chains of 10 and 1,000 nodes are read
 // whole; a chain of 100,000 (as text and as a binary file), nodes that hold each other and a node under two parents
 // are refused before the library that reads them recurses through them; so are FBX and AC3D chains of 10,000 and X
-// and BVH chains of 20,000, whose short chains are read; a tree a script nests 10,000 deep is copied, compared and
+// and BVH chains of 20,000, whose short chains are read, and chains of the other formats whose readers recurse (glTF
+// 1, COLLADA instances, X3D, XGL, OpenGEX, B3D, SMD, ASE); a tree a script nests 10,000 deep is copied, compared and
 // released; and the run goes on.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -102,6 +103,59 @@ std::string BvhChain(int length)
         + "End Site\n{\nOFFSET 0 1 0\n}\n" + Repeat("}\n", length + 1) + "MOTION\nFrames: 1\nFrame Time: 0.1\n0 0 0\n";
 }
 
+// The other formats whose readers recurse, each a chain of the given length.
+std::string OtherChain(const std::string& format, int length)
+{
+    std::string text;
+    if (format == "gltf1") {
+        for (int i = 0; i < length; ++i)
+            text += std::string(i ? "," : "") + "\"n" + std::to_string(i) + "\":{"
+                + (i + 1 < length ? "\"children\":[\"n" + std::to_string(i + 1) + "\"]" : "") + "}";
+        return "{\"asset\":{\"version\":\"1.0\"},\"scene\":\"s\",\"scenes\":{\"s\":{\"nodes\":[\"n0\"]}},"
+               "\"nodes\":{"
+            + text + "}}";
+    }
+    if (format == "dae") {
+        for (int i = 0; i < length; ++i)
+            text += "<node id=\"n" + std::to_string(i) + "\">"
+                + (i + 1 < length ? "<instance_node url=\"#n" + std::to_string(i + 1) + "\"/>" : "") + "</node>";
+        return "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><library_nodes>" + text
+            + "</library_nodes><library_visual_scenes><visual_scene id=\"s\"><node id=\"top\"><instance_node "
+              "url=\"#n0\"/></node></visual_scene></library_visual_scenes><scene><instance_visual_scene "
+              "url=\"#s\"/></scene></COLLADA>";
+    }
+    if (format == "x3d")
+        return "<?xml version=\"1.0\"?>\n<X3D><Scene>" + Repeat("<Transform>", length) + "<Shape><Box/></Shape>"
+            + Repeat("</Transform>", length) + "</Scene></X3D>";
+    if (format == "xgl")
+        return "<WORLD>" + Repeat("<OBJECT>", length) + Repeat("</OBJECT>", length) + "</WORLD>";
+    if (format == "ogex")
+        return "Metric (key = \"distance\") {float {1.0}}\n" + Repeat("Node {\n", length) + Repeat("}\n", length);
+    if (format == "smd") {
+        text = "0 \"b0\" -1\n";
+        for (int i = 1; i < length; ++i)
+            text += std::to_string(i) + " \"b" + std::to_string(i) + "\" " + std::to_string(i - 1) + "\n";
+        return "version 1\nnodes\n" + text + "end\nskeleton\ntime 0\n0 0 0 0 0 0 0\nend\n";
+    }
+    if (format == "ase") {
+        for (int i = 0; i < length; ++i)
+            text += "*HELPEROBJECT {\n\t*NODE_NAME \"h" + std::to_string(i) + "\"\n"
+                + (i ? "\t*NODE_PARENT \"h" + std::to_string(i - 1) + "\"\n" : "") + "}\n";
+        return "*3DSMAX_ASCIIEXPORT\t200\n" + text;
+    }
+    // B3D: node chunks inside node chunks, each with its name and transform.
+    const std::string body = std::string("n\0", 2) + std::string(40, '\0');
+    auto little = [](size_t value) {
+        std::string bytes(4, '\0');
+        for (size_t i = 0; i < 4; ++i)
+            bytes[i] = char((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    for (int i = 0; i < length; ++i)
+        text += "NODE" + little(size_t(length - i) * body.size() + size_t(length - i - 1) * 8) + body;
+    return "BB3D" + little(4 + text.size()) + little(1) + text;
+}
+
 struct ModelRow {
     const char* resource;
     const char* file;
@@ -166,6 +220,22 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
         { "Bvh10", "chain10.bvh", BvhChain(10), "App [Info] Bvh10 read 1 mesh" },
         { "Bvh20000", "chain20000.bvh", BvhChain(20000),
             "a BVH joint hierarchy nests deeper than 1024 levels (chain20000.bvh)" },
+        { "Gltf1", "chain100000v1.gltf", OtherChain("gltf1", 100000),
+            "a glTF node tree nests deeper than 1024 levels (chain100000v1.gltf)" },
+        { "ColladaInstances", "instances100000.dae", OtherChain("dae", 100000),
+            "a COLLADA node tree nests deeper than 1024 levels (instances100000.dae)" },
+        { "X3d", "chain100000.x3d", OtherChain("x3d", 100000),
+            "an X3D file nests deeper than 1024 levels (chain100000.x3d)" },
+        { "Xgl", "chain100000.xgl", OtherChain("xgl", 100000),
+            "an XGL file nests deeper than 1024 levels (chain100000.xgl)" },
+        { "OpenGex", "chain100000.ogex", OtherChain("ogex", 100000),
+            "an OpenGEX file nests deeper than 1024 levels (chain100000.ogex)" },
+        { "B3d", "chain100000.b3d", OtherChain("b3d", 100000),
+            "a B3D node tree nests deeper than 1024 levels (chain100000.b3d)" },
+        { "Smd", "chain20000.smd", OtherChain("smd", 20000),
+            "an SMD node tree nests deeper than 1024 levels (chain20000.smd)" },
+        { "Ase", "chain100000.ase", OtherChain("ase", 100000),
+            "an ASE node tree nests deeper than 1024 levels (chain100000.ase)" },
     };
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project(rows);
