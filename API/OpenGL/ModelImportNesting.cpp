@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,6 +34,22 @@ bool ParseInt64(std::string_view text, int64_t& value)
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
     return error == std::errc() && at == end;
+}
+
+// An id as the FBX reader reads one: the digits it begins with, whatever follows; false without a digit or past 64
+// bits, which the reader refuses.
+bool ParseFbxId(std::string_view text, int64_t& value)
+{
+    uint64_t id = 0;
+    size_t digits = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+        const uint64_t next = id * 10 + uint64_t(text[digits] - '0');
+        if (next / 10 != id)
+            return false;
+        id = next;
+    }
+    value = int64_t(id);
+    return digits > 0;
 }
 
 uint64_t ReadLittle(std::string_view bytes, size_t at, size_t width)
@@ -114,12 +131,12 @@ String CheckFbxText(std::string_view text)
     auto finish = [&]() {
         if (depth == 1 && section == Section::Objects && key == "Model" && !values.empty()) {
             int64_t id = 0;
-            if (ParseInt64(values[0], id))
+            if (ParseFbxId(values[0], id))
                 graph.models.push_back(id);
         } else if (depth == 1 && section == Section::Connections && key == "C" && values.size() == 3) {
             int64_t child = 0;
             int64_t parent = 0;
-            if (ParseInt64(values[1], child) && ParseInt64(values[2], parent))
+            if (ParseFbxId(values[1], child) && ParseFbxId(values[2], parent))
                 graph.links.push_back({ child, parent });
         }
         key = {};
@@ -296,8 +313,13 @@ String CheckAc3dText(std::string_view text)
             while (!pending.empty() && pending.back() == 0)
                 pending.pop_back();
         } else if (statement(line, "numvert", &count) || statement(line, "refs", &count)) {
-            // Vertex and reference lines are numbers, whatever they begin with.
-            i += size_t(std::min<uint64_t>(count, lines.size()));
+            // The reader makes room for them all first; each takes a line, a number whatever it begins with.
+            if (count > lines.size())
+                return "an AC3D object has more vertices or references than the file has lines";
+            i += size_t(count);
+        } else if (statement(line, "numsurf", &count)) {
+            if (count > lines.size())
+                return "an AC3D object has more surfaces than the file has lines";
         } else if (statement(line, "data", &count)) {
             // The data is the next line's first bytes, which may run over further lines.
             if (i + 1 >= lines.size())
@@ -377,8 +399,11 @@ public:
             if (left < 4)
                 return false;
             const uint64_t length = ReadLittle(m_bytes, m_at, 4);
-            if (length > left - 4)
-                return false;
+            // The reader gives an empty token for a text longer than the rest and reads on after its length.
+            if (length > left - 4 || length > 0x7FFFFFFF) {
+                m_at += 4;
+                return true;
+            }
             token = m_bytes.substr(m_at + 4, size_t(length));
             m_at += 4 + size_t(length) + (code == 2 ? 2 : 0);
             m_at = std::min(m_at, m_bytes.size());
@@ -405,14 +430,21 @@ public:
         }
     }
 
+    // Whether a number or a list ran past the end, which the reader skips without looking and then reads beyond.
+    bool Overrun() const { return m_overrun; }
+
 private:
     bool Skip(uint64_t count)
     {
-        if (count > m_bytes.size() - m_at)
+        if (count > m_bytes.size() - m_at) {
+            m_overrun = true;
             return false;
+        }
         m_at += size_t(count);
         return true;
     }
+
+    bool m_overrun = false;
 
     std::string_view m_bytes;
     size_t m_floatSize;
@@ -433,8 +465,13 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
     std::string_view previous;
     for (;;) {
         std::string_view token;
-        if (!tokens.Next(token))
+        if (!tokens.Next(token)) {
+            if constexpr (std::is_same_v<Tokens, XBinaryTokens>) {
+                if (tokens.Overrun())
+                    return "a binary X file's value runs past its end";
+            }
             return {};
+        }
         if (token.empty())
             token = "<value>";
         if (token == "{") {
@@ -520,6 +557,7 @@ String CheckBvhText(std::string_view text)
         return {};
     int32_t depth = 0;
     bool node = true;
+    uint64_t channels = 0;
     for (;;) {
         if (node) {
             std::string_view name;
@@ -539,8 +577,12 @@ String CheckBvhText(std::string_view text)
         } else if (token == "CHANNELS") {
             if (!next(token))
                 return {};
-            // Each channel is a token; a count past the file's end makes the reader fail there.
-            const double count = std::min(std::strtod(String(token).c_str(), nullptr), double(text.size()));
+            // A node has six channels at most; a count that is no small whole number the reader turns into an
+            // integer in a way no scan can follow.
+            const double count = std::strtod(String(token).c_str(), nullptr);
+            if (!(count >= 0 && count <= 64) || count != std::floor(count))
+                return "a BVH channel count is out of range";
+            channels += uint64_t(count);
             for (double i = 0; i < count; ++i)
                 if (!next(token))
                     return {};
@@ -550,16 +592,27 @@ String CheckBvhText(std::string_view text)
             // An end site holds offsets only.
             if (!next(token) || token != "Site" || !next(token) || token != "{")
                 return {};
-            while (next(token) && token != "}")
+            while (next(token) && token != "}") {
                 if (token != "OFFSET")
                     return {};
+                for (int i = 0; i < 3; ++i)
+                    if (!next(token))
+                        return {};
+            }
         } else if (token == "}") {
             if (--depth == 0)
-                return {};
+                break;
         } else {
             return {};
         }
     }
+    // The reader makes room for every frame's values before it reads them: no more than the file can hold.
+    if (!next(token) || token != "MOTION" || !next(token) || token != "Frames:" || !next(token))
+        return {};
+    const double frames = std::strtod(String(token).c_str(), nullptr);
+    if (!(frames * double(std::max<uint64_t>(channels, 1)) <= double(text.size())))
+        return "a BVH motion has more values than the file holds";
+    return {};
 }
 
 // ---- XML (X3D, XGL) ----
@@ -635,9 +688,11 @@ bool InflateZlib(std::string_view bytes, String& unpacked)
 
 // ---- OpenGEX ----
 
-// Structures nest in braces; strings and comments hold none.
+// Structures nest in braces; strings and comments hold none. The reader's parser reads on past the end of a file
+// whose structures, strings or comments are left open, so such a file is refused too.
 String CheckOpenGexText(std::string_view text)
 {
+    const String open = "an OpenGEX file ends inside a structure, string or comment";
     int32_t depth = 0;
     for (size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
@@ -645,12 +700,16 @@ String CheckOpenGexText(std::string_view text)
             for (++at; at < text.size() && text[at] != c; ++at)
                 if (text[at] == '\\')
                     ++at;
+            if (at >= text.size())
+                return open;
         } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '/') {
             while (at < text.size() && text[at] != '\n')
                 ++at;
         } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '*') {
             const size_t end = text.find("*/", at + 2);
-            at = end == std::string_view::npos ? text.size() : end + 1;
+            if (end == std::string_view::npos)
+                return open;
+            at = end + 1;
         } else if (c == '{') {
             if (++depth > kModelNodeDepthLimit)
                 return "an OpenGEX file" + kDeeper;
@@ -658,7 +717,7 @@ String CheckOpenGexText(std::string_view text)
             depth = std::max(depth - 1, 0);
         }
     }
-    return {};
+    return depth == 0 ? String() : open;
 }
 
 // ---- B3D ----
@@ -709,9 +768,12 @@ String CheckB3dChunks(std::string_view bytes)
 // adds each bone's children under it by recursion.
 String CheckSmdText(std::string_view text)
 {
+    // The reader's text ends at its first NUL.
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
     std::vector<std::pair<int64_t, int64_t>> bones; // number, parent
     bool inNodes = false;
-    for (size_t at = 0; at < text.size();) {
+    bool ended = false;
+    for (size_t at = 0; at < text.size() && !ended;) {
         size_t end = text.find('\n', at);
         end = end == std::string_view::npos ? text.size() : end;
         std::string_view line = text.substr(at, end - at);
@@ -721,15 +783,22 @@ String CheckSmdText(std::string_view text)
         while (!line.empty() && IsSpace(line.back()))
             line.remove_suffix(1);
         if (!inNodes) {
-            inNodes = line == "nodes";
+            inNodes = line.substr(0, 5) == "nodes" && (line.size() == 5 || IsSpace(line[5]));
             continue;
         }
-        if (line.substr(0, 3) == "end")
-            break;
+        // The word alone: "endloop" ends nothing.
+        if (line.substr(0, 3) == "end" && (line.size() == 3 || IsSpace(line[3]))) {
+            ended = true;
+            continue;
+        }
+        // Every line is a bone; the reader reads any other line as one too, with numbers it cannot bound.
+        if (line.empty())
+            continue;
+        const String malformed = "an SMD bone line is not a number, a quoted name and a number";
         const size_t open = line.find('"');
         const size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
         if (close == std::string_view::npos)
-            continue;
+            return malformed;
         int64_t number = 0;
         int64_t parent = 0;
         std::string_view first = line.substr(0, open);
@@ -738,9 +807,17 @@ String CheckSmdText(std::string_view text)
             first.remove_suffix(1);
         while (!last.empty() && IsSpace(last.front()))
             last.remove_prefix(1);
-        if (ParseInt64(first, number) && ParseInt64(last.substr(0, last.find_first_of(" \t")), parent))
-            bones.push_back({ number, parent });
+        if (!ParseInt64(first, number) || !ParseInt64(last.substr(0, last.find_first_of(" \t")), parent))
+            return malformed;
+        // The reader makes room for bones up to the largest number it meets, and takes parents from that room.
+        const auto lines = int64_t(text.size());
+        if (number < 0 || number > lines || parent < -1 || parent > lines)
+            return "an SMD bone number is out of range";
+        bones.push_back({ number, parent });
     }
+    // The reader looks for the section's end for ever.
+    if (inNodes && !ended)
+        return "an SMD nodes section has no end";
     std::unordered_map<int64_t, size_t> index;
     for (const auto& bone : bones)
         index.emplace(bone.first, index.size());
@@ -770,62 +847,37 @@ String CheckAseText(std::string_view text)
     struct Object {
         std::string name;
         std::string parent;
-        int32_t depth = 0;
         bool named = false;
     };
     std::vector<Object> objects;
-    std::vector<size_t> open;
-    int32_t depth = 0;
-    std::string_view keyword;
+    // The reader's string: from a double quote after blanks to the next one; `at` moves past it.
     auto quoted = [&](size_t& at) {
-        while (at < text.size() && IsSpace(text[at]))
-            ++at;
-        if (at >= text.size() || text[at] != '"')
+        size_t from = at;
+        while (from < text.size() && (text[from] == ' ' || text[from] == '\t'))
+            ++from;
+        if (from >= text.size() || text[from] != '"')
             return std::string();
-        const size_t end = text.find('"', at + 1);
-        const size_t stop = end == std::string_view::npos ? text.size() : end;
-        const std::string value(text.substr(at + 1, stop - at - 1));
-        at = stop;
-        return value;
+        const size_t end = std::min(text.find('"', from + 1), text.size());
+        at = std::min(end + 1, text.size());
+        return std::string(text.substr(from + 1, end - from - 1));
     };
-    for (size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '"') {
-            const size_t end = text.find('"', at + 1);
-            at = end == std::string_view::npos ? text.size() : end;
-        } else if (c == '{') {
-            ++depth;
-            if (keyword == "*GEOMOBJECT" || keyword == "*HELPEROBJECT" || keyword == "*LIGHTOBJECT"
-                || keyword == "*CAMERAOBJECT" || keyword == "*SHAPEOBJECT") {
-                objects.push_back({ {}, {}, depth, false });
-                open.push_back(objects.size() - 1);
-            }
-            keyword = {};
-        } else if (c == '}') {
-            if (!open.empty() && objects[open.back()].depth == depth)
-                open.pop_back();
-            depth = std::max(depth - 1, 0);
-            keyword = {};
-        } else if (c == '*') {
-            size_t end = at;
-            while (end < text.size() && !IsSpace(text[end]) && text[end] != '{' && text[end] != '"')
-                ++end;
-            keyword = text.substr(at, end - at);
-            at = end - 1;
-            if (open.empty() || objects[open.back()].depth != depth)
-                continue;
-            Object& object = objects[open.back()];
-            if (keyword == "*NODE_NAME" && !object.named) {
-                size_t from = end;
-                object.name = quoted(from);
-                object.named = true;
-                at = from;
-            } else if (keyword == "*NODE_PARENT") {
-                size_t from = end;
-                object.parent = quoted(from);
-                at = from;
-            }
+    // Statements begin with '*'; strings matter only where the reader reads one, so braces and quotes elsewhere are
+    // taken as they come.
+    for (size_t at = text.find('*'); at != std::string_view::npos; at = text.find('*', at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && !IsSpace(text[end]) && text[end] != '{' && text[end] != '}' && text[end] != '"')
+            ++end;
+        const std::string_view keyword = text.substr(at, end - at);
+        if (keyword == "*GEOMOBJECT" || keyword == "*HELPEROBJECT" || keyword == "*LIGHTOBJECT"
+            || keyword == "*CAMERAOBJECT" || keyword == "*SHAPEOBJECT") {
+            objects.emplace_back();
+        } else if (!objects.empty() && keyword == "*NODE_NAME" && !objects.back().named) {
+            objects.back().name = quoted(end);
+            objects.back().named = true;
+        } else if (!objects.empty() && keyword == "*NODE_PARENT") {
+            objects.back().parent = quoted(end);
         }
+        at = end - 1;
     }
     // The names as nodes: a name's children are the names of the objects whose parent it is, each once for every
     // object that bears it.

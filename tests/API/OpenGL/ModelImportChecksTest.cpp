@@ -581,6 +581,9 @@ TEST(ModelImportChecks, FbxScopesAndModelTreesAreNoDeeperThanTheLimitAndTrees)
             { "ring apart from the scene", FbxText(2, { { 1, 2 }, { 2, 1 } }), "" },
             // Links to objects that are no models are not part of the tree.
             { "link to a geometry", FbxText(1, { { 1, 0 }, { 77, 1 } }), "" },
+            // Ids are read by their first digits: "1e308" is model 1.
+            { "ring through an id with an exponent",
+                FbxText(3, { { 1, 0 }, { 2, 1 }, { 3, 2 } }) + "Connections: {\n\tC: \"OO\",1e308,3\n}\n", twice },
             { "property link", FbxText(2, { { 1, 0 } }) + "Connections: {\n\tC: \"OP\",2,1,\"Lcl\"\n}\n", "" },
             { "scopes at the limit", Repeat("A: {\n", kLimit) + Repeat("}\n", kLimit), "" },
             { "scopes past the limit", Repeat("A: {\n", kLimit + 1) + Repeat("}\n", kLimit + 1), nested },
@@ -612,6 +615,10 @@ TEST(ModelImportChecks, Ac3dObjectTreesAreNoDeeperThanTheLimit)
             { "data over several lines",
                 "AC3Db\nOBJECT world\ndata 14\nkids 1\nOBJECT\n\nkids 1\nOBJECT poly\nkids 0\n", "" },
             { "chain behind CR line ends", Repeat("OBJECT group\rkids 1\r", kLimit + 1), deep },
+            { "more surfaces than lines", "AC3Db\nOBJECT poly\nnumsurf 2147483648\nkids 0\n",
+                "an AC3D object has more surfaces than the file has lines" },
+            { "more references than lines", "AC3Db\nOBJECT poly\nnumsurf 1\nSURF 0\nrefs 2147483647\nkids 0\n",
+                "an AC3D object has more vertices or references than the file has lines" },
         },
         &OpenGL::CheckAc3dFile);
 }
@@ -630,6 +637,11 @@ TEST(ModelImportChecks, XFramesAreNoDeeperThanTheLimitInEachForm)
             { "binary at the limit", XBinary(kLimit - 1), "" },
             { "binary past the limit", XBinary(kLimit + 1), deep },
             { "binary cut short", XBinary(20000).substr(0, 1000), "" },
+            { "binary list past the end", "xof 0303bin 0032" + Little(6, 2) + Little(1000, 4) + "abcd",
+                "a binary X file's value runs past its end" },
+            // A name longer than the rest is an empty token, and the reader reads on after its length.
+            { "binary name past the end before deep frames",
+                "xof 0303bin 0032" + Little(1, 2) + Little(0x7FFFFFF0, 4) + XBinary(kLimit + 1).substr(16), deep },
         },
         &OpenGL::CheckXFile);
 }
@@ -679,7 +691,17 @@ TEST(ModelImportChecks, BvhJointHierarchiesAreNoDeeperThanTheLimit)
             // A brace that begins a token stands alone; a closing brace as a name is a name.
             { "braces joined", "HIERARCHY ROOT r {" + Repeat("JOINT } {OFFSET 0 0 0 ", kLimit) + "}", deep },
             { "not a hierarchy", "MOTION\n" + Repeat("JOINT j {\n", kLimit + 1), "" },
-            { "channel count past the end", "HIERARCHY ROOT r { CHANNELS 99999999999 Xposition", "" },
+            { "channel count past the end", "HIERARCHY ROOT r { CHANNELS 99999999999 Xposition",
+                "a BVH channel count is out of range" },
+            { "channel count with an exponent", "HIERARCHY ROOT r { CHANNELS 1e308 Xposition",
+                "a BVH channel count is out of range" },
+            { "frames past the end", "HIERARCHY ROOT r { CHANNELS 1 Xposition } MOTION Frames: 1000000000 Frame",
+                "a BVH motion has more values than the file holds" },
+            { "frames past the end after end sites",
+                "HIERARCHY ROOT r { CHANNELS 3 Xposition Yposition Zposition JOINT a { OFFSET 0 1 0 End Site { OFFSET "
+                "0 "
+                "1 0 } } } MOTION Frames: 2147483648 Frame Time: 0.1",
+                "a BVH motion has more values than the file holds" },
         },
         &OpenGL::CheckBvhFile);
 }
@@ -804,6 +826,10 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
         { "OpenGEX", OpenGexNested(10), &OpenGL::CheckOpenGexFile, "" },
         { "OpenGEX past the limit", OpenGexNested(kLimit + 1), &OpenGL::CheckOpenGexFile,
             "an OpenGEX file nests deeper than 1024 levels" },
+        { "OpenGEX left open", "Metric {float {1.0}}\nNode {Node {name\n", &OpenGL::CheckOpenGexFile,
+            "an OpenGEX file ends inside a structure, string or comment" },
+        { "OpenGEX string left open", "Metric {string {\"distance}}", &OpenGL::CheckOpenGexFile,
+            "an OpenGEX file ends inside a structure, string or comment" },
         { "B3D at the limit", B3dNested(kLimit), &OpenGL::CheckB3dFile, "" },
         { "B3D past the limit", B3dNested(kLimit + 1), &OpenGL::CheckB3dFile,
             "a B3D node tree nests deeper than 1024 levels" },
@@ -811,6 +837,20 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
         { "SMD at the limit", SmdChain(kLimit), &OpenGL::CheckSmdFile, "" },
         { "SMD past the limit", SmdChain(kLimit + 1), &OpenGL::CheckSmdFile,
             "an SMD node tree nests deeper than 1024 levels" },
+        { "SMD bone number past the file", "version 1\nnodes\n0 \"a\" -1\n4294967295 \"b\" 0\nend\n",
+            &OpenGL::CheckSmdFile, "an SMD bone number is out of range" },
+        { "SMD bone line without its name's end", "version 1\nnodes\n0 \"a\" -1\n4294967295 \"b 0\nend\n",
+            &OpenGL::CheckSmdFile, "an SMD bone line is not a number, a quoted name and a number" },
+        { "SMD bone line with a word for its parent", "version 1\nnodes\n0 \"a\" -1\n1 \"b\"c\" 0\nend\n",
+            &OpenGL::CheckSmdFile, "an SMD bone line is not a number, a quoted name and a number" },
+        { "SMD nodes without their end", "version 1\nnodes\n0 \"a\" -1\n1 \"b\" 0", &OpenGL::CheckSmdFile,
+            "an SMD nodes section has no end" },
+        { "SMD nodes cut by a NUL", std::string("version 1\nnodes\n0 \"a\" -1\n1\0\"b\" 0\nend\n", 32),
+            &OpenGL::CheckSmdFile, "an SMD bone line is not a number, a quoted name and a number" },
+        { "SMD nodes ended by another word", "version 1\nnodes\n0 \"a\" -1\nendloop\n", &OpenGL::CheckSmdFile,
+            "an SMD bone line is not a number, a quoted name and a number" },
+        { "SMD parent number past the file", "version 1\nnodes\n0 \"a\" 99999\nend\n", &OpenGL::CheckSmdFile,
+            "an SMD bone number is out of range" },
         { "ASE at the limit", Ase(AseChain(kLimit)), &OpenGL::CheckAseFile, "" },
         { "ASE past the limit", Ase(AseChain(kLimit + 1)), &OpenGL::CheckAseFile,
             "an ASE node tree nests deeper than 1024 levels" },
