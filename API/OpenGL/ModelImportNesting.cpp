@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -844,54 +845,64 @@ String CheckSmdText(std::string_view text)
 // has that node's name, so names that repeat make nodes repeat as well.
 String CheckAseText(std::string_view text)
 {
+    // The reader looks for its next statement at every '*', inside words and strings too, and a later name or parent
+    // of an object replaces an earlier one where it reads them, which a scan cannot always tell apart: each object
+    // is taken to bear every name and every parent it mentions, which can only add to the tree.
     struct Object {
-        std::string name;
-        std::string parent;
-        bool named = false;
+        std::vector<std::string> names;
+        std::vector<std::string> parents;
     };
     std::vector<Object> objects;
-    // The reader's string: from a double quote after blanks to the next one; `at` moves past it.
-    auto quoted = [&](size_t& at) {
-        size_t from = at;
-        while (from < text.size() && (text[from] == ' ' || text[from] == '\t'))
-            ++from;
-        if (from >= text.size() || text[from] != '"')
+    auto quoted = [&](size_t at) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        if (at >= text.size() || text[at] != '"')
             return std::string();
-        const size_t end = std::min(text.find('"', from + 1), text.size());
-        at = std::min(end + 1, text.size());
-        return std::string(text.substr(from + 1, end - from - 1));
+        const size_t end = std::min(text.find('"', at + 1), text.size());
+        return std::string(text.substr(at + 1, end - at - 1));
     };
-    // Statements begin with '*'; strings matter only where the reader reads one, so braces and quotes elsewhere are
-    // taken as they come.
+    auto keyword = [&](size_t at, std::string_view word) {
+        return text.substr(at, word.size()) == word
+            && (at + word.size() >= text.size() || IsSpace(text[at + word.size()]) || text[at + word.size()] == '"');
+    };
     for (size_t at = text.find('*'); at != std::string_view::npos; at = text.find('*', at + 1)) {
-        size_t end = at + 1;
-        while (end < text.size() && !IsSpace(text[end]) && text[end] != '{' && text[end] != '}' && text[end] != '"')
-            ++end;
-        const std::string_view keyword = text.substr(at, end - at);
-        if (keyword == "*GEOMOBJECT" || keyword == "*HELPEROBJECT" || keyword == "*LIGHTOBJECT"
-            || keyword == "*CAMERAOBJECT" || keyword == "*SHAPEOBJECT") {
+        if (keyword(at, "*GEOMOBJECT") || keyword(at, "*HELPEROBJECT") || keyword(at, "*LIGHTOBJECT")
+            || keyword(at, "*CAMERAOBJECT") || keyword(at, "*SHAPEOBJECT"))
             objects.emplace_back();
-        } else if (!objects.empty() && keyword == "*NODE_NAME" && !objects.back().named) {
-            objects.back().name = quoted(end);
-            objects.back().named = true;
-        } else if (!objects.empty() && keyword == "*NODE_PARENT") {
-            objects.back().parent = quoted(end);
-        }
-        at = end - 1;
+        else if (!objects.empty() && keyword(at, "*NODE_NAME"))
+            objects.back().names.push_back(quoted(at + 10));
+        else if (!objects.empty() && keyword(at, "*NODE_PARENT"))
+            objects.back().parents.push_back(quoted(at + 12));
     }
     // The names as nodes: a name's children are the names of the objects whose parent it is, each once for every
     // object that bears it.
     std::map<std::string, size_t> names;
-    for (const Object& object : objects)
-        names.emplace(object.name, names.size());
+    for (Object& object : objects) {
+        if (object.names.empty())
+            object.names.emplace_back();
+        // A name said twice (the object's and its transform's) is one name.
+        for (std::vector<std::string>* list : { &object.names, &object.parents }) {
+            std::sort(list->begin(), list->end());
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+        for (const std::string& name : object.names)
+            names.emplace(name, names.size());
+    }
     std::vector<std::vector<size_t>> children(names.size());
     std::vector<size_t> roots;
     for (const Object& object : objects) {
-        const auto parent = object.parent.empty() ? names.end() : names.find(object.parent);
-        if (parent == names.end())
-            roots.push_back(names[object.name]);
-        else
-            children[parent->second].push_back(names[object.name]);
+        bool orphan = object.parents.empty();
+        for (const std::string& parent : object.parents) {
+            const auto found = parent.empty() ? names.end() : names.find(parent);
+            orphan = orphan || found == names.end();
+            if (found == names.end())
+                continue;
+            for (const std::string& name : object.names)
+                children[found->second].push_back(names[name]);
+        }
+        if (orphan)
+            for (const std::string& name : object.names)
+                roots.push_back(names[name]);
     }
     std::vector<uint8_t> state(names.size(), 0);
     std::vector<uint64_t> levels(names.size(), 0);
