@@ -3,7 +3,7 @@
 // are refused before the library that reads them recurses through them; so are FBX and AC3D chains of 10,000 and X
 // and BVH chains of 20,000, whose short chains are read, and chains of the other formats whose readers recurse (glTF
 // 1, COLLADA instances, X3D, XGL, OpenGEX, B3D, SMD, ASE); a tree a script nests 10,000 deep is copied, compared and
-// released; and the run goes on.
+// released; a null auxiliary image is refused with nothing stored; and the run goes on.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -183,6 +183,13 @@ std::string Project(const std::vector<ModelRow>& rows)
               "local holder = OpenGL.ModelNode() holder.Nodes = { top } local same = holder.Nodes[1] == top "
               "at.Bone = 3 local changed = holder.Nodes[1] == top top, at, holder = nil, nil, nil collectgarbage() "
         + Say("'Script nodes ' .. levels .. ' ' .. tostring(same) .. ' ' .. tostring(changed)") + "\n";
+    // A null auxiliary image is a Lua error, and the failed call stores nothing; an image is stored.
+    script += "local added = pcall(function() Chain10:_Add_AuxImages(null) end) "
+              "local inserted = pcall(function() Chain10:_InsertAt_AuxImages(0, null) end) "
+              "local after = #Chain10.AuxImages Chain10:_Add_AuxImages(Root.Image()) "
+        + Say("'Aux images ' .. tostring(added) .. ' ' .. tostring(inserted) .. ' ' .. after .. ' ' .. "
+              "#Chain10.AuxImages")
+        + "\n";
     script += Say("'Still running'") + "\nGUI.Windows[1]:Hide()";
     return "<Root Name=\"NodeTrees\"><Resources>" + resources
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
@@ -258,6 +265,7 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
                 << result.log;
     }
     EXPECT_NE(result.log.find("App [Info] Script nodes 10000 true false"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] Aux images false false 0 1"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] Still running"), std::string::npos) << result.log << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Case {
@@ -188,10 +190,16 @@ TEST(ModelImportChecks, OffFilesDeclareNoMoreVerticesOrFacesThanTheyHaveLines)
 
 namespace {
 
+// A file of this process's own under the temporary folder: other runs of the tests may be going on beside it.
+std::string OwnTempFile(const std::string& name)
+{
+    return testing::TempDir() + "qen-" + std::to_string(getpid()) + "-" + name;
+}
+
 // Runs Python with the script and gives its standard output; Python's zipfile is the independent writer and reader.
 std::string RunPython(const std::string& script)
 {
-    const std::string path = testing::TempDir() + "qen-zip-script.py";
+    const std::string path = OwnTempFile("zip-script.py");
     {
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (!file)
@@ -207,6 +215,7 @@ std::string RunPython(const std::string& script)
             output.append(buffer, read);
         pclose(pipe);
     }
+    std::remove(path.c_str());
     return output;
 }
 
@@ -242,15 +251,17 @@ std::string Zip(const std::string& files, const std::string& patch = "")
 // The names, sizes, compression and texts of an archive as Python reads it, after its own test of every CRC.
 std::string ZipListing(const std::string& archive)
 {
-    const std::string path = testing::TempDir() + "qen-zip-rebuilt.zip";
+    const std::string path = OwnTempFile("zip-rebuilt.zip");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return {};
     std::fwrite(archive.data(), 1, archive.size(), file);
     std::fclose(file);
-    return RunPython("import zipfile\nz = zipfile.ZipFile('" + path
+    const std::string listing = RunPython("import zipfile\nz = zipfile.ZipFile('" + path
         + "')\nprint('bad' if z.testzip() else 'good')\n"
           "for i in z.infolist(): print(i.filename, i.file_size, i.compress_type, z.read(i.filename).decode())\n");
+    std::remove(path.c_str());
+    return listing;
 }
 
 const std::string kGoodDocument = "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"/>";
