@@ -1,7 +1,7 @@
-// The Lua callers of the module functions; a GL error a script's call raises is that script's Lua error, through
-// the engine's guard around every call from a script. Also where scripts get a safer form: uniform setters pass
-// over location -1 as GL does, and DeleteTextures takes a table of names. A shader's Permutate is here too: it takes
-// its defines as a table.
+// The Lua callers of the module functions whose script form differs from the native's, which the generated glue
+// cannot give: the uniform setters pass over location -1 (a uniform the program does not use) where the native
+// asserts, and DeleteTextures takes its names as a table. A shader's Permutate is here too: it takes its defines as a
+// table. A GL error a script's call raises is that script's Lua error, through the engine's guard around every call.
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Shader.h"
 #include "API/Root/resources/Image.h"
@@ -30,54 +30,6 @@ template <class Adaptor, class Name, int Required, class... Args> constexpr Root
 
 template <class Adaptor, class Name, int Required, class... Args>
 constexpr Root::APINode::LuaCallerType kScripted = Scripted<Adaptor, Name, Required, Args...>();
-
-#define QEN_GL_SCRIPT(Function, ...)                                                                                   \
-    QEN_GLUE_FREE_FUNCTION(Adaptor##Function, OpenGL::Func_##Function)                                                 \
-    QEN_GLUE_NAME(Name##Function, "OpenGL::" #Function)                                                                \
-    constexpr Root::APINode::LuaCallerType kCall##Function = kScripted<Adaptor##Function, Name##Function, __VA_ARGS__>;
-
-QEN_GL_SCRIPT(ActiveTexture, 1, int32_t)
-QEN_GL_SCRIPT(AttachShader, 2, int32_t, int32_t)
-QEN_GL_SCRIPT(BindTexture, 2, int32_t, int32_t)
-QEN_GL_SCRIPT(BlendFunc, 2, int32_t, int32_t)
-QEN_GL_SCRIPT(Clear, 1, int32_t)
-QEN_GL_SCRIPT(ClearColor, 4, float, float, float, float)
-QEN_GL_SCRIPT(ClearDepth, 1, float)
-QEN_GL_SCRIPT(ClearStencil, 1, int32_t)
-QEN_GL_SCRIPT(ColorMask, 4, int32_t, int32_t, int32_t, int32_t)
-QEN_GL_SCRIPT(CompileShader, 1, int32_t)
-QEN_GL_SCRIPT(CopyTexImage2D, 8, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
-QEN_GL_SCRIPT(CreateProgram, 0)
-QEN_GL_SCRIPT(CreateShader, 1, int32_t)
-QEN_GL_SCRIPT(CreateTexture, 3, int32_t, int32_t, int32_t, bool, Root::Color)
-QEN_GL_SCRIPT(CullFace, 1, int32_t)
-QEN_GL_SCRIPT(DeleteProgram, 1, int32_t)
-QEN_GL_SCRIPT(DeleteShader, 1, int32_t)
-QEN_GL_SCRIPT(DepthFunc, 1, int32_t)
-QEN_GL_SCRIPT(DepthMask, 1, bool)
-QEN_GL_SCRIPT(DepthRange, 2, float, float)
-QEN_GL_SCRIPT(Disable, 1, int32_t)
-QEN_GL_SCRIPT(DisableVertexAttribArray, 1, int32_t)
-QEN_GL_SCRIPT(DrawArrays, 3, int32_t, int32_t, int32_t)
-QEN_GL_SCRIPT(Enable, 1, int32_t)
-QEN_GL_SCRIPT(EnableVertexAttribArray, 1, int32_t)
-QEN_GL_SCRIPT(FrontFace, 1, int32_t)
-QEN_GL_SCRIPT(GetAttribLocation, 2, int32_t, String)
-QEN_GL_SCRIPT(GetError, 0)
-QEN_GL_SCRIPT(GetProgramInfoLog, 1, int32_t)
-QEN_GL_SCRIPT(GetShaderInfoLog, 1, int32_t)
-QEN_GL_SCRIPT(GetUniformLocation, 2, int32_t, String)
-QEN_GL_SCRIPT(LinkProgram, 1, int32_t)
-QEN_GL_SCRIPT(ShaderSource, 3, int32_t, int32_t, String)
-QEN_GL_SCRIPT(StencilFunc, 3, int32_t, int32_t, int32_t)
-QEN_GL_SCRIPT(StencilMask, 1, int32_t)
-QEN_GL_SCRIPT(StencilOp, 3, int32_t, int32_t, int32_t)
-QEN_GL_SCRIPT(TexParameteri, 3, int32_t, int32_t, int32_t)
-QEN_GL_SCRIPT(UseProgram, 1, int32_t)
-QEN_GL_SCRIPT(ValidateProgram, 1, int32_t)
-QEN_GL_SCRIPT(Viewport, 4, int32_t, int32_t, int32_t, int32_t)
-
-#undef QEN_GL_SCRIPT
 
 // Location -1 is what GL gives for a uniform the program does not use; GL itself ignores it, and so do scripts.
 void ScriptUniform1f(int32_t location, float value)
@@ -162,49 +114,9 @@ void RegisterScriptFunctions()
         const char* uri;
         Root::APINode::LuaCallerType caller;
     } callers[] = {
-        { "OpenGL.ActiveTexture", kCallActiveTexture },
-        { "OpenGL.AttachShader", kCallAttachShader },
-        { "OpenGL.BindTexture", kCallBindTexture },
-        { "OpenGL.BlendFunc", kCallBlendFunc },
-        { "OpenGL.Clear", kCallClear },
-        { "OpenGL.ClearColor", kCallClearColor },
-        { "OpenGL.ClearDepth", kCallClearDepth },
-        { "OpenGL.ClearStencil", kCallClearStencil },
-        { "OpenGL.ColorMask", kCallColorMask },
-        { "OpenGL.CompileShader", kCallCompileShader },
-        { "OpenGL.CopyTexImage2D", kCallCopyTexImage2D },
-        { "OpenGL.CreateProgram", kCallCreateProgram },
-        { "OpenGL.CreateShader", kCallCreateShader },
-        { "OpenGL.CreateTexture", kCallCreateTexture },
-        { "OpenGL.CullFace", kCallCullFace },
-        { "OpenGL.DeleteProgram", kCallDeleteProgram },
-        { "OpenGL.DeleteShader", kCallDeleteShader },
         { "OpenGL.DeleteTextures", &LuaDeleteTextures },
-        { "OpenGL.DepthFunc", kCallDepthFunc },
-        { "OpenGL.DepthMask", kCallDepthMask },
-        { "OpenGL.DepthRange", kCallDepthRange },
-        { "OpenGL.Disable", kCallDisable },
-        { "OpenGL.DisableVertexAttribArray", kCallDisableVertexAttribArray },
-        { "OpenGL.DrawArrays", kCallDrawArrays },
-        { "OpenGL.Enable", kCallEnable },
-        { "OpenGL.EnableVertexAttribArray", kCallEnableVertexAttribArray },
-        { "OpenGL.FrontFace", kCallFrontFace },
-        { "OpenGL.GetAttribLocation", kCallGetAttribLocation },
-        { "OpenGL.GetError", kCallGetError },
-        { "OpenGL.GetProgramInfoLog", kCallGetProgramInfoLog },
-        { "OpenGL.GetShaderInfoLog", kCallGetShaderInfoLog },
-        { "OpenGL.GetUniformLocation", kCallGetUniformLocation },
-        { "OpenGL.LinkProgram", kCallLinkProgram },
-        { "OpenGL.ShaderSource", kCallShaderSource },
-        { "OpenGL.StencilFunc", kCallStencilFunc },
-        { "OpenGL.StencilMask", kCallStencilMask },
-        { "OpenGL.StencilOp", kCallStencilOp },
-        { "OpenGL.TexParameteri", kCallTexParameteri },
         { "OpenGL.Uniform1f", kCallUniform1f },
         { "OpenGL.Uniform1i", kCallUniform1i },
-        { "OpenGL.UseProgram", kCallUseProgram },
-        { "OpenGL.ValidateProgram", kCallValidateProgram },
-        { "OpenGL.Viewport", kCallViewport },
         { "OpenGL.Shader.Permutate", &LuaShaderPermutate },
     };
     for (const auto& entry : callers)

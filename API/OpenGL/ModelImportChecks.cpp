@@ -453,13 +453,79 @@ bool ReadUnsignedAttribute(const tinyxml2::XMLElement& element, const char* name
     return !text || (ParseCount(text, value) && value <= 0xFFFFFFFFu);
 }
 
+// A node of the document: the reader builds the scene from each visual scene's nodes down, through their nested
+// nodes and the nodes they instance, by recursion.
+struct ColladaNode {
+    std::vector<size_t> nested;
+    std::vector<std::string> instanced; // the references, "#" left out
+    bool root = false;
+};
+
 struct ColladaWalk {
     std::map<std::string, uint64_t> arrays;
     std::vector<const tinyxml2::XMLElement*> accessors;
+    std::vector<ColladaNode> nodes;
+    // A reference finds the first node in document order whose id or name it is.
+    std::map<std::string, size_t> named;
     String fault;
 };
 
-void WalkCollada(const tinyxml2::XMLElement& element, ColladaWalk& walk, int depth)
+// The scene the reader would build: instancing makes nodes repeat, which is allowed up to a bound on what they
+// unfold into; a node that instances itself, directly or further down, would never end.
+String CheckColladaNodes(const ColladaWalk& walk)
+{
+    const size_t count = walk.nodes.size();
+    std::vector<std::vector<size_t>> children(count);
+    for (size_t i = 0; i < count; ++i) {
+        children[i] = walk.nodes[i].nested;
+        for (const std::string& reference : walk.nodes[i].instanced) {
+            const auto found = walk.named.find(reference);
+            if (found != walk.named.end())
+                children[i].push_back(found->second);
+        }
+    }
+    // Depth and unfolded size of each node, children first; 1 while a node is on the walk, 2 once measured.
+    std::vector<uint8_t> state(count, 0);
+    std::vector<uint64_t> depth(count, 0);
+    std::vector<uint64_t> size(count, 0);
+    std::vector<std::pair<size_t, size_t>> pending;
+    for (size_t root = 0; root < count; ++root) {
+        if (!walk.nodes[root].root || state[root])
+            continue;
+        pending.push_back({ root, 0 });
+        state[root] = 1;
+        while (!pending.empty()) {
+            auto& [node, next] = pending.back();
+            if (next < children[node].size()) {
+                const size_t child = children[node][next++];
+                if (state[child] == 1)
+                    return "a COLLADA node instances itself";
+                if (state[child] == 0) {
+                    state[child] = 1;
+                    pending.push_back({ child, 0 });
+                }
+                continue;
+            }
+            uint64_t deepest = 0;
+            uint64_t total = 1;
+            for (size_t child : children[node]) {
+                deepest = std::max(deepest, depth[child]);
+                total = std::min(total + size[child], uint64_t(kModelNodeCountLimit) + 1);
+            }
+            depth[node] = deepest + 1;
+            size[node] = total;
+            state[node] = 2;
+            if (depth[node] > uint64_t(kModelNodeDepthLimit))
+                return "a COLLADA node tree nests deeper than " + std::to_string(kModelNodeDepthLimit) + " levels";
+            if (total > uint64_t(kModelNodeCountLimit))
+                return "a COLLADA node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
+            pending.pop_back();
+        }
+    }
+    return {};
+}
+
+void WalkCollada(const tinyxml2::XMLElement& element, ColladaWalk& walk, int depth, size_t node = SIZE_MAX)
 {
     // The reader recurses through the document too; a document this deep is no model.
     if (depth > 256) {
@@ -489,10 +555,25 @@ void WalkCollada(const tinyxml2::XMLElement& element, ColladaWalk& walk, int dep
     } else if (IsIndexList(name) && !HoldsOnlyIntegers(element)) {
         walk.fault = "a COLLADA index list holds a value that is no integer";
         return;
+    } else if (std::strcmp(name, "node") == 0) {
+        const size_t index = walk.nodes.size();
+        ColladaNode& added = walk.nodes.emplace_back();
+        const tinyxml2::XMLElement* parent = element.Parent() ? element.Parent()->ToElement() : nullptr;
+        added.root = parent && parent->Name() && std::strcmp(parent->Name(), "visual_scene") == 0;
+        if (node != SIZE_MAX)
+            walk.nodes[node].nested.push_back(index);
+        for (const char* attribute : { "id", "name" })
+            if (const char* value = element.Attribute(attribute))
+                walk.named.emplace(value, index);
+        node = index;
+    } else if (std::strcmp(name, "instance_node") == 0 && node != SIZE_MAX) {
+        const char* url = element.Attribute("url");
+        if (url && url[0] == '#')
+            walk.nodes[node].instanced.push_back(url + 1);
     }
     for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child && walk.fault.empty();
          child = child->NextSiblingElement())
-        WalkCollada(*child, walk, depth + 1);
+        WalkCollada(*child, walk, depth + 1, node);
 }
 
 String CheckAccessor(const tinyxml2::XMLElement& accessor, const ColladaWalk& walk)
@@ -569,21 +650,34 @@ String CheckGltfFile(std::string_view bytes)
     std::unique_ptr<cJSON, JsonDeleter> document(cJSON_ParseWithLength(json.data(), json.size()));
     if (!document)
         return "a glTF document is not well-formed JSON or nests too deeply";
+    // Version 2 lists the nodes and names children by index; version 1 names each node by its key.
     const cJSON* nodes = cJSON_GetObjectItemCaseSensitive(document.get(), "nodes");
-    if (!cJSON_IsArray(nodes))
+    const bool keyed = cJSON_IsObject(nodes);
+    if (!cJSON_IsArray(nodes) && !keyed)
         return {};
     std::vector<std::vector<size_t>> children;
-    for (const cJSON* node = nodes->child; node; node = node->next)
+    std::map<std::string, size_t> keys;
+    for (const cJSON* node = nodes->child; node; node = node->next) {
+        if (keyed && node->string)
+            keys.emplace(node->string, children.size());
         children.emplace_back();
+    }
     std::vector<uint8_t> hasParent(children.size(), 0);
     size_t index = 0;
     for (const cJSON* node = nodes->child; node; node = node->next, ++index) {
         const cJSON* list = cJSON_GetObjectItemCaseSensitive(node, "children");
         for (const cJSON* child = cJSON_IsArray(list) ? list->child : nullptr; child; child = child->next) {
-            // An index that names no node is the reader's own to refuse.
-            if (!cJSON_IsNumber(child) || child->valuedouble < 0 || child->valuedouble >= double(children.size()))
+            // A child that names no node is the reader's own to refuse.
+            size_t target = children.size();
+            if (keyed && cJSON_IsString(child)) {
+                const auto found = keys.find(child->valuestring);
+                target = found == keys.end() ? target : found->second;
+            } else if (!keyed && cJSON_IsNumber(child) && child->valuedouble >= 0
+                && child->valuedouble < double(children.size())) {
+                target = size_t(child->valuedouble);
+            }
+            if (target == children.size())
                 continue;
-            const auto target = size_t(child->valuedouble);
             if (hasParent[target])
                 return "a glTF node is the child of more than one node";
             hasParent[target] = 1;
@@ -637,7 +731,7 @@ String CheckColladaFile(std::string_view bytes)
         if (!fault.empty())
             return fault;
     }
-    return {};
+    return CheckColladaNodes(walk);
 }
 
 String CheckOffFile(std::string_view bytes)

@@ -20,13 +20,32 @@ constexpr size_t kPlyHeaderByteLimit = 64 * 1024;
 // the header declares, each face with at least three vertex indices.
 String CheckPlyFile(std::string_view bytes);
 // A COLLADA document: well-formed, every data array holding as many values as its count says, every accessor within
-// the array it reads, every index list made of integers.
+// the array it reads, every index list made of integers, and a node tree (with the nodes instanced) that ends, no
+// deeper than kModelNodeDepthLimit and unfolding into no more than kModelNodeCountLimit nodes.
 String CheckColladaFile(std::string_view bytes);
-// A glTF file, as JSON text or as a binary file with its JSON chunk: well-formed, each node the child of at most one
-// node, no node its own descendant and no tree deeper than kModelNodeDepthLimit. The readers and the steps after them
-// walk a scene's node tree by recursion.
+// A glTF file of either version, as JSON text or as a binary file with its JSON chunk: well-formed, each node the
+// child of at most one node, no node its own descendant and no tree deeper than kModelNodeDepthLimit. The readers and
+// the steps after them walk a scene's node tree by recursion.
 constexpr int32_t kModelNodeDepthLimit = 1024;
+// The nodes a file whose nodes may repeat (by instancing) may unfold into.
+constexpr int32_t kModelNodeCountLimit = 1000000;
 String CheckGltfFile(std::string_view bytes);
+// Files whose readers recurse once per level of their nesting or of their node tree (ModelImportNesting.cpp): no
+// deeper than kModelNodeDepthLimit. FBX, as text or binary: its scopes, and its models linked from the scene, each
+// with one parent; AC3D: its objects' kids; X, as text, binary or compressed: its braces; BVH: its joints.
+String CheckFbxFile(std::string_view bytes);
+String CheckAc3dFile(std::string_view bytes);
+String CheckXFile(std::string_view bytes);
+String CheckBvhFile(std::string_view bytes);
+// X3D and XGL (plain or zlib-compressed): their elements; OpenGEX: its structures; B3D: its node chunks; SMD: its
+// bones' parents; ASE: its objects' parents by name, with the nodes repeated names make no more than
+// kModelNodeCountLimit.
+String CheckX3dFile(std::string_view bytes);
+String CheckXglFile(std::string_view bytes);
+String CheckOpenGexFile(std::string_view bytes);
+String CheckB3dFile(std::string_view bytes);
+String CheckSmdFile(std::string_view bytes);
+String CheckAseFile(std::string_view bytes);
 // An OFF file: no more vertices or faces declared than it has lines.
 String CheckOffFile(std::string_view bytes);
 // A material library of an OBJ file: nothing but blank lines and comments before the first "newmtl".

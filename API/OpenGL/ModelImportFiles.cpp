@@ -149,6 +149,19 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
         return Reader::Off;
     if (HasExtension(reader->mFileExtensions, "gltf") || HasExtension(reader->mFileExtensions, "glb"))
         return Reader::Gltf;
+    if (HasExtension(reader->mFileExtensions, "fbx"))
+        return Reader::Fbx;
+    if (HasExtension(reader->mFileExtensions, "ac"))
+        return Reader::Ac3d;
+    if (HasExtension(reader->mFileExtensions, "x"))
+        return Reader::X;
+    if (HasExtension(reader->mFileExtensions, "bvh"))
+        return Reader::Bvh;
+    const std::pair<const char*, Reader> others[] = { { "x3d", Reader::X3d }, { "xgl", Reader::Xgl },
+        { "ogex", Reader::OpenGex }, { "b3d", Reader::B3d }, { "smd", Reader::Smd }, { "ase", Reader::Ase } };
+    for (const auto& [extension, kind] : others)
+        if (HasExtension(reader->mFileExtensions, extension))
+            return kind;
     return Reader::Other;
 }
 
@@ -161,12 +174,18 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
     const bool material = reader == Reader::Obj && !m_openMain.empty();
     // A main file that is a zip archive is read through its own archive reader by whichever reader tries it, the
     // readers' probes before any is chosen included.
-    char signature[4] = {};
-    const bool zipped = isMain && !material && size >= 4 && stream.Read(signature, 1, 4) == 4
-        && std::memcmp(signature, "PK\x03\x04", 4) == 0;
+    char signature[64] = {};
+    const size_t head = isMain && !material ? stream.Read(signature, 1, std::min<size_t>(size, sizeof signature)) : 0;
+    const bool zipped = head >= 4 && std::memcmp(signature, "PK\x03\x04", 4) == 0;
+    // The glTF readers' probes, before any reader is chosen, load a document's whole node tree by recursion, under
+    // any name: a main file that may be one is checked as one from the first probe on.
+    const std::string_view start(signature, head);
+    const size_t text = start.find_first_not_of(" \t\r\n");
+    const bool gltf = reader == Reader::Other
+        && (start.substr(0, 4) == "glTF" || (text != std::string_view::npos && start[text] == '{'));
     if (isMain)
         stream.Seek(0, aiOrigin_SET);
-    if (!material && !zipped && !(isMain && reader != Reader::Other && reader != Reader::Obj))
+    if (!material && !zipped && !gltf && !(isMain && reader != Reader::Other && reader != Reader::Obj))
         return {};
     String bytes(size, '\0');
     const size_t read = size > 0 ? stream.Read(bytes.data(), 1, size) : 0;
@@ -176,13 +195,38 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
         return CheckZippedCollada(bytes, m_archive);
     if (material)
         return CheckObjMaterialFile(bytes);
-    if (reader == Reader::Ply)
-        return CheckPlyFile(bytes);
-    if (reader == Reader::Off)
-        return CheckOffFile(bytes);
-    if (reader == Reader::Gltf)
+    if (gltf)
         return CheckGltfFile(bytes);
-    return CheckColladaFile(bytes);
+    switch (reader) {
+    case Reader::Ply:
+        return CheckPlyFile(bytes);
+    case Reader::Off:
+        return CheckOffFile(bytes);
+    case Reader::Gltf:
+        return CheckGltfFile(bytes);
+    case Reader::Fbx:
+        return CheckFbxFile(bytes);
+    case Reader::Ac3d:
+        return CheckAc3dFile(bytes);
+    case Reader::X:
+        return CheckXFile(bytes);
+    case Reader::Bvh:
+        return CheckBvhFile(bytes);
+    case Reader::X3d:
+        return CheckX3dFile(bytes);
+    case Reader::Xgl:
+        return CheckXglFile(bytes);
+    case Reader::OpenGex:
+        return CheckOpenGexFile(bytes);
+    case Reader::B3d:
+        return CheckB3dFile(bytes);
+    case Reader::Smd:
+        return CheckSmdFile(bytes);
+    case Reader::Ase:
+        return CheckAseFile(bytes);
+    default:
+        return CheckColladaFile(bytes);
+    }
 }
 
 Assimp::IOStream* ModelFileGuard::Admit(Assimp::IOSystem& system, Assimp::IOStream* stream, const char* file)

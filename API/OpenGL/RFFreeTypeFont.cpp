@@ -15,6 +15,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/variant/ObjectArrays.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 #include "Toolkit/Image.h"
 
@@ -134,7 +135,10 @@ enum class Rasterized { Done, NoStroker, TooLarge };
 // The pixels emboldening and stroking add around a glyph's box, on each side.
 int64_t GlyphMargin(const Root::FontParameters& style)
 {
-    return (style.Bold ? 1 : 0) + int64_t(std::ceil(std::max(style.Outline, 0.0f))) + 1;
+    // A script may set any outline width: NaN counts as none, and a margin past the side limit is refused anyway, so
+    // it stops there instead of overflowing the sizes made from it.
+    const int64_t stroke = QEN::SaturatingCast<int32_t>(std::ceil(std::max(style.Outline, 0.0f)));
+    return (style.Bold ? 1 : 0) + std::min<int64_t>(stroke, kFontGlyphSideLimit) + 1;
 }
 
 // Why the characters' glyphs cannot all be rasterized within the bounds, measured from their boxes before any is
@@ -192,8 +196,8 @@ Rasterized RasterizeGlyph(FreeTypeSession& session, FT_ULong character, FT_Int32
                 FT_Done_Glyph(glyph);
                 return Rasterized::NoStroker;
             }
-            FT_Stroker_Set(
-                stroker, FT_Fixed(style.Outline * 64.0f), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+            FT_Stroker_Set(stroker, QEN::SaturatingCast<FT_Fixed>(style.Outline * 64.0f), FT_STROKER_LINECAP_ROUND,
+                FT_STROKER_LINEJOIN_ROUND, 0);
             FT_Glyph_Stroke(&glyph, stroker, true);
             FT_Stroker_Done(stroker);
         }
@@ -356,7 +360,7 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
     if (FT_Set_Pixel_Sizes(session.face, 0, FT_UInt(std::max(size, 0))) == FT_Err_Invalid_Pixel_Size)
         ChooseStrike(session.face, size);
     const FT_Size_Metrics& metrics = session.face->size->metrics;
-    font->LineHeight = int32_t(Root::SystemInfo::Func_UnscaleDpi(float(metrics.height) / 64.0f));
+    font->LineHeight = QEN::SaturatingCast<int32_t>(Root::SystemInfo::Func_UnscaleDpi(float(metrics.height) / 64.0f));
 
     FT_Int32 flags = FT_LOAD_FORCE_AUTOHINT;
     if (font->Parameters.Outline > 0.0f)

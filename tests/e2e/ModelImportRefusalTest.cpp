@@ -1,13 +1,15 @@
 // Packed model files that used to hang or stop the player inside the library that reads them: a project imports each
 // in turn, each is refused with the model import's failure message, and the run goes on to its end. Files of Debian's
 // test models that the checks once refused (a PLY with a modeller's note in its header, zipped COLLADA files with and
-// without a manifest) are read, with the vertex counts "assimp info" gives.
+// without a manifest) and files of the formats whose nesting is measured first (FBX, AC3D, X in its three forms, BVH)
+// are read, with the vertex counts "assimp info" gives.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -135,18 +137,28 @@ struct Accepted {
     const char* resource;
     const char* file;
     const char* source;
+    bool textured; // a picture the package holds
 };
 
 const Accepted kAccepted[] = {
-    { "Wuson", "Wuson.ply", "PLY/Wuson.ply" },
-    { "Duck", "duck.zae", "Collada/duck.zae" },
-    { "DuckPlain", "duck_nomanifest.zae", "Collada/duck_nomanifest.zae" },
+    { "Wuson", "Wuson.ply", "PLY/Wuson.ply", false },
+    { "Duck", "duck.zae", "Collada/duck.zae", true },
+    { "DuckPlain", "duck_nomanifest.zae", "Collada/duck_nomanifest.zae", true },
+    // Files of the formats whose nesting is measured before they are read.
+    { "FbxBox", "box.fbx", "FBX/box.fbx", false },
+    { "WusonAc", "Wuson.ac", "AC/Wuson.ac", false },
+    { "XText", "anim_test.x", "X/anim_test.x", false },
+    { "XBinary", "fromtruespace_bin32.x", "X/fromtruespace_bin32.x", false },
+    // The text file compressed here (the package has no compressed file "assimp info" counts as the import does).
+    { "XCompressed", "anim_test_compressed.x", "tzip:X/anim_test.x", false },
+    { "Boxing", "Boxing_Toes.bvh", "BVH/Boxing_Toes.bvh", false },
 };
 
 // The vertices "assimp info" counts with the import's own steps.
 std::string AssimpVertices(const std::string& path)
 {
-    const std::string info = RunCommand("assimp info '" + path
+    // Under a memory limit, as every outside reader of model files runs in the tests.
+    const std::string info = RunCommand("ulimit -v 4194304; assimp info '" + path
         + "' -cts -jiv -l -tri -gsn -slm -lbw -icl -rrm -sbpt -fd -fiv -guv -tuv -fi -om -og -fuv -fwo -vds");
     const size_t at = info.find("Vertices:");
     if (at == std::string::npos)
@@ -182,14 +194,34 @@ std::string AcceptedProject()
         + XmlAttribute(script + "GUI.Windows[1]:Hide()") + "\"/></Children></API></Root>";
 }
 
+// A test model's path, or for "tzip:" and a model, that text X file compressed as the format's compressed form
+// stores it (blocks of raw deflate data, each after its length and a "CK" mark), written by Python's zlib under the
+// test's temporary folder.
+std::string AcceptedPath(const Accepted& accepted)
+{
+    const std::string source = accepted.source;
+    if (source.rfind("tzip:", 0) != 0)
+        return kTestModels + source;
+    const std::string path = testing::TempDir() + "qen-" + std::to_string(getpid()) + "-" + accepted.file;
+    RunCommand("/usr/bin/python3 -c \"import struct, zlib\ndata = open('" + kTestModels + source.substr(5)
+        + "', 'rb').read()\nout = data[:8] + b'tzip' + data[12:16] + bytes(6)\nz = zlib.compressobj(9, "
+          "zlib.DEFLATED, -15)\nfor i in range(16, len(data), 32768):\n    block = z.compress(data[i:i + 32768]) + "
+          "z.flush(zlib.Z_SYNC_FLUSH)\n    out += struct.pack('<HH', len(block), 0x4B43) + block\n"
+          "open('"
+        + path + "', 'wb').write(out)\"");
+    return path;
+}
+
 } // namespace
 
 TEST(ModelImportRefusal, TestModelsTheChecksOnceRefusedAreRead)
 {
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = AcceptedProject();
+    std::map<std::string, std::string> paths;
     for (const Accepted& accepted : kAccepted) {
-        options.files[accepted.file] = ReadFileBytes(kTestModels + accepted.source);
+        paths[accepted.resource] = AcceptedPath(accepted);
+        options.files[accepted.file] = ReadFileBytes(paths[accepted.resource]);
         ASSERT_FALSE(options.files[accepted.file].empty()) << accepted.source << ": assimp-testmodels missing";
         options.packArguments.push_back("--split");
         options.packArguments.push_back(std::string(accepted.resource) + "=" + accepted.file);
@@ -199,12 +231,13 @@ TEST(ModelImportRefusal, TestModelsTheChecksOnceRefusedAreRead)
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     for (const Accepted& accepted : kAccepted) {
         SCOPED_TRACE(accepted.resource);
-        // The duck's picture lies inside its archive; the PLY has none.
-        const bool textured = std::string(accepted.file).find(".zae") != std::string::npos;
         const std::string line = std::string("App [Info] ") + accepted.resource + " vertices "
-            + AssimpVertices(kTestModels + accepted.source) + " textured " + (textured ? "true" : "false") + "\n";
+            + AssimpVertices(paths[accepted.resource]) + " textured " + (accepted.textured ? "true" : "false") + "\n";
         EXPECT_NE(result.log.find(line), std::string::npos) << line << result.log;
     }
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+    for (const auto& [resource, path] : paths)
+        if (path.rfind(kTestModels, 0) != 0)
+            std::remove(path.c_str());
 }

@@ -1,7 +1,9 @@
 // Model node trees a file or a script shapes, through the real player: glTF chains of 10 and 1,000 nodes are read
 // whole; a chain of 100,000 (as text and as a binary file), nodes that hold each other and a node under two parents
-// are refused before the library that reads them recurses through them; a tree a script nests 10,000 deep is copied,
-// compared and released; and the run goes on.
+// are refused before the library that reads them recurses through them; so are FBX and AC3D chains of 10,000 and X
+// and BVH chains of 20,000, whose short chains are read, and chains of the other formats whose readers recurse (glTF
+// 1, COLLADA instances, X3D, XGL, OpenGEX, B3D, SMD, ASE); a tree a script nests 10,000 deep is copied, compared and
+// released; a null auxiliary image is refused with nothing stored; and the run goes on.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -54,6 +56,106 @@ std::string Glb(std::string json)
     return "glTF" + little(2) + little(uint32_t(20 + json.size())) + little(uint32_t(json.size())) + "JSON" + json;
 }
 
+std::string Repeat(const std::string& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// Chains in the formats whose readers recurse once per level, as deep as the depths that ended the player.
+std::string FbxChain(int length)
+{
+    // A triangle hangs from the last model.
+    std::string objects = "\tGeometry: 100000000, \"Geometry::g\", \"Mesh\" {\n\t\tVertices: *9 {\n\t\t\ta: "
+                          "0,0,0,1,0,0,0,1,0\n\t\t}\n\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n";
+    std::string links = "\tC: \"OO\",100000000," + std::to_string(length) + "\n";
+    for (int i = 1; i <= length; ++i) {
+        objects += "\tModel: " + std::to_string(i) + ", \"Model::n" + std::to_string(i) + "\", \"Mesh\" {\n\t}\n";
+        links += "\tC: \"OO\"," + std::to_string(i) + "," + std::to_string(i - 1) + "\n";
+    }
+    return "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\nObjects:  {\n" + objects
+        + "}\nConnections:  {\n" + links + "}\n";
+}
+
+std::string Ac3dChain(int length)
+{
+    return "AC3Db\nMATERIAL \"m\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans 0\n"
+           "OBJECT world\nkids 1\n"
+        + Repeat("OBJECT group\nkids 1\n", length)
+        + "OBJECT poly\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 1\nSURF 0x10\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\n"
+          "kids 0\n";
+}
+
+std::string XChain(int length)
+{
+    return "xof 0303txt 0032\n" + Repeat("Frame f {\n", length) + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n"
+        + Repeat("}\n", length);
+}
+
+std::string BvhChain(int length)
+{
+    std::string joints;
+    for (int i = 1; i <= length; ++i)
+        joints += "JOINT j" + std::to_string(i) + "\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
+    return "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\n" + joints
+        + "End Site\n{\nOFFSET 0 1 0\n}\n" + Repeat("}\n", length + 1) + "MOTION\nFrames: 1\nFrame Time: 0.1\n0 0 0\n";
+}
+
+// The other formats whose readers recurse, each a chain of the given length.
+std::string OtherChain(const std::string& format, int length)
+{
+    std::string text;
+    if (format == "gltf1") {
+        for (int i = 0; i < length; ++i)
+            text += std::string(i ? "," : "") + "\"n" + std::to_string(i) + "\":{"
+                + (i + 1 < length ? "\"children\":[\"n" + std::to_string(i + 1) + "\"]" : "") + "}";
+        return "{\"asset\":{\"version\":\"1.0\"},\"scene\":\"s\",\"scenes\":{\"s\":{\"nodes\":[\"n0\"]}},"
+               "\"nodes\":{"
+            + text + "}}";
+    }
+    if (format == "dae") {
+        for (int i = 0; i < length; ++i)
+            text += "<node id=\"n" + std::to_string(i) + "\">"
+                + (i + 1 < length ? "<instance_node url=\"#n" + std::to_string(i + 1) + "\"/>" : "") + "</node>";
+        return "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><library_nodes>" + text
+            + "</library_nodes><library_visual_scenes><visual_scene id=\"s\"><node id=\"top\"><instance_node "
+              "url=\"#n0\"/></node></visual_scene></library_visual_scenes><scene><instance_visual_scene "
+              "url=\"#s\"/></scene></COLLADA>";
+    }
+    if (format == "x3d")
+        return "<?xml version=\"1.0\"?>\n<X3D><Scene>" + Repeat("<Transform>", length) + "<Shape><Box/></Shape>"
+            + Repeat("</Transform>", length) + "</Scene></X3D>";
+    if (format == "xgl")
+        return "<WORLD>" + Repeat("<OBJECT>", length) + Repeat("</OBJECT>", length) + "</WORLD>";
+    if (format == "ogex")
+        return "Metric (key = \"distance\") {float {1.0}}\n" + Repeat("Node {\n", length) + Repeat("}\n", length);
+    if (format == "smd") {
+        text = "0 \"b0\" -1\n";
+        for (int i = 1; i < length; ++i)
+            text += std::to_string(i) + " \"b" + std::to_string(i) + "\" " + std::to_string(i - 1) + "\n";
+        return "version 1\nnodes\n" + text + "end\nskeleton\ntime 0\n0 0 0 0 0 0 0\nend\n";
+    }
+    if (format == "ase") {
+        for (int i = 0; i < length; ++i)
+            text += "*HELPEROBJECT {\n\t*NODE_NAME \"h" + std::to_string(i) + "\"\n"
+                + (i ? "\t*NODE_PARENT \"h" + std::to_string(i - 1) + "\"\n" : "") + "}\n";
+        return "*3DSMAX_ASCIIEXPORT\t200\n" + text;
+    }
+    // B3D: node chunks inside node chunks, each with its name and transform.
+    const std::string body = std::string("n\0", 2) + std::string(40, '\0');
+    auto little = [](size_t value) {
+        std::string bytes(4, '\0');
+        for (size_t i = 0; i < 4; ++i)
+            bytes[i] = char((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    for (int i = 0; i < length; ++i)
+        text += "NODE" + little(size_t(length - i) * body.size() + size_t(length - i - 1) * 8) + body;
+    return "BB3D" + little(4 + text.size()) + little(1) + text;
+}
+
 struct ModelRow {
     const char* resource;
     const char* file;
@@ -81,6 +183,13 @@ std::string Project(const std::vector<ModelRow>& rows)
               "local holder = OpenGL.ModelNode() holder.Nodes = { top } local same = holder.Nodes[1] == top "
               "at.Bone = 3 local changed = holder.Nodes[1] == top top, at, holder = nil, nil, nil collectgarbage() "
         + Say("'Script nodes ' .. levels .. ' ' .. tostring(same) .. ' ' .. tostring(changed)") + "\n";
+    // A null auxiliary image is a Lua error, and the failed call stores nothing; an image is stored.
+    script += "local added = pcall(function() Chain10:_Add_AuxImages(null) end) "
+              "local inserted = pcall(function() Chain10:_InsertAt_AuxImages(0, null) end) "
+              "local after = #Chain10.AuxImages Chain10:_Add_AuxImages(Root.Image()) "
+        + Say("'Aux images ' .. tostring(added) .. ' ' .. tostring(inserted) .. ' ' .. after .. ' ' .. "
+              "#Chain10.AuxImages")
+        + "\n";
     script += Say("'Still running'") + "\nGUI.Windows[1]:Hide()";
     return "<Root Name=\"NodeTrees\"><Resources>" + resources
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
@@ -107,6 +216,33 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
         { "Ring", "ring.gltf", Gltf({ {}, { 2 }, { 1 } }), "a glTF node is its own descendant (ring.gltf)" },
         { "Shared", "shared.gltf", Gltf({ { 1, 2 }, { 3 }, { 3 }, {} }),
             "a glTF node is the child of more than one node (shared.gltf)" },
+        { "Fbx10", "chain10.fbx", FbxChain(10), "App [Info] Fbx10 read 1 mesh" },
+        { "Fbx10000", "chain10000.fbx", FbxChain(10000),
+            "an FBX node tree nests deeper than 1024 levels (chain10000.fbx)" },
+        { "Ac3d10", "chain10.ac", Ac3dChain(10), "App [Info] Ac3d10 read 1 mesh" },
+        { "Ac3d10000", "chain10000.ac", Ac3dChain(10000),
+            "an AC3D object tree nests deeper than 1024 levels (chain10000.ac)" },
+        { "X10", "chain10.x", XChain(10), "App [Info] X10 read 1 mesh" },
+        { "X20000", "chain20000.x", XChain(20000), "an X file nests deeper than 1024 levels (chain20000.x)" },
+        { "Bvh10", "chain10.bvh", BvhChain(10), "App [Info] Bvh10 read 1 mesh" },
+        { "Bvh20000", "chain20000.bvh", BvhChain(20000),
+            "a BVH joint hierarchy nests deeper than 1024 levels (chain20000.bvh)" },
+        { "Gltf1", "chain100000v1.gltf", OtherChain("gltf1", 100000),
+            "a glTF node tree nests deeper than 1024 levels (chain100000v1.gltf)" },
+        { "ColladaInstances", "instances100000.dae", OtherChain("dae", 100000),
+            "a COLLADA node tree nests deeper than 1024 levels (instances100000.dae)" },
+        { "X3d", "chain100000.x3d", OtherChain("x3d", 100000),
+            "an X3D file nests deeper than 1024 levels (chain100000.x3d)" },
+        { "Xgl", "chain100000.xgl", OtherChain("xgl", 100000),
+            "an XGL file nests deeper than 1024 levels (chain100000.xgl)" },
+        { "OpenGex", "chain100000.ogex", OtherChain("ogex", 100000),
+            "an OpenGEX file nests deeper than 1024 levels (chain100000.ogex)" },
+        { "B3d", "chain100000.b3d", OtherChain("b3d", 100000),
+            "a B3D node tree nests deeper than 1024 levels (chain100000.b3d)" },
+        { "Smd", "chain20000.smd", OtherChain("smd", 20000),
+            "an SMD node tree nests deeper than 1024 levels (chain20000.smd)" },
+        { "Ase", "chain100000.ase", OtherChain("ase", 100000),
+            "an ASE node tree nests deeper than 1024 levels (chain100000.ase)" },
     };
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project(rows);
@@ -129,6 +265,7 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
                 << result.log;
     }
     EXPECT_NE(result.log.find("App [Info] Script nodes 10000 true false"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] Aux images false false 0 1"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] Still running"), std::string::npos) << result.log << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

@@ -83,8 +83,11 @@ Model::FormatReference Model::Get_RFModel()
     return detail::RefreshTypedFormat(*this, RFModel, "OpenGL.RFModel");
 }
 
+// Each way checks the images before it places any, so that a null one stops the call with nothing stored.
 void Model::Set_AuxImages(const QEN::Array<QEN::StrongPtr<Image>>& images)
 {
+    for (const QEN::StrongPtr<Image>& image : images)
+        QEN::CheckPointer(image);
     for (const QEN::StrongPtr<Image>& image : images)
         Adopt(*this, image);
     AuxImages = images;
@@ -92,6 +95,7 @@ void Model::Set_AuxImages(const QEN::Array<QEN::StrongPtr<Image>>& images)
 
 void Model::Func__Add_AuxImages(const QEN::StrongPtr<Image>& image)
 {
+    QEN::CheckPointer(image);
     AuxImages.push_back(image);
     Adopt(*this, AuxImages.back());
 }
@@ -100,12 +104,14 @@ void Model::Func__Add_AuxImages(const QEN::StrongPtr<Image>& image)
 // image outside the array takes the model as its parent.
 void Model::Func__InsertAt_AuxImages(int32_t index, const QEN::StrongPtr<Image>& image)
 {
+    QEN::CheckPointer(image);
     LinkedArrays::InsertAt(
         AuxImages, index, image, [this](const QEN::StrongPtr<Image>& element) { Adopt(*this, element); });
 }
 
 void Model::Func__SetAt_AuxImages(int32_t index, const QEN::StrongPtr<Image>& image)
 {
+    QEN::CheckPointer(image);
     LinkedArrays::SetAt(
         AuxImages, index, image, [this](const QEN::StrongPtr<Image>& element) { Adopt(*this, element); });
 }

@@ -26,9 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -378,6 +380,36 @@ TEST_F(FontFixture, AGlyphBeyondTheSideBoundIsRefusedBeforeItIsRendered)
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error,
         "Font glyphs exceed 2048 pixels a side: " + font->GetURI() + " at size " + std::to_string(font->Get_SizeDpi())))
         << log.Text();
+}
+
+// Outline widths a script may give: NaN draws no outline, as 0 does; a width no glyph box can hold is refused by the
+// image bound before anything is rendered, however large it is.
+TEST_F(FontFixture, OutlineWidthsBeyondAnyGlyphAreRefusedAndNaNDrawsNone)
+{
+    const QEN::StrongPtr<Root::Font> plain = FileFont({ kDejaVu });
+    plain->Characters = "Wa";
+    OpenGL::RFFreeTypeFont* expected = FreeType(plain);
+    ASSERT_NE(expected, nullptr);
+    const std::string plainGlyphs = Describe(*expected);
+    for (const float outline :
+        { std::numeric_limits<float>::quiet_NaN(), 3000.0f, 1e30f, std::numeric_limits<float>::infinity() }) {
+        SCOPED_TRACE(outline);
+        QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu });
+        font->Characters = "Wa";
+        font->Parameters.Outline = outline;
+        QEN::LogCapture log;
+        OpenGL::RFFreeTypeFont* format = FreeType(font);
+        if (std::isnan(outline)) {
+            ASSERT_NE(format, nullptr) << log.Text();
+            EXPECT_EQ(Describe(*format), plainGlyphs);
+            continue;
+        }
+        EXPECT_EQ(format, nullptr);
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error,
+            "Font glyphs exceed 67108864 bytes of images: " + font->GetURI() + " at size "
+                + std::to_string(font->Get_SizeDpi())))
+            << log.Text();
+    }
 }
 
 TEST_F(FontFixture, ABitmapFaceUsesTheLargestStrikeNotAboveTheSize)

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Case {
@@ -209,6 +211,7 @@ std::string RunPython(const std::string& script)
             output.append(buffer, read);
         pclose(pipe);
     }
+    std::remove(path.c_str());
     return output;
 }
 
@@ -251,9 +254,11 @@ std::string ZipListing(const std::string& archive)
         return {};
     std::fwrite(archive.data(), 1, archive.size(), file);
     std::fclose(file);
-    return RunPython("import zipfile\nz = zipfile.ZipFile('" + path
+    const std::string listing = RunPython("import zipfile\nz = zipfile.ZipFile('" + path
         + "')\nprint('bad' if z.testzip() else 'good')\n"
           "for i in z.infolist(): print(i.filename, i.file_size, i.compress_type, z.read(i.filename).decode())\n");
+    std::remove(path.c_str());
+    return listing;
 }
 
 const std::string kGoodDocument = "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"/>";
@@ -411,6 +416,462 @@ TEST(ModelImportChecks, GltfNodeTreesAreTreesNoDeeperThanTheLimit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OpenGL::CheckGltfFile(c.bytes), c.fault);
+    }
+}
+
+namespace {
+
+// ---- Files nested as deeply as asked, in the forms their readers take ----
+
+std::string Repeat(const std::string& text, int count)
+{
+    std::string out;
+    out.reserve(text.size() * size_t(count));
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// An FBX text document whose models form a chain under the scene, or the links given (child, parent).
+std::string FbxText(int models, const std::vector<std::pair<int, int>>& links)
+{
+    std::string objects;
+    std::string connections;
+    for (int i = 1; i <= models; ++i)
+        objects += "\tModel: " + std::to_string(i) + ", \"Model::n" + std::to_string(i) + "\", \"Null\" {\n\t}\n";
+    for (const auto& [child, parent] : links)
+        connections += "\tC: \"OO\"," + std::to_string(child) + "," + std::to_string(parent) + "\n";
+    return "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\nObjects:  {\n" + objects
+        + "}\nConnections:  {\n" + connections + "}\n";
+}
+
+std::vector<std::pair<int, int>> FbxChain(int length)
+{
+    std::vector<std::pair<int, int>> links;
+    for (int i = 1; i <= length; ++i)
+        links.push_back({ i, i - 1 });
+    return links;
+}
+
+std::string Little(uint64_t value, size_t width)
+{
+    std::string bytes(width, '\0');
+    for (size_t i = 0; i < width; ++i)
+        bytes[i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// A binary FBX record of version 7400 (32-bit offsets) starting at offset `at`, with its properties and nested
+// records (each made by `nested` at the offset it gets).
+struct FbxRecord {
+    std::string name;
+    std::string properties;
+    uint32_t propertyCount = 0;
+    std::vector<FbxRecord> children;
+};
+
+std::string FbxWrite(const FbxRecord& record, size_t at)
+{
+    std::string nested;
+    const size_t head = 13 + record.name.size() + record.properties.size();
+    for (const FbxRecord& child : record.children)
+        nested += FbxWrite(child, at + head + nested.size());
+    if (!record.children.empty())
+        nested += std::string(13, '\0');
+    const size_t end = at + head + nested.size();
+    return Little(end, 4) + Little(record.propertyCount, 4) + Little(record.properties.size(), 4)
+        + char(record.name.size()) + record.name + record.properties + nested;
+}
+
+std::string FbxBinary(const std::vector<FbxRecord>& top)
+{
+    std::string file = std::string("Kaydara FBX Binary  \0\x1a\0", 23) + Little(7400, 4);
+    for (const FbxRecord& record : top)
+        file += FbxWrite(record, file.size());
+    return file + std::string(13, '\0');
+}
+
+// Records named "A" nested `depth` deep, written without recursion: the headers from the outside in, then the
+// closing records from the inside out.
+std::string FbxNestedBinary(int depth)
+{
+    std::vector<size_t> sizes(static_cast<size_t>(depth), 0);
+    for (int level = depth - 1; level >= 0; --level)
+        sizes[size_t(level)] = 14 + (level + 1 < depth ? sizes[size_t(level) + 1] + 13 : 0);
+    std::string file = std::string("Kaydara FBX Binary  \0\x1a\0", 23) + Little(7400, 4);
+    for (int level = 0; level < depth; ++level)
+        file += Little(file.size() + sizes[size_t(level)], 4) + Little(0, 4) + Little(0, 4) + char(1) + "A";
+    return file + std::string(13 * size_t(depth), '\0');
+}
+
+std::string FbxId(int64_t id)
+{
+    return "L" + Little(uint64_t(id), 8);
+}
+
+std::vector<FbxRecord> FbxBinaryChain(int length)
+{
+    FbxRecord objects { "Objects", "", 0, {} };
+    FbxRecord connections { "Connections", "", 0, {} };
+    for (int i = 1; i <= length; ++i) {
+        objects.children.push_back({ "Model", FbxId(i) + "S" + Little(4, 4) + "n\0\1m", 2, {} });
+        connections.children.push_back({ "C", "S" + Little(2, 4) + "OO" + FbxId(i) + FbxId(i - 1), 3, {} });
+    }
+    return { objects, connections };
+}
+
+// An AC3D file of a world holding a chain of groups `depth` deep, a triangle at its end.
+std::string Ac3dChain(int depth, const std::string& kids = "1")
+{
+    return "AC3Db\nMATERIAL \"m\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans 0\n"
+           "OBJECT world\nkids "
+        + kids + "\n" + Repeat("OBJECT group\nkids 1\n", depth - 1)
+        + "OBJECT poly\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 1\nSURF 0x10\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\n"
+          "kids 0\n";
+}
+
+const std::string kXMesh = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+
+std::string XText(int depth)
+{
+    return "xof 0303txt 0032\n" + Repeat("Frame f {\n", depth) + kXMesh + Repeat("}\n", depth);
+}
+
+// The same frames in the binary form: a name token, then the braces.
+std::string XBinary(int depth, const std::string& header = "xof 0303bin 0032")
+{
+    const std::string frame = Little(1, 2) + Little(5, 4) + "Frame" + Little(1, 2) + Little(1, 4) + "f" + Little(10, 2);
+    return header + Repeat(frame, depth) + Repeat(Little(11, 2), depth);
+}
+
+std::string Bvh(int depth)
+{
+    std::string joints;
+    for (int i = 1; i < depth; ++i)
+        joints += "JOINT j" + std::to_string(i) + "\n{\nOFFSET 0 1 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n";
+    return "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\n" + joints
+        + "End Site\n{\nOFFSET 0 1 0\n}\n" + Repeat("}\n", depth) + "MOTION\nFrames: 1\nFrame Time: 0.1\n"
+        + Repeat("0 0 0 ", depth) + "\n";
+}
+
+struct NestingCase {
+    const char* what;
+    std::string bytes;
+    std::string fault;
+};
+
+void ExpectAll(const std::vector<NestingCase>& cases, String (*check)(std::string_view))
+{
+    for (const NestingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(check(c.bytes), c.fault);
+    }
+}
+
+const int kLimit = OpenGL::kModelNodeDepthLimit;
+
+} // namespace
+
+TEST(ModelImportChecks, FbxScopesAndModelTreesAreNoDeeperThanTheLimitAndTrees)
+{
+    const std::string deep = "an FBX node tree nests deeper than 1024 levels";
+    const std::string nested = "an FBX file nests deeper than 1024 levels";
+    const std::string twice = "an FBX node is the child of more than one node or its own descendant";
+    ExpectAll(
+        {
+            { "chain at the limit", FbxText(kLimit - 1, FbxChain(kLimit - 1)), "" },
+            { "chain past the limit", FbxText(kLimit, FbxChain(kLimit)), deep },
+            { "chain of 10000", FbxText(10000, FbxChain(10000)), deep },
+            { "wide tree", FbxText(4, { { 1, 0 }, { 2, 0 }, { 3, 1 }, { 4, 1 } }), "" },
+            { "two parents", FbxText(3, { { 1, 0 }, { 2, 0 }, { 3, 1 }, { 3, 2 } }), twice },
+            { "ring through the scene", FbxText(1, { { 1, 0 }, { 0, 1 } }), "" },
+            { "ring below the scene", FbxText(2, { { 1, 0 }, { 2, 1 }, { 1, 2 } }), twice },
+            { "ring apart from the scene", FbxText(2, { { 1, 2 }, { 2, 1 } }), "" },
+            // Links to objects that are no models are not part of the tree.
+            { "link to a geometry", FbxText(1, { { 1, 0 }, { 77, 1 } }), "" },
+            // Ids are read by their first digits: "1e308" is model 1.
+            { "ring through an id with an exponent",
+                FbxText(3, { { 1, 0 }, { 2, 1 }, { 3, 2 } }) + "Connections: {\n\tC: \"OO\",1e308,3\n}\n", twice },
+            { "property link", FbxText(2, { { 1, 0 } }) + "Connections: {\n\tC: \"OP\",2,1,\"Lcl\"\n}\n", "" },
+            { "scopes at the limit", Repeat("A: {\n", kLimit) + Repeat("}\n", kLimit), "" },
+            { "scopes past the limit", Repeat("A: {\n", kLimit + 1) + Repeat("}\n", kLimit + 1), nested },
+            { "braces in strings and comments", "A: \"{{{{\" ; {{{{\n{\n}\n", "" },
+            { "binary chain at the limit", FbxBinary(FbxBinaryChain(kLimit - 1)), "" },
+            { "binary chain of 5000", FbxBinary(FbxBinaryChain(5000)), deep },
+            { "binary records at the limit", FbxNestedBinary(kLimit), "" },
+            { "binary records past the limit", FbxNestedBinary(kLimit + 1), nested },
+            { "binary records of 20000", FbxNestedBinary(20000), nested },
+            { "binary cut short", FbxNestedBinary(20000).substr(0, 4000), "" },
+        },
+        &OpenGL::CheckFbxFile);
+}
+
+TEST(ModelImportChecks, Ac3dObjectTreesAreNoDeeperThanTheLimit)
+{
+    const std::string deep = "an AC3D object tree nests deeper than 1024 levels";
+    ExpectAll(
+        {
+            { "chain at the limit", Ac3dChain(kLimit - 1), "" },
+            { "chain past the limit", Ac3dChain(kLimit), deep },
+            { "chain of 10000", Ac3dChain(10000), deep },
+            { "many kids", "AC3Db\nOBJECT world\nkids 3\n" + Repeat("OBJECT poly\nkids 0\n", 3), "" },
+            { "more kids than lines", "AC3Db\nOBJECT world\nkids 4000000000\nOBJECT poly\nkids 0\n",
+                "an AC3D object has more kids than the file has lines" },
+            // Lines the reader takes as vertices, references or data are no statements.
+            { "statements among vertices",
+                "AC3Db\nOBJECT world\nnumvert 2\nkids 5\nOBJECT x\nkids 1\nOBJECT poly\nkids 0\n", "" },
+            { "data over several lines",
+                "AC3Db\nOBJECT world\ndata 14\nkids 1\nOBJECT\n\nkids 1\nOBJECT poly\nkids 0\n", "" },
+            { "chain behind CR line ends", Repeat("OBJECT group\rkids 1\r", kLimit + 1), deep },
+            { "more surfaces than lines", "AC3Db\nOBJECT poly\nnumsurf 2147483648\nkids 0\n",
+                "an AC3D object has more surfaces than the file has lines" },
+            { "more references than lines", "AC3Db\nOBJECT poly\nnumsurf 1\nSURF 0\nrefs 2147483647\nkids 0\n",
+                "an AC3D object has more vertices or references than the file has lines" },
+        },
+        &OpenGL::CheckAc3dFile);
+}
+
+TEST(ModelImportChecks, XFramesAreNoDeeperThanTheLimitInEachForm)
+{
+    const std::string deep = "an X file nests deeper than 1024 levels";
+    ExpectAll(
+        {
+            { "text at the limit", XText(kLimit - 1), "" },
+            { "text past the limit", XText(kLimit + 1), deep },
+            { "text of 20000", XText(20000), deep },
+            { "braces in comments", "xof 0303txt 0032\n// {{{{\n# {{{{\n" + XText(3).substr(16), "" },
+            // A closing brace as an object's name opens the object all the same.
+            { "braces as names", "xof 0303txt 0032\n" + Repeat("Frame } {\n", kLimit + 1), deep },
+            { "binary at the limit", XBinary(kLimit - 1), "" },
+            { "binary past the limit", XBinary(kLimit + 1), deep },
+            { "binary cut short", XBinary(20000).substr(0, 1000), "" },
+            { "binary list past the end", "xof 0303bin 0032" + Little(6, 2) + Little(1000, 4) + "abcd",
+                "a binary X file's value runs past its end" },
+            // A name longer than the rest is an empty token, and the reader reads on after its length.
+            { "binary name past the end before deep frames",
+                "xof 0303bin 0032" + Little(1, 2) + Little(0x7FFFFFF0, 4) + XBinary(kLimit + 1).substr(16), deep },
+        },
+        &OpenGL::CheckXFile);
+}
+
+// Compressed X files as Python's zlib writes them, one block of raw deflate data after its length and mark.
+TEST(ModelImportChecks, CompressedXFilesAreUnpackedAndTheirFramesCounted)
+{
+    struct Packed {
+        const char* what;
+        std::string unpacked;
+        const char* header;
+        std::string fault;
+    };
+    const Packed cases[] = {
+        { "text", XText(10).substr(16), "xof 0303tzip0032", "" },
+        { "text past the limit", XText(kLimit + 1).substr(16), "xof 0303tzip0032",
+            "an X file nests deeper than 1024 levels" },
+        { "binary past the limit", XBinary(kLimit + 1).substr(16), "xof 0303bzip0032",
+            "an X file nests deeper than 1024 levels" },
+    };
+    for (const Packed& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script = "import sys, zlib, struct\ndata = " + PyBytes(c.unpacked)
+            + "\nout = b''\nz = zlib.compressobj(9, zlib.DEFLATED, -15)\nfor i in range(0, len(data), 32768):\n"
+              "    block = z.compress(data[i:i + 32768]) + z.flush(zlib.Z_SYNC_FLUSH)\n"
+              "    out += struct.pack('<HH', len(block), 0x4B43) + block\n"
+              "sys.stdout.write(out.hex())\n";
+        const std::string hex = RunPython(script);
+        ASSERT_FALSE(hex.empty());
+        std::string packed;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            packed += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+        EXPECT_EQ(OpenGL::CheckXFile(c.header + std::string(6, '\0') + packed), c.fault);
+    }
+    EXPECT_EQ(OpenGL::CheckXFile("xof 0303tzip0032" + std::string(6, '\0') + Little(9, 2) + "XX123456789"),
+        "a compressed X file cannot be unpacked");
+}
+
+TEST(ModelImportChecks, BvhJointHierarchiesAreNoDeeperThanTheLimit)
+{
+    const std::string deep = "a BVH joint hierarchy nests deeper than 1024 levels";
+    ExpectAll(
+        {
+            { "at the limit", Bvh(kLimit), "" },
+            { "past the limit", Bvh(kLimit + 1), deep },
+            { "of 20000", Bvh(20000), deep },
+            // A brace that begins a token stands alone; a closing brace as a name is a name.
+            { "braces joined", "HIERARCHY ROOT r {" + Repeat("JOINT } {OFFSET 0 0 0 ", kLimit) + "}", deep },
+            { "not a hierarchy", "MOTION\n" + Repeat("JOINT j {\n", kLimit + 1), "" },
+            { "channel count past the end", "HIERARCHY ROOT r { CHANNELS 99999999999 Xposition",
+                "a BVH channel count is out of range" },
+            { "channel count with an exponent", "HIERARCHY ROOT r { CHANNELS 1e308 Xposition",
+                "a BVH channel count is out of range" },
+            { "frames past the end", "HIERARCHY ROOT r { CHANNELS 1 Xposition } MOTION Frames: 1000000000 Frame",
+                "a BVH motion has more values than the file holds" },
+            { "frames past the end after end sites",
+                "HIERARCHY ROOT r { CHANNELS 3 Xposition Yposition Zposition JOINT a { OFFSET 0 1 0 End Site { OFFSET "
+                "0 "
+                "1 0 } } } MOTION Frames: 2147483648 Frame Time: 0.1",
+                "a BVH motion has more values than the file holds" },
+        },
+        &OpenGL::CheckBvhFile);
+}
+
+namespace {
+
+std::string Gltf1Chain(int length, bool ring = false)
+{
+    std::string nodes;
+    for (int i = 0; i < length; ++i) {
+        const int child = i + 1 < length ? i + 1 : (ring ? 0 : -1);
+        nodes += std::string(i ? "," : "") + "\"n" + std::to_string(i) + "\":{"
+            + (child >= 0 ? "\"children\":[\"n" + std::to_string(child) + "\"]" : "") + "}";
+    }
+    return "{\"asset\":{\"version\":\"1.0\"},\"scene\":\"s\",\"scenes\":{\"s\":{\"nodes\":[\"n0\"]}},\"nodes\":{"
+        + nodes + "}}";
+}
+
+// A COLLADA scene whose node instances the library's nodes in a chain; each node of the chain instances the next
+// `fan` times.
+std::string ColladaInstances(int length, int fan = 1, bool ring = false)
+{
+    std::string nodes;
+    for (int i = 0; i < length; ++i) {
+        std::string instances;
+        const int next = i + 1 < length ? i + 1 : (ring ? 0 : -1);
+        for (int k = 0; next >= 0 && k < fan; ++k)
+            instances += "<instance_node url=\"#n" + std::to_string(next) + "\"/>";
+        nodes += "<node id=\"n" + std::to_string(i) + "\">" + instances + "</node>";
+    }
+    return "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><library_nodes>" + nodes
+        + "</library_nodes><library_visual_scenes><visual_scene id=\"s\"><node id=\"top\"><instance_node "
+          "url=\"#n0\"/></node></visual_scene></library_visual_scenes></COLLADA>";
+}
+
+std::string X3dNested(int depth)
+{
+    return "<?xml version=\"1.0\"?>\n<X3D><Scene>" + Repeat("<Transform translation='0 0 0'>", depth)
+        + "<Shape><Box/></Shape>" + Repeat("</Transform>", depth) + "</Scene></X3D>";
+}
+
+std::string OpenGexNested(int depth)
+{
+    return "Metric (key = \"distance\") {float {1.0}} // {{{\n/* {{{ */ \"{{\"\n" + Repeat("Node {\n", depth)
+        + Repeat("}\n", depth);
+}
+
+// B3D node chunks nested `depth` deep, sizes from the inside out.
+std::string B3dNested(int depth)
+{
+    const std::string body = std::string("n\0", 2) + std::string(40, '\0');
+    std::string nodes;
+    for (int i = 0; i < depth; ++i) {
+        const size_t inner = size_t(depth - i) * body.size() + size_t(depth - i - 1) * 8;
+        nodes += "NODE" + Little(inner, 4) + body;
+    }
+    return "BB3D" + Little(4 + nodes.size(), 4) + Little(1, 4) + nodes;
+}
+
+std::string SmdChain(int length)
+{
+    std::string bones = "0 \"b0\" -1\n";
+    for (int i = 1; i < length; ++i)
+        bones += std::to_string(i) + " \"b" + std::to_string(i) + "\" " + std::to_string(i - 1) + "\n";
+    return "version 1\nnodes\n" + bones + "end\nskeleton\ntime 0\n0 0 0 0 0 0 0\nend\n";
+}
+
+// ASE helper objects, each given as its name and its parent's name.
+std::string Ase(const std::vector<std::pair<std::string, std::string>>& objects)
+{
+    std::string text = "*3DSMAX_ASCIIEXPORT\t200\n*SCENE {\n\t*SCENE_FIRSTFRAME 0\n}\n";
+    for (const auto& [name, parent] : objects)
+        text += "*HELPEROBJECT {\n\t*NODE_NAME \"" + name + "\"\n"
+            + (parent.empty() ? "" : "\t*NODE_PARENT \"" + parent + "\"\n") + "\t*NODE_TM {\n\t\t*NODE_NAME \"" + name
+            + "\"\n\t}\n}\n";
+    return text;
+}
+
+std::vector<std::pair<std::string, std::string>> AseChain(int length)
+{
+    std::vector<std::pair<std::string, std::string>> objects { { "h0", "" } };
+    for (int i = 1; i < length; ++i)
+        objects.push_back({ "h" + std::to_string(i), "h" + std::to_string(i - 1) });
+    return objects;
+}
+
+} // namespace
+
+TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
+{
+    struct Row {
+        const char* what;
+        std::string bytes;
+        String (*check)(std::string_view);
+        std::string fault;
+    };
+    // Two of each name, each parent of both of the next: the names' nodes double at every level.
+    std::vector<std::pair<std::string, std::string>> doubled { { "a0", "" }, { "a0", "" } };
+    for (int i = 1; i < 30; ++i)
+        for (int k = 0; k < 2; ++k)
+            doubled.push_back({ "a" + std::to_string(i), "a" + std::to_string(i - 1) });
+    const Row rows[] = {
+        { "glTF 1 chain", Gltf1Chain(10), &OpenGL::CheckGltfFile, "" },
+        { "glTF 1 chain past the limit", Gltf1Chain(kLimit + 1), &OpenGL::CheckGltfFile,
+            "a glTF node tree nests deeper than 1024 levels" },
+        { "glTF 1 ring", Gltf1Chain(3, true), &OpenGL::CheckGltfFile, "a glTF node is its own descendant" },
+        { "COLLADA instances", ColladaInstances(10), &OpenGL::CheckColladaFile, "" },
+        { "COLLADA instanced twice", ColladaInstances(10, 2), &OpenGL::CheckColladaFile, "" },
+        { "COLLADA instances past the limit", ColladaInstances(kLimit + 1), &OpenGL::CheckColladaFile,
+            "a COLLADA node tree nests deeper than 1024 levels" },
+        { "COLLADA instance ring", ColladaInstances(3, 1, true), &OpenGL::CheckColladaFile,
+            "a COLLADA node instances itself" },
+        { "COLLADA instances doubling 30 times", ColladaInstances(30, 2), &OpenGL::CheckColladaFile,
+            "a COLLADA node tree unfolds into more than 1000000 nodes" },
+        { "X3D", X3dNested(10), &OpenGL::CheckX3dFile, "" },
+        { "X3D past the limit", X3dNested(kLimit + 1), &OpenGL::CheckX3dFile,
+            "an X3D file nests deeper than 1024 levels" },
+        { "XGL past the limit", "<WORLD>" + Repeat("<OBJECT>", kLimit) + Repeat("</OBJECT>", kLimit) + "</WORLD>",
+            &OpenGL::CheckXglFile, "an XGL file nests deeper than 1024 levels" },
+        { "XGL elements closed in their tags", "<WORLD>" + Repeat("<OBJECT/>", 5000) + "</WORLD>",
+            &OpenGL::CheckXglFile, "" },
+        { "OpenGEX", OpenGexNested(10), &OpenGL::CheckOpenGexFile, "" },
+        { "OpenGEX past the limit", OpenGexNested(kLimit + 1), &OpenGL::CheckOpenGexFile,
+            "an OpenGEX file nests deeper than 1024 levels" },
+        { "OpenGEX left open", "Metric {float {1.0}}\nNode {Node {name\n", &OpenGL::CheckOpenGexFile,
+            "an OpenGEX file ends inside a structure, string or comment" },
+        { "OpenGEX string left open", "Metric {string {\"distance}}", &OpenGL::CheckOpenGexFile,
+            "an OpenGEX file ends inside a structure, string or comment" },
+        { "B3D at the limit", B3dNested(kLimit), &OpenGL::CheckB3dFile, "" },
+        { "B3D past the limit", B3dNested(kLimit + 1), &OpenGL::CheckB3dFile,
+            "a B3D node tree nests deeper than 1024 levels" },
+        { "B3D cut short", B3dNested(5000).substr(0, 3000), &OpenGL::CheckB3dFile, "" },
+        { "SMD at the limit", SmdChain(kLimit), &OpenGL::CheckSmdFile, "" },
+        { "SMD past the limit", SmdChain(kLimit + 1), &OpenGL::CheckSmdFile,
+            "an SMD node tree nests deeper than 1024 levels" },
+        { "SMD bone number past the file", "version 1\nnodes\n0 \"a\" -1\n4294967295 \"b\" 0\nend\n",
+            &OpenGL::CheckSmdFile, "an SMD bone number is out of range" },
+        { "SMD bone line without its name's end", "version 1\nnodes\n0 \"a\" -1\n4294967295 \"b 0\nend\n",
+            &OpenGL::CheckSmdFile, "an SMD bone line is not a number, a quoted name and a number" },
+        { "SMD bone line with a word for its parent", "version 1\nnodes\n0 \"a\" -1\n1 \"b\"c\" 0\nend\n",
+            &OpenGL::CheckSmdFile, "an SMD bone line is not a number, a quoted name and a number" },
+        { "SMD nodes without their end", "version 1\nnodes\n0 \"a\" -1\n1 \"b\" 0", &OpenGL::CheckSmdFile,
+            "an SMD nodes section has no end" },
+        { "SMD nodes cut by a NUL", std::string("version 1\nnodes\n0 \"a\" -1\n1\0\"b\" 0\nend\n", 32),
+            &OpenGL::CheckSmdFile, "an SMD bone line is not a number, a quoted name and a number" },
+        { "SMD nodes ended by another word", "version 1\nnodes\n0 \"a\" -1\nendloop\n", &OpenGL::CheckSmdFile,
+            "an SMD bone line is not a number, a quoted name and a number" },
+        { "SMD parent number past the file", "version 1\nnodes\n0 \"a\" 99999\nend\n", &OpenGL::CheckSmdFile,
+            "an SMD bone number is out of range" },
+        { "ASE at the limit", Ase(AseChain(kLimit)), &OpenGL::CheckAseFile, "" },
+        { "ASE past the limit", Ase(AseChain(kLimit + 1)), &OpenGL::CheckAseFile,
+            "an ASE node tree nests deeper than 1024 levels" },
+        // A ring apart from the scene is never reached; one behind a repeated name is.
+        { "ASE ring apart", Ase({ { "a", "b" }, { "b", "a" } }), &OpenGL::CheckAseFile, "" },
+        { "ASE ring through a repeated name", Ase({ { "a", "" }, { "b", "a" }, { "a", "b" } }), &OpenGL::CheckAseFile,
+            "an ASE node is its own ancestor" },
+        { "ASE repeated names doubling", Ase(doubled), &OpenGL::CheckAseFile,
+            "an ASE node tree unfolds into more than 1000000 nodes" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.check(row.bytes), row.fault);
     }
 }
 

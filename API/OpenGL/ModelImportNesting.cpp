@@ -1,0 +1,1029 @@
+// How deeply model files nest, measured before Assimp reads them. The readers of these formats, and the steps after
+// them, go down a file's nesting and its node tree by recursion, one call per level: a file deep enough ends the
+// process on its stack. Each scan here follows what its reader takes for a level, without recursion and in bounded
+// memory, and refuses a file deeper than the node depth limit; where it cannot follow the file as its reader would,
+// it refuses it too, since it can no longer tell how deep the reader would go.
+#include "API/OpenGL/ModelImportChecks.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace OpenGL {
+
+// Named, not anonymous: the unity build puts this file beside others with helpers of their own.
+namespace ModelImportNestingDetail {
+
+const std::string kDeeper = " nests deeper than " + std::to_string(kModelNodeDepthLimit) + " levels";
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\0';
+}
+
+bool ParseInt64(std::string_view text, int64_t& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && at == end;
+}
+
+// An id as the FBX reader reads one: the digits it begins with, whatever follows; false without a digit or past 64
+// bits, which the reader refuses.
+bool ParseFbxId(std::string_view text, int64_t& value)
+{
+    uint64_t id = 0;
+    size_t digits = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+        const uint64_t next = id * 10 + uint64_t(text[digits] - '0');
+        if (next / 10 != id)
+            return false;
+        id = next;
+    }
+    value = int64_t(id);
+    return digits > 0;
+}
+
+uint64_t ReadLittle(std::string_view bytes, size_t at, size_t width)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value |= uint64_t(uint8_t(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// A node tree given as edges from parents to children: the walk down from the roots meets each node once, so a node
+// met twice has two parents or lies in a loop. Fault texts name the format.
+class NodeTree {
+public:
+    explicit NodeTree(size_t count)
+        : m_children(count)
+    {
+    }
+    void Link(size_t parent, size_t child) { m_children[parent].push_back(child); }
+    // `format` names the format with its article: "an FBX".
+    String Check(const std::vector<size_t>& roots, const std::string& format) const
+    {
+        std::vector<uint8_t> met(m_children.size(), 0);
+        std::vector<std::pair<size_t, int32_t>> pending;
+        for (size_t root : roots)
+            pending.push_back({ root, 1 });
+        while (!pending.empty()) {
+            const auto [node, level] = pending.back();
+            pending.pop_back();
+            if (level > kModelNodeDepthLimit)
+                return format + " node tree" + kDeeper;
+            if (met[node])
+                return format + " node is the child of more than one node or its own descendant";
+            met[node] = 1;
+            for (size_t child : m_children[node])
+                pending.push_back({ child, level + 1 });
+        }
+        return {};
+    }
+
+private:
+    std::vector<std::vector<size_t>> m_children;
+};
+
+// ---- FBX ----
+
+// The objects and links of an FBX document that make its node tree: the reader's converter goes down from the
+// scene (id 0) to every "Model" object linked to a node, by recursion.
+struct FbxGraph {
+    std::vector<int64_t> models;
+    std::vector<std::pair<int64_t, int64_t>> links; // child, parent
+};
+
+String CheckFbxGraph(const FbxGraph& graph)
+{
+    std::unordered_map<int64_t, size_t> index { { 0, 0 } };
+    for (int64_t id : graph.models)
+        index.emplace(id, index.size());
+    NodeTree tree(index.size());
+    for (const auto& [child, parent] : graph.links) {
+        const auto from = index.find(parent);
+        const auto to = index.find(child);
+        // The converter follows links from a node to the models under it; id 0 is never a model.
+        if (from != index.end() && to != index.end() && child != 0)
+            tree.Link(from->second, to->second);
+    }
+    return tree.Check({ 0 }, "an FBX");
+}
+
+// The text form: scopes in braces, comments from ';' to the line's end, strings in double quotes.
+String CheckFbxText(std::string_view text)
+{
+    FbxGraph graph;
+    int32_t depth = 0;
+    // The section the scan is in at depth 1, and the statement it reads there.
+    enum class Section { None, Objects, Connections } section = Section::None;
+    std::string_view key;
+    std::vector<std::string_view> values;
+    auto finish = [&]() {
+        if (depth == 1 && section == Section::Objects && key == "Model" && !values.empty()) {
+            int64_t id = 0;
+            if (ParseFbxId(values[0], id))
+                graph.models.push_back(id);
+        } else if (depth == 1 && section == Section::Connections && key == "C" && values.size() == 3) {
+            int64_t child = 0;
+            int64_t parent = 0;
+            if (ParseFbxId(values[1], child) && ParseFbxId(values[2], parent))
+                graph.links.push_back({ child, parent });
+        }
+        key = {};
+        values.clear();
+    };
+    std::string_view lastKey;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (IsSpace(c) || c == ',') {
+            ++i;
+        } else if (c == ';') {
+            while (i < text.size() && text[i] != '\n' && text[i] != '\r')
+                ++i;
+        } else if (c == '{') {
+            finish();
+            if (++depth > kModelNodeDepthLimit)
+                return "an FBX file" + kDeeper;
+            if (depth == 1)
+                section = lastKey == "Objects" ? Section::Objects
+                    : lastKey == "Connections" ? Section::Connections
+                                               : Section::None;
+            ++i;
+        } else if (c == '}') {
+            finish();
+            // An unmatched brace is the reader's own error.
+            if (--depth < 0)
+                return {};
+            ++i;
+        } else if (c == '"') {
+            const size_t end = text.find('"', i + 1);
+            if (end == std::string_view::npos)
+                return {};
+            values.push_back(text.substr(i, end + 1 - i));
+            i = end + 1;
+        } else {
+            const size_t start = i;
+            while (i < text.size() && !IsSpace(text[i]) && text[i] != ',' && text[i] != '{' && text[i] != '}'
+                && text[i] != ';' && text[i] != '"' && text[i] != ':')
+                ++i;
+            if (i < text.size() && text[i] == ':') {
+                finish();
+                key = lastKey = text.substr(start, i - start);
+                ++i;
+            } else if (i > start) {
+                values.push_back(text.substr(start, i - start));
+            } else {
+                ++i;
+            }
+        }
+    }
+    finish();
+    values.clear();
+    return CheckFbxGraph(graph);
+}
+
+// The binary form: records that hold their properties and then their nested records, each ending where its header
+// says, a list of nested records closed by a record of zeros.
+String CheckFbxBinary(std::string_view bytes)
+{
+    constexpr size_t kHeader = 27;
+    if (bytes.size() < kHeader)
+        return {};
+    const auto version = uint32_t(ReadLittle(bytes, 23, 4));
+    const size_t word = version >= 7500 ? 8 : 4;
+    const size_t sentinel = word * 3 + 1;
+    FbxGraph graph;
+    // The end of each open record, the outermost first; the top level ends with the file.
+    std::vector<uint64_t> ends;
+    std::vector<std::string_view> names;
+    uint64_t at = kHeader;
+    for (;;) {
+        const uint64_t limit = ends.empty() ? bytes.size() : ends.back();
+        // A record's nested list ends with the sentinel just before the record's own end.
+        if (!ends.empty() && at + sentinel >= limit) {
+            at = limit;
+            ends.pop_back();
+            names.pop_back();
+            continue;
+        }
+        if (at + sentinel > limit)
+            return CheckFbxGraph(graph);
+        const uint64_t end = ReadLittle(bytes, size_t(at), word);
+        if (end == 0)
+            return ends.empty() ? CheckFbxGraph(graph) : String();
+        const uint64_t propertyCount = ReadLittle(bytes, size_t(at + word), word);
+        const uint64_t propertyBytes = ReadLittle(bytes, size_t(at + 2 * word), word);
+        const uint8_t nameLength = uint8_t(bytes[size_t(at + 3 * word)]);
+        const uint64_t nameAt = at + 3 * word + 1;
+        // Anything out of place is the reader's error, which stops it before it goes deeper.
+        if (end > limit || end <= at || nameAt + nameLength > end || propertyBytes > end - nameAt - nameLength)
+            return {};
+        if (ends.size() + 1 > size_t(kModelNodeDepthLimit))
+            return "an FBX file" + kDeeper;
+        const std::string_view name = bytes.substr(size_t(nameAt), nameLength);
+        const std::string_view properties = bytes.substr(size_t(nameAt + nameLength), size_t(propertyBytes));
+        const std::string_view parent = names.empty() ? std::string_view() : names.back();
+        if (names.size() == 1 && parent == "Objects" && name == "Model" && propertyCount >= 1 && properties.size() >= 9
+            && properties[0] == 'L')
+            graph.models.push_back(int64_t(ReadLittle(properties, 1, 8)));
+        if (names.size() == 1 && parent == "Connections" && name == "C" && propertyCount == 3 && properties.size() >= 5
+            && properties[0] == 'S') {
+            const uint64_t length = ReadLittle(properties, 1, 4);
+            const uint64_t ids = 5 + length;
+            if (length <= properties.size() && ids + 18 <= properties.size() && properties[size_t(ids)] == 'L'
+                && properties[size_t(ids) + 9] == 'L')
+                graph.links.push_back({ int64_t(ReadLittle(properties, size_t(ids) + 1, 8)),
+                    int64_t(ReadLittle(properties, size_t(ids) + 10, 8)) });
+        }
+        const uint64_t nested = nameAt + nameLength + propertyBytes;
+        if (nested < end) {
+            ends.push_back(end);
+            names.push_back(name);
+            at = nested;
+        } else {
+            at = end;
+        }
+    }
+}
+
+// ---- AC3D ----
+
+// The reader reads an object's lines up to its "kids" line and then, by recursion, as many objects as that line
+// says. Lines end at line feeds and carriage returns, the text at its first NUL.
+String CheckAc3dText(std::string_view text)
+{
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        std::string_view line = text.substr(at, end - at);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        lines.push_back(line);
+        at = end;
+        while (at < text.size() && (text[at] == '\n' || text[at] == '\r'))
+            ++at;
+    }
+    // Whether the line is the statement, and its number when asked for: digits as the reader reads them.
+    auto statement = [](std::string_view line, std::string_view word, uint64_t* number = nullptr) {
+        if (line.substr(0, word.size()) != word || (line.size() > word.size() && !IsSpace(line[word.size()])))
+            return false;
+        if (number) {
+            line.remove_prefix(std::min(word.size(), line.size()));
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+                line.remove_prefix(1);
+            *number = 0;
+            for (char c : line) {
+                if (c < '0' || c > '9')
+                    break;
+                *number = std::min<uint64_t>(*number * 10 + uint64_t(c - '0'), 0xFFFFFFFFu);
+            }
+        }
+        return true;
+    };
+    // Children still to come at each open level.
+    std::vector<uint64_t> pending;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        uint64_t count = 0;
+        if (statement(line, "OBJECT")) {
+            if (!pending.empty())
+                --pending.back();
+        } else if (statement(line, "kids", &count)) {
+            // The reader makes room for every child it is told of before it reads one.
+            if (count > lines.size())
+                return "an AC3D object has more kids than the file has lines";
+            if (count > 0) {
+                pending.push_back(count);
+                if (pending.size() + 1 > size_t(kModelNodeDepthLimit))
+                    return "an AC3D object tree" + kDeeper;
+            }
+            while (!pending.empty() && pending.back() == 0)
+                pending.pop_back();
+        } else if (statement(line, "numvert", &count) || statement(line, "refs", &count)) {
+            // The reader makes room for them all first; each takes a line, a number whatever it begins with.
+            if (count > lines.size())
+                return "an AC3D object has more vertices or references than the file has lines";
+            i += size_t(count);
+        } else if (statement(line, "numsurf", &count)) {
+            if (count > lines.size())
+                return "an AC3D object has more surfaces than the file has lines";
+        } else if (statement(line, "data", &count)) {
+            // The data is the next line's first bytes, which may run over further lines.
+            if (i + 1 >= lines.size())
+                break;
+            const size_t from = size_t(lines[i + 1].data() - text.data());
+            const size_t until = size_t(std::min<uint64_t>(from + count, text.size()));
+            ++i;
+            while (i + 1 < lines.size() && size_t(lines[i + 1].data() - text.data()) < until)
+                ++i;
+        }
+    }
+    return {};
+}
+
+// ---- X ----
+
+// The text form's tokens as the reader cuts them: ',' ';' '{' '}' stand alone, comments run from "//" or '#' at a
+// token's start to the line's end. Frames nest by recursion; a frame's name is the token after its keyword.
+class XTextTokens {
+public:
+    explicit XTextTokens(std::string_view text)
+        : m_text(text)
+    {
+    }
+    bool Next(std::string_view& token)
+    {
+        for (;;) {
+            while (m_at < m_text.size() && IsSpace(m_text[m_at]))
+                ++m_at;
+            if (m_at >= m_text.size())
+                return false;
+            if (m_text[m_at] == '#' || m_text.substr(m_at, 2) == "//") {
+                while (m_at < m_text.size() && m_text[m_at] != '\n')
+                    ++m_at;
+                continue;
+            }
+            break;
+        }
+        const size_t start = m_at;
+        const char c = m_text[m_at];
+        if (c == ',' || c == ';' || c == '{' || c == '}') {
+            token = m_text.substr(m_at++, 1);
+            return true;
+        }
+        while (m_at < m_text.size() && !IsSpace(m_text[m_at]) && m_text[m_at] != ',' && m_text[m_at] != ';'
+            && m_text[m_at] != '{' && m_text[m_at] != '}')
+            ++m_at;
+        token = m_text.substr(start, m_at - start);
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_at = 0;
+};
+
+// The binary form's tokens as the reader gives them: names and strings as their text, the marks as their
+// characters, numbers and lists as placeholders.
+class XBinaryTokens {
+public:
+    XBinaryTokens(std::string_view bytes, size_t floatSize)
+        : m_bytes(bytes)
+        , m_floatSize(floatSize)
+    {
+    }
+    bool Next(std::string_view& token)
+    {
+        static const char* const kMarks = "{}()[]<>.,;";
+        if (m_bytes.size() - m_at < 2)
+            return false;
+        const auto code = uint32_t(ReadLittle(m_bytes, m_at, 2));
+        m_at += 2;
+        const size_t left = m_bytes.size() - m_at;
+        switch (code) {
+        case 1:
+        case 2: {
+            if (left < 4)
+                return false;
+            const uint64_t length = ReadLittle(m_bytes, m_at, 4);
+            // The reader gives an empty token for a text longer than the rest and reads on after its length.
+            if (length > left - 4 || length > 0x7FFFFFFF) {
+                m_at += 4;
+                return true;
+            }
+            token = m_bytes.substr(m_at + 4, size_t(length));
+            m_at += 4 + size_t(length) + (code == 2 ? 2 : 0);
+            m_at = std::min(m_at, m_bytes.size());
+            return true;
+        }
+        case 3:
+            return Skip(4);
+        case 5:
+            return Skip(16);
+        case 6:
+        case 7: {
+            if (left < 4)
+                return false;
+            const uint64_t count = ReadLittle(m_bytes, m_at, 4);
+            return Skip(4) && Skip(count * (code == 6 ? 4 : m_floatSize));
+        }
+        default:
+            if (code >= 0x0A && code <= 0x14) {
+                token = std::string_view(kMarks + (code - 0x0A), 1);
+                return true;
+            }
+            token = "<keyword>";
+            return true;
+        }
+    }
+
+    // Whether a number or a list ran past the end, which the reader skips without looking and then reads beyond.
+    bool Overrun() const { return m_overrun; }
+
+private:
+    bool Skip(uint64_t count)
+    {
+        if (count > m_bytes.size() - m_at) {
+            m_overrun = true;
+            return false;
+        }
+        m_at += size_t(count);
+        return true;
+    }
+
+    bool m_overrun = false;
+
+    std::string_view m_bytes;
+    size_t m_floatSize;
+    size_t m_at = 0;
+};
+
+bool IsXMark(std::string_view token)
+{
+    return token.size() == 1 && std::strchr("{}()[]<>.,;", token[0]) != nullptr;
+}
+
+// Braces the reader nests through, from either token stream. A data object's name is the token between its keyword
+// and its opening brace, whatever it is: a closing brace there is a name, not the end of an object.
+template <class Tokens> String CheckXTokens(Tokens& tokens)
+{
+    int32_t depth = 0;
+    std::string_view before;
+    std::string_view previous;
+    for (;;) {
+        std::string_view token;
+        if (!tokens.Next(token)) {
+            if constexpr (std::is_same_v<Tokens, XBinaryTokens>) {
+                if (tokens.Overrun())
+                    return "a binary X file's value runs past its end";
+            }
+            return {};
+        }
+        if (token.empty())
+            token = "<value>";
+        if (token == "{") {
+            if (previous == "}" && !before.empty() && !IsXMark(before))
+                ++depth;
+            if (++depth > kModelNodeDepthLimit)
+                return "an X file" + kDeeper;
+        } else if (token == "}") {
+            if (--depth < 0)
+                depth = 0;
+        }
+        before = previous;
+        previous = token;
+    }
+}
+
+// A compressed file as the reader unpacks it: blocks of raw deflate data, each after its length and a "CK" mark,
+// into a buffer of a fixed size per block.
+bool InflateX(std::string_view bytes, String& unpacked)
+{
+    constexpr uint64_t kBlock = 32786;
+    constexpr uint64_t kUnpackedLimit = uint64_t(1) << 30;
+    size_t at = 16 + 6;
+    uint64_t blocks = 0;
+    for (size_t scan = at; scan + 3 < bytes.size();) {
+        const uint64_t length = ReadLittle(bytes, scan, 2);
+        if (length >= kBlock || ReadLittle(bytes, scan + 2, 2) != 0x4B43)
+            return false;
+        scan += 4 + size_t(length);
+        ++blocks;
+    }
+    if (blocks * kBlock > kUnpackedLimit)
+        return false;
+    unpacked.assign(size_t(blocks * kBlock), '\0');
+    z_stream stream {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    size_t written = 0;
+    while (at + 3 < bytes.size()) {
+        const size_t length = size_t(ReadLittle(bytes, at, 2));
+        at += 4;
+        const size_t available = std::min(length, bytes.size() - std::min(at, bytes.size()));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at));
+        stream.avail_in = uInt(available);
+        const auto room = uInt(std::min<uint64_t>(kBlock, unpacked.size() - written));
+        stream.next_out = reinterpret_cast<Bytef*>(unpacked.data() + written);
+        stream.avail_out = room;
+        const int result = inflate(&stream, Z_SYNC_FLUSH);
+        written += size_t(room - stream.avail_out);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            break;
+        at += length;
+    }
+    inflateEnd(&stream);
+    unpacked.resize(written);
+    return true;
+}
+
+// ---- BVH ----
+
+// The hierarchy as the reader reads it: every node a name and an opening brace, then offsets, channels, joints (by
+// recursion) and end sites up to its closing brace. Tokens are cut at white space.
+String CheckBvhText(std::string_view text)
+{
+    size_t at = 0;
+    // White space as the C library knows it; a brace that begins a token is a token of its own.
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    auto next = [&](std::string_view& token) {
+        while (at < text.size() && space(text[at]))
+            ++at;
+        const size_t start = at;
+        while (at < text.size() && !space(text[at])) {
+            ++at;
+            if (at == start + 1 && (text[start] == '{' || text[start] == '}'))
+                break;
+        }
+        token = text.substr(start, at - start);
+        return !token.empty();
+    };
+    std::string_view token;
+    // Before the hierarchy and past it, the reader takes nothing that nests.
+    if (!next(token) || token != "HIERARCHY" || !next(token) || token != "ROOT")
+        return {};
+    int32_t depth = 0;
+    bool node = true;
+    uint64_t channels = 0;
+    for (;;) {
+        if (node) {
+            std::string_view name;
+            std::string_view brace;
+            if (!next(name) || name == "{" || !next(brace) || brace != "{")
+                return {};
+            if (++depth > kModelNodeDepthLimit)
+                return "a BVH joint hierarchy" + kDeeper;
+            node = false;
+        }
+        if (!next(token))
+            return {};
+        if (token == "OFFSET") {
+            for (int i = 0; i < 3; ++i)
+                if (!next(token))
+                    return {};
+        } else if (token == "CHANNELS") {
+            if (!next(token))
+                return {};
+            // A node has six channels at most; a count that is no small whole number the reader turns into an
+            // integer in a way no scan can follow.
+            const double count = std::strtod(String(token).c_str(), nullptr);
+            if (!(count >= 0 && count <= 64) || count != std::floor(count))
+                return "a BVH channel count is out of range";
+            channels += uint64_t(count);
+            for (double i = 0; i < count; ++i)
+                if (!next(token))
+                    return {};
+        } else if (token == "JOINT") {
+            node = true;
+        } else if (token == "End") {
+            // An end site holds offsets only.
+            if (!next(token) || token != "Site" || !next(token) || token != "{")
+                return {};
+            while (next(token) && token != "}") {
+                if (token != "OFFSET")
+                    return {};
+                for (int i = 0; i < 3; ++i)
+                    if (!next(token))
+                        return {};
+            }
+        } else if (token == "}") {
+            if (--depth == 0)
+                break;
+        } else {
+            return {};
+        }
+    }
+    // The reader makes room for every frame's values before it reads them: no more than the file can hold.
+    if (!next(token) || token != "MOTION" || !next(token) || token != "Frames:" || !next(token))
+        return {};
+    const double frames = std::strtod(String(token).c_str(), nullptr);
+    if (!(frames * double(std::max<uint64_t>(channels, 1)) <= double(text.size())))
+        return "a BVH motion has more values than the file holds";
+    return {};
+}
+
+// ---- XML (X3D, XGL) ----
+
+// Elements open inside elements; comments, processing instructions, declarations and character data do not nest,
+// and an attribute's quoted value may hold any mark.
+String CheckXmlNesting(std::string_view text, const std::string& format)
+{
+    int32_t depth = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        const std::string_view rest = text.substr(at);
+        auto skipTo = [&](std::string_view end) {
+            const size_t found = text.find(end, at);
+            at = found == std::string_view::npos ? text.size() : found + end.size();
+        };
+        if (rest.substr(0, 4) == "<!--") {
+            skipTo("-->");
+        } else if (rest.substr(0, 9) == "<![CDATA[") {
+            skipTo("]]>");
+        } else if (rest.substr(0, 2) == "<?") {
+            skipTo("?>");
+        } else if (rest.substr(0, 2) == "<!") {
+            skipTo(">");
+        } else if (rest.substr(0, 2) == "</") {
+            depth = std::max(depth - 1, 0);
+            skipTo(">");
+        } else {
+            // To the tag's end, past quoted values.
+            char quote = 0;
+            size_t end = at + 1;
+            for (; end < text.size(); ++end) {
+                const char c = text[end];
+                if (quote) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (end >= text.size())
+                return {};
+            if (text[end - 1] != '/' && ++depth > kModelNodeDepthLimit)
+                return format + kDeeper;
+            at = end + 1;
+        }
+    }
+    return {};
+}
+
+// A compressed XGL file is a zlib stream of the document; it is unpacked within the file size bound.
+bool InflateZlib(std::string_view bytes, String& unpacked)
+{
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(std::min<size_t>(bytes.size(), UINT32_MAX));
+    int result = Z_OK;
+    while (result == Z_OK) {
+        const size_t written = unpacked.size();
+        if (int64_t(written) >= kModelFileByteLimit)
+            break;
+        unpacked.resize(written + 65536);
+        stream.next_out = reinterpret_cast<Bytef*>(unpacked.data() + written);
+        stream.avail_out = 65536;
+        result = inflate(&stream, Z_NO_FLUSH);
+        unpacked.resize(written + 65536 - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END;
+}
+
+// ---- OpenGEX ----
+
+// Structures nest in braces; strings and comments hold none. The reader's parser reads on past the end of a file
+// whose structures, strings or comments are left open, so such a file is refused too.
+String CheckOpenGexText(std::string_view text)
+{
+    const String open = "an OpenGEX file ends inside a structure, string or comment";
+    int32_t depth = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"' || c == '\'') {
+            for (++at; at < text.size() && text[at] != c; ++at)
+                if (text[at] == '\\')
+                    ++at;
+            if (at >= text.size())
+                return open;
+        } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '/') {
+            while (at < text.size() && text[at] != '\n')
+                ++at;
+        } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '*') {
+            const size_t end = text.find("*/", at + 2);
+            if (end == std::string_view::npos)
+                return open;
+            at = end + 1;
+        } else if (c == '{') {
+            if (++depth > kModelNodeDepthLimit)
+                return "an OpenGEX file" + kDeeper;
+        } else if (c == '}') {
+            depth = std::max(depth - 1, 0);
+        }
+    }
+    return depth == 0 ? String() : open;
+}
+
+// ---- B3D ----
+
+// Chunks of a tag and a length; a node chunk holds its name and transform, then chunks of its own, nodes among them,
+// which the reader reads by recursion. Chunks end where their length says, even past their parent's end.
+String CheckB3dChunks(std::string_view bytes)
+{
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "BB3D")
+        return {};
+    struct Open {
+        uint64_t end;
+        bool node;
+    };
+    std::vector<Open> open { { 8 + ReadLittle(bytes, 4, 4), false } };
+    size_t nodes = 0;
+    uint64_t at = 12;
+    while (!open.empty()) {
+        if (at == open.back().end) {
+            nodes -= open.back().node ? 1 : 0;
+            open.pop_back();
+            continue;
+        }
+        if (at + 8 > bytes.size())
+            return {};
+        const std::string_view tag = bytes.substr(size_t(at), 4);
+        const uint64_t end = at + 8 + ReadLittle(bytes, size_t(at) + 4, 4);
+        at += 8;
+        if (tag != "NODE") {
+            at = end;
+            continue;
+        }
+        if (++nodes > size_t(kModelNodeDepthLimit))
+            return "a B3D node tree" + kDeeper;
+        open.push_back({ end, true });
+        // The name, then position, scale and rotation.
+        const size_t name = bytes.find('\0', size_t(at));
+        if (name == std::string_view::npos || name + 41 > bytes.size())
+            return {};
+        at = name + 41;
+    }
+    return {};
+}
+
+// ---- SMD ----
+
+// The "nodes" section: a bone a line, its number, its quoted name and its parent's number (-1 for none). The reader
+// adds each bone's children under it by recursion.
+String CheckSmdText(std::string_view text)
+{
+    // The reader's text ends at its first NUL.
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    std::vector<std::pair<int64_t, int64_t>> bones; // number, parent
+    bool inNodes = false;
+    bool ended = false;
+    for (size_t at = 0; at < text.size() && !ended;) {
+        size_t end = text.find('\n', at);
+        end = end == std::string_view::npos ? text.size() : end;
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && IsSpace(line.front()))
+            line.remove_prefix(1);
+        while (!line.empty() && IsSpace(line.back()))
+            line.remove_suffix(1);
+        if (!inNodes) {
+            inNodes = line.substr(0, 5) == "nodes" && (line.size() == 5 || IsSpace(line[5]));
+            continue;
+        }
+        // The word alone: "endloop" ends nothing.
+        if (line.substr(0, 3) == "end" && (line.size() == 3 || IsSpace(line[3]))) {
+            ended = true;
+            continue;
+        }
+        // Every line is a bone; the reader reads any other line as one too, with numbers it cannot bound.
+        if (line.empty())
+            continue;
+        const String malformed = "an SMD bone line is not a number, a quoted name and a number";
+        const size_t open = line.find('"');
+        const size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
+        if (close == std::string_view::npos)
+            return malformed;
+        int64_t number = 0;
+        int64_t parent = 0;
+        std::string_view first = line.substr(0, open);
+        std::string_view last = line.substr(close + 1);
+        while (!first.empty() && IsSpace(first.back()))
+            first.remove_suffix(1);
+        while (!last.empty() && IsSpace(last.front()))
+            last.remove_prefix(1);
+        if (!ParseInt64(first, number) || !ParseInt64(last.substr(0, last.find_first_of(" \t")), parent))
+            return malformed;
+        // The reader makes room for bones up to the largest number it meets, and takes parents from that room.
+        const auto lines = int64_t(text.size());
+        if (number < 0 || number > lines || parent < -1 || parent > lines)
+            return "an SMD bone number is out of range";
+        bones.push_back({ number, parent });
+    }
+    // The reader looks for the section's end for ever.
+    if (inNodes && !ended)
+        return "an SMD nodes section has no end";
+    std::unordered_map<int64_t, size_t> index;
+    for (const auto& bone : bones)
+        index.emplace(bone.first, index.size());
+    NodeTree tree(index.size());
+    std::vector<uint8_t> hasParent(index.size(), 0);
+    for (const auto& [number, parent] : bones) {
+        const auto from = index.find(parent);
+        const size_t child = index[number];
+        if (from == index.end() || hasParent[child])
+            continue;
+        hasParent[child] = 1;
+        tree.Link(from->second, child);
+    }
+    std::vector<size_t> roots;
+    for (size_t i = 0; i < hasParent.size(); ++i)
+        if (!hasParent[i])
+            roots.push_back(i);
+    return tree.Check(roots, "an SMD");
+}
+
+// ---- ASE ----
+
+// Objects name their parent by its name; the reader adds under each node, by recursion, every object whose parent
+// has that node's name, so names that repeat make nodes repeat as well.
+String CheckAseText(std::string_view text)
+{
+    // The reader looks for its next statement at every '*', inside words and strings too, and a later name or parent
+    // of an object replaces an earlier one where it reads them, which a scan cannot always tell apart: each object
+    // is taken to bear every name and every parent it mentions, which can only add to the tree.
+    struct Object {
+        std::vector<std::string> names;
+        std::vector<std::string> parents;
+    };
+    std::vector<Object> objects;
+    auto quoted = [&](size_t at) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        if (at >= text.size() || text[at] != '"')
+            return std::string();
+        const size_t end = std::min(text.find('"', at + 1), text.size());
+        return std::string(text.substr(at + 1, end - at - 1));
+    };
+    auto keyword = [&](size_t at, std::string_view word) {
+        return text.substr(at, word.size()) == word
+            && (at + word.size() >= text.size() || IsSpace(text[at + word.size()]) || text[at + word.size()] == '"');
+    };
+    for (size_t at = text.find('*'); at != std::string_view::npos; at = text.find('*', at + 1)) {
+        if (keyword(at, "*GEOMOBJECT") || keyword(at, "*HELPEROBJECT") || keyword(at, "*LIGHTOBJECT")
+            || keyword(at, "*CAMERAOBJECT") || keyword(at, "*SHAPEOBJECT"))
+            objects.emplace_back();
+        else if (!objects.empty() && keyword(at, "*NODE_NAME"))
+            objects.back().names.push_back(quoted(at + 10));
+        else if (!objects.empty() && keyword(at, "*NODE_PARENT"))
+            objects.back().parents.push_back(quoted(at + 12));
+    }
+    // The names as nodes: a name's children are the names of the objects whose parent it is, each once for every
+    // object that bears it.
+    std::map<std::string, size_t> names;
+    for (Object& object : objects) {
+        if (object.names.empty())
+            object.names.emplace_back();
+        // A name said twice (the object's and its transform's) is one name.
+        for (std::vector<std::string>* list : { &object.names, &object.parents }) {
+            std::sort(list->begin(), list->end());
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+        for (const std::string& name : object.names)
+            names.emplace(name, names.size());
+    }
+    std::vector<std::vector<size_t>> children(names.size());
+    std::vector<size_t> roots;
+    for (const Object& object : objects) {
+        bool orphan = object.parents.empty();
+        for (const std::string& parent : object.parents) {
+            const auto found = parent.empty() ? names.end() : names.find(parent);
+            orphan = orphan || found == names.end();
+            if (found == names.end())
+                continue;
+            for (const std::string& name : object.names)
+                children[found->second].push_back(names[name]);
+        }
+        if (orphan)
+            for (const std::string& name : object.names)
+                roots.push_back(names[name]);
+    }
+    std::vector<uint8_t> state(names.size(), 0);
+    std::vector<uint64_t> levels(names.size(), 0);
+    std::vector<uint64_t> sizes(names.size(), 0);
+    for (size_t root : roots) {
+        if (state[root])
+            continue;
+        std::vector<std::pair<size_t, size_t>> pending { { root, 0 } };
+        state[root] = 1;
+        while (!pending.empty()) {
+            const size_t node = pending.back().first;
+            if (pending.back().second < children[node].size()) {
+                const size_t child = children[node][pending.back().second++];
+                if (state[child] == 1)
+                    return "an ASE node is its own ancestor";
+                if (state[child] == 0) {
+                    state[child] = 1;
+                    pending.push_back({ child, 0 });
+                }
+                continue;
+            }
+            uint64_t deepest = 0;
+            uint64_t total = 1;
+            for (size_t child : children[node]) {
+                deepest = std::max(deepest, levels[child]);
+                total = std::min(total + sizes[child], uint64_t(kModelNodeCountLimit) + 1);
+            }
+            levels[node] = deepest + 1;
+            sizes[node] = total;
+            state[node] = 2;
+            if (levels[node] > uint64_t(kModelNodeDepthLimit))
+                return "an ASE node tree" + kDeeper;
+            if (total > uint64_t(kModelNodeCountLimit))
+                return "an ASE node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
+            pending.pop_back();
+        }
+    }
+    return {};
+}
+
+} // namespace ModelImportNestingDetail
+
+using namespace ModelImportNestingDetail;
+
+String CheckFbxFile(std::string_view bytes)
+{
+    if (bytes.substr(0, 18) == "Kaydara FBX Binary")
+        return CheckFbxBinary(bytes);
+    return CheckFbxText(bytes);
+}
+
+String CheckAc3dFile(std::string_view bytes)
+{
+    return CheckAc3dText(bytes);
+}
+
+String CheckXFile(std::string_view bytes)
+{
+    if (bytes.size() < 16 || bytes.substr(0, 4) != "xof ")
+        return {};
+    const std::string_view format = bytes.substr(8, 4);
+    const size_t floatSize = bytes.substr(12, 4) == "0064" ? 8 : 4;
+    String unpacked;
+    std::string_view body = bytes.substr(16);
+    const bool compressed = format == "tzip" || format == "bzip";
+    if (compressed) {
+        if (!InflateX(bytes, unpacked))
+            return "a compressed X file cannot be unpacked";
+        body = unpacked;
+    }
+    const bool binary = format == "bin " || format == "bzip";
+    if (binary) {
+        XBinaryTokens tokens(body, floatSize);
+        return CheckXTokens(tokens);
+    }
+    XTextTokens tokens(body);
+    return CheckXTokens(tokens);
+}
+
+String CheckBvhFile(std::string_view bytes)
+{
+    return CheckBvhText(bytes);
+}
+
+String CheckX3dFile(std::string_view bytes)
+{
+    return CheckXmlNesting(bytes, "an X3D file");
+}
+
+String CheckXglFile(std::string_view bytes)
+{
+    size_t at = 0;
+    while (at < bytes.size() && IsSpace(bytes[at]))
+        ++at;
+    if (at < bytes.size() && bytes[at] != '<' && bytes.substr(at, 3) != "\xEF\xBB\xBF") {
+        String unpacked;
+        if (!InflateZlib(bytes, unpacked))
+            return {};
+        return CheckXmlNesting(unpacked, "an XGL file");
+    }
+    return CheckXmlNesting(bytes, "an XGL file");
+}
+
+String CheckOpenGexFile(std::string_view bytes)
+{
+    return CheckOpenGexText(bytes);
+}
+
+String CheckB3dFile(std::string_view bytes)
+{
+    return CheckB3dChunks(bytes);
+}
+
+String CheckSmdFile(std::string_view bytes)
+{
+    return CheckSmdText(bytes);
+}
+
+String CheckAseFile(std::string_view bytes)
+{
+    return CheckAseText(bytes);
+}
+
+} // namespace OpenGL
