@@ -163,7 +163,7 @@ std::string Project(const Case& item)
           "<GUI.Window Name=\"Main\" Caption=\"Lights\"><Size X=\""
         + std::to_string(kWidth + 40) + "\" Y=\"" + std::to_string(kHeight + 40)
         + "\"/><Children><GUI.Container Name=\"Row\"><Size X=\"" + std::to_string(kWidth) + "\" Y=\""
-        + std::to_string(kHeight) + "\"/><Children><GUI.Canvas Name=\"Game\"><Position X=\"0\" Y=\"0\"/><Size X=\""
+        + std::to_string(kHeight) + "\"/><Children><GUI.Canvas Name=\"Screen\"><Position X=\"0\" Y=\"0\"/><Size X=\""
         + std::to_string(kWidth) + "\" Y=\"" + std::to_string(kHeight) + "\"/><Event_Draw Code=\""
         + XmlAttribute(countFrames)
         + "\"/></GUI.Canvas></Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
@@ -195,7 +195,7 @@ std::string Project(const Case& item)
     return "<Root Name=\"Lights\"><Resources>" + resources + window + scene
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
-          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases ControlName=\"Game\">"
+          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases ControlName=\"Screen\">"
           "<Scenes Scenes=\"Level\"/></Canvases></Game.Config></Config></Plugins>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(start) + "\"/></Children></API></Root>";
