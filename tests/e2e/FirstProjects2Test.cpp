@@ -1,15 +1,21 @@
 // First projects as a new user writes them from the README, packed by the package tool and run by the real player:
-// a hand-written flow graph with a branch and a loop, and a TOTP, QR code and MariaDB utility whose results outside
-// tools (oathtool, zbarimg, the server's own client) read back.
+// a notes app with a menu bar, dialogs and a text box driven by xdotool, a hand-written flow graph with a branch and a
+// loop, and a TOTP, QR code and MariaDB utility whose results outside tools (oathtool, zbarimg, the server's own
+// client) read back.
 #include "API/DatabaseMySQL/MariaDBServer.h"
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace QENTest;
@@ -73,53 +79,51 @@ std::string Connect(int index)
     return "<Connections Node=\"" + std::to_string(index) + "\"/>";
 }
 
-// Counts from 1 to 5; below 3 the count is added to the total, from 3 on ten is. Each branch logs which way it went.
+// Three rounds of a loop whose body branches, then a branch after the loop, then a call into a Lua function with an
+// expression for its argument. Each branch logs which way it went.
 std::string FlowGraph()
 {
-    // The loop's body: the test, its two branches, each branch's sum.
-    const std::string body
-        = "<Nodes><Entries Node=\"Root.Structure.LessThan\" Arguments0=\"App.Count\" Arguments1=\"3\"/>" + Connect(1)
-        + Connect(3) + "</Nodes>" + LogNode("Flow: small", Connect(2))
-        + "<Nodes><Entries Node=\"Root.Identifier\" Arguments0=\"App.Total\"/>"
-          "<Entries Node=\"Root.Value.Set\" Arguments0=\"App.Total + App.Count\"/></Nodes>"
-        + LogNode("Flow: big", Connect(4))
-        + "<Nodes><Entries Node=\"Root.Identifier\" Arguments0=\"App.Total\"/>"
-          "<Entries Node=\"Root.Value.Set\" Arguments0=\"App.Total + 10\"/></Nodes>";
+    const std::string body = "<Nodes><Entries Node=\"Root.Structure.LessThan\" Arguments0=\"1\" Arguments1=\"2\"/>"
+        + Connect(1) + Connect(2) + "</Nodes>" + LogNode("Flow: one is below two") + LogNode("Flow: wrong way");
     return "<Script Language=\"Flow\"><RootNode>"
            "<Nodes><Entries Node=\"Root.Start\"/>"
         + Connect(1) + "</Nodes>" + LogNode("Flow: counting", Connect(2))
-        + "<Nodes><Entries Node=\"Root.LoopNumeric\" Arguments0=\"App.Count\" Arguments1=\"1\" Arguments2=\"5\" "
-          "Arguments3=\"1\"/>"
-        + body + Connect(3) + "</Nodes>" + LogNode("Flow: counted") + "</RootNode></Script>";
+        + "<Nodes><Entries Node=\"Root.LoopRepeat\" Arguments0=\"3\"/>" + body + Connect(3) + "</Nodes>"
+        + "<Nodes><Entries Node=\"Root.Structure.LessThan\" Arguments0=\"3\" Arguments1=\"2\"/>" + Connect(4)
+        + Connect(5) + "</Nodes>" + LogNode("Flow: wrong way", Connect(6))
+        + LogNode("Flow: three is not below two", Connect(6)) + LogNode("Flow: counted", Connect(7))
+        + "<Nodes><Entries Node=\"App.Report\" Arguments0=\"3 * 11\"/></Nodes></RootNode></Script>";
 }
 
 } // namespace
 
 TEST(FirstProjects2, AHandWrittenFlowGraphBranchesInsideItsLoop)
 {
-    const std::string start = "App.Tally()\n"
-                              "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info,\n"
-                              "  'total ' .. App.Total .. ' after ' .. App.Count))\n";
+    // The graph hands its total to a Lua function of the project.
+    const std::string report = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info,\n"
+                               "  'total ' .. Value))\n";
     QenRunOptions options;
     options.files["project.xml"] = "<Root Name=\"Tally\">" + Plugins({})
         + "<API NodeType=\"namespace\">"
-          "<Children NodeType=\"property\" Name=\"Count\" Type=\"int\" Default=\"0\"/>"
-          "<Children NodeType=\"property\" Name=\"Total\" Type=\"int\" Default=\"0\"/>"
-          "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
-        + XmlAttribute(start) + "\"/></Children><Children NodeType=\"function\" Name=\"Tally\">" + FlowGraph()
-        + "</Children></API></Root>";
+          "<Children NodeType=\"function\" Name=\"Start\">"
+        + FlowGraph()
+        + "</Children>"
+          "<Children NodeType=\"function\" Name=\"Report\"><Children NodeType=\"arg\" Name=\"Value\" "
+          "Type=\"int\"/><Script Code=\""
+        + XmlAttribute(report) + "\"/></Children></API></Root>";
     const QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
     ExpectCleanRun(result);
-    // 1 and 2 are small (total 3), 3, 4 and 5 big (three times ten); the loop leaves the count one past its end.
-    EXPECT_EQ(MissingInOrder(result.log,
-                  { "App [Info] Flow: counting\n", "App [Info] Flow: small\n", "App [Info] Flow: small\n",
-                      "App [Info] Flow: big\n", "App [Info] Flow: big\n", "App [Info] Flow: big\n",
-                      "App [Info] Flow: counted\n", "App [Info] total 33 after 6\n" }),
+    EXPECT_EQ(
+        MissingInOrder(result.log,
+            { "App [Info] Flow: counting\n", "App [Info] Flow: one is below two\n",
+                "App [Info] Flow: one is below two\n", "App [Info] Flow: one is below two\n",
+                "App [Info] Flow: three is not below two\n", "App [Info] Flow: counted\n", "App [Info] total 33\n" }),
         "")
         << result.log;
-    EXPECT_EQ(Count(result.log, "Flow: small"), 2u) << result.log;
-    EXPECT_EQ(Count(result.log, "Flow: big"), 3u) << result.log;
+    EXPECT_EQ(Count(result.log, "Flow: one is below two"), 3u) << result.log;
+    EXPECT_EQ(Count(result.log, "Flow: three is not below two"), 1u) << result.log;
+    EXPECT_EQ(Count(result.log, "Flow: wrong way"), 0u) << result.log;
 }
 
 // --- A two-factor vault: TOTP key and code, its QR code, the account stored in MariaDB ---
@@ -219,4 +223,151 @@ TEST(FirstProjects2, AVaultMakesACodeOathtoolAgreesWithAQRCodeZbarReadsAndARowMa
         return;
     }
     FAIL() << "a 30-second boundary fell into every attempt";
+}
+
+// --- A notes app: a menu bar, a text box, the file and input dialogs and a message box ---
+
+namespace {
+
+std::string Clicked(const std::string& lua)
+{
+    return "<Event_Clicked Code=\"" + XmlAttribute(lua) + "\"/>";
+}
+
+std::string Entry(const std::string& text, int id, const std::string& lua)
+{
+    return "<Menus Name=\"" + text + "\" Text=\"" + text + "\" MenuID=\"" + std::to_string(id) + "\">" + Clicked(lua)
+        + "</Menus>";
+}
+
+// The handlers read and write the page by its name, and share the log line through an App function.
+const char* const kSave
+    = R"lua(if GUI.ShowSaveFileDialog("Save the note", 0, "Notes|*.txt|All files|*.*", 0, "note.txt") == 1 then
+  local path = GUI.FileDialogSelection[1]
+  Root.Filesystem.FileWriteString(path, Page.Text)
+  App.Note("saved " .. #Page.Text .. " bytes")
+end)lua";
+
+const char* const kOpen = R"lua(if GUI.ShowOpenFileDialog("Open a note", 0, "Notes|*.txt|All files|*.*", 0) == 1 then
+  local path = GUI.FileDialogSelection[1]
+  Page.Text = Root.Filesystem.FileReadString(path)
+  App.Note("opened " .. Root.Filesystem.GetFilenameAndExtension(path) .. ": " .. Page.Text)
+end)lua";
+
+const char* const kRename = R"lua(if GUI.ShowInputDialog("Rename", "Title of the note:", "Untitled") == 1 then
+  this.Window.Caption = "Notes - " .. GUI.InputText
+  App.Note("renamed to " .. this.Window.Caption)
+end)lua";
+
+const char* const kAbout = R"lua(GUI.ShowAlertBox("About", "Notes 1.0")
+App.Note("about shown")
+this.Window:Hide())lua";
+
+std::string NotesProject()
+{
+    const std::string changed = "App.Note('page now ' .. this.Text)";
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<GUI.Window Name=\"Main\" Caption=\"Notes\"><Size X=\"360\" Y=\"240\"/><Children>"
+          "<GUI.Container Name=\"Column\" ContainerStyle=\"Vertical\" Alignment=\"ExpandH,ExpandV\"><Children>"
+          "<GUI.Menubar Name=\"Bar\"><Menus Name=\"File\" Text=\"File\">"
+        + Entry("Open", 1, kOpen) + Entry("Save", 2, kSave) + Entry("Rename", 3, kRename)
+        + "</Menus><Menus Name=\"Help\" Text=\"Help\">" + Entry("About", 4, kAbout)
+        + "</Menus></GUI.Menubar>"
+          "<GUI.Textbox Name=\"Page\" Multiline=\"1\" Alignment=\"ExpandH,ExpandV\"><Size X=\"360\" Y=\"200\"/>"
+          "<Event_GotFocus Code=\""
+        + XmlAttribute("App.Note('page focused')") + "\"/><Event_Changed Code=\"" + XmlAttribute(changed)
+        + "\"/></GUI.Textbox></Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
+    return "<Root Name=\"Notes\"><Resources>" + window
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Note\">"
+          "<Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/><Script Code=\""
+        + XmlAttribute("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))")
+        + "\"/></Children></API></Root>";
+}
+
+void Screenshot(const std::string& name)
+{
+    RunCommand("import -window root '" + std::string(QEN_E2E_OUTPUT_DIR) + "/" + name + "'");
+}
+
+} // namespace
+
+TEST(FirstProjects2, ANotesAppSavesOpensRenamesAndShowsItsAboutBox)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("qen-first-notes-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct Cleanup {
+        std::filesystem::path at;
+        ~Cleanup() { std::filesystem::remove_all(at); }
+    } cleanup { folder };
+    const std::string saved = (folder / "saved.txt").string();
+    const std::string kept = (folder / "kept.txt").string();
+    std::ofstream(kept) << "Remember the keys";
+    std::ofstream(folder / "answers.txt") << saved << "\n" << kept << "\ntext:Groceries\nok\n";
+    QenRunOptions options = GuiRunOptions();
+    options.environment["QEN_DIALOG_ANSWERS"] = (folder / "answers.txt").string();
+    options.environment["QEN_DIALOG_RECORD"] = (folder / "record.txt").string();
+    options.files["project.xml"] = NotesProject();
+    options.timeoutSeconds = 120;
+    const LiveLog log(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Notes", 60);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Notes appeared\n" << result.log << result.err;
+    }
+    const WindowBox origin = WaitForSteadyGeometry(id, 20);
+    auto expectLine = [&](const std::string& line, const char* step) {
+        EXPECT_TRUE(log.WaitFor("[Info] " + line, 30)) << step << ": no \"" << line << "\" in the log\n" << log.Text();
+    };
+    // Opens a menu by its title and chooses its entry by the keys, as a user may.
+    auto choose = [&](int titleX, int downs, const char* step) {
+        const std::vector<std::string> before = ViewableWindows();
+        EXPECT_TRUE(ClickOn(id, origin.x + titleX, origin.y + 12)) << step;
+        const std::string menu = WaitForNewWindow(before, 30, id);
+        EXPECT_FALSE(menu.empty()) << step << ": no menu showed\n" << log.Text();
+        if (menu.empty())
+            return;
+        WaitForSteadyGeometry(menu, 10);
+        std::string keys = "key";
+        for (int i = 0; i < downs; ++i)
+            keys += " Down";
+        Xdo(keys + " Return", 0);
+        EXPECT_TRUE(WaitUntilHidden(menu, 30)) << step << ": the menu stayed";
+    };
+
+    EXPECT_TRUE(ClickOn(id, origin.x + 180, origin.y + 120)) << "the page is covered";
+    expectLine("page focused", "clicking the page");
+    Xdo("type --delay 30 'Buy milk'", 0);
+    expectLine("page now Buy milk\n", "typing");
+    Screenshot("first-projects-notes.png");
+    choose(20, 2, "File, Save");
+    expectLine("saved 8 bytes", "saving");
+    choose(20, 1, "File, Open");
+    expectLine("opened kept.txt: Remember the keys", "opening");
+    choose(20, 3, "File, Rename");
+    expectLine("renamed to Notes - Groceries", "renaming");
+    Screenshot("first-projects-notes-renamed.png");
+    choose(62, 1, "Help, About");
+
+    EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after About";
+    const QenResult result = run.get();
+    ExpectCleanRun(result);
+    EXPECT_EQ(ReadFileBytes(saved), "Buy milk");
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { "App [Info] saved 8 bytes\n", "App [Info] opened kept.txt: Remember the keys\n",
+                      "App [Info] renamed to Notes - Groceries\n", "App [Info] about shown\n" }),
+        "")
+        << result.log;
+    const std::string record = ReadFileBytes(folder / "record.txt");
+    EXPECT_NE(record.find("input-dialog\tcaption=Rename\tprompt=Title of the note:\ttext=Untitled"), std::string::npos)
+        << record;
+    EXPECT_NE(record.find("message-box\tcaption=About\ttext=Notes 1.0"), std::string::npos) << record;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
