@@ -255,13 +255,13 @@ const char* const kOpen = R"lua(if GUI.ShowOpenFileDialog("Open a note", 0, "Not
 end)lua";
 
 const char* const kRename = R"lua(if GUI.ShowInputDialog("Rename", "Title of the note:", "Untitled") == 1 then
-  this.Window.Caption = "Notes - " .. GUI.InputText
-  App.Note("renamed to " .. this.Window.Caption)
+  Main.Caption = "Notes - " .. GUI.InputText
+  App.Note("renamed to " .. Main.Caption)
 end)lua";
 
 const char* const kAbout = R"lua(GUI.ShowAlertBox("About", "Notes 1.0")
 App.Note("about shown")
-this.Window:Hide())lua";
+Main:Hide())lua";
 
 std::string NotesProject()
 {
