@@ -22,6 +22,7 @@
 #include "API/Root/values/Math.h"
 #include "Base/FailCheck.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/NumberText.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ void DrawLoadingScreen(GUI::RenderContext& context, float width, float height)
     if (!text.empty()) {
         QEN::StrongPtr<Config> config = ProjectConfig();
         QEN::StrongPtr<Root::Font> font = config ? config->LoadingFont.Get_Font() : nullptr;
-        const Root::Vector2 size = context.Func_GetTextDimensions(text, font, int32_t(width));
+        const Root::Vector2 size = context.Func_GetTextDimensions(text, font, QEN::SaturatingCast<int32_t>(width));
         context.Func_DrawText(text,
             Root::Rect(width * 0.5f - size.X * 0.5f, height * 0.475f - size.Y - margin, size.X, size.Y), kWhite, kWhite,
             font);
