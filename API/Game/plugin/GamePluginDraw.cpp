@@ -120,8 +120,11 @@ void DrawSplash(GameState& state, const GUI::Canvas& canvas, GUI::RenderContext&
     const Root::Color faded = Root::Color::Lerp(kWhite, Root::Color(255, 255, 255, 0), state.BrandingSplashProgress);
 
     // A package without a logo is a normal case: the splash goes on with its label alone, and the logo that failed
-    // once is not asked for again.
+    // once is not asked for again. A logo whose file does not decode is reported once, by its conversion, and is
+    // then left out as a missing one.
     QEN::StrongPtr<Root::Image> logo = state.BrandingLogoMissing ? nullptr : LoadImageResource(kLogoPath, true);
+    if (logo && !logo->Get_RFImage().lock())
+        logo = nullptr;
     if (!logo)
         state.BrandingLogoMissing = true;
     Root::FontParameters parameters;
