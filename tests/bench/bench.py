@@ -123,6 +123,11 @@ class Bench:
     def startup_love(self):
         return start_to_exit([self.love, self.love_game], self.work)
 
+    def children(self, name, make, add):
+        """Processor seconds of CHILD_ADDS adds in the player, measured by the project's script itself."""
+        text = self.games.run_player(self.games.package(name, children_project(make, add)), dict(os.environ))
+        return self.games.figure(text, r"Children ([\d.]+) ms", "the %s adds" % name) / 1000
+
     def xml_player(self):
         write, read = run([self.tool("qen_bench_xml"), self.xml]).split()
         return float(write), float(read)
@@ -151,6 +156,20 @@ class Bench:
                   "print(deflate, inflate)\n")
         deflate, inflate = run([sys.executable, "-c", script, self.zlib_input]).split()
         return float(deflate), float(inflate)
+
+
+CHILD_ADDS = 20_000
+
+
+def children_project(make, add):
+    """A Root-only project that times CHILD_ADDS adds of fresh nodes to one holder, the nodes made beforehand."""
+    code = ("local n = %d local holder = %s local nodes = {} for i = 1, n do nodes[i] = %s end "
+            "local t0 = os.clock() for i = 1, n do holder:%s(nodes[i]) end local t = os.clock() - t0 "
+            "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, "
+            "string.format('Children %%.3f ms', t * 1000))) Root.Quit()" % (CHILD_ADDS, make, make, add))
+    return ('<Root><Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>'
+            '<API NodeType="namespace"><Children NodeType="function" Name="Start"><Script Code="%s"/></Children>'
+            '</API></Root>' % games.attribute("load(%r)()" % code))
 
 
 def rows(bench):
@@ -191,6 +210,10 @@ def rows(bench):
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
                 "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 2.0, [
             ("round trip", "ms", lambda: bench.rpc_player(), lambda: bench.rpc_anchor())]),
+        "children": ("20,000 _Add_Children on one API node, the nodes made beforehand (anchor: 20,000 _Add_Nodes on "
+                     "one script node in the same player)", 2.0, [
+            ("20000 adds", "ms", lambda: bench.children("api-children", "Root.APINode()", "_Add_Children"),
+             lambda: bench.children("script-nodes", "Root.ScriptNode()", "_Add_Nodes"))]),
         "frame": ("frame time, clear and present, 800x600 under Xvfb, both without their idle sleep (player: "
                   "DisableSleep; anchor: LOVE, the same frame)", 1.0, [
             ("empty frame", "ms", lambda: bench.games.frame_player(0), love(lambda: bench.games.frame_love(0))),
@@ -210,7 +233,7 @@ def rows(bench):
     }
 
 
-ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,xml,zlib,glue"
+ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,xml,zlib,glue,children"
 
 
 def main():
