@@ -1,3 +1,4 @@
+// Game::Physics: collision events, the shapes gathered per object kind, and which world holds each body handle.
 #include "API/Game/physics/Physics.h"
 
 #include "API/Game/objects/Actor.h"
