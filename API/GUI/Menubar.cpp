@@ -14,6 +14,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 #include "Root/RootEnums.gen.h"
@@ -268,17 +269,17 @@ void Menubar::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector
         QEN::LogError(kNotPopup);
         return;
     }
-    const int32_t width = int32_t(Root::SystemInfo::Func_ScaleDpi(Size.X));
-    const int32_t height = int32_t(Root::SystemInfo::Func_ScaleDpi(Size.Y));
+    const int32_t width = ScaleToDevice(Size.X);
+    const int32_t height = ScaleToDevice(Size.Y);
     int32_t x = 0;
     int32_t y = 0;
     if (position.X != 0.0f || position.Y != 0.0f) {
-        x = int32_t(Root::SystemInfo::Func_ScaleDpi(position.X));
-        y = int32_t(Root::SystemInfo::Func_ScaleDpi(position.Y));
+        x = ScaleToDevice(position.X);
+        y = ScaleToDevice(position.Y);
     } else if (!Root::Cursors.empty()) {
         const Root::Vector3& at = Root::Cursors[0].Get_Position();
-        x = int32_t(at.X);
-        y = int32_t(at.Y);
+        x = QEN::SaturatingCast<int32_t>(at.X);
+        y = QEN::SaturatingCast<int32_t>(at.Y);
     }
     // The bar outlives the run even when a handler drops the last other handle of it.
     QEN::StrongPtr<Menubar> self = GetThis().lock();
