@@ -24,11 +24,27 @@ gui_label::~gui_label()
 
 gui_size gui_label::get_natural_size()
 {
-    return m_impl ? m_impl->measure() : gui_size(0, 0);
+    if (!m_impl)
+        return gui_size(0, 0);
+    // The width asked for is the width the text wraps at.
+    const int32_t wrap = get_requested_size().width;
+    if (!m_measured || wrap != m_measuredWrap) {
+        m_measuredSize = m_impl->measure();
+        m_measuredWrap = wrap;
+        m_measured = true;
+    }
+    return m_measuredSize;
+}
+
+void gui_label::set_font(gui_font* font)
+{
+    gui_widget::set_font(font);
+    m_measured = false;
 }
 
 void gui_label::set_style_flags(uint32_t flags)
 {
+    m_measured = false;
     if (m_impl)
         m_impl->set_flags(flags);
 }
@@ -38,6 +54,7 @@ void gui_label::set_text(const std::string& text)
     if (!m_impl)
         return;
     m_text = text;
+    m_measured = false;
     m_impl->set_text(shown_text(text));
 }
 

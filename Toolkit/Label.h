@@ -11,14 +11,17 @@ class gui_label_impl;
 
 class gui_label : public gui_widget {
 public:
-    // A text longer than this many characters is shown up to there, with an ellipsis after it: laying out text costs
-    // time for every character, and a label shows far fewer than this.
-    static constexpr size_t max_shown_characters = 65536;
+    // A text longer than this many characters is shown up to there, with an ellipsis after it: laying out a wrapped
+    // text costs time for every character on every line it breaks, and a label shows far fewer characters than this.
+    static constexpr size_t max_shown_characters = 8192;
 
     gui_label(const std::string& text, int32_t style);
     ~gui_label() override;
 
+    // Measured again only when the text, the font, the flags or the width it wraps at changed: every layout pass
+    // asks for it, and a long text takes long to lay out.
     gui_size get_natural_size() override;
+    void set_font(gui_font* font) override;
     // The flags go to the implementation only; the widget keeps its own.
     void set_style_flags(uint32_t flags) override;
     const char* get_type_name() const override { return "gui_label"; }
@@ -33,6 +36,9 @@ public:
 private:
     std::unique_ptr<gui_label_impl> m_impl;
     std::string m_text;
+    bool m_measured = false;
+    int32_t m_measuredWrap = 0;
+    gui_size m_measuredSize;
 };
 
 } // namespace Toolkit
