@@ -142,8 +142,8 @@ TEST_F(MenuTreeFixture, ChangesThatCloseNoRingAreTaken)
     EXPECT_TRUE(MenuErrors(capture).empty()) << capture.Text();
     EXPECT_EQ(b->Menus, (Entries { a, c, c }));
     c->Set_Menus(Entries { Named("d"), b, Named("e") });
-    EXPECT_EQ(
-        MenuErrors(capture), std::vector<String> { "Cannot add 'b' as an entry of 'c': the menu would contain itself." });
+    EXPECT_EQ(MenuErrors(capture),
+        std::vector<String> { "Cannot add 'b' as an entry of 'c': the menu would contain itself." });
     ASSERT_EQ(c->Menus.size(), 2u);
     EXPECT_EQ(c->Menus[0]->Name, "d");
     EXPECT_EQ(c->Menus[1]->Name, "e");
