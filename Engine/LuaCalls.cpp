@@ -13,6 +13,7 @@
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"
 #include "Engine/ScriptContext.h"
+#include "Engine/ScriptRunner.h"
 
 #include <array>
 #include <atomic>
@@ -137,24 +138,20 @@ int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std:
             FailAssertion("context->mChildContext");
         // The paused child stays with the parent until the engine resumes it.
         child.release();
+        // Inside a gathered chunk the chunk waits here for the child's value.
+        LuaSuspendForCall(state, parent);
         return 0;
     }
-    const bool declared = origin.Type.lock() != nullptr || origin.Flags != 0;
-    const bool returned = child->mReturn.Get_Type() != nullptr || child->mReturn.Get_Flags() != 0;
-    int results = 0;
-    if (declared && returned) {
-        const int language = origin.Get_Script() ? origin.Get_Script()->Language : 0;
-        if (language != int(Enum_ScriptLanguage::E_Lua) && language != int(Enum_ScriptLanguage::E_Flow))
-            LogError("Unexpected scripting language returned a value from: " + origin.GetURI());
-        // The child goes now: a record it returned must not be handed out as a pointer into it.
-        LuaPushValueCopy(state, child->mReturn);
-        results = 1;
-    } else if (declared) {
-        if (!(gEngine && gEngine->mQuitting))
-            LogError("Function expected a return value: " + origin.GetURI());
-    } else if (returned) {
-        LogError("Function did not expect a return value: " + origin.GetURI());
+    if (child->mFailed && child->mOverflow) {
+        // The chain went deeper than Lua or the engine allows: its callers fail too, without a word more.
+        parent.mOverflow = true;
+        parent.mReportedBelow = true;
+        child.reset();
+        parent.mChildContext = nullptr;
+        lua_pushliteral(state, "stack overflow");
+        lua_error(state);
     }
+    const int results = LuaPushCallResult(state, origin, *child);
     child.reset();
     parent.mChildContext = nullptr;
     return results;
@@ -178,6 +175,30 @@ bool HoldsRecord(lua_State* state, int index)
 }
 
 } // namespace
+
+int LuaPushCallResult(lua_State* state, const APINode& origin, ScriptContext& child)
+{
+    const bool declared = origin.Type.lock() != nullptr || origin.Flags != 0;
+    const bool returned = child.mReturn.Get_Type() != nullptr || child.mReturn.Get_Flags() != 0;
+    if (declared && returned) {
+        const int language = origin.Get_Script() ? origin.Get_Script()->Language : 0;
+        if (language != int(Enum_ScriptLanguage::E_Lua) && language != int(Enum_ScriptLanguage::E_Flow))
+            LogError("Unexpected scripting language returned a value from: " + origin.GetURI());
+        // The child goes now: a record it returned must not be handed out as a pointer into it.
+        LuaPushValueCopy(state, child.mReturn);
+        return 1;
+    }
+    // A function that failed has said so in its own run.
+    if (child.mFailed)
+        return 0;
+    if (declared) {
+        if (!(gEngine && gEngine->mQuitting))
+            LogError("Function expected a return value: " + origin.GetURI());
+    } else if (returned) {
+        LogError("Function did not expect a return value: " + origin.GetURI());
+    }
+    return 0;
+}
 
 namespace {
 
@@ -616,6 +637,14 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
             return 0;
         LuaPushValueCopy(state, found->second);
         return 1;
+    }
+    if (scripted && !parent->mChildContext) {
+        // The C stack holds only so many runs inside one another.
+        const LuaScripter* scripter = LuaScripter::Of(state);
+        if (scripter && scripter->RunDepth() >= kMostNestedRuns) {
+            parent->mOverflow = true;
+            LuaRaise(state, "stack overflow");
+        }
     }
     const PendingCall pending(*parent, *origin);
     std::unique_ptr<ScriptContext> child(parent->mChildContext);

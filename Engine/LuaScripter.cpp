@@ -2,6 +2,7 @@
 #include "Engine/LuaScripter.h"
 
 #include "API/Root/script/InstanceModel.h"
+#include "API/Root/system/RunFunctions.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Assert.h"
@@ -141,6 +142,23 @@ bool Quitting()
     return gEngine && gEngine->mQuitting;
 }
 
+// Counts a run for as long as it lasts.
+struct NestedRun {
+    explicit NestedRun(int& depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~NestedRun() { --m_depth; }
+    NestedRun(const NestedRun&) = delete;
+    NestedRun& operator=(const NestedRun&) = delete;
+    int& m_depth;
+};
+
+// Runs that native code starts inside a run (an event a script's call raises) nest beyond the scripts' own bound by
+// at most this many before a run fails by itself.
+constexpr int kNestedRunsBeyondScripts = 16;
+
 // debug.setupvalue, refusing C functions: the engine's C functions trust their upvalues (the member they stand for,
 // the class's members, the variant an array method works on).
 int SetUpvalueOfLuaFunction(lua_State* state)
@@ -207,7 +225,18 @@ bool PassesPause(lua_State* state, bool pendingBefore, bool failed)
 }
 
 // Raises the pause on from the protected call: the error value when the call failed, else a text of its own.
-[[noreturn]] void RaisePause(lua_State* state, bool failed)
+[[noreturn]] void RaisePause(lua_State* state, bool failed);
+
+} // namespace
+
+void LuaRaisePause(lua_State* state)
+{
+    RaisePause(state, false);
+}
+
+namespace {
+
+void RaisePause(lua_State* state, bool failed)
 {
     ScriptContext* context = PausingContext(state);
     // A delayed call made inside the protected call is taken up by running the row again: its copy made when the
@@ -226,11 +255,26 @@ lua_KContext PackedCall(int extra, bool pendingBefore)
     return lua_KContext(extra) * 2 + (pendingBefore ? 1 : 0);
 }
 
+// An error a protected call caught is the script's to handle: a failure below that was logged already is no
+// longer the row's.
+void ForgetCaughtFailure(lua_State* state)
+{
+    if (ScriptContext* context = LuaRunningContext(state)) {
+        context->mReportedBelow = false;
+        context->mOverflow = false;
+    }
+}
+
 int FinishProtectedCall(lua_State* state, int status, lua_KContext packed)
 {
     const bool failed = status != LUA_OK && status != LUA_YIELD;
     if (PassesPause(state, (packed & 1) != 0, failed))
         RaisePause(state, failed);
+    // The player quits (os.exit): nothing of the script runs on.
+    if (failed && Quitting())
+        lua_error(state);
+    if (failed)
+        ForgetCaughtFailure(state);
     if (failed) {
         lua_pushboolean(state, 0);
         lua_pushvalue(state, -2);
@@ -277,19 +321,144 @@ int ProtectedCallWithHandler(lua_State* state)
     return FinishProtectedCall(state, status, packed);
 }
 
+// After a coroutine's resume left (ok, values...) from index first: a pause the coroutine yielded is yielded on from
+// this thread when a gathered chunk can be suspended, and again(state) resumes the coroutine on the way back;
+// elsewhere the pause is raised, and the row runs again.
+void PassPauseYield(lua_State* state, int first, int (*again)(lua_State*, int, intptr_t))
+{
+    const ScriptContext* context = PausingContext(state);
+    const int results = lua_gettop(state) - first;
+    if (!context || !lua_toboolean(state, first) || !LuaIsPauseYield(state, results))
+        return;
+    if (context->mInChunk > 0 && lua_isyieldable(state)) {
+        lua_settop(state, first - 1);
+        LuaYieldPause(state, again, 0);
+    }
+    RaisePause(state, false);
+}
+
+int ResumeCoroutine(lua_State* state);
+
+int ResumeCoroutineAgain(lua_State* state, int, intptr_t)
+{
+    return ResumeCoroutine(state);
+}
+
 // coroutine.resume: the library's own function (the upvalue), with the pause raised on in the resuming thread.
 int ResumeCoroutine(lua_State* state)
 {
     const bool pendingBefore = PausingContext(state) != nullptr;
-    lua_pushvalue(state, lua_upvalueindex(1));
+    // The coroutine stays at 1 for a resume after a pause it yields on.
+    lua_pushvalue(state, 1);
     lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 2);
+    lua_call(state, lua_gettop(state) - 2, LUA_MULTRET);
+    PassPauseYield(state, 2, ResumeCoroutineAgain);
+    lua_remove(state, 1);
     const bool failed = !lua_toboolean(state, 1);
     if (failed)
         lua_settop(state, 2);
     if (PassesPause(state, pendingBefore, failed))
         RaisePause(state, failed);
+    if (failed && Quitting())
+        lua_error(state);
+    if (failed)
+        ForgetCaughtFailure(state);
     return lua_gettop(state);
+}
+
+int CallWrapped(lua_State* state);
+
+int CallWrappedAgain(lua_State* state, int, intptr_t)
+{
+    return CallWrapped(state);
+}
+
+// A function coroutine.wrap made: the coroutine (upvalue 1) resumed by the library's resume (upvalue 2), its errors
+// raised as the library's wrap raises them, with the pauses passed as coroutine.resume passes them.
+int CallWrapped(lua_State* state)
+{
+    const bool pendingBefore = PausingContext(state) != nullptr;
+    lua_pushvalue(state, lua_upvalueindex(2));
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_rotate(state, 1, 2);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    PassPauseYield(state, 1, CallWrappedAgain);
+    const bool failed = !lua_toboolean(state, 1);
+    if (failed)
+        lua_settop(state, 2);
+    if (PassesPause(state, pendingBefore, failed))
+        RaisePause(state, failed);
+    if (failed) {
+        if (lua_type(state, -1) == LUA_TSTRING) {
+            luaL_where(state, 1);
+            lua_insert(state, -2);
+            lua_concat(state, 2);
+        }
+        lua_error(state);
+    }
+    lua_remove(state, 1);
+    return lua_gettop(state);
+}
+
+int WrapCoroutine(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TFUNCTION);
+    lua_State* coroutine = lua_newthread(state);
+    lua_pushvalue(state, 1);
+    lua_xmove(state, coroutine, 1);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_pushcclosure(state, CallWrapped, 2);
+    return 1;
+}
+
+// A gathered chunk runs in a thread of its own, which the script's own code sees as the main thread, as lua5.3 runs
+// the same text: coroutine.running, coroutine.isyieldable and coroutine.status answer so.
+int RunningCoroutine(lua_State* state)
+{
+    if (!LuaIsChunkThread(state)) {
+        lua_pushvalue(state, lua_upvalueindex(1));
+        lua_call(state, 0, LUA_MULTRET);
+        return lua_gettop(state);
+    }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    lua_pushboolean(state, 1);
+    return 2;
+}
+
+int CoroutineIsYieldable(lua_State* state)
+{
+    lua_pushboolean(state, lua_isyieldable(state) && !LuaIsChunkThread(state));
+    return 1;
+}
+
+int CoroutineStatus(lua_State* state)
+{
+    lua_State* thread = lua_tothread(state, 1);
+    if (thread && LuaIsChunkThread(state)) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+        const bool main = lua_tothread(state, -1) == thread;
+        lua_pop(state, 1);
+        if (main) {
+            lua_pushliteral(state, "running");
+            return 1;
+        }
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// os.exit ends the player as Root.Quit does, with its own closing lines and exit code: the row ends here.
+int ExitPlayer(lua_State* state)
+{
+    Root::Func_Quit();
+    if (gEngine)
+        gEngine->mQuitting = true;
+    lua_pushliteral(state, "Quitting application.");
+    return lua_error(state);
 }
 
 void PassPausesThroughProtectedCalls(lua_State* state)
@@ -300,8 +469,24 @@ void PassPausesThroughProtectedCalls(lua_State* state)
     lua_setglobal(state, "xpcall");
     if (lua_getglobal(state, "coroutine") == LUA_TTABLE) {
         lua_getfield(state, -1, "resume");
+        lua_pushvalue(state, -1);
         lua_pushcclosure(state, ResumeCoroutine, 1);
-        lua_setfield(state, -2, "resume");
+        lua_setfield(state, -3, "resume");
+        lua_pushcclosure(state, WrapCoroutine, 1);
+        lua_setfield(state, -2, "wrap");
+        lua_getfield(state, -1, "running");
+        lua_pushcclosure(state, RunningCoroutine, 1);
+        lua_setfield(state, -2, "running");
+        lua_pushcfunction(state, CoroutineIsYieldable);
+        lua_setfield(state, -2, "isyieldable");
+        lua_getfield(state, -1, "status");
+        lua_pushcclosure(state, CoroutineStatus, 1);
+        lua_setfield(state, -2, "status");
+    }
+    lua_pop(state, 1);
+    if (lua_getglobal(state, "os") == LUA_TTABLE) {
+        lua_pushcfunction(state, ExitPlayer);
+        lua_setfield(state, -2, "exit");
     }
     lua_pop(state, 1);
 }
@@ -421,19 +606,6 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
     }
 }
 
-// A name the run's scripts already reach as a global: a Lua global, or a variable of the project's scope. Its push of
-// the name may raise: the caller runs it protected.
-bool HoldsGlobal(lua_State* state, ScriptContext& context, const String& name)
-{
-    lua_pushglobaltable(state);
-    LuaPushString(state, name);
-    const bool present = lua_rawget(state, -2) != LUA_TNIL;
-    lua_pop(state, 2);
-    if (present)
-        return true;
-    return context.mEngine && Root::FindInstanceValue(context.mEngine->GetScope(LuaGlobalScope(&context)), name);
-}
-
 void UndefineInState(lua_State* state, const String& name, bool copyBack, Variant& value)
 {
     lua_pushglobaltable(state);
@@ -460,22 +632,159 @@ void UndefineInState(lua_State* state, const String& name, bool copyBack, Varian
     lua_pop(state, 1);
 }
 
+// ---- Run variables: the globals they stand in for ----
+// A run's variable named like a global takes its place while the run is published; the global's value is kept in the
+// run's table of shadowed globals and put back when the run is withdrawn.
+
+// Pushes the run's table of shadowed globals, made first when make is set; pushes nothing (false) without one.
+bool PushShadowed(lua_State* state, ScriptContext& context, bool make)
+{
+    const LuaLocalValues* kept = context.mShadowed.get();
+    if (kept && kept->m_state == state) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
+        return true;
+    }
+    LuaScripter* scripter = LuaScripter::Of(state);
+    if (!make || !scripter)
+        return false;
+    lua_newtable(state);
+    lua_pushvalue(state, -1);
+    const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    context.mShadowed = std::make_shared<LuaLocalValues>(state, scripter->StateAlive(), reference);
+    return true;
+}
+
+// With the globals at index globals: the name's raw global, if any, is kept before a variable of the run takes its
+// place, with the warning the first time in the run.
+void TakeGlobalsPlace(lua_State* state, ScriptContext& context, int globals, const String& name)
+{
+    LuaPushString(state, name);
+    if (lua_rawget(state, globals) == LUA_TNIL) {
+        lua_pop(state, 1);
+        return;
+    }
+    PushShadowed(state, context, true);
+    LuaPushString(state, name);
+    const bool kept = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 1);
+    LuaPushString(state, name);
+    lua_pushvalue(state, -3);
+    lua_rawset(state, -3);
+    lua_pop(state, 2);
+    // Said once per name: a handler that runs every frame would say it every frame.
+    LuaScripter* scripter = LuaScripter::Of(state);
+    if (!kept && (!scripter || scripter->FirstConflict(name)))
+        LogWarning("Variable name conflict: " + name);
+}
+
+// With the globals at index globals: the name's global as it was before the run took its place, or nil.
+void GiveGlobalsPlaceBack(lua_State* state, ScriptContext& context, int globals, const String& name)
+{
+    LuaPushString(state, name);
+    if (PushShadowed(state, context, false)) {
+        LuaPushString(state, name);
+        lua_rawget(state, -2);
+        lua_remove(state, -2);
+    } else {
+        lua_pushnil(state);
+    }
+    if (lua_isnil(state, -1)) {
+        // Only a name the globals hold is cleared: a dead key is no use to the table.
+        lua_pushvalue(state, -2);
+        if (lua_rawget(state, globals) == LUA_TNIL) {
+            lua_pop(state, 3);
+            return;
+        }
+        lua_pop(state, 1);
+    }
+    lua_rawset(state, globals);
+}
+
+// Publishes one variant variable of the run, as DefineInState does, in the place of a global of its name.
+void PublishInState(lua_State* state, ScriptContext& context, const String& name, Variant& value)
+{
+    const uint32_t flags = value.Get_Flags();
+    if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer) && !Root::HasFlag(flags, Enum_APINodeFlags::E_array))
+        return;
+    lua_pushglobaltable(state);
+    const int globals = lua_gettop(state);
+    TakeGlobalsPlace(state, context, globals, name);
+    LuaPushString(state, name);
+    if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
+        // The script works on the live array.
+        StrongPtr<Root::APINode> variantType = LuaVariantType();
+        LuaPushCPtr(state, &value, variantType.Ptr());
+    } else if (value.Flags == 0 && value.TypeURI.empty() && !value.Type.PtrIfAlive()) {
+        lua_pushnil(state);
+    } else {
+        LuaPushValue(state, value);
+    }
+    if (lua_isnil(state, -1)) {
+        lua_pushvalue(state, -2);
+        const bool present = lua_rawget(state, globals) != LUA_TNIL;
+        lua_pop(state, 1);
+        if (!present) {
+            lua_settop(state, globals - 1);
+            return;
+        }
+    }
+    lua_rawset(state, globals);
+    lua_pop(state, 1);
+}
+
+bool IsVariantLocal(const ScriptContext& context, const String& name)
+{
+    return context.FindLocal(name) != nullptr;
+}
+
 // Runs step(entry) for each entry from next to end in as few protected calls as it takes: a step that fails has its
-// error logged and is left out, and the steps after it still run.
+// error logged and is left out, and the steps after it still run. A protected call that cannot start at all (the C
+// stack is at Lua's limit) ends the walk.
 template <class Iterator, class Step>
 void ProtectedSteps(lua_State* state, Iterator next, Iterator end, const Step& step)
 {
     while (next != end) {
+        Iterator before = next;
+        bool started = false;
         const bool done = Protected(state, [&](lua_State* inner) {
+            started = true;
             for (; next != end; ++next)
                 step(inner, *next);
         });
-        if (!done)
+        if (done || !started)
+            return;
+        if (next == before || next != end)
             ++next;
     }
 }
 
 } // namespace
+
+void LuaDeclareRunLocal(lua_State* state, ScriptContext& context, const String& name, int valueIndex)
+{
+    valueIndex = lua_absindex(state, valueIndex);
+    lua_pushglobaltable(state);
+    const int globals = lua_gettop(state);
+    if (FindStringIndex(context.mScriptLocals, name) < 0) {
+        // A variable of the run's own (an argument redeclared) holds the place already.
+        if (!IsVariantLocal(context, name))
+            TakeGlobalsPlace(state, context, globals, name);
+        context.mScriptLocals.push_back(name);
+    }
+    LuaPushString(state, name);
+    lua_pushvalue(state, valueIndex);
+    if (lua_isnil(state, -1)) {
+        lua_pushvalue(state, -2);
+        const bool present = lua_rawget(state, globals) != LUA_TNIL;
+        lua_pop(state, 1);
+        if (!present) {
+            lua_settop(state, globals - 1);
+            return;
+        }
+    }
+    lua_rawset(state, globals);
+    lua_pop(state, 1);
+}
 
 void LuaScripter::DefineVariable(const String& name, bool, Variant& value, bool quiet)
 {
@@ -501,7 +810,28 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
         // A `local` of the script is kept as its Lua value, not read into a variant.
         const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays"
             && FindStringIndex(context.mScriptLocals, name) < 0;
-        UndefineInState(state, name, copy, *value);
+        lua_pushglobaltable(state);
+        const int globals = lua_gettop(state);
+        if (copy) {
+            LuaPushString(state, name);
+            const int kind = lua_rawget(state, globals);
+            const uint32_t flags = value->Get_Flags();
+            const bool view = Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer)
+                || Root::HasFlag(flags, Enum_APINodeFlags::E_array);
+            if (!view || kind == LUA_TTABLE)
+                LuaPullVariant(state, *value);
+            lua_settop(state, globals);
+        }
+        GiveGlobalsPlaceBack(state, context, globals, name);
+        lua_settop(state, globals - 1);
+    });
+    auto& names = context.mScriptLocals;
+    ProtectedSteps(mLuaState, names.begin(), names.end(), [&](lua_State* state, const String& name) {
+        if (IsVariantLocal(context, name))
+            return;
+        lua_pushglobaltable(state);
+        GiveGlobalsPlaceBack(state, context, lua_gettop(state), name);
+        lua_pop(state, 1);
     });
 }
 
@@ -520,56 +850,56 @@ void LuaScripter::KeepScriptLocals(ScriptContext& context)
     });
 }
 
-void LuaScripter::RestoreScriptLocals(ScriptContext& context)
-{
-    const LuaLocalValues* kept = context.mLuaLocals.get();
-    if (!kept || kept->m_state != mLuaState)
-        return;
-    Protected(mLuaState, [&](lua_State* state) {
-        lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
-        lua_pushglobaltable(state);
-        CopyFields(state, lua_gettop(state) - 1, lua_gettop(state), context.mScriptLocals);
-        lua_pop(state, 2);
-    });
-}
-
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
     auto& values = context.mLocals.mValues;
-    auto& names = context.mObjectNames;
-    // The object names still to test, from the last; then the locals still to define. Both go in one protected pass;
-    // a test or a definition that fails has its error logged and is left out (an object whose test failed stays a
-    // local), and the pass goes on after it.
-    size_t untested = names.size();
-    bool walking = false;
-    auto next = values.end();
-    for (;;) {
-        const bool done = Protected(mLuaState, [&](lua_State* state) {
-            // An object of the run's resource named like a global is no local at all: the script reaches the global.
-            for (; untested > 0; --untested) {
-                const size_t index = untested - 1;
-                if (HoldsGlobal(state, context, names[index])) {
-                    values.erase(names[index]);
-                    names.erase(names.begin() + std::ptrdiff_t(index));
-                }
+    ProtectedSteps(mLuaState, values.begin(), values.end(), [&](lua_State* state, auto& entry) {
+        if (auto* value = std::any_cast<Variant>(&entry.second))
+            PublishInState(state, context, entry.first, *value);
+    });
+    // The run's `local`s come back with the Lua values they had when the run was withdrawn.
+    const LuaLocalValues* kept = context.mLuaLocals.get();
+    if (context.mScriptLocals.empty())
+        return;
+    auto& names = context.mScriptLocals;
+    ProtectedSteps(mLuaState, names.begin(), names.end(), [&](lua_State* state, const String& name) {
+        if (IsVariantLocal(context, name)) {
+            if (kept && kept->m_state == state) {
+                lua_pushglobaltable(state);
+                LuaPushString(state, name);
+                lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
+                lua_pushvalue(state, -2);
+                lua_rawget(state, -2);
+                lua_remove(state, -2);
+                lua_rawset(state, -3);
+                lua_pop(state, 1);
             }
-            if (!walking) {
-                next = values.begin();
-                walking = true;
+            return;
+        }
+        lua_pushglobaltable(state);
+        const int globals = lua_gettop(state);
+        TakeGlobalsPlace(state, context, globals, name);
+        LuaPushString(state, name);
+        if (kept && kept->m_state == state) {
+            lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
+            lua_pushvalue(state, -2);
+            lua_rawget(state, -2);
+            lua_remove(state, -2);
+        } else {
+            lua_pushnil(state);
+        }
+        if (lua_isnil(state, -1)) {
+            lua_pushvalue(state, -2);
+            const bool present = lua_rawget(state, globals) != LUA_TNIL;
+            lua_pop(state, 1);
+            if (!present) {
+                lua_settop(state, globals - 1);
+                return;
             }
-            for (; next != values.end(); ++next) {
-                if (auto* value = std::any_cast<Variant>(&next->second))
-                    DefineInState(state, next->first, *value, false);
-            }
-        });
-        if (done)
-            break;
-        if (!walking)
-            --untested;
-        else
-            ++next;
-    }
-    RestoreScriptLocals(context);
+        }
+        lua_rawset(state, globals);
+        lua_pop(state, 1);
+    });
 }
 
 LuaLocalValues::~LuaLocalValues()
@@ -578,42 +908,55 @@ LuaLocalValues::~LuaLocalValues()
         luaL_unref(m_state, LUA_REGISTRYINDEX, m_reference);
 }
 
-const ResumableProgram& LuaScripter::ProgramFor(const Array<String>& lines, ResumableProgram& scratch)
+namespace {
+
+// What a rewrite's error calls the script.
+String ScriptName(const ScriptContext& context)
+{
+    if (context.mNode)
+        return context.mNode->GetURI();
+    if (context.mPath)
+        return JoinStrings(*context.mPath, ".");
+    return String();
+}
+
+} // namespace
+
+const ResumableProgram& LuaScripter::ProgramFor(
+    const Array<String>& lines, ResumableProgram& scratch, const String& name, bool resuming)
 {
     const String text = JoinStrings(lines, "\n");
     auto found = m_programs.find(text);
-    if (found != m_programs.end())
+    if (found != m_programs.end()) {
+        // An invalid program's errors are logged on every run, but not again when a paused run goes on.
+        if (!found->second.mValid && !resuming)
+            scratch = ResumableProgram(lines, name);
         return found->second;
-    scratch = ResumableProgram(lines);
-    if (!scratch.mValid)
-        return scratch;
+    }
     // References into the map stay valid when a nested run adds to it.
-    return m_programs.emplace(text, std::move(scratch)).first->second;
+    return m_programs.emplace(text, ResumableProgram(lines, name)).first->second;
 }
 
 void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
 {
     ResumableProgram scratch;
-    RunProgram(context, lines, ProgramFor(lines, scratch));
+    RunProgram(context, lines, ProgramFor(lines, scratch, ScriptName(context), context.mResuming));
 }
 
 void LuaScripter::RunSource(ScriptContext& context, const String& code, Array<String>& holder)
 {
     const auto found = m_sources.find(code);
     if (found != m_sources.end()) {
+        // An invalid program's errors are logged on every run, but not again when a paused run goes on.
+        if (!found->second.program.mValid && !context.mResuming)
+            ResumableProgram(found->second.lines, ScriptName(context));
         RunProgram(context, found->second.lines, found->second.program);
         return;
     }
     Array<String> lines = SplitString(code, "\n");
     if (lines.empty())
         return;
-    // An invalid program is rewritten, and its errors logged, on every run; its lines stay with the caller.
-    ResumableProgram program(lines);
-    if (!program.mValid) {
-        holder = std::move(lines);
-        RunProgram(context, holder, program);
-        return;
-    }
+    ResumableProgram program(lines, ScriptName(context));
     SourceProgram& kept = m_sources.emplace(code, SourceProgram { std::move(lines), std::move(program) }).first->second;
     RunProgram(context, kept.lines, kept.program);
 }
@@ -632,22 +975,33 @@ void LuaScripter::RunProgram(ScriptContext& context, const Array<String>& lines,
     const int height = lua_gettop(state);
     const int base = height - 1;
     if (!context.mResuming) {
-        context.mScriptLocals = program.mLocalNames;
+        // A `local`'s name becomes a variable of the run when its row declares it, after its value is computed.
+        context.mScriptLocals.clear();
         context.mLuaLocals.reset();
-        // A declared local starts as nil, as in Lua; one made just now is empty already.
-        for (const String& name : program.mLocalNames) {
-            const size_t before = context.mLocals.mValues.size();
-            Variant& local = context.Local(name);
-            if (context.mLocals.mValues.size() == before)
-                local = Variant();
-        }
+        context.mShadowed.reset();
+        context.mChunkThread.reset();
+        context.mChunkRow = -1;
     }
+    context.mOverflow = false;
+    context.mReportedBelow = false;
     PublishVariables(context);
 
-    const bool ran = !Quitting() && RunResumableProgram(state, context, program);
+    // A chain of runs deeper than the bound fails here, before the C stack is at risk; its caller's row sees the
+    // failure as Lua's own overflow.
+    const NestedRun nested(m_runDepth);
+    const bool tooDeep = m_runDepth > kMostNestedRuns + kNestedRunsBeyondScripts;
+    if (tooDeep) {
+        context.mFailed = true;
+        context.mOverflow = true;
+        LogError("Lua error: stack overflow");
+    }
+    const bool ran = !tooDeep && !Quitting() && RunResumableProgram(state, context, program);
     if (ran && context.mFailed) {
         String message = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
-        LogError("Lua error: " + StripChunkName(message));
+        if (message.find("stack overflow") != String::npos)
+            context.mOverflow = true;
+        if (!context.mReportedBelow)
+            LogError("Lua error: " + StripChunkName(message));
     } else if (ran) {
         if (lua_gettop(state) == height + 1) {
             if (!Quitting())

@@ -37,6 +37,10 @@ public:
     int m_reference;
 };
 
+// A chain of script-function calls deeper than this fails with Lua's "stack overflow" in the row that would go deeper:
+// Lua's own bound on C calls sees only part of a chain whose rows run as coroutines, and the C stack must hold it.
+inline constexpr int kMostNestedRuns = 80;
+
 class LuaScripter : public Scripter {
 public:
     LuaScripter();
@@ -59,6 +63,11 @@ public:
     void PublishVariables(ScriptContext& context);
 
     lua_State* GetState() const { return mLuaState; }
+    std::weak_ptr<const bool> StateAlive() const { return m_stateAlive; }
+    // True the first time a run's variable of that name takes a global's place.
+    bool FirstConflict(const String& name) { return m_conflicts.insert(name).second; }
+    // How many runs of this state are under way, one inside another.
+    int RunDepth() const { return m_runDepth; }
 
     // Classes are published when first needed rather than with the tree they stand in: makes the class's four
     // metatables and its entry in the table of the namespace that holds it, when the class lies in a published
@@ -87,9 +96,10 @@ private:
     // The registry's look-up that publishes classes asked for by name, and this scripter's entry for the hooks.
     void InstallPublishing();
     void StopPublishing();
-    // The program of these lines: rewritten once per distinct text and kept while it is valid; an invalid
-    // one is rewritten (and its errors logged) on every run, into scratch.
-    const ResumableProgram& ProgramFor(const Array<String>& lines, ResumableProgram& scratch);
+    // The program of these lines: rewritten once per distinct text and kept; an invalid one is rewritten again into
+    // scratch, to log its errors, on every run that does not go on after a pause.
+    const ResumableProgram& ProgramFor(
+        const Array<String>& lines, ResumableProgram& scratch, const String& name, bool resuming);
     void RunProgram(ScriptContext& context, const Array<String>& lines, const ResumableProgram& program);
     void RegisterNode(const StrongPtr<Root::APINode>& node);
     void RegisterClass(const StrongPtr<Root::APINode>& node);
@@ -103,12 +113,13 @@ private:
     void SpreadClassMember(const Root::APINode& type, const String& identifier);
     // A function's global waits for its first use instead, unless the name holds a value already: true when it does.
     bool DeferGlobal(const String& identifier, const StrongPtr<Root::APINode>& node);
-    // The context's `local`s go into a new LuaLocalValues, and come back from it.
+    // The context's `local`s go into a new LuaLocalValues; PublishVariables brings them back.
     void KeepScriptLocals(ScriptContext& context);
-    void RestoreScriptLocals(ScriptContext& context);
 
     std::shared_ptr<void> m_closureData;
     lua_State* mLuaState = nullptr;
+    int m_runDepth = 0;
+    std::unordered_set<String> m_conflicts;
     // Lives as long as the state is open: kept values outliving it are not let go into a closed state.
     std::shared_ptr<const bool> m_stateAlive = std::make_shared<const bool>(true);
     // Tables this registration pushed that a node can publish into.

@@ -13,6 +13,7 @@
 #include "Engine/Engine.h"
 #include "Engine/LuaInternal.h"
 #include "Engine/ScriptContext.h"
+#include "Engine/ScriptRunner.h"
 
 namespace QEN {
 
@@ -44,6 +45,8 @@ bool HoldsPlaceholder(const Variant& value)
 Variant* PauseForResource(lua_State* state, ScriptContext& context)
 {
     context.mPause = true;
+    // A gathered chunk waits here, and the access is made again on resume.
+    LuaSuspendToCallAgain(state, context);
     lua_pushliteral(state, "Waiting on resource.");
     lua_error(state);
     return nullptr;

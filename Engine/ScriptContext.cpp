@@ -51,7 +51,9 @@ ScriptContext::ScriptContext(ScriptContext& other)
     , mRowResults(other.mRowResults)
     , mScriptLocals(other.mScriptLocals)
     , mLuaLocals(other.mLuaLocals)
-    , mObjectNames(other.mObjectNames)
+    , mShadowed(other.mShadowed)
+    , mChunkThread(other.mChunkThread)
+    , mChunkRow(other.mChunkRow)
 {
     other.mLatestCopy = this;
     // The paused chain is copied to the top; each parent copy points down at its new child. The copies
@@ -90,7 +92,6 @@ void DeclareResourceObjects(ScriptContext& context, Root::ObjectResource& resour
         if (object->Name.empty() || (root && object->Name == identifier))
             continue;
         Root::Variant& local = context.Local(object->Name);
-        context.mObjectNames.push_back(object->Name);
         if (root)
             local.Set_Weak(StrongPtr<Abstract>(object));
         else

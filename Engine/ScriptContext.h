@@ -91,14 +91,23 @@ public:
     // paused and have finished since: when the row runs again such a call gives its value without running again.
     int32_t mRowCall = 0;
     std::map<int32_t, Root::Variant> mRowResults;
-    // The names of the script's own `local` statements: their Lua values are kept as they are while the run is
-    // withdrawn (a pause, a call into another script), in mLuaLocals.
+    // The names the run's `local`s have declared so far, in their order: their Lua values are kept as they are while
+    // the run is withdrawn (a pause, a call into another script), in mLuaLocals.
     Array<String> mScriptLocals;
     std::shared_ptr<LuaLocalValues> mLuaLocals;
-    // The locals that name the objects of the run's object resource. The scripter drops those whose name a global
-    // holds (a namespace, a library, a project variable): an object never takes a global's place, which withdrawing
-    // it would leave empty for every later script.
-    Array<String> mObjectNames;
+    // The globals the run's variables stand in for while they are published, by name: put back when they are
+    // withdrawn. A name is warned about once per run, when it first takes a global's place.
+    std::shared_ptr<LuaLocalValues> mShadowed;
+    // The coroutine of the gathered chunk of row mChunkRow that a pause suspended (or that runs now): a resume goes on
+    // in it where it stood.
+    std::shared_ptr<LuaLocalValues> mChunkThread;
+    int32_t mChunkRow = -1;
+    // A gathered chunk of this run is running: a pause inside it suspends the chunk instead of ending the row.
+    int32_t mInChunk = 0;
+    // The run failed past the engine's or Lua's bound on nesting, and the error raised in its caller's row is one
+    // that this run (or one it called) has logged already.
+    bool mOverflow = false;
+    bool mReportedBelow = false;
 };
 
 } // namespace QEN

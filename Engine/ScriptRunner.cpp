@@ -8,6 +8,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaInternal.h"
+#include "Engine/LuaScripter.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptRewriter.h"
 #include "Engine/Scripter.h"
@@ -29,6 +30,8 @@ struct PanicReturn { };
 struct ProgramRow {
     const String& text;
     LineKind kind;
+    const RowShape* shape = nullptr;
+    const StringArray& names;
 };
 
 struct PanicGuard {
@@ -64,9 +67,14 @@ String NodeSuffix(const ScriptContext& context)
         + std::to_string(context.mLine + 1) + ": " + text);
 }
 
-void TraceRow(const ScriptContext& context, const String& text)
+void TraceRow(const ScriptContext& context, const String& text, RowForm form)
 {
-    if (Root::gSystemLogOptions.LogScriptExecution)
+    if (!Root::gSystemLogOptions.LogScriptExecution)
+        return;
+    // A local row shows its line, without the return of its names the rewriter added.
+    if (form == RowForm::E_local)
+        WriteTrace(context, text.substr(0, text.rfind("\nreturn ")));
+    else
         WriteTrace(context, text);
 }
 
@@ -264,19 +272,10 @@ StringArray AssignedLocals(const ScriptContext& context, const String& text)
     StringArray names = SplitString(text.substr(0, equals), ",");
     for (String& name : names) {
         name = Trimmed(name);
-        if (name.empty() || !context.FindLocal(name))
+        if (name.empty() || (!context.FindLocal(name) && FindStringIndex(context.mScriptLocals, name) < 0))
             return {};
     }
     return names;
-}
-
-void SetGlobal(lua_State* state, const String& name)
-{
-    lua_pushglobaltable(state);
-    LuaPushString(state, name);
-    lua_rotate(state, -3, -1);
-    lua_rawset(state, -3);
-    lua_pop(state, 1);
 }
 
 // A finished delayed call hands its value to the row that made it; the row itself does not run again. The child
@@ -285,6 +284,18 @@ void Deliver(lua_State* state, ScriptContext& context, const ProgramRow& row, Sc
 {
     if (row.kind != LineKind::E_statement) {
         LuaPushValueCopy(state, child.mReturn);
+        return;
+    }
+    if (row.shape && row.shape->form == RowForm::E_local) {
+        // The line declares its names with the value, as Lua assigns one value to a list of names.
+        for (int32_t i = 0; i < row.shape->nameCount; ++i) {
+            if (i == 0)
+                LuaPushValueCopy(state, child.mReturn);
+            else
+                lua_pushnil(state);
+            LuaDeclareRunLocal(state, context, row.names[size_t(row.shape->firstName + i)], -1);
+            lua_pop(state, 1);
+        }
         return;
     }
     const StringArray names = AssignedLocals(context, row.text);
@@ -302,7 +313,8 @@ void Deliver(lua_State* state, ScriptContext& context, const ProgramRow& row, Sc
                 LuaPushValueCopy(state, child.mReturn);
             else
                 lua_pushnil(state);
-            SetGlobal(state, name);
+            LuaDeclareRunLocal(state, context, name, -1);
+            lua_pop(state, 1);
             continue;
         }
         Root::Variant& local = context.Local(name);
@@ -349,6 +361,226 @@ enum class Resumed { RunRow, Continue, Paused, Failed };
     return Resumed::Continue;
 }
 
+// ---- Gathered chunks: rows that run as coroutines ----
+
+// What a pause yields: no script can make a light userdata of this address.
+const char kPauseYield = 0;
+// The registry's list of idle chunk threads.
+const char kThreadPool = 0;
+constexpr lua_Integer kMostIdleThreads = 8;
+
+// The registry's set of the threads chunks run in, with weak keys.
+const char kChunkThreads = 0;
+
+// Adds the thread on top of the stack to the set.
+void MarkChunkThread(lua_State* state)
+{
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kChunkThreads) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_createtable(state, 0, 1);
+        lua_pushliteral(state, "k");
+        lua_setfield(state, -2, "__mode");
+        lua_setmetatable(state, -2);
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &kChunkThreads);
+    }
+    lua_pushvalue(state, -2);
+    lua_pushboolean(state, 1);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+}
+
+// Pushes a thread to run a new chunk in: an idle one, or a new one.
+lua_State* PushChunkThread(lua_State* state)
+{
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kThreadPool) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &kThreadPool);
+    }
+    const lua_Integer idle = lua_Integer(lua_rawlen(state, -1));
+    if (idle > 0) {
+        lua_rawgeti(state, -1, idle);
+        lua_pushnil(state);
+        lua_rawseti(state, -3, idle);
+    } else {
+        lua_newthread(state);
+        MarkChunkThread(state);
+    }
+    lua_remove(state, -2);
+    return lua_tothread(state, -1);
+}
+
+// A thread whose chunk returned may start another function; one that failed or still waits is left to the collector.
+void GiveBackChunkThread(lua_State* state, lua_State* thread)
+{
+    if (lua_status(thread) != LUA_OK || lua_gettop(thread) != 0)
+        return;
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &kThreadPool);
+    const lua_Integer idle = lua_Integer(lua_rawlen(state, -1));
+    if (idle < kMostIdleThreads) {
+        lua_pushthread(thread);
+        lua_xmove(thread, state, 1);
+        lua_rawseti(state, -2, idle + 1);
+    }
+    lua_pop(state, 1);
+}
+
+lua_State* SuspendedChunk(lua_State* state, const ScriptContext& context, int32_t row)
+{
+    const LuaLocalValues* kept = context.mChunkThread.get();
+    if (!kept || context.mChunkRow != row || kept->m_state != state || !kept->m_stateAlive.lock())
+        return nullptr;
+    lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
+    lua_State* thread = lua_tothread(state, -1);
+    lua_pop(state, 1);
+    return thread && lua_status(thread) == LUA_YIELD ? thread : nullptr;
+}
+
+struct ChunkRun {
+    ScriptContext& context;
+    const ResumableProgram& program;
+    const RowShape& shape;
+    int32_t row;
+};
+
+// Counts a chunk of the context as running for as long as it lives.
+struct InChunk {
+    explicit InChunk(ScriptContext& context)
+        : m_context(context)
+    {
+        ++m_context.mInChunk;
+    }
+    ~InChunk() { --m_context.mInChunk; }
+    InChunk(const InChunk&) = delete;
+    InChunk& operator=(const InChunk&) = delete;
+    ScriptContext& m_context;
+};
+
+// Resumes the chunk's thread with the arguments on top of the main stack and takes what it left: the row to go on
+// at (the program's line count when the run ends; its results are then above base), or -1 when it paused. A failure
+// raises its message on the main stack.
+int32_t ResumeChunk(lua_State* state, lua_State* thread, const ChunkRun& run, int arguments, int base)
+{
+    ScriptContext& context = run.context;
+    lua_xmove(state, thread, arguments);
+    int status = LUA_OK;
+    {
+        const InChunk running(context);
+        status = lua_resume(thread, state, arguments);
+    }
+    const int results = lua_gettop(thread);
+    if (status == LUA_YIELD) {
+        if (context.mPause && LuaIsPauseYield(thread, results)) {
+            lua_settop(thread, 0);
+            return -1;
+        }
+        lua_settop(thread, 0);
+        context.mChunkThread.reset();
+        context.mChunkRow = -1;
+        luaL_error(state, "attempt to yield from outside a coroutine");
+    }
+    if (status != LUA_OK) {
+        context.mChunkThread.reset();
+        context.mChunkRow = -1;
+        // A pause raised where the chunk could not be suspended runs the whole row again.
+        if (context.mPause || RunnerQuitting()) {
+            lua_settop(thread, 0);
+            return -1;
+        }
+        lua_xmove(thread, state, 1);
+        lua_error(state);
+    }
+    lua_xmove(thread, state, results);
+    if (context.mChunkThread.use_count() == 1)
+        GiveBackChunkThread(state, thread);
+    context.mChunkThread.reset();
+    context.mChunkRow = -1;
+    const int32_t count = run.program.LineCount();
+    if (results == 0)
+        return run.program.mNextLines[size_t(run.row)];
+    const lua_Integer number = lua_tointeger(state, base + 1);
+    if (number < 1 || number > run.shape.exitCount) {
+        lua_settop(state, base);
+        return run.program.mNextLines[size_t(run.row)];
+    }
+    const RowExit& exit = run.program.mExits[size_t(run.shape.firstExit + number - 1)];
+    for (int32_t i = 0; i < exit.nameCount; ++i) {
+        const int index = base + 2 + i;
+        if (index <= lua_gettop(state))
+            LuaDeclareRunLocal(state, context, run.program.mRowNames[size_t(exit.firstName + i)], index);
+        else {
+            lua_pushnil(state);
+            LuaDeclareRunLocal(state, context, run.program.mRowNames[size_t(exit.firstName + i)], -1);
+            lua_pop(state, 1);
+        }
+    }
+    if (exit.target == RowExit::kReturn) {
+        // The program ends with the values after the exit's number.
+        lua_remove(state, base + 1);
+        return count;
+    }
+    lua_settop(state, base);
+    return exit.target;
+}
+
+// Runs the row's function (on top of the main stack) as a new chunk.
+int32_t StartChunk(lua_State* state, const ChunkRun& run, int base)
+{
+    lua_State* thread = PushChunkThread(state);
+    LuaScripter* scripter = LuaScripter::Of(state);
+    // The context keeps the thread from the start: the copies of a pause made inside (a called function waiting) go on
+    // in it.
+    lua_pushvalue(state, -1);
+    const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    run.context.mChunkThread = std::make_shared<LuaLocalValues>(
+        state, scripter ? scripter->StateAlive() : std::weak_ptr<const bool>(), reference);
+    run.context.mChunkRow = run.row;
+    lua_pop(state, 1);
+    lua_xmove(state, thread, 1);
+    return ResumeChunk(state, thread, run, 0, base);
+}
+
+// The values a finished call hands to the chunk that waited for it, as the call gives them (see EndCall).
+int PushCallResults(lua_State* state, ScriptContext& child)
+{
+    const Root::APINode* origin = child.mNode.Ptr();
+    if (!origin || child.mWaited)
+        return 0;
+    return LuaPushCallResult(state, *origin, child);
+}
+
+// Goes on with the suspended chunk of the row: the call it waited for first, when there is one. mLine becomes where
+// the program goes on; -1 in next means the chunk paused again.
+Resumed ResumeChunkRow(lua_State* state, const ChunkRun& run, lua_State* thread, int base, int32_t& next)
+{
+    ScriptContext& context = run.context;
+    int arguments = 0;
+    if (ScriptContext* child = context.mChildContext) {
+        Engine* engine = child->mEngine ? child->mEngine : gEngine;
+        if (engine)
+            engine->RunScript(child->mScript, *child);
+        if (child->mFailed)
+            return Resumed::Failed;
+        if (child->mPause) {
+            context.mPause = true;
+            return Resumed::Paused;
+        }
+        if (!child->mWaited) {
+            if (child->mChildContext)
+                child->mChildContext->mParentContext = nullptr;
+            arguments = PushCallResults(state, *child);
+            std::unique_ptr<ScriptContext> finished(child);
+            context.mChildContext = nullptr;
+        }
+    }
+    context.mResuming = false;
+    next = ResumeChunk(state, thread, run, arguments, base);
+    return Resumed::Continue;
+}
+
 } // namespace
 
 bool LuaPanicGuardArmed()
@@ -373,6 +605,27 @@ struct RowsRun {
     int32_t row = 0;
 };
 
+// A resumed call failed: the row fails with the engine's text, which the caller does not log again.
+int FailResumedCall(lua_State* state, RowsRun& run, const String& text, int base)
+{
+    run.context.mFailed = true;
+    run.context.mError = text;
+    lua_settop(state, base);
+    lua_pushliteral(state, "Error in called function.");
+    run.result = false;
+    return 1;
+}
+
+// A local row left its values above base: each of its names becomes a run variable with its value.
+void DeclareRowLocals(
+    lua_State* state, ScriptContext& context, const ResumableProgram& program, const RowShape& shape, int base)
+{
+    lua_settop(state, base + shape.nameCount);
+    for (int32_t i = 0; i < shape.nameCount; ++i)
+        LuaDeclareRunLocal(state, context, program.mRowNames[size_t(shape.firstName + i)], base + 1 + i);
+    lua_settop(state, base);
+}
+
 // Runs the rows from the context's line, with the run at 1, the text cache at 2 and the row functions at 3. A failing
 // row raises; every other stop returns what the run left above the row slots.
 int RunRows(lua_State* state)
@@ -393,29 +646,57 @@ int RunRows(lua_State* state)
         && program.mElseRunLines.size() == program.mLines.size();
     const int32_t* const nextLines = passOver ? program.mNextRunLines.data() : program.mNextLines.data();
     const int32_t* const elseLines = passOver ? program.mElseRunLines.data() : program.mElseLines.data();
+    const RowShape* const shapes = program.mShapes.size() == program.mLines.size() ? program.mShapes.data() : nullptr;
     while (context.mLine < count) {
         const int32_t line = context.mLine;
         run.row = line;
         const String& text = texts[line];
         const auto kind = static_cast<LineKind>(kinds[line]);
+        const RowShape* shape = shapes ? &shapes[line] : nullptr;
+        const RowForm form = shape ? shape->form : RowForm::E_plain;
         bool ran = true;
-        if (context.mResuming) {
-            const Resumed resumed = ResumeChild(state, context, ProgramRow { text, kind });
-            if (resumed == Resumed::Failed) {
-                context.mFailed = true;
-                context.mError = text;
-                lua_settop(state, base);
-                lua_pushliteral(state, "Error in called function.");
-                run.result = false;
-                return 1;
+        if (context.mResuming) [[unlikely]] {
+            if (form == RowForm::E_gathered) {
+                if (lua_State* thread = SuspendedChunk(state, context, line)) {
+                    int32_t next = -1;
+                    const Resumed resumed
+                        = ResumeChunkRow(state, ChunkRun { context, program, *shape, line }, thread, base, next);
+                    if (resumed == Resumed::Failed)
+                        return FailResumedCall(state, run, text, base);
+                    if (resumed == Resumed::Paused || next < 0 || RunnerQuitting() || context.mPause)
+                        return lua_gettop(state) - base;
+                    context.mLine = next;
+                    if (next >= count)
+                        return lua_gettop(state) - base;
+                    continue;
+                }
             }
+            const Resumed resumed = ResumeChild(state, context, ProgramRow { text, kind, shape, program.mRowNames });
+            if (resumed == Resumed::Failed)
+                return FailResumedCall(state, run, text, base);
             ran = resumed == Resumed::RunRow;
         }
         if (ran) {
-            TraceRow(context, text);
+            TraceRow(context, text, form);
             context.mRowCall = 0;
-            if (slots.Push(state, cache, rows, text, line))
+            if (form == RowForm::E_plain) [[likely]] {
+                if (slots.Push(state, cache, rows, text, line))
+                    lua_call(state, 0, LUA_MULTRET);
+            } else if (form == RowForm::E_local) {
+                slots.Push(state, cache, rows, text, line);
                 lua_call(state, 0, LUA_MULTRET);
+                if (!RunnerQuitting() && !context.mPause)
+                    DeclareRowLocals(state, context, program, *shape, base);
+            } else {
+                slots.Push(state, cache, rows, text, line);
+                const int32_t next = StartChunk(state, ChunkRun { context, program, *shape, line }, base);
+                if (next < 0 || RunnerQuitting() || context.mPause)
+                    return lua_gettop(state) - base;
+                context.mLine = next;
+                if (next >= count)
+                    return lua_gettop(state) - base;
+                continue;
+            }
         }
         if (RunnerQuitting() || context.mPause)
             return lua_gettop(state) - base;
@@ -477,6 +758,93 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
     context.mFailed = true;
     context.mError = program.mLines[static_cast<size_t>(run.row)];
     return true;
+}
+
+// ---- Pauses inside a gathered chunk ----
+
+bool LuaIsChunkThread(lua_State* state)
+{
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kChunkThreads) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        return false;
+    }
+    lua_pushthread(state);
+    const bool chunk = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 2);
+    return chunk;
+}
+
+bool LuaIsPauseYield(lua_State* state, int results)
+{
+    return results == 1 && lua_type(state, -1) == LUA_TLIGHTUSERDATA && lua_touserdata(state, -1) == &kPauseYield;
+}
+
+void LuaYieldPause(lua_State* state, int (*again)(lua_State*, int, intptr_t), intptr_t context)
+{
+    lua_pushlightuserdata(state, const_cast<char*>(&kPauseYield));
+    // Lua is built as C++: the yield unwinds the C++ frames between here and the C function Lua called.
+    lua_yieldk(state, 1, lua_KContext(context), again);
+    std::abort();
+}
+
+namespace {
+
+bool CanSuspend(const ScriptContext& context, lua_State* state)
+{
+    return context.mInChunk > 0 && state && lua_isyieldable(state);
+}
+
+int WaitAgain(lua_State* state, int, lua_KContext packed)
+{
+    auto again = reinterpret_cast<bool (*)(ScriptContext&)>(packed);
+    ScriptContext* context = LuaRunningContext(state);
+    if (context && again(*context)) {
+        context->mPause = true;
+        LuaSuspendForWait(*context, again);
+    }
+    return 0;
+}
+
+int CallAgain(lua_State* state, int, lua_KContext packed)
+{
+    return reinterpret_cast<lua_CFunction>(packed)(state);
+}
+
+} // namespace
+
+void LuaSuspendForWait(ScriptContext& context, bool (*again)(ScriptContext&))
+{
+    if (context.mInChunk <= 0)
+        return;
+    lua_State* state = LuaGuardScope::Current();
+    if (!state)
+        return;
+    if (!lua_isyieldable(state))
+        LuaRaisePause(state);
+    LuaYieldPause(state, WaitAgain, reinterpret_cast<intptr_t>(again));
+}
+
+void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context)
+{
+    if (!CanSuspend(context, state))
+        return;
+    lua_Debug frame;
+    if (!lua_getstack(state, 0, &frame) || !lua_getinfo(state, "f", &frame))
+        return;
+    const lua_CFunction function = lua_tocfunction(state, -1);
+    lua_pop(state, 1);
+    if (function)
+        LuaYieldPause(state, CallAgain, reinterpret_cast<intptr_t>(function));
+}
+
+void LuaSuspendForCall(lua_State* state, ScriptContext& context)
+{
+    if (context.mInChunk <= 0)
+        return;
+    if (!lua_isyieldable(state))
+        LuaRaisePause(state);
+    // No continuation: the values the resume hands over are the call's results.
+    LuaYieldPause(state, nullptr, 0);
 }
 
 } // namespace QEN

@@ -77,6 +77,12 @@ bool SetUnacknowledgedTimeout(int socket, int milliseconds)
     return ::setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &value, sizeof value) == 0;
 }
 
+bool AllowAddressReuse(int socket)
+{
+    const int on = 1;
+    return ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0;
+}
+
 void CloseSocket(int socket)
 {
     if (socket == kNoSocket)

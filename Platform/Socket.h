@@ -45,6 +45,9 @@ int OpenSocket(SocketKind kind);
 bool SetNonBlocking(int socket);
 // How long sent data may stay unacknowledged before the connection is dropped; false when refused.
 bool SetUnacknowledgedTimeout(int socket, int milliseconds);
+// Lets a listening stream socket bind its port while connections of an earlier socket there wait out their close
+// (TIME-WAIT); two sockets still cannot listen on one port. False when refused.
+bool AllowAddressReuse(int socket);
 // Shuts both directions down and closes.
 void CloseSocket(int socket);
 

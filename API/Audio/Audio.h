@@ -26,16 +26,16 @@ extern Root::Vector3 ListenerPosition;
 // A rotation quaternion that turns the listener's forward direction (1, 0, 0).
 extern Root::Vector4 ListenerOrientation;
 
-// Whether the play action ran or waits for the resource to finish loading.
+// Plays now, or once the resource has finished loading; no result, as the description gives none.
 // The defaults are the description's: a script may leave out every argument after the resource.
-bool Func_Play(QEN::StrongPtr<Root::Audio> audio, float volume = 1.0f, float pitch = 1.0f, bool loop = true,
+void Func_Play(QEN::StrongPtr<Root::Audio> audio, float volume = 1.0f, float pitch = 1.0f, bool loop = true,
     float fadeIn = 0.0f, const Root::Vector3& position = {}, bool relative = false, float range = 0.0f,
     float falloff = 0.0f);
 void Func_Pause(const QEN::StrongPtr<Root::Audio>& audio, float fade = 0.0f, bool all = false);
 void Func_Resume(const QEN::StrongPtr<Root::Audio>& audio, float fade = 0.0f, bool all = false);
 void Func_Stop(const QEN::StrongPtr<Root::Audio>& audio, float fade = 0.0f, bool all = false);
-// Whether the seek action ran or waits for the resource to finish loading.
-bool Func_Seek(QEN::StrongPtr<Root::Audio> audio, const Root::Time& time);
+// Seeks now, or once the resource has finished loading; no result.
+void Func_Seek(QEN::StrongPtr<Root::Audio> audio, const Root::Time& time);
 Root::Time Func_GetSeek(const QEN::StrongPtr<Root::Audio>& audio);
 
 // The module has nothing to start.

@@ -10,6 +10,7 @@
 #include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 
@@ -130,7 +131,8 @@ void PlayOn(RFAudio& format, const Root::Audio& audio, const PlayRequest& reques
     source.setAttenuation(placement.attenuation);
     source.setRelativeToListener(request.relative);
     source.setPosition(request.position.X, request.position.Y, request.position.Z);
-    source.play();
+    if (!detail::NoOutputDevice())
+        source.play();
     record->Engine = QEN::gEngine;
 }
 
@@ -173,7 +175,8 @@ void Apply(Operation operation, const AudioHandle& audio, float fade, bool all)
             record.VolumeTween = Root::Tween::_New2(old.Value(), old.Start, fade);
             record.State = Enum_ResourceAudioSourceState::E_Play;
             record.Source->setVolume(record.VolumeTween.Value() * 100.0f);
-            record.Source->play();
+            if (!detail::NoOutputDevice())
+                record.Source->play();
             break;
         case Operation::Stop:
             record.VolumeTween = Root::Tween::_New2(old.Value(), 0.0f, fade);
@@ -259,11 +262,11 @@ bool RunWhenFormatReady(const String& file, int32_t line, AudioHandle& audio, Fo
     return true;
 }
 
-bool Func_Play(AudioHandle audio, float volume, float pitch, bool loop, float fadeIn, const Root::Vector3& position,
+void Func_Play(AudioHandle audio, float volume, float pitch, bool loop, float fadeIn, const Root::Vector3& position,
     bool relative, float range, float falloff)
 {
     const PlayRequest request { volume, pitch, loop, fadeIn, position, relative, range, falloff };
-    return RunWhenFormatReady("code/api/audio/audio/method_play", 2, audio,
+    RunWhenFormatReady("code/api/audio/audio/method_play", 2, audio,
         [request](RFAudio& format, const AudioHandle& resolved) { PlayOn(format, *resolved, request); });
 }
 
@@ -282,10 +285,10 @@ void Func_Stop(const AudioHandle& audio, float fade, bool all)
     Apply(Operation::Stop, audio, fade, all);
 }
 
-bool Func_Seek(AudioHandle audio, const Root::Time& time)
+void Func_Seek(AudioHandle audio, const Root::Time& time)
 {
-    const int64_t microseconds = int64_t(time.Get_TotalMicroseconds());
-    return RunWhenFormatReady(
+    const int64_t microseconds = QEN::SaturatingCast<int64_t>(time.Get_TotalMicroseconds());
+    RunWhenFormatReady(
         "code/api/audio/audio/method_seek", 2, audio, [microseconds](RFAudio& format, const AudioHandle&) {
             for (ResourceAudioSource& record : format.Sources) {
                 if (record.Source)

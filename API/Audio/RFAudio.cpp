@@ -14,6 +14,10 @@
 #include "Base/WeakArray.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/RunStep.h"
+#include "Platform/DynamicLibrary.h"
+
+#include <utility>
 
 namespace Audio {
 
@@ -39,7 +43,33 @@ void WatchAudios()
     static AudiosWatch watch;
 }
 
+bool g_noOutputDevice = false;
+
+// The library opens its device with the first object it plays or buffers, and reports a failure on its own error
+// stream only: a project that plays nothing audible learns why from the log. Asked while an imported object lives,
+// so the device the library made (or could not make) is the one of that moment; warned once per run.
+void NoteOutputDevice()
+{
+    static bool s_asked = false;
+    if (std::exchange(s_asked, true))
+        return;
+    // The audio library plays through this one, so opening it again finds the library already loaded.
+    void* library = Platform::OpenLibrary(QEN::kOpenALLibrary);
+    using CurrentContext = void* (*)();
+    const auto current = reinterpret_cast<CurrentContext>(
+        library ? Platform::LibrarySymbol(library, "alcGetCurrentContext") : nullptr);
+    if (current && !current()) {
+        g_noOutputDevice = true;
+        QEN::LogWarning("No audio output device could be opened: no sound is played.");
+    }
+}
+
 } // namespace
+
+bool detail::NoOutputDevice()
+{
+    return g_noOutputDevice;
+}
 
 QEN::StrongPtr<RFAudio> RFAudio::Func__New()
 {
@@ -159,6 +189,7 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
     } else {
         return 0;
     }
+    NoteOutputDevice();
     WatchAudios();
     Audios.push_back(GetWeakThis());
     return 1;

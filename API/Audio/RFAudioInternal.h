@@ -19,6 +19,10 @@
 
 namespace Audio::detail {
 
+// The library found no output device when the first sound was loaded: nothing is started then, since nothing can be
+// heard and a stream's thread would only report the missing device, over and over.
+bool NoOutputDevice();
+
 inline void SetLoop(sf::SoundSource& source, bool loop)
 {
     if (auto* sound = dynamic_cast<sf::Sound*>(&source))

@@ -1,11 +1,14 @@
 // Masking the value of a statement in the server's texts: the statement quoted from its error point on, and values
-// the server refused, which it quotes whole or cut short after some characters, with or without "...".
+// the server refused, which it quotes whole or cut short after some characters, with or without "...", in any of the
+// forms it prints bytes in; never letters of the server's own words.
 #include "API/DatabaseMySQL/ValueMask.h"
 
 #include "Base/HexText.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <string_view>
+#include <vector>
 
 namespace DatabaseMySQL::detail {
 
@@ -26,15 +29,64 @@ int HexByte(const String& text, size_t at, size_t digits)
     return value;
 }
 
+unsigned char ByteAt(const String& text, size_t at)
+{
+    return static_cast<unsigned char>(text[at]);
+}
+
+// Letters, digits and the bytes of characters beyond ASCII: what a word of the server's, or of a value, is made of.
+bool IsWordByte(unsigned char byte)
+{
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_'
+        || byte >= 0x80;
+}
+
+// The length of the UTF-8 sequence of one character beyond ASCII at the position, or 0 when none starts there.
+size_t Utf8Length(const String& text, size_t at)
+{
+    const unsigned char lead = ByteAt(text, at);
+    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2
+        : lead >= 0xE0 && lead <= 0xEF                 ? 3
+        : lead >= 0xF0 && lead <= 0xF4                 ? 4
+                                                       : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((ByteAt(text, at + i) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
 // How far the message, from at on, spells the needle from its first byte: bytes as they are, or as the server
-// prints those it does not show as text ("\xFF", or "\0001" for a code below 256). The message bytes and the
-// needle bytes matched.
+// prints those it does not show as text ("\xFF", or "\0001" for a code below 256). A byte beyond ASCII may also stand
+// as "?" (a character the server could not convert, one byte or one whole character of the needle's) or as one
+// character of another character set (the byte read as Latin-1). The message bytes and the needle bytes matched.
 std::pair<size_t, size_t> MatchFrom(const String& message, size_t at, const String& needle)
 {
     size_t i = at;
     size_t j = 0;
     while (i < message.size() && j < needle.size()) {
-        const int wanted = int(static_cast<unsigned char>(needle[j]));
+        const int wanted = ByteAt(needle, j);
+        if (wanted >= 0x80) {
+            const size_t own = Utf8Length(needle, j);
+            const size_t shown = Utf8Length(message, i);
+            if (own > 0 && shown == own && message.compare(i, shown, needle, j, own) == 0) {
+                i += shown;
+                j += own;
+                continue;
+            }
+            if (shown > 0) {
+                i += shown;
+                ++j;
+                continue;
+            }
+            if (message[i] == '?') {
+                ++i;
+                j += own > 0 ? own : 1;
+                continue;
+            }
+        }
         if (message[i] == needle[j]) {
             ++i;
             ++j;
@@ -66,6 +118,55 @@ size_t QuoteEnd(const String& message, size_t at)
     return std::min({ quote, cut, message.size() });
 }
 
+bool EndsWord(const String& message, size_t at)
+{
+    return at >= message.size() || !IsWordByte(ByteAt(message, at));
+}
+
+// The server quotes what it was given ("Incorrect integer value: '...'", "Duplicate entry '...'", "near '...'"); its
+// own words stand outside the quotes. A quote opens after a blank or a sign that starts a value and closes before a
+// blank, a sign that ends one, or the end of the text, so that quotes inside a value (a key of parts joined by "-",
+// a statement with its own literals) stay inside.
+struct Quote {
+    size_t open; // the opening quote
+    size_t close; // the closing quote, or the end of the text
+};
+
+std::vector<Quote> ServerQuotes(const String& message)
+{
+    constexpr std::string_view kBefore = " \t\n(=,:";
+    constexpr std::string_view kAfter = " \t\n),.;:";
+    auto opens = [&](size_t at) { return at == 0 || kBefore.find(message[at - 1]) != std::string_view::npos; };
+    auto closes
+        = [&](size_t at) { return at + 1 >= message.size() || kAfter.find(message[at + 1]) != std::string_view::npos; };
+    std::vector<Quote> quotes;
+    for (size_t at = 0; at < message.size(); ++at) {
+        if (message[at] != '\'' || !opens(at))
+            continue;
+        size_t close = at + 1;
+        while (close < message.size() && !(message[close] == '\'' && closes(close)))
+            ++close;
+        quotes.push_back({ at, close });
+        at = close;
+    }
+    return quotes;
+}
+
+// Whether a copy of the value may begin here: never inside a word, and only where the server quotes what it was
+// given (or where the whole text is the copy, as a text a statement raised itself).
+bool MayBeginCopy(const String& message, size_t at, const std::vector<Quote>& quotes)
+{
+    if (at > 0 && IsWordByte(ByteAt(message, at - 1)))
+        return false;
+    if (at > 0 && message[at - 1] == '\'')
+        return true;
+    for (const Quote& quote : quotes) {
+        if (at >= quote.open && at < quote.close)
+            return true;
+    }
+    return false;
+}
+
 struct Needle {
     const String& text;
     bool pieces;
@@ -73,13 +174,15 @@ struct Needle {
     bool whole;
 };
 
-// How many message bytes from at on are a copy of the needle: the whole needle; with pieces, also a start of it that
-// a quote ends (a value cut short) and a long start of it whatever follows, up to the end of its quote. 0 for none.
+// How many message bytes from at on are a copy of the needle: the whole needle (ending a word); with pieces, also a
+// start of it that a quote ends (a value cut short) and a long start of it whatever follows, up to the end of its
+// quote. 0 for none.
 size_t CopyAt(const String& message, size_t at, const Needle& needle)
 {
     const auto [length, matched] = MatchFrom(message, at, needle.text);
-    if ((needle.whole && matched == needle.text.size())
-        || (needle.pieces && matched > 0 && AtQuoteEnd(message, at + length)))
+    if (needle.whole && matched == needle.text.size() && EndsWord(message, at + length))
+        return length;
+    if (needle.pieces && matched > 0 && AtQuoteEnd(message, at + length))
         return length;
     if (needle.pieces && matched >= kLongRun)
         return QuoteEnd(message, at + length) - at;
@@ -89,13 +192,18 @@ size_t CopyAt(const String& message, size_t at, const Needle& needle)
 // Every copy of a needle as the mask; where copies of several start, the longest goes.
 String MaskCopies(const String& message, std::initializer_list<Needle> needles)
 {
+    const std::vector<Quote> quotes = ServerQuotes(message);
     String result;
     size_t at = 0;
     while (at < message.size()) {
         size_t longest = 0;
         for (const Needle& needle : needles) {
-            if (!needle.text.empty())
-                longest = std::max(longest, CopyAt(message, at, needle));
+            if (needle.text.empty())
+                continue;
+            const size_t length = CopyAt(message, at, needle);
+            // A text that is all the copy is masked wherever it stands.
+            if (length > 0 && (MayBeginCopy(message, at, quotes) || (at == 0 && length == message.size())))
+                longest = std::max(longest, length);
         }
         if (longest > 0) {
             result += ValueMask::kMask;

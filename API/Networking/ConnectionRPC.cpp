@@ -240,6 +240,8 @@ bool ConnectionRPC::Func_Host(const String& address, int32_t port, const String&
 {
     Hosting = true;
     ConnectionTCP = ConnectionRaw::Func__New();
+    // The stream carries frames: the clients it accepts take the mark from it.
+    ConnectionTCP->ExpectFrames();
     if (!certificate.empty()) {
         ConnectionUDP = nullptr;
         return ConnectionTCP->Func_Host(address, port, Protocol::E_TLS, certificate, key);
@@ -254,6 +256,7 @@ bool ConnectionRPC::Func_Connect(const String& address, int32_t port, const Stri
 {
     Hosting = false;
     ConnectionTCP = ConnectionRaw::Func__New();
+    ConnectionTCP->ExpectFrames();
     if (!certificate.empty())
         return ConnectionTCP->Func_Connect(address, port, Protocol::E_TLS, certificate, hostname);
     return ConnectionTCP->Func_Connect(address, port, Protocol::E_TCP);

@@ -20,6 +20,11 @@ String Code(int error)
     return std::to_string(error);
 }
 
+String BufferLimitReached(const String& endpoint)
+{
+    return "Receive buffers limit reached on " + endpoint + ".";
+}
+
 } // namespace
 
 // ---- Life cycle ----------------------------------------------------------------------------------
@@ -63,6 +68,9 @@ ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
     TotalBytesSent = other.TotalBytesSent;
     TotalBytesReceived = other.TotalBytesReceived;
     m_Address = other.m_Address;
+    m_Framed = other.m_Framed;
+    m_FrameCheckAt = other.m_FrameCheckAt;
+    m_AcceptedBy = other.m_AcceptedBy;
     // The socket belongs to exactly one connection: the target keeps its own.
     return *this;
 }
@@ -126,6 +134,7 @@ bool ConnectionRaw::Func_Create(Enum_ConnectionProtocol protocol)
     Func_Close();
     BufferReceive.Func_Clear();
     BufferReceiveOffset = 0;
+    m_FrameCheckAt = 0;
     Protocol = protocol;
     // A connection that listened once must tick again once it is made anew.
     Listening = false;
@@ -213,6 +222,9 @@ bool ConnectionRaw::Func_Host(
 bool ConnectionRaw::BindListen(const Platform::SocketAddress& address)
 {
     SetAddress(address);
+    // A server started again on its port binds at once, while the connections of the one before wait out their close.
+    if (Protocol == Enum_ConnectionProtocol::E_TCP)
+        Platform::AllowAddressReuse(m_Socket);
     int error = Platform::BindSocket(m_Socket, address);
     if (error != 0) {
         QEN::LogWarning("Socket bind on port " + std::to_string(Port) + " error: " + Code(error));
@@ -235,6 +247,10 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
 {
     if (Protocol == Enum_ConnectionProtocol::E_TLS)
         return TlsAccept();
+    // Only a listening stream socket has clients to accept: one whose bind or listen failed said so once then, and
+    // asking it every frame would only repeat the failure.
+    if (Protocol == Enum_ConnectionProtocol::E_TCP && !Listening)
+        return nullptr;
     Platform::SocketAddress peer;
     int error = 0;
     // A listening socket is asked first: a poll costs a fraction of a refused accept, and the listening RPC
@@ -254,6 +270,8 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
     connection->Protocol = Protocol;
     connection->SetAddress(peer);
     connection->m_Socket = accepted;
+    connection->m_Framed = m_Framed;
+    connection->m_AcceptedBy = GetThis();
     return connection;
 }
 
@@ -384,6 +402,12 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
             }
         }
     }
+    // A relay client may go while this step refuses buffers.
+    const QEN::StrongPtr<QEN::Abstract> heldTarget = target->GetThis().lock();
+    // A refused frame header ahead stops the reading: the peer's bytes behind it are never taken in.
+    target->CheckArrivedFrames();
+    if (m_Socket == Platform::kNoSocket || target->FrameRefusedAhead())
+        return Progress::None;
     const int64_t readable = Platform::ReadableBytes(m_Socket);
     if (readable == 0 && Protocol == Enum_ConnectionProtocol::E_UDP) {
         // An empty datagram carries nothing; it is taken off the socket so that the next one can be read.
@@ -403,15 +427,16 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
         return Progress::None;
     // All buffers together stay within their limit: a stream whose bytes would pass it is closed, since a frame it
     // waits for may never fit; a datagram beyond it is dropped.
-    const int64_t shared = BufferLimit() - BufferedReceiveBytes();
     const bool datagram = Protocol == Enum_ConnectionProtocol::E_UDP;
+    const int64_t shared = SharedReceiveRoom(*target, datagram ? readable : 1);
+    if (m_Socket == Platform::kNoSocket)
+        return Progress::None;
     if (shared <= 0 || (datagram && readable > shared)) {
-        const String text = "Receive buffers limit reached on " + target->Endpoint() + ".";
         if (!datagram) {
-            CloseAfter(Enum_LogLevel::E_Error, text);
+            target->RefuseForBufferLimit();
             return Progress::None;
         }
-        QEN::LogError(text);
+        QEN::LogError(BufferLimitReached(target->Endpoint()));
         int error = 0;
         String dropped(size_t(readable), '\0');
         Platform::ReceiveBytes(m_Socket, dropped.data(), readable, error);
@@ -428,7 +453,32 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
     buffer.WriteRawData(bytes.data(), received);
     buffer.Set_Size(buffer.Get_Seek());
     TotalBytesReceived += received;
+    target->CheckArrivedFrames();
     return received > 0 ? Progress::Some : Progress::None;
+}
+
+int64_t ConnectionRaw::SharedReceiveRoom(ConnectionRaw& target, int64_t wanted)
+{
+    int64_t room = BufferLimit() - BufferedReceiveBytes();
+    if (room >= wanted)
+        return room;
+    // Whichever connection reads next meets the full buffers; the one that filled them is the one to close.
+    ConnectionRaw* largest = LargestReceiveBuffer();
+    if (largest && largest != &target && UnreadReceiveBytes(*largest) > UnreadReceiveBytes(target)) {
+        const QEN::StrongPtr<QEN::Abstract> held = largest->GetThis().lock();
+        largest->RefuseForBufferLimit();
+        room = BufferLimit() - BufferedReceiveBytes();
+    }
+    return room;
+}
+
+void ConnectionRaw::RefuseForBufferLimit()
+{
+    QEN::LogError(BufferLimitReached(Endpoint()));
+    BufferReceive.Func_Clear();
+    BufferReceiveOffset = 0;
+    m_FrameCheckAt = 0;
+    Func_Close();
 }
 
 } // namespace Networking

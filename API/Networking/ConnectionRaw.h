@@ -87,6 +87,11 @@ public:
     // After a reader of BufferReceive moved BufferReceiveOffset: empties the buffer when everything was consumed,
     // else drops a large consumed front.
     void OffloadReceive();
+    // The connection carries framed messages (it is an RPC channel, or its frames were asked for): a stream's frame
+    // headers are checked as they arrive, and one that no well-formed sender makes stops the reading there.
+    void ExpectFrames() { m_Framed = true; }
+    // A stream's frame header behind whole frames was refused: nothing more is read until those are taken.
+    bool FrameRefusedAhead();
 
     // ---- Waking the frame tick (ConnectionWake.cpp) ----
     // Every raw connection that exists, in no particular order.
@@ -164,6 +169,15 @@ private:
     void CompactReceive();
     // A frame that no well-formed sender makes: reported, and what was buffered is dropped.
     void RejectFrame();
+    // Checks the frame headers that arrived since the last check; one refused at the front of the buffer is rejected
+    // at once.
+    void CheckArrivedFrames();
+    // What the receive buffers' shared limit leaves for a read of wanted bytes into the target. When it leaves too
+    // little, the connection that holds the most unread bytes (the one that filled the buffers) is refused first,
+    // unless that is the target itself.
+    int64_t SharedReceiveRoom(ConnectionRaw& target, int64_t wanted);
+    // Closed by the shared limit: reported with its endpoint, and what it held is dropped.
+    void RefuseForBufferLimit();
     String Endpoint() const;
 
     bool TlsCreate();
@@ -186,6 +200,12 @@ private:
     static inline bool s_SentSinceWait = false;
 
     bool m_Ticked = false;
+    bool m_Framed = false;
+    // Where the next frame header not yet checked begins in BufferReceive.
+    int64_t m_FrameCheckAt = 0;
+    // The listening connection that accepted this one: once this one's frames are taken, the clients it accepts
+    // later are checked from their first byte.
+    QEN::WeakPtr<QEN::Abstract> m_AcceptedBy;
     int m_Socket = Platform::kNoSocket;
     // The TLS objects of an open TLS connection; the configuration inside is shared with accepted connections.
     std::shared_ptr<detail::TlsState> m_Tls;

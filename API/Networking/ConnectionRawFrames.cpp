@@ -19,6 +19,15 @@ int32_t ReadInt32(const uint8_t* bytes)
     return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
 }
 
+// Whether a frame header is one a well-formed sender writes; its total length in total.
+bool FrameHeaderValid(const uint8_t* header, int32_t& total)
+{
+    total = ReadInt32(header);
+    const int32_t payload = ReadInt32(header + 5);
+    return payload >= 0 && payload <= ConnectionRaw::kMaxPayloadSize
+        && total == payload + ConnectionRaw::kFrameHeaderSize;
+}
+
 // Drops the first count bytes of a buffer, leaving its position at the end.
 void DropFront(Root::StreamMemory& buffer, int64_t count)
 {
@@ -210,15 +219,24 @@ void ConnectionRaw::CompactSend()
 
 bool ConnectionRaw::Func_ReceiveMessage()
 {
+    // A connection whose frames are taken is checked as they arrive from now on, and so are the next clients of the
+    // server that accepted it.
+    if (!m_Framed) {
+        m_Framed = true;
+        const QEN::StrongPtr<QEN::Abstract> listener = m_AcceptedBy.lock();
+        if (auto* raw = dynamic_cast<ConnectionRaw*>(listener.Ptr()))
+            raw->m_Framed = true;
+    }
     bool taken = false;
     const int64_t size = BufferReceive.Get_Size();
     const int64_t offset = BufferReceiveOffset;
     const int64_t available = size - offset;
     if (offset >= 0 && available >= kFrameHeaderSize) {
         const uint8_t* header = BufferReceive.GetRawData(offset, kFrameHeaderSize);
-        const int32_t total = ReadInt32(header);
-        const int32_t payload = ReadInt32(header + 5);
-        if (payload < 0 || payload > kMaxPayloadSize || total != payload + kFrameHeaderSize) {
+        int32_t total = 0;
+        const bool valid = FrameHeaderValid(header, total);
+        const int32_t payload = valid ? total - kFrameHeaderSize : 0;
+        if (!valid) {
             RejectFrame();
         } else if (total > available) {
             if (Verbose())
@@ -233,6 +251,7 @@ bool ConnectionRaw::Func_ReceiveMessage()
             if (BufferReceiveOffset == size) {
                 BufferReceiveOffset = 0;
                 BufferReceive.Func_Clear();
+                m_FrameCheckAt = 0;
             } else {
                 if (Verbose())
                     QEN::LogDebug("Failed to offload receive buffer: " + std::to_string(size - BufferReceiveOffset));
@@ -254,6 +273,7 @@ void ConnectionRaw::OffloadReceive()
     if (BufferReceiveOffset == BufferReceive.Get_Size()) {
         BufferReceiveOffset = 0;
         BufferReceive.Func_Clear();
+        m_FrameCheckAt = 0;
     } else {
         CompactReceive();
     }
@@ -267,6 +287,7 @@ void ConnectionRaw::CompactReceive()
         return;
     DropFront(BufferReceive, consumed);
     BufferReceiveOffset = 0;
+    m_FrameCheckAt = std::max<int64_t>(0, m_FrameCheckAt - consumed);
 }
 
 void ConnectionRaw::RejectFrame()
@@ -275,8 +296,45 @@ void ConnectionRaw::RejectFrame()
     QEN::LogWarning("Invalid message frame from " + Endpoint() + ".");
     BufferReceive.Func_Clear();
     BufferReceiveOffset = 0;
+    m_FrameCheckAt = 0;
     if (Protocol != Enum_ConnectionProtocol::E_UDP)
         Func_Close();
+}
+
+// ---- Frames as they arrive ---------------------------------------------------------------------
+
+// A stream whose peer declares a frame no sender makes (a length past the limit, say) is refused when the header
+// arrives, not after the bytes behind it were read. Datagrams need no such check: each is read whole, and a bad
+// frame in one is dropped with it.
+void ConnectionRaw::CheckArrivedFrames()
+{
+    if (!m_Framed || Protocol == Enum_ConnectionProtocol::E_UDP || BufferReceiveOffset < 0)
+        return;
+    const int64_t size = BufferReceive.Get_Size();
+    // A reader that moved the offset itself restarts the check at the first frame not yet taken.
+    if (m_FrameCheckAt < BufferReceiveOffset || m_FrameCheckAt > size)
+        m_FrameCheckAt = BufferReceiveOffset;
+    while (m_FrameCheckAt + kFrameHeaderSize <= size) {
+        int32_t total = 0;
+        if (!FrameHeaderValid(BufferReceive.GetRawData(m_FrameCheckAt, kFrameHeaderSize), total)) {
+            // The whole frames before it are still taken; nothing behind it is read.
+            if (m_FrameCheckAt == BufferReceiveOffset)
+                RejectFrame();
+            return;
+        }
+        if (m_FrameCheckAt + total > size)
+            return;
+        m_FrameCheckAt += total;
+    }
+}
+
+bool ConnectionRaw::FrameRefusedAhead()
+{
+    if (!m_Framed || Protocol == Enum_ConnectionProtocol::E_UDP || BufferReceiveOffset < 0
+        || m_FrameCheckAt < BufferReceiveOffset || m_FrameCheckAt + kFrameHeaderSize > BufferReceive.Get_Size())
+        return false;
+    int32_t total = 0;
+    return !FrameHeaderValid(BufferReceive.GetRawData(m_FrameCheckAt, kFrameHeaderSize), total);
 }
 
 } // namespace Networking

@@ -280,12 +280,17 @@ bool ConnectionRaw::TlsHost(const String& certificate, const String& key)
     Platform::CloseSocket(m_Tls->socket);
     m_Tls->socket = Platform::OpenSocket(Platform::SocketKind::Stream);
     int result = 0;
-    if (m_Tls->socket == Platform::kNoSocket)
+    if (m_Tls->socket == Platform::kNoSocket) {
         result = MBEDTLS_ERR_NET_SOCKET_FAILED;
-    else if (Platform::BindSocket(m_Tls->socket, *m_Address) != 0)
-        result = MBEDTLS_ERR_NET_BIND_FAILED;
-    else if (Platform::ListenSocket(m_Tls->socket) != 0)
-        result = MBEDTLS_ERR_NET_LISTEN_FAILED;
+    } else {
+        // As the library's own bind does: a server started again binds while the old connections wait out their
+        // close.
+        Platform::AllowAddressReuse(m_Tls->socket);
+        if (Platform::BindSocket(m_Tls->socket, *m_Address) != 0)
+            result = MBEDTLS_ERR_NET_BIND_FAILED;
+        else if (Platform::ListenSocket(m_Tls->socket) != 0)
+            result = MBEDTLS_ERR_NET_LISTEN_FAILED;
+    }
     if (result != 0) {
         QEN::LogWarning("TLS bind error: -0x" + Code(result));
         return false;
@@ -345,6 +350,8 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::TlsAccept()
     connection->AddressName = connection->AddressIP;
     connection->Port = Port;
     connection->m_Tls = std::move(state);
+    connection->m_Framed = m_Framed;
+    connection->m_AcceptedBy = GetThis();
     return connection;
 }
 
@@ -455,12 +462,16 @@ int64_t ConnectionRaw::TlsWrite(const uint8_t* data, int64_t length)
 ConnectionRaw::Progress ConnectionRaw::TlsReceiveStep()
 {
     Root::StreamMemory& buffer = BufferReceive;
+    // A refused frame header ahead stops the reading: the peer's bytes behind it are never taken in.
+    CheckArrivedFrames();
+    if (!m_Tls || FrameRefusedAhead())
+        return Progress::None;
     // A full buffer stops reading: TCP then holds the peer back.
     if (buffer.Get_Size() - BufferReceiveOffset >= kMaxBufferedBytes)
         return Progress::None;
     // All buffers together stay within their limit; a frame this one waits for may never fit.
-    if (BufferedReceiveBytes() >= BufferLimit()) {
-        CloseAfter(Enum_LogLevel::E_Error, "Receive buffers limit reached on " + Endpoint() + ".");
+    if (SharedReceiveRoom(*this, 1) <= 0) {
+        RefuseForBufferLimit();
         return Progress::None;
     }
     unsigned char first = 0;
@@ -495,6 +506,7 @@ ConnectionRaw::Progress ConnectionRaw::TlsReceiveStep()
     buffer.WriteRawData(bytes.data(), int64_t(bytes.size()));
     buffer.Set_Size(buffer.Get_Seek());
     TotalBytesReceived += int64_t(bytes.size());
+    CheckArrivedFrames();
     return Progress::Some;
 }
 

@@ -92,9 +92,11 @@ bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)
             continue;
         Platform::SocketWait wait;
         wait.socket = socket;
-        // A relay client's datagrams are read by its host; a full buffer is not read, so its socket would stay ready.
+        // A relay client's datagrams are read by its host; a full buffer, or one held at a refused frame header, is not
+        // read, so its socket would stay ready.
         wait.read = !raw->IsRelayClient()
-            && raw->BufferReceive.Get_Size() - raw->BufferReceiveOffset < ConnectionRaw::kMaxBufferedBytes;
+            && raw->BufferReceive.Get_Size() - raw->BufferReceiveOffset < ConnectionRaw::kMaxBufferedBytes
+            && !raw->FrameRefusedAhead();
         // Queued bytes go out once the socket takes them. A stream socket not yet seen writable is still connecting;
         // a session's hand-shake is left to the paced tick, since its socket is writable throughout.
         const bool tls = raw->Protocol == ConnectionRaw::Enum_ConnectionProtocol::E_TLS;

@@ -54,16 +54,35 @@ int64_t PendingMemoryBytes(const PendingResource* except)
     return total;
 }
 
+int64_t UnreadReceiveBytes(ConnectionRaw& connection)
+{
+    return connection.BufferReceive.Get_Size() - connection.BufferReceiveOffset;
+}
+
 int64_t BufferedReceiveBytes()
 {
     int64_t total = 0;
     for (const QEN::WeakPtr<Connection>& entry : Connection::Connections) {
         const QEN::StrongPtr<Connection> connection = entry.lock();
-        auto* raw = dynamic_cast<ConnectionRaw*>(connection.Ptr());
-        if (raw)
-            total += raw->BufferReceive.Get_Size() - raw->BufferReceiveOffset;
+        if (auto* raw = dynamic_cast<ConnectionRaw*>(connection.Ptr()))
+            total += UnreadReceiveBytes(*raw);
     }
     return total;
+}
+
+ConnectionRaw* LargestReceiveBuffer()
+{
+    ConnectionRaw* largest = nullptr;
+    int64_t most = 0;
+    for (const QEN::WeakPtr<Connection>& entry : Connection::Connections) {
+        const QEN::StrongPtr<Connection> connection = entry.lock();
+        auto* raw = dynamic_cast<ConnectionRaw*>(connection.Ptr());
+        if (raw && UnreadReceiveBytes(*raw) > most) {
+            largest = raw;
+            most = UnreadReceiveBytes(*raw);
+        }
+    }
+    return largest;
 }
 
 } // namespace Networking

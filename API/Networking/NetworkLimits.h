@@ -6,6 +6,7 @@
 
 namespace Networking {
 
+class ConnectionRaw;
 class PendingResource;
 
 // QEN_NETWORK_TRANSFER_LIMIT, 1 GiB unless set: the memory files of one transfer being received, and of all of them
@@ -18,5 +19,9 @@ int64_t BufferLimit();
 int64_t PendingMemoryBytes(const PendingResource* except = nullptr);
 // The unread bytes in the receive buffers of every raw connection.
 int64_t BufferedReceiveBytes();
+// The unread bytes of one connection's receive buffer.
+int64_t UnreadReceiveBytes(ConnectionRaw& connection);
+// The listed raw connection with the most unread bytes, or null when none holds any.
+ConnectionRaw* LargestReceiveBuffer();
 
 } // namespace Networking

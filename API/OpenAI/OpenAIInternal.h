@@ -14,7 +14,7 @@ class RequestResult;
 namespace OpenAI {
 
 // Where requests go: the environment's QEN_OPENAI_HOST, QEN_OPENAI_PORT and QEN_OPENAI_CA_FILE (a PEM file that is
-// the only trust anchor), read at each send.
+// the only trust anchor), read at each send. A change connects the shared connection anew.
 struct ServiceSettings {
     String host = "api.openai.com";
     int32_t port = 0;
@@ -36,8 +36,11 @@ void ParseResult(const QEN::StrongPtr<AIResult>& result, const QEN::StrongPtr<Ne
 void WriteBaseOptions(Root::MapStringVariant& body, const AIBaseOptions& options);
 void WriteCompletionOptions(Root::MapStringVariant& body, const AICompletionOptions& options);
 
-// Waits for the reply of a sent request and runs the action once it is complete. A refused request (null) or one
-// the HTTP client failed fills the error text and runs the finish step without the action.
+// How long a request waits for its whole reply: QEN_OPENAI_TIMEOUT seconds, 300 unless set; read at each request.
+int32_t ReplyTimeoutSeconds();
+// Waits for the reply of a sent request and runs the action once it is complete. A refused request (null), one the
+// HTTP client failed or one without a whole reply within the time-out fills the error text and runs the finish step
+// without the action.
 void AwaitReply(const QEN::StrongPtr<Networking::RequestResult>& request, const char* origin, int32_t line,
     String* error, std::function<void()> action, std::function<void()> finish, QEN::StrongPtr<QEN::Abstract> keep);
 

@@ -1,5 +1,5 @@
-// The requests' way out and back: the settings, the one shared HTTPS connection, the wait for a reply or a failure,
-// and the error check every reply goes through.
+// The requests' way out and back: the settings, the one shared HTTPS connection, the wait for a reply, a failure or
+// the time-out, and the error check every reply goes through.
 #include "API/OpenAI/OpenAIInternal.h"
 
 #include "API/Networking/ConnectionHTTP.h"
@@ -12,7 +12,9 @@
 #include "Base/Log.h"
 #include "Engine/Engine.h"
 
+#include <algorithm>
 #include <any>
+#include <chrono>
 #include <cstdlib>
 
 namespace OpenAI {
@@ -158,6 +160,11 @@ bool ParseError(String& error, Root::MapStringVariant& reply, const QEN::StrongP
     return false;
 }
 
+int32_t ReplyTimeoutSeconds()
+{
+    return SettingNumber("QEN_OPENAI_TIMEOUT", 300);
+}
+
 void AwaitReply(const QEN::StrongPtr<Networking::RequestResult>& request, const char* origin, int32_t line,
     String* error, std::function<void()> action, std::function<void()> finish, QEN::StrongPtr<QEN::Abstract> keep)
 {
@@ -168,14 +175,29 @@ void AwaitReply(const QEN::StrongPtr<Networking::RequestResult>& request, const 
     }
     if (!QEN::gEngine)
         return;
-    // A reply that never comes leaves the result waiting; a failed one (a malformed response) ends it at once with
-    // the client's cause.
-    auto condition = [request] { return request->Received || !request->Failure.empty(); };
-    auto done = [request, error, action = std::move(action), finish = std::move(finish), keep] {
-        if (request->Received)
+    // A service that never answers must not leave the result waiting for the rest of the run: past the time-out it
+    // is ready with the time-out's text. A failed reply (a malformed response) ends it at once with the client's
+    // cause.
+    const int32_t seconds = ReplyTimeoutSeconds();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto condition = [request, deadline] {
+        return request->Received || !request->Failure.empty() || std::chrono::steady_clock::now() >= deadline;
+    };
+    auto done = [request, seconds, error, action = std::move(action), finish = std::move(finish), keep] {
+        if (request->Received) {
             action();
-        else
+        } else if (!request->Failure.empty()) {
             *error = request->Failure;
+        } else {
+            *error = "No reply from the OpenAI service within " + std::to_string(seconds) + " seconds.";
+            // Not yet sent: it never goes out. Sent: its reply, should it come, is read by the connection and
+            // dropped, since this action has run.
+            if (!request->Sent) {
+                if (QEN::StrongPtr<Networking::ConnectionHTTP> connection = request->Connection.lock())
+                    std::erase_if(connection->Requests,
+                        [&](const QEN::StrongPtr<Networking::RequestResult>& entry) { return entry == request; });
+            }
+        }
         finish();
     };
     QEN::gEngine->AddWaitCallback(origin, line, std::move(condition), std::move(done));

@@ -4,6 +4,7 @@
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/ParticleEffects.h"
 #include "API/OpenGL/Renderer.h"
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
@@ -236,7 +237,7 @@ void Func_PluginInit()
 
 void Func_PluginTerminate()
 {
-    // No particle-effect library here: the particle renderer was never made.
+    ParticleEffects::Current().ReleaseRenderer();
     gParticleRenderer = nullptr;
     GUI::ActiveRenderer = nullptr;
 }

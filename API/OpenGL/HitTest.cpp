@@ -6,6 +6,7 @@
 #include "API/Root/log/SystemLogOptions.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Platform/GLContext.h"
 
 #include <epoxy/gl.h>
@@ -68,8 +69,8 @@ HitTestResult Renderer::Func_HitTest(
     const Root::Vector2 size = canvas->Get_Size().ScaleDpi();
     CurrentRenderViewport = Root::Rect(0.0f, 0.0f, size.X, size.Y);
     const Root::Vector2 point = inPixels ? position : position.ScaleDpi();
-    const auto x = int32_t(point.X);
-    const auto y = int32_t(point.Y);
+    const auto x = QEN::SaturatingCast<int32_t>(point.X);
+    const auto y = QEN::SaturatingCast<int32_t>(point.Y);
     if (!CurrentRenderViewport.ContainsVector(Root::Vector2(float(x), float(y)), false))
         return {};
 

@@ -302,7 +302,9 @@ QEN::StrongPtr<RFShader> ImmediateChangeShader(
         color.Alpha = 255;
         const float values[4] = { float(color.Red) / 255.0f, float(color.Green) / 255.0f, float(color.Blue) / 255.0f,
             float(color.Alpha) / 255.0f };
-        Func_Uniform4fv(program->UniformHitColor, 1, values);
+        // A project's shader may draw its hit-test pass without the colour.
+        if (program->UniformHitColor != -1)
+            Func_Uniform4fv(program->UniformHitColor, 1, values);
     }
     return program;
 }
@@ -485,9 +487,13 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
         static const float scale[2] = { 1.0f, 1.0f };
         static const float tintColor[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
         static const float tintSpecular[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
-        Func_Uniform1i(program->UniformTextureDiffuse, 0);
-        Func_Uniform2fv(program->UniformUV0Offset, 1, offset);
-        Func_Uniform2fv(program->UniformUV0Scale, 1, scale);
+        // The built-in shaders declare these; a project's shader set in their place may not.
+        if (program->UniformTextureDiffuse != -1)
+            Func_Uniform1i(program->UniformTextureDiffuse, 0);
+        if (program->UniformUV0Offset != -1)
+            Func_Uniform2fv(program->UniformUV0Offset, 1, offset);
+        if (program->UniformUV0Scale != -1)
+            Func_Uniform2fv(program->UniformUV0Scale, 1, scale);
         if (program->UniformTintColor != -1)
             Func_Uniform4fv(program->UniformTintColor, 1, tintColor);
         if (program->UniformTintSpecular != -1)

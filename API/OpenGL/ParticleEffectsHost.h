@@ -22,6 +22,7 @@ struct ParticleEntry {
     ParticleEffects::Handle Handle = ParticleEffects::kNoInstance;
     float Time = 0.0f;
     bool Flag = false;
+    bool operator==(const ParticleEntry&) const = default;
 };
 constexpr ParticleEffects::Handle kParticleEnded = -2;
 

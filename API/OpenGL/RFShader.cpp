@@ -34,10 +34,6 @@ namespace OpenGL {
 
 namespace {
 
-// Uniform arrays of up to 16 elements get a record and an index entry per element; a longer one is left whole, with
-// no location and no entry, so values given for its elements are skipped.
-constexpr int32_t kExpandedArrayLimit = 16;
-
 const String& SymbolText(uint32_t symbol)
 {
     QEN::InternedString interned;

@@ -10,6 +10,7 @@
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/ParticleEffects.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Project.h"
@@ -18,6 +19,7 @@
 #include "API/Root/values/Matrix4x4.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/Image.h"
@@ -43,7 +45,8 @@ const DebugFlags& FixedDebugFlags()
 String WindowLine(const char* prefix, GUI::Canvas& canvas)
 {
     Root::Vector2 size = canvas.Get_Size().ScaleDpi();
-    return prefix + canvas.Name + " (" + std::to_string(int32_t(size.X)) + "x" + std::to_string(int32_t(size.Y)) + ")";
+    return prefix + canvas.Name + " (" + std::to_string(QEN::SaturatingCast<int32_t>(size.X)) + "x"
+        + std::to_string(QEN::SaturatingCast<int32_t>(size.Y)) + ")";
 }
 
 const char* GLText(GLenum name)
@@ -212,7 +215,10 @@ void RenderContext::Func_Create()
     QEN::LogDebug(String("OpenGL Version: ") + GLText(GL_VERSION) + " - " + GLText(GL_SHADING_LANGUAGE_VERSION));
     LogContextFlags();
     MakeEmptyTexture(*renderer);
-    // No particle-effect library here: the particle renderer stays null.
+    // The effect library's renderer, made once for the shared context; the library without effects makes none.
+    ParticleEffects::Library& effects = ParticleEffects::Current();
+    if (!effects.GetRenderer())
+        effects.CreateRenderer();
 }
 
 void RenderContext::Func_Destroy()
@@ -294,8 +300,8 @@ QEN::StrongPtr<Root::Image> RenderContext::Get_Image()
 {
     QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
     auto* renderer = QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
-    const auto width = int32_t(renderer->CurrentCanvasSize.X);
-    const auto height = int32_t(renderer->CurrentCanvasSize.Y);
+    const auto width = QEN::SaturatingCast<int32_t>(renderer->CurrentCanvasSize.X);
+    const auto height = QEN::SaturatingCast<int32_t>(renderer->CurrentCanvasSize.Y);
     QEN::StrongPtr<Root::Image> image = GUI::Func_CreateImage(width, height, Root::Color(255, 255, 255, 255), true);
     if (!image || width <= 0 || height <= 0 || !Platform::GLIsCurrent())
         return image;

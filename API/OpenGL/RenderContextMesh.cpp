@@ -110,16 +110,19 @@ Root::Rect TextureWindow(const ModelMaterial& material, const RFTexture* loaded,
     return area;
 }
 
+// A project's shader may declare any of these uniforms or none: each is set where the program has it.
+void SetColour(int32_t location, const Root::ColorHDR& colour)
+{
+    if (location != -1)
+        Func_Uniform4fv(location, 1, &colour.Red);
+}
+
 void ApplyMaterialColours(const RFShader& program, const ModelMaterial& material)
 {
-    if (program.UniformMaterialAmbient == -1)
-        return;
-    Func_Uniform4fv(program.UniformMaterialAmbient, 1, &material.Ambient.Red);
-    Func_Uniform4fv(program.UniformMaterialDiffuse, 1, &material.Diffuse.Red);
-    Func_Uniform4fv(program.UniformMaterialEmissive, 1, &material.Emissive.Red);
-    if (program.UniformMaterialSpecular == -1)
-        return;
-    Func_Uniform4fv(program.UniformMaterialSpecular, 1, &material.Specular.Red);
+    SetColour(program.UniformMaterialAmbient, material.Ambient);
+    SetColour(program.UniformMaterialDiffuse, material.Diffuse);
+    SetColour(program.UniformMaterialEmissive, material.Emissive);
+    SetColour(program.UniformMaterialSpecular, material.Specular);
     if (program.UniformMaterialShininess != -1)
         Func_Uniform1f(program.UniformMaterialShininess, material.Power);
 }
@@ -816,20 +819,21 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
         UploadBoneData(streams.boneWeights, mesh.BoneWeights, vertexCount);
         streams.boneWeights.Point(program.AttributeBoneWeight, 4, kFloat, false, 16, 0);
         static const Root::Matrix4x4 identity;
-        if (bones.empty())
-            Func_UniformMatrix4fv(program.UniformBones, 1, false, &identity.M11);
-        else
-            Func_UniformMatrix4fv(program.UniformBones, int32_t(bones.size()), false, &bones.front().M11);
+        if (program.UniformBones != -1) {
+            const bool none = bones.empty();
+            Func_UniformMatrix4fv(program.UniformBones, none ? 1 : int32_t(bones.size()), false,
+                none ? &identity.M11 : &bones.front().M11);
+        }
     }
 
     const float offset[2] = { window.X, window.Y };
     const float scale[2] = { window.Width, window.Height };
-    Func_Uniform2fv(program.UniformUV0Offset, 1, offset);
-    Func_Uniform2fv(program.UniformUV0Scale, 1, scale);
-    if (program.UniformTintColor != -1)
-        Func_Uniform4fv(program.UniformTintColor, 1, &tintColor.Red);
-    if (program.UniformTintSpecular != -1)
-        Func_Uniform4fv(program.UniformTintSpecular, 1, &tintSpecular.Red);
+    if (program.UniformUV0Offset != -1)
+        Func_Uniform2fv(program.UniformUV0Offset, 1, offset);
+    if (program.UniformUV0Scale != -1)
+        Func_Uniform2fv(program.UniformUV0Scale, 1, scale);
+    SetColour(program.UniformTintColor, tintColor);
+    SetColour(program.UniformTintSpecular, tintSpecular);
     ApplyMaterialColours(program, material);
 
     renderer.Func_ChangeTexture(0, program.UniformTextureDiffuse, material.TextureDiffuse);

@@ -14,6 +14,7 @@
 #include "API/Root/resources/FontParameters.h"
 #include "API/Root/system/SystemInfo.h"
 #include "Base/Assert.h"
+#include "Base/NumberCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +128,7 @@ TextBuffers& Buffers()
 
 Root::Color ToBytes(const Root::ColorHDR& color)
 {
-    auto byte = [](float value) { return uint8_t(std::clamp(value * 255.0f, 0.0f, 255.0f)); };
+    auto byte = [](float value) { return QEN::SaturatingCast<uint8_t>(value * 255.0f); };
     return Root::Color(byte(color.Red), byte(color.Green), byte(color.Blue), byte(color.Alpha));
 }
 

@@ -7,6 +7,7 @@
 #include "API/Root/variant/ObjectArrays.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 #include "Platform/GLContext.h"
 
@@ -121,11 +122,11 @@ void Renderer::Set_Viewport(const Root::Rect& rect)
     const Root::Vector2 size(rect.Width / CurrentCanvasSize.X, rect.Height / CurrentCanvasSize.Y);
     const Root::Rect& area = CurrentRenderViewport;
     const Root::Rect pixels = area.Portioned(Root::Rect::_New3(position, size));
-    const auto x = int32_t(pixels.X);
+    const auto x = QEN::SaturatingCast<int32_t>(pixels.X);
     // GL counts rows from the bottom.
-    const auto y = int32_t(area.Height - pixels.Y - pixels.Height);
-    const auto width = int32_t(pixels.Width);
-    const auto height = int32_t(pixels.Height);
+    const auto y = QEN::SaturatingCast<int32_t>(area.Height - pixels.Y - pixels.Height);
+    const auto width = QEN::SaturatingCast<int32_t>(pixels.Width);
+    const auto height = QEN::SaturatingCast<int32_t>(pixels.Height);
     Func_Viewport(x, y, width, height);
     if (Platform::GLIsCurrent())
         glScissor(x, y, width, height);

@@ -62,7 +62,9 @@ public:
     int32_t CurrentSpriteTrack = 0;
     int32_t CurrentSubObjectIndex = 0;
     int32_t CurrentLightShadowIndex = 0;
-    QEN::Array<int32_t> CurrentLightList;
+    // The lights last turned into shader defines, by identity: the scene's draw empties it, so that its first object
+    // publishes its lights again.
+    QEN::Array<const void*> CurrentLightList;
     void* CurrentView = nullptr;
     // The camera in use: weak, since a script may draw a scene after the view that set it is gone.
     QEN::WeakPtr<QEN::Abstract> CurrentViewObject;
@@ -165,8 +167,9 @@ public:
         float spotInner, const QEN::Array<Root::Matrix4x4>& shadowMatrices,
         const QEN::Array<QEN::StrongPtr<Root::Image>>& shadowTextures);
     // After the last ChangeLight of a set: publishes the light and shadow counts in GlobalShaderDefines (no light
-    // at all switches the light loop off) and marks the defines changed.
-    void PublishLights(int32_t lightCount);
+    // at all switches the light loop off) and marks the defines changed. At most the first kLitLightLimit lights
+    // light; sceneLights, the lights the set was taken from, names how many are left out.
+    void PublishLights(int32_t lightCount, int32_t sceneLights = 0);
     // Uploads the values to the current shader's program by the reflected type of each name; images go to texture
     // units from 2 on.
     void Func_ApplyUniforms(const Root::MapSymbolVariant& uniforms);
@@ -208,6 +211,8 @@ private:
     QEN::WeakPtr<Shader> m_builtinLit;
     QEN::WeakPtr<Shader> m_builtinGeneral;
     QEN::WeakPtr<Shader> m_builtinModel;
+    // The most lights PublishLights has said it left out: said once, and again only when more are left out.
+    int32_t m_lightsLeftOut = 0;
 
     // The steps of the tick for one render window, and the raise of a canvas's Draw event.
     void TickWindow(const QEN::WeakPtr<RendererWindow>& entry);

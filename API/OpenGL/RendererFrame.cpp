@@ -18,6 +18,7 @@
 #include "Base/Assert.h"
 #include "Base/FailCheck.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
@@ -144,8 +145,8 @@ void RunEye(
         std::copy(std::begin(view.FieldOfView), std::end(view.FieldOfView), fieldOfView);
     } else {
         const Root::Vector2 size = canvas->Get_Size().ScaleDpi();
-        const auto width = int32_t(size.X * 0.5f);
-        const auto height = int32_t(size.Y);
+        const auto width = QEN::SaturatingCast<int32_t>(size.X * 0.5f);
+        const auto height = QEN::SaturatingCast<int32_t>(size.Y);
         viewport[0] = eye == 0 ? 0 : width;
         viewport[2] = width;
         viewport[3] = height;
@@ -361,8 +362,8 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
         break;
     }
     case Enum_RenderPhase::E_HitTest: {
-        const auto width = int32_t(CurrentCanvasSize.X);
-        const auto height = int32_t(CurrentCanvasSize.Y);
+        const auto width = QEN::SaturatingCast<int32_t>(CurrentCanvasSize.X);
+        const auto height = QEN::SaturatingCast<int32_t>(CurrentCanvasSize.Y);
         if (!window->SurfaceHitTest || window->SurfaceHitTest->Width != width
             || window->SurfaceHitTest->Height != height) {
             window->SurfaceHitTest = Surface::Func__New2(width, height, nullptr);

@@ -7,6 +7,7 @@
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -109,11 +110,18 @@ void Renderer::Func_ChangeLight(int32_t index, int32_t type, int32_t shadow, con
     GlobalShaderUniformsChanged = true;
 }
 
-void Renderer::PublishLights(int32_t lightCount)
+void Renderer::PublishLights(int32_t lightCount, int32_t sceneLights)
 {
-    GlobalShaderDefines.Set(ShaderSymbol(ShaderDefine::NoLight), Root::Variant(lightCount <= 0));
-    if (lightCount > 0) {
-        GlobalShaderDefines.Set(ShaderSymbol(ShaderDefine::LightCount), Root::Variant(lightCount));
+    const int32_t lit = std::min(lightCount, kLitLightLimit);
+    const int32_t leftOut = std::max(lightCount, sceneLights) - lit;
+    if (leftOut > m_lightsLeftOut) {
+        m_lightsLeftOut = leftOut;
+        QEN::LogWarning("Only the first " + std::to_string(kLitLightLimit) + " lights light a drawing: "
+            + std::to_string(leftOut) + " of " + std::to_string(lit + leftOut) + " lights left out.");
+    }
+    GlobalShaderDefines.Set(ShaderSymbol(ShaderDefine::NoLight), Root::Variant(lit <= 0));
+    if (lit > 0) {
+        GlobalShaderDefines.Set(ShaderSymbol(ShaderDefine::LightCount), Root::Variant(lit));
         GlobalShaderDefines.Set(ShaderSymbol(ShaderDefine::ShadowMap), Root::Variant(CurrentLightShadowIndex != 0));
         GlobalShaderDefines.Set(ShaderSymbol(ShaderDefine::ShadowCount), Root::Variant(CurrentLightShadowIndex));
     } else {

@@ -2,6 +2,7 @@
 #include "API/OpenGL/RendererWindow.h"
 
 #include "API/GUI/Renderer.h"
+#include "API/OpenGL/EffectBackgroundTexture.h"
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/variant/ObjectArrays.h"
@@ -43,6 +44,7 @@ RendererWindow::~RendererWindow()
     // window's context takes over.
     SurfaceDraw = nullptr;
     SurfaceHitTest = nullptr;
+    EffectBackground.reset();
     if (!WindowContext)
         return;
     delete WindowContext;

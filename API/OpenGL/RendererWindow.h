@@ -2,6 +2,7 @@
 #pragma once
 
 #include "API/GUI/Canvas.h"
+#include "API/OpenGL/EffectBackgroundTexture.h"
 #include "API/OpenGL/HitTestResult.h"
 #include "API/OpenGL/Surface.h"
 #include "Base/Abstract.h"
@@ -10,6 +11,7 @@
 #include "Base/TypeName.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace OpenGL {
 
@@ -29,6 +31,9 @@ public:
     QEN::Array<HitTestResult> HitTestResults;
     bool HitTested = false;
     bool Rendered = false;
+    // The framebuffer copy of the views' particle passes, at the canvas size: made on first use, made again when the
+    // size changes. A copy has none: it belongs to this window's framebuffer.
+    std::unique_ptr<EffectBackgroundTexture> EffectBackground;
 
     static QEN::StrongPtr<RendererWindow> Func__New();
     ~RendererWindow() override;

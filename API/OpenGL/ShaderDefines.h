@@ -37,6 +37,12 @@ inline uint32_t ShaderSymbol(const char* name)
     return QEN::InternString(name).index;
 }
 
+// Uniform arrays of up to 16 elements get a record and an index entry per element; a longer one is left whole, with
+// no location and no entry, so values given for its elements are skipped.
+inline constexpr int32_t kExpandedArrayLimit = 16;
+// Lights one program is lit by: a light array sized past the expanded limit would receive no value at all.
+inline constexpr int32_t kLitLightLimit = kExpandedArrayLimit;
+
 // Light slots a scene can fill; ChangeLight's key tables have one entry per slot.
 inline constexpr int32_t kLightSlots = 120;
 // Shadow maps a light set can address: a light's style word holds its shadow ordinal in four bits, 0 for none.

@@ -23,8 +23,10 @@ void RegisterTypes()
     InstallObjectModel();
     RegisterResourceTypes();
     RegisterProjectTypes();
-    // The generated rows: the log entry, the array classes, the callback and the self-test classes. They bind before
-    // the log entry glue, which needs the entry's type: scripts log by making an entry and adding it to the log.
+    // The generated rows: the log entry, the array classes, the callback, the self-test classes and the classes the
+    // glue binds (values, records, static-function classes, streams), each missing node reported and passed by. They
+    // bind before the log entry glue, which needs the entry's type: scripts log by making an entry and adding it to
+    // the log.
     if (QEN::gAPI) {
         size_t count = 0;
         const TypeRow* rows = TypeRows(count);

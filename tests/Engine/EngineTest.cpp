@@ -271,9 +271,10 @@ TEST_F(Engine, AContextWithAnObjectResourceHasItsNamedObjectsAndItsProject)
     Root::SystemInfo::Set_AppProject(nullptr);
 }
 
-// An object named like a Lua global or a project variable is no local of the run, however often it is named: the script
-// reaches the global, which the run's end leaves in place, while the other objects are published as usual.
-TEST_F(Engine, ObjectsNamedLikeAGlobalYieldToItAndTheOthersArePublished)
+// An object named like a Lua global or a project variable is the run's variable like any other: it takes the global's
+// place for the run (a library's with the conflict warning, once however often the name is used), and the run's end
+// puts the global back.
+TEST_F(Engine, ObjectsNamedLikeAGlobalReplaceItForTheRunAndGiveItBack)
 {
     Root::Instance::sType = Node("Test.Widget");
     StrongPtr<ListedResource> resource = QEN::NewPtr<ListedResource>();
@@ -281,17 +282,21 @@ TEST_F(Engine, ObjectsNamedLikeAGlobalYieldToItAndTheOthersArePublished)
     resource->objects = { Named("string"), Named("OK"), Named("Score"), Named("string"), Named("Cancel") };
     Root::InstanceValue(m_engine->GetScope("App"), "Score") = Root::Variant(int32_t(7));
     StrongPtr<Root::Script> script = Root::Script::Func__New();
-    script->Code = "return type(string) .. ' ' .. tostring(Score) .. ' ' .. tostring(OK ~= nil and Cancel ~= nil)";
+    script->Code = "return type(string) .. ' ' .. type(Score) .. ' ' .. tostring(OK ~= nil and Cancel ~= nil)";
     QEN::ScriptContext context = QEN::ScriptContext::Create(
         m_engine.get(), nullptr, nullptr, nullptr, script, StrongPtr<QEN::Abstract>(Named("Main")), resource);
     m_engine->RunScript(script, context);
-    EXPECT_EQ(context.mReturn.ToString(), "table 7 true") << m_log.Text();
-    EXPECT_EQ(context.FindLocal("string"), nullptr);
-    EXPECT_EQ(context.FindLocal("Score"), nullptr);
+    EXPECT_EQ(context.mReturn.ToString(), "userdata userdata true") << m_log.Text();
+    EXPECT_NE(context.FindLocal("string"), nullptr);
+    EXPECT_NE(context.FindLocal("Score"), nullptr);
     EXPECT_NE(context.FindLocal("OK"), nullptr);
-    EXPECT_EQ(context.mObjectNames, (QEN::Array<String> { "Main", "OK", "Cancel" }));
-    EXPECT_EQ(m_log.Text().find("Variable name conflict"), String::npos) << m_log.Text();
-    EXPECT_EQ(DoString("assert(type(string) == 'table' and rawget(_G, 'OK') == nil)"), "");
+    const String text = m_log.Text();
+    EXPECT_EQ(text.find("Variable name conflict: string"), text.rfind("Variable name conflict: string")) << text;
+    EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Warning, "Variable name conflict: string")) << text;
+    EXPECT_EQ(m_log.Text().find("Variable name conflict: Score"), String::npos) << m_log.Text();
+    EXPECT_EQ(DoString("assert(type(string) == 'table' and string.rep('a', 2) == 'aa' and rawget(_G, 'OK') == nil "
+                       "and rawget(_G, 'Score') == nil)"),
+        "");
     Root::Instance::sType.reset();
 }
 

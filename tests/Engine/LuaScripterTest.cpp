@@ -378,7 +378,7 @@ TEST_F(LuaScripter, AScriptRunsTheTextItHoldsAtEachRun)
         int64_t result;
         const char* error;
     };
-    const char* const noEnd = "Error reading script, could not find the end of the if.";
+    const char* const noEnd = "Error reading script, line 2: 'end' expected (to close 'if' at line 1) near <eof>";
     const Case cases[] = {
         { "local a = 2\nreturn a * 3", 6, nullptr },
         { "local a = 2\nreturn a * 4", 8, nullptr },

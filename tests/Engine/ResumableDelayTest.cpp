@@ -68,7 +68,7 @@ TEST_F(ResumableDelay, ADelayInALoopPausesOnEveryPassUntilItsTimeHasPassed)
 TEST_F(ResumableDelay, AnUnkeptProgramsPauseKeepsTheRowsText)
 {
     QEN::ScriptContext& context = Run("report('before')\ndelay(0.1)\nreport('after')\nif true then");
-    EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Error reading script, could not find the end of the if."))
+    EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Error reading script, line 4: 'end' expected near <eof>"))
         << m_log.Text();
     ASSERT_TRUE(context.mPause) << m_log.Text();
     ASSERT_EQ(Root::SystemInfo::WaitCallbacks.size(), 1u);

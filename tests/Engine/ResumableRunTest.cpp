@@ -185,11 +185,12 @@ TEST_F(RunResumableProgram, AFailingRowIsReportedWithLuasMessageAlone)
 
 TEST_F(RunResumableProgram, ARowThatDoesNotCompileFailsWhenItRuns)
 {
-    QEN::ScriptContext& context = Run("report(1)\nif a then b() end\nreport(2)");
+    // Lua's parser takes it; Lua's compiler refuses it.
+    QEN::ScriptContext& context = Run("report(1)\ndo break end\nreport(2)");
     EXPECT_TRUE(context.mFailed);
     EXPECT_EQ(context.mLine, 1);
     EXPECT_EQ(Reports(), std::vector<String> { "1" });
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Error reading script, could not find the end of the if."));
+    EXPECT_NE(m_log.Text().find("Lua error: <break> at line 1 not inside a loop"), String::npos) << m_log.Text();
 }
 
 TEST_F(RunResumableProgram, EachDistinctRowTextIsCompiledOnce)
@@ -361,8 +362,8 @@ TEST_F(RunResumableProgram, TracesEveryNonEmptyRowWhenScriptExecutionIsLogged)
 {
     Root::gSystemLogOptions.LogScriptExecution = true;
     Run("local x = 1\nif x then\n::top::\nx = 2\nend");
-    for (const char* text :
-        { "Lua [0] line 1: x = 1", "Lua [0] line 2: if x then return 1 else return 0 end", "Lua [0] line 4: x = 2" })
+    for (const char* text : { "Lua [0] line 1: local x = 1", "Lua [0] line 2: if x then return 1 else return 0 end",
+             "Lua [0] line 4: x = 2" })
         EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Debug, text)) << text << "\n" << m_log.Text();
     EXPECT_FALSE(m_log.Text().find("line 3") != String::npos) << m_log.Text();
     EXPECT_FALSE(m_log.Text().find("line 5") != String::npos) << m_log.Text();

@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(ResumableProgram, ResumableProgramRows,
                 { "", S, 5, 7 }, { "z = 1", S, 6, 7 }, { "", S, 7, 7 } } },
         Case { "GotoAndLabel", { "goto done", "x = 1", "::done::", "y = 2" },
             { { "", S, 2, 4 }, { "x = 1", S, 2, 4 }, { "", S, 3, 4 }, { "y = 2", S, 4, 4 } } },
+        Case { "GotoFindsItsLabelWhateverTheBlanks", { "goto done ", ":: done ::", "x = 1" },
+            { { "", S, 1, 3 }, { "", S, 2, 3 }, { "x = 1", S, 3, 3 } } },
         Case { "ReturnEndsTheProgram",
             { "x = 1", "return x", "return", "return(x)", "return;", "return\t", "return--done", "returned = 1" },
             { { "x = 1", S, 1, 8 }, { "return x", RE, 8, 8 }, { "return", RE, 8, 8 }, { "return(x)", RE, 8, 8 },
@@ -123,11 +125,12 @@ INSTANTIATE_TEST_SUITE_P(ResumableProgram, ResumableProgramRows,
                 { "breakCount = 7", S, 4, 11 }, { "elsewhere = 3", S, 5, 11 }, { "untilNow = 1", S, 6, 11 },
                 { "iffy = 2", S, 7, 11 }, { "whileX = 3", S, 8, 11 }, { "gotoX = 4", S, 9, 11 },
                 { "localValue = 5", S, 10, 11 }, { "return_code = 6", S, 11, 11 } } },
-        Case { "KeywordsFollowedByOtherCharactersStayKeywords",
-            { "while a do", "if b then", "break;", "else -- none", "x = 1", "end;", "end)", "repeat -- again", "y = 1",
-                "until y" },
+        // Semicolons and comments after a clause's keyword leave it a row; the comment leaves the test.
+        Case { "KeywordsFollowedBySemicolonsOrCommentsStayRows",
+            { "while a do -- loop", "if b then --[[ test ]]", "break;", "else -- none", "x = 1", "end;", "end -- loop",
+                "repeat -- again", "y = 1", "until y -- done" },
             { { "if  a  then return 1 else return 0 end", WH, 1, 7 },
-                { "if b then return 1 else return 0 end", IF, 2, 3 }, { "", S, 7, 10 }, { "", S, 4, 10 },
+                { "if b then --[[ test ]] return 1 else return 0 end", IF, 2, 3 }, { "", S, 7, 10 }, { "", S, 4, 10 },
                 { "x = 1", S, 5, 10 }, { "", S, 6, 10 }, { "", S, 0, 10 }, { "", S, 8, 10 }, { "y = 1", S, 9, 10 },
                 { "if  y then return 1 else return 0 end", UN, 10, 7 } } }),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
@@ -172,12 +175,12 @@ TEST(ResumableProgram, RunSuccessorsFollowChainsOfEmptyRowsAndKeepCycles)
     };
     const std::vector<Expected> cases {
         { { "while a do", "x = 1", "end" }, { 1, 0, 0 }, { 3, 3, 3 } },
-        { { "x = 1", "", "  ", "local y", "y = 2" }, { 4, 4, 4, 4, 5 }, { 5, 5, 5, 5, 5 } },
+        { { "x = 1", "", "  ", "local y", "y = 2" }, { 3, 3, 3, 4, 5 }, { 5, 5, 5, 5, 5 } },
         { { "x = 1", "", "" }, { 3, 3, 3 }, { 3, 3, 3 } },
         { { "while a do", "if b then", "x = 1", "end", "end" }, { 1, 2, 0, 0, 0 }, { 5, 0, 5, 5, 5 } },
         { { "x = 1", "::top::", "goto top" }, { 1, 2, 1 }, { 3, 3, 3 } },
         { { "::a::", "::b::", "goto b", "x = 1" }, { 1, 2, 1, 4 }, { 4, 4, 4, 4 } },
-        { { "x = 1", "-- note", "y = 2" }, { 1, 2, 3 }, { 3, 3, 3 } },
+        { { "x = 1", "-- note", "y = 2" }, { 2, 2, 3 }, { 3, 3, 3 } },
     };
     for (const Expected& c : cases) {
         const ResumableProgram program = Build(c.source);
@@ -196,36 +199,94 @@ TEST(ResumableProgram, EmptySourceGivesAnEmptyValidProgram)
     EXPECT_FALSE(ResumableProgram().mValid);
 }
 
-TEST(ResumableProgram, LocalLinesBecomeAssignmentsAndRecordTheirNames)
+// A local line runs as Lua runs it and hands its names' values back as its results, so that its value is computed
+// before its names exist; a line of several statements is gathered, and its locals come back with its exit.
+TEST(ResumableProgram, LocalLinesReturnTheirValuesAndRecordTheirNames)
 {
-    // A one-line local function defines its name like the function statement; several names are each declared.
     ResumableProgram program = Build({ "local x = 5", "local y", "local ok = a == b", "  local t = {k = 1}",
         "local function f(a, b) return a end", "local p, q = pcall(f)", "local u ,v" });
     ExpectRows(program,
-        { { "x = 5", S, 1, 7 }, { "", S, 2, 7 }, { "ok = a == b", S, 3, 7 }, { "t = {k = 1}", S, 4, 7 },
-            { "function f(a, b) return a end", S, 5, 7 }, { "p, q = pcall(f)", S, 6, 7 }, { "", S, 7, 7 } });
+        { { "local x = 5\nreturn x", S, 1, 7 }, { "local y\nreturn y", S, 2, 7 },
+            { "local ok = a == b\nreturn ok", S, 3, 7 }, { "local t = {k = 1}\nreturn t", S, 4, 7 },
+            { "local function f(a, b) return a end\nreturn 1, f", S, 5, 7 },
+            { "local p, q = pcall(f)\nreturn p, q", S, 6, 7 }, { "local u ,v\nreturn u, v", S, 7, 7 } });
     const QEN::StringArray names { "x", "y", "ok", "t", "f", "p", "q", "u", "v" };
     EXPECT_EQ(program.mLocalNames, names);
+    const QEN::RowForm forms[] = { QEN::RowForm::E_local, QEN::RowForm::E_local, QEN::RowForm::E_local,
+        QEN::RowForm::E_local, QEN::RowForm::E_gathered, QEN::RowForm::E_local, QEN::RowForm::E_local };
+    for (size_t row = 0; row < std::size(forms); ++row)
+        EXPECT_EQ(program.mShapes[row].form, forms[row]) << row;
 }
 
 // The names of a local line end where Lua's name list ends: at an assignment, a semicolon or a comment, whatever a
-// comment holds. Only names are declared (an attribute, which Lua 5.3 does not have, leaves its row to fail).
+// comment holds.
 TEST(ResumableProgram, LocalNamesEndWhereLuasNameListEnds)
 {
     ResumableProgram program = Build({ "local n -- the count = 0", "local a, b -- two of them", "local c; c = 1",
-        "local s = 5 -- five; or six", "local d;", "local x <const> = 1" });
+        "local s = 5 -- five; or six", "local d;" });
     ExpectRows(program,
-        { { "", S, 1, 6 }, { "", S, 2, 6 }, { "c = 1", S, 3, 6 }, { "s = 5 -- five; or six", S, 4, 6 }, { "", S, 5, 6 },
-            { "x <const> = 1", S, 6, 6 } });
+        { { "local n -- the count = 0\nreturn n", S, 1, 5 }, { "local a, b -- two of them\nreturn a, b", S, 2, 5 },
+            { "local c; c = 1\nreturn 1, c", S, 3, 5 }, { "local s = 5 -- five; or six\nreturn s", S, 4, 5 },
+            { "local d;\nreturn d", S, 5, 5 } });
     const QEN::StringArray names { "n", "a", "b", "c", "s", "d" };
     EXPECT_EQ(program.mLocalNames, names);
     EXPECT_TRUE(program.mValid);
+}
+
+// Constructs with no row form are gathered from the line that opens them to the line that closes them into the
+// first line's row; the rows they cover stay empty. Where they open and close is found from Lua's tokens.
+TEST(ResumableProgram, ConstructsWithoutARowFormAreGatheredIntoTheirFirstRow)
+{
+    const Case cases[] = {
+        { "ForLoop", { "for i = 1, 3 do", "  x = i", "end", "y = 1" },
+            { { "for i = 1, 3 do\n  x = i\nend", S, 3, 4 }, { "", S, 2, 4 }, { "", S, 3, 4 }, { "y = 1", S, 4, 4 } } },
+        { "OneLineBlocks", { "if a then b() end", "while c do d() end", "repeat n = n + 1 until n > 2" },
+            { { "if a then b() end", S, 1, 3 }, { "while c do d() end", S, 2, 3 },
+                { "repeat n = n + 1 until n > 2", S, 3, 3 } } },
+        { "TableAndCallOverLines", { "local t = {", "  1, 2,", "}", "f(1,", "  2)" },
+            { { "local t = {\n  1, 2,\n}\nreturn 1, t", S, 3, 5 }, { "", S, 2, 5 }, { "", S, 3, 5 },
+                { "f(1,\n  2)", S, 5, 5 }, { "", S, 5, 5 } } },
+        { "StringsAndCommentsOpenNothing", { "s = \"end\" -- for", "--[[ for", "end ]]", "x = [[", "if]]" },
+            { { "s = \"end\" -- for", S, 1, 5 }, { "", S, 2, 5 }, { "", S, 3, 5 }, { "x = [[\nif]]", S, 5, 5 },
+                { "", S, 5, 5 } } },
+        // A function inside an untaken branch keeps its end: the branch's rows stay the branch's.
+        { "FunctionInsideAnIf", { "if a then", "function f()", "end", "x = 1", "end", "y = 2" },
+            { { "if a then return 1 else return 0 end", IF, 1, 5 }, { "function f()\nend", S, 3, 6 }, { "", S, 3, 6 },
+                { "x = 1", S, 4, 6 }, { "", S, 5, 6 }, { "y = 2", S, 6, 6 } } },
+        // An if whose end carries code is gathered whole.
+        { "IfWithCodeAfterItsEnd", { "if a then", "x = 1", "end y = 2" },
+            { { "if a then\nx = 1\nend y = 2", S, 3, 3 }, { "", S, 2, 3 }, { "", S, 3, 3 } } },
+        // A break or goto that leaves a chunk for a loop or label of rows returns its exit's number.
+        { "ExitsToRows", { "while a do", "if b then break end", "if c then goto next end", "::next::", "end" },
+            { { "if  a  then return 1 else return 0 end", WH, 1, 5 }, { "if b then do return 1 end end", S, 2, 5 },
+                { "if c then do return 1 end end", S, 3, 5 }, { "", S, 4, 5 }, { "", S, 0, 5 } } },
+        { "ReturnInsideAChunk", { "if a then return 1, 2 end", "x = 1" },
+            { { "if a then do return 1, 1, 2 end end", S, 1, 2 }, { "x = 1", S, 2, 2 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::LogCapture log;
+        ResumableProgram program = Build(c.source);
+        ExpectRows(program, c.rows);
+        EXPECT_TRUE(program.mValid) << log.Text();
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+    EXPECT_EQ(Build(cases[0].source).mShapes[0].form, QEN::RowForm::E_gathered);
+    EXPECT_EQ(Build(cases[3].source).mShapes[0].form, QEN::RowForm::E_plain);
+    ResumableProgram exits = Build(cases[6].source);
+    ASSERT_EQ(exits.mExits.size(), 2u);
+    EXPECT_EQ(exits.mExits[0].target, 5);
+    EXPECT_EQ(exits.mExits[1].target, 3);
+    ResumableProgram returns = Build(cases[7].source);
+    ASSERT_EQ(returns.mExits.size(), 1u);
+    EXPECT_EQ(returns.mExits[0].target, QEN::RowExit::kReturn);
 }
 
 TEST(ResumableProgram, TestRowTextMatchesTheLoopRules)
 {
     // The blanks around the condition are the keyword's own and the one before "do".
     ResumableProgram program = Build({ "while x<1 do", "end", "repeat", "until  y" });
+    EXPECT_TRUE(program.mValid);
     EXPECT_EQ(program.mLines[0], String("if  x<1 ") + kTest);
     EXPECT_EQ(program.mLines[3], String("if   y") + kTest);
 }
@@ -241,33 +302,27 @@ struct ErrorCase {
 TEST(ResumableProgram, StructuralErrorsAreLoggedAndFallBackToTheEnd)
 {
     const ErrorCase cases[] = {
-        { "if without end", { "if a then", "x = 1" }, { "Error reading script, could not find the end of the if." },
-            false, { { "if a then return 1 else return 0 end", IF, 1, 2 }, { "x = 1", S, 2, 2 } } },
-        { "while without end", { "while a do", "x = 1" },
-            { "Error reading script, could not find the end of the while loop" }, false,
-            { { "if  a  then return 1 else return 0 end", WH, 1, 2 }, { "x = 1", S, 2, 2 } } },
+        { "if without end", { "if a then", "x = 1" },
+            { "Error reading script, line 2: 'end' expected (to close 'if' at line 1) near <eof>" }, false,
+            { { "", S, 2, 2 }, { "", S, 2, 2 } } },
+        { "while without end", { "x = 1", "while a do", "x = 1" },
+            { "Error reading script, line 3: 'end' expected (to close 'while' at line 2) near <eof>" }, false,
+            { { "x = 1", S, 1, 3 }, { "", S, 3, 3 }, { "", S, 3, 3 } } },
         { "break outside a loop", { "break" },
             { "Error reading script, could not find the start of the block",
                 "Error reading script, could not find the end of the block" },
             false, { { "", S, 1, 1 } } },
-        { "break in an unclosed loop", { "while a do", "break" },
-            { "Error reading script, could not find the end of the block",
-                "Error reading script, could not find the end of the while loop" },
-            false, { { "if  a  then return 1 else return 0 end", WH, 1, 2 }, { "", S, 2, 2 } } },
         { "until without repeat", { "x = 1", "until x" },
-            { "Error reading script, could not find start of the repeat" }, false,
-            { { "x = 1", S, 1, 2 }, { "if  x then return 1 else return 0 end", UN, 2, 2 } } },
+            { "Error reading script, line 2: <eof> expected near 'until'" }, false,
+            { { "x = 1", S, 1, 2 }, { "", S, 2, 2 } } },
+        { "end without opener", { "x = 1", "end", "y = 1" },
+            { "Error reading script, line 2: <eof> expected near 'end'" }, false,
+            { { "x = 1", S, 1, 3 }, { "", S, 3, 3 }, { "", S, 3, 3 } } },
+        { "unfinished string", { "x = 'a", "y = 1" }, { "Error reading script, line 1: unfinished string near ''a'" },
+            false, { { "", S, 2, 2 }, { "", S, 2, 2 } } },
         // A missing label ends the run there but leaves the program valid.
-        { "goto without label", { "goto done", "::done ::" }, { "Could not find label to goto" }, true,
+        { "goto without label", { "goto done", "::other::" }, { "Could not find label to goto" }, true,
             { { "", S, 2, 2 }, { "", S, 2, 2 } } },
-        { "goto name with a trailing blank", { "goto done ", "::done::" }, { "Could not find label to goto" }, true,
-            { { "", S, 2, 2 }, { "", S, 2, 2 } } },
-        // A one-line if keeps its text (it fails when it runs) and finds no end of its own.
-        { "one-line if", { "if a then b() end" }, { "Error reading script, could not find the end of the if." }, false,
-            { { "if a then b() end return 1 else return 0 end", IF, 1, 1 } } },
-        // An end without opener moves on like the end of an if.
-        { "end without opener", { "x = 1", "end", "y = 1" }, {}, true,
-            { { "x = 1", S, 1, 3 }, { "", S, 2, 3 }, { "y = 1", S, 3, 3 } } },
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);

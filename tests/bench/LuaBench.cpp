@@ -5,6 +5,8 @@
 //   getter    a property of a structure (v.X of a Root.Vector2)
 //   while     a resumable while loop, one construct per line, run as a project script (its local is a global
 //             of the lua5.3 anchor, as the runner keeps it)
+//   for       a numeric for loop whose body spans several lines, gathered into one chunk of a project script (its
+//             locals are globals of the lua5.3 anchor, as the run keeps them)
 //   plain     a plain Lua C function called with an object, in the player's own Lua state
 //   scalar    a scalar getter through the generated glue (Root.Timer.Limit)
 //   record    a borrowed record getter (Root.Timer.Interval)
@@ -204,15 +206,18 @@ int main(int argc, char** argv)
     };
     const String name = argc > 1 ? argv[1] : "";
     const long passes = argc > 2 ? std::atol(argv[2]) : 1000000;
-    if (name != "while" && !chunks.count(name)) {
-        std::fprintf(
-            stderr, "usage: qen_bench_lua call|callfloat|getter|while|plain|scalar|record|method|checked [passes]\n");
+    if (name != "while" && name != "for" && !chunks.count(name)) {
+        std::fprintf(stderr,
+            "usage: qen_bench_lua call|callfloat|getter|while|for|plain|scalar|record|method|checked [passes]\n");
         return 2;
     }
     std::unique_ptr<QEN::Engine> engine = StartEngine();
     double seconds = 0;
     if (name == "while") {
         seconds = TimeScript(*engine, "local n = 0\nwhile n < " + std::to_string(passes) + " do\nn = n + 1\nend");
+    } else if (name == "for") {
+        seconds = TimeScript(
+            *engine, "local s, t = 0, 0\nfor i = 1, " + std::to_string(passes) + " do\n  s = s + i\n  t = t + 1\nend");
     } else {
         lua_State* state = static_cast<QEN::LuaScripter&>(engine->GetScripter(3)).GetState();
         const auto& [setup, body] = chunks.at(name);

@@ -25,16 +25,15 @@ TIME = "/usr/bin/time"
 PASSES = 2_000_000
 WHILE_PASSES = 1_000_000
 
-# LOVE with every module the example does not use turned off, as the player loads only the modules a package lists.
+# LOVE with every module the example does not use turned off, as the player loads only the modules a package lists:
+# only the event module stays, for love.event.quit. The keyboard and mouse modules would open the video subsystem,
+# which connects to any X display it finds.
 LOVE_CONF = """function love.conf(t)
     t.window = false
-    t.modules.window = false
-    t.modules.graphics = false
-    t.modules.audio = false
-    t.modules.sound = false
-    t.modules.joystick = false
-    t.modules.physics = false
-    t.modules.video = false
+    for _, name in ipairs({ "window", "graphics", "audio", "sound", "joystick", "physics", "video", "keyboard",
+                            "mouse", "touch", "font", "image", "thread", "system", "math", "data", "timer" }) do
+        t.modules[name] = false
+    end
 end
 """
 LOVE_MAIN = "function love.load() love.event.quit() end\n"
@@ -54,7 +53,13 @@ def lua_loop(setup, body, passes):
     return float(run(["lua5.3", "-e", chunk]))
 
 
-def start_to_exit(command, cwd):
+def headless():
+    """The environment of the rows without a window: no display to connect to, whatever rows ran before."""
+    return {name: value for name, value in os.environ.items()
+            if name not in ("DISPLAY", "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE", "vblank_mode")}
+
+
+def start_to_exit(command, cwd, env=None):
     """Wall seconds from spawn to exit and the child's peak RSS in MiB.
 
     The peak comes from GNU time, which starts the program from its own small process: a program started straight
@@ -62,7 +67,7 @@ def start_to_exit(command, cwd):
     to the program it executes."""
     with tempfile.NamedTemporaryFile(prefix="qen-bench-rss-") as peak:
         start = time.monotonic()
-        done = subprocess.run([TIME, "-f", "%M", "-o", peak.name] + command, cwd=cwd,
+        done = subprocess.run([TIME, "-f", "%M", "-o", peak.name] + command, cwd=cwd, env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         elapsed = time.monotonic() - start
         if done.returncode != 0:
@@ -117,11 +122,18 @@ class Bench:
         return float(run([self.tool("qen_bench_lua"), name, str(passes)]))
 
     # Each row: a list of (label, player function, anchor function) measures, with units.
+    # Both sides without a display: a program that opens no window pays nothing for one.
     def startup_player(self):
-        return start_to_exit([os.path.join(self.build, "qen")], os.path.join(self.build, "examples", "hello"))
+        return start_to_exit([os.path.join(self.build, "qen")], os.path.join(self.build, "examples", "hello"),
+                             headless())
 
     def startup_love(self):
-        return start_to_exit([self.love, self.love_game], self.work)
+        return start_to_exit([self.love, self.love_game], self.work, headless())
+
+    def children(self, name, make, add):
+        """Processor seconds of CHILD_ADDS adds in the player, measured by the project's script itself."""
+        text = self.games.run_player(self.games.package(name, children_project(make, add)), dict(os.environ))
+        return self.games.figure(text, r"Children ([\d.]+) ms", "the %s adds" % name) / 1000
 
     def xml_player(self):
         write, read = run([self.tool("qen_bench_xml"), self.xml]).split()
@@ -153,6 +165,20 @@ class Bench:
         return float(deflate), float(inflate)
 
 
+CHILD_ADDS = 20_000
+
+
+def children_project(make, add):
+    """A Root-only project that times CHILD_ADDS adds of fresh nodes to one holder, the nodes made beforehand."""
+    code = ("local n = %d local holder = %s local nodes = {} for i = 1, n do nodes[i] = %s end "
+            "local t0 = os.clock() for i = 1, n do holder:%s(nodes[i]) end local t = os.clock() - t0 "
+            "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, "
+            "string.format('Children %%.3f ms', t * 1000))) Root.Quit()" % (CHILD_ADDS, make, make, add))
+    return ('<Root><Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>'
+            '<API NodeType="namespace"><Children NodeType="function" Name="Start"><Script Code="%s"/></Children>'
+            '</API></Root>' % games.attribute("load(%r)()" % code))
+
+
 def rows(bench):
     """name -> (title, goal, [(measure, unit, player() or None, anchor() or None or "plain", [goal])]): each measure
     yields a number or a tuple of numbers; a player of None repeats the row's first measure's player figure, an anchor
@@ -160,8 +186,8 @@ def rows(bench):
     love = lambda measure: measure if bench.love else "missing"
     math_abs = lambda: lua_loop("local f = math.abs", "for i = 1, {N} do local v = f(1) end", PASSES)
     return {
-        "startup": ("start to exit, examples/hello packed (anchor: LOVE without window and with only the modules the "
-                    "example uses, quits in love.load)", 1.0, [
+        "startup": ("start to exit, examples/hello packed, both without a display (anchor: LOVE without window and "
+                    "with only the modules the example uses, quits in love.load)", 1.0, [
             ("time", "ms", lambda: bench.startup_player(), (lambda: bench.startup_love()) if bench.love else "missing"),
         ]),
         "call": ("Lua->native call through the glue, Root.SystemInfo.ScaleDpi in a local (anchor: lua5.3 math.abs)",
@@ -172,6 +198,10 @@ def rows(bench):
         "while": ("resumable while loop, one construct per line (anchor: lua5.3, loop variable global)", 3.0, [
             ("pass", "ns", lambda: bench.lua_case("while", WHILE_PASSES),
              lambda: lua_loop("", "n = 0\nwhile n < {N} do\nn = n + 1\nend", WHILE_PASSES))]),
+        "for": ("numeric for loop over a body of several lines, gathered into one chunk (anchor: lua5.3, the script's "
+                "locals global)", 1.2, [
+            ("pass", "ns", lambda: bench.lua_case("for", WHILE_PASSES),
+             lambda: lua_loop("", "s, t = 0, 0\nfor i = 1, {N} do\n  s = s + i\n  t = t + 1\nend", WHILE_PASSES))]),
         "xml": ("XML write/read, one object with two 100k-element number arrays (anchor: Python xml.etree)", 3.0, [
             ("write+read", "s", lambda: bench.xml_player(), lambda: bench.xml_python())]),
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
@@ -187,10 +217,14 @@ def rows(bench):
                    "its first argument)", 1.0, [
             ("method call", "ns", lambda: bench.lua_case("method"), lambda: bench.lua_case("checked"))]),
         "sprites": ("sprites at 60 fps, 32x32 disc at seeded places on 800x600 (scripts/bench-sprites; anchor: LOVE "
-                    "love.graphics.draw)", 1.0, []),
+                    "love.graphics.draw; limit: one batched upload and draw call a frame in C)", 1.0, []),
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
                 "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 2.0, [
             ("round trip", "ms", lambda: bench.rpc_player(), lambda: bench.rpc_anchor())]),
+        "children": ("20,000 _Add_Children on one API node, the nodes made beforehand (anchor: 20,000 _Add_Nodes on "
+                     "one script node in the same player)", 2.0, [
+            ("20000 adds", "ms", lambda: bench.children("api-children", "Root.APINode()", "_Add_Children"),
+             lambda: bench.children("script-nodes", "Root.ScriptNode()", "_Add_Nodes"))]),
         "frame": ("frame time, clear and present, 800x600 under Xvfb, both without their idle sleep (player: "
                   "DisableSleep; anchor: LOVE, the same frame)", 1.0, [
             ("empty frame", "ms", lambda: bench.games.frame_player(0), love(lambda: bench.games.frame_love(0))),
@@ -198,7 +232,7 @@ def rows(bench):
              None),
         ]),
         "firstframe": ("start to window, GL context and first frame, then quit (anchor: LOVE quitting in its first "
-                       "love.draw)", 1.0, [
+                       "love.draw, its window borderless)", 1.0, [
             ("time", "ms", lambda: bench.games.first_frame_player(), love(lambda: bench.games.first_frame_love())),
         ]),
         "box2d": ("Box2D step of falling 20-unit boxes at 8/8 iterations, processor time per 1/60 s step (anchor: a "
@@ -210,7 +244,7 @@ def rows(bench):
     }
 
 
-ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,xml,zlib,glue"
+ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,for,xml,zlib,glue,children"
 
 
 def main():
@@ -290,8 +324,9 @@ def main():
 
 
 def print_sprites(counts):
-    """Sprites drawn at 60 fps: more is better, so the ratio is the player's count over LOVE's."""
-    images, holograms, theirs = counts
+    """Sprites drawn at 60 fps: more is better, so the ratio is the player's count over LOVE's; beside it the player's
+    share of the limit, the count one batched draw a frame reaches."""
+    images, holograms, theirs, limit = counts
     for label, ours in (("one image draw each", images), ("one hologram each", holograms)):
         line = "  %-28s player %10s" % (label, "failed" if ours is None else "%d" % ours)
         if theirs:
@@ -300,6 +335,10 @@ def print_sprites(counts):
                                                         "  meets goal" if ratio >= 1.0 else "  BELOW GOAL")
         else:
             line += "   anchor missing (love could not be installed)"
+        if limit:
+            line += "   limit %d, share %3.0f%%" % (limit, 100.0 * (ours or 0) / limit)
+        else:
+            line += "   limit failed"
         print(line)
 
 

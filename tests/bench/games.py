@@ -98,6 +98,22 @@ LOVE_WINDOW_CONF = """function love.conf(t)
 end
 """
 
+# The first frame's LOVE: a window and graphics, every module the player's package has no counterpart for off. Its
+# window is borderless: for a framed window LOVE's window system layer waits about a tenth of a second for the window
+# manager to confirm the frame's place and size, which the player never waits for; without a frame it does not wait,
+# and starts as fast as on a display without a window manager.
+LOVE_FIRST_CONF = """function love.conf(t)
+  t.window.width = 800
+  t.window.height = 600
+  t.window.vsync = 0
+  t.window.borderless = true
+  t.window.title = "Frame"
+  for _, name in ipairs({ "audio", "sound", "joystick", "physics", "video", "touch", "thread" }) do
+    t.modules[name] = false
+  end
+end
+"""
+
 LOVE_HEADLESS_CONF = """function love.conf(t)
   t.window = false
   t.modules.window = false
@@ -298,13 +314,15 @@ class Games:
         self.start_to_exit = start_to_exit
         self.love = shutil.which("love")
         self.server = None
+        self.display = None
         self.packages = {}
 
     def environment(self, **extra):
+        """The game rows' environment: the display with its window manager and Mesa's software renderer. The
+        process's own environment stays as it was, so that the rows without a window never see the display."""
         if self.server is None:
-            self.server, display = start_display()
-            os.environ.update(DISPLAY=display, LIBGL_ALWAYS_SOFTWARE="1", vblank_mode="0")
-        return dict(os.environ, **extra)
+            self.server, self.display = start_display()
+        return dict(os.environ, DISPLAY=self.display, LIBGL_ALWAYS_SOFTWARE="1", vblank_mode="0", **extra)
 
     def close(self):
         if self.server:
@@ -381,14 +399,12 @@ class Games:
     # Start to window, GL context and first frame, then quit: wall seconds and peak RSS.
     def first_frame_player(self):
         package = self.package("first", canvas_project(FIRST_DRAW), disc=True)
-        self.environment()
         folder = os.path.dirname(package)
-        return self.start_to_exit([os.path.join(self.build, "qen")], folder)
+        return self.start_to_exit([os.path.join(self.build, "qen")], folder, self.environment())
 
     def first_frame_love(self):
-        folder = self.love_game("first", LOVE_WINDOW_CONF, LOVE_FIRST_MAIN)
-        self.environment()
-        return self.start_to_exit([self.love, folder], self.work)
+        folder = self.love_game("first", LOVE_FIRST_CONF, LOVE_FIRST_MAIN)
+        return self.start_to_exit([self.love, folder], self.work, self.environment())
 
     # Processor time per Box2D step, in seconds, for each box count.
     def box2d_player(self):
@@ -410,11 +426,12 @@ class Games:
                      for count in BOX_COUNTS)
 
     def sprites(self, jobs):
-        """One run of scripts/bench-sprites on the same build: (images, holograms, LOVE) sprite counts at 60 fps."""
+        """One run of scripts/bench-sprites on the same build: (images, holograms, LOVE, the batched limit) sprite
+        counts at 60 fps."""
         done = subprocess.run([os.path.join(SOURCE, "scripts", "bench-sprites"), "-j", str(jobs), self.build],
                               capture_output=True, text=True, timeout=3600)
         line = done.stdout.strip().splitlines()[-1] if done.stdout.strip() else ""
-        found = re.search(r"images (\S+) .*holograms (\S+) .*LOVE (\S+)", line)
+        found = re.search(r"images (\S+) .*holograms (\S+) .*LOVE (\S+) +limit (\S+)", line)
         if not found:
             raise RuntimeError("scripts/bench-sprites printed no result:\n" + done.stderr[-600:])
         return tuple(float(v) if re.fullmatch(r"[\d.]+", v) else None for v in found.groups())

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -194,10 +195,10 @@ TEST(AudioPlayback, PlayingAgainAfterTheFileBecameAWavWithDataFirstIsReported)
         + " local a = Root.Audio() a.Name = 'Clip' a.Streaming = 1 a.Overlapping = 1 "
           "local files = Root.RFFilenames._New() local entry = Root.ResourceFilename() entry.Path = path "
           "files:_Add_Files(entry) a:_Add_Formats(files) "
-        + Say("'first play: ' .. Audio.Play(a, 1, 1, 1, 0, Root.Vector3(0, 0, 0))") + " copy("
+        + Say("'first play: ' .. select('#', Audio.Play(a, 1, 1, 1, 0, Root.Vector3(0, 0, 0)))") + " copy("
         + LuaQuoted((folder / "bad.wav").string()) + ", path) "
-        + Say("'second play: ' .. Audio.Play(a, 1, 1, 1, 0, Root.Vector3(0, 0, 0))") + " " + Say("'still here'")
-        + " Root.Quit()";
+        + Say("'second play: ' .. select('#', Audio.Play(a, 1, 1, 1, 0, Root.Vector3(0, 0, 0)))") + " "
+        + Say("'still here'") + " Root.Quit()";
     QenRunOptions options;
     options.files["project.xml"]
         = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
@@ -216,10 +217,70 @@ TEST(AudioPlayback, PlayingAgainAfterTheFileBecameAWavWithDataFirstIsReported)
     std::filesystem::remove(copied);
     EXPECT_EQ(
         MissingInOrder(result.log,
-            { "App [Info] first play: 1\n",
+            { "App [Info] first play: 0\n",
                 "Engine [Error] Could not repeatedly load audio file: " + copied.lexically_normal().string() + "\n",
-                "App [Info] second play: 1\n", "App [Info] still here\n", "Engine [Info] Quitting application.\n" }),
+                "App [Info] second play: 0\n", "App [Info] still here\n", "Engine [Info] Quitting application.\n" }),
         "")
         << result.err << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// With no output device the library says so on its own error stream only; the player's log says it once, at Warning,
+// however many sounds load, and nothing is started, so no stream's thread keeps reporting the missing device on
+// that stream while the run goes on. Play and Seek give the script no result.
+TEST(AudioPlayback, WithoutAnOutputDeviceTheLogSaysSoOnce)
+{
+    char pattern[] = "/tmp/qen-e2e-audio-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::filesystem::path folder(pattern);
+    const std::string tone = (folder / "tone.wav").string();
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 1 sine 440").c_str()), 0);
+    // A configuration that names no back-end the library has: it finds no device to open.
+    std::ofstream(folder / "alsoft.conf") << "[general]\ndrivers=none\n";
+
+    const std::string start = Say("'play: ' .. select('#', Audio.Play(Tone, 1, 1, 0))") + " "
+        + Say("'seek: ' .. select('#', Audio.Seek(Tone, Root.Time.CreateMilliseconds(500)))") + " "
+        + Say("'play again: ' .. select('#', Audio.Play(Other))") + " rawset(_G, 'Elapsed', 0)";
+    // A second of frames, in which a started stream would report the missing device many times.
+    const std::string done = "local t = rawget(_G, 'Elapsed') + Root.SystemInfo.TickInterval rawset(_G, 'Elapsed', t) "
+                             "if t < 1 then return false end "
+        + Say("'done'") + " return true";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Resources>"
+          "<Root.Audio Name=\"Tone\"><Formats><Root.RFPackageEntry/></Formats></Root.Audio>"
+          "<Root.Audio Name=\"Other\" Streaming=\"true\"><Formats><Root.RFPackageEntry/></Formats></Root.Audio>"
+          "</Resources>"
+          "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"Audio\"/><Plugins Plugin=\"App\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start)
+        + "\"/></Children><Children NodeType=\"function\" Name=\"PluginDone\" Type=\"bool\"><Script Code=\""
+        + XmlAttribute(done) + "\"/></Children></API></Root>";
+    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Audio\"/>"
+                                       "<Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
+    options.files["tone.wav"] = ReadFileBytes(tone);
+    options.packArguments = { "--split", "Tone=tone.wav", "--split", "Other=tone.wav" };
+    options.environment["ALSOFT_CONF"] = (folder / "alsoft.conf").string();
+    options.environment["ALSOFT_DRIVERS"] = "none";
+    QenResult result = RunQen(options);
+    std::filesystem::remove_all(folder);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    const std::string warning = "Engine [Warning] No audio output device could be opened: no sound is played.\n";
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { warning, "App [Info] play: 0\n", "App [Info] seek: 0\n", "App [Info] play again: 0\n",
+                      "App [Info] done\n", "Engine [Info] Quitting application.\n" }),
+        "")
+        << result.err << result.log;
+    size_t warnings = 0;
+    for (size_t at = result.log.find("[Warning]"); at != std::string::npos; at = result.log.find("[Warning]", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << result.log;
+    for (const char* level : { "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+    // The warning is a recoverable failure: the exit code says the run had one.
+    EXPECT_EQ(result.exitCode, 1) << result.log;
+    EXPECT_NE(result.err.find("Failed to open the audio device"), std::string::npos) << result.err;
+    EXPECT_LT(std::count(result.err.begin(), result.err.end(), '\n'), 400) << result.err;
 }

@@ -113,6 +113,8 @@ TEST(DatabaseMySQL, RefusedValuesNeverReachTheLog)
           "say('named: ' .. tostring(string.find(db.Error, token:sub(1, 40), 1, true) ~= nil))\n"
           "db:Query([[INSERT INTO tokens (t) VALUES (CONCAT('k-', '********')), (CONCAT('k-', '********'))]], token)\n"
           "say('named: ' .. tostring(string.find(db.Error, token:sub(1, 40), 1, true) ~= nil))\n"
+          "for _, value in ipairs({ 'caf\\233-pass', 'e', 'value' }) do "
+          "db:Query([[INSERT INTO tokens (t, n) VALUES ('b', '********')]], value) end\n"
           "say('done')\n"
           "Root.Quit()\n";
     QenRunOptions options;
@@ -130,10 +132,21 @@ TEST(DatabaseMySQL, RefusedValuesNeverReachTheLog)
             "`qen_test`.`tokens`.`n` at row 1",
             "App [Info] named: true",
             "Engine [Warning] Could not execute MySQL query: Duplicate entry 'k-****...' for key 'PRIMARY'",
-            "App [Info] named: true", "App [Info] done" });
+            "App [Info] named: true",
+            // A byte the server shows as "?", a one-letter value and a value that is a word of the text: the server's
+            // words stay whole.
+            "Engine [Warning] Could not execute MySQL query: Incorrect integer value: **** for column "
+            "`qen_test`.`tokens`.`n` at row 1\n",
+            "Engine [Warning] Could not execute MySQL query: Incorrect integer value: **** for column "
+            "`qen_test`.`tokens`.`n` at row 1\n",
+            "Engine [Warning] Could not execute MySQL query: Incorrect integer value: **** for column "
+            "`qen_test`.`tokens`.`n` at row 1\n",
+            "App [Info] done" });
     for (const std::string& name : result.logFiles) {
         const std::string text = ReadFileBytes(std::filesystem::path(result.folder) / "Logs" / name);
         EXPECT_EQ(text.find("tok-"), std::string::npos) << name << "\n" << text;
         EXPECT_EQ(text.find("9f3a"), std::string::npos) << name << "\n" << text;
+        for (const char* part : { "caf", "pass", "'e'", "'value'" })
+            EXPECT_EQ(text.find(part), std::string::npos) << part << "\n" << text;
     }
 }

@@ -43,12 +43,12 @@ std::string Project(const std::string& resources, const std::string& functions)
 
 // A window of a red label named Info above a button named Press, and a label named like the GUI namespace. Press's
 // handler names Info alone: the first run turns it blue and changes its text, the next hides the window, which ends the
-// run. The namespace keeps its name in the handler and after it: an object never takes a global's place.
+// run. In the handler the label named GUI takes the namespace's place, which is back after it.
 std::string JoinsWindow()
 {
     const std::string clicked = Lines({ "if Info.Text == 'before' then", "  Info.Text = 'after ' .. this.Text",
         "  Info.BackgroundColor = Root.Color(0, 0, 255, 255)",
-        "  " + Say("'changed: ' .. Info.Text .. ' in ' .. GUI.Windows[1].Caption"), "else",
+        "  " + Say("'changed: ' .. Info.Text .. ' in ' .. this.Window.Caption .. ' beside ' .. GUI.Text"), "else",
         "  " + Say("'leaving with: ' .. Info.Text"), "  this.Window:Hide()", "end" });
     return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Joins\"><Size X=\"320\" Y=\"200\"/><Children>"
@@ -140,7 +140,8 @@ TEST(EventJoins, AClickedHandlerReadsAndChangesItsSiblingByName)
     const int x = client.x + client.width / 2;
     const int y = label.count ? label.bottom + 20 : client.y + 90;
     const bool clicked = red && ClickOn(id, x, y);
-    const bool changed = clicked && log.WaitFor("App [Info] changed: after Press in Joins", 30);
+    const bool changed
+        = clicked && log.WaitFor("App [Info] changed: after Press in Joins beside named like the namespace", 30);
     const bool blue = changed && ShootUntil(picture, pixels, 30, [&](const Pixels& p) {
         return FindPixels(p, client, IsBlue).count > 9000 && FindPixels(p, client, IsRed).count == 0;
     });
@@ -157,9 +158,10 @@ TEST(EventJoins, AClickedHandlerReadsAndChangesItsSiblingByName)
     // The label changed in place: the blue covers where the red was.
     EXPECT_LE(std::abs(after.top - label.top), 2) << picture;
     EXPECT_LE(std::abs(after.bottom - label.bottom), 2) << picture;
-    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    // The label named like the GUI namespace warns of the conflict, which makes the exit code 1.
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
     EXPECT_EQ(MissingInOrder(result.log,
-                  { "App [Info] started", "App [Info] changed: after Press in Joins",
+                  { "App [Info] started", "App [Info] changed: after Press in Joins beside named like the namespace",
                       "App [Info] leaving with: after Press", "Engine [Info] Quitting application." }),
         "")
         << result.log;
@@ -187,16 +189,19 @@ TEST(EventJoins, AnEventRaisedFromLuaRunsTheObjectsOwnHandler)
     options.files["project.xml"] = Project(JoinsWindow() + timer, Function("Start", start));
     options.timeoutSeconds = 60;
     QenResult result = RunQen(options);
-    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
-    EXPECT_EQ(MissingInOrder(result.log,
-                  { "App [Info] raising on Press", "App [Info] changed: after Press in Joins", "App [Info] gave nil",
-                      "App [Info] ticked: true 7", "App [Info] ticked: true 7", "App [Info] plain timer 0",
-                      "App [Info] leaving with: after Press", "App [Info] after: after Press",
-                      "Engine [Info] Quitting application." }),
+    // The label named like the GUI namespace warns of the conflict, which makes the exit code 1.
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+    EXPECT_EQ(
+        MissingInOrder(result.log,
+            { "App [Info] raising on Press", "App [Info] changed: after Press in Joins beside named like the namespace",
+                "App [Info] gave nil", "App [Info] ticked: true 7", "App [Info] ticked: true 7",
+                "App [Info] plain timer 0", "App [Info] leaving with: after Press", "App [Info] after: after Press",
+                "Engine [Info] Quitting application." }),
         "")
         << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
-    EXPECT_EQ(result.log.find("[Warning]"), std::string::npos) << result.log;
+    // The label named like the namespace is the one warning.
+    EXPECT_EQ(result.log.find("[Warning]"), result.log.find("[Warning] Variable name conflict: GUI")) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
 

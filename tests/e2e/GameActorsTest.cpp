@@ -130,7 +130,7 @@ std::string Project()
     const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
                                "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Actors\"><Size X=\"200\" "
                                "Y=\"160\"/><Children><GUI.Container Name=\"Row\"><Size X=\"160\" Y=\"120\"/>"
-                               "<Children><GUI.Canvas Name=\"Game\"><Position X=\"0\" Y=\"0\"/><Size X=\"160\" "
+                               "<Children><GUI.Canvas Name=\"Screen\"><Position X=\"0\" Y=\"0\"/><Size X=\"160\" "
                                "Y=\"120\"/><Event_Draw Code=\""
         + XmlAttribute(kCountFrames)
         + "\"/></GUI.Canvas></Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
@@ -142,7 +142,7 @@ std::string Project()
         + "</Object></Game.Sprite></Resources>"
           "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
           "<Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
-          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases ControlName=\"Game\"/>"
+          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases ControlName=\"Screen\"/>"
           "</Game.Config></Config></Plugins>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(kScript) + "\"/></Children></API></Root>";

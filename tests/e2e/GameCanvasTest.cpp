@@ -36,7 +36,7 @@ std::string Window(const std::string& caption)
            "<GUI.Window Name=\"Main\" Caption=\""
         + caption + "\"><Size X=\"" + std::to_string(kWidth + 40) + "\" Y=\"" + std::to_string(kHeight + 40)
         + "\"/><Children><GUI.Container Name=\"Row\"><Size X=\"" + std::to_string(kWidth) + "\" Y=\""
-        + std::to_string(kHeight) + "\"/><Children><GUI.Canvas Name=\"Game\"><Position X=\"0\" Y=\"0\"/><Size X=\""
+        + std::to_string(kHeight) + "\"/><Children><GUI.Canvas Name=\"Screen\"><Position X=\"0\" Y=\"0\"/><Size X=\""
         + std::to_string(kWidth) + "\" Y=\"" + std::to_string(kHeight) + "\"/><Event_Draw Code=\""
         + XmlAttribute(kCountFrames)
         + "\"/></GUI.Canvas></Children></GUI.Container></Children></GUI.Window></Object>"
@@ -65,7 +65,7 @@ std::string SceneResource(bool withObjects, const std::string& opened = "")
         + XmlAttribute(created) + "\"/></Game.Label>";
     if (withObjects)
         children
-            += "<Game.Hologram Name=\"Badge\" Image=\"Badge\"><Position X=\"20\" Y=\"80\" Z=\"-40\"/>"
+            += "<Game.Hologram Name=\"Emblem\" Image=\"Badge\"><Position X=\"20\" Y=\"80\" Z=\"-40\"/>"
                "<Scale X=\"48\" Y=\"48\" Z=\"48\"/><Orientation X=\"0.70710678\" Y=\"0\" Z=\"-0.70710678\" W=\"0\"/>"
                "<Event_Created Code=\""
             + XmlAttribute(created) + "\"/></Game.Hologram>";
@@ -169,7 +169,7 @@ TEST(GameCanvases, TheConfiguredSceneIsPlacedOnItsCanvasAndItsViewDrawsItsObject
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
-    const std::string config = "<Game.Config><Canvases ControlName=\"Game\"><Scenes Scenes=\"Level\"/></Canvases>"
+    const std::string config = "<Game.Config><Canvases ControlName=\"Screen\"><Scenes Scenes=\"Level\"/></Canvases>"
                                "</Game.Config>";
     const std::string badge = "<Root.Image Name=\"Badge\"><Formats><Root.RFPackageEntry/></Formats></Root.Image>";
     QenRunOptions options = GuiRunOptions();
@@ -184,7 +184,7 @@ TEST(GameCanvases, TheConfiguredSceneIsPlacedOnItsCanvasAndItsViewDrawsItsObject
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     size_t from = 0;
     for (const char* line : { "App [Info] opened Level", "App [Info] created Eye", "App [Info] created Title",
-             "App [Info] created Badge", "App [Info] Quitting" }) {
+             "App [Info] created Emblem", "App [Info] Quitting" }) {
         const size_t found = result.log.find(line, from);
         ASSERT_NE(found, std::string::npos) << line << "\n" << result.log;
         from = found;
@@ -228,12 +228,12 @@ TEST(GameCanvases, AHologramAScriptAddsShowsItsPackedPictureWhereTheCameraProjec
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
-    const std::string config = "<Game.Config><Canvases ControlName=\"Game\"><Scenes Scenes=\"Level\"/></Canvases>"
+    const std::string config = "<Game.Config><Canvases ControlName=\"Screen\"><Scenes Scenes=\"Level\"/></Canvases>"
                                "</Game.Config>";
     // 100 units ahead of the camera, which looks along +X; a hologram lies in the ground plane, so a quarter turn
     // about -Y stands it up facing the camera. The camera shows one unit a pixel: 60 pixels square about the centre.
     const std::string opened = "local badge = Game.Hologram()\n"
-                               "badge.Name = 'Badge'\n"
+                               "badge.Name = 'Emblem'\n"
                                "badge.Image = Badge\n"
                                "badge.Position = Root.Vector3(100, 0, 0)\n"
                                "badge.Orientation = Root.Vector4(0, -math.sqrt(0.5), 0, math.sqrt(0.5))\n"
@@ -276,7 +276,7 @@ TEST(GameCanvases, AProjectWithoutScenesShowsTheLoadingBarForItsProgress)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
-    const std::string config = "<Game.Config><Canvases ControlName=\"Game\"/></Game.Config>";
+    const std::string config = "<Game.Config><Canvases ControlName=\"Screen\"/></Game.Config>";
     const std::string start = QuitWhenCaptured("Root.SystemInfo.LoadingProgress = 0.5\n");
     Capture capture
         = RunAndCapture(GuiRunOptions(), Project(Window("Loading"), config, start), "game-canvas-loading.png");
@@ -318,7 +318,7 @@ TEST(GameCanvases, TheSplashShowsThePackedLogoAndWithoutOneGoesOnQuietly)
     };
     for (const Case& entry : { Case { "with-logo", true }, Case { "without-logo", false } }) {
         SCOPED_TRACE(entry.name);
-        const std::string config = "<Game.Config><Canvases ControlName=\"Game\"/></Game.Config>";
+        const std::string config = "<Game.Config><Canvases ControlName=\"Screen\"/></Game.Config>";
         QenRunOptions options = GuiRunOptions();
         if (entry.logo)
             options.files["Editor/Res/General/logo.png"] = RgbPng(256, 256, [](int, int) { return 0x00FF00u; });

@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace QENTest;
 namespace fs = std::filesystem;
@@ -160,6 +162,55 @@ int64_t BaselinePeak()
 // The limits' 64 MiB and room for the copies of a read on its way; far below the hundreds of MB declared.
 constexpr int64_t kAllowedKiB = 200 * 1024;
 
+// What one read of a socket takes at most and the run's own copies of it: the player's size stays near its size
+// without a peer.
+constexpr int64_t kNearKiB = 48 * 1024;
+
+struct HostRun {
+    QenResult result;
+    int64_t peak = 0; // resident KiB at most
+    std::string peerOutput;
+};
+
+// Runs the host project, which logs "Hosting on <port>", and, once it listens, the Python peer the function writes
+// for that port; the peer's standard output is kept.
+HostRun RunHostWithPeer(QenRunOptions options, const std::function<std::string(int port)>& peer)
+{
+    HostRun run;
+    PeakMemory memory;
+    std::promise<std::string> folderPromise;
+    options.started = [&](const std::string& runFolder) {
+        memory.Watch(runFolder);
+        folderPromise.set_value(runFolder);
+    };
+    auto host = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string runFolder = folderPromise.get_future().get();
+    int port = 0;
+    for (int wait = 0; wait < 600 && port == 0; ++wait) {
+        std::error_code error;
+        if (fs::is_directory(runFolder + "/Logs", error))
+            for (const auto& item : fs::directory_iterator(runFolder + "/Logs", error)) {
+                const std::string text = ReadFileBytes(item.path());
+                const size_t at = text.find("App [Info] Hosting on ");
+                if (at != std::string::npos)
+                    port = std::atoi(text.c_str() + at + 22);
+            }
+        if (port == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (port > 0) {
+        // Beside the run's folder, inside the folder the run's helper removes.
+        const std::string script = runFolder + "/../peer.py";
+        // What goes wrong in the peer shows in its output.
+        std::ofstream(script) << "import sys\nsys.stderr = sys.stdout\n" << peer(port);
+        run.peerOutput = RunCommand("python3 " + script);
+    }
+    run.result = host.get();
+    run.peak = memory.Wait();
+    EXPECT_GT(port, 0) << run.result.log;
+    return run;
+}
+
 } // namespace
 
 // The player waits for a resource of four files of unknown size; the host then declares 250 MB for each.
@@ -304,4 +355,172 @@ TEST(NetworkingLimits, ReceiveBuffersTogetherStayWithinTheLimit)
     // 480 MB were sent; the buffers hold at most the limit.
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, baseline + kAllowedKiB) << "peak resident KiB, " << baseline << " without a peer";
+}
+
+// An unauthenticated peer declares a frame of 2 GiB and streams data behind it, to the RPC server and to a script's
+// server that reads its clients' messages once a second (the peer is its second client, after one whose messages it
+// has read): the frame is refused as its header arrives, the peer hands over no more than the sockets hold, and the
+// host's size stays near its size without a peer.
+TEST(NetworkingLimits, ADeclaredLengthPastTheLimitIsRefusedWhenItsHeaderArrives)
+{
+    const std::string attack = "a = socket.create_connection(('127.0.0.1', PORT))\n"
+                               "a.sendall(struct.pack('<iBi', 0x7FFFFFFF, 5, 0x7FFFFFF6))\n"
+                               "piece = bytes(1 << 20)\n"
+                               "sent = 0\n"
+                               "try:\n"
+                               "    a.settimeout(10)\n"
+                               "    for j in range(300):\n"
+                               "        a.sendall(piece)\n"
+                               "        sent += 1\n"
+                               "except OSError:\n"
+                               "    pass\n"
+                               "print(sent)\n";
+    const std::string rpcStart = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Frames', 0) "
+                                 "rawset(_G, 'Seen', 0) s:Host('127.0.0.1', 0) "
+        + kLog + "'Hosting on ' .. s.ConnectionTCP.Port))";
+    const std::string rpcDone = "local s = rawget(_G, 'S') local frames = rawget(_G, 'Frames') + 1 "
+                                "rawset(_G, 'Frames', frames) "
+                                "if frames > 400000 then "
+        + kLog
+        + "'Gave up')) return true end "
+          "local accepted = s.AcceptedConnection "
+          "if accepted ~= Root.null and accepted.Hosting == 1 then "
+          "rawset(_G, 'Seen', rawget(_G, 'Seen') + 1) end "
+          "if rawget(_G, 'Seen') >= 1 and #s.Clients == 0 then "
+        + kLog
+        + "'All gone after ' .. rawget(_G, 'Seen') .. ' clients')) s:Close() return true end "
+          "return false";
+    const std::string rawStart = "local s = Networking.ConnectionRaw() rawset(_G, 'S', s) rawset(_G, 'Clients', {}) "
+                                 "rawset(_G, 'T', 0) rawset(_G, 'Next', 1) s:Host('127.0.0.1', 0, 0) "
+        + kLog + "'Hosting on ' .. s.Port))";
+    const std::string rawDone = "local s = rawget(_G, 'S') local clients = rawget(_G, 'Clients') "
+                                "local t = rawget(_G, 'T') + Root.SystemInfo.TickInterval rawset(_G, 'T', t) "
+                                "if t > 60 then "
+        + kLog
+        + "'Gave up')) return true end "
+          "local c = s:Accept() "
+          "if c ~= Root.null then clients[#clients + 1] = c end "
+          "if t < rawget(_G, 'Next') then return false end "
+          "rawset(_G, 'Next', t + 1) "
+          "for _, c in ipairs(clients) do "
+          "  while c:ReceiveMessage() == 1 do "
+          "    local text = c.ReceivedMessageData.Data "
+        + kLog
+        + "'Read: ' .. text)) "
+          "    if text == 'bye' then return true end "
+          "  end "
+          "end "
+          "return false";
+    // The script's first client sends a message, which the script reads within a second; then the peer comes.
+    const std::string first = "def frame(text):\n"
+                              "    data = text.encode()\n"
+                              "    return struct.pack('<iBi', len(data) + 9, 4, len(data)) + data\n"
+                              "f = socket.create_connection(('127.0.0.1', PORT))\n"
+                              "f.sendall(frame('hello'))\n"
+                              "time.sleep(1.5)\n";
+    const std::string last = "f.sendall(frame('bye'))\n"
+                             "time.sleep(1.5)\n"
+                             "f.close()\n";
+    const struct {
+        const char* name;
+        std::string start;
+        std::string done;
+        std::string peer;
+        std::vector<std::string> lines;
+    } cases[] = {
+        { "RPC server", rpcStart, rpcDone, attack + "time.sleep(0.5)\n", { "App [Info] All gone after 1 clients\n" } },
+        { "script server", rawStart, rawDone, first + attack + last,
+            { "App [Info] Read: hello\n", "App [Info] Read: bye\n" } },
+    };
+    const int64_t baseline = BaselinePeak();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QenRunOptions options = Options(Project(c.start, c.done), "LimitsPrefix");
+        SmallQuarantine(options);
+        const HostRun run = RunHostWithPeer(options, [&](int port) {
+            std::string script = "import socket, struct, time\n" + c.peer;
+            for (size_t at = script.find("PORT"); at != std::string::npos; at = script.find("PORT", at))
+                script.replace(at, 4, std::to_string(port));
+            return script;
+        });
+        EXPECT_TRUE(Has(run.result, "Engine [Warning] Invalid message frame from 127.0.0.1:")) << run.result.log;
+        EXPECT_EQ(MissingInOrder(run.result.log, c.lines), "") << run.result.log;
+        EXPECT_EQ(run.result.log.find("[Fatal]"), std::string::npos) << run.result.log;
+        // The peer's socket took what the kernel buffers hold, not the 300 MB it tried to send.
+        EXPECT_LT(std::atoi(run.peerOutput.c_str()), 64) << run.peerOutput;
+        EXPECT_GT(run.peak, 0);
+        EXPECT_LT(run.peak, baseline + kNearKiB) << "peak resident KiB, " << baseline << " without a peer";
+    }
+}
+
+// Two clients of a script's server: one fills the buffers all connections share with the start of a frame it never
+// finishes and then waits; the other keeps sending small messages, which the script takes. The limit closes the one
+// that filled the buffers, and every message of the other arrives on its open connection.
+TEST(NetworkingLimits, TheSharedLimitClosesTheFloodingConnectionNotTheOther)
+{
+    constexpr int kBufferLimit = 1 << 20;
+    const std::string start = "local s = Networking.ConnectionRaw() rawset(_G, 'S', s) rawset(_G, 'Clients', {}) "
+                              "rawset(_G, 'Frames', 0) s:Host('127.0.0.1', 0, 0) "
+        + kLog + "'Hosting on ' .. s.Port))";
+    const std::string done = "local s = rawget(_G, 'S') local clients = rawget(_G, 'Clients') "
+                             "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
+                             "if frames > 400000 then "
+        + kLog
+        + "'Gave up')) return true end "
+          "local c = s:Accept() "
+          "if c ~= Root.null then clients[#clients + 1] = c end "
+          "for _, c in ipairs(clients) do "
+          "  while c:ReceiveMessage() == 1 do "
+          "    local text = c.ReceivedMessageData.Data "
+        + kLog
+        + "'From ' .. c.Port .. ': ' .. text)) "
+          "    if text == 'bye' then "
+        + kLog
+        + "'Open at the end: ' .. c.StatusSend)) return true end "
+          "  end "
+          "end "
+          "return false";
+    QenRunOptions options = Options(Project(start, done), "LimitsFlood");
+    options.environment["QEN_NETWORK_BUFFER_LIMIT"] = std::to_string(kBufferLimit);
+    const HostRun run = RunHostWithPeer(options, [&](int port) {
+        return "import socket, struct, time\n"
+               "def frame(text):\n"
+               "    data = text.encode()\n"
+               "    return struct.pack('<iBi', len(data) + 9, 4, len(data)) + data\n"
+               "flood = socket.create_connection(('127.0.0.1', "
+            + std::to_string(port)
+            + "))\n"
+              "flood.sendall(struct.pack('<iBi', 100000009, 5, 100000000) + bytes("
+            + std::to_string(kBufferLimit - 9)
+            + "))\n"
+              "time.sleep(0.5)\n"
+              "quiet = socket.create_connection(('127.0.0.1', "
+            + std::to_string(port)
+            + "))\n"
+              "print(flood.getsockname()[1], quiet.getsockname()[1])\n"
+              "for i in range(10):\n"
+              "    quiet.sendall(frame('hello %d' % i))\n"
+              "    time.sleep(0.05)\n"
+              "quiet.sendall(frame('bye'))\n"
+              "time.sleep(0.5)\n"
+              "quiet.close()\n"
+              "flood.close()\n";
+    });
+    int floodPort = 0;
+    int quietPort = 0;
+    ASSERT_EQ(std::sscanf(run.peerOutput.c_str(), "%d %d", &floodPort, &quietPort), 2) << run.peerOutput;
+    const std::string quiet = "App [Info] From " + std::to_string(quietPort) + ": ";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i)
+        lines.push_back(quiet + "hello " + std::to_string(i) + "\n");
+    lines.push_back(quiet + "bye\n");
+    lines.push_back("App [Info] Open at the end: 1\n");
+    EXPECT_EQ(MissingInOrder(run.result.log, lines), "") << run.result.log;
+    EXPECT_TRUE(
+        Has(run.result, "Engine [Error] Receive buffers limit reached on 127.0.0.1:" + std::to_string(floodPort) + "."))
+        << run.result.log;
+    EXPECT_FALSE(
+        Has(run.result, "Engine [Error] Receive buffers limit reached on 127.0.0.1:" + std::to_string(quietPort) + "."))
+        << run.result.log;
+    EXPECT_EQ(run.result.log.find("[Fatal]"), std::string::npos) << run.result.log;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -138,6 +139,15 @@ void ExpectClean(const QenResult& result)
 {
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+}
+
+// Text as one argument of a shell command.
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 bool Has(const QenResult& result, const std::string& line)
@@ -288,4 +298,83 @@ TEST(NetworkingRPC, ScriptMisuseIsAnErrorNotAStop)
         << result.log;
     // The forced listener has nothing to listen on; the forced connection without a channel closes.
     EXPECT_TRUE(Has(result, "After ticks: hosting 1, connected 0")) << result.log;
+}
+
+// A server stopped and started again on its port within the same frame while 30 clients keep connecting: the new
+// server listens at once (the old one's connections still closing on the port), takes all the clients back, and
+// says nothing about binding or accepting meanwhile.
+TEST(NetworkingRPC, AServerStartsAgainOnItsPortWhileClientsReconnect)
+{
+    const int port = FreePort();
+    const std::string host = "'127.0.0.1', " + std::to_string(port);
+    const std::string start = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Phase', 0) "
+                              "rawset(_G, 'T', 0) rawset(_G, 'Most', 0) "
+        + kLog + "'Hosting: ' .. s:Host(" + host + ")))";
+    const std::string done = "local s = rawget(_G, 'S') local phase = rawget(_G, 'Phase') "
+                             "local t = rawget(_G, 'T') + Root.SystemInfo.TickInterval rawset(_G, 'T', t) "
+                             "if #s.Clients > rawget(_G, 'Most') then rawset(_G, 'Most', #s.Clients) end "
+                             "if phase == 0 and rawget(_G, 'Most') == 30 then "
+                             "  local clients = s.Clients "
+                             "  for i = 1, #clients do clients[i]:Close() end "
+                             "  s:Close() "
+                             "  local again = Networking.ConnectionRPC() rawset(_G, 'S', again) "
+                             "  local hosted = again:Host("
+        + host + ") " + kLog
+        + "'Hosting again: ' .. hosted .. ', listening ' .. again.ConnectionTCP.Listening)) "
+          "  rawset(_G, 'Most', 0) rawset(_G, 'Phase', 1) "
+          "elseif phase == 1 and rawget(_G, 'Most') == 30 then "
+        + kLog
+        + "'All 30 back')) return true "
+          "elseif t > 20 then "
+        + kLog
+        + "'Gave up in phase ' .. phase .. ' with ' .. rawget(_G, 'Most') .. ' clients')) return true "
+          "end "
+          "return false";
+    QenRunOptions options = Options(Project(start, done), "RpcRestart");
+    auto clients = std::async(std::launch::async, [port] {
+        for (int wait = 0; wait < 600 && !Listening(port); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Each client holds its connection until the server closes it, then connects again; a second of refusals
+        // in a row means the run is over.
+        const std::string script = "import socket, threading, time\n"
+                                   "end = time.monotonic() + 25\n"
+                                   "def client():\n"
+                                   "    refused = 0\n"
+                                   "    while time.monotonic() < end and refused < 50:\n"
+                                   "        try:\n"
+                                   "            c = socket.create_connection(('127.0.0.1', "
+            + std::to_string(port)
+            + "), timeout=1)\n"
+              "        except OSError:\n"
+              "            refused += 1\n"
+              "            time.sleep(0.02)\n"
+              "            continue\n"
+              "        refused = 0\n"
+              "        c.settimeout(0.1)\n"
+              "        while time.monotonic() < end:\n"
+              "            try:\n"
+              "                if not c.recv(4096):\n"
+              "                    break\n"
+              "            except socket.timeout:\n"
+              "                continue\n"
+              "            except OSError:\n"
+              "                break\n"
+              "        c.close()\n"
+              "threads = [threading.Thread(target=client) for _ in range(30)]\n"
+              "for t in threads:\n"
+              "    t.start()\n"
+              "for t in threads:\n"
+              "    t.join()\n";
+        return std::system(("python3 -c " + ShellQuoted(script)).c_str());
+    });
+    const QenResult result = RunQen(options);
+    EXPECT_EQ(clients.get(), 0);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    EXPECT_TRUE(Has(result, "Hosting: 1")) << result.log;
+    EXPECT_TRUE(Has(result, "Hosting again: 1, listening 1")) << result.log;
+    EXPECT_TRUE(Has(result, "All 30 back")) << result.log;
+    ExpectClean(result);
+    EXPECT_EQ(result.log.find("Socket bind"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("Socket accept"), std::string::npos) << result.log;
+    EXPECT_LT(std::count(result.log.begin(), result.log.end(), '\n'), 100) << result.log;
 }

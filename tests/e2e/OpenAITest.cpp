@@ -153,7 +153,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : { "QEN_OPENAI_HOST", "QEN_OPENAI_PORT", "QEN_OPENAI_CA_FILE" })
+        for (const char* name : { "QEN_OPENAI_HOST", "QEN_OPENAI_PORT", "QEN_OPENAI_CA_FILE", "QEN_OPENAI_TIMEOUT" })
             unsetenv(name);
         std::filesystem::remove_all(m_folder);
     }
@@ -200,9 +200,10 @@ TEST_F(OpenAIRequestRun, AChatCompletionAndAnImageGenerationAnswerThroughTheStub
             << name;
 }
 
-// The player keeps no time-out of its own: replies that never come leave both results waiting, and the project ends
-// the run when it chooses.
-TEST_F(OpenAIRequestRun, RepliesThatNeverComeLeaveTheResultsWaiting)
+// A service that takes the requests and never answers: past the time-out both results are ready with its text (the
+// image request, queued behind the chat one, never went out), and the run ends through them, long before its own
+// limit.
+TEST_F(OpenAIRequestRun, RepliesThatNeverComeTimeOutAndTheRunEnds)
 {
     std::ofstream(m_folder / "replies.json")
         << R"({"/v1/chat/completions": "silent", "/v1/images/generations": "silent"})";
@@ -211,25 +212,32 @@ TEST_F(OpenAIRequestRun, RepliesThatNeverComeLeaveTheResultsWaiting)
         (m_folder / "record.jsonl").string(), (m_folder / "replies.json").string() });
     ASSERT_TRUE(stub.WaitFor("\n"));
     setenv("QEN_OPENAI_PORT", std::to_string(std::atoi(stub.Output().c_str())).c_str(), 1);
-    QenResult result = Run(4);
+    setenv("QEN_OPENAI_TIMEOUT", "2", 1);
+    QenResult result = Run(100);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log;
-    EXPECT_NE(result.log.find("App [Info] Still waiting: 0 0 []\n"), std::string::npos) << result.log;
-    // One request at a time until a reply shows the connection is kept: the image request is still queued.
+    EXPECT_EQ(result.log.find("Still waiting"), std::string::npos) << result.log;
+    for (const char* line : { "App [Info] Chat error: No reply from the OpenAI service within 2 seconds.\n",
+             "App [Info] Image error: No reply from the OpenAI service within 2 seconds.\n" })
+        EXPECT_NE(result.log.find(line), std::string::npos) << result.log;
     const std::string record = Recorded();
     EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 1) << record;
     EXPECT_NE(record.find("\"path\": \"/v1/chat/completions\""), std::string::npos) << record;
 }
 
 // With no service at all the client's refused connects are logged as warnings (which make the player's exit code
-// 1) and retried; the requests wait.
-TEST_F(OpenAIRequestRun, WithoutAServiceBothRequestsWait)
+// 1) and retried; the requests end with the time-out's text.
+TEST_F(OpenAIRequestRun, WithoutAServiceBothRequestsTimeOut)
 {
     setenv("QEN_OPENAI_PORT", "9", 1);
-    QenResult result = Run(3);
+    setenv("QEN_OPENAI_TIMEOUT", "2", 1);
+    QenResult result = Run(100);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
-    EXPECT_NE(result.log.find("App [Info] Still waiting: 0 0 []\n"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("Still waiting"), std::string::npos) << result.log;
+    for (const char* line : { "App [Info] Chat error: No reply from the OpenAI service within 2 seconds.\n",
+             "App [Info] Image error: No reply from the OpenAI service within 2 seconds.\n" })
+        EXPECT_NE(result.log.find(line), std::string::npos) << result.log;
 }
 
 // A reply the HTTP client cannot read ends its request at once with the client's cause; the stub keeps each

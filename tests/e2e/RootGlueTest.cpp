@@ -323,6 +323,22 @@ TEST(RootGlue, APINodeChildrenKeepTheirParent)
         });
 }
 
+// Numbers a script gives past the int range: a font's screen size stops at the limit, NaN gives 0, and the rectangle
+// conversion keeps its own rule (the lowest int).
+TEST(RootGlue, HugeNumbersConvertWithoutLeavingTheIntRange)
+{
+    const std::string font = "local f = Root.Font() ";
+    ExpectRows("huge numbers",
+        {
+            Is("(function() " + font + "f.Parameters.Size = 2147483647 return f.SizeDpi end)()", "2147483647"),
+            Is("(function() " + font + "f.Parameters.Size = -2147483648 return f.SizeDpi end)()", "-2147483648"),
+            Is("(function() " + font + "f.Parameters.Size = 12 return f.SizeDpi end)()", "12"),
+            Is("(function() local r = Root.RectInt(0, 0, 1, 1) r.Size = Root.Vector2(1e10, 0 / 0) "
+               "return r.Width .. ' ' .. r.Height end)()",
+                "'-2147483648 -2147483648'"),
+        });
+}
+
 // A class called from a script runs the first constructor whose argument bounds admit the count, else the one with
 // the most arguments, whose own count check then speaks; the explicit creator makes the default value.
 TEST(RootGlue, ConstructorCallsPickTheirConstructorByTheArgumentCount)
@@ -415,6 +431,13 @@ TEST(RootGlue, CacheFilesHoldTheirFilesAsEngineObjects)
                 "'Root.RFCacheFiles.Files')"),
             Fails("(function() " + read + "f.Files = { h:_GetAt_Files(0), null } end)()",
                 "Root::RFCacheFiles::Files: Unexpected null pointer of type: Root.ResourceCacheFile"),
+            // A value that is no array names the node the files are read under.
+            Fails("(function() " + read + "f.Files = 5 end)()",
+                "Array of type 'Abstract' expected but non-array was provided."),
+            Fails("(function() " + read + "f.Files = 'files' end)()",
+                "Array of type 'Abstract' expected but non-array was provided."),
+            Fails("(function() " + read + "f.Files = Root.Variant._New5(3) end)()",
+                "Array of type 'Abstract' expected but non-array was provided."),
             Is("(function() " + read
                     + "pcall(function() f.Files = { null } end) "
                       "pcall(function() f:_Add_Files(Root.Timer()) end) return f:_Size_Files() .. ' ' .. tostring("
@@ -441,4 +464,37 @@ TEST(RootGlue, CrashEndsThePlayerAtOnce)
     const std::string after = result.log.substr(result.log.find("before the crash"));
     for (const char* level : { "[Fatal]", "[Error]", "[Warning]" })
         EXPECT_EQ(after.find(level), std::string::npos) << level << "\n" << result.log;
+}
+
+// A package whose Root description lacks a class the type registration binds: the registration says so at Error
+// before the member registration's look-up of that class stops the start.
+TEST(RootGlue, AMissingTypeNodeIsReportedBeforeTheStartStops)
+{
+    for (const char* missing : { "Math", "Vector2", "Value", "Stream", "Timer" }) {
+        SCOPED_TRACE(missing);
+        std::string description = ReadFileBytes(SourcePath("API/Root/Root.xml"));
+        const std::string open = std::string("    <class Name=\"") + missing + "\"";
+        const size_t begin = description.find(open);
+        ASSERT_NE(begin, std::string::npos);
+        const size_t end = description.find("\n    </class>\n", begin);
+        ASSERT_NE(end, std::string::npos);
+        description.erase(begin, end + std::string("\n    </class>\n").size() - begin);
+        QenRunOptions options;
+        options.files["API/Root.xml"] = description;
+        options.files["project.xml"]
+            = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+              "</Plugins></Root>";
+        QenResult result = RunQen(options);
+        ASSERT_NE(result.exitCode, -1) << result.err;
+        EXPECT_EQ(result.exitCode, 1) << result.log;
+        const std::string line = "Engine [Error] Could not register type.\n";
+        const size_t reported = result.log.find(line);
+        ASSERT_NE(reported, std::string::npos) << result.log;
+        EXPECT_EQ(result.log.find("Could not register type.", reported + line.size()), std::string::npos) << result.log;
+        const size_t registering = result.log.find("Registering classes.");
+        ASSERT_NE(registering, std::string::npos) << result.log;
+        EXPECT_LT(registering, reported);
+        EXPECT_EQ(result.log.find("[Fatal]"), result.log.find("[Fatal]", reported)) << result.log;
+        EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+    }
 }

@@ -112,6 +112,59 @@ TEST(StructureSweep, ApiNodeTreesOfAnyDepthAndShapeAreClonedComparedAndReleased)
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }
 
+// Rings a script tries to close in an API node tree, at the top of a chain 100,001 deep, in its middle and at the node
+// itself, through every operation that stores a child and through the parent link: each is refused with an Error,
+// the tree stays as it was and its URIs end. Chains built from the top and wide nodes are built in time.
+TEST(StructureSweep, ApiNodeRingsAreRefusedAtAnyDepthAndChainsBuildFromEitherEnd)
+{
+    const std::string own = "Engine [Error] An API node cannot hold itself or a node above it: ";
+    // `down(n)` builds n levels from the top, each new node under the last.
+    const std::string prelude = std::string(kNodePrelude)
+        + "local function down(n) local top = Root.APINode() top.Name = 'top' local o = top for i = 2, n do "
+          "local c = Root.APINode() c.Name = 'n' o:_Add_Children(c) o = c end return top, o end\n";
+    const std::vector<Row> rows = {
+        { "ring by add at 100002",
+            "local top, bottom = chain(100001) top.Name = 'top' bottom:_Add_Children(top) "
+            "return bottom:_Size_Children() .. ' ' .. #bottom:GetURI() .. ' ' .. top:_Size_Children()",
+            "0 200008 1", { own + "top" } },
+        { "ring by every store",
+            "local top, bottom = chain(100001) top.Name = 'top' local kid = Root.APINode() kid.Name = 'kid' "
+            "bottom:_Add_Children(kid) bottom:_InsertAt_Children(0, top) bottom:_Insert_Children(kid, top) "
+            "bottom:_SetAt_Children(0, top) bottom:_SetBackAt_Children(0, top) bottom.Children = { kid, top } "
+            "return bottom:_Size_Children() .. ' ' .. bottom:_GetAt_Children(0).Name .. ' ' .. kid.Parent.Name",
+            "1 kid bottom", { own + "top", own + "top", own + "top", own + "top", own + "top" } },
+        { "ring through the middle",
+            "local top, bottom = chain(100001) local mid = top for i = 1, 50000 do mid = mid:_GetAt_Children(0) end "
+            "mid.Name = 'mid' bottom:_Add_Children(mid) return bottom:_Size_Children() .. ' ' .. depth(top)",
+            "0 100001", { own + "mid" } },
+        { "ring by the parent link",
+            "local top, bottom = chain(100001) top.Name = 'top' top.Parent = bottom "
+            "return tostring(top.Parent == null) .. ' ' .. #top:GetURI()",
+            "true 3", { own + "top" } },
+        { "a node in itself",
+            "local n = Root.APINode() n.Name = 'self' n:_Add_Children(n) n:_InsertAt_Children(0, n) "
+            "n.Children = { n } return n:_Size_Children()",
+            "0", { own + "self", own + "self", own + "self" } },
+        { "chain of 100000 from the top",
+            "local top, bottom = down(100000) local uri = bottom:GetURI() "
+            "return #uri .. ' ' .. uri:sub(1, 7) .. ' ' .. depth(top) .. ' ' .. bottom.ConcreteDifficulty",
+            "200001 top.n.n 100000 0", {} },
+        { "20000 children",
+            "local p = Root.APINode() for i = 1, 20000 do local c = Root.APINode() c.Name = 'c' .. i "
+            "p:_Add_Children(c) end p:_RemoveAt_Children(0) p:_Remove_Children(p:_GetAt_Children(0)) "
+            "local last = p:_GetBackAt_Children(0) p:_InsertAt_Children(1, Root.APINode()) "
+            "local size = p:_Size_Children() local linked = last.Parent == p p:_Clear_Children() "
+            "return size .. ' ' .. last.Name .. ' ' .. tostring(linked) .. ' ' .. p:_Size_Children()",
+            "19999 c20000 true 0", {} },
+        { "next", "return 'runs'", "runs", {} },
+    };
+    QenResult result = RunRows(rows, prelude);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << "the refusals are errors\n" << result.log;
+    ExpectRows(result.log, rows);
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
 namespace {
 
 // A graph made by a script: `deep(n)` holds n nested levels from a top node (each level one node, the last first);

@@ -1,8 +1,8 @@
 // The mask of a statement's value over the server's texts, which are outside input: the input holds the statement,
 // the value and the server's message, separated by 0x1F bytes; the value is escaped as the client library escapes
 // it. Checked: the value's quoted copies sit where the filled statement says; a mask without a value or of a
-// statement without placeholders changes nothing; otherwise no copy of a value the mask cannot spell (one without
-// '*') is left in the masked message.
+// statement without placeholders changes nothing; otherwise no quoted copy of a value the mask cannot spell (one
+// without '*') is left in the masked message, nor the value as the whole message.
 #include "FuzzSupport.h"
 
 #include "API/DatabaseMySQL/ValueMask.h"
@@ -77,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool placeholders = query.find("'********'") != String::npos;
     if ((value.empty() || !placeholders) && masked != message)
         Fail("a mask without a value or a placeholder changed the message");
-    if (!value.empty() && placeholders && value.find('*') == String::npos && masked.find(value) != String::npos)
-        Fail("a copy of the value is left in the masked message");
+    // The value may stay as letters of the server's own words; where the server quotes it, or as the whole text, it
+    // never does.
+    if (!value.empty() && placeholders && value.find('*') == String::npos
+        && (masked.find("'" + value + "'") != String::npos || masked == value))
+        Fail("a quoted copy of the value is left in the masked message");
     return 0;
 }

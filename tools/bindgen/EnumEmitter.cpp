@@ -203,8 +203,8 @@ String EnumEmitter::TypesText()
         else
             m_errors.push_back(record.uri + ": the type rows need its header: " + problem);
         const bool creatable = !record.record && !table.abstract.count(record.uri);
-        rows += RenderTemplate(kTypeRowTemplate,
-            { { "uri", record.uri }, { "bind", creatable ? "BindCreatable" : "BindPlain" }, { "name", record.name } });
+        const char* bind = table.glued.count(record.uri) ? "BindGlued" : creatable ? "BindCreatable" : "BindPlain";
+        rows += RenderTemplate(kTypeRowTemplate, { { "uri", record.uri }, { "bind", bind }, { "name", record.name } });
     }
     for (const String& uri : table.abstract)
         if (!uris.count(uri))
@@ -212,11 +212,17 @@ String EnumEmitter::TypesText()
     for (const String& uri : table.custom)
         if (!uris.count(uri))
             m_errors.push_back(uri + ": the natives table binds by hand a class the module does not have");
+    for (const String& uri : table.glued)
+        if (!uris.count(uri))
+            m_errors.push_back(uri + ": the natives table binds through the glue a class the module does not have");
+    for (const String& uri : table.glued)
+        if (table.custom.count(uri) || table.abstract.count(uri))
+            m_errors.push_back(uri + ": the natives table binds a class both through the glue and otherwise");
     for (const String& uri : table.unbound)
         if (!uris.count(uri))
             m_errors.push_back(uri + ": the natives table leaves unbound a class the module does not have");
     for (const String& uri : table.unbound)
-        if (table.custom.count(uri) || table.abstract.count(uri))
+        if (table.custom.count(uri) || table.abstract.count(uri) || table.glued.count(uri))
             m_errors.push_back(uri + ": the natives table both binds and leaves unbound a class");
     std::vector<String> headers;
     for (const String& header : table.headers) {

@@ -114,6 +114,7 @@ TypeRowTable ParseTypeRowTable(const String& text, std::vector<String>& errors)
             continue;
         }
         std::set<String>* classes = words[0] == "abstract" ? &table.abstract
+            : words[0] == "glued"                          ? &table.glued
             : words[0] == "custom"                         ? &table.custom
             : words[0] == "unbound"                        ? &table.unbound
                                                            : nullptr;

@@ -45,13 +45,15 @@ struct ClassRecord {
 };
 
 // What the natives table says of the type rows: "types <header>..." generates them, the headers declaring TypeRow,
-// BindCreatable<T>, BindPlain<T> and TypeRows(size_t&); "abstract <class URI>..." binds classes without a creator
-// although the description does not flag them records; "custom <class URI>..." leaves classes the module binds by
-// hand out of the rows; "unbound <class URI>..." leaves out classes no native type is bound to at all;
-// "<owner URI> <header> [plain]" names a class's header.
+// BindCreatable<T>, BindPlain<T>, BindGlued<T> (where a "glued" line needs it) and TypeRows(size_t&);
+// "abstract <class URI>..." binds classes without a creator although the description does not flag them records;
+// "glued <class URI>..." binds classes through BindGlued, the glue's own binder, for classes without a type handle of
+// their own; "custom <class URI>..." leaves classes the module binds by hand out of the rows; "unbound <class URI>..."
+// leaves out classes no native type is bound to at all; "<owner URI> <header> [plain]" names a class's header.
 struct TypeRowTable {
     std::vector<String> headers;
     std::set<String> abstract;
+    std::set<String> glued;
     std::set<String> custom;
     std::set<String> unbound;
     std::map<String, String> classHeaders;

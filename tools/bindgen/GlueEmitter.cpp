@@ -41,6 +41,8 @@ std::set<String> LookUpsOf(const GlueExceptions& exceptions, const GlueNatives& 
     uris.insert(natives.sequences.begin(), natives.sequences.end());
     for (const auto& [uri, object] : natives.objects)
         uris.insert(uri);
+    for (const auto& [uri, reader] : natives.readers)
+        uris.insert(uri);
     return uris;
 }
 
@@ -161,6 +163,13 @@ GlueNatives GlueNatives::Parse(const String& text)
                 natives.objects[words[1]] = { words[2], words[3] };
             continue;
         }
+        if (!words.empty() && words[0] == "reader") {
+            if (words.size() != 4)
+                natives.errors.push_back(line + ": expected \"reader <array URI> <C++ type> <header>\"");
+            else
+                natives.readers[words[1]] = { words[2], words[3] };
+            continue;
+        }
         if (!words.empty() && words[0] == "sequence") {
             if (words.size() != 2)
                 natives.errors.push_back(line + ": expected \"sequence <array URI>\"");
@@ -170,8 +179,8 @@ GlueNatives GlueNatives::Parse(const String& text)
         }
         // The enumerations' and type rows' lines belong to the enum writer, which checks them.
         if (!words.empty()
-            && (words[0] == "enum" || words[0] == "types" || words[0] == "abstract" || words[0] == "custom"
-                || words[0] == "unbound"))
+            && (words[0] == "enum" || words[0] == "types" || words[0] == "abstract" || words[0] == "glued"
+                || words[0] == "custom" || words[0] == "unbound"))
             continue;
         if (!words.empty() && words[0] == "late") {
             if (words.size() != 2)
@@ -222,6 +231,8 @@ void GlueEmitter::ResolveNativesHeaders()
         hook.header = ResolvedHeader(hook.header);
     for (auto& [uri, object] : m_natives.objects)
         object.header = ResolvedHeader(object.header);
+    for (auto& [uri, reader] : m_natives.readers)
+        reader.header = ResolvedHeader(reader.header);
 }
 
 bool GlueEmitter::Excluded(const GlueMember& member) const
@@ -318,6 +329,11 @@ std::vector<GlueFile> GlueEmitter::Emit()
     for (const String& uri : m_natives.sequences)
         if (!OwnArrayProperty(uri))
             m_errors.push_back(uri + ": the natives table reads as a sequence a node that is no array property");
+    for (const auto& [uri, reader] : m_natives.readers)
+        if (!OwnArrayProperty(uri) || m_natives.sequences.count(uri))
+            m_errors.push_back(uri
+                + ": the natives table gives a reader to a node that is no array property, or to "
+                  "a sequence");
     for (const auto& [uri, object] : m_natives.objects) {
         if (Named(uri).resolved)
             m_errors.push_back(uri + ": the natives table names the class of a type that has a node of its own");
@@ -787,9 +803,12 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
                 { { "scope", scope }, { "adaptor", setter }, { "where", where }, { "property", property.name } })
             : RenderTemplate(
                 Shape::kOwnerSetter, { { "adaptor", setter }, { "property", property.name }, { "link", linkAdaptor } });
-        const String valueType = m_natives.sequences.count(property.uri)
-            ? RenderTemplate(Shape::kLuaSequence, { { "type", type } })
-            : type;
+        auto reader = m_natives.readers.find(property.uri);
+        const String valueType = reader != m_natives.readers.end() ? reader->second.type
+            : m_natives.sequences.count(property.uri) ? RenderTemplate(Shape::kLuaSequence, { { "type", type } })
+                                                      : type;
+        if (reader != m_natives.readers.end())
+            headers.insert(reader->second.header);
         AddCaller(block, headers,
             setterDeclaration + RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(nameText) } }),
             glue.setter,

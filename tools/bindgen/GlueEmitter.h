@@ -39,6 +39,8 @@ struct GlueExceptions {
 // back link the description flags "parent" needs no line). "through <array URI>" edits the array through its
 // property: a copy from Get_X, handed back to Set_X. "object <type URI> <class> <header>" names the engine class of
 // a type the description names but declares no node for: its values are strong handles of that class.
+// "reader <array URI> <C++ type> <header>" has the array's Lua setter read its value through that type, whose LuaValue
+// specialization the header declares (an array with a refusal text of its own).
 struct GlueNatives {
     struct Owner {
         std::vector<String> headers;
@@ -60,6 +62,8 @@ struct GlueNatives {
     std::map<String, Object> objects;
     // Arrays that scripts must give as sequences: other keys are refused instead of being read in table order.
     std::set<String> sequences;
+    // Arrays whose Lua setter reads through a hand-written value type.
+    std::map<String, Object> readers;
     std::vector<String> errors;
     static GlueNatives Parse(const String& text);
 };

@@ -5,6 +5,7 @@
 #include "API/Game/GameTypeNames.h"
 #include "API/Game/physics/PhysicsForce.h"
 #include "API/Game/scene/RenderEntry.h"
+#include "API/OpenGL/ParticleEffectsHost.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/values/Box.h"
@@ -49,7 +50,7 @@ template <class T, class U> QEN::StrongPtr<T> CastTo(const QEN::StrongPtr<U>& ha
 Root::Box TransformBox(
     const Root::Box& box, const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation);
 
-class Object : public Root::Instance {
+class Object : public Root::Instance, public OpenGL::ParticleHost {
     QEN_OBJECT(Object)
 
 public:
@@ -234,8 +235,8 @@ public:
     Root::Vector3 Velocity;
     Root::Vector3 AngularVelocity;
     QEN::Array<PhysicsForce> Forces;
-    // Handles of particle effects started for this object; effects are not played here, so nothing fills it.
-    QEN::Array<int32_t> EffectInstances;
+    // The particle effects the model drawing started for this object, one record per sprite track.
+    QEN::Array<OpenGL::ParticleEntry> EffectInstances;
     float Time = 0.0f;
     uint32_t PhysicsBody = 0;
     Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
@@ -249,6 +250,13 @@ public:
     QEN::StrongPtr<Root::Script> Event_CollisionActorStarted, Event_CollisionActorEnded, Event_CollisionStarted,
         Event_CollisionEnded, Event_Created, Event_Ticked, Event_MousePressed, Event_MouseEntered, Event_MouseMoved,
         Event_MouseLeft, Event_MouseReleased;
+
+    // What the model drawing of particle effects asks of the object it draws for: its records, its scene, and the
+    // manager slot, which only scenes and views have (the others answer an empty one).
+    QEN::Array<OpenGL::ParticleEntry>& ParticleEntries() override { return EffectInstances; }
+    OpenGL::ParticleHost* ParticleScene() override;
+    std::shared_ptr<OpenGL::ParticleEffects::Manager>& ParticleManager() override;
+    std::function<OpenGL::ParticleHost*()> ParticleWeak() override;
 
 protected:
     Object() = default;

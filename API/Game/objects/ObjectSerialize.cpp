@@ -38,42 +38,31 @@ void ThroughAccessors(QEN::Serial* serial, const char* name, Get get, Set set, c
 
 constexpr size_t kMaximumLights = 20;
 
-// The lights last published and the renderer they went to: consecutive objects of one scene leave the defines alone.
-struct PublishedLights {
-    QEN::WeakPtr<OpenGL::Renderer> renderer;
-    QEN::Array<QEN::WeakPtr<Object>> lights;
-};
-
-PublishedLights& LastPublished()
-{
-    static PublishedLights published;
-    return published;
-}
-
 // Publishes the first lights of the scene's frame list to the renderer's light slots and the GFX_* defines, unless
-// the renderer already holds exactly these lights.
+// the renderer's current light list holds exactly these lights. The scene's draw empties that list, and its end
+// turns the lights off for what draws after it, so its first object publishes them again.
 void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
 {
-    // A scene without lights, after one: nothing to gather or compare (the draw asks this per object).
-    if (!scene || scene->RenderLights.empty()) {
-        const PublishedLights& last = LastPublished();
-        if (last.lights.empty() && last.renderer.PtrIfAlive() == &renderer)
-            return;
-    }
+    // A scene without lights, after another object of it: nothing to gather or compare (the draw asks this per
+    // object).
+    if ((!scene || scene->RenderLights.empty()) && renderer.CurrentLightList.empty())
+        return;
     QEN::Array<const SceneLight*> lights;
-    QEN::Array<QEN::WeakPtr<Object>> identities;
+    QEN::Array<const void*> identities;
+    int32_t sceneLights = 0;
     if (scene) {
         for (const SceneLight& entry : scene->RenderLights) {
+            const void* light = entry.light.PtrIfAlive();
+            if (!light)
+                continue;
+            ++sceneLights;
             if (lights.size() == kMaximumLights)
-                break;
-            if (!entry.light.lock())
                 continue;
             lights.push_back(&entry);
-            identities.push_back(entry.light);
+            identities.push_back(light);
         }
     }
-    PublishedLights& last = LastPublished();
-    if (last.renderer.PtrIfAlive() == &renderer && last.lights == identities)
+    if (renderer.CurrentLightList == identities)
         return;
     // The lighting define is set below: what a hologram left unlit is given back first.
     HologramParameters::SettleSwitches();
@@ -84,9 +73,8 @@ void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
             light->Get_OrientationWorld(), light->Get_ScaleWorld().Get_Length(), entry.color, entry.attenuation,
             entry.spotOuter, entry.spotInner, entry.shadowMatrices, entry.shadowTextures);
     }
-    renderer.PublishLights(int32_t(lights.size()));
-    last.renderer = renderer.GetThis();
-    last.lights = identities;
+    renderer.PublishLights(int32_t(lights.size()), sceneLights);
+    renderer.CurrentLightList = identities;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "API/Game/objects/Camera.h"
 #include "API/Game/objects/Object.h"
 #include "API/Game/scene/RenderEntry.h"
+#include "API/OpenGL/ParticleEffects.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/values/ColorHDR.h"
 #include "API/Root/values/Matrix4x4.h"
@@ -59,6 +60,9 @@ public:
     QEN::Engine* GetEngine() const override { return Engine; }
     bool IsFrozen() const override;
     const Scene* AsScene() const override { return this; }
+    // Particle effects: a frozen scene hit-tests them as boxes; they play in the scene's manager.
+    bool ParticleFrozen() const override { return Frozen; }
+    std::shared_ptr<OpenGL::ParticleEffects::Manager>& ParticleManager() override { return EffectManager.manager; }
 
     Root::Vector3& Get_Gravity();
     void Set_Gravity(const Root::Vector3& gravity);
@@ -108,6 +112,9 @@ public:
     QEN::Array<QEN::WeakPtr<Object>> PhysicsQueuedCollisionEnds;
     // Exists only for a back-end whose contacts arrive on worker threads; never shared with a copy.
     std::shared_ptr<std::mutex> PhysicsLock;
+    // The particle-effect manager the scene's effects play in, made when its drawing first plays one; a copy of the
+    // scene starts without one.
+    OpenGL::ParticleEffects::ManagerSlot EffectManager;
     Root::ColorHDR AmbientLightColor { 1, 1, 1, 1 };
     int32_t RenderOrderIndex = 0;
     bool RenderDepth = true;

@@ -6,6 +6,7 @@
 #include "API/Game/objects/Camera.h"
 #include "API/Game/objects/Object.h"
 #include "API/Game/scene/RenderEntry.h"
+#include "API/OpenGL/ParticleEffects.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/values/MatrixProjectionInfo.h"
 #include "API/Root/values/Vector2.h"
@@ -73,6 +74,8 @@ public:
     void Set_BoundingBox(const Root::Box& box) override { BoundingBox = box; }
 
     QEN::StrongPtr<Root::Script>& DrawEventHolder(int index);
+    // Effects drawn while the view draws a pass without a scene play in the view's own manager.
+    std::shared_ptr<OpenGL::ParticleEffects::Manager>& ParticleManager() override { return EffectManager.manager; }
 
     bool operator==(const View& other) const;
 
@@ -93,6 +96,8 @@ public:
     QEN::StrongPtr<OpenGL::Surface> ManagedSurface;
     Root::Vector3 CameraSourceOffset;
     QEN::StrongPtr<Root::Script> Event_DrawBefore, Event_DrawBelow, Event_DrawAbove, Event_DrawAfter;
+    // The particle-effect manager of passes without a scene; the view's own, which a copy starts without.
+    OpenGL::ParticleEffects::ManagerSlot EffectManager;
 
 protected:
     View();
@@ -109,6 +114,9 @@ private:
     void SetUpCamera(OpenGL::Renderer& renderer, Camera& camera, Camera* source, bool vr);
     void DrawOverlays(OpenGL::Renderer& renderer, Scene& scene, const QEN::StrongPtr<GUI::RenderContext>& context,
         const Root::Matrix4x4& world);
+    // The particle pass: steps the manager by the canvas's frame time and draws its back and front layers for the
+    // pass's camera, the render window's background copy between them.
+    void DrawEffects(OpenGL::Renderer& renderer, const Camera& camera, OpenGL::ParticleEffects::Manager& manager);
 };
 
 // The draw-list entry of an object for a scene: collection index and the object's render-group slot and sorting.

@@ -3,6 +3,7 @@
 #include "API/Game/view/ViewDraw.h"
 
 #include "API/Root/values/Math.h"
+#include "Base/NumberCast.h"
 
 #include <cmath>
 
@@ -124,7 +125,7 @@ int32_t StepEffectTime(float& time, float interval)
 {
     constexpr float kFrame = 0.016666668f;
     time += interval;
-    const int32_t frames = int32_t(std::floor(double(time) / double(kFrame)));
+    const int32_t frames = QEN::SaturatingCast<int32_t>(std::floor(double(time) / double(kFrame)));
     time -= float(frames) * kFrame;
     return frames;
 }

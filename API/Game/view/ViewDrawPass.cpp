@@ -17,6 +17,7 @@
 #include "API/Root/values/Color.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Engine/ApiBuilder.h"
 #include "OpenGL/OpenGLEnums.gen.h"
 
@@ -40,11 +41,13 @@ struct SavedState {
     QEN::StrongPtr<OpenGL::Surface> surface;
     float minZ = 0, maxZ = 0;
     bool depth = false;
+    // The view that was being drawn: a view drawn inside another gives it back.
+    void* currentView = nullptr;
 };
 
 uint8_t Channel(float value)
 {
-    return uint8_t(std::clamp(value * 255.0f, 0.0f, 255.0f));
+    return QEN::SaturatingCast<uint8_t>(value * 255.0f);
 }
 
 void ClearColorBuffer(const Root::Color& color)
@@ -110,7 +113,7 @@ bool View::BindRenderImage(
     QEN::StrongPtr<Root::Image> image = RenderImage.lock();
     QEN::StrongPtr<Root::APINode> textureType = Root::NodeOf(OpenGL::RFTexture::sType);
     QEN::StrongPtr<OpenGL::RFTexture> texture = image->FindFormatAs<OpenGL::RFTexture>();
-    const int32_t width = int32_t(size.X), height = int32_t(size.Y);
+    const int32_t width = QEN::SaturatingCast<int32_t>(size.X), height = QEN::SaturatingCast<int32_t>(size.Y);
     RenderImageState state;
     state.imageWidth = image->Width;
     state.imageHeight = image->Height;
@@ -173,7 +176,7 @@ void View::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
     const bool vr = renderer->CurrentVREnabled;
     SavedState saved { renderer->Viewport, renderer->CurrentRenderViewport, renderer->CurrentCanvasSize,
         renderer->MatrixWorld, renderer->MatrixView, renderer->MatrixProjection, renderer->CurrentSurface.lock(),
-        renderer->ViewportMinZ, renderer->ViewportMaxZ, depthAtEntry };
+        renderer->ViewportMinZ, renderer->ViewportMaxZ, depthAtEntry, renderer->CurrentView };
     // A projection that flips an axis gives a negative size: that draws to the canvas, like a zero one.
     if (RenderImage.lock() && size.X > 0 && size.Y > 0) {
         if (!BindRenderImage(*renderer, context, size)) {
@@ -187,6 +190,7 @@ void View::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
     renderer->ViewportMinZ = 1.0f;
     renderer->ViewportMaxZ = 1024.0f;
     renderer->Set_MatrixWorld(Root::Matrix4x4());
+    renderer->CurrentDrawObject = nullptr;
     const bool frozen = IsFrozen();
     if (!frozen)
         Raise(*this, kBefore, context);
@@ -266,7 +270,15 @@ void View::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
             Raise(*this, kBelow, context);
         if (scene)
             scene->Func_Draw(context);
-        // Particle effects are not played: no manager exists, so the particle step has nothing to advance.
+        // The objects drawn are no longer current: what the events draw is drawn for the view.
+        renderer->CurrentDrawObject = nullptr;
+        if (renderer->CurrentPhase == Phase::E_Draw) {
+            // Held: the pass's callbacks may drop the slot's handle.
+            const std::shared_ptr<OpenGL::ParticleEffects::Manager> manager
+                = scene ? scene->EffectManager.manager : EffectManager.manager;
+            if (manager)
+                DrawEffects(*renderer, *camera, *manager);
+        }
         if (focused) {
             if (DrawEventHolder(kAbove))
                 renderer->Set_MatrixWorld(Root::Matrix4x4());
@@ -289,6 +301,7 @@ void View::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
     renderer->Set_Viewport(saved.viewport);
     renderer->Set_CurrentSurface(saved.surface);
     renderer->CurrentDrawObject = nullptr;
+    renderer->CurrentView = saved.currentView;
     if (saved.depth)
         OpenGL::Func_Enable(kDepthTest);
 }

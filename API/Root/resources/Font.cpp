@@ -3,6 +3,7 @@
 
 #include "API/Root/resources/TypedResourceInternal.h"
 #include "API/Root/system/SystemInfo.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 
 namespace Root {
@@ -47,7 +48,8 @@ Font::FormatReference Font::Get_RFFreeTypeFont()
 
 int32_t Font::Get_SizeDpi() const
 {
-    return int32_t(SystemInfo::Func_ScaleDpi(float(Parameters.Size)));
+    // A size near the int limit scales past it: the product saturates.
+    return QEN::SaturatingCast<int32_t>(SystemInfo::Func_ScaleDpi(float(Parameters.Size)));
 }
 
 void Font::Serialize(QEN::Serial* serial)

@@ -250,6 +250,11 @@ void SetLinked(QEN::Array<E>& array, int32_t index, const E& value, const QEN::W
 // graph (script, clone, store, transcription) would follow forever. Also gives the levels of node's subtree.
 bool ReachesNode(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holder, int32_t& height)
 {
+    // A node that holds nothing, as most nodes a graph is built from, is its whole subtree: no walk is needed.
+    if (node && node->Nodes.empty()) {
+        height = node.Ptr() == holder ? 0 : 1;
+        return node.Ptr() == holder;
+    }
     std::vector<std::pair<const ScriptNode*, int32_t>> pending { { node.Ptr(), 1 } };
     std::unordered_set<const ScriptNode*> seen;
     height = 0;
@@ -275,11 +280,14 @@ bool RefusesLoop(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holde
         QEN::LogError("A script node cannot hold itself or a node that holds it.");
         return true;
     }
+    // The levels above the holder, counted only as far as the bound needs; the climb takes no handles, as nothing
+    // can release the nodes while it runs.
+    const int32_t room = ScriptNode::MaxNesting - height;
     int32_t depth = 0;
-    for (QEN::StrongPtr<ScriptNode> above = holder->Parent.lock(); above && depth <= ScriptNode::MaxNesting;
-         above = above->Parent.lock())
+    for (const ScriptNode* above = holder->Parent.PtrIfAlive(); above && depth <= room;
+         above = above->Parent.PtrIfAlive())
         ++depth;
-    if (depth + height > ScriptNode::MaxNesting) {
+    if (depth > room) {
         QEN::LogError("A script node cannot hold nodes nested more than " + std::to_string(ScriptNode::MaxNesting)
             + " levels deep.");
         return true;

@@ -10,6 +10,7 @@
 #include "API/Root/tree/APINode.h"
 #include "API/Root/tree/APINodeInternal.h"
 #include "API/Root/values/Color.h"
+#include "Base/NumberCast.h"
 #include "Base/StringUtil.h"
 
 #include <cmath>
@@ -62,12 +63,10 @@ String Braced(std::initializer_list<int> components)
     return text + "}";
 }
 
-// The low eight bits of the number's integer part.
+// The low eight bits of the number's integer part; a number past the int range counts as the nearest limit, NaN as 0.
 uint8_t ColorByte(double number)
 {
-    if (!std::isfinite(number) || std::fabs(number) >= 2147483648.0)
-        return 0;
-    return uint8_t(int64_t(number) & 0xFF);
+    return uint8_t(QEN::SaturatingCast<int32_t>(number) & 0xFF);
 }
 
 StylesheetValue HexColor(const String& digits)
@@ -131,8 +130,7 @@ StylesheetValue FontValue(const Value& function)
                 parameters.Family = word;
         } else if (argument.kind == ValueKind::Number
             || (argument.kind == ValueKind::Dimension && QEN::ToLowerCase(argument.unit) == "px")) {
-            if (std::isfinite(argument.number) && std::fabs(argument.number) < 2147483648.0)
-                parameters.Size = int32_t(argument.number);
+            parameters.Size = QEN::SaturatingCast<int32_t>(argument.number);
         }
     }
     result.Value = Variant(QEN::StrongPtr<QEN::Abstract>(parameters.Get_Font()));

@@ -14,6 +14,7 @@
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
 #include "Engine/ScriptContext.h"
+#include "Engine/ScriptRunner.h"
 #include "Platform/System.h"
 
 namespace Root {
@@ -113,6 +114,26 @@ bool DelayCountdown(QEN::Array<float>& delays, int32_t line, double durationSeco
     return false;
 }
 
+namespace {
+
+// One countdown per line, kept with the run: true while the wait goes on.
+bool CountDown(QEN::ScriptContext& context, double seconds)
+{
+    Variant& delays = context.Local("_Delays");
+    if (!delays.Get_IsArray())
+        delays = Variant(QEN::Array<float>());
+    return DelayCountdown(
+        delays.ValueArray<float>(), context.mLine, seconds, static_cast<float>(SystemInfo::TickInterval));
+}
+
+// A countdown under way takes no new duration.
+bool CountDownAgain(QEN::ScriptContext& context)
+{
+    return CountDown(context, 0.0);
+}
+
+} // namespace
+
 void Func_Delay(const Time& duration)
 {
     if (!QEN::gEngine)
@@ -120,13 +141,11 @@ void Func_Delay(const Time& duration)
     QEN::ScriptContext* context = QEN::gEngine->mContext;
     if (!context)
         QEN::FailAssertion("gEngine->mContext");
-    // One countdown per line, kept with the run: the line runs again on every resume until it is over.
-    Variant& delays = context->Local("_Delays");
-    if (!delays.Get_IsArray())
-        delays = Variant(QEN::Array<float>());
-    if (DelayCountdown(delays.ValueArray<float>(), context->mLine, duration.Get_TotalSeconds(),
-            static_cast<float>(SystemInfo::TickInterval)))
+    // In a plain row the line runs again on every resume until the wait is over; a gathered chunk waits here.
+    if (CountDown(*context, duration.Get_TotalSeconds())) {
         context->mPause = true;
+        QEN::LuaSuspendForWait(*context, &CountDownAgain);
+    }
 }
 
 } // namespace Root

@@ -438,6 +438,13 @@ public:
         return Children;
     }
     void Set_Children(const QEN::Array<QEN::StrongPtr<APINode>>& children);
+    // The element operations of Children: each checks only the child it stores and links that one to this node.
+    // A child that is this node or lies above it is refused with an Error, an empty one raises the null guard.
+    void Func__Add_Children(const QEN::StrongPtr<APINode>& child);
+    void Func__InsertAt_Children(int32_t index, const QEN::StrongPtr<APINode>& child);
+    void Func__Insert_Children(const QEN::StrongPtr<APINode>& existing, const QEN::StrongPtr<APINode>& child);
+    void Func__SetAt_Children(int32_t index, const QEN::StrongPtr<APINode>& child);
+    void Func__SetBackAt_Children(int32_t index, const QEN::StrongPtr<APINode>& child);
     // A parent link that would lead back to this node is refused with an Error: every walk up would go round.
     void Set_Parent(const QEN::WeakPtr<APINode>& parent);
     static void MoveChild(QEN::Array<QEN::StrongPtr<APINode>>& children, int32_t indexSource, int32_t indexDestination);

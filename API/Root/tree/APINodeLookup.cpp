@@ -41,19 +41,28 @@ void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstra
 String APINode::GetURI() const
 {
     // The names from this node up to the first that starts the URI, gathered without recursion; nothing can
-    // release the nodes while this climbs.
+    // release the nodes while this climbs. Parent links that loop (made past the checks that refuse them) end the
+    // climb where a node comes round again (Brent's check), so the text stays as long as the loop.
     std::vector<const String*> names;
     size_t size = 0;
+    const APINode* mark = this;
+    size_t steps = 0;
+    size_t span = 1;
     for (const APINode* node = this;;) {
         names.push_back(&node->Name);
         size += node->Name.size() + 1;
         const APINode* parent = node->Parent.PtrIfAlive();
-        if (!parent || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty()))
+        if (!parent || parent == mark || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty()))
             break;
         // The intrinsic and value types of the Root module go by their bare names.
         if (node->Is(Enum_APINodeType::E_type) && parent->Name == "Root")
             break;
         node = parent;
+        if (++steps == span) {
+            mark = node;
+            span *= 2;
+            steps = 0;
+        }
     }
     String uri;
     uri.reserve(size);

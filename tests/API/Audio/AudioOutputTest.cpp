@@ -71,9 +71,9 @@ TEST_F(AudioOutput, IsSilentBeforePlayAndFollowsTheVolume)
     QEN::StrongPtr<Root::Audio> audio = MakeAudio(MakeClip("tone.wav", "sine 440"));
     ASSERT_TRUE(FormatOf(audio));
     Wait(0.4);
-    ASSERT_TRUE(Audio::Func_Play(audio, 0.5f, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Play(audio, 0.5f, 1, true, 0, {}, false, 0, 0);
     Wait(0.6);
-    ASSERT_TRUE(Audio::Func_Play(audio, 1.0f, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Play(audio, 1.0f, 1, true, 0, {}, false, 0, 0);
     Wait(0.6);
     const std::vector<Window> windows = Rendered();
     const int onset = FirstLoud(windows, 1e-3);
@@ -92,7 +92,7 @@ TEST_F(AudioOutput, FadesInFromSilenceOverTheFadeTime)
     QEN::StrongPtr<Root::Audio> audio = MakeAudio(MakeClip("tone.wav", "sine 440"));
     ASSERT_TRUE(FormatOf(audio));
     Wait(0.3);
-    ASSERT_TRUE(Audio::Func_Play(audio, 1.0f, 1, true, 1.0f, {}, false, 0, 0));
+    Audio::Func_Play(audio, 1.0f, 1, true, 1.0f, {}, false, 0, 0);
     TickFor(audio, 1.5);
     const std::vector<Window> windows = Rendered();
     const int start = FirstLoud(windows, kSilent);
@@ -127,7 +127,7 @@ TEST_F(AudioOutput, PausesAndStopsAlongAFadeAndThenFallsSilent)
     std::vector<double> played;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Stopwatch clock;
-        ASSERT_TRUE(Audio::Func_Play(audios[i], 1.0f, 1, true, 0, {}, false, 0, 0));
+        Audio::Func_Play(audios[i], 1.0f, 1, true, 0, {}, false, 0, 0);
         Wait(0.4);
         played.push_back(clock.Seconds());
         cases[i].operation(audios[i], cases[i].fade, false);
@@ -160,7 +160,7 @@ TEST_F(AudioOutput, ResumeFadesBackToThePausedVolume)
     QEN::StrongPtr<Root::Audio> audio = MakeAudio(MakeClip("tone.wav", "sine 440"));
     ASSERT_TRUE(FormatOf(audio));
     Wait(0.2);
-    ASSERT_TRUE(Audio::Func_Play(audio, 0.6f, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Play(audio, 0.6f, 1, true, 0, {}, false, 0, 0);
     Wait(0.4);
     Audio::Func_Pause(audio, 0, false);
     const Stopwatch clock;
@@ -193,9 +193,9 @@ TEST_F(AudioOutput, SeekStartsWhereTheTimeSaysInBuffersAndStreams)
     ASSERT_TRUE(FormatOf(stream));
     Wait(0.2);
     for (const auto& audio : { buffer, stream }) {
-        ASSERT_TRUE(Audio::Func_Play(audio, 1.0f, 1, false, 0, {}, false, 0, 0));
+        Audio::Func_Play(audio, 1.0f, 1, false, 0, {}, false, 0, 0);
         Audio::Func_Pause(audio, 0, false);
-        ASSERT_TRUE(Audio::Func_Seek(audio, Root::Time::_New3(1.0)));
+        Audio::Func_Seek(audio, Root::Time::_New3(1.0));
         Audio::Func_Resume(audio, 0, false);
         Wait(1.4);
     }
@@ -232,7 +232,7 @@ TEST_F(AudioOutput, PitchScalesTheFrequencyAndLoopRepeats)
     std::vector<double> played;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Stopwatch clock;
-        ASSERT_TRUE(Audio::Func_Play(audios[i], 1.0f, cases[i].pitch, cases[i].loop, 0, {}, false, 0, 0));
+        Audio::Func_Play(audios[i], 1.0f, cases[i].pitch, cases[i].loop, 0, {}, false, 0, 0);
         Wait(0.8);
         played.push_back(clock.Seconds());
         Audio::Func_Stop(audios[i], 0, false);
@@ -276,7 +276,7 @@ TEST_F(AudioOutput, PlacesMonoSoundsAroundTheListener)
     for (size_t i = 0; i < std::size(cases); ++i) {
         Audio::ListenerPosition = cases[i].listener;
         Audio::Func_Tick();
-        ASSERT_TRUE(Audio::Func_Play(audios[i], 1.0f, 1, true, 0, cases[i].position, cases[i].relative, 0, 0));
+        Audio::Func_Play(audios[i], 1.0f, 1, true, 0, cases[i].position, cases[i].relative, 0, 0);
         Wait(0.4);
         Audio::Func_Stop(audios[i], 0, false);
         Wait(0.3);

@@ -25,9 +25,9 @@ using State = Audio::Enum_ResourceAudioSourceState;
 
 namespace {
 
-bool PlayDefault(const QEN::StrongPtr<Root::Audio>& audio)
+void PlayDefault(const QEN::StrongPtr<Root::Audio>& audio)
 {
-    return Audio::Func_Play(audio, 1.0f, 1.0f, true, 0.0f, {}, false, 0.0f, 0.0f);
+    Audio::Func_Play(audio, 1.0f, 1.0f, true, 0.0f, {}, false, 0.0f, 0.0f);
 }
 
 } // namespace
@@ -69,8 +69,8 @@ TEST(AudioPlacement, KeepsTheFormulasAndHandsOnNothingNegativeOrInfinite)
 TEST_F(AudioPlayback, PlaysWithTheRequestedSettingsOnARecordOverTheBuffer)
 {
     QEN::StrongPtr<Root::Audio> audio = MakeAudio(MakeClip("tone.wav", "sine 440"));
-    EXPECT_FALSE(Audio::Func_Play(nullptr, 1, 1, true, 0, {}, false, 0, 0));
-    ASSERT_TRUE(PlayDefault(audio));
+    Audio::Func_Play(nullptr, 1, 1, true, 0, {}, false, 0, 0);
+    PlayDefault(audio);
     QEN::StrongPtr<Audio::RFAudio> format = audio->FindFormatAs<Audio::RFAudio>();
     ASSERT_TRUE(format);
     ASSERT_EQ(format->Sources.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(AudioPlayback, PlaysWithTheRequestedSettingsOnARecordOverTheBuffer)
     EXPECT_EQ(format->Sources[0].State, State::E_Play);
 
     // Everything the request names reaches the same record.
-    ASSERT_TRUE(Audio::Func_Play(audio, 0.5f, 2.0f, false, 2.0f, { 1, 2, 3 }, true, 10.0f, 0.0f));
+    Audio::Func_Play(audio, 0.5f, 2.0f, false, 2.0f, { 1, 2, 3 }, true, 10.0f, 0.0f);
     ASSERT_EQ(format->Sources.size(), 1u);
     EXPECT_EQ(sound->getVolume(), 0.0f) << "a fade-in starts silent";
     EXPECT_EQ(sound->getPitch(), 2.0f);
@@ -114,8 +114,8 @@ TEST_F(AudioPlayback, ReusesRecordsUnlessOverlappingNeedsAnother)
     QEN::StrongPtr<Root::Audio> single = MakeAudio(MakeClip("tone.wav", "sine 440"));
     QEN::StrongPtr<Root::Audio> overlapping = MakeAudio(MakeClip("tone.wav", "sine 440"), false, true);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(PlayDefault(single));
-        ASSERT_TRUE(PlayDefault(overlapping));
+        PlayDefault(single);
+        PlayDefault(overlapping);
     }
     QEN::StrongPtr<Audio::RFAudio> one = single->FindFormatAs<Audio::RFAudio>();
     QEN::StrongPtr<Audio::RFAudio> many = overlapping->FindFormatAs<Audio::RFAudio>();
@@ -124,18 +124,18 @@ TEST_F(AudioPlayback, ReusesRecordsUnlessOverlappingNeedsAnother)
     // A stopped or paused record is taken again before a new one is made.
     Audio::Func_Stop(overlapping, 0, false);
     many->Sources[2].Source->pause();
-    ASSERT_TRUE(PlayDefault(overlapping));
-    ASSERT_TRUE(PlayDefault(overlapping));
+    PlayDefault(overlapping);
+    PlayDefault(overlapping);
     ASSERT_EQ(many->Sources.size(), 3u);
     for (const Audio::ResourceAudioSource& record : many->Sources)
         EXPECT_EQ(record.Source->getStatus(), sf::SoundSource::Playing);
-    ASSERT_TRUE(PlayDefault(overlapping));
+    PlayDefault(overlapping);
     EXPECT_EQ(many->Sources.size(), 4u);
 
     // A format without a decoded buffer plays nothing and says nothing.
     QEN::LogCapture log;
     one->Func_Terminate();
-    EXPECT_TRUE(PlayDefault(single));
+    PlayDefault(single);
     EXPECT_TRUE(one->Sources.empty());
     EXPECT_EQ(log.Count(), 0u) << log.Text();
 }
@@ -149,9 +149,9 @@ TEST_F(AudioPlayback, StreamsThroughTheImportedStreamAndOpensMoreWhenOverlapping
     memory->Overlapping = true;
     QEN::LogCapture log;
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(PlayDefault(stream));
-        ASSERT_TRUE(PlayDefault(overlapping));
-        ASSERT_TRUE(PlayDefault(memory));
+        PlayDefault(stream);
+        PlayDefault(overlapping);
+        PlayDefault(memory);
     }
     EXPECT_EQ(log.Count(), 0u) << log.Text();
     EXPECT_EQ(stream->FindFormatAs<Audio::RFAudio>()->Sources.size(), 1u);
@@ -163,16 +163,16 @@ TEST_F(AudioPlayback, StreamsThroughTheImportedStreamAndOpensMoreWhenOverlapping
     // A playing stream keeps its fade; a stream that cannot be opened again is reported and still recorded.
     format->Sources[0].VolumeTween = Root::Tween(0.2f, 0.4f, 3.0f);
     format->Sources[1].Source->stop();
-    ASSERT_TRUE(Audio::Func_Play(memory, 0.5f, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Play(memory, 0.5f, 1, true, 0, {}, false, 0, 0);
     EXPECT_EQ(format->Sources[0].VolumeTween, Root::Tween(0.2f, 0.4f, 3.0f));
     EXPECT_EQ(format->Sources[1].VolumeTween, Root::Tween(0.0f, 0.5f, 0.0f));
     memory->FindFormatAs<Root::RFMemoryFiles>()->Files[0].Stream.Set_Data("12345");
-    ASSERT_TRUE(PlayDefault(memory));
+    PlayDefault(memory);
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Could not repeatedly load audio from memory of size: 5"))
         << log.Text();
     EXPECT_EQ(format->Sources.size(), 3u);
     overlapping->FindFormatAs<Root::RFFilenames>()->Files[0].Path = "gone.ogg";
-    ASSERT_TRUE(PlayDefault(overlapping));
+    PlayDefault(overlapping);
     EXPECT_TRUE(log.Contains(
         Enum_LogLevel::E_Error, "Could not repeatedly load audio file: " + (Scratch() / "gone.ogg").string()))
         << log.Text();
@@ -206,14 +206,14 @@ TEST_F(AudioPlayback, AStreamOpenedAgainIsCheckedAsTheFirstLoadIs)
     QEN::StrongPtr<Root::Audio> file = MakeAudio(name, true, true);
     QEN::StrongPtr<Root::Audio> memory = MakeMemoryAudio(ReadText(MakeClip("tone.wav", "sine 440")), true);
     memory->Overlapping = true;
-    ASSERT_TRUE(PlayDefault(file));
-    ASSERT_TRUE(PlayDefault(memory));
+    PlayDefault(file);
+    PlayDefault(memory);
     EXPECT_EQ(log.Count(), 0u) << log.Text();
 
     std::ofstream(Scratch() / name, std::ios::binary | std::ios::trunc) << DataBeforeFmt();
     memory->FindFormatAs<Root::RFMemoryFiles>()->Files[0].Stream.Set_Data(DataBeforeFmt());
-    ASSERT_TRUE(PlayDefault(file));
-    ASSERT_TRUE(PlayDefault(memory));
+    PlayDefault(file);
+    PlayDefault(memory);
     EXPECT_TRUE(
         log.Contains(Enum_LogLevel::E_Error, "Could not repeatedly load audio file: " + (Scratch() / name).string()))
         << log.Text();
@@ -236,7 +236,7 @@ TEST_F(AudioPlayback, PausesResumesAndStopsWithAndWithoutFades)
     QEN::StrongPtr<Audio::RFAudio> format;
     auto start = [&](int count) {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(Audio::Func_Play(audio, 0.8f, 1, true, 0, {}, false, 0, 0));
+            Audio::Func_Play(audio, 0.8f, 1, true, 0, {}, false, 0, 0);
         format = audio->FindFormatAs<Audio::RFAudio>();
     };
     start(2);
@@ -288,7 +288,7 @@ TEST_F(AudioPlayback, PausesResumesAndStopsWithAndWithoutFades)
     format->Func_Tick();
     EXPECT_EQ(status(1), sf::SoundSource::Stopped);
     // A later play takes the stopped record again.
-    ASSERT_TRUE(PlayDefault(audio));
+    PlayDefault(audio);
     EXPECT_EQ(format->Sources.size(), 2u);
     EXPECT_EQ(format->Sources[0].State, State::E_Play);
 
@@ -305,16 +305,16 @@ TEST_F(AudioPlayback, SeeksEveryRecordAndReadsTheFirst)
     EXPECT_EQ(Audio::Func_GetSeek(nullptr), Root::Time());
     EXPECT_EQ(Audio::Func_GetSeek(audio), Root::Time()) << "no format yet, and GetSeek converts nothing";
     EXPECT_FALSE(audio->FindFormatAs<Audio::RFAudio>());
-    EXPECT_FALSE(Audio::Func_Seek(nullptr, Root::Time::_New3(1.0)));
+    Audio::Func_Seek(nullptr, Root::Time::_New3(1.0));
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(Audio::Func_Play(audio, 1, 1, false, 0, {}, false, 0, 0));
-    ASSERT_TRUE(PlayDefault(stream));
+        Audio::Func_Play(audio, 1, 1, false, 0, {}, false, 0, 0);
+    PlayDefault(stream);
     Audio::Func_Pause(audio, 0, true);
     Audio::Func_Pause(stream, 0, true);
     EXPECT_EQ(log.Count(), 0u) << log.Text();
 
-    ASSERT_TRUE(Audio::Func_Seek(audio, Root::Time::_New3(1.25)));
-    ASSERT_TRUE(Audio::Func_Seek(stream, Root::Time::_New3(2.5)));
+    Audio::Func_Seek(audio, Root::Time::_New3(1.25));
+    Audio::Func_Seek(stream, Root::Time::_New3(2.5));
     QEN::StrongPtr<Audio::RFAudio> format = audio->FindFormatAs<Audio::RFAudio>();
     for (const Audio::ResourceAudioSource& record : format->Sources)
         EXPECT_EQ(dynamic_cast<sf::Sound*>(record.Source)->getPlayingOffset(), sf::milliseconds(1250));
@@ -332,8 +332,8 @@ TEST_F(AudioPlayback, PluginHooksStopWhatTheirEngineStartedOrEverything)
     QEN::StrongPtr<Root::Audio> first = MakeAudio(MakeClip("tone.wav", "sine 440"), false, true);
     QEN::StrongPtr<Root::Audio> second = MakeAudio(MakeClip("tone.ogg", "sine 440"), true);
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(PlayDefault(first));
-    ASSERT_TRUE(PlayDefault(second));
+        PlayDefault(first);
+    PlayDefault(second);
     QEN::StrongPtr<Audio::RFAudio> a = first->FindFormatAs<Audio::RFAudio>();
     QEN::StrongPtr<Audio::RFAudio> b = second->FindFormatAs<Audio::RFAudio>();
     EXPECT_EQ(a->Sources[0].Engine, QEN::gEngine);
@@ -347,7 +347,7 @@ TEST_F(AudioPlayback, PluginHooksStopWhatTheirEngineStartedOrEverything)
     EXPECT_EQ(b->Sources[0].Source->getStatus(), sf::SoundSource::Stopped);
     EXPECT_EQ(a->Sources[0].State, State::E_Play) << "the hooks leave state and fade alone";
     EXPECT_EQ(a->Sources[0].VolumeTween, tween);
-    ASSERT_TRUE(PlayDefault(second));
+    PlayDefault(second);
     Audio::Func_PluginEnd();
     EXPECT_EQ(a->Sources[1].Source->getStatus(), sf::SoundSource::Stopped);
     EXPECT_EQ(b->Sources[0].Source->getStatus(), sf::SoundSource::Stopped);
@@ -401,8 +401,8 @@ TEST_F(AudioPlaybackWaits, PlaysAndSeeksOnceTheResourceHasLoaded)
     QEN::StrongPtr<Root::Audio> audio = MakeMemoryAudio(ReadText(MakeClip("long.wav", "sine 440", 3.0)));
     audio->Formats[0]->Status = Root::Enum_ResourceFormatStatus::E_Pending;
     QEN::LogCapture log;
-    EXPECT_TRUE(Audio::Func_Play(audio, 1, 1, true, 0, {}, false, 0, 0));
-    EXPECT_TRUE(Audio::Func_Seek(audio, Root::Time::_New3(2.0)));
+    Audio::Func_Play(audio, 1, 1, true, 0, {}, false, 0, 0);
+    Audio::Func_Seek(audio, Root::Time::_New3(2.0));
     ASSERT_EQ(Root::SystemInfo::WaitCallbacks.size(), 2u);
     EXPECT_EQ(Root::SystemInfo::WaitCallbacks[0].ResetFile, "code/api/audio/audio/method_play");
     EXPECT_EQ(Root::SystemInfo::WaitCallbacks[1].ResetFile, "code/api/audio/audio/method_seek");
@@ -435,14 +435,15 @@ TEST_F(AudioPlaybackWaits, PlaysTheResourceAPlaceholderResolvesTo)
     placeholder->UnresolvedDomain = project;
     // Nothing to play yet: the URI names no resource of the domain.
     QEN::LogCapture log;
-    EXPECT_FALSE(Audio::Func_Play(placeholder, 1, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Play(placeholder, 1, 1, true, 0, {}, false, 0, 0);
     EXPECT_EQ(log.Count(), 0u) << log.Text();
+    EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty()) << "nothing waits for a resource that does not exist";
 
     QEN::StrongPtr<Root::Audio> real = MakeMemoryAudio(ReadText(MakeClip("tone.wav", "sine 440")));
     real->Name = "Hit";
     real->FolderPath = "Sounds";
     project->Resources.push_back(real);
-    EXPECT_TRUE(Audio::Func_Play(placeholder, 1, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Play(placeholder, 1, 1, true, 0, {}, false, 0, 0);
     QEN::StrongPtr<Audio::RFAudio> format = real->FindFormatAs<Audio::RFAudio>();
     ASSERT_TRUE(format);
     ASSERT_EQ(format->Sources.size(), 1u);
@@ -452,7 +453,7 @@ TEST_F(AudioPlaybackWaits, PlaysTheResourceAPlaceholderResolvesTo)
     // While the resource found still loads, the wait plays it once it has.
     Audio::Func_Stop(real, 0, true);
     real->Formats[0]->Status = Root::Enum_ResourceFormatStatus::E_Pending;
-    EXPECT_TRUE(Audio::Func_Play(placeholder, 1, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Play(placeholder, 1, 1, true, 0, {}, false, 0, 0);
     ASSERT_EQ(Root::SystemInfo::WaitCallbacks.size(), 1u);
     real->Formats[0]->Status = Root::Enum_ResourceFormatStatus::E_Success;
     Frame();

@@ -288,7 +288,7 @@ TEST_F(RFAudioFixture, CopiesShareTheBufferAndStartWithoutPlayingObjects)
     QEN::StrongPtr<Root::Audio> audio = MakeAudio(MakeClip("import.wav", "sine 440"));
     QEN::StrongPtr<Audio::RFAudio> format = FormatOf(audio);
     ASSERT_TRUE(format);
-    ASSERT_TRUE(Audio::Func_Play(audio, 1, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Play(audio, 1, 1, true, 0, {}, false, 0, 0);
     ASSERT_EQ(format->Sources.size(), 1u);
 
     QEN::StrongPtr<Audio::RFAudio> clone = QEN::StaticCast<Audio::RFAudio>(format->AbstractClone());
@@ -296,7 +296,7 @@ TEST_F(RFAudioFixture, CopiesShareTheBufferAndStartWithoutPlayingObjects)
     EXPECT_TRUE(clone->Sources.empty());
     EXPECT_FALSE(*clone == *format) << "the original holds a playing object";
     QEN::StrongPtr<Audio::RFAudio> target = FormatOf(MakeAudio(MakeClip("other.wav", "sine 880")));
-    ASSERT_TRUE(Audio::Func_Play(m_resources.back(), 1, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Play(m_resources.back(), 1, 1, true, 0, {}, false, 0, 0);
     target->Overwrite(format);
     EXPECT_EQ(target->Buffer, format->Buffer);
     EXPECT_TRUE(target->Sources.empty());
@@ -319,7 +319,7 @@ TEST_F(RFAudioFixture, TickCarriesRunningFadesAndActsWhenTheyEnd)
     QEN::StrongPtr<Audio::RFAudio> format = FormatOf(audio);
     ASSERT_TRUE(format);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(Audio::Func_Play(audio, 0.8f, 1, true, 0, {}, false, 0, 0));
+        Audio::Func_Play(audio, 0.8f, 1, true, 0, {}, false, 0, 0);
     ASSERT_EQ(format->Sources.size(), 3u);
     Audio::Func_Stop(audio, 2.0f, false); // first record fades out over 2 s
     // The second record paused at once, as a pause without fade leaves it.
@@ -373,7 +373,7 @@ TEST_F(RFAudioFixture, MemoryStreamsReadBytesTheFormatKeeps)
     Root::StreamMemory& stream = audio->FindFormatAs<Root::RFMemoryFiles>()->Files[0].Stream;
     stream.Set_Data(std::string(bytes.size(), '\xAA'));
     stream.Set_Data("");
-    ASSERT_TRUE(Audio::Func_Play(audio, 1, 1, false, 0, {}, false, 0, 0));
+    Audio::Func_Play(audio, 1, 1, false, 0, {}, false, 0, 0);
     Wait(0.3);
     EXPECT_EQ(format->Sources[0].Source->getStatus(), sf::SoundSource::Playing);
     EXPECT_GT(Audio::Func_GetSeek(audio).Get_TotalSeconds(), 0.1);
@@ -394,7 +394,7 @@ TEST_F(RFAudioFixture, EachFormatTicksThroughItsOwnTickEntryUntilItIsDestroyed)
     Root::Callback* entry = entryOf(format.Ptr());
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->TickCallInterval, 0.0f);
-    ASSERT_TRUE(Audio::Func_Play(audio, 1, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Play(audio, 1, 1, true, 0, {}, false, 0, 0);
     Audio::Func_Stop(audio, 1.0f, false);
     Root::ValueSettings::SetTickInterval(0.25);
     entry->Func_CallVoid();

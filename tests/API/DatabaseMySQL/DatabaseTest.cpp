@@ -310,6 +310,39 @@ TEST_F(MySQLDatabase, TheServersErrorTextIsLoggedWithEveryValueMasked)
     }
 }
 
+// The server's texts about values that hold a byte it cannot show, that are one letter long, or that are a word of the
+// text itself: the log has the server's words whole and none of the value.
+TEST_F(MySQLDatabase, TheMaskTakesOnlyTheValueWhateverItsBytesOrLength)
+{
+    DatabasePtr database = Connected();
+    Run(*database, "CREATE OR REPLACE TABLE typed (n INT)");
+    const String column = " for column `qen_test`.`typed`.`n` at row 1";
+    const String refused = "Could not execute MySQL query: Incorrect integer value: ****" + column;
+    const struct {
+        String value;
+        String shown; // how the server's own text shows the value
+        std::vector<String> absent; // parts of the value that must not reach the log
+    } cases[] = {
+        { "caf\xe9-pass", "'caf?-pass'", { "caf", "pass" } },
+        { "\xe9t\xe9-secret", "'?t?-secret'", { "secret", "t?" } },
+        { "e", "'e'", { "'e'" } },
+        { "value", "'value'", { "'value'" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        m_log.Clear();
+        EXPECT_FALSE(database->Query("INSERT INTO typed (n) VALUES ('********')", c.value));
+        const std::vector<QEN::LogRecord> entries = m_log.Entries();
+        ASSERT_EQ(entries.size(), 2u) << m_log.Text();
+        EXPECT_EQ(entries[0].message, "SQL: INSERT INTO typed (n) VALUES ('********')");
+        EXPECT_EQ(entries[1].level, Level::E_Warning);
+        EXPECT_EQ(entries[1].message, refused);
+        EXPECT_NE(database->Get_Error().find("value: " + c.shown + " for"), String::npos) << database->Get_Error();
+        for (const String& part : c.absent)
+            EXPECT_FALSE(LogHas(part)) << m_log.Text();
+    }
+}
+
 // A result without rows, asked for one after a later statement failed, logs that statement's error: masked too.
 TEST_F(MySQLDatabase, AResultLogsALaterErrorOfItsDatabaseMasked)
 {

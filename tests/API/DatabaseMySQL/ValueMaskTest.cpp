@@ -64,10 +64,28 @@ TEST(ValueMask, MasksEveryCopyOfTheValueTheServerQuotes)
         // A long run of the value with a tail printed otherwise (another character set): masked to its quote's end.
         { "secret-caf\xc3\xa9-more", "secret-caf\xc3\xa9-more",
             "Incorrect integer value: 'secret-caf\xc3\x83\xc2\xa9-more' for column `n`",
-            "Incorrect integer value: '****' for column `n`" },
+            "Incorrect integer value: **** for column `n`" },
         // A quoted name that merely begins like the value stays.
         { "colossal", "colossal", "Unknown column 'colour' in 'field list'",
             "Unknown column 'colour' in 'field list'" },
+        // A byte the server cannot show as text, early in the value: printed as "?", as "\xE9", or a whole UTF-8
+        // character printed as one "?".
+        { "caf\xe9-pass", "caf\xe9-pass", "Incorrect integer value: 'caf?-pass' for column `n` at row 1",
+            "Incorrect integer value: **** for column `n` at row 1" },
+        { "\xe9-pass", "\xe9-pass", "Incorrect string value: '\\xE9-pass' for column `v` at row 1",
+            "Incorrect string value: **** for column `v` at row 1" },
+        { "caf\xc3\xa9-pass", "caf\xc3\xa9-pass", "Incorrect integer value: 'caf?-pass' for column `n` at row 1",
+            "Incorrect integer value: **** for column `n` at row 1" },
+        // Short values and values that are words of the server's text: only the value's own text goes.
+        { "e", "e", "Incorrect integer value: 'e' for column `qen`.`typed`.`n` at row 1",
+            "Incorrect integer value: **** for column `qen`.`typed`.`n` at row 1" },
+        { "e", "e", "Duplicate entry 'e-e' for key 'PRIMARY'", "Duplicate entry '****-****' for key 'PRIMARY'" },
+        { "e", "e", "Unknown column 'where' in 'field list'", "Unknown column 'where' in 'field list'" },
+        { "value", "value", "Incorrect integer value: 'value' for column `value` at row 1",
+            "Incorrect integer value: **** for column `value` at row 1" },
+        { "for", "for", "Duplicate entry 'for' for key 'k'", "Duplicate entry **** for key 'k'" },
+        // A text that is the value alone (one a statement raised itself) goes whole.
+        { "secret", "secret", "secret", "****" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -17,14 +17,6 @@ using namespace NetTest;
 
 namespace {
 
-std::string Int32(int32_t value)
-{
-    std::string bytes;
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(char((uint32_t(value) >> (8 * i)) & 0xFF));
-    return bytes;
-}
-
 void Feed(ConnectionRaw& connection, const std::string& bytes)
 {
     connection.BufferReceive.Set_Seek(connection.BufferReceive.Get_Size());

@@ -8,8 +8,10 @@
 #include "NetworkingTestSupport.h"
 
 #include <arpa/inet.h>
+#include <fstream>
 #include <map>
 #include <netinet/in.h>
+#include <sstream>
 #include <sys/socket.h>
 
 using Networking::ConnectionRaw;
@@ -22,6 +24,24 @@ namespace {
 Root::StreamMemory Payload(const std::string& bytes)
 {
     return Root::StreamMemory(bytes);
+}
+
+// How many of the kernel's TCP sockets on the local port are in TIME-WAIT (state 06 of /proc/net/tcp).
+int TimeWaitSockets(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const size_t colon = local.find(':');
+        if (colon != std::string::npos && std::stoi(local.substr(colon + 1), nullptr, 16) == port && state == "06")
+            ++count;
+    }
+    return count;
 }
 
 bool HasPrefix(const QEN::LogCapture& log, Enum_LogLevel level, const std::string& prefix)
@@ -237,6 +257,134 @@ TEST(ConnectionRaw, ReportsNamesThatDoNotResolveAndPortsInUse)
     connection->Func_ImportAddress("", 1234);
     EXPECT_FALSE(connection->AddressIP.empty());
     EXPECT_EQ(connection->Port, 1234);
+    // The failed bind was said once; the connection does not listen, and asking it for clients says nothing more.
+    EXPECT_FALSE(connection->Listening);
+    log.Clear();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FALSE(connection->Func_Accept());
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
+// The server closes its side first, so its old connection waits out the close on the port (TIME-WAIT); a new server
+// binds the port at once all the same, while a second listener on a port in use is still refused.
+TEST(ConnectionRaw, AServerStartsAgainOnItsPortAtOnce)
+{
+    const int port = FreePort(SOCK_STREAM);
+    auto host = ConnectionRaw::Func__New();
+    auto client = ConnectionRaw::Func__New();
+    QEN::LogCapture log;
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    ASSERT_TRUE(client->Func_Connect("127.0.0.1", port, Protocol::E_TCP));
+    QEN::StrongPtr<ConnectionRaw> accepted;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            accepted = accepted ? accepted : host->Func_Accept();
+            return accepted && client->StatusSend;
+        },
+        { host.Ptr(), client.Ptr() }));
+    accepted->Func_Close();
+    host->Func_Close();
+    // The client sees the close and closes too, which leaves the server's side waiting.
+    ASSERT_TRUE(TickUntil([&] { return client->GetSocket() == Platform::kNoSocket; }, { client.Ptr() }));
+    EXPECT_TRUE(TickUntil([&] { return TimeWaitSockets(port) == 1; }, {})) << "the old connection waits on the port";
+
+    auto again = ConnectionRaw::Func__New();
+    ASSERT_TRUE(again->Func_Host("127.0.0.1", port, Protocol::E_TCP)) << log.Text();
+    EXPECT_TRUE(again->Listening);
+    auto second = ConnectionRaw::Func__New();
+    EXPECT_FALSE(second->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    EXPECT_TRUE(HasPrefix(log, Enum_LogLevel::E_Warning, "Socket bind on port " + std::to_string(port) + " error: "))
+        << log.Text();
+    // The new server takes clients.
+    auto next = ConnectionRaw::Func__New();
+    ASSERT_TRUE(next->Func_Connect("127.0.0.1", port, Protocol::E_TCP));
+    ASSERT_TRUE(TickUntil([&] { return bool(again->Func_Accept()); }, { next.Ptr() }));
+}
+
+// One connection fills the buffers all connections share with the start of a frame it never finishes; the next read
+// of another connection closes the one that filled them, and the other goes on.
+TEST(ConnectionRaw, TheSharedLimitClosesTheConnectionThatFilledTheBuffers)
+{
+    constexpr int kLimit = 16384;
+    setenv("QEN_NETWORK_BUFFER_LIMIT", std::to_string(kLimit).c_str(), 1);
+    const std::string header = Frame(3, std::string(100000, 'x')).substr(0, 9);
+    PythonPeer flood({ "tcp-stream", Hex(header), std::to_string(kLimit - 9) });
+    auto filling = ConnectionRaw::Func__New();
+    QEN::LogCapture log;
+    ASSERT_TRUE(filling->Func_Connect("127.0.0.1", flood.Port(), Protocol::E_TCP));
+    ASSERT_TRUE(TickUntil([&] { return filling->BufferReceive.Get_Size() == kLimit; }, { filling.Ptr() }))
+        << filling->BufferReceive.Get_Size();
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+
+    PythonPeer quiet({ "tcp-send", Hex(Frame(4, "still here")), "0.01" });
+    auto other = ConnectionRaw::Func__New();
+    ASSERT_TRUE(other->Func_Connect("127.0.0.1", quiet.Port(), Protocol::E_TCP));
+    const bool received = TickUntil([&] { return other->Func_ReceiveMessage(); }, { other.Ptr(), filling.Ptr() }, 10);
+    unsetenv("QEN_NETWORK_BUFFER_LIMIT");
+    ASSERT_TRUE(received) << log.Text();
+    EXPECT_EQ(other->ReceivedMessageData.Get_Data(), "still here");
+    EXPECT_NE(other->GetSocket(), Platform::kNoSocket);
+    EXPECT_EQ(filling->GetSocket(), Platform::kNoSocket);
+    EXPECT_EQ(filling->BufferReceive.Get_Size(), 0) << "what it held is given back";
+    const std::vector<QEN::LogRecord> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u) << log.Text();
+    EXPECT_EQ(entries[0].level, Enum_LogLevel::E_Error);
+    EXPECT_EQ(entries[0].message, "Receive buffers limit reached on 127.0.0.1:" + std::to_string(flood.Port()) + ".");
+}
+
+// A stream that carries frames is refused as soon as a header arrives that no sender makes (here a length of 2 GiB),
+// whole frames before it still being taken; the bytes the peer streams behind it are never read in. A connection
+// whose frames nobody asked for reads what comes.
+TEST(ConnectionRaw, AFrameHeaderPastTheLimitIsRefusedWhenItArrives)
+{
+    const std::string huge = Int32(0x7FFFFFFF) + std::string("\x05", 1) + Int32(0x7FFFFFF6);
+    constexpr int64_t kStreamed = 64 << 20;
+    const struct {
+        const char* name;
+        std::string head;
+        int64_t streamed;
+        bool marked; // frames expected, as the RPC connection marks its channels
+        bool takes; // the test takes frames, as a script that reads messages
+        int frames; // taken before the refusal; -1: no refusal, everything is read
+    } cases[] = {
+        { "2 GiB prefix on an RPC channel", huge, kStreamed, true, false, 0 },
+        { "2 GiB prefix where frames are taken", huge, kStreamed, false, true, 0 },
+        { "2 GiB prefix behind two frames", Frame(1, "one") + Frame(2, "two") + huge, kStreamed, false, true, 2 },
+        { "bytes nobody reads as frames", "HTTP/1.1 200 OK\r\n", 1 << 20, false, false, -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PythonPeer peer({ "tcp-stream", Hex(c.head), std::to_string(c.streamed) });
+        auto connection = ConnectionRaw::Func__New();
+        if (c.marked)
+            connection->ExpectFrames();
+        // A script asks for messages in every frame, from before the first bytes come.
+        if (c.takes)
+            EXPECT_FALSE(connection->Func_ReceiveMessage());
+        QEN::LogCapture log;
+        ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
+        const int64_t whole = int64_t(c.head.size()) + c.streamed;
+        int taken = 0;
+        ASSERT_TRUE(TickUntil(
+            [&] {
+                while (c.takes && connection->Func_ReceiveMessage())
+                    ++taken;
+                return connection->GetSocket() == Platform::kNoSocket || connection->TotalBytesReceived == whole;
+            },
+            { connection.Ptr() }, 30));
+        const std::string refusal = "Invalid message frame from 127.0.0.1:" + std::to_string(peer.Port()) + ".";
+        if (c.frames < 0) {
+            EXPECT_EQ(connection->TotalBytesReceived, whole);
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+            continue;
+        }
+        EXPECT_EQ(taken, c.frames);
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, refusal)) << log.Text();
+        EXPECT_EQ(connection->GetSocket(), Platform::kNoSocket);
+        EXPECT_EQ(connection->BufferReceive.Get_Size(), 0);
+        // What one read takes from the socket at most: far below what the peer streamed.
+        EXPECT_LT(connection->TotalBytesReceived, 16 << 20);
+    }
 }
 
 TEST(ConnectionRaw, HostedUdpReceivesAndDropsEmptyDatagrams)
@@ -333,4 +481,44 @@ TEST(ConnectionRaw, VerboseLoggingTellsEachStep)
              { Enum_LogLevel::E_Verbose, "Remote socket disconnected." },
              { Enum_LogLevel::E_Debug, "Closing connection: " + endpoint } })
         EXPECT_TRUE(log.Contains(level, text)) << text << "\n" << log.Text();
+}
+
+// Once a client of a server has had its frames taken, the clients the server accepts later are checked from their
+// first byte, before a script has asked them for anything.
+TEST(ConnectionRaw, AServerWhoseClientTakesFramesChecksTheNextClientsFromTheStart)
+{
+    const int port = FreePort(SOCK_STREAM);
+    auto host = ConnectionRaw::Func__New();
+    QEN::LogCapture log;
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    auto first = ConnectionRaw::Func__New();
+    ASSERT_TRUE(first->Func_Connect("127.0.0.1", port, Protocol::E_TCP));
+    QEN::StrongPtr<ConnectionRaw> accepted;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            accepted = host->Func_Accept();
+            return bool(accepted);
+        },
+        { first.Ptr() }));
+    EXPECT_FALSE(accepted->Func_ReceiveMessage());
+
+    auto second = ConnectionRaw::Func__New();
+    ASSERT_TRUE(second->Func_Connect("127.0.0.1", port, Protocol::E_TCP));
+    const std::string huge = Int32(0x7FFFFFFF) + std::string("\x05", 1) + Int32(0x7FFFFFF6);
+    second->Func_SendString(huge + std::string(32 << 20, '\0'), {});
+    QEN::StrongPtr<ConnectionRaw> later;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            second->Func_Tick();
+            if (!later)
+                later = host->Func_Accept();
+            if (later)
+                later->Func_Tick();
+            return later && later->GetSocket() == Platform::kNoSocket;
+        },
+        {}, 20));
+    EXPECT_TRUE(log.Contains(
+        Enum_LogLevel::E_Warning, "Invalid message frame from 127.0.0.1:" + std::to_string(later->Port) + "."))
+        << log.Text();
+    EXPECT_LT(later->TotalBytesReceived, 16 << 20);
 }

@@ -67,6 +67,15 @@ inline std::string Hex(const std::string& bytes)
     return text;
 }
 
+// A 32-bit integer as the frames write it, little-endian.
+inline std::string Int32(int32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(char((uint32_t(value) >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
 // The frame of a message as a well-formed sender writes it.
 inline std::string Frame(uint8_t id, const std::string& payload)
 {

@@ -9,6 +9,8 @@ Modes:
   tcp-reset              accepts one client and closes with a reset
   tcp-send HEX DELAY     accepts one client and sends the bytes, one at a time with DELAY seconds between them
                          when DELAY is above 0, else in one write; then waits for the client to close
+  tcp-stream HEX COUNT   accepts one client, sends the bytes, then COUNT zero bytes in pieces as fast as the client
+                         takes them (until it closes), then waits for the client to close
   udp-send PORT HEX...   sends each HEX as one datagram to 127.0.0.1:PORT
   tls-sink CERT KEY DELAY
                          accepts one TLS client, reads nothing for DELAY seconds, then reads until the client
@@ -88,6 +90,19 @@ def main():
                 time.sleep(delay)
         else:
             client.sendall(data)
+        drain(client)
+    elif mode == "tcp-stream":
+        data = bytes.fromhex(sys.argv[2])
+        left = int(sys.argv[3])
+        _, client = tcp_server()
+        piece = bytes(65536)
+        try:
+            client.sendall(data)
+            while left > 0:
+                client.sendall(piece[:min(left, len(piece))])
+                left -= len(piece)
+        except OSError:
+            pass
         drain(client)
     elif mode == "udp-send":
         sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)

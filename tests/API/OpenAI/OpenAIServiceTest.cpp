@@ -121,7 +121,7 @@ protected:
         Root::SystemInfo::GetTicks().clear();
         Root::SystemInfo::WaitCallbacks.clear();
         m_stub.reset();
-        for (const char* name : { "QEN_OPENAI_HOST", "QEN_OPENAI_PORT", "QEN_OPENAI_CA_FILE" })
+        for (const char* name : { "QEN_OPENAI_HOST", "QEN_OPENAI_PORT", "QEN_OPENAI_CA_FILE", "QEN_OPENAI_TIMEOUT" })
             unsetenv(name);
         std::filesystem::remove_all(m_folder);
         Root::ResourceFormat::ResourceFormats.clear();
@@ -540,34 +540,61 @@ TEST_F(OpenAIService, ARefusedRequestIsReadyAtOnce)
     EXPECT_EQ(m_log.Text().find("sk-broken"), String::npos) << m_log.Text();
 }
 
-// No time-out: a request the service holds stays in flight and its result waiting, frame after frame.
-TEST_F(OpenAIService, AReplyThatNeverComesLeavesTheResultWaiting)
+// A request without a whole reply within the time-out is ready with the time-out's text; a reply that comes later is
+// read by the connection and dropped, and a request still queued behind the silent one never goes out.
+TEST_F(OpenAIService, AReplyThatNeverComesTimesOut)
 {
     StartStub({ { "/v1/chat/completions", "\"silent\"" } });
-    QEN::StrongPtr<OpenAI::AIResult> result = OpenAI::RequestChatCompletions(0, OpenAI::AICompletionOptions(), {});
-    ASSERT_TRUE(Pump([&] { return Received().size() == 1u; })) << m_log.Text();
-    for (int frame = 0; frame < 200; ++frame)
-        QEN::RunFrameTick();
-    EXPECT_FALSE(result->Ready);
-    EXPECT_EQ(result->Error, "");
+    setenv("QEN_OPENAI_TIMEOUT", "1", 1);
+    QEN::StrongPtr<OpenAI::AIResult> first = OpenAI::RequestChatCompletions(0, OpenAI::AICompletionOptions(), {});
+    QEN::StrongPtr<OpenAI::AIResult> queued = OpenAI::RequestChatCompletions(0, OpenAI::AICompletionOptions(), {});
+    ASSERT_TRUE(Pump([&] { return first->Ready && queued->Ready; }, 10)) << m_log.Text();
+    for (const QEN::StrongPtr<OpenAI::AIResult>& result : { first, queued }) {
+        EXPECT_EQ(result->Error, "No reply from the OpenAI service within 1 seconds.");
+        EXPECT_TRUE(result->Outputs.empty());
+    }
+    // The first is still in flight on the connection; the second was taken off before it went out.
     QEN::StrongPtr<Networking::ConnectionHTTP> connection = OpenAI::SharedConnection();
     ASSERT_TRUE(connection);
     ASSERT_EQ(connection->Requests.size(), 1u);
     EXPECT_TRUE(connection->Requests[0]->Sent);
+    Pump([] { return false; }, 1);
     EXPECT_EQ(Received().size(), 1u);
+    EXPECT_EQ(m_log.Text().find("[Error]"), String::npos) << m_log.Text();
 }
 
-TEST_F(OpenAIService, AnUntrustedServerGetsNothingAndTheRequestWaits)
+TEST_F(OpenAIService, AReplyAfterTheTimeOutIsDropped)
+{
+    StartStub({ { "/v1/chat/completions", "{\"body\": " + JsonQuoted(kChatReply) + ", \"delay\": 3}" } });
+    setenv("QEN_OPENAI_TIMEOUT", "1", 1);
+    QEN::StrongPtr<OpenAI::AIResult> result = OpenAI::RequestChatCompletions(0, OpenAI::AICompletionOptions(), {});
+    ASSERT_TRUE(Pump([&] { return result->Ready; }, 10)) << m_log.Text();
+    EXPECT_EQ(result->Error, "No reply from the OpenAI service within 1 seconds.");
+    QEN::StrongPtr<Networking::ConnectionHTTP> connection = OpenAI::SharedConnection();
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(Pump([&] { return connection->Requests.empty(); }, 10)) << "the late reply is read";
+    EXPECT_EQ(result->Error, "No reply from the OpenAI service within 1 seconds.");
+    EXPECT_TRUE(result->Outputs.empty());
+    // The connection serves the next request as usual.
+    setenv("QEN_OPENAI_TIMEOUT", "20", 1);
+    QEN::StrongPtr<OpenAI::AIResult> next = OpenAI::RequestChatCompletions(0, OpenAI::AICompletionOptions(), {});
+    ASSERT_TRUE(Pump([&] { return next->Ready; })) << m_log.Text();
+    EXPECT_EQ(next->Error, "");
+    EXPECT_FALSE(next->Outputs.empty());
+    EXPECT_EQ(Received().size(), 2u);
+}
+
+TEST_F(OpenAIService, AnUntrustedServerGetsNothingAndTheRequestTimesOut)
 {
     StartStub({ { "/v1/chat/completions", Reply(kChatReply) } });
     setenv("QEN_OPENAI_CA_FILE", (s_certificates / "localhost.pem").c_str(), 1);
+    setenv("QEN_OPENAI_TIMEOUT", "2", 1);
     OpenAI::AIKeyOpenAI = "sk-never-logged";
     QEN::StrongPtr<OpenAI::AIResult> result = OpenAI::RequestChatCompletions(0, OpenAI::AICompletionOptions(), {});
-    ASSERT_TRUE(Pump([&] { return m_log.Text().find("[Error]") != String::npos; }))
-        << "the TLS failure is logged: " << m_log.Text();
-    EXPECT_FALSE(result->Ready);
-    EXPECT_EQ(result->Error, "");
+    ASSERT_TRUE(Pump([&] { return result->Ready; }, 10)) << m_log.Text();
+    EXPECT_EQ(result->Error, "No reply from the OpenAI service within 2 seconds.");
     EXPECT_TRUE(Received().empty());
+    EXPECT_NE(m_log.Text().find("[Error]"), String::npos) << "the TLS failure is logged: " << m_log.Text();
     EXPECT_EQ(m_log.Text().find("sk-never-logged"), String::npos) << m_log.Text();
 }
 

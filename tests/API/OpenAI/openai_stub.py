@@ -11,7 +11,8 @@ RECORD   a file to which every request is appended as one JSON line: "method", "
 REPLIES  a JSON file: path -> reply. A reply is {"body": text, "status": number, "chunked": bool}, or {"raw": text},
          whose characters (code points below 256) are written as the bytes of the whole response, after which the
          connection stays open until the client closes it; a path absent from the table gets
-         {"error": {"message": "no reply for <path>"}}; the reply "silent" answers nothing.
+         {"error": {"message": "no reply for <path>"}}; the reply "silent" answers nothing. A reply's "delay" (seconds)
+         holds it back that long.
 """
 
 import email.parser
@@ -22,6 +23,7 @@ import json
 import ssl
 import sys
 import threading
+import time
 
 RECORD = sys.argv[3]
 REPLIES = json.load(open(sys.argv[4]))
@@ -79,6 +81,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.rfile.read()
             self.close_connection = True
             return
+        if reply.get("delay"):
+            time.sleep(reply["delay"])
         data = reply["body"].encode()
         self.send_response(reply.get("status", 200))
         self.send_header("Content-Type", "application/json")

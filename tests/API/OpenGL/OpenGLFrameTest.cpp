@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -668,11 +669,28 @@ TEST_F(GLFrameFixture, TheViewportIsPlacedInsideTheRenderViewportFromTheBottom)
         EXPECT_EQ(GLRect(GL_VIEWPORT), c.expected);
         EXPECT_EQ(GLRect(GL_SCISSOR_BOX), c.expected);
     }
+    // Values a script gives that no pixel count holds: NaN is 0 pixels, the rest the nearest limit, and OpenGL takes
+    // them without an error.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 1e30f;
+    const struct {
+        Rect viewport;
+        std::vector<GLint> scissor;
+    } extremes[] = {
+        { Rect(nan, nan, nan, nan), { 0, 0, 0, 0 } },
+        { Rect(0, 0, huge, huge), { 400, INT32_MIN, INT32_MAX, INT32_MAX } },
+        { Rect(huge, 0, 800, 600), { INT32_MAX, 0, 400, 600 } },
+    };
+    for (const auto& c : extremes) {
+        renderer.Set_Viewport(c.viewport);
+        EXPECT_EQ(GLRect(GL_SCISSOR_BOX), c.scissor);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
     // Before any canvas size is known the rectangle is only stored.
     renderer.CurrentCanvasSize = Root::Vector2(0, 600);
     renderer.Set_Viewport(Rect(1, 2, 3, 4));
     EXPECT_EQ(renderer.Viewport, Rect(1, 2, 3, 4));
-    EXPECT_EQ(GLRect(GL_VIEWPORT), cases[2].expected);
+    EXPECT_EQ(GLRect(GL_SCISSOR_BOX), extremes[2].scissor);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

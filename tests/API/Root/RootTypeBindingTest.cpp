@@ -2,6 +2,7 @@
 // creator; a node the tree lacks is reported and passed by, and the types after it are still bound.
 #include "API/Root/RootModule.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamMemory.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
@@ -75,15 +76,63 @@ TEST_F(RootTypeBinding, EveryTypeNodeGetsItsHooks)
         SCOPED_TRACE(name);
         TypeNode node = Type(name);
         ASSERT_TRUE(node);
-        // Value is a flow node kind, which no native class stands behind.
-        if (String(name) == "Value")
-            continue;
         EXPECT_TRUE(node->Get_CopyFunction());
         EXPECT_TRUE(node->Get_EqualFunction());
-        // The stream's serialization is its own, outside the type hooks.
-        if (String(name) != "Stream")
-            EXPECT_TRUE(node->Get_SerializeFunction());
+        EXPECT_TRUE(node->Get_SerializeFunction());
     }
+}
+
+// The classes the glue binds (values, records, static-function classes, streams) are bound by the type registration
+// itself, before any member registration runs, so that a missing node is reported there.
+TEST_F(RootTypeBinding, TheTypeRegistrationBindsTheGluedClassesItself)
+{
+    const char* const glued[] = { "Vector2", "Vector3", "Vector4", "Matrix4x4", "Rect", "RectInt", "Box", "Color",
+        "ColorHDR", "Time", "MapStringVariant", "MapStringBool", "MapStringInt", "MapStringFloat", "MapStringString",
+        "MapStringPointer", "MapStringWeak", "MapSymbolVariant", "MapSymbolInt", "Variant", "DatabaseResult",
+        "Database", "Stream", "StreamMemory", "StreamFile", "StreamVariants", "Callback", "Tween", "Log", "Value",
+        "Filesystem", "Text", "Math", "Cursor", "Structure", "ImageParameters", "EditorToolbarTool", "WaitCallback",
+        "SystemLogOptions", "SystemInfo" };
+    QEN::LogCapture log;
+    Root::RegisterTypes();
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    for (const char* name : glued) {
+        SCOPED_TRACE(name);
+        TypeNode node = Type(name);
+        ASSERT_TRUE(node);
+        EXPECT_TRUE(node->Get_CopyFunction());
+        EXPECT_TRUE(node->Get_EqualFunction());
+        EXPECT_TRUE(node->Get_SerializeFunction());
+        EXPECT_FALSE(node->Get_NewFunction());
+    }
+}
+
+// The abstract types copy nothing and never compare equal, even to themselves; the stream still has its serialize
+// hook, which writes and reads nothing.
+TEST_F(RootTypeBinding, AbstractTypesCopyNothingAndTheStreamStoresNothing)
+{
+    Root::RegisterTypes();
+    Root::RegisterMembers();
+    Root::StreamMemory stream;
+    for (const char* name : { "Stream", "Database", "DatabaseResult", "ResourceFormat" }) {
+        SCOPED_TRACE(name);
+        TypeNode node = Type(name);
+        ASSERT_TRUE(node && node->Get_CopyFunction() && node->Get_EqualFunction());
+        EXPECT_EQ(node->Get_CopyFunction()(nullptr), nullptr);
+        EXPECT_EQ(node->Get_CopyFunction()(&stream), nullptr);
+        EXPECT_FALSE(node->Get_EqualFunction()(&stream, &stream));
+    }
+    TypeNode node = Type("Stream");
+    ASSERT_TRUE(node->Get_SerializeFunction());
+    stream.Func_WriteInt(7);
+    String bytes;
+    QEN::SerialBinaryWrite writer(&bytes);
+    node->Get_SerializeFunction()(&stream, &writer);
+    EXPECT_TRUE(bytes.empty());
+    String stored = "\x01\x02\x03\x04";
+    QEN::SerialBinaryRead reader(&stored);
+    node->Get_SerializeFunction()(&stream, &reader);
+    EXPECT_EQ(reader.GetSeek(), 0);
+    EXPECT_EQ(stream.Get_Size(), 4);
 }
 
 // The classes that only carry functions: a copy is a new empty object, an object equals only itself, and nothing is
@@ -92,7 +141,7 @@ TEST_F(RootTypeBinding, ClassesOfFunctionsOnlyCompareByAddressAndStoreNothing)
 {
     Root::RegisterTypes();
     Root::RegisterMembers();
-    for (const char* name : { "Text", "Math", "Log", "Filesystem", "Structure", "SystemInfo", "Array" }) {
+    for (const char* name : { "Text", "Math", "Log", "Filesystem", "Structure", "SystemInfo", "Array", "Value" }) {
         SCOPED_TRACE(name);
         TypeNode node = Type(name);
         ASSERT_TRUE(node && node->Get_CopyFunction() && node->Get_EqualFunction() && node->Get_SerializeFunction()
@@ -134,6 +183,13 @@ TEST_F(RootTypeBinding, AMissingTypeNodeIsReportedAndTheOthersAreBound)
         { "Resource", 1, "Font" },
         { "ScriptNode", 0, "ScriptEvaluation" },
         { "APINode", 1, "Timer" },
+        // Classes the glue binds: values, static-function classes, streams and the flow value node.
+        { "Vector2", 0, "Vector3" },
+        { "Variant", 0, "Instance" },
+        { "Stream", 0, "StreamMemory" },
+        { "Text", 0, "Math" },
+        { "Value", 0, "Array" },
+        { "SystemInfo", 0, "TestClassesParent" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);

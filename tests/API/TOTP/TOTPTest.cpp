@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -225,9 +227,20 @@ TEST(TOTPModule, UrlsParseBackToTheirTextsWhateverTheyHold)
           "              q['secret'][0].encode('latin-1'), q['issuer'][0].encode('latin-1')]\n"
           "    print(u.scheme, u.netloc, len(label), len(q), len(q['secret']), len(q['issuer']),\n"
           "          repr(u.fragment), ' '.join(v.hex() or '-' for v in values))\n";
-    const String folder = ::testing::TempDir();
-    const String scriptPath = folder + "/totp_url_check.py";
-    const String urlsPath = folder + "/totp_urls.txt";
+    // The script and the URLs go into a folder of this test's own, removed when the test ends.
+    String pattern = ::testing::TempDir() + "/qen-totp-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder(pattern);
+    const struct Cleanup {
+        std::filesystem::path path;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } cleanup { folder };
+    const String scriptPath = (folder / "totp_url_check.py").string();
+    const String urlsPath = (folder / "totp_urls.txt").string();
     FILE* file = std::fopen(scriptPath.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs(script, file);

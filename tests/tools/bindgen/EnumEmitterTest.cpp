@@ -258,6 +258,43 @@ TEST(EnumEmitter, WritesTypeRowsFromTheClasses)
         (std::vector<String> { "Sample.Base: the natives table both binds and leaves unbound a class" }));
 }
 
+// Classes the glue binds get a row through BindGlued in the description's order, records and creatable classes
+// alike; a glued class the module lacks, or one also bound otherwise or left unbound, is an error.
+TEST(EnumEmitter, WritesGluedRowsInTheDescriptionsOrder)
+{
+    EnumModule module;
+    String problem;
+    ASSERT_TRUE(Bindgen::ReadEnumModule("<namespace Name=\"Sample\"><class Name=\"Base\"/><class Name=\"Widget\"/>"
+                                        "<class Name=\"Point\" Flags=\"struct\"/></namespace>",
+        module, problem));
+    std::vector<String> errors;
+    module.types = Bindgen::ParseTypeRowTable("types SampleModule.h\nglued Sample.Point Sample.Base\nglued\n", errors);
+    EXPECT_EQ(errors, (std::vector<String> { "glued: expected \"glued <class URI>...\"" }));
+    const String index = "Sample API/Sample/SampleModule.h\nSample API/Sample/Base.h\nSample API/Sample/Widget.h\n"
+                         "Sample API/Sample/Point.h\n";
+    EnumEmitter emitter(module, "Sample.xml", Bindgen::HeaderIndex::Parse(index));
+    const std::vector<Bindgen::EnumFile> files = emitter.Emit();
+    ASSERT_TRUE(emitter.Errors().empty()) << emitter.Errors().front();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_TRUE(HasPart(files[2].text,
+        "const TypeRow kTypeRows[] = {\n    { \"Sample.Base\", &BindGlued<Base> },\n"
+        "    { \"Sample.Widget\", &BindCreatable<Widget> },\n"
+        "    { \"Sample.Point\", &BindGlued<Point> },\n};\n"))
+        << files[2].text;
+
+    module.types = Bindgen::ParseTypeRowTable(
+        "types SampleModule.h\nglued Sample.Base Sample.Widget Sample.Point Sample.Lost\ncustom Sample.Base\n"
+        "abstract Sample.Widget\nunbound Sample.Point\n",
+        errors);
+    EnumEmitter wrong(module, "Sample.xml", Bindgen::HeaderIndex::Parse(index));
+    wrong.Emit();
+    EXPECT_EQ(wrong.Errors(),
+        (std::vector<String> { "Sample.Lost: the natives table binds through the glue a class the module does not have",
+            "Sample.Base: the natives table binds a class both through the glue and otherwise",
+            "Sample.Widget: the natives table binds a class both through the glue and otherwise",
+            "Sample.Point: the natives table both binds and leaves unbound a class" }));
+}
+
 // The memory stream lives in Base, below the generated headers, so Base keeps its flags' one table; it must name what
 // the description names.
 TEST(EnumEmitter, BaseKeepsTheDescriptionsStreamFlagNames)

@@ -137,6 +137,29 @@ TEST_F(GlueGameShapes, SequenceArraysAreReadByIndex)
     EXPECT_EQ(restored, plain);
 }
 
+// An array with a reader of its own: its Lua setter reads through the reader's type, and the class's glue includes
+// the reader's header; nothing else changes.
+TEST_F(GlueGameShapes, ArraysWithAReaderAreReadThroughIt)
+{
+    const String plain = Emit().at("Board.gen.cpp");
+    QEN::gAPI.reset();
+    const String read = Emit("reader GlueGame.Board.Bytes GlueGame::ByteList GlueGameModule.h\n").at("Board.gen.cpp");
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const String setter = "QEN::Glue::LuaSetter<GlueGame::Board, Setter";
+    const size_t at = read.find(setter);
+    ASSERT_NE(at, String::npos) << read;
+    EXPECT_TRUE(HasText(read, "#include \"API/GlueGame/GlueGameModule.h\"")) << read;
+    EXPECT_TRUE(HasText(read, ", true, GlueGame::ByteList>()")) << read;
+    EXPECT_FALSE(HasText(plain, "GlueGame::ByteList"));
+    String restored = read;
+    const String reader = "GlueGame::ByteList>()";
+    restored.replace(restored.find(reader), reader.size(), "QEN::Array<uint8_t>>()");
+    const String include = "#include \"API/GlueGame/GlueGameModule.h\"\n";
+    if (!HasText(plain, include))
+        restored.erase(restored.find(include), include.size());
+    EXPECT_EQ(restored, plain);
+}
+
 TEST_F(GlueGameShapes, NativesLinesThatNameNoArrayAreRefused)
 {
     const struct {
@@ -155,6 +178,11 @@ TEST_F(GlueGameShapes, NativesLinesThatNameNoArrayAreRefused)
             "GlueGame.Board.Enabled: the natives table reads as a sequence a node that is no array property" },
         { "sequence GlueGame.Board.Bytes Items\n",
             "sequence GlueGame.Board.Bytes Items: expected \"sequence <array URI>\"" },
+        { "reader GlueGame.Board.Enabled GlueGame::Flags GlueGameModule.h\n",
+            "GlueGame.Board.Enabled: the natives table gives a reader to a node that is no array property, or to a "
+            "sequence" },
+        { "reader GlueGame.Board.Bytes GlueGame::ByteList\n",
+            "reader GlueGame.Board.Bytes GlueGame::ByteList: expected \"reader <array URI> <C++ type> <header>\"" },
     };
     for (const auto& entry : cases) {
         Emit(entry.line);

@@ -483,7 +483,7 @@ TEST_F(GameObject, MovesWithinOneSceneLeaveThePhysicsAlone)
     scene->Func__Add_Children(b);
     a->Func__Add_Children(c);
     physics->calls.clear();
-    c->EffectInstances.push_back(7);
+    c->EffectInstances.push_back(OpenGL::ParticleEntry { 7 });
     b->Func__Add_Children(c);
     EXPECT_TRUE(a->Children.empty());
     EXPECT_EQ(c->Parent.lock(), b);
@@ -1069,9 +1069,16 @@ TEST_F(DrawHooks, DrawPrePublishesAtMostTwentyLightsOnce)
         entry.style = 1;
         scene->RenderLights.push_back(entry);
     }
+    QEN::LogCapture log;
     drawn->Func_DrawPre(nullptr);
     EXPECT_EQ(renderer->CurrentDrawObject, drawn.Ptr());
-    EXPECT_EQ(Define(*renderer, OpenGL::ShaderDefine::LightCount).Get_Int(), 20);
+    // Twenty reach the light slots; a program's light arrays take sixteen, so the first sixteen light and the rest
+    // of the scene's lights are named once.
+    EXPECT_EQ(Define(*renderer, OpenGL::ShaderDefine::LightCount).Get_Int(), 16);
+    EXPECT_TRUE(log.Contains(
+        Root::Enum_LogLevel::E_Warning, "Only the first 16 lights light a drawing: 9 of 25 lights left out."))
+        << log.Text();
+    EXPECT_EQ(log.Count(), 1u);
     EXPECT_FALSE(Define(*renderer, OpenGL::ShaderDefine::NoLight).Get_Bool());
     const auto position = [&](int slot) {
         return renderer->GlobalShaderUniforms.Get(QEN::InternString("lights_pos[" + std::to_string(slot) + "]").index);
@@ -1088,7 +1095,8 @@ TEST_F(DrawHooks, DrawPrePublishesAtMostTwentyLightsOnce)
     EXPECT_TRUE(renderer->GlobalShaderDefinesChanged);
     EXPECT_TRUE(Define(*renderer, OpenGL::ShaderDefine::NoLight).Get_Bool());
     EXPECT_FALSE(Define(*renderer, OpenGL::ShaderDefine::ShadowMap).Get_Bool());
-    EXPECT_EQ(Define(*renderer, OpenGL::ShaderDefine::LightCount).Get_Int(), 20);
+    EXPECT_EQ(Define(*renderer, OpenGL::ShaderDefine::LightCount).Get_Int(), 16);
+    EXPECT_EQ(log.Count(), 1u);
     // Outside the Draw phase nothing is published.
     renderer->GlobalShaderDefinesChanged = false;
     renderer->CurrentPhase = OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap;

@@ -167,6 +167,7 @@ struct DrawState {
 Root::Matrix4x4 LitAndPlaced(OpenGL::Renderer& renderer)
 {
     renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(false));
+    renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::LightCount), Root::Variant(int32_t(1)));
     renderer.GlobalShaderUniforms.Set(
         OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.25f, 0.25f, 0.25f, 1 }));
     return Root::Matrix4x4::CreateTransformation(
@@ -246,7 +247,7 @@ TEST_F(GameViewPixels, AHologramDrawLeavesTheRendererAsItFoundIt)
     g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
         OpenGL::Renderer& renderer = ActiveGL();
         const Root::Matrix4x4 placed = LitAndPlaced(renderer);
-        // The first object drawn publishes the lights of its scene (none here): that stays.
+        // The first object drawn has no scene and finds no lights to publish: the lighting set above stays.
         Game::Hologram::Func__New()->Func_Draw(context);
         for (int drawing : { 29, 25, 21, 17 }) {
             SCOPED_TRACE(testing::Message() << "drawing " << drawing);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -200,6 +201,13 @@ TEST(GameEffectTime, SteppingConsumesWholeFrames)
         EXPECT_NEAR(time, c.left, 1e-5f);
         EXPECT_LT(time, 0.016666668f);
     }
+    // A step no frame count holds takes the most frames there are; NaN takes none.
+    float time = 0;
+    EXPECT_EQ(Game::StepEffectTime(time, 1e30f), INT32_MAX);
+    time = 0;
+    EXPECT_EQ(Game::StepEffectTime(time, std::numeric_limits<float>::quiet_NaN()), 0);
+    time = 0;
+    EXPECT_EQ(Game::StepEffectTime(time, -1e30f), INT32_MIN);
 }
 
 } // namespace

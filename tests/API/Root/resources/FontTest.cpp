@@ -88,6 +88,26 @@ TEST_F(Fonts, SizeIsScaledToTheScreen)
         Root::SystemInfo::Dpi = dpi;
         EXPECT_EQ(font->Get_SizeDpi(), expected) << dpi;
     }
+    // A size a script or file sets near the int limits scales past them: the result stops at the limit.
+    const struct {
+        int32_t size;
+        int32_t dpi;
+        int32_t expected;
+    } limits[] = {
+        { INT32_MAX, 96, INT32_MAX },
+        { INT32_MAX, 144, INT32_MAX },
+        { INT32_MIN, 96, INT32_MIN },
+        { INT32_MIN, 192, INT32_MIN },
+        { 1500000000, 192, INT32_MAX },
+        { 1 << 24, 96, 1 << 24 },
+    };
+    for (const auto& row : limits) {
+        SCOPED_TRACE(std::to_string(row.size) + " at " + std::to_string(row.dpi));
+        font->Parameters.Size = row.size;
+        Root::SystemInfo::Dpi = row.dpi;
+        EXPECT_EQ(font->Get_SizeDpi(), row.expected);
+    }
+    Root::SystemInfo::Dpi = 96;
 }
 
 TEST_F(Fonts, ARememberedFormatIsKeptOnlyWhileItSucceeds)

@@ -8,21 +8,39 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 namespace QENTest {
+
+// A folder of the test program's own, removed with everything in it when the program ends.
+struct ScratchFolder {
+    explicit ScratchFolder(std::filesystem::path where)
+        : path(std::move(where))
+    {
+    }
+    std::filesystem::path path;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
 
 // The app root is fixed at its first use, so every test of the program shares one scratch folder.
 inline const std::filesystem::path& ScratchRoot()
 {
-    static const std::filesystem::path root = [] {
+    static const ScratchFolder root([] {
         std::string pattern = (std::filesystem::temp_directory_path() / "qen-resources-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         std::filesystem::current_path(pattern);
         setenv("XDG_DATA_HOME", (pattern + "/share").c_str(), 1);
         return std::filesystem::path(pattern);
-    }();
-    return root;
+    }());
+    return root.path;
 }
 
 class ResourceFilesFixture : public ResourceFixture {

@@ -69,6 +69,9 @@ TEST_F(StylesheetValues, ColoursInHexAndRgbForms)
         { "#fff", 0xFF000FFF, "{0,15,255,255}", 0 },
         { "rgb(255, 0, 0)", 0xFFFF0000, "{255,0,0}", 0 },
         { "rgb(300, 0, 0)", 0xFF2C0000, "{44,0,0}", 0 },
+        // The integer part's low bits: -1 is 255; numbers past the int range stop at its limits.
+        { "rgb(-1, 255.9, 1e30)", 0xFFFFFFFF, "{255,255,255}", 0 },
+        { "rgb(-1e30, 4294967296, 2)", 0xFF00FF02, "{0,255,2}", 0 },
         { "rgb(255 0 0)", -1, "{255,255,255}", 0 },
         { "rgba(0, 0, 255, 0.5)", 0x7F0000FF, "{0,0,255,127}", kAlpha },
         { "rgba(0, 0, 255)", -1, "{255,255,255,255}", kAlpha },
@@ -108,6 +111,15 @@ TEST_F(StylesheetValues, FontsAreFoundForTheirParameters)
     auto* second = dynamic_cast<Root::Font*>(italic.Value.Get_Pointer().Ptr());
     ASSERT_TRUE(second);
     EXPECT_EQ(second->Parameters, Root::FontParameters::_New2("sans", 9, 0.0f, false, true));
+
+    // Sizes past the int range stop at its limits.
+    for (const auto& [css, size] : { std::pair { "font(Arial, 1e30, bold)", INT32_MAX },
+             std::pair { "font(Arial, -1e30px, bold)", INT32_MIN }, std::pair { "font(Arial, 12.9, bold)", 12 } }) {
+        SCOPED_TRACE(css);
+        auto* sized = dynamic_cast<Root::Font*>(Convert(css).Value.Get_Pointer().Ptr());
+        ASSERT_TRUE(sized);
+        EXPECT_EQ(sized->Parameters.Size, size);
+    }
 
     const StylesheetValue alone = Convert("font(Arial)");
     EXPECT_TRUE(alone.Value.IsEmpty());

@@ -14,8 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using Root::Matrix4x4;
@@ -275,7 +277,17 @@ TEST(Vector4, SlerpComputesTheLibrarysApproximation)
             c.b.X, c.b.Y, c.b.Z, c.b.W, c.t);
         input += line;
     }
-    const std::string inputPath = ::testing::TempDir() + "slerp-oracle-input.txt";
+    // The input goes through a folder of the test's own, removed however the test ends.
+    struct Scratch {
+        std::string folder = ::testing::TempDir() + "qen-slerp-XXXXXX";
+        ~Scratch()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } scratch;
+    ASSERT_NE(mkdtemp(scratch.folder.data()), nullptr);
+    const std::string inputPath = scratch.folder + "/input.txt";
     {
         std::ofstream file(inputPath);
         file << input;
