@@ -1,6 +1,7 @@
 // The dataless list: selection, row painting through the owner's events, scrolling and input.
 #include "Toolkit/DatalessListBox.h"
 
+#include "Base/NumberCast.h"
 #include "Toolkit/App.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/Owner/SkinKeys.h"
@@ -8,6 +9,7 @@
 #include "Toolkit/ScrollBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Toolkit {
 
@@ -308,12 +310,16 @@ void gui_dataless_listbox::handle_wheel(double dx, double dy)
     double step = double(gui_app::get_wheel_lines()) * m_options.row_height;
     gui_scrollbar* vertical = get_vertical_bar();
     gui_scrollbar* horizontal = get_horizontal_bar();
+    // Summed in floating point and truncated there: a script's row height may be any integer.
+    auto moved = [](gui_scrollbar* bar, double by) {
+        bar->set_position(QEN::SaturatingCast<int32_t>(double(bar->get_position()) + std::trunc(by)));
+    };
     if (vertical) {
-        vertical->set_position(vertical->get_position() - int32_t(dy * step));
+        moved(vertical, -dy * step);
         if (horizontal)
-            horizontal->set_position(horizontal->get_position() + int32_t(dx * step));
+            moved(horizontal, dx * step);
     } else if (horizontal) {
-        horizontal->set_position(horizontal->get_position() + int32_t((dx - dy) * step));
+        moved(horizontal, (dx - dy) * step);
     }
 }
 

@@ -54,7 +54,7 @@ struct gui_key_event : gui_event {
 };
 
 struct gui_char_event : gui_event {
-    uint16_t character = 0; // one UTF-16 code unit
+    char32_t character = 0; // one Unicode character, also one outside the 16-bit range
 };
 
 struct gui_index_event : gui_event {

@@ -1,6 +1,7 @@
 // The graphic list box: item tree, display order, selection and input.
 #include "Toolkit/GraphicListBox.h"
 
+#include "Base/NumberCast.h"
 #include "Toolkit/App.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/ScrollBar.h"
@@ -572,12 +573,16 @@ void gui_graphic_listbox::handle_wheel(const gui_wheel_event& event)
 {
     double step = double(gui_app::get_wheel_lines()) * m_rowHeight;
     gui_scrollbar* horizontal = get_horizontal_bar();
+    // Summed in floating point and truncated there: a script's item heights may be any integer.
+    auto moved = [](gui_scrollbar* bar, double by) {
+        bar->set_position(QEN::SaturatingCast<int32_t>(double(bar->get_position()) + std::trunc(by)));
+    };
     if (gui_scrollbar* vertical = get_vertical_bar()) {
-        vertical->set_position(vertical->get_position() - int32_t(std::trunc(event.dy * step)));
+        moved(vertical, -event.dy * step);
         if (horizontal)
-            horizontal->set_position(horizontal->get_position() + int32_t(std::trunc(event.dx * step)));
+            moved(horizontal, event.dx * step);
     } else if (horizontal) {
-        horizontal->set_position(horizontal->get_position() + int32_t(std::trunc((event.dx - event.dy) * step)));
+        moved(horizontal, (event.dx - event.dy) * step);
     }
 }
 

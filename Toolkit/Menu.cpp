@@ -37,8 +37,12 @@ gui_menu::gui_menu(int32_t kind, const std::string& text, gui_image* image, int3
 gui_menu::~gui_menu()
 {
     auto& map = CommandMap();
-    for (auto it = map.begin(); it != map.end();)
-        it = it->second == this ? map.erase(it) : std::next(it);
+    // By its own numbers: a bar of many entries deletes them in time proportional to their count.
+    for (uint32_t command : m_commands) {
+        auto it = map.find(command);
+        if (it != map.end() && it->second == this)
+            map.erase(it);
+    }
     m_impl.reset();
 }
 
@@ -95,6 +99,8 @@ uint32_t gui_menu::assign_command(gui_menu* entry)
 {
     uint32_t command = g_nextCommand++;
     CommandMap()[command] = entry;
+    if (entry)
+        entry->m_commands.push_back(command);
     return command;
 }
 

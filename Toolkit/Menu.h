@@ -5,6 +5,7 @@
 #include "Toolkit/Widget.h"
 
 #include <memory>
+#include <vector>
 
 namespace Toolkit {
 
@@ -21,6 +22,9 @@ enum gui_menu_kind : int32_t {
 
 class gui_menu : public gui_widget {
 public:
+    // Entries nest at most this deep below a menu bar or popup: each level opens a menu window of its own.
+    static constexpr int32_t max_depth = 256;
+
     // The image is copied by the entry; null for none.
     gui_menu(int32_t kind, const std::string& text, gui_image* image, int32_t style);
     ~gui_menu() override;
@@ -52,6 +56,8 @@ public:
 private:
     int32_t m_entryKind;
     std::unique_ptr<gui_menu_impl> m_impl;
+    // The command numbers given to this entry, which leave the map with it.
+    std::vector<uint32_t> m_commands;
 };
 
 } // namespace Toolkit

@@ -85,6 +85,10 @@ enum gui_style_flag : uint32_t {
 
 class gui_widget : public gui_object {
 public:
+    // Positions and sizes that callers convert from floating point stay within this many device pixels either way:
+    // the layout adds many of them up in 32 bits, and text layout counts 1024 units to the pixel in 32 bits.
+    static constexpr int32_t max_coordinate = 1 << 20;
+
     gui_widget() = default;
     ~gui_widget() override;
 

@@ -255,7 +255,7 @@ private:
 // Widget alignment bits from the control's alignment flags, and back.
 uint8_t ControlAlignmentToVuka(ControlEnums::Enum_ControlAlignment alignment);
 ControlEnums::Enum_ControlAlignment VukaToControlAlignment(uint8_t bits);
-// Device pixels from logical units, truncated.
+// Device pixels from logical units, truncated; beyond the toolkit's coordinate range the nearest limit, NaN 0.
 int32_t ScaleToDevice(float value);
 
 } // namespace GUI

@@ -210,13 +210,22 @@ int32_t EngineButton(int32_t toolkitButton)
     }
 }
 
-// The typed character as UTF-8 text; a lone surrogate half cannot be shown and becomes the replacement character.
-String CharacterText(uint16_t unit)
+// The typed character as UTF-8 text; a surrogate half or a number beyond Unicode cannot be shown and becomes the
+// replacement character.
+String CharacterText(char32_t character)
 {
-    if (unit >= 0xD800 && unit <= 0xDFFF)
+    if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF)
         return "\xEF\xBF\xBD";
-    const char16_t text[1] = { char16_t(unit) };
-    return QEN::Utf16ToUtf8(std::u16string_view(text, 1));
+    char16_t units[2];
+    size_t count = 1;
+    if (character >= 0x10000) {
+        units[0] = char16_t(0xD800 + ((character - 0x10000) >> 10));
+        units[1] = char16_t(0xDC00 + ((character - 0x10000) & 0x3FF));
+        count = 2;
+    } else {
+        units[0] = char16_t(character);
+    }
+    return QEN::Utf16ToUtf8(std::u16string_view(units, count));
 }
 
 void ApplyConstraint(Toolkit::gui_event& record, void* userData, bool confine)

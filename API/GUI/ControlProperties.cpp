@@ -9,8 +9,11 @@
 #include "API/Root/system/SystemInfo.h"
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Toolkit/Container.h"
 #include "Toolkit/Widget.h"
+
+#include <algorithm>
 
 namespace GUI {
 
@@ -56,7 +59,9 @@ ControlEnums::Enum_ControlAlignment VukaToControlAlignment(uint8_t bits)
 
 int32_t ScaleToDevice(float value)
 {
-    return int32_t(Root::SystemInfo::Func_ScaleDpi(value));
+    // Scripts and stored forms give any number: beyond the toolkit's range it is the nearest limit, NaN 0.
+    const int32_t limit = Toolkit::gui_widget::max_coordinate;
+    return std::clamp(QEN::SaturatingCast<int32_t>(Root::SystemInfo::Func_ScaleDpi(value)), -limit, limit);
 }
 
 // A frozen container that lays out its children shows 4 more units of border than it stores.

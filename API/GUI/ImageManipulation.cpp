@@ -5,6 +5,7 @@
 #include "API/GUI/ResourceImageParametersMetadata.h"
 
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Root/RootEnums.gen.h"
 #include "Support/svg/Svg.h"
 #include "Toolkit/Image.h"
@@ -36,10 +37,10 @@ bool IsWholeCrop(const Root::Rect& crop)
     return crop.X == 0.0f && crop.Y == 0.0f && crop.Width == 1.0f && crop.Height == 1.0f;
 }
 
-// The ceiling in double precision, through float, truncated.
+// The ceiling in double precision, through float, truncated; beyond the range the nearest limit, NaN 0.
 int32_t Ceil(float value)
 {
-    return int32_t(float(std::ceil(double(value))));
+    return QEN::SaturatingCast<int32_t>(float(std::ceil(double(value))));
 }
 
 // The one rasterizer of the process.
@@ -238,10 +239,10 @@ bool Manipulation::Crop()
     const float w = float(m_current->Width);
     const float h = float(m_current->Height);
     const Root::Rect& crop = m_request.Crop;
-    const auto cw = int32_t(w * crop.Width);
-    const auto ch = int32_t(h * crop.Height);
-    const auto sx = int32_t(w * crop.X);
-    const auto sy = int32_t(h * crop.Y);
+    const auto cw = QEN::SaturatingCast<int32_t>(w * crop.Width);
+    const auto ch = QEN::SaturatingCast<int32_t>(h * crop.Height);
+    const auto sx = QEN::SaturatingCast<int32_t>(w * crop.X);
+    const auto sy = QEN::SaturatingCast<int32_t>(h * crop.Y);
     Raster source = SourceRaster(m_current, m_format);
     Raster raster = NewRaster(cw, ch);
     if (!source || !raster)

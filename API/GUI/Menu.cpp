@@ -3,6 +3,7 @@
 #include "API/GUI/Menu.h"
 
 #include "API/GUI/ControlInternal.h"
+#include "API/GUI/MenuInternal.h"
 #include "API/GUI/Menubar.h"
 #include "API/GUI/ToolbarTool.h"
 #include "API/GUI/Window.h"
@@ -13,6 +14,9 @@
 #include "Root/RootEnums.gen.h"
 #include "Toolkit/Menu.h"
 
+#include <set>
+#include <vector>
+
 namespace GUI {
 
 namespace {
@@ -20,12 +24,51 @@ namespace {
 constexpr const char* kNoOwner = "Can't display a pop-up menu without it having an owner.";
 constexpr const char* kNullEntry = "Cannot add a null menu to a menu.";
 
+constexpr const char* kRing = ": the menu would contain itself.";
+
 // The bar that shows context menus; each Show replaces it.
 QEN::StrongPtr<Menubar>& PopupMenubar()
 {
     static QEN::StrongPtr<Menubar> bar;
     return bar;
 }
+
+String MenuName(const Menu& menu)
+{
+    return "'" + menu.Name + "'";
+}
+
+// Follows a chain of parent menus one link at a time and tells when it comes back to one it passed (Brent's method),
+// so a walk up the links ends even where they were made circular.
+class ChainGuard {
+public:
+    // False when the menu was met before on this chain.
+    bool Step(const Menu* at)
+    {
+        if (m_mark && at == m_mark)
+            return false;
+        if (++m_length == m_power) {
+            m_mark = at;
+            m_power *= 2;
+            m_length = 0;
+        }
+        return true;
+    }
+
+private:
+    const Menu* m_mark = nullptr;
+    size_t m_power = 1;
+    size_t m_length = 0;
+};
+
+// The pairs of entries an outer comparison still has to compare: comparing two menus compares their entries with
+// their types' equality, which compares theirs, so the pairs wait here instead of nesting on the stack. A pair met
+// again is compared once.
+struct EntryPairs {
+    std::vector<std::pair<QEN::StrongPtr<QEN::Abstract>, QEN::StrongPtr<QEN::Abstract>>> pending;
+    std::set<std::pair<const void*, const void*>> met;
+};
+thread_local EntryPairs* g_pendingPairs = nullptr;
 
 } // namespace
 
@@ -46,6 +89,19 @@ Menu::Menu(const Menu& other)
 Menu::~Menu()
 {
     SetNativeItem(nullptr);
+    // The entries this menu holds the last handle of go here, one after another: each gives up its own entries
+    // first, so that no destructor runs inside another and a deep chain does not take the stack with it.
+    std::vector<MenuHandle> going(Menus.begin(), Menus.end());
+    Menus.clear();
+    while (!going.empty()) {
+        MenuHandle entry = std::move(going.back());
+        going.pop_back();
+        if (entry && entry.UseCount() == 1) {
+            for (MenuHandle& below : entry->Menus)
+                going.push_back(std::move(below));
+            entry->Menus.clear();
+        }
+    }
 }
 
 void Menu::CopyValues(const Menu& other)
@@ -118,6 +174,33 @@ void Menu::Set_Enabled(bool enabled)
 
 // ---- Entries ----
 
+bool Menu::RefuseRing(const Menu& entry) const
+{
+    bool ring = &entry == this;
+    // Down the entries of the entry: this menu must not be one of them.
+    if (!ring && m_heldAsEntry) {
+        ring = !WalkMenuTree(entry.Menus,
+            [this](const MenuVisit& visit) { return visit.menu.Ptr() == this ? MenuWalk::Stop : MenuWalk::Into; });
+    }
+    if (ring)
+        QEN::LogError("Cannot add " + MenuName(entry) + " as an entry of " + MenuName(*this) + kRing);
+    return ring;
+}
+
+void Menu::Set_Menus(const QEN::Array<MenuHandle>& menus)
+{
+    // The new list may share elements with the old one: it is taken whole before anything changes.
+    QEN::Array<MenuHandle> kept;
+    for (const MenuHandle& entry : QEN::Array<MenuHandle>(menus)) {
+        if (entry && RefuseRing(*entry))
+            continue;
+        if (entry)
+            entry->m_heldAsEntry = true;
+        kept.push_back(entry);
+    }
+    Menus = kept;
+}
+
 void Menu::Func__Add_Menus(const MenuHandle& menu)
 {
     // A script's empty handle would stop the player further on: it is refused here.
@@ -125,9 +208,22 @@ void Menu::Func__Add_Menus(const MenuHandle& menu)
         QEN::LogError(kNullEntry);
         return;
     }
+    if (RefuseRing(*menu))
+        return;
     Menus.push_back(menu);
+    menu->m_heldAsEntry = true;
     menu->ParentMenubar = nullptr;
     menu->ParentMenu = GetThis();
+    m_namedAsParent = true;
+}
+
+void Menu::Func__InsertAt_Menus(int32_t index, const MenuHandle& menu)
+{
+    if (menu && RefuseRing(*menu))
+        return;
+    Menus.InsertAt(index, menu);
+    if (menu)
+        menu->m_heldAsEntry = true;
 }
 
 void Menu::Func__Insert_Menus(const MenuHandle& existing, const MenuHandle& menu)
@@ -142,6 +238,10 @@ void Menu::Func__Insert_Menus(const MenuHandle& existing, const MenuHandle& menu
 
 void Menu::Func__SetAt_Menus(int32_t index, const MenuHandle& menu)
 {
+    if (menu && RefuseRing(*menu))
+        return;
+    if (index >= 0 && size_t(index) < Menus.size() && menu)
+        menu->m_heldAsEntry = true;
     Menus.at(index) = menu;
 }
 
@@ -160,6 +260,44 @@ void Menu::Func__Remove_Menus(const MenuHandle& menu)
     }
 }
 
+// ---- Parent links ----
+
+bool Menu::IsParentOf(const QEN::StrongPtr<Menu>& menu) const
+{
+    ChainGuard guard;
+    for (QEN::StrongPtr<Menu> at = menu; at && guard.Step(at.Ptr()); at = at->ParentMenu.lock()) {
+        if (at.Ptr() == this)
+            return true;
+    }
+    return false;
+}
+
+void Menu::Set_ParentMenu(const QEN::WeakPtr<Menu>& menu)
+{
+    QEN::StrongPtr<Menu> target = menu.lock();
+    // A parent at or below this menu would close the chain of parents into a ring.
+    if (target && (target.Ptr() == this || (m_namedAsParent && IsParentOf(target)))) {
+        QEN::LogError("Cannot make " + MenuName(*target) + " the parent of " + MenuName(*this) + kRing);
+        return;
+    }
+    ParentMenu = menu;
+    if (target)
+        target->m_namedAsParent = true;
+}
+
+QEN::StrongPtr<Menubar> Menu::NearestMenubar() const
+{
+    if (QEN::StrongPtr<Menubar> bar = ParentMenubar.lock())
+        return bar;
+    ChainGuard guard;
+    guard.Step(this);
+    for (QEN::StrongPtr<Menu> at = ParentMenu.lock(); at && guard.Step(at.Ptr()); at = at->ParentMenu.lock()) {
+        if (QEN::StrongPtr<Menubar> bar = at->ParentMenubar.lock())
+            return bar;
+    }
+    return nullptr;
+}
+
 // ---- Context menu ----
 
 void Menu::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector2& position)
@@ -167,12 +305,11 @@ void Menu::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector2& 
     QEN::StrongPtr<Menubar>& popup = PopupMenubar();
     popup = Menubar::Func__New();
     QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
-    for (QEN::StrongPtr<Menu> menu = GetThis().lock(); !owner && menu; menu = menu->ParentMenu.lock()) {
-        if (QEN::StrongPtr<Menubar> bar = menu->ParentMenubar.lock()) {
+    if (!owner) {
+        if (QEN::StrongPtr<Menubar> bar = NearestMenubar()) {
             owner = bar->OwnerInstance.lock();
             if (!owner)
                 owner = QEN::StaticCast<Root::Instance>(bar->Get_Window().lock());
-            break;
         }
     }
     if (!owner) {
@@ -182,11 +319,12 @@ void Menu::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector2& 
     popup->OwnerInstance = owner;
     popup->Set_Popup(true);
     QEN::Array<MenuHandle> clones;
-    for (const MenuHandle& entry : Menus) {
+    MenuCloner cloner;
+    for (const MenuHandle& entry : QEN::Array<MenuHandle>(Menus)) {
         // Empty entries cannot be shown; they are left out.
         if (!entry)
             continue;
-        MenuHandle clone = QEN::StaticCast<Menu>(entry->AbstractClone());
+        MenuHandle clone = cloner.Clone(*entry);
         clone->OwnerInstance = owner;
         clones.push_back(clone);
     }
@@ -200,29 +338,20 @@ void Menu::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector2& 
 
 QEN::StrongPtr<Root::Resource> Menu::Get_OwnerResource() const
 {
-    if (QEN::StrongPtr<Menubar> bar = ParentMenubar.lock())
-        return bar->Get_OwnerResource();
-    if (QEN::StrongPtr<Menu> parent = ParentMenu.lock())
-        return parent->Get_OwnerResource();
-    return nullptr;
+    QEN::StrongPtr<Menubar> bar = NearestMenubar();
+    return bar ? bar->Get_OwnerResource() : nullptr;
 }
 
 QEN::Engine* Menu::GetOwnerEngine() const
 {
-    if (QEN::StrongPtr<Menubar> bar = ParentMenubar.lock())
-        return bar->GetOwnerEngine();
-    if (QEN::StrongPtr<Menu> parent = ParentMenu.lock())
-        return parent->GetOwnerEngine();
-    return nullptr;
+    QEN::StrongPtr<Menubar> bar = NearestMenubar();
+    return bar ? bar->GetOwnerEngine() : nullptr;
 }
 
 bool Menu::IsFrozen() const
 {
-    if (QEN::StrongPtr<Menubar> bar = ParentMenubar.lock())
-        return bar->IsFrozen();
-    if (QEN::StrongPtr<Menu> parent = ParentMenu.lock())
-        return parent->IsFrozen();
-    return false;
+    QEN::StrongPtr<Menubar> bar = NearestMenubar();
+    return bar && bar->IsFrozen();
 }
 
 // ---- Stored form and copies ----
@@ -272,21 +401,16 @@ void Menu::Serialize(QEN::Serial* serial)
     if (serial->IsParenting()) {
         ParentMenubar = serial->GetParent<Menubar>();
         ParentMenu = serial->GetParent<Menu>();
+        if (QEN::StrongPtr<Menu> parent = ParentMenu.lock())
+            parent->m_namedAsParent = true;
     }
     Root::Instance::Serialize(serial);
 }
 
 QEN::StrongPtr<QEN::Abstract> Menu::AbstractClone() const
 {
-    QEN::StrongPtr<Menu> copy = QEN::NewPtr<Menu>(*this);
-    copy->Menus.clear();
-    for (const MenuHandle& entry : Menus) {
-        if (entry)
-            copy->Func__Add_Menus(QEN::StaticCast<Menu>(entry->AbstractClone()));
-    }
-    Root::Instance::CloneFrom(copy.Ptr(), *this);
-    copy->Root::Instance::PostInit();
-    return copy;
+    MenuCloner cloner;
+    return cloner.Clone(*this);
 }
 
 void Menu::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
@@ -294,8 +418,17 @@ void Menu::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
     const auto* source = dynamic_cast<const Menu*>(other.Ptr());
     if (!source || source == this)
         return;
+    // Nothing is copied when the other menu's entries would make this one contain itself.
+    for (const MenuHandle& entry : source->Menus) {
+        if (entry && RefuseRing(*entry))
+            return;
+    }
     Root::Instance::operator=(*source);
     CopyValues(*source);
+    for (const MenuHandle& entry : Menus) {
+        if (entry)
+            entry->m_heldAsEntry = true;
+    }
 }
 
 void Menu::CopyEvents()
@@ -307,14 +440,39 @@ void Menu::CopyEvents()
 
 bool Menu::operator==(const Menu& other) const
 {
+    // The outermost comparison takes the pairs of entries the nested ones leave, until one differs or none is left.
+    if (g_pendingPairs)
+        return SameFields(other);
+    EntryPairs pairs;
+    g_pendingPairs = &pairs;
+    struct Reset {
+        ~Reset() { g_pendingPairs = nullptr; }
+    } reset;
+    bool same = SameFields(other);
+    while (same && !pairs.pending.empty()) {
+        const auto [a, b] = pairs.pending.back();
+        pairs.pending.pop_back();
+        same = SameItemData(a, b);
+    }
+    return same;
+}
+
+bool Menu::SameFields(const Menu& other) const
+{
     if (!(Root::Instance::operator==(other) && Style == other.Style && m_nativeItem == other.m_nativeItem
             && Text == other.Text && Icon.lock().Ptr() == other.Icon.lock().Ptr() && MenuID == other.MenuID
             && SameItemData(Data, other.Data) && Checked == other.Checked && Visible == other.Visible
             && Enabled == other.Enabled && Menus.size() == other.Menus.size()))
         return false;
     for (size_t i = 0; i < Menus.size(); ++i) {
-        if (!SameItemData(Menus[i], other.Menus[i]))
+        const MenuHandle& a = Menus[i];
+        const MenuHandle& b = other.Menus[i];
+        if (a.Ptr() == b.Ptr())
+            continue;
+        if (!a || !b)
             return false;
+        if (g_pendingPairs->met.emplace(a.Ptr(), b.Ptr()).second)
+            g_pendingPairs->pending.emplace_back(a, b);
     }
     return true;
 }

@@ -48,12 +48,14 @@ public:
     void Set_Icon(const QEN::WeakPtr<Root::Image>& icon) { Icon = icon; }
     void Set_Data(const QEN::StrongPtr<QEN::Abstract>& data) { Data = data; }
     void Set_ParentMenubar(const QEN::WeakPtr<Menubar>& bar) { ParentMenubar = bar; }
-    void Set_ParentMenu(const QEN::WeakPtr<Menu>& menu) { ParentMenu = menu; }
+    // Refused, with an Error, when the menu is this one or below it: the parent links would close into a ring.
+    void Set_ParentMenu(const QEN::WeakPtr<Menu>& menu);
 
     QEN::Array<MenuHandle>& Get_Menus() { return Menus; }
-    void Set_Menus(const QEN::Array<MenuHandle>& menus) { Menus = menus; }
+    // Every entry that would make this menu contain itself is left out, with an Error; so in the operations below.
+    void Set_Menus(const QEN::Array<MenuHandle>& menus);
     void Func__Add_Menus(const MenuHandle& menu);
-    void Func__InsertAt_Menus(int32_t index, const MenuHandle& menu) { Menus.InsertAt(index, menu); }
+    void Func__InsertAt_Menus(int32_t index, const MenuHandle& menu);
     void Func__Insert_Menus(const MenuHandle& existing, const MenuHandle& menu);
     void Func__SetAt_Menus(int32_t index, const MenuHandle& menu);
     void Func__SetBackAt_Menus(int32_t index, const MenuHandle& menu);
@@ -77,8 +79,12 @@ public:
     Toolkit::gui_menu* GetNativeItem() const { return m_nativeItem; }
     void SetRenderedIcon(const QEN::StrongPtr<Root::Image>& icon) { m_renderedIcon = icon; }
 
+    // True, with an Error, when the entry is this menu or holds it somewhere below: adding it would close a ring.
+    bool RefuseRing(const Menu& entry) const;
+
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    // Refused, with an Error, when the other menu's entries hold this one.
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Menu& other) const;
@@ -103,10 +109,21 @@ protected:
     Menu& operator=(const Menu& other) = delete;
 
 private:
+    friend class MenuCloner;
+
     void CopyValues(const Menu& other);
+    bool SameFields(const Menu& other) const;
+    // Whether the chain of parent menus from the given one comes to this menu.
+    bool IsParentOf(const QEN::StrongPtr<Menu>& menu) const;
+    // The nearest live menu bar up the parent menus, this menu's own first.
+    QEN::StrongPtr<Menubar> NearestMenubar() const;
 
     Toolkit::gui_menu* m_nativeItem = nullptr;
     QEN::StrongPtr<Root::Image> m_renderedIcon;
+    // Set once another menu holds this one, or names it as parent: until then it can close no ring, and the checks
+    // need not walk a deep tree at every entry added to it.
+    bool m_heldAsEntry = false;
+    bool m_namedAsParent = false;
 };
 
 } // namespace GUI

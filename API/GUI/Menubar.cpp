@@ -4,6 +4,7 @@
 
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/MenuEventHandler.h"
+#include "API/GUI/MenuInternal.h"
 #include "API/GUI/ToolbarIcons.h"
 #include "API/GUI/ToolbarTool.h"
 #include "API/GUI/Window.h"
@@ -13,6 +14,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 #include "Root/RootEnums.gen.h"
@@ -22,6 +24,7 @@
 #include "Toolkit/Sizer.h"
 
 #include <memory>
+#include <unordered_set>
 
 namespace GUI {
 
@@ -122,9 +125,26 @@ void Menubar::Set_Menus(const QEN::Array<MenuHandle>& menus)
         return;
     // The earlier tree leaves the toolkit menu before the new one is built.
     ReleaseItems();
-    const QEN::Array<MenuHandle> entries = Menus;
-    for (const MenuHandle& entry : entries)
-        BuildMenuItem(entry, nullptr);
+    BuildMenuItems();
+}
+
+void Menubar::BuildMenuItems()
+{
+    if (!Handle || (Popup && Frozen))
+        return;
+    // A menu held in several places gets its item where it is met first.
+    WalkMenuTree(QEN::Array<MenuHandle>(Menus), [this](const MenuVisit& visit) {
+        if (!Handle)
+            return MenuWalk::Stop;
+        if (visit.depth > Toolkit::gui_menu::max_depth) {
+            QEN::LogError("Cannot build the menu " + ("'" + visit.menu->Name + "'") + " inside '"
+                + (visit.parent ? visit.parent->Name : Name) + "': menus nest at most "
+                + std::to_string(Toolkit::gui_menu::max_depth) + " deep.");
+            return MenuWalk::Over;
+        }
+        BuildMenuItem(visit.menu, visit.parent);
+        return MenuWalk::Into;
+    });
 }
 
 void Menubar::BuildMenuItem(const MenuHandle& entry, Menu* parent)
@@ -171,9 +191,6 @@ void Menubar::BuildMenuItem(const MenuHandle& entry, Menu* parent)
                 }
             });
     }
-    const QEN::Array<MenuHandle> children = entry->Menus;
-    for (const MenuHandle& child : children)
-        BuildMenuItem(child, entry.Ptr());
 }
 
 void Menubar::Func__Add_Menus(const MenuHandle& menu)
@@ -218,30 +235,28 @@ void Menubar::Func__Remove_Menus(const MenuHandle& menu)
     }
 }
 
-namespace {
-
-void AppendDescendants(QEN::Array<Menubar::MenuHandle>& out, const Menubar::MenuHandle& menu)
-{
-    for (const Menubar::MenuHandle& child : menu->Menus) {
-        if (!child)
-            continue;
-        out.push_back(child);
-        AppendDescendants(out, child);
-    }
-}
-
-} // namespace
-
 QEN::Array<Menubar::MenuHandle> Menubar::CollectMenus() const
 {
+    // Every menu once, where the search would meet it first: the top entries, then the menus below each in turn.
     QEN::Array<MenuHandle> found;
-    for (const MenuHandle& top : Menus) {
-        if (top)
-            found.push_back(top);
-    }
-    for (const MenuHandle& top : Menus) {
-        if (top)
-            AppendDescendants(found, top);
+    const QEN::Array<MenuHandle> tops = Menus;
+    WalkMenuTree(tops, [&](const MenuVisit& visit) {
+        found.push_back(visit.menu);
+        return MenuWalk::Over;
+    });
+    std::unordered_set<const Menu*> met;
+    for (const MenuHandle& top : found)
+        met.insert(top.Ptr());
+    for (const MenuHandle& top : tops) {
+        if (!top)
+            continue;
+        WalkMenuTree(
+            top->Menus,
+            [&](const MenuVisit& visit) {
+                found.push_back(visit.menu);
+                return MenuWalk::Into;
+            },
+            &met);
     }
     return found;
 }
@@ -254,17 +269,17 @@ void Menubar::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector
         QEN::LogError(kNotPopup);
         return;
     }
-    const int32_t width = int32_t(Root::SystemInfo::Func_ScaleDpi(Size.X));
-    const int32_t height = int32_t(Root::SystemInfo::Func_ScaleDpi(Size.Y));
+    const int32_t width = ScaleToDevice(Size.X);
+    const int32_t height = ScaleToDevice(Size.Y);
     int32_t x = 0;
     int32_t y = 0;
     if (position.X != 0.0f || position.Y != 0.0f) {
-        x = int32_t(Root::SystemInfo::Func_ScaleDpi(position.X));
-        y = int32_t(Root::SystemInfo::Func_ScaleDpi(position.Y));
+        x = ScaleToDevice(position.X);
+        y = ScaleToDevice(position.Y);
     } else if (!Root::Cursors.empty()) {
         const Root::Vector3& at = Root::Cursors[0].Get_Position();
-        x = int32_t(at.X);
-        y = int32_t(at.Y);
+        x = QEN::SaturatingCast<int32_t>(at.X);
+        y = QEN::SaturatingCast<int32_t>(at.Y);
     }
     // The bar outlives the run even when a handler drops the last other handle of it.
     QEN::StrongPtr<Menubar> self = GetThis().lock();
@@ -321,9 +336,10 @@ QEN::StrongPtr<QEN::Abstract> Menubar::AbstractClone() const
 {
     QEN::StrongPtr<Menubar> copy = QEN::StaticCast<Menubar>(CloneControl(*this));
     copy->Menus.clear();
+    MenuCloner cloner;
     for (const MenuHandle& entry : Menus) {
         if (entry)
-            copy->Func__Add_Menus(QEN::StaticCast<Menu>(entry->AbstractClone()));
+            copy->Func__Add_Menus(cloner.Clone(*entry));
     }
     return copy;
 }

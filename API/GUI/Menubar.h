@@ -71,6 +71,8 @@ protected:
     Menubar& operator=(const Menubar& other) = default;
 
 private:
+    // The items of the whole tree, down to the depth the toolkit's menus nest.
+    void BuildMenuItems();
     void BuildMenuItem(const MenuHandle& entry, Menu* parent);
     // The items of the tree this bar built go before the bar's toolkit menu does.
     void ReleaseItems();

@@ -9,6 +9,7 @@
 #include "API/Root/resources/RFTemporaryFiles.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 #include "Support/svg/Svg.h"
 #include "Toolkit/Image.h"
@@ -77,10 +78,10 @@ RFImage::Vector ParsedVector(Support::Svg::NSVGimage* parsed)
     return RFImage::Vector(parsed, &Support::Svg::nsvgDelete);
 }
 
-// Taken up to the next whole number, as the ceiling in double precision.
+// Taken up to the next whole number, as the ceiling in double precision; beyond the range the nearest limit, NaN 0.
 int32_t WholeSize(float value)
 {
-    return int32_t(float(std::ceil(double(value))));
+    return QEN::SaturatingCast<int32_t>(float(std::ceil(double(value))));
 }
 
 // A path the sandbox refuses (it logged why) is a failed write, not a write to the null device.

@@ -11,6 +11,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 #include "Toolkit/Image.h"
 #include "Toolkit/Painter.h"
@@ -27,7 +28,7 @@ namespace {
 
 int32_t Device(float value)
 {
-    return int32_t(Root::SystemInfo::Func_ScaleDpi(value));
+    return ScaleToDevice(value);
 }
 
 Toolkit::gui_point DevicePoint(const Root::Vector2& point)
@@ -226,8 +227,8 @@ void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, con
     parameters.TintColor = color;
     if (format->VectorImage) {
         const Root::Vector2 size = Root::Vector2(destination.Width, destination.Height).ScaleDpi();
-        const float width = float(int32_t(size.X));
-        const float height = float(int32_t(size.Y));
+        const float width = float(QEN::SaturatingCast<int32_t>(size.X));
+        const float height = float(QEN::SaturatingCast<int32_t>(size.Y));
         const float imageWidth = float(std::max(image->Width, 1));
         const float imageHeight = float(std::max(image->Height, 1));
         parameters.Scale = { width / imageWidth * source.Width, height / imageHeight * source.Height };
@@ -241,7 +242,8 @@ void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, con
     Toolkit::gui_rect from { 0, 0, pixels.width, pixels.height };
     if (!(source.X == 0.0f && source.Y == 0.0f && source.Width == 1.0f && source.Height == 1.0f)) {
         const Root::Rect part = Root::Rect(0.0f, 0.0f, float(pixels.width), float(pixels.height)).Portioned(source);
-        from = { int32_t(part.X), int32_t(part.Y), int32_t(part.Width), int32_t(part.Height) };
+        from = { QEN::SaturatingCast<int32_t>(part.X), QEN::SaturatingCast<int32_t>(part.Y),
+            QEN::SaturatingCast<int32_t>(part.Width), QEN::SaturatingCast<int32_t>(part.Height) };
     }
     m_painter->draw_image(DeviceRect(destination), from, *raster);
 }

@@ -64,11 +64,15 @@ void RegisterTypes()
     size_t count = 0;
     const TypeRow* rows = TypeRows(count);
     BindTypeRows(rows, count);
-    // The two abstract classes compare nothing of their own: no two values of them are equal, not even one with
-    // itself (their derived classes have equalities of their own).
-    for (const QEN::WeakPtr<QEN::TypeNode>* type : { &Shape::sType, &Physics::sType })
-        if (QEN::StrongPtr<Root::APINode> node = Root::NodeOf(*type))
+    // The two abstract classes have no value of their own: no copy of one is made, and no two of them are equal,
+    // not even one with itself (their derived classes copy and compare for themselves).
+    for (const QEN::WeakPtr<QEN::TypeNode>* type : { &Shape::sType, &Physics::sType }) {
+        if (QEN::StrongPtr<Root::APINode> node = Root::NodeOf(*type)) {
+            node->Set_CopyFunction([](const void*) -> void* { return nullptr; });
+            node->Set_ReleaseFunction(nullptr);
             node->Set_EqualFunction([](const void*, const void*) { return false; });
+        }
+    }
     // Root.TestSerial walks an actor's layers through the module's step.
     InstallSerialSelfTestSteps();
     InstallSpriteModelTextures();

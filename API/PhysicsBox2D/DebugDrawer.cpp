@@ -6,6 +6,7 @@
 #include "API/PhysicsBox2D/PhysicsInternal.h"
 #include "API/Root/values/Color.h"
 #include "Base/CheckPointer.h"
+#include "Base/NumberCast.h"
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ namespace {
 uint8_t ColorByte(float component)
 {
     // Truncated toward zero and cut to eight bits, as a byte cast of the scaled value.
-    return uint8_t(int32_t(component * 255.0f) & 0xFF);
+    return uint8_t(QEN::SaturatingCast<int32_t>(component * 255.0f) & 0xFF);
 }
 
 } // namespace

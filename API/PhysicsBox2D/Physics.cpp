@@ -12,6 +12,7 @@
 #include "Base/FailCheck.h"
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ Physics::~Physics()
         if (QEN::StrongPtr<Game::Object> object = entry.state->record.Object.lock())
             if (object->PhysicsBody == id)
                 object->PhysicsBody = 0;
+        ReleaseBodyHandle(id);
     }
     m_Bodies.clear();
     m_ContactListener.reset();
@@ -147,6 +149,7 @@ void Physics::DestroyBody(uint32_t id)
         if (object->PhysicsBody == id)
             object->PhysicsBody = 0;
     m_Bodies.erase(found);
+    ReleaseBodyHandle(id);
 }
 
 // Once a step, before anything else touches a body: a script can register an object and drop it, so the bodies of
@@ -207,7 +210,7 @@ void Physics::Func_Step()
             Func_RegisterObject(object);
 
     Time = UsableTime(Time + float(Root::SystemInfo::TickInterval));
-    const int32_t due = int32_t(std::floor(Time / kTimeStep));
+    const int32_t due = QEN::SaturatingCast<int32_t>(std::floor(Time / kTimeStep));
     if (due == 0)
         return;
     // Every due step is consumed: those beyond the catch-up limit are dropped, not carried into the next frame.

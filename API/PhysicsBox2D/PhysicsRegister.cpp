@@ -15,7 +15,6 @@
 #include "Engine/ApiBuilder.h"
 #include "Root/RootEnums.gen.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -24,9 +23,6 @@ namespace PhysicsBox2D {
 using namespace detail;
 
 namespace {
-
-// Body handles are unique in the process, so a handle from another world never names a body of this one.
-std::atomic<uint32_t> g_nextBodyId { 1 };
 
 bool IsA(const Game::Object& object, const char* typeName)
 {
@@ -106,6 +102,7 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
     }
     if (object.PhysicsType == Game::Enum_PhysicsType::E_Disabled)
         return;
+    TakeFromOtherWorld(handle);
 
     const Root::Matrix4x4& nest = parent->Get_MatrixNest();
     const Root::Vector3 worldPosition = nest.TransformPosition(object.Get_RawPosition());
@@ -157,7 +154,7 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
         body->SetAngularDamping(definition.angularDamping);
         body->SetFixedRotation(definition.fixedRotation);
     } else {
-        const uint32_t id = g_nextBodyId.fetch_add(1);
+        const uint32_t id = ClaimBodyHandle();
         Body& entry = m_Bodies[id];
         entry.state = std::make_unique<BodyState>();
         entry.state->record.Object = handle;

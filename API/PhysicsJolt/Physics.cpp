@@ -14,6 +14,7 @@
 #include "Base/FailCheck.h"
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 
 #include <algorithm>
@@ -159,7 +160,7 @@ void Physics::Func_Step()
     QEN::StrongPtr<Physics> keep = GetThis().lock();
     RegisterPendingObjects();
     Time = UsableTime(Time + float(Root::SystemInfo::TickInterval));
-    const int due = int(std::floor(Time / kStepTime));
+    const int due = QEN::SaturatingCast<int>(std::floor(Time / kStepTime));
     if (due == 0)
         return;
     Updating = true;
@@ -200,6 +201,7 @@ void Physics::DestroyBody(uint32_t handle)
     bodies.RemoveBody(id);
     bodies.DestroyBody(id);
     delete record;
+    ReleaseBodyHandle(handle);
 }
 
 } // namespace PhysicsJolt

@@ -94,8 +94,8 @@ private:
 
     Support::Jolt::PhysicsSystem* m_PhysicsSystem = nullptr;
     CollisionListener* m_ContactListener = nullptr;
-    // The objects' PhysicsBody handles and their bodies. Handles come from one process-wide counter, so a handle
-    // names a body of one world only; 0 stays "none".
+    // The objects' PhysicsBody handles and their bodies. Handles are claimed from Game::Physics, so a handle names a
+    // body of one world only; 0 stays "none".
     std::unordered_map<uint32_t, Support::Jolt::Body*> m_Bodies;
 };
 

@@ -16,7 +16,6 @@
 #include "Base/Assert.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -25,18 +24,6 @@ namespace PhysicsJolt {
 namespace {
 
 constexpr float kSmallest = 1.0e-6f;
-
-// Handles are unique across all worlds: an object still holding one of another world's bodies must never name a body
-// of this one. 0 stays "no body".
-std::atomic<uint32_t> g_nextBodyHandle { 1 };
-
-uint32_t NextBodyHandle()
-{
-    uint32_t handle = g_nextBodyHandle.fetch_add(1);
-    while (handle == 0)
-        handle = g_nextBodyHandle.fetch_add(1);
-    return handle;
-}
 
 String FormatFloat(double value)
 {
@@ -229,11 +216,13 @@ void Physics::Func_RegisterObject(ObjectHandle object)
         QEN::LogDebug(" Physics Position: " + FormatFloat(settings.mPosition.GetX()) + ", "
             + FormatFloat(settings.mPosition.GetY()) + ", " + FormatFloat(settings.mPosition.GetZ()));
     }
-    // The old body goes before the shapes are gathered, so a registration without shapes leaves none.
-    if (target->PhysicsBody != 0) {
+    // The old body goes before the shapes are gathered, so a registration without shapes leaves none. A body of
+    // another world goes from that world.
+    if (BodyOf(*target)) {
         DestroyBody(target->PhysicsBody);
         target->PhysicsBody = 0;
     }
+    TakeFromOtherWorld(object);
     const float density = target->PhysicsDensity > kSmallest ? target->PhysicsDensity : kSmallest;
     JPH::Ref<JPH::StaticCompoundShapeSettings> compound
         = BuildCompound(Func_GetShapes(object), scale, density, verbose);
@@ -259,7 +248,7 @@ void Physics::Func_RegisterObject(ObjectHandle object)
     body->SetUserData(reinterpret_cast<JPH::uint64>(record));
     bodies.AddBody(body->GetID(), JPH::EActivation::Activate);
     record->Object = object;
-    const uint32_t handle = NextBodyHandle();
+    const uint32_t handle = ClaimBodyHandle();
     m_Bodies[handle] = body;
     target->PhysicsBody = handle;
 }
@@ -267,7 +256,8 @@ void Physics::Func_RegisterObject(ObjectHandle object)
 void Physics::Func_UnregisterObject(ObjectHandle object)
 {
     Game::Object* target = QEN::CheckPointer(object);
-    if (target->PhysicsBody == 0)
+    // A body of another world, or none, is not this world's to remove.
+    if (!BodyOf(*target))
         return;
     DestroyBody(target->PhysicsBody);
     target->PhysicsBody = 0;

@@ -4,6 +4,7 @@
 #include "API/QRCode/QRCode.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 
 namespace QRCode {
@@ -51,7 +52,8 @@ void QRCodeBox::Set_Data(const String& text)
         Image = nullptr;
         if (!Data.empty()) {
             String error;
-            Image = EncodeToImage(Data, int32_t(Size.X), int32_t(Size.Y), &error);
+            Image = EncodeToImage(
+                Data, QEN::SaturatingCast<int32_t>(Size.X), QEN::SaturatingCast<int32_t>(Size.Y), &error);
             if (!Image)
                 QEN::LogError("Could not encode QR code: " + error);
         }

@@ -182,7 +182,7 @@ void Body::SetAllowSleeping(bool allow)
     m_AllowSleeping = allow;
     UpdateActivationState(false);
     if (allow)
-        m_SleepTime = 0;
+        m_SleepTestAnew = true;
 }
 
 void Body::UpdateActivationState(bool wake)
@@ -207,9 +207,12 @@ void Body::UpdateActivationState(bool wake)
     }
     if (body.getActivationState() == DISABLE_DEACTIVATION)
         body.forceActivationState(ACTIVE_TAG);
+    // Waking a body that sleeps begins its sleep test anew; one that is awake keeps its test going. A body whose
+    // island sleeps at the next step sleeps already in Jolt's terms.
     if (wake) {
+        if (!awake || body.getActivationState() == WANTS_DEACTIVATION)
+            m_SleepTestAnew = true;
         body.activate(true);
-        m_SleepTime = 0;
     }
 }
 

@@ -92,9 +92,13 @@ private:
     // Bullet recomputes a kinematic body's velocity from its moves; the layer keeps the one it was given.
     Vec3 m_KinematicLinearVelocity = Vec3::sZero();
     Vec3 m_KinematicAngularVelocity = Vec3::sZero();
-    // How long every point of the body has moved slower than the sleep threshold, and whether it slept at the last
-    // step; written by the update's per-body pass, one body by one job.
+    // Jolt's sleep test: a sphere around the path of each of the three sleep test points since the test last began,
+    // how long ago that was, whether it must begin again at the next step (a new or woken body), and whether the body
+    // slept at the last step; written by the update's per-body pass, one body by one job.
+    Vec3 m_SleepCentres[3] = { Vec3::sZero(), Vec3::sZero(), Vec3::sZero() };
+    float m_SleepRadii[3] = { 0, 0, 0 };
     float m_SleepTime = 0;
+    bool m_SleepTestAnew = true;
     bool m_Asleep = false;
     std::unique_ptr<detail::BodyBullet> m_Bullet;
 };

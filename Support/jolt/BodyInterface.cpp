@@ -211,6 +211,8 @@ void BodyInterface::Place(
         return;
     }
     body.PlaceOrigin(position, rotation.Normalized());
+    // A body put somewhere else has not been still: its sleep test begins anew.
+    body.m_SleepTestAnew = true;
     if (body.m_InBroadPhase)
         m_System.m_World->world.updateSingleAabb(body.m_Bullet->rigidBody.get());
     if (activation == EActivation::Activate)

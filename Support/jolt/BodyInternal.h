@@ -48,13 +48,6 @@ struct DrawnShape {
     Quat rotation = Quat::sIdentity();
 };
 
-// A point of a body whose speed decides whether the body may sleep, in the body's frame at its centre of mass, with
-// the radius of the ball around it that the body fills.
-struct SleepPoint {
-    btVector3 position;
-    float radius = 0;
-};
-
 struct BodyBullet {
     // The leaf shapes, then the compound when there is one.
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
@@ -68,16 +61,18 @@ struct BodyBullet {
     // Of the smallest leaf, for continuous collision.
     float smallestExtent = 0;
     std::vector<DrawnShape> drawn;
-    // Every point of the body lies within one of these balls: a box's corners, a sphere's centre, a capsule's two.
-    std::vector<SleepPoint> sleepPoints;
+    // Besides the centre of mass, the points whose movement decides whether the body may sleep, in its
+    // centre-of-mass frame: the centre moved by half the length of each of the two longest axes of the body's bounds
+    // along that axis of the body, as Jolt's sleep test points are.
+    btVector3 sleepOffsets[2] = { btVector3(0, 0, 0), btVector3(0, 0, 0) };
     std::unique_ptr<btRigidBody> rigidBody;
 };
 
 // Builds the Bullet shapes and the mass properties; false with a reason when the settings cannot be built.
 bool BuildBodyShape(const ShapeSettings* settings, float inertiaMultiplier, BodyBullet& out, std::string& error);
 
-// The speed of the body's fastest point, from its velocities of now.
-float FastestPointSpeed(const btRigidBody& body, const std::vector<SleepPoint>& points);
+// The body's three sleep test points in the world: its centre of mass and the two of sleepOffsets.
+void SleepTestPoints(const btRigidBody& body, const BodyBullet& bullet, Vec3 (&points)[3]);
 
 // Volume of a leaf shape as its mass is computed.
 float ShapeVolume(const DrawnShape& shape);

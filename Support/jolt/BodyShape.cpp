@@ -154,51 +154,14 @@ float InnerExtent(const DrawnShape& shape)
     return shape.kind == DrawnShape::Kind::Box ? shape.halfExtent.ReduceMin() : shape.radius;
 }
 
-// The balls that cover a leaf, placed by toBody from the body's origin frame into its centre-of-mass frame. A box's
-// edges are rounded by its convex radius: its corners are balls of that radius around the inner box's corners.
-void AddSleepPoints(const DrawnShape& shape, const btTransform& toBody, std::vector<SleepPoint>& out)
-{
-    const btTransform place = toBody * ToBullet(shape.rotation, shape.position);
-    switch (shape.kind) {
-    case DrawnShape::Kind::Box: {
-        const btVector3 inner = ToBullet(shape.halfExtent) - btVector3(1, 1, 1) * shape.radius;
-        for (int corner = 0; corner < 8; ++corner) {
-            const btVector3 local((corner & 1) ? inner.x() : -inner.x(), (corner & 2) ? inner.y() : -inner.y(),
-                (corner & 4) ? inner.z() : -inner.z());
-            out.push_back({ place * local, shape.radius });
-        }
-        return;
-    }
-    case DrawnShape::Kind::Sphere:
-        out.push_back({ place.getOrigin(), shape.radius });
-        return;
-    case DrawnShape::Kind::Capsule:
-        out.push_back({ place * btVector3(0, shape.halfHeight, 0), shape.radius });
-        out.push_back({ place * btVector3(0, -shape.halfHeight, 0), shape.radius });
-        return;
-    }
-}
-
 } // namespace
 
-float FastestPointSpeed(const btRigidBody& body, const std::vector<SleepPoint>& points)
+void SleepTestPoints(const btRigidBody& body, const BodyBullet& bullet, Vec3 (&points)[3])
 {
-    // The velocities in the body's frame, where the points are kept.
-    const btMatrix3x3& basis = body.getWorldTransform().getBasis();
-    const btVector3 linear = body.getLinearVelocity() * basis;
-    const btVector3 angular = body.getAngularVelocity() * basis;
-    const btScalar spin = angular.length();
-    const btVector3 axis = spin > 0 ? angular / spin : btVector3(0, 0, 0);
-    btScalar fastest = 0;
-    for (const SleepPoint& point : points) {
-        // The speed is convex in the point, so the fastest point of a box is a corner. Across a ball, the spin adds
-        // at most spin * radius at right angles to its axis.
-        const btVector3 velocity = linear + angular.cross(point.position);
-        const btScalar along = velocity.dot(axis);
-        const btScalar across = (velocity - axis * along).length() + spin * point.radius;
-        fastest = std::max(fastest, along * along + across * across);
-    }
-    return std::sqrt(fastest);
+    const btTransform& transform = body.getWorldTransform();
+    points[0] = FromBullet(transform.getOrigin());
+    points[1] = FromBullet(transform * bullet.sleepOffsets[0]);
+    points[2] = FromBullet(transform * bullet.sleepOffsets[1]);
 }
 
 float ShapeVolume(const DrawnShape& shape)
@@ -268,11 +231,29 @@ bool BuildBodyShape(const ShapeSettings* settings, float inertiaMultiplier, Body
     out.mass = totalMass;
     out.inertia = inertia * inertiaMultiplier;
     const btTransform toBody = out.principal.inverse();
-    for (const Leaf& leaf : leaves)
-        AddSleepPoints(leaf.shape, toBody, out.sleepPoints);
 
     for (const Leaf& leaf : leaves)
         out.shapes.push_back(MakeBulletShape(leaf.shape));
+    // The bounds of the leaves in the body's frame, and the sleep test points on the two longest of its axes.
+    btVector3 lowest(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), highest = -lowest;
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        btVector3 low, high;
+        out.shapes[i]->getAabb(ToBullet(leaves[i].shape.rotation, leaves[i].shape.position), low, high);
+        lowest.setMin(low);
+        highest.setMax(high);
+    }
+    const btVector3 extent = (highest - lowest) * 0.5f;
+    // Of equal axes the shortest is Jolt's pick: Y before X and Z, Z before X.
+    const int shortest
+        = extent.x() < extent.y() ? (extent.z() < extent.x() ? 2 : 0) : (extent.z() < extent.y() ? 2 : 1);
+    int next = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (axis == shortest)
+            continue;
+        btVector3 along(0, 0, 0);
+        along[axis] = extent[axis];
+        out.sleepOffsets[next++] = toBody.getBasis() * along;
+    }
     if (leaves.size() == 1) {
         out.root = out.shapes[0].get();
         return true;

@@ -11,13 +11,16 @@
 
 namespace Support::Jolt::detail {
 
-// Jolt's documented defaults, taken where Bullet has a setting for them: contacts may sink this far before they are
-// pushed apart, by this fraction of the depth a step, and are made this far before bodies touch.
-constexpr float cPenetrationSlop = 0.02f;
+// Jolt's documented defaults: contacts are pushed apart by this fraction of their depth a step, and are made this far
+// before bodies touch.
 constexpr float cBaumgarte = 0.2f;
 constexpr float cSpeculativeContactDistance = 0.02f;
-// A body may sleep once every point of it has moved slower than this, in m/s, for this long, in s (done by hand:
-// Bullet tests the centre of mass only).
+// Bullet's solver pushes every resting contact out to its slop, where Jolt's bodies stop where they touch and settle
+// anywhere from there to Jolt's penetration slop (0.02 m): Bullet's slop is set where Jolt's resting contacts lie on
+// average.
+constexpr float cRestingDepth = 0.005f;
+// A body may sleep once its points have kept within a sphere of this speed, in m/s, times this time, in s, for that
+// time (done by hand: Bullet tests the speeds of the centre of mass only).
 constexpr float cPointVelocitySleepThreshold = 0.03f;
 constexpr float cTimeBeforeSleep = 0.5f;
 // Bodies that one job of a per-body pass takes: a body's part of a pass is a few hundred operations, and handing a
@@ -111,9 +114,10 @@ struct World {
     static void StepVelocities(btRigidBody& rigid, const Body& body, Vec3Arg gravity, float deltaTime);
     // Bullet does not move kinematic bodies itself: they advance by their velocities after the step.
     static void AdvanceKinematic(btRigidBody& rigid, const Body& body, float deltaTime);
-    // Counts how long every point of a dynamic body has moved slower than the sleep threshold, and tells Bullet
-    // when the body may sleep.
+    // Jolt's sleep test of a dynamic body: it may sleep once each of its three sleep test points has stayed within a
+    // sphere of the threshold speed times the time before sleep, for that time; Bullet is told when it may.
     static void TestSleep(btRigidBody& rigid, Body& body, float deltaTime);
+    static void RestartSleepTest(Body& body, const Vec3 (&points)[3]);
 
     PhysicsSystem& system;
     // The update's job system; null outside an update, or when it was given none.

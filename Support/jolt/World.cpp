@@ -40,7 +40,7 @@ World::World(PhysicsSystem& owner)
     world.setInternalTickCallback(PreTick, this, true);
     world.setInternalTickCallback(PostTick, this, false);
     btContactSolverInfo& solverInfo = world.getSolverInfo();
-    solverInfo.m_linearSlop = cPenetrationSlop;
+    solverInfo.m_linearSlop = cRestingDepth;
     solverInfo.m_erp = cBaumgarte;
     solverInfo.m_erp2 = cBaumgarte;
     // Contacts are made within the process-wide distance, not one relative to each shape's size.
@@ -140,21 +140,48 @@ void World::TestSleep(btRigidBody& rigid, Body& body, float deltaTime)
         body.m_Asleep = true;
         return;
     }
-    // Woken, by a touch or by the program: the time starts again.
+    // Woken, by a touch or by the program: the test begins again.
     if (body.m_Asleep) {
         body.m_Asleep = false;
-        body.m_SleepTime = 0;
+        body.m_SleepTestAnew = true;
     }
     if (!body.m_AllowSleeping)
         return;
-    if (FastestPointSpeed(rigid, body.m_Bullet->sleepPoints) < cPointVelocitySleepThreshold)
-        body.m_SleepTime += deltaTime;
-    else
-        body.m_SleepTime = 0;
+    Vec3 points[3];
+    SleepTestPoints(rigid, *body.m_Bullet, points);
+    if (body.m_SleepTestAnew) {
+        body.m_SleepTestAnew = false;
+        RestartSleepTest(body, points);
+    }
+    // Each sphere grows just enough to take in its point again; one that grows past the movement a body may make
+    // while it falls asleep begins the test anew.
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 away = points[i] - body.m_SleepCentres[i];
+        const float distance = away.Length();
+        if (distance <= body.m_SleepRadii[i])
+            continue;
+        const float radius = 0.5f * (body.m_SleepRadii[i] + distance);
+        body.m_SleepCentres[i] += away * ((radius - body.m_SleepRadii[i]) / distance);
+        body.m_SleepRadii[i] = radius;
+        if (radius > cPointVelocitySleepThreshold * cTimeBeforeSleep) {
+            RestartSleepTest(body, points);
+            return;
+        }
+    }
+    body.m_SleepTime += deltaTime;
     // Bullet's islands sleep at the start of the next step once each of their bodies wants to; the tolerance takes
     // up the rounding of the summed steps.
     if (body.m_SleepTime >= cTimeBeforeSleep - 1.0e-5f)
         rigid.setActivationState(WANTS_DEACTIVATION);
+}
+
+void World::RestartSleepTest(Body& body, const Vec3 (&points)[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        body.m_SleepCentres[i] = points[i];
+        body.m_SleepRadii[i] = 0;
+    }
+    body.m_SleepTime = 0;
 }
 
 void World::StoreTag(Body& body)

@@ -33,7 +33,9 @@ gui_size MeasureCaption(GtkWidget* widget, GtkWidget* label, const gui_widget* f
         return gui_gtk_preferred_size(widget);
     // The label's own wrapped lines give the width; the whole widget at that width gives the height.
     PangoLayout* layout = pango_layout_copy(gtk_label_get_layout(GTK_LABEL(label)));
-    int extra = gui_gtk_preferred_size(widget).width - gui_gtk_preferred_size(label).width;
+    // A bare label adds nothing around its text: its own natural width, a layout of the whole text on one line, is
+    // not needed.
+    int extra = widget == label ? 0 : gui_gtk_preferred_size(widget).width - gui_gtk_preferred_size(label).width;
     pango_layout_set_width(layout, std::max(wrap - std::max(extra, 0), 1) * PANGO_SCALE);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     int textWidth = 0;

@@ -111,7 +111,12 @@ public:
         gtk_tree_view_column_add_attribute(column, text, "text", 0);
         gtk_tree_view_append_column(GTK_TREE_VIEW(m_view), column);
         m_selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(m_view));
+        gtk_tree_selection_set_select_function(m_selection, SelectionAllowed, this, nullptr);
         g_signal_connect(m_selection, "changed", G_CALLBACK(SelectionChanged), this);
+        // Taking the focus puts GTK's cursor on a row and, in a single-selection list, selects it; the system's list
+        // only shows its caret there. The selection stays as it is while the focus comes.
+        g_signal_connect(m_view, "grab-focus", G_CALLBACK(FocusComing), this);
+        g_signal_connect_after(m_view, "grab-focus", G_CALLBACK(FocusCame), this);
         m_scroller = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(m_scroller), GTK_SHADOW_IN);
         gtk_container_add(GTK_CONTAINER(m_scroller), m_view);
@@ -175,13 +180,20 @@ public:
         gtk_tree_selection_unselect_path(m_selection, path);
         gtk_tree_path_free(path);
     }
+    // A removed selected row leaves no selection behind: GTK would select the row after it, as its cursor moves
+    // there, and the other rows keep their selection.
     void remove_item(int32_t index) override
     {
         GtkTreeIter iter;
         if (index < 0 || !gtk_tree_model_iter_nth_child(model(), &iter, nullptr, index))
             return;
         QuietScope quiet(m_quiet);
+        QuietScope held(m_holdSelection);
         gtk_list_store_remove(m_store, &iter);
+        if (m_caret == index)
+            m_caret = -1;
+        else if (m_caret > index)
+            --m_caret;
     }
     // With several selected items, the one last selected or clicked.
     int32_t get_selection() const override
@@ -272,6 +284,21 @@ private:
         std::sort(indices.begin(), indices.end());
     }
 
+    static gboolean SelectionAllowed(GtkTreeSelection*, GtkTreeModel*, GtkTreePath*, gboolean, gpointer self)
+    {
+        return !static_cast<gui_native_listbox*>(self)->m_holdSelection;
+    }
+
+    static void FocusComing(GtkWidget*, gpointer self)
+    {
+        static_cast<gui_native_listbox*>(self)->m_holdSelection = true;
+    }
+
+    static void FocusCame(GtkWidget*, gpointer self)
+    {
+        static_cast<gui_native_listbox*>(self)->m_holdSelection = false;
+    }
+
     static void SelectionChanged(GtkTreeSelection*, gpointer self)
     {
         auto* impl = static_cast<gui_native_listbox*>(self);
@@ -324,6 +351,9 @@ private:
     uint32_t m_flags = 0;
     int32_t m_caret = -1;
     bool m_quiet = false;
+    // While set, GTK's own steps (taking the focus, moving the cursor off a removed row) select and deselect
+    // nothing.
+    bool m_holdSelection = false;
 };
 
 // ---- Combo box ------------------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // Radio buttons, separators, pictures, scroll bars and sliders as GTK widgets.
+#include "Base/NumberCast.h"
 #include "Toolkit/Container.h"
 #include "Toolkit/EventHandler.h"
 #include "Toolkit/Gtk/GtkControls.h"
@@ -310,7 +311,8 @@ public:
         if (own)
             return;
         const double notches = record.dx - record.dy;
-        set_position(int32_t(std::lround(get_position() + double(m_line) * notches)));
+        // Summed and rounded in floating point: a script's line step may be any integer.
+        set_position(QEN::SaturatingCast<int32_t>(std::round(get_position() + double(m_line) * notches)));
         record.set_handled();
     }
 

@@ -890,28 +890,17 @@ bool gui_gtk_window::on_key(GdkEventKey* event)
         return true;
     if (!down || consumed)
         return consumed;
-    // Typed characters follow their key down, one record per UTF-16 unit as the system sends them.
+    // The typed character follows its key down, as one record however many UTF-16 units it takes.
     gunichar character = gdk_keyval_to_unicode(event->keyval);
     if (character == 0 && key == 68)
         character = '\r';
     if (character == 0 || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)))
         return consumed;
-    gunichar2 units[2];
-    int count = 1;
-    if (character >= 0x10000) {
-        units[0] = gunichar2(0xD800 + ((character - 0x10000) >> 10));
-        units[1] = gunichar2(0xDC00 + ((character - 0x10000) & 0x3FF));
-        count = 2;
-    } else {
-        units[0] = gunichar2(character);
-    }
-    for (int i = 0; i < count; ++i) {
-        gui_char_event typed;
-        typed.character = units[i];
-        consumed |= front->raise_char_event(typed);
-        if (!alive)
-            return true;
-    }
+    gui_char_event typed;
+    typed.character = char32_t(character);
+    consumed |= front->raise_char_event(typed);
+    if (!alive)
+        return true;
     return consumed;
 }
 

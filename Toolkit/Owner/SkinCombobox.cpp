@@ -454,7 +454,7 @@ void gui_skin_combobox::key(const gui_key_event& event)
 }
 
 // A typed character replacing the selection makes one change, not two.
-void gui_skin_combobox::character(uint16_t c)
+void gui_skin_combobox::character(char32_t c)
 {
     if (!m_editable || m_controlHeld || c == 8 || c == '\n' || c == '\r')
         return;

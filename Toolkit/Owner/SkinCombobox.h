@@ -81,7 +81,7 @@ private:
     void open_dropdown();
     void press(gui_point point);
     void key(const gui_key_event& event);
-    void character(uint16_t character);
+    void character(char32_t character);
     void size_dropdown();
     // Edits of the user: the chosen item is dropped and the front hears of the change.
     void edited();

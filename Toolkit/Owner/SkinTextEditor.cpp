@@ -23,8 +23,8 @@ std::vector<std::string> Pieces(const std::string& text, const std::string& drop
     return pieces;
 }
 
-// One UTF-16 code unit as UTF-8; a lone surrogate gives nothing.
-std::string Utf8(uint16_t c)
+// One Unicode character as UTF-8; a surrogate half or a number beyond Unicode gives nothing.
+std::string Utf8(char32_t c)
 {
     std::string out;
     if (c < 0x80) {
@@ -32,8 +32,13 @@ std::string Utf8(uint16_t c)
     } else if (c < 0x800) {
         out += char(0xC0 | (c >> 6));
         out += char(0x80 | (c & 0x3F));
-    } else if (c < 0xD800 || c > 0xDFFF) {
+    } else if (c < 0xD800 || (c > 0xDFFF && c < 0x10000)) {
         out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c >= 0x10000 && c <= 0x10FFFF) {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
         out += char(0x80 | ((c >> 6) & 0x3F));
         out += char(0x80 | (c & 0x3F));
     }
@@ -396,7 +401,7 @@ void gui_skin_text_editor::key_down(uint16_t key, bool shift, bool control, int3
     }
 }
 
-bool gui_skin_text_editor::character(uint16_t c, bool control)
+bool gui_skin_text_editor::character(char32_t c, bool control)
 {
     if (m_readOnly || control || c == 8)
         return false;

@@ -39,7 +39,7 @@ public:
     // The key rules; textWidth is how wide the box shows text, for scrolling the caret into view.
     void key_down(uint16_t key, bool shift, bool control, int32_t textWidth);
     // A typed character, as UTF-8; answers whether it reached the text.
-    bool character(uint16_t character, bool control);
+    bool character(char32_t character, bool control);
     // Moves the top line one step towards the caret line; answers whether it moved.
     bool follow_caret_line();
 

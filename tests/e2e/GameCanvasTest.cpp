@@ -307,21 +307,27 @@ TEST(GameCanvases, AProjectWithoutScenesShowsTheLoadingBarForItsProgress)
 // The branding splash of a project without scenes, over the loading screen's black: with the packed logo, the logo
 // is drawn centred at the scale the canvas's smaller side gives (240 / 1408 rounds up to a sixth, the next power of
 // two down to an eighth: 256 pixels show as 32); without one the splash goes on with its label alone, and nothing is
-// reported or asked.
+// reported or asked. A logo file that does not decode is reported once, by its one failed conversion, and the
+// splash goes on without it as without a logo.
 TEST(GameCanvases, TheSplashShowsThePackedLogoAndWithoutOneGoesOnQuietly)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    enum class Logo { Good, None, Corrupt };
     struct Case {
         const char* name;
-        bool logo;
+        Logo logo;
     };
-    for (const Case& entry : { Case { "with-logo", true }, Case { "without-logo", false } }) {
+    for (const Case& entry : { Case { "with-logo", Logo::Good }, Case { "without-logo", Logo::None },
+             Case { "corrupt-logo", Logo::Corrupt } }) {
         SCOPED_TRACE(entry.name);
         const std::string config = "<Game.Config><Canvases ControlName=\"Screen\"/></Game.Config>";
         QenRunOptions options = GuiRunOptions();
-        if (entry.logo)
+        if (entry.logo == Logo::Good)
             options.files["Editor/Res/General/logo.png"] = RgbPng(256, 256, [](int, int) { return 0x00FF00u; });
+        // A PNG signature and then nothing a decoder can read.
+        if (entry.logo == Logo::Corrupt)
+            options.files["Editor/Res/General/logo.png"] = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(160, 'x');
         const std::string record = std::string(QEN_E2E_OUTPUT_DIR) + "/game-splash-" + entry.name + ".dialogs";
         std::filesystem::remove(record);
         options.environment["QEN_DIALOG_RECORD"] = record;
@@ -330,15 +336,28 @@ TEST(GameCanvases, TheSplashShowsThePackedLogoAndWithoutOneGoesOnQuietly)
             (std::string("game-splash-") + entry.name + ".png").c_str());
         const QenResult& result = capture.result;
         ASSERT_TRUE(capture.ok) << result.log << result.err;
-        EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
-        for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
-            EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+        if (entry.logo == Logo::Corrupt) {
+            // The one Warning is the run's failure.
+            EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+            size_t warnings = 0;
+            for (size_t at = result.log.find("[Warning]"); at != std::string::npos;
+                 at = result.log.find("[Warning]", at + 1))
+                ++warnings;
+            EXPECT_EQ(warnings, 1u) << result.log;
+            EXPECT_NE(result.log.find("[Warning] Failed resource conversion '"), std::string::npos) << result.log;
+            for (const char* level : { "[Error]", "[Fatal]" })
+                EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+        } else {
+            EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+            for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+                EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+        }
         EXPECT_EQ(ReadFileBytes(record), "") << "no box is shown";
         const int cx = kWidth / 2, cy = kHeight / 2;
         // The logo fades from opaque over five seconds of draws: a picture taken a few frames in shows it green.
         for (const auto& [dx, dy] : { std::pair { 0, 4 }, std::pair { -12, -12 }, std::pair { 12, 12 } }) {
             const unsigned char* p = At(capture, cx + dx, cy + dy);
-            if (entry.logo) {
+            if (entry.logo == Logo::Good) {
                 EXPECT_GT(p[1], 20) << dx << "," << dy;
                 EXPECT_LT(p[0], 10) << dx << "," << dy;
                 EXPECT_LT(p[2], 10) << dx << "," << dy;

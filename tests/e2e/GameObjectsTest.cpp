@@ -196,9 +196,9 @@ TEST(GameObjects, CyclesAreRefusedAndDeepChainsLeaveThePlayerRunning)
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }
 
-// The shapes a physics object gathers for objects without sprite shapes of their own: one shared shape per kind for
-// the run, rewritten by every call, so that a kept result shows the latest call's values.
-TEST(GameObjects, GatheredShapesAreSharedPerKind)
+// The shapes a physics object gathers for objects without sprite shapes of their own are made for each gathering: a
+// kept result keeps its own object's values whatever is gathered after it, of the same kind or another.
+TEST(GameObjects, GatheredShapesAreMadeForEachGathering)
 {
     const std::string physics = "local p = PhysicsBox2D.Physics() ";
     auto hologram = [](const char* type, const char* scale) {
@@ -213,7 +213,7 @@ TEST(GameObjects, GatheredShapesAreSharedPerKind)
                   "p:GetShapes(b) "
                   "return #first .. ' ' .. tostring(first[1].Shape == second[1].Shape) .. ' ' .. first[1].Shape.Size.X "
                   ".. ' ' .. first[1].Shape.Center.X",
-            "1 true 3.0 1.5", {} },
+            "1 false 1.0 0.5", {} },
         { "tall box",
             physics + hologram("PlaneTall", "2, 3, 4")
                 + "local s = p:GetShapes(h)[1].Shape return string.format('%g %g %g %g', s.Size.X, s.Size.Y, s.Size.Z, "
@@ -233,7 +233,7 @@ TEST(GameObjects, GatheredShapesAreSharedPerKind)
                   "Game.HologramParameters.HologramType.Cone "
                   "h.Scale = Root.Vector3(5, 1, 1) local cone = p:GetShapes(h)[1].Shape "
                   "return tostring(sphere == cone) .. ' ' .. sphere.Diameter",
-            "true 5.0", {} },
+            "false 3.0", {} },
         { "next", "return 'runs'", "runs", {} },
     };
     QenRunOptions options;

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 using namespace QENTest;
 
 namespace {
@@ -97,4 +103,64 @@ TEST(GameScenes, AStoredObjectsTickedHandlerRunsInAScriptMadeScene)
     EXPECT_EQ(result.log.find("ticked Walker false"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] walked true", first), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
+
+// A scene resource whose stored object is of another class (here key bindings) cannot start: its start is one Error
+// naming the resource (shown once in a box, answered with OK), and the game goes on: the other scene of the canvas
+// opens and the project's start function runs to its end.
+TEST(GameScenes, ASceneResourceThatHoldsNoSceneIsAnErrorAndTheStartGoesOn)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::string opened = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'opened ' .. "
+                               "this.Name))";
+    const std::string resources
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<GUI.Window Name=\"Main\" Caption=\"Scenes\"><Size X=\"200\" Y=\"150\"/><Children><GUI.Canvas "
+          "Name=\"Game\"><Position X=\"0\" Y=\"0\"/><Size X=\"200\" Y=\"150\"/></GUI.Canvas></Children>"
+          "</GUI.Window></Object></GUI.WindowResource>"
+          "<Game.SceneResource Name=\"Broken\" Type=\"Game.KeybindsData\" AutoLoad=\"true\"><Formats>"
+          "<Root.RFInternal/></Formats><Object><Game.KeybindsData Name=\"Odd\"/></Object></Game.SceneResource>"
+          "<Game.SceneResource Name=\"Good\" Type=\"Game.Scene\" AutoLoad=\"true\"><Formats><Root.RFInternal/>"
+          "</Formats><Object><Game.Scene Name=\"Good\"><Event_Opened Code=\""
+        + XmlAttribute(opened) + "\"/><DefaultCamera/></Game.Scene></Object></Game.SceneResource>";
+    const std::string start = "Root.Delay(Root.Time(0.5))\n"
+                              "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'started'))\n"
+                              "Root.Quit()\n";
+    const std::string project = "<Root Name=\"Scenes\"><Resources>" + resources
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases ControlName=\"Game\">"
+          "<Scenes Scenes=\"Broken\"/><Scenes Scenes=\"Good\"/></Canvases></Game.Config></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start) + "\"/></Children></API></Root>";
+    char pattern[] = "/tmp/qen-e2e-scene-not-a-scene-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::filesystem::path folder(pattern);
+    std::ofstream(folder / "answers.txt") << "ok\nok\nok\n";
+    QenRunOptions options = GuiRunOptions();
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.environment["QEN_DIALOG_ANSWERS"] = (folder / "answers.txt").string();
+    options.environment["QEN_DIALOG_RECORD"] = (folder / "record.txt").string();
+    options.files["project.xml"] = project;
+    QenResult result = RunQen(options);
+    const std::string shown = ReadFileBytes(folder / "record.txt");
+    std::filesystem::remove_all(folder);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    // The Error is the run's failure; nothing stopped it.
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+    const std::string error = "Engine [Error] Scene resource 'Broken' holds no scene: it is not started.\n";
+    EXPECT_EQ(
+        MissingInOrder(result.log,
+            { error, "App [Info] opened Good\n", "App [Info] started\n", "Engine [Info] Quitting application.\n" }),
+        "")
+        << result.log;
+    size_t errors = 0;
+    for (size_t at = result.log.find("[Error]"); at != std::string::npos; at = result.log.find("[Error]", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << result.log;
+    EXPECT_NE(shown.find("text=Scene resource 'Broken' holds no scene: it is not started."), std::string::npos)
+        << shown;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }

@@ -1,16 +1,21 @@
 // The 2-D world's debug outlines through the real player: with LogPhysicsVerbose switched on for the run, a view
 // that a canvas's Draw script draws over a scene with a PhysicsBox2D world shows each body's outline in the colour
 // of its motion type: the static ground, a controlled box, a dynamic box kept awake and one that fell asleep. A
-// capture of the screen ("physics-box2d-outlines.png" in the build tree) is checked along each body's edges.
+// capture of the screen is checked along each body's edges. The run waits on scene time and tells the test by its
+// window's caption when the boxes rest; the test leaves a file once it has its picture, which lets the run end. The
+// test writes only in a folder of its own, removed when it passed (a failure names the picture kept there).
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 
 using namespace QENTest;
@@ -64,9 +69,8 @@ std::string OutlineStart()
         + ", 1)\n"
           "view.FocusedScene = scene\n"
           "rawset(_G, 'outlineView', view)\n";
-    // The sleeper needs about 0.7 s of scene time to land and fall asleep; eight seconds leave room for a loaded
-    // test display.
-    start += "Root.Delay(Root.Time(8))\n";
+    // The sleeper needs about 0.7 s of scene time to land and fall asleep.
+    start += "while scene.Time < 3 do\nRoot.Delay(Root.Time(0.05))\nend\n";
     for (const char* name : { "Sleeper", "Awake", "Carried" })
         start += Say(std::string("string.format('at %s %.2f %.2f', ") + name + ".Name, " + name + ".Position.X, " + name
                      + ".Position.Z)")
@@ -74,14 +78,16 @@ std::string OutlineStart()
     // Frames drawn since then: the last of them is on the screen. The new caption tells the test that the boxes came
     // to rest; it takes its picture meanwhile.
     start += "local rested = rawget(_G, 'drawn') or 0\n"
-             "local waited = 0\n"
-             "while (rawget(_G, 'drawn') or 0) < rested + 3 and waited < 400 do\n"
+             "while (rawget(_G, 'drawn') or 0) < rested + 3 do\n"
              "Root.Delay(Root.Time(0.05))\n"
-             "waited = waited + 1\n"
              "end\n";
+    // The test leaves a file once it has its picture; the run's own time limit ends a run it never comes to.
     return start + Say("string.format('frames %.1f', scene.Time)") + "\n"
-        + "GUI.Windows[1].Caption = 'Outlines drawn'\n"
-          "Root.Delay(Root.Time(4))\n"
+        + "GUI.Windows[1].Caption = 'Box2D outlines drawn'\n"
+          "local yes = { [true] = true, [1] = true }\n"
+          "while not yes[Root.Filesystem.FileExists(Root.Filesystem.DataPath .. '/captured')] do\n"
+          "Root.Delay(Root.Time(0.05))\n"
+          "end\n"
         + Say("'Quitting'") + "\nRoot.Quit()\n";
 }
 
@@ -101,29 +107,57 @@ std::string OutlineProject()
         + XmlAttribute(OutlineStart()) + "\"/></Children></API></Root>";
 }
 
+// The test's own folder for its picture, the shader cache and the player's data; gone after a passing test.
+struct Scratch {
+    Scratch()
+    {
+        char pattern[] = "/tmp/qen-e2e-physics-box2d-outlines-XXXXXX";
+        if (mkdtemp(pattern))
+            folder = pattern;
+    }
+    ~Scratch()
+    {
+        if (!folder.empty() && !::testing::Test::HasFailure())
+            std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+};
+
 } // namespace
 
 TEST(PhysicsBox2DDebugDraw, AViewShowsEachBodysOutlineInTheColourOfItsMotionType)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    const Scratch scratch;
+    ASSERT_FALSE(scratch.folder.empty());
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = (scratch.folder / "mesa-shader-cache").string();
+    // The player's data folder, where the test leaves its sign, is the run's own.
+    const std::filesystem::path data = scratch.folder / "data";
+    std::filesystem::create_directories(data);
+    options.environment["XDG_DATA_HOME"] = data.string();
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.environment["QEN_LOG_OPTIONS"] = "LogPhysicsVerbose";
     options.files["project.xml"] = OutlineProject();
     options.timeoutSeconds = 120;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
-    const std::string id = WaitForWindow("Outlines drawn", 90);
+    const std::string id = WaitForWindow("Box2D outlines drawn", 90);
+    WindowBox box;
+    const std::string picture = (scratch.folder / "physics-box2d-outlines.png").string();
+    if (!id.empty()) {
+        box = WindowGeometry(id);
+        RunCommand("timeout 60 import -window root '" + picture + "'");
+    }
+    // In the folder the player made for itself below its data folder, whatever the app's name.
+    for (const auto& made : std::filesystem::directory_iterator(data))
+        if (made.is_directory())
+            std::ofstream(made.path() / "captured") << "done\n";
     if (id.empty()) {
         QenResult result = run.get();
-        FAIL() << "no window titled Outlines drawn appeared\n" << result.log << result.err;
+        FAIL() << "no window titled Box2D outlines drawn appeared\n" << result.log << result.err;
     }
-    const WindowBox box = WindowGeometry(id);
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/physics-box2d-outlines.png";
-    std::filesystem::remove(picture);
-    RunCommand("timeout 20 import -window root '" + picture + "'");
 
     const bool ended = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     QenResult result = run.get();

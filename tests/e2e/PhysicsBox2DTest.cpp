@@ -2,6 +2,7 @@
 // stored object whose CollisionStarted handler counts its contacts) and ten boxes dropped side by side from
 // different heights; after three seconds of frames every box rests on the ground and each landing was one start.
 #include "e2e/Display.h"
+#include "e2e/PhysicsWorldRows.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,25 @@ physics:Step()
     EXPECT_LE(std::stod(found[1]), -300.0);
     EXPECT_GE(std::stod(found[1]), -450.0);
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// A world that never held an object leaves it alone when asked to unregister it, and a second world that registers an
+// object takes its body out of the first: each row, in both orders of the rows and of making the worlds, finds the
+// body in the one world that holds it, and nothing is logged at Warning or above.
+TEST(PhysicsBox2D, UnregisteringAndMovingTouchOnlyTheWorldThatHoldsTheBody)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    for (bool reversed : { false, true }) {
+        SCOPED_TRACE(reversed ? "reversed" : "in order");
+        const std::vector<Row> rows = WorldRows(reversed);
+        QenRunOptions options = GuiRunOptions();
+        options.files["project.xml"]
+            = WorldRowsProject("PhysicsBox2D", RowsScript(rows, WorldRowsPrelude("PhysicsBox2D.Physics", 100, rows)));
+        QenResult result = RunQen(options);
+        ASSERT_NE(result.exitCode, -1) << result.err;
+        EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+        ExpectRows(result.log, rows);
+        EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    }
 }

@@ -2,15 +2,17 @@
 // a PhysicsJolt world, a static ground, three dynamic boxes and a kinematic one. The project runs twice, without and
 // with LogPhysicsVerbose switched on for the run. Each run tells the test, by its window's caption, once the boxes
 // rest and the canvas has drawn a few frames since; the test then captures the screen and leaves a file that lets
-// the run end. Without the switch ("physics-jolt-outlines-off.png") no outline colour shows; with it
-// ("physics-jolt-outlines.png" in the build tree) the ground shows in grey, the kinematic box in green and each
-// dynamic box in its own colour, each outline as wide and as high as its box and the dynamic ones on the ground.
+// the run end: each side waits on the other's sign, not on the clock. Without the switch no outline colour shows;
+// with it the ground shows in grey, the kinematic box in green and each dynamic box in its own colour, each outline
+// as wide and as high as its box and the dynamic ones on the ground. Everything the test writes is in a folder of its
+// own, removed when the test passed (a failure names the pictures kept there).
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,18 +72,14 @@ Root.Delay(Root.Time(0.05))
 end
 -- Frames drawn since the boxes came to rest: the last of them is on the screen.
 local rested = rawget(_G, 'drawn') or 0
-local waited = 0
-while (rawget(_G, 'drawn') or 0) < rested + 3 and waited < 400 do
+while (rawget(_G, 'drawn') or 0) < rested + 3 do
 Root.Delay(Root.Time(0.05))
-waited = waited + 1
 end
-GUI.Windows[1].Caption = 'Resting'
--- The test leaves a file once it has its picture; 20 s at most without one.
+GUI.Windows[1].Caption = 'Jolt outlines resting'
+-- The test leaves a file once it has its picture; the run's own time limit ends a run it never comes to.
 local yes = { [true] = true, [1] = true }
-waited = 0
-while not yes[Root.Filesystem.FileExists(Root.Filesystem.DataPath .. '/captured')] and waited < 400 do
+while not yes[Root.Filesystem.FileExists(Root.Filesystem.DataPath .. '/captured')] do
 Root.Delay(Root.Time(0.05))
-waited = waited + 1
 end
 Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Leaving'))
 Root.Quit()
@@ -148,11 +146,26 @@ const Outline kOutlines[] = {
     { "kinematic box", 0, 255, 0, 1 * kZoom, kHeight / 2 - 2 * kZoom },
 };
 
-std::string Capture(const std::string& name)
+// The test's own folder for its pictures, the shader cache and the player's data; gone after a passing test.
+struct Scratch {
+    Scratch()
+    {
+        char pattern[] = "/tmp/qen-e2e-physics-jolt-outlines-XXXXXX";
+        if (mkdtemp(pattern))
+            folder = pattern;
+    }
+    ~Scratch()
+    {
+        if (!folder.empty() && !::testing::Test::HasFailure())
+            std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+};
+
+std::string Capture(const Scratch& scratch, const std::string& name)
 {
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/" + name;
-    std::filesystem::remove(picture);
-    RunCommand("timeout 20 import -window root '" + picture + "'");
+    const std::string picture = (scratch.folder / name).string();
+    RunCommand("timeout 60 import -window root '" + picture + "'");
     return picture;
 }
 
@@ -163,26 +176,25 @@ struct Captured {
 };
 
 // One run of the project: the screen captured once the run says its boxes rest, then the run let go.
-Captured RunAndCapture(bool verbose, const std::string& picture)
+Captured RunAndCapture(const Scratch& scratch, bool verbose, const std::string& picture)
 {
     Captured captured;
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = (scratch.folder / "mesa-shader-cache").string();
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     if (verbose)
         options.environment["QEN_LOG_OPTIONS"] = "LogPhysicsVerbose";
     options.files["project.xml"] = OutlineProject();
     options.timeoutSeconds = 120;
-    // The player's data folder, where the test leaves its sign, is its own.
-    const std::string data = std::string(QEN_E2E_OUTPUT_DIR) + "/physics-jolt-data";
-    std::filesystem::remove_all(data);
+    // The player's data folder, where the test leaves its sign, is the run's own.
+    const std::filesystem::path data = scratch.folder / (verbose ? "data-verbose" : "data-quiet");
     std::filesystem::create_directories(data);
-    options.environment["XDG_DATA_HOME"] = data;
+    options.environment["XDG_DATA_HOME"] = data.string();
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
-    const std::string id = WaitForWindow("Resting", 90);
+    const std::string id = WaitForWindow("Jolt outlines resting", 90);
     if (!id.empty()) {
         captured.box = WindowGeometry(id);
-        captured.picture = Capture(picture);
+        captured.picture = Capture(scratch, picture);
     }
     // In the folder the player made for itself below it, whatever the app's name.
     if (std::filesystem::exists(data))
@@ -199,11 +211,13 @@ TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPh
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
-    const Captured off = RunAndCapture(false, "physics-jolt-outlines-off.png");
-    const Captured on = RunAndCapture(true, "physics-jolt-outlines.png");
+    const Scratch scratch;
+    ASSERT_FALSE(scratch.folder.empty());
+    const Captured off = RunAndCapture(scratch, false, "physics-jolt-outlines-off.png");
+    const Captured on = RunAndCapture(scratch, true, "physics-jolt-outlines.png");
     for (const Captured* run : { &off, &on }) {
         SCOPED_TRACE(run == &on ? "verbose" : "quiet");
-        ASSERT_FALSE(run->picture.empty()) << "no window titled Resting appeared\n"
+        ASSERT_FALSE(run->picture.empty()) << "no window titled Jolt outlines resting appeared\n"
                                            << run->result.log << run->result.err;
         EXPECT_EQ(run->result.exitCode, 0) << run->result.log << run->result.err;
         EXPECT_NE(run->result.log.find("App [Info] Leaving"), std::string::npos) << run->result.log;

@@ -3,6 +3,7 @@
 // seconds of frames each rests on the ground, and each has had exactly one CollisionStarted. A shown window keeps
 // the run going across the script's delay.
 #include "e2e/Display.h"
+#include "e2e/PhysicsWorldRows.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -78,14 +79,6 @@ Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, string.forma
 Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, string.format('rest Ball %.3f %.3f', Ball.Position.X, Ball.Position.Y)))
 Root.Quit()
 )";
-
-size_t Occurrences(const std::string& text, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++count;
-    return count;
-}
 
 // Each Error shows a box; these answer them with OK, so that the run goes on, and record what they showed.
 struct Boxes {
@@ -196,4 +189,25 @@ Root.Quit()
     ASSERT_NE(time, std::string::npos) << result.log;
     EXPECT_LT(std::stod(result.log.substr(time + 16, 8)), 1.0 / 60);
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// A world that never held an object leaves it alone when asked to unregister it, and a second world that registers an
+// object takes its body out of the first: each row, in both orders of the rows and of making the worlds, finds the
+// body in the one world that holds it, and nothing is logged at Warning or above.
+TEST(PhysicsJolt, UnregisteringAndMovingTouchOnlyTheWorldThatHoldsTheBody)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    for (bool reversed : { false, true }) {
+        SCOPED_TRACE(reversed ? "reversed" : "in order");
+        const std::vector<Row> rows = WorldRows(reversed);
+        QenRunOptions options = GuiRunOptions();
+        options.files["project.xml"]
+            = WorldRowsProject("PhysicsJolt", RowsScript(rows, WorldRowsPrelude("PhysicsJolt.Physics", 1, rows)));
+        QenResult result = RunQen(options);
+        ASSERT_NE(result.exitCode, -1) << result.err;
+        EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+        ExpectRows(result.log, rows);
+        EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    }
 }

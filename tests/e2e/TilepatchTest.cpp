@@ -76,9 +76,10 @@ TEST(Tilepatch, AScriptLaysOutTilesOfAPackedSprite)
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }
 
-// Sprite data counts are checked and reported but always stored; a patch takes them bounded. A grid larger than its
-// slot array is reported once for that array, not once a slot and a draw. A sprite whose object is no sprite data
-// leaves the patch unbound with an error, and the next row runs.
+// Sprite data counts are checked: one out of range, or a grid past 4096 tiles, is refused with its message and the
+// old counts stay, whether a script or a stored sprite gives it; a patch takes the counts its sprite kept. A grid
+// larger than its slot array is reported once for that array, not once a slot and a draw. A sprite whose object is
+// no sprite data leaves the patch unbound with an error, and the next row runs.
 TEST(Tilepatch, OddCountsAndSpritesAreReportedOnceAndTheRunGoesOn)
 {
     const std::string odd = "<Game.Sprite Name=\"Odd\" Type=\"Game.Object\"><Formats><Root.RFInternal/></Formats>"
@@ -91,18 +92,18 @@ TEST(Tilepatch, OddCountsAndSpritesAreReportedOnceAndTheRunGoesOn)
         { "out of range",
             "local d = Game.SpriteData() d.TileCountX = 100 d.TileCountZ = 0 "
             "return d.TileCountX .. ' ' .. d.TileCountY .. ' ' .. d.TileCountZ",
-            "100 8 0", { range, range } },
+            "8 8 1", { range, range } },
         { "large",
             "local d = Game.SpriteData() d.TileCountX = 64 d.TileCountY = 64 d.TileCountZ = 2 "
             "return d.TileCountX .. ' ' .. d.TileCountY .. ' ' .. d.TileCountZ",
-            "64 64 2",
+            "64 64 1",
             { "Engine [Warning] Large tile count X/Y/Z can cause performance issues: 4096 {64,64,1}",
                 "Engine [Error] Maximum tile count (X*Y*Z) can not exceed 4096: 8192 {64,64,2}" } },
-        { "stored count", "return found['Wide'].Object.TileCountX", "100000", {} },
+        { "stored count", "return found['Wide'].Object.TileCountX", "8", {} },
         { "bounded by the patch",
             "local p = Game.Tilepatch() p.Sprite = found['Wide'] "
             "return p.TileCountX .. ' ' .. p.TileCountY .. ' ' .. p.TileCountZ .. ' ' .. #p.Tiles",
-            "64 8 1 512", {} },
+            "8 8 1 64", {} },
         { "short array",
             "local p = Game.Tilepatch() p.TileCountX = 255 p.TileCountY = 255 p.TileCountZ = 255 "
             "p.Tiles = { 1 } p.RenderSplit = 1 local s = Game.Scene() "
@@ -121,5 +122,9 @@ TEST(Tilepatch, OddCountsAndSpritesAreReportedOnceAndTheRunGoesOn)
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 1) << "the rows log errors\n" << result.log;
     ExpectRows(result.log, rows);
+    // The stored count was refused when the sprite was read, before the rows.
+    const size_t firstRow = result.log.find("App [Info] row out of range begins");
+    ASSERT_NE(firstRow, std::string::npos) << result.log;
+    EXPECT_LT(result.log.find(range), firstRow) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

@@ -16,6 +16,7 @@
 #include "API/Root/values/Color.h"
 #include "API/Root/values/Matrix4x4.h"
 #include "API/Root/values/Rect.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ namespace {
 
 uint8_t ToByte(float channel)
 {
-    return uint8_t(std::clamp(channel * 255.0f, 0.0f, 255.0f));
+    return QEN::SaturatingCast<uint8_t>(channel * 255.0f);
 }
 
 Root::Color ToColor(const Root::ColorHDR& color)

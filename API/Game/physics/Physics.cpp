@@ -1,3 +1,4 @@
+// Game::Physics: collision events, the shapes gathered per object kind, and which world holds each body handle.
 #include "API/Game/physics/Physics.h"
 
 #include "API/Game/objects/Actor.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace Game {
 
@@ -26,7 +28,59 @@ namespace {
 // soon leaves what an integer holds.
 constexpr float kMaximumTime = 86400.0f;
 
+// The world that holds each handle's body. Worlds are made, stepped and destroyed on the user-interface thread, and
+// so is every body.
+std::unordered_map<uint32_t, Physics*>& BodyHolders()
+{
+    static std::unordered_map<uint32_t, Physics*> holders;
+    return holders;
+}
+
+uint32_t g_nextBodyHandle = 1;
+
 } // namespace
+
+Physics::~Physics()
+{
+    // A back-end releases the handles of the bodies it destroys; none may name a world that is gone.
+    std::erase_if(BodyHolders(), [this](const auto& entry) { return entry.second == this; });
+}
+
+uint32_t Physics::ClaimBodyHandle()
+{
+    std::unordered_map<uint32_t, Physics*>& holders = BodyHolders();
+    uint32_t handle = g_nextBodyHandle++;
+    while (handle == 0 || holders.count(handle) != 0)
+        handle = g_nextBodyHandle++;
+    holders[handle] = this;
+    return handle;
+}
+
+void Physics::ReleaseBodyHandle(uint32_t handle)
+{
+    BodyHolders().erase(handle);
+}
+
+void Physics::TakeFromOtherWorld(const ObjectHandle& object)
+{
+    const uint32_t handle = object ? object->PhysicsBody : 0;
+    if (handle == 0)
+        return;
+    auto found = BodyHolders().find(handle);
+    if (found == BodyHolders().end() || found->second == this)
+        return;
+    QEN::StrongPtr<Physics> holder = found->second->GetThis().lock();
+    if (!holder)
+        return;
+    if (holder->Func_IsLocked()) {
+        // That world is stepping: its scene's queue takes the body out once the step is over.
+        if (QEN::StrongPtr<Game::Scene> scene = holder->Scene.lock())
+            scene->PhysicsQueuedUnregisters.push_back(handle);
+        object->PhysicsBody = 0;
+        return;
+    }
+    holder->Func_UnregisterObject(object);
+}
 
 float Physics::UsableTime(float time)
 {
@@ -207,21 +261,12 @@ void AddTilepatchShapes(QEN::Array<PhysicsShape>& result, const Tilepatch& patch
     }
 }
 
-// The seven shapes of the hologram and default cases, each made on first use and kept for the run: the physics
-// back-ends read a shape's values while they build a body, so a call needs no shapes of its own. Each call rewrites
-// the values of the one it uses.
-enum class SharedShape { Flat, Tall, Bent, Cube, Ball, DefaultBall, DefaultBox };
-
-template <class T, SharedShape Which> const QEN::StrongPtr<T>& Shared()
-{
-    static const QEN::StrongPtr<T> shape = T::Func__New();
-    return shape;
-}
-
+// The hologram and default cases make their shape anew on every call: a result a script or a back-end keeps shows
+// the values of its own object, never those of a later call.
 // Sets the box's size unscaled, then scaled, and its centre when one is given.
-QEN::StrongPtr<Shape> ScaledBox(const QEN::StrongPtr<ShapeBox>& box, const Root::Vector3& size,
-    const Root::Vector3& scale, const Root::Vector3* center)
+QEN::StrongPtr<Shape> ScaledBox(const Root::Vector3& size, const Root::Vector3& scale, const Root::Vector3* center)
 {
+    QEN::StrongPtr<ShapeBox> box = ShapeBox::Func__New();
     box->Set_Size(size);
     box->Set_Size(Root::Vector3::Multiply(size, scale));
     if (center)
@@ -229,7 +274,7 @@ QEN::StrongPtr<Shape> ScaledBox(const QEN::StrongPtr<ShapeBox>& box, const Root:
     return box;
 }
 
-// The shared shape of the hologram's type, or none for a type without a shape of its own.
+// The shape of the hologram's type, or none for a type without a shape of its own.
 QEN::StrongPtr<Shape> HologramShape(const Hologram& hologram)
 {
     using Type = HologramParameters::Enum_HologramType;
@@ -238,18 +283,18 @@ QEN::StrongPtr<Shape> HologramShape(const Hologram& hologram)
     case Type::E_PlaneFlat:
     case Type::E_PatchStretched:
     case Type::E_PatchTiled:
-        return ScaledBox(Shared<ShapeBox, SharedShape::Flat>(), { 1, 1, 0.0001f }, s, nullptr);
+        return ScaledBox({ 1, 1, 0.0001f }, s, nullptr);
     case Type::E_PlaneTall: {
         const Root::Vector3 center(0, 0, 0.5f);
-        return ScaledBox(Shared<ShapeBox, SharedShape::Tall>(), { 1, 0.0001f, 1 }, s, &center);
+        return ScaledBox({ 1, 0.0001f, 1 }, s, &center);
     }
     case Type::E_PlaneBent:
-        return ScaledBox(Shared<ShapeBox, SharedShape::Bent>(), { 1, 1, 0.5f }, s, nullptr);
+        return ScaledBox({ 1, 1, 0.5f }, s, nullptr);
     case Type::E_Box:
-        return ScaledBox(Shared<ShapeBox, SharedShape::Cube>(), { 1, 1, 1 }, s, nullptr);
+        return ScaledBox({ 1, 1, 1 }, s, nullptr);
     case Type::E_Sphere:
     case Type::E_Cone: {
-        const QEN::StrongPtr<ShapeCapsule>& ball = Shared<ShapeCapsule, SharedShape::Ball>();
+        QEN::StrongPtr<ShapeCapsule> ball = ShapeCapsule::Func__New();
         ball->Set_Diameter(s.X);
         return ball;
     }
@@ -263,7 +308,7 @@ QEN::StrongPtr<Shape> BoundsShape(Object& object)
 {
     Root::Box bounds = object.Get_BoundingBox();
     if (bounds.Width == 0 && bounds.Height == 0 && bounds.Depth == 0) {
-        const QEN::StrongPtr<ShapeCapsule>& ball = Shared<ShapeCapsule, SharedShape::DefaultBall>();
+        QEN::StrongPtr<ShapeCapsule> ball = ShapeCapsule::Func__New();
         ball->Set_Diameter(1.0f);
         return ball;
     }
@@ -271,7 +316,7 @@ QEN::StrongPtr<Shape> BoundsShape(Object& object)
         if (*extent == 0)
             *extent = 0.0001f;
     }
-    const QEN::StrongPtr<ShapeBox>& box = Shared<ShapeBox, SharedShape::DefaultBox>();
+    QEN::StrongPtr<ShapeBox> box = ShapeBox::Func__New();
     box->Set_Center(
         Root::Vector3(bounds.X + bounds.Width / 2, bounds.Y + bounds.Height / 2, bounds.Z + bounds.Depth / 2));
     box->Set_Size(Root::Vector3(bounds.Width, bounds.Height, bounds.Depth));

@@ -25,7 +25,7 @@ class Physics : public QEN::Abstract {
 public:
     using ObjectHandle = QEN::StrongPtr<Object>;
 
-    ~Physics() override = default;
+    ~Physics() override;
     // Member-wise assignment, as Overwrite makes it.
     Physics& operator=(const Physics& other) = default;
 
@@ -58,7 +58,7 @@ public:
     // scene's lock when it has one.
     void Func_CollisionEvent(ObjectHandle objectA, ObjectHandle objectB, bool start);
     // The collision shapes that make up the object and where they sit on it. Objects without shapes of their own
-    // get one made from their bounding box; such shapes are shared, so each call overwrites the previous values.
+    // get one made from their bounding box (or their hologram type), made anew by each call.
     QEN::Array<PhysicsShape> Func_GetShapes(ObjectHandle object);
 
     bool operator==(const Physics& other) const;
@@ -73,6 +73,15 @@ protected:
     // The world's time as a back-end's step may use it: a time that is not finite is refused (0), one beyond a day
     // either way is clamped to it, each with an Error, so that the world keeps stepping.
     static float UsableTime(float time);
+
+    // Body handles, the objects' PhysicsBody: unique among the worlds of every back-end, so that the handle an object
+    // keeps names one body of one world. A world claims one for each body it makes and releases it when the body
+    // goes; 0 stays "no body".
+    uint32_t ClaimBodyHandle();
+    static void ReleaseBodyHandle(uint32_t handle);
+    // Before this world gives the object a body: the body it holds in another world goes from that world, which
+    // alone touches it.
+    void TakeFromOtherWorld(const ObjectHandle& object);
 };
 
 } // namespace Game

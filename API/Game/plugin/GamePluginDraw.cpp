@@ -22,6 +22,7 @@
 #include "API/Root/values/Math.h"
 #include "Base/FailCheck.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/NumberText.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ void DrawLoadingScreen(GUI::RenderContext& context, float width, float height)
     if (!text.empty()) {
         QEN::StrongPtr<Config> config = ProjectConfig();
         QEN::StrongPtr<Root::Font> font = config ? config->LoadingFont.Get_Font() : nullptr;
-        const Root::Vector2 size = context.Func_GetTextDimensions(text, font, int32_t(width));
+        const Root::Vector2 size = context.Func_GetTextDimensions(text, font, QEN::SaturatingCast<int32_t>(width));
         context.Func_DrawText(text,
             Root::Rect(width * 0.5f - size.X * 0.5f, height * 0.475f - size.Y - margin, size.X, size.Y), kWhite, kWhite,
             font);
@@ -119,8 +120,11 @@ void DrawSplash(GameState& state, const GUI::Canvas& canvas, GUI::RenderContext&
     const Root::Color faded = Root::Color::Lerp(kWhite, Root::Color(255, 255, 255, 0), state.BrandingSplashProgress);
 
     // A package without a logo is a normal case: the splash goes on with its label alone, and the logo that failed
-    // once is not asked for again.
+    // once is not asked for again. A logo whose file does not decode is reported once, by its conversion, and is
+    // then left out as a missing one.
     QEN::StrongPtr<Root::Image> logo = state.BrandingLogoMissing ? nullptr : LoadImageResource(kLogoPath, true);
+    if (logo && !logo->Get_RFImage().lock())
+        logo = nullptr;
     if (!logo)
         state.BrandingLogoMissing = true;
     Root::FontParameters parameters;

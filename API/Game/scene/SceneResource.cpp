@@ -24,6 +24,15 @@ QEN::StrongPtr<Game::Object> ObjectHandleOf(const QEN::StrongPtr<QEN::Abstract>&
     return CastTo<Game::Object>(handle);
 }
 
+// The scene object of an instance of the walk, or none for an instance of another class; a null instance is the
+// typed null stop of a scene object.
+QEN::StrongPtr<Game::Object> SceneObjectOf(const QEN::StrongPtr<Root::Instance>& instance)
+{
+    if (!instance)
+        QEN::CheckPointer(QEN::StrongPtr<Game::Object>());
+    return ObjectHandleOf(instance);
+}
+
 bool TypeIs(const QEN::Abstract& object, const char* uri)
 {
     QEN::StrongPtr<Root::APINode> type = Root::NodeOf(object.GetType(false));
@@ -104,22 +113,24 @@ SceneResource::InstanceHandle SceneResource::Func_GetNextInstance(
     return {};
 }
 
+// The walk hands out the root first, whatever its class: an instance that is no scene object (the odd object a
+// project file gave a scene resource) has neither parent nor children here.
 SceneResource::InstanceHandle SceneResource::Func_GetInstanceParent(
     const ObjectHandle& root, const InstanceHandle& instance)
 {
     (void)root;
-    Game::Object* object = QEN::CheckPointer(ObjectHandleOf(instance));
-    return object->Parent.lock();
+    QEN::StrongPtr<Game::Object> object = SceneObjectOf(instance);
+    return object ? object->Parent.lock() : nullptr;
 }
 
 SceneResource::InstanceArray SceneResource::Func_GetInstanceChildren(
     const ObjectHandle& root, const InstanceHandle& instance)
 {
     (void)root;
-    Game::Object* object = QEN::CheckPointer(ObjectHandleOf(instance));
     InstanceArray children;
-    for (const QEN::StrongPtr<Game::Object>& child : object->Children)
-        children.push_back(child);
+    if (QEN::StrongPtr<Game::Object> object = SceneObjectOf(instance))
+        for (const QEN::StrongPtr<Game::Object>& child : object->Children)
+            children.push_back(child);
     return children;
 }
 

@@ -203,6 +203,11 @@ void SceneResource::Func_Finish(const ObjectHandle& object)
 {
     Root::ObjectResource::Func_Finish(object);
     QEN::StrongPtr<Scene> scene = CastTo<Scene>(object);
+    // A project file can give a scene resource an object of another class: that resource has no scene to start.
+    if (object && !scene) {
+        QEN::LogError("Scene resource '" + GetURI() + "' holds no scene: it is not started.");
+        return;
+    }
     QEN::CheckPointer(scene);
     scene->Frozen = false;
     scene->Resource = QEN::StaticCast<SceneResource>(GetThis().lock());

@@ -6,6 +6,7 @@
 #include "API/OpenGL/RFModel.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
+#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 
@@ -104,7 +105,7 @@ void AddTiles(
     QEN::Array<float>& texture, QEN::Array<float>& position, float inner, float border, float size, float textureInner)
 {
     const float tile = border * textureInner * 3.0f;
-    const int32_t count = int32_t(TileCount(inner, border, textureInner));
+    const int32_t count = QEN::SaturatingCast<int32_t>(TileCount(inner, border, textureInner));
     for (int32_t k = 1; k <= count; ++k) {
         if (k < count)
             texture.push_back(textureInner);
@@ -112,18 +113,6 @@ void AddTiles(
             texture.push_back(float(std::fmod(double(inner), double(tile))) * textureInner / tile);
         position.push_back((inner * float(k) / float(count) + border) / size);
     }
-}
-
-// Truncated toward zero and held to the int range, NaN as 0: a truncation outside the range has no value.
-int32_t TruncatedInt(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(value);
 }
 
 String WholeNumber(double value)
@@ -302,8 +291,8 @@ String HologramParameters::HologramName() const
         name += "cube";
     if (Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled) {
         char sizes[128];
-        std::snprintf(sizes, sizeof(sizes), "%dx%dx%fx%f", TruncatedInt(Scale.X), TruncatedInt(Scale.Y),
-            double(PatchEdgeTexture), double(PatchEdgeScale));
+        std::snprintf(sizes, sizeof(sizes), "%dx%dx%fx%f", QEN::SaturatingCast<int32_t>(Scale.X),
+            QEN::SaturatingCast<int32_t>(Scale.Y), double(PatchEdgeTexture), double(PatchEdgeScale));
         name += sizes;
     }
     return name;

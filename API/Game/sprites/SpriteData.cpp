@@ -89,21 +89,24 @@ bool SpriteData::ValidateTileCounts(int32_t x, int32_t y, int32_t z)
 
 bool SpriteData::Set_TileCountX(int32_t count)
 {
-    ValidateTileCounts(count, TileCountY, TileCountZ);
+    if (!ValidateTileCounts(count, TileCountY, TileCountZ))
+        return false;
     TileCountX = count;
     return true;
 }
 
 bool SpriteData::Set_TileCountY(int32_t count)
 {
-    ValidateTileCounts(TileCountX, count, TileCountZ);
+    if (!ValidateTileCounts(TileCountX, count, TileCountZ))
+        return false;
     TileCountY = count;
     return true;
 }
 
 bool SpriteData::Set_TileCountZ(int32_t count)
 {
-    ValidateTileCounts(TileCountX, TileCountY, count);
+    if (!ValidateTileCounts(TileCountX, TileCountY, count))
+        return false;
     TileCountZ = count;
     return true;
 }

@@ -39,8 +39,8 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
     QEN::StrongPtr<Root::Resource> Get_OwnerResource() const override;
 
-    // Each count 1 to 64 and their product at most 4096; a product from 1024 is stored with a warning. The setters
-    // only report what this finds: every count is stored, and those who use the grid bound it themselves.
+    // Each count 1 to 64 and their product at most 4096; a product from 1024 is stored with a warning. A setter
+    // stores only what this accepts and answers whether it did: a refused count leaves all three as they were.
     static bool ValidateTileCounts(int32_t x, int32_t y, int32_t z);
     bool Set_TileCountX(int32_t count);
     bool Set_TileCountY(int32_t count);

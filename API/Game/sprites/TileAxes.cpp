@@ -1,7 +1,8 @@
 #include "API/Game/sprites/TileAxes.h"
 
+#include "Base/NumberCast.h"
+
 #include <cmath>
-#include <limits>
 
 namespace Game {
 
@@ -23,14 +24,7 @@ Root::Vector3 TransformByAxes(
 int32_t AxisCell(float coordinate)
 {
     // The floor is taken in double precision and narrowed back, as the cell of a float coordinate.
-    const float floored = float(std::floor(double(coordinate)));
-    if (std::isnan(floored))
-        return 0;
-    if (floored <= float(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (floored >= float(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(floored);
+    return QEN::SaturatingCast<int32_t>(float(std::floor(double(coordinate))));
 }
 
 std::array<int32_t, 3> SlotByAxes(

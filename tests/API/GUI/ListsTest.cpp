@@ -301,28 +301,58 @@ TEST_F(ListsFixture, ClicksAndKeysRaiseChangedThenSelected)
     ClickAt(*list, row.x, row.y);
     EXPECT_EQ(list->Get_SelectedIndex(), 1);
     EXPECT_EQ(list->Get_SelectedText(), "second");
-    // Each selection change of the widget gives the pair, Changed first.
-    auto pairs = [] {
-        if (g_events.empty() || g_events.size() % 2 != 0)
-            return false;
-        for (size_t i = 0; i < g_events.size(); ++i) {
-            if (g_events[i] != (i % 2 == 0 ? "Changed list" : "Selected list"))
-                return false;
-        }
-        return true;
-    };
-    EXPECT_TRUE(pairs()) << testing::PrintToString(g_events);
+    // One selection change of the widget gives one pair, Changed first.
+    const std::vector<std::string> pair { "Changed list", "Selected list" };
+    EXPECT_EQ(g_events, pair);
     g_events.clear();
     Xdo("key Down");
     EXPECT_EQ(list->Get_SelectedIndex(), 2);
-    EXPECT_TRUE(pairs()) << testing::PrintToString(g_events);
+    EXPECT_EQ(g_events, pair);
     g_events.clear();
     const Toolkit::gui_point check = RowPoint(*checks, 1);
     ClickAt(*checks, check.x, check.y);
     EXPECT_EQ(checks->Get_SelectedIndices(), (QEN::Array<int32_t> { 1 }));
-    ASSERT_FALSE(g_events.empty());
-    for (const std::string& event : g_events)
-        EXPECT_EQ(event, "Selected checks");
+    EXPECT_EQ(g_events, std::vector<std::string> { "Selected checks" });
+}
+
+// Taking the focus, by the program or by Tab, selects no row of a single-selection list; removing the selected row
+// leaves no selection, and the rows selected in a multiple-selection list keep theirs. None of it raises an event.
+TEST_F(ListsFixture, FocusAndRemovalSelectNothing)
+{
+    QEN::StrongPtr<GUI::Listbox> list = GUI::Listbox::Func__New();
+    list->Name = "list";
+    list->Size = Root::Vector2(200, 120);
+    list->Set_Items({ "first", "second", "third", "fourth" });
+    list->evt_Changed = NativeScript(&RecordChanged);
+    list->evt_Selected = NativeScript(&RecordSelected);
+    QEN::StrongPtr<GUI::Listbox> many = GUI::Listbox::Func__New();
+    many->Name = "many";
+    many->Style = GUI::Listbox::Enum_ListboxStyle::E_MultiSelect;
+    many->Size = Root::Vector2(200, 120);
+    many->Set_Items({ "p", "q", "r", "s" });
+    many->evt_Changed = NativeScript(&RecordChanged);
+    many->evt_Selected = NativeScript(&RecordSelected);
+    Show({ list, many });
+    g_events.clear();
+    // The keys go where the pointer is.
+    MoveTo(*list, 20, 110);
+    list->Handle->set_focus();
+    Xdo("key Tab");
+    Xdo("key shift+Tab");
+    EXPECT_EQ(list->Get_SelectedIndex(), -1);
+    list->Set_SelectedIndex(2);
+    list->Func__RemoveAt_Items(2);
+    EXPECT_EQ(list->Get_SelectedIndex(), -1);
+    EXPECT_EQ(WidgetRows(*list), (std::vector<std::string> { "first", "second", "fourth" }));
+    // A row other than the selected one goes without taking the selection along.
+    list->Set_SelectedIndex(2);
+    list->Func__RemoveAt_Items(0);
+    EXPECT_EQ(list->Get_SelectedIndex(), 1);
+    EXPECT_EQ(list->Get_SelectedText(), "fourth");
+    many->Set_SelectedIndices({ 1, 3 });
+    many->Func__RemoveAt_Items(1);
+    EXPECT_EQ(many->Get_SelectedIndices(), (QEN::Array<int32_t> { 2 }));
+    EXPECT_TRUE(g_events.empty()) << testing::PrintToString(g_events);
 }
 
 // Add, RemoveAt and Clear reach the widget; InsertAt and SetAt change the stored array only, until the next Items or

@@ -553,9 +553,9 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
         Field<Game::SpriteData>("Game.SpriteData", "TileCountX", &Game::SpriteData::TileCountX, 16),
         Field<Game::SpriteData>("Game.SpriteData", "TileCountY", &Game::SpriteData::TileCountY, 2),
         Field<Game::SpriteData>("Game.SpriteData", "TileCountZ", &Game::SpriteData::TileCountZ, 3),
-        // The count check only reports: a count out of range is stored all the same.
+        // The checked count keeps a refused value out, with the check's message.
         Effect<Game::SpriteData, int32_t>("Game.SpriteData", "TileCountZ", 65,
-            [](Game::SpriteData& data, const int32_t& written) { EXPECT_EQ(data.TileCountZ, written); }),
+            [](Game::SpriteData& data, const int32_t&) { EXPECT_EQ(data.TileCountZ, 1); }),
         Field<Game::SpriteData>("Game.SpriteData", "TileAxisX", &Game::SpriteData::TileAxisX, v),
         Field<Game::SpriteData>("Game.SpriteData", "TileAxisY", &Game::SpriteData::TileAxisY, v),
         Field<Game::SpriteData>("Game.SpriteData", "TileAxisZ", &Game::SpriteData::TileAxisZ, v),

@@ -282,8 +282,9 @@ TEST_F(JoltBodies, DestroyingTheWorldClearsItsObjects)
     EXPECT_EQ(object->PhysicsBody, 0u);
 }
 
-// An object that moves on to a second world while it still has a body in the first takes nothing of the second
-// world with it: the second world's own body keeps falling, and each world answers only for its own bodies.
+// An object that moves on to a second world while it still has a body in the first leaves no body behind there and
+// takes nothing of the second world with it: the second world's own body keeps falling, and each world answers only
+// for its own bodies.
 TEST_F(JoltBodies, AHandleNamesABodyOfOneWorldOnly)
 {
     QEN::StrongPtr<Physics> other;
@@ -303,6 +304,7 @@ TEST_F(JoltBodies, AHandleNamesABodyOfOneWorldOnly)
     EXPECT_EQ(other->BodyCount(), 2u);
     ASSERT_NE(other->BodyOf(*falling), nullptr);
     EXPECT_EQ(world->BodyOf(*traveller), nullptr);
+    EXPECT_EQ(world->BodyCount(), 0u);
     Root::SystemInfo::TickInterval = 1.0 / 60.0;
     for (int i = 0; i < 30; ++i) {
         other->Time = 0.0001f;
@@ -323,6 +325,42 @@ TEST_F(JoltBodies, AHandleNamesABodyOfOneWorldOnly)
     other->Func_Step();
     EXPECT_EQ(other->BodyCount(), 2u);
     EXPECT_NE(world->BodyOf(*stay), nullptr);
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    otherScene->Physics = nullptr;
+}
+
+// A world asked to unregister an object whose body another world holds leaves the object and that body alone: the
+// object goes on falling in its own world, which still holds one body, and no world's count changes.
+TEST_F(JoltBodies, AWorldThatNeverHeldTheBodyUnregistersNothing)
+{
+    QEN::StrongPtr<Physics> other;
+    QEN::StrongPtr<Game::Scene> otherScene = MakeScene(&other);
+    QEN::StrongPtr<Game::Object> neighbour = MakeBox("Neighbour", otherScene, Root::Vector3(1, 1, 1));
+    other->Func_RegisterObject(neighbour);
+    QEN::StrongPtr<Game::Object> falling = MakeBox("Falling", scene, Root::Vector3(1, 1, 1));
+    falling->Position = Root::Vector3(0, 100, 0);
+    world->Func_RegisterObject(falling);
+    const uint32_t handle = falling->PhysicsBody;
+    ASSERT_NE(handle, 0u);
+
+    QEN::LogCapture log;
+    other->Func_UnregisterObject(falling);
+    EXPECT_EQ(falling->PhysicsBody, handle);
+    EXPECT_NE(world->BodyOf(*falling), nullptr);
+    EXPECT_EQ(world->BodyCount(), 1u);
+    EXPECT_EQ(other->BodyCount(), 1u);
+    Root::SystemInfo::TickInterval = 1.0 / 60.0;
+    for (int i = 0; i < 30; ++i) {
+        world->Time = 0.0001f;
+        world->Func_Step();
+    }
+    const float dt = 1.0f / 60.0f;
+    EXPECT_NEAR(world->Func_GetPosition(falling).Y, 100.0 - 9.81 * dt * dt * 30 * 31 / 2.0, 1e-3);
+    EXPECT_NEAR(falling->Get_Position().Y, 100.0 - 9.81 * dt * dt * 30 * 31 / 2.0, 1e-3);
+    // Its own world still removes it.
+    world->Func_UnregisterObject(falling);
+    EXPECT_EQ(falling->PhysicsBody, 0u);
+    EXPECT_EQ(world->BodyCount(), 0u);
     EXPECT_EQ(log.Count(), 0u) << log.Text();
     otherScene->Physics = nullptr;
 }

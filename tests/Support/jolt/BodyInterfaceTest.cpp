@@ -45,6 +45,8 @@ TEST(BodyInterface, SetObjectLayerPutsTheBodyUnderItsNewLayersFilters)
     // The module's tables test a body of any other layer against nothing.
     world.system.GetBodyInterface().SetObjectLayer(box.GetID(), 7);
     EXPECT_EQ(box.GetObjectLayer(), 7);
+    // Still for half a second, it has fallen asleep: woken, it falls.
+    world.system.GetBodyInterface().ActivateBody(box.GetID());
     world.Steps(30);
     EXPECT_LT(box.GetPosition().GetY(), -0.5f);
     EXPECT_EQ(world.listener.Count(ContactEvent::Kind::Removed), 1);

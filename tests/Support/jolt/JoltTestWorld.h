@@ -130,11 +130,11 @@ private:
     static inline std::vector<std::string> s_Lines;
 };
 
-// A body resting on a surface at height surface touches it and sinks into it by at most the contact slop, 0.02 m
-// (a little more, within the solver's own error).
+// A body resting on a surface at height surface touches it and sinks into it by at most the layer's resting depth,
+// 5 mm (a little more, within the solver's own error).
 inline testing::AssertionResult RestsAt(float height, float surface)
 {
-    if (height <= surface + 0.005f && height >= surface - 0.02f - 1e-4f)
+    if (height <= surface + 0.005f && height >= surface - 0.005f - 1e-3f)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "at " << height << ", " << surface - height << " below " << surface;
 }

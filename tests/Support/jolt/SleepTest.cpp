@@ -1,8 +1,9 @@
-// When bodies sleep, and how far resting bodies sink into what they rest on: checked against the speeds of the
-// bodies' corners and the depths of their lowest corners, worked out here from the bodies' public state.
+// When bodies sleep, and how far resting bodies sink into what they rest on: checked against the library's sleep test
+// and the depths of the bodies' lowest corners, worked out here from the bodies' public state.
 #include "JoltTestWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace {
 
 using namespace JoltTest;
 
-constexpr float kSleepSpeed = 0.03f; // m/s
+constexpr float kMaxMovement = 0.03f * 0.5f; // the threshold speed times the time before sleep, in m
 constexpr int kStepsBeforeSleep = 30; // 0.5 s
 
 // The eight corners of a box body, in world space.
@@ -26,16 +27,60 @@ std::vector<Vec3> Corners(const Body& body, Vec3Arg halfExtent)
     return corners;
 }
 
-// A box's fastest point is one of its corners.
-float FastestCorner(const Body& body, Vec3Arg halfExtent)
-{
-    const Vec3 centre = body.GetCenterOfMassPosition();
-    float fastest = 0;
-    for (const Vec3& corner : Corners(body, halfExtent))
-        fastest
-            = std::max(fastest, (body.GetLinearVelocity() + body.GetAngularVelocity().Cross(corner - centre)).Length());
-    return fastest;
-}
+// The library's sleep test, worked out from a box body's public state: its centre of mass and the centre moved by
+// the half extent along each of the box's two longest axes (of equal ones Y counts as the shortest before X and Z, Z
+// before X), each kept within a sphere that grows just enough to take in the point's path. A sphere past the
+// threshold speed times the time before sleep starts the test again; the steps since it last started are counted.
+struct SleepOracle {
+    explicit SleepOracle(Vec3Arg halfExtent)
+        : half(halfExtent)
+    {
+    }
+    std::array<Vec3, 3> Points(const Body& body) const
+    {
+        const Vec3 centre = body.GetCenterOfMassPosition();
+        const RMat44 turn = body.GetWorldTransform();
+        const int shortest
+            = half.GetX() < half.GetY() ? (half.GetZ() < half.GetX() ? 2 : 0) : (half.GetZ() < half.GetY() ? 2 : 1);
+        const Vec3 axes[3]
+            = { turn.GetAxisX() * half.GetX(), turn.GetAxisY() * half.GetY(), turn.GetAxisZ() * half.GetZ() };
+        std::array<Vec3, 3> points { centre, centre, centre };
+        int next = 1;
+        for (int axis = 0; axis < 3; ++axis)
+            if (axis != shortest)
+                points[size_t(next++)] += axes[axis];
+        return points;
+    }
+    void Start(const Body& body)
+    {
+        centres = Points(body);
+        radii = { 0, 0, 0 };
+        steps = 0;
+    }
+    // After a step: the steps for which the body has kept within its spheres.
+    int Step(const Body& body)
+    {
+        const std::array<Vec3, 3> points = Points(body);
+        for (size_t i = 0; i < 3; ++i) {
+            const float distance = (points[i] - centres[i]).Length();
+            if (distance <= radii[i])
+                continue;
+            const float radius = 0.5f * (radii[i] + distance);
+            centres[i] += (points[i] - centres[i]) * ((radius - radii[i]) / distance);
+            radii[i] = radius;
+            if (radius > kMaxMovement) {
+                Start(body);
+                return steps;
+            }
+        }
+        return ++steps;
+    }
+
+    Vec3 half;
+    std::array<Vec3, 3> centres;
+    std::array<float, 3> radii { 0, 0, 0 };
+    int steps = 0;
+};
 
 Body& AddSharpBox(World& world, Vec3Arg halfExtent, Vec3Arg position, QuatArg rotation = Quat::sIdentity())
 {
@@ -44,24 +89,23 @@ Body& AddSharpBox(World& world, Vec3Arg halfExtent, Vec3Arg position, QuatArg ro
     return world.Add(settings);
 }
 
-// Drifting through empty space at a constant speed, a unit cube sleeps exactly when each of its corners is slower
-// than the threshold; its centre's speed alone does not decide.
-TEST(Sleep, ABodySleepsHalfASecondAfterEveryPointOfItMovesSlowerThanTheThreshold)
+// Drifting and turning through empty space at constant speeds, a unit cube sleeps once its sleep test points have
+// kept within spheres of 15 mm for half a second: a drift slower than 0.06 m/s keeps a point's path within one, a
+// faster one does not; a turn moves the points half a metre from the axis, a drift and a turn add up.
+TEST(Sleep, ABodySleepsHalfASecondAfterItsPointsHaveKeptWithinTheirSpheres)
 {
     const struct {
         const char* what;
         Vec3 linear, angular;
-        float fastestCorner;
         bool sleeps;
     } cases[] = {
-        { "drifting slowly", Vec3(0.025f, 0, 0), Vec3::sZero(), 0.025f, true },
-        { "drifting", Vec3(0.035f, 0, 0), Vec3::sZero(), 0.035f, false },
-        // Corners 0.707 m from the axis.
-        { "turning slowly", Vec3::sZero(), Vec3(0, 0.04f, 0), 0.0283f, true },
-        { "turning in place", Vec3::sZero(), Vec3(0, 0.05f, 0), 0.0354f, false },
-        // Corners at (0.5, *, 0.5) add the two speeds: 0.02 + 0.01 along X and 0.01 along Z.
-        { "drifting and turning", Vec3(0.02f, 0, 0), Vec3(0, 0.02f, 0), 0.0316f, false },
-        { "drifting and turning slowly", Vec3(0.015f, 0, 0), Vec3(0, 0.02f, 0), 0.0269f, true },
+        { "still", Vec3::sZero(), Vec3::sZero(), true },
+        { "drifting slowly", Vec3(0.05f, 0, 0), Vec3::sZero(), true },
+        { "drifting", Vec3(0.07f, 0, 0), Vec3::sZero(), false },
+        { "turning slowly", Vec3::sZero(), Vec3(0, 0.1f, 0), true },
+        { "turning", Vec3::sZero(), Vec3(0, 0.15f, 0), false },
+        { "drifting and turning", Vec3(0.04f, 0, 0), Vec3(0, 0.06f, 0), false },
+        { "drifting and turning slowly", Vec3(0.02f, 0, 0), Vec3(0, 0.04f, 0), true },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.what);
@@ -71,20 +115,26 @@ TEST(Sleep, ABodySleepsHalfASecondAfterEveryPointOfItMovesSlowerThanTheThreshold
         settings.mLinearVelocity = entry.linear;
         settings.mAngularVelocity = entry.angular;
         Body& box = world.Add(settings);
-        ASSERT_NEAR(FastestCorner(box, Vec3(0.5f, 0.5f, 0.5f)), entry.fastestCorner, 1e-4f);
-        // Never sooner than half a second.
-        for (int step = 1; step < kStepsBeforeSleep; ++step) {
+        SleepOracle oracle(Vec3(0.5f, 0.5f, 0.5f));
+        oracle.Start(box);
+        // The spheres say when the test has run for half a second; Bullet's island sleeps at the step after.
+        int steps = 0;
+        int due = 0;
+        for (int step = 1; step <= 150 && box.IsActive(); ++step) {
             world.Steps(1);
-            ASSERT_TRUE(box.IsActive()) << step;
+            if (!box.IsActive())
+                break;
+            steps = oracle.Step(box);
+            if (steps == kStepsBeforeSleep && due == 0)
+                due = step + 1;
         }
-        world.Steps(2);
         if (!entry.sleeps) {
-            world.Steps(120);
             EXPECT_TRUE(box.IsActive());
+            EXPECT_EQ(due, 0);
             continue;
         }
-        // By then, at most a step after it; it rests where it fell asleep.
         EXPECT_FALSE(box.IsActive());
+        EXPECT_EQ(steps, kStepsBeforeSleep);
         EXPECT_EQ(box.GetLinearVelocity(), Vec3::sZero());
         EXPECT_EQ(box.GetAngularVelocity(), Vec3::sZero());
         // Woken, it takes another half second to fall asleep again.
@@ -98,9 +148,9 @@ TEST(Sleep, ABodySleepsHalfASecondAfterEveryPointOfItMovesSlowerThanTheThreshold
     }
 }
 
-// Boxes of several sizes dropped apart, some turned, onto a floor: each sleeps in the step after its corners have
-// all been slower than the threshold for half a second, and rests no deeper in the floor than the slop.
-TEST(Sleep, FallingBoxesSleepOnceStillAndSinkNoDeeperThanTheSlop)
+// Boxes of several sizes dropped apart, some turned, onto a floor: each sleeps in the step after its sleep test points
+// have kept within their spheres for half a second, and rests on the floor no deeper than Bullet's resting depth.
+TEST(Sleep, FallingBoxesSleepOnceStillAndRestAtTheRestingDepth)
 {
     World world;
     world.AddGround();
@@ -109,8 +159,8 @@ TEST(Sleep, FallingBoxesSleepOnceStillAndSinkNoDeeperThanTheSlop)
         = [&random](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
     struct Dropped {
         Body* body;
-        Vec3 halfExtent;
-        int slowSteps = 0;
+        SleepOracle oracle;
+        int steps = 0;
         int asleepAt = 0;
     };
     std::vector<Dropped> boxes;
@@ -119,8 +169,9 @@ TEST(Sleep, FallingBoxesSleepOnceStillAndSinkNoDeeperThanTheSlop)
         const Quat turn = i % 3 == 0
             ? Quat::sIdentity()
             : Quat::sRotation(Vec3(uniform(-1, 1), 1, uniform(-1, 1)).Normalized(), uniform(0, 3.14159265f));
-        boxes.push_back(
-            { &AddSharpBox(world, half, Vec3(float(i % 5) * 3 - 6, uniform(1, 3), float(i / 5) * 3 - 6), turn), half });
+        Body& body = AddSharpBox(world, half, Vec3(float(i % 5) * 3 - 6, uniform(1, 3), float(i / 5) * 3 - 6), turn);
+        boxes.push_back({ &body, SleepOracle(half) });
+        boxes.back().oracle.Start(body);
     }
     for (int step = 1; step <= 600; ++step) {
         world.Steps(1);
@@ -129,11 +180,11 @@ TEST(Sleep, FallingBoxesSleepOnceStillAndSinkNoDeeperThanTheSlop)
                 continue;
             if (!box.body->IsActive()) {
                 box.asleepAt = step;
-                // Its corners were all slow in the half second of steps before this one, and not yet a step longer.
-                EXPECT_EQ(box.slowSteps, kStepsBeforeSleep) << "box " << (&box - boxes.data()) << " at " << step;
+                // Its test ran for half a second up to the step before this one, and not yet a step longer.
+                EXPECT_EQ(box.steps, kStepsBeforeSleep) << "box " << (&box - boxes.data()) << " at " << step;
                 continue;
             }
-            box.slowSteps = FastestCorner(*box.body, box.halfExtent) < kSleepSpeed ? box.slowSteps + 1 : 0;
+            box.steps = box.oracle.Step(*box.body);
         }
     }
     float deepest = 0;
@@ -141,7 +192,7 @@ TEST(Sleep, FallingBoxesSleepOnceStillAndSinkNoDeeperThanTheSlop)
         SCOPED_TRACE(&box - boxes.data());
         EXPECT_NE(box.asleepAt, 0);
         float lowest = 1e9f;
-        for (const Vec3& corner : Corners(*box.body, box.halfExtent))
+        for (const Vec3& corner : Corners(*box.body, box.oracle.half))
             lowest = std::min(lowest, corner.GetY());
         // The floor's top is at 0.
         EXPECT_TRUE(RestsAt(lowest, 0));

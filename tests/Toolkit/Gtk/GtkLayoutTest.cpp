@@ -126,6 +126,49 @@ TEST(GtkLayout, LongCaptionKeepsTheWindowWithinTheLargestXWindow)
     sizer->remove_child(label.get());
 }
 
+// A label shows its text up to 65,536 characters, counted in characters and never inside one, with an ellipsis
+// after them, and gives back the whole text; a text within the bound goes to GTK as it is.
+TEST(GtkLayout, ALabelShowsTheBeginningOfAVeryLongTextAndKeepsTheWhole)
+{
+    QEN_START_GTK();
+    const size_t bound = gui_label::max_shown_characters;
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string accent = "\xC3\xA9";
+    auto repeated = [](const std::string& part, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += part;
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "empty", "", "" },
+        { "short", "A _label", "A _label" },
+        { "at the bound", std::string(bound, 'w'), std::string(bound, 'w') },
+        { "one past the bound", std::string(bound + 1, 'w'), std::string(bound, 'w') + ellipsis },
+        { "two-byte characters at the bound", repeated(accent, bound), repeated(accent, bound) },
+        { "two-byte characters past it", repeated(accent, bound + 3), repeated(accent, bound) + ellipsis },
+        { "lines", std::string(5000000, '\n'), std::string(bound, '\n') + ellipsis },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(gui_label::shown_text(c.text), c.shown);
+        gui_label label(c.text, 0);
+        auto* native = static_cast<gui_gtk_window*>(label.get_native_widget());
+        ASSERT_NE(native, nullptr);
+        GtkWidget* inner = gtk_bin_get_child(GTK_BIN(native->outer()));
+        ASSERT_TRUE(GTK_IS_LABEL(inner));
+        EXPECT_EQ(std::string(gtk_label_get_label(GTK_LABEL(inner))), c.shown);
+        EXPECT_EQ(label.get_text(), c.text);
+        label.set_text("again " + c.text);
+        EXPECT_EQ(label.get_text(), "again " + c.text);
+    }
+}
+
 // GTK keeps at most 65,535 characters in a one-line box: a longer text is cut, and the cut is reported.
 TEST(GtkLayout, OneLineBoxReportsATextItHadToCut)
 {

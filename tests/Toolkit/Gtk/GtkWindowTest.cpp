@@ -182,10 +182,10 @@ TEST_F(GtkWindowControls, HandledKeyStopsBubblingAndTypedCharactersKeepFullUnico
     canvas->disconnect(&handler, nullptr);
     EXPECT_TRUE(windowLog.lines.empty());
     log.lines.clear();
-    // A character outside the basic plane arrives as its two UTF-16 units, in order.
+    // A character outside the basic plane arrives whole, as one record.
     SendKey(area, true, gdk_unicode_to_keyval(0x1F600));
     window->disconnect(&windowLog, nullptr);
-    EXPECT_EQ(log.with("char"), (std::vector<std::string> { "char 55357 @canvas", "char 56832 @canvas" }));
+    EXPECT_EQ(log.with("char"), (std::vector<std::string> { "char 128512 @canvas" }));
 }
 
 TEST_F(GtkWindowControls, KeyTableCoversLettersDigitsFunctionAndNavigationKeys)

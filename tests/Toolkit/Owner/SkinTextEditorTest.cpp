@@ -184,13 +184,15 @@ TEST_F(SkinTextEditor, TypedCharactersKeepTheirUtf8Bytes)
     Make("", kPassword);
     editor.character(0xE9, false);
     editor.character(0x20AC, false);
-    EXPECT_EQ(editor.get_text(), "\xC3\xA9\xE2\x82\xAC");
-    EXPECT_EQ(editor.length(), 5);
-    EXPECT_EQ(editor.mask(), "*****");
-    EXPECT_EQ(editor.caret, 5);
-    // A lone surrogate is not text.
+    editor.character(0x1F600, false);
+    EXPECT_EQ(editor.get_text(), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(editor.length(), 9);
+    EXPECT_EQ(editor.mask(), "*********");
+    EXPECT_EQ(editor.caret, 9);
+    // A lone surrogate, or a number beyond Unicode, is not text.
     EXPECT_FALSE(editor.character(0xD800, false));
-    EXPECT_EQ(editor.length(), 5);
+    EXPECT_FALSE(editor.character(0x110000, false));
+    EXPECT_EQ(editor.length(), 9);
 }
 
 TEST_F(SkinTextEditor, ClipboardCutCopyAndPaste)

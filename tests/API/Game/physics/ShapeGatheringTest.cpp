@@ -16,6 +16,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <set>
+#include <vector>
+
 namespace {
 
 using namespace GameTest;
@@ -167,9 +170,9 @@ TEST_F(PhysicsShapes, HologramsHaveOneShapeOfTheirType)
     ExpectOneBox(Shapes(custom), Vector3(0, 0, 3), Vector3(2, 4, 6));
 }
 
-// The hologram and default cases share seven shapes for the run, one per kind: a kept result shows the values of the
-// latest call that used its shape, and kinds that differ never share one.
-TEST_F(PhysicsShapes, KeptResultsShowTheLatestCallOfTheirSharedShape)
+// The hologram and default cases make their shape anew on every call: a kept result keeps the values of its own
+// object, whatever later calls gather, and a change made to one result's shape shows in no other.
+TEST_F(PhysicsShapes, EachCallMakesItsOwnShapesAndKeptResultsKeepTheirValues)
 {
     QEN::StrongPtr<Game::Hologram> small = Game::Hologram::Func__New();
     small->Parameters.Type = Type::E_Box;
@@ -178,49 +181,56 @@ TEST_F(PhysicsShapes, KeptResultsShowTheLatestCallOfTheirSharedShape)
     large->Set_RawScale({ 7, 7, 7 });
     const QEN::Array<PhysicsShape> first = Shapes(small);
     const QEN::Array<PhysicsShape> second = Shapes(large);
+    const QEN::Array<PhysicsShape> again = Shapes(small);
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(first[0].Shape, second[0].Shape);
-    EXPECT_EQ(static_cast<ShapeBox&>(*first[0].Shape).Size, Vector3(7, 7, 7));
-    const QEN::Array<PhysicsShape> again = Shapes(small);
-    EXPECT_EQ(static_cast<ShapeBox&>(*second[0].Shape).Size, Vector3(1, 1, 1));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(first[0].Shape, second[0].Shape);
+    EXPECT_NE(first[0].Shape, again[0].Shape);
+    EXPECT_EQ(static_cast<ShapeBox&>(*first[0].Shape).Size, Vector3(1, 1, 1));
+    EXPECT_EQ(static_cast<ShapeBox&>(*second[0].Shape).Size, Vector3(7, 7, 7));
+    EXPECT_EQ(static_cast<ShapeBox&>(*again[0].Shape).Size, Vector3(1, 1, 1));
 
-    // One shape per kind: the flat, tall and bent boxes, the cube, the ball of spheres and cones, the default ball and
-    // the default box.
-    auto hologramShape = [&](Type type) {
+    // Every kind, held side by side: the flat, tall and bent boxes, the cube, the ball of spheres and cones, the
+    // default ball and the default box, and the same kinds again.
+    std::vector<QEN::Array<PhysicsShape>> kept;
+    auto hologramShapes = [&](Type type) {
         QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
         hologram->Parameters.Type = type;
-        const QEN::Array<PhysicsShape> shapes = Shapes(hologram);
-        return shapes.empty() ? nullptr : shapes[0].Shape.Ptr();
+        kept.push_back(Shapes(hologram));
     };
-    auto boundsShape = [&](const Root::Box& bounds) {
+    auto boundsShapes = [&](const Root::Box& bounds) {
         QEN::StrongPtr<Game::Object> object = MakeObject("Crate");
         object->Set_BoundingBox(bounds);
-        return Shapes(object)[0].Shape.Ptr();
+        kept.push_back(Shapes(object));
     };
-    const Game::Shape* kinds[] = { hologramShape(Type::E_PlaneFlat), hologramShape(Type::E_PlaneTall),
-        hologramShape(Type::E_PlaneBent), hologramShape(Type::E_Box), hologramShape(Type::E_Sphere), boundsShape({}),
-        boundsShape({ 0, 0, 0, 1, 2, 3 }) };
-    for (size_t a = 0; a < std::size(kinds); ++a) {
-        ASSERT_NE(kinds[a], nullptr) << a;
-        for (size_t b = a + 1; b < std::size(kinds); ++b)
-            EXPECT_NE(kinds[a], kinds[b]) << a << " and " << b;
+    for (int round = 0; round < 2; ++round) {
+        for (Type type : { Type::E_PlaneFlat, Type::E_PatchStretched, Type::E_PatchTiled, Type::E_PlaneTall,
+                 Type::E_PlaneBent, Type::E_Box, Type::E_Sphere, Type::E_Cone })
+            hologramShapes(type);
+        boundsShapes({});
+        boundsShapes({ 0, 0, 0, 1, 2, 3 });
     }
-    EXPECT_EQ(hologramShape(Type::E_PatchStretched), kinds[0]);
-    EXPECT_EQ(hologramShape(Type::E_PatchTiled), kinds[0]);
-    EXPECT_EQ(hologramShape(Type::E_Cone), kinds[4]);
-    EXPECT_EQ(hologramShape(Type::E_Box), again[0].Shape.Ptr());
+    std::set<const Game::Shape*> distinct;
+    for (const QEN::Array<PhysicsShape>& shapes : kept) {
+        ASSERT_EQ(shapes.size(), 1u);
+        distinct.insert(shapes[0].Shape.Ptr());
+    }
+    EXPECT_EQ(distinct.size(), kept.size());
 
-    // The default ball keeps its points and takes the diameter 1 again on each use.
+    // A script that changes the default ball it was given changes no later one.
     QEN::StrongPtr<Game::Object> point = MakeObject("Point");
     const QEN::Array<PhysicsShape> ball = Shapes(point);
     auto* capsule = dynamic_cast<ShapeCapsule*>(ball[0].Shape.Ptr());
     ASSERT_NE(capsule, nullptr);
     capsule->Set_Diameter(9);
-    Shapes(point);
-    EXPECT_EQ(capsule->Diameter, 1.0f);
-    EXPECT_EQ(capsule->PointA, Vector3());
-    EXPECT_EQ(capsule->PointB, Vector3());
+    const QEN::Array<PhysicsShape> next = Shapes(point);
+    auto* fresh = dynamic_cast<ShapeCapsule*>(next[0].Shape.Ptr());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(capsule->Diameter, 9.0f);
+    EXPECT_EQ(fresh->Diameter, 1.0f);
+    EXPECT_EQ(fresh->PointA, Vector3());
+    EXPECT_EQ(fresh->PointB, Vector3());
 }
 
 TEST_F(PhysicsShapes, TilePatchesGiveEachFilledSlotItsTileShapes)

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -291,8 +292,7 @@ TEST_F(Shapes, IntersectAgreesWithBullet)
     }
 }
 
-// Objects without sprite shapes are the box of their bounds; that box is shared, so a kept result shows the values of
-// the latest call.
+// Objects without sprite shapes are the box of their bounds, made for the call: a kept result keeps its own values.
 TEST_F(Shapes, GatheredShapesOfPlainObjects)
 {
     QEN::StrongPtr<Game::Physics> physics = RecordingPhysics::Make();
@@ -334,17 +334,17 @@ TEST_F(Shapes, GatheredShapesOfPlainObjects)
     second->Set_BoundingBox({ 0, 0, 0, 3, 3, 3 });
     QEN::Array<Game::PhysicsShape> before = physics->Func_GetShapes(first);
     QEN::Array<Game::PhysicsShape> after = physics->Func_GetShapes(second);
-    // One shared box: the first result shows the second object's values.
-    EXPECT_EQ(before[0].Shape, after[0].Shape);
-    EXPECT_EQ(static_cast<ShapeBox&>(*before[0].Shape).Size, Vector3(3, 3, 3));
-    EXPECT_EQ(static_cast<ShapeBox&>(*before[0].Shape).Center, Vector3(1.5f, 1.5f, 1.5f));
+    EXPECT_NE(before[0].Shape, after[0].Shape);
+    EXPECT_EQ(static_cast<ShapeBox&>(*before[0].Shape).Size, Vector3(1, 1, 1));
+    EXPECT_EQ(static_cast<ShapeBox&>(*before[0].Shape).Center, Vector3(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(static_cast<ShapeBox&>(*after[0].Shape).Size, Vector3(3, 3, 3));
 
     EXPECT_THROW(physics->Func_GetShapes(nullptr), std::invalid_argument);
 }
 
-// Through their type nodes the two abstract classes never compare equal, not even one object with itself; the box
-// and the capsule compare their values.
-TEST_F(Shapes, TheAbstractNodesCompareNothingAndTheShapesTheirValues)
+// Through their type nodes the two abstract classes are never copied and never compare equal, not even one object
+// with itself; the box and the capsule copy and compare their values.
+TEST_F(Shapes, TheAbstractNodesCopyAndCompareNothingAndTheShapesTheirValues)
 {
     QEN::StrongPtr<ShapeBox> box = ShapeBox::Func__New();
     QEN::StrongPtr<ShapeBox> same = ShapeBox::Func__New();
@@ -373,6 +373,21 @@ TEST_F(Shapes, TheAbstractNodesCompareNothingAndTheShapesTheirValues)
         ASSERT_TRUE(node->Get_EqualFunction());
         EXPECT_EQ(node->Get_EqualFunction()(c.a, c.b), c.equal);
     }
+    // Neither from nothing nor from an object of theirs do the abstract nodes make a copy.
+    for (const auto& [type, source] :
+        { std::pair<const char*, const void*> { "Game.Shape", box.Ptr() }, { "Game.Physics", physics.Ptr() } }) {
+        SCOPED_TRACE(type);
+        QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find(type);
+        ASSERT_TRUE(node && node->Get_CopyFunction());
+        EXPECT_EQ(node->Get_CopyFunction()(nullptr), nullptr);
+        EXPECT_EQ(node->Get_CopyFunction()(source), nullptr);
+    }
+    QEN::StrongPtr<Root::APINode> boxNode = QEN::gAPI->Find("Game.ShapeBox");
+    ASSERT_TRUE(boxNode->Get_CopyFunction() && boxNode->Get_ReleaseFunction());
+    void* copy = boxNode->Get_CopyFunction()(other.Ptr());
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(boxNode->Get_EqualFunction()(copy, other.Ptr()));
+    boxNode->Get_ReleaseFunction()(copy);
 }
 
 } // namespace

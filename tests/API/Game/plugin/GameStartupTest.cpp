@@ -13,6 +13,7 @@
 #include "API/GUI/Window.h"
 #include "API/GUI/WindowResource.h"
 #include "API/Game/input/GameCursor.h"
+#include "API/Game/input/KeybindsData.h"
 #include "API/Game/objects/Actor.h"
 #include "API/Game/objects/Light.h"
 #include "API/Game/objects/Tilepatch.h"
@@ -920,6 +921,25 @@ TEST_F(GameStartup, SceneResourceWalksPreOrderAndMovesSiblings)
     }
     EXPECT_EQ(resource->Func_GetInstanceParent(nullptr, a1).Ptr(), a.Ptr());
     EXPECT_EQ(resource->Func_GetInstanceChildren(nullptr, scene).size(), 3u);
+    // A root of another class, as a project file can give it: the walk names it alone, it has neither parent nor
+    // children, and finishing it is an Error naming the resource.
+    {
+        QEN::StrongPtr<Game::KeybindsData> odd = Game::KeybindsData::Func__New();
+        odd->Name = "odd";
+        QEN::LogCapture log;
+        auto first = resource->Func_GetNextInstance(odd, nullptr);
+        ASSERT_EQ(first.Ptr(), odd.Ptr());
+        EXPECT_FALSE(resource->Func_GetNextInstance(odd, first));
+        EXPECT_FALSE(resource->Func_GetInstanceParent(odd, first));
+        EXPECT_TRUE(resource->Func_GetInstanceChildren(odd, first).empty());
+        resource->Func_Finish(odd);
+        ASSERT_EQ(Problems(log).size(), 1u) << log.Text();
+        EXPECT_EQ(Problems(log)[0].level, Root::Enum_LogLevel::E_Error);
+        EXPECT_EQ(Problems(log)[0].message,
+            "Scene resource '" + resource->GetURI()
+                + "' holds no scene: it is not "
+                  "started.");
+    }
 
     using Move = Root::Enum_ObjectResourceMoveAction;
     auto order = [&] {

@@ -67,8 +67,8 @@ TEST_F(SpriteLua, MembersThroughTheGlue)
             "01" },
         { "local ok, e = pcall(function() Game.SpriteSequenceTrack():SetKeyframe(nil, 1) end) return e",
             "test:1: Value of type 'Game.SpriteSequenceKey' expected; found: nil" },
-        // The count check reports and stores all the same.
-        { "local d = Game.SpriteData() d.TileCountX = 100 d.TileCountY = 2 return d.TileCountX .. d.TileCountY", "1002",
+        // Checked setters keep a refused count.
+        { "local d = Game.SpriteData() d.TileCountX = 100 d.TileCountY = 2 return d.TileCountX .. d.TileCountY", "82",
             "Tile counts must be between 1 and 64." },
         // Queries.
         { data

@@ -59,32 +59,37 @@ TEST_F(SpriteModel, NewObjectsHaveTheirDefaults)
     EXPECT_EQ(asset->ModelIndex, -1);
 }
 
-// The check only reports: every count is stored, out of range or too large alike, and the setter answers true.
-TEST_F(SpriteModel, TileCountSettersReportUnusualGridsAndStoreEveryCount)
+// A count out of range, or a grid past 4096 tiles, is refused and all three counts stay; a large grid is stored
+// with a warning. The setter answers whether it stored.
+TEST_F(SpriteModel, TileCountsAreCheckedByTheirSetters)
 {
     struct Case {
         int32_t start[3];
         int axis;
         int32_t value;
+        bool stored;
         const char* message;
         Level level;
     } cases[] = {
-        { { 8, 8, 1 }, 0, 0, "Tile counts must be between 1 and 64.", Level::E_Error },
-        { { 8, 8, 1 }, 0, 65, "Tile counts must be between 1 and 64.", Level::E_Error },
-        { { 8, 8, 1 }, 1, -7, "Tile counts must be between 1 and 64.", Level::E_Error },
-        { { 8, 8, 1 }, 0, 16, nullptr, Level::E_Error },
-        { { 8, 8, 1 }, 2, 16, "Large tile count X/Y/Z can cause performance issues: 1024 {8,8,16}", Level::E_Warning },
-        { { 8, 8, 1 }, 2, 64, "Large tile count X/Y/Z can cause performance issues: 4096 {8,8,64}", Level::E_Warning },
-        { { 8, 8, 1 }, 2, 65, "Tile counts must be between 1 and 64.", Level::E_Error },
-        { { 64, 64, 1 }, 2, 1, "Large tile count X/Y/Z can cause performance issues: 4096 {64,64,1}",
+        { { 8, 8, 1 }, 0, 0, false, "Tile counts must be between 1 and 64.", Level::E_Error },
+        { { 8, 8, 1 }, 0, 65, false, "Tile counts must be between 1 and 64.", Level::E_Error },
+        { { 8, 8, 1 }, 1, -7, false, "Tile counts must be between 1 and 64.", Level::E_Error },
+        { { 8, 8, 1 }, 0, 16, true, nullptr, Level::E_Error },
+        { { 8, 8, 1 }, 2, 16, true, "Large tile count X/Y/Z can cause performance issues: 1024 {8,8,16}",
             Level::E_Warning },
-        { { 64, 64, 1 }, 2, 2, "Maximum tile count (X*Y*Z) can not exceed 4096: 8192 {64,64,2}", Level::E_Error },
-        { { 1, 1, 1 }, 0, 1023, "Tile counts must be between 1 and 64.", Level::E_Error },
-        { { 1, 1, 1 }, 0, 2147483647, "Tile counts must be between 1 and 64.", Level::E_Error },
-        { { 1, 31, 33 }, 0, 1, nullptr, Level::E_Error },
-        { { 1, 32, 32 }, 0, 1, "Large tile count X/Y/Z can cause performance issues: 1024 {1,32,32}",
+        { { 8, 8, 1 }, 2, 64, true, "Large tile count X/Y/Z can cause performance issues: 4096 {8,8,64}",
             Level::E_Warning },
-        { { 31, 33, 1 }, 1, 33, nullptr, Level::E_Error },
+        { { 8, 8, 1 }, 2, 65, false, "Tile counts must be between 1 and 64.", Level::E_Error },
+        { { 64, 64, 1 }, 2, 1, true, "Large tile count X/Y/Z can cause performance issues: 4096 {64,64,1}",
+            Level::E_Warning },
+        { { 64, 64, 1 }, 2, 2, false, "Maximum tile count (X*Y*Z) can not exceed 4096: 8192 {64,64,2}",
+            Level::E_Error },
+        { { 1, 1, 1 }, 0, 1023, false, "Tile counts must be between 1 and 64.", Level::E_Error },
+        { { 1, 1, 1 }, 0, 2147483647, false, "Tile counts must be between 1 and 64.", Level::E_Error },
+        { { 1, 31, 33 }, 0, 1, true, nullptr, Level::E_Error },
+        { { 1, 32, 32 }, 0, 1, true, "Large tile count X/Y/Z can cause performance issues: 1024 {1,32,32}",
+            Level::E_Warning },
+        { { 31, 33, 1 }, 1, 33, true, nullptr, Level::E_Error },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.axis) + " = " + std::to_string(c.value));
@@ -95,10 +100,10 @@ TEST_F(SpriteModel, TileCountSettersReportUnusualGridsAndStoreEveryCount)
         QEN::LogCapture log;
         bool (Game::SpriteData::*setters[])(int32_t) = { &Game::SpriteData::Set_TileCountX,
             &Game::SpriteData::Set_TileCountY, &Game::SpriteData::Set_TileCountZ };
-        EXPECT_TRUE(((*data).*setters[c.axis])(c.value));
+        EXPECT_EQ(((*data).*setters[c.axis])(c.value), c.stored);
         int32_t* counts[] = { &data->TileCountX, &data->TileCountY, &data->TileCountZ };
         for (int axis = 0; axis < 3; ++axis)
-            EXPECT_EQ(*counts[axis], axis == c.axis ? c.value : c.start[axis]) << axis;
+            EXPECT_EQ(*counts[axis], axis == c.axis && c.stored ? c.value : c.start[axis]) << axis;
         if (!c.message) {
             EXPECT_EQ(log.Count(), 0u) << log.Text();
             continue;
@@ -110,7 +115,7 @@ TEST_F(SpriteModel, TileCountSettersReportUnusualGridsAndStoreEveryCount)
     // Outside the player the same messages are notes.
     Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
     QEN::LogCapture log;
-    EXPECT_TRUE(Data()->Set_TileCountX(0));
+    EXPECT_FALSE(Data()->Set_TileCountX(0));
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Entries()[0].level, Level::E_Verbose);
     Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;

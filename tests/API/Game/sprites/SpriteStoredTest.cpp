@@ -169,15 +169,15 @@ TEST_F(SpriteStored, BadStoredDataLeavesAnUsableObject)
         SCOPED_TRACE(text);
         QEN::LogCapture log;
         QEN::StrongPtr<Game::SpriteData> data = ReadData(text);
-        // Odd counts are read as they are stored, with the count check's report; who uses the grid bounds it.
+        // Stored counts out of range are refused with the count check's message: the defaults stay.
         if (std::string(text).find("TileCountX") != std::string::npos) {
-            EXPECT_EQ(data->TileCountX, 100000);
-            EXPECT_EQ(data->TileCountZ, -3);
-            EXPECT_TRUE(log.Contains(Level::E_Error, "Tile counts must be between 1 and 64.")) << log.Text();
-        } else {
-            EXPECT_EQ(data->TileCountX, 8);
-            EXPECT_EQ(data->TileCountZ, 1);
+            size_t refusals = 0;
+            for (const QEN::LogRecord& entry : log.Entries())
+                refusals += entry.level == Level::E_Error && entry.message == "Tile counts must be between 1 and 64.";
+            EXPECT_EQ(refusals, 2u) << log.Text();
         }
+        EXPECT_EQ(data->TileCountX, 8);
+        EXPECT_EQ(data->TileCountZ, 1);
         for (const auto& tile : data->Tiles) {
             ASSERT_TRUE(tile);
             tile->Get_BoundingBox();
