@@ -3,6 +3,9 @@ find_program(QEN_CCACHE ccache)
 if(QEN_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${QEN_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${QEN_CCACHE})
+    # Debug information names the source folder as ".", so that a second clone or work tree of the same commit
+    # compiles to the same objects and reuses the cache (with CCACHE_NOHASHDIR, set by the scripts).
+    add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)

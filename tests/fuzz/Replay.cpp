@@ -187,8 +187,9 @@ int main(int argc, char** argv)
     std::vector<fs::path> inputs;
     double mutateSeconds = 0.0;
     long mutateCount = 0;
-    // The day's number: a run repeated the same day meets the same inputs, and each day other ones.
-    unsigned seed = unsigned(std::time(nullptr) / 86400);
+    // A fixed seed: every run of a commit meets the same inputs, so a test's verdict is the commit's; "--seed" (or
+    // scripts/fuzz) explores others.
+    unsigned seed = 1;
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--skip" && i + 1 < argc) {
