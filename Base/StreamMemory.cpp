@@ -149,6 +149,12 @@ void StreamMemory::Func_Clear()
     m_PointerIndices.clear();
 }
 
+void StreamMemory::ReleaseData()
+{
+    Func_Clear();
+    String().swap(m_Data);
+}
+
 int64_t StreamMemory::Get_Size()
 {
     return static_cast<int64_t>(m_Data.size());

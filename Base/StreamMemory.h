@@ -84,6 +84,8 @@ public:
     const String& Get_Data() const { return m_Data; }
     // Replaces the bytes; the position stays where it was.
     void Set_Data(const String& data);
+    // Clears the stream and gives its memory back (a clear keeps it for the next writes).
+    void ReleaseData();
     int32_t Get_Flags() const { return Flags; }
     void Set_Flags(int32_t flags) { Flags = flags; }
 

@@ -475,7 +475,9 @@ int64_t ConnectionRaw::SharedReceiveRoom(ConnectionRaw& target, int64_t wanted)
 void ConnectionRaw::RefuseForBufferLimit()
 {
     QEN::LogError(BufferLimitReached(Endpoint()));
-    BufferReceive.Func_Clear();
+    // Its bytes are never read: the memory goes back now, not when the connection object goes, or the buffers of
+    // connections closed one after another would together pass the limit.
+    BufferReceive.ReleaseData();
     BufferReceiveOffset = 0;
     m_FrameCheckAt = 0;
     Func_Close();
