@@ -163,6 +163,10 @@ def image_list(datas):
 # ---- the project's resources ---------------------------------------------------
 
 
+# The class of a resource held in an object's member, which its element names only by the member.
+MEMBER_CLASSES = {"Models": "Root.Model"}
+
+
 def format_tags(element):
     formats = element.find("Formats")
     return [] if formats is None else [child.tag for child in formats]
@@ -239,7 +243,7 @@ def missing_entries(resources, entry_names, files, taken):
         if uri in entry_names or (is_model and any(n.endswith(":" + uri) for n in entry_names)):
             continue
         option = "--image-list" if resource["tag"] == "Root.ImageList" else "--split"
-        kind = resource["tag"] if "." in resource["tag"] else "resource"
+        kind = resource["tag"] if "." in resource["tag"] else MEMBER_CLASSES.get(resource["tag"], "resource")
         line = "warning: %s %s has no package entry; add %s %s=%s" % (
             kind, uri, option, uri, guess_files(resource, files, taken))
         if is_model and not resource["nested"]:
