@@ -48,9 +48,9 @@ TEST(PackEntries, TheSplitsThePackerNamesAreTheEntriesThePlayerReads)
 {
     TempFolder temp;
     ASSERT_FALSE(temp.Path().empty());
-    const std::string warnings = RunCommand("( '" + std::string(PYTHON_EXECUTABLE) + "' '"
-        + SourcePath("tools/qenpack.py") + "' '" + SourcePath(kFixture) + "' -o '" + temp.File("app.qen")
-        + "' 2>&1 >/dev/null )");
+    const std::string warnings
+        = RunCommand("( '" + std::string(PYTHON_EXECUTABLE) + "' '" + SourcePath("tools/qenpack.py") + "' '"
+            + SourcePath(kFixture) + "' -o '" + temp.File("app.qen") + "' 2>&1 >/dev/null )");
     const std::vector<std::string> arguments = SuggestedArguments(warnings);
     ASSERT_EQ(arguments,
         (std::vector<std::string> { "--split", "Badge=badge.png", "--split", "HeroSprite:Hero:Box=box.obj" }))
