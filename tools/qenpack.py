@@ -23,6 +23,7 @@ cross-checks. Standard library only.
 
 import argparse
 import os
+import posixpath
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -273,7 +274,8 @@ def pack(folder, output, api_folder, split_specs, image_list_specs=()):
         resources = declared_resources(ET.fromstring(contents["project.xml"]))
     for resource in resources:
         for path in declared_files(resource):
-            if path.replace(os.sep, "/") not in files and not (os.path.isabs(path) and os.path.isfile(path)):
+            relative = posixpath.normpath(path.replace("\\", "/"))
+            if relative not in files and not (os.path.isabs(path) and os.path.isfile(path)):
                 errors.append("%s %s names the file %s, which is not in the project folder"
                               % (resource["tag"], resource["uri"], path))
 

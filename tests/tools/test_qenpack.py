@@ -285,7 +285,7 @@ class WhatIsMissing(unittest.TestCase):
         # A file list names its files itself; each one missing is one line.
         write_files(self.folder, {"box.obj": b"v 0 0 0", "project.xml": (
             b'<Root Name="T"><Resources><Root.Audio Name="Tone" FolderPath="Sounds"><Formats><Root.RFFilenames>'
-            b'<Files Path="Sounds/tone.wav"/><Files Path="box.obj"/><Files Path="Sounds/echo.ogg"/>'
+            b'<Files Path="Sounds/tone.wav"/><Files Path="./box.obj"/><Files Path="Sounds/echo.ogg"/>'
             b'</Root.RFFilenames></Formats></Root.Audio></Resources></Root>')})
         result = self.run_pack()
         self.assertEqual(result.returncode, 1)
