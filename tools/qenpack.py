@@ -232,23 +232,36 @@ def guess_files(resource, files, taken):
     return matches[0] if len(matches) == 1 else "FILE[,FILE...]"
 
 
+def sprite_names(resources):
+    """Each sprite's name for a model added to it: the sprite resource's URI and its object's name."""
+    names = []
+    for resource in resources:
+        if resource["tag"] == "Game.Sprite" and not resource["nested"]:
+            data = resource["element"].find("Object/Game.SpriteData")
+            if data is not None:
+                names.append("%s:%s" % (resource["uri"], data.get("Name", "")))
+    return names
+
+
 def missing_entries(resources, entry_names, files, taken):
     """One warning per resource kept as a package entry that the package will lack, with the option that adds it."""
     warnings = []
+    sprites = sprite_names(resources)
     for resource in resources:
         if "Root.RFPackageEntry" not in resource["formats"]:
             continue
         uri = resource["uri"]
-        is_model = resource["tag"] == "Root.Model"
+        is_model = resource["tag"] == "Root.Model" or resource["tag"] == "Models"
         # A model a script adds to a sprite is read under the sprite's name for it.
         if uri in entry_names or (is_model and any(n.endswith(":" + uri) for n in entry_names)):
             continue
         option = "--image-list" if resource["tag"] == "Root.ImageList" else "--split"
         kind = resource["tag"] if "." in resource["tag"] else MEMBER_CLASSES.get(resource["tag"], "resource")
-        line = "warning: %s %s has no package entry; add %s %s=%s" % (
-            kind, uri, option, uri, guess_files(resource, files, taken))
-        if is_model and not resource["nested"]:
-            line += " (added to a sprite, it is read as SPRITE-RESOURCE:SPRITE:%s)" % uri
+        files_text = guess_files(resource, files, taken)
+        line = "warning: %s %s has no package entry; add %s %s=%s" % (kind, uri, option, uri, files_text)
+        if is_model and not resource["nested"] and sprites:
+            line += ", or once a script adds it to a sprite, " + " or ".join(
+                "--split %s:%s=%s" % (sprite, uri, files_text) for sprite in sprites)
         warnings.append(line)
     return warnings
 

@@ -216,6 +216,8 @@ class PackageLayout(unittest.TestCase):
 
 FIXTURE = os.path.join(SOURCE, "tests", "tools", "data", "missing-entries")
 FIXTURE_ENTRIES = ["--split", "Badge=badge.png", "--split", "HeroSprite:Hero:Box=box.obj"]
+SPRITE_MODEL = '<Game.Sprite Name="S"><Object><Game.SpriteData Name="Hero"/></Object></Game.Sprite>'
+
 
 
 class WhatIsMissing(unittest.TestCase):
@@ -238,8 +240,8 @@ class WhatIsMissing(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr.splitlines(), [
             "qenpack: warning: Root.Image Badge has no package entry; add --split Badge=badge.png",
-            "qenpack: warning: Root.Model HeroSprite:Hero:Box has no package entry; "
-            "add --split HeroSprite:Hero:Box=box.obj",
+            "qenpack: warning: Root.Model Box has no package entry; add --split Box=box.obj, "
+            "or once a script adds it to a sprite, --split HeroSprite:Hero:Box=box.obj",
         ])
         result = self.run_pack(*FIXTURE_ENTRIES)
         self.assertEqual((result.returncode, result.stderr), (0, ""))
@@ -256,9 +258,15 @@ class WhatIsMissing(unittest.TestCase):
              '</Formats></Root.Audio>', {"Sounds/tone.wav": b"RIFF", "tone.wav": b"RIFF"}, [],
              "Root.Audio Sounds/Tone has no package entry; add --split Sounds/Tone=Sounds/tone.wav"),
             ("two candidates", '<Root.Model Name="Ship"><Formats><Root.RFPackageEntry/></Formats></Root.Model>',
-             {"ship.gltf": b"{}", "ship.bin": b""}, [],
-             "Root.Model Ship has no package entry; add --split Ship=FILE[,FILE...] "
-             "(added to a sprite, it is read as SPRITE-RESOURCE:SPRITE:Ship)"),
+             {"ship.gltf": b"{}", "ship.bin": b""}, [], "Root.Model Ship has no package entry; add --split Ship=FILE[,FILE...]"),
+            ("two sprites", '<Root.Model Name="Ship"><Formats><Root.RFPackageEntry/></Formats></Root.Model>'
+             + SPRITE_MODEL + '<Game.Sprite Name="T" FolderPath="F"><Object><Game.SpriteData Name="U"/></Object>'
+             '</Game.Sprite>', {"ship.obj": b"v 0 0 0"}, [],
+             "Root.Model Ship has no package entry; add --split Ship=ship.obj, or once a script adds it to a sprite, "
+             "--split S:Hero:Ship=ship.obj or --split F/T:U:Ship=ship.obj"),
+            ("declared in a sprite", '<Game.Sprite Name="S"><Object><Game.SpriteData Name="Hero"><Models Name="M">'
+             '<Formats><Root.RFPackageEntry/></Formats></Models></Game.SpriteData></Object></Game.Sprite>', {}, [],
+             "Root.Model S:Hero:M has no package entry; add --split S:Hero:M=FILE[,FILE...]"),
             ("given under a sprite", '<Root.Model Name="Ship"><Formats><Root.RFPackageEntry/></Formats></Root.Model>',
              {"ship.obj": b"v 0 0 0"}, ["--split", "S:S:Ship=ship.obj"], None),
             ("a file already used", '<Root.Image Name="Logo"><Formats><Root.RFPackageEntry/></Formats></Root.Image>',
