@@ -23,6 +23,7 @@ cross-checks. Standard library only.
 
 import argparse
 import os
+import posixpath
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -91,10 +92,7 @@ def project_files(folder):
 
 
 def plugin_names(plugins_xml):
-    try:
-        root = ET.fromstring(plugins_xml)
-    except ET.ParseError as error:
-        raise PackError("API/plugins.xml - %s" % error)
+    root = ET.fromstring(plugins_xml)
     names = []
     for element in root.findall("Plugin"):
         name = element.get("Name")
@@ -107,14 +105,21 @@ def plugin_names(plugins_xml):
     return names
 
 
-def check_well_formed(path, data):
-    """Refuses a file the player reads as XML when it is not well-formed, naming where the parser stopped."""
+def xml_fault(path, data):
+    """Where a file the player reads as XML stops being well-formed, or None. Columns count characters from 1."""
     try:
         ET.fromstring(data)
     except ET.ParseError as error:
         line, column = error.position
         reason = str(error).split(": line ")[0]
-        raise PackError("%s is not well-formed XML: %s at line %d, column %d" % (path, reason, line, column + 1))
+        return "%s is not well-formed XML: %s at line %d, column %d" % (path, reason, line, column + 1)
+    return None
+
+
+def check_well_formed(path, data):
+    fault = xml_fault(path, data)
+    if fault:
+        raise PackError(fault)
 
 
 def api_entries(api_folder, present):
@@ -127,6 +132,7 @@ def api_entries(api_folder, present):
         source = os.path.join(api_folder, "plugins.xml")
         with open(source, "rb") as handle:
             plugins = handle.read()
+        check_well_formed(source, plugins)
         added.append((plugins_path, plugins))
     for name in plugin_names(plugins):
         path = "API/%s.xml" % name
@@ -136,7 +142,9 @@ def api_entries(api_folder, present):
         if not os.path.isfile(source):
             raise PackError("no description for plug-in %s: %s is missing" % (name, source))
         with open(source, "rb") as handle:
-            added.append((path, handle.read()))
+            data = handle.read()
+        check_well_formed(source, data)
+        added.append((path, data))
     return added
 
 
@@ -153,14 +161,136 @@ def image_list(datas):
     return struct.pack("<i", len(datas)) + b"".join(encode_text(data) for data in datas)
 
 
+# ---- the project's resources ---------------------------------------------------
+
+
+# The class of a resource held in an object's member, which its element names only by the member.
+MEMBER_CLASSES = {"Models": "Root.Model"}
+
+
+def format_tags(element):
+    formats = element.find("Formats")
+    return [] if formats is None else [child.tag for child in formats]
+
+
+def declared_resources(root):
+    """Every resource the project declares, outermost first, as dicts with uri, tag, name, formats and element.
+
+    A resource's package entry is named by its URI: FolderPath/Name, and for a resource held inside another
+    resource's object (a model of a sprite) the owner's URI, the holding object's name and its own, joined by ":".
+    """
+    found = []
+    resources = root.find("Resources")
+    if resources is None:
+        return found
+    # Each stack item: element, the URI of the resource whose object holds it, the nearest named object in it.
+    stack = [(child, None, None) for child in reversed(list(resources))]
+    while stack:
+        element, owner, holder = stack.pop()
+        name = element.get("Name", "")
+        tags = format_tags(element)
+        is_resource = bool(tags) or owner is None
+        if is_resource:
+            folder = element.get("FolderPath", "")
+            base = folder + "/" + name if folder else name
+            if owner is None:
+                uri = base
+            elif holder is not None:
+                uri = "%s:%s:%s" % (owner, holder, base)
+            else:
+                uri = "%s:%s" % (owner, base)
+            found.append({"uri": uri, "tag": element.tag, "name": name, "folder": folder, "formats": tags,
+                          "element": element, "nested": owner is not None})
+            owner, holder = uri, None
+        elif name:
+            holder = name
+        for child in reversed(list(element)):
+            if child.tag not in ("Formats", "LinkedFormats"):
+                stack.append((child, owner, holder))
+    return found
+
+
+def declared_files(resource):
+    """The project paths a resource's file-list format names."""
+    paths = []
+    formats = resource["element"].find("Formats")
+    for listing in formats.findall("Root.RFFilenames") if formats is not None else []:
+        paths += [entry.get("Path") for entry in listing.findall("Files") if entry.get("Path")]
+    return paths
+
+
+def guess_files(resource, files, taken):
+    """The project file named like the resource, when exactly one is, else a placeholder."""
+    name = resource["name"].lower()
+    matches = []
+    for rel in files:
+        if rel in taken or rel == "project.xml" or rel.startswith("API/"):
+            continue
+        folder, base = os.path.split(rel)
+        if os.path.splitext(base)[0].lower() == name and folder == resource["folder"]:
+            matches.append(rel)
+    return matches[0] if len(matches) == 1 else "FILE[,FILE...]"
+
+
+def sprite_names(resources):
+    """Each sprite's name for a model added to it: the sprite resource's URI and its object's name."""
+    names = []
+    for resource in resources:
+        if resource["tag"] == "Game.Sprite" and not resource["nested"]:
+            data = resource["element"].find("Object/Game.SpriteData")
+            if data is not None:
+                names.append("%s:%s" % (resource["uri"], data.get("Name", "")))
+    return names
+
+
+def missing_entries(resources, entry_names, files, taken):
+    """One warning per resource kept as a package entry that the package will lack, with the option that adds it."""
+    warnings = []
+    sprites = sprite_names(resources)
+    for resource in resources:
+        if "Root.RFPackageEntry" not in resource["formats"]:
+            continue
+        uri = resource["uri"]
+        is_model = resource["tag"] == "Root.Model" or resource["tag"] == "Models"
+        # A model a script adds to a sprite is read under the sprite's name for it.
+        if uri in entry_names or (is_model and any(n.endswith(":" + uri) for n in entry_names)):
+            continue
+        option = "--image-list" if resource["tag"] == "Root.ImageList" else "--split"
+        kind = resource["tag"] if "." in resource["tag"] else MEMBER_CLASSES.get(resource["tag"], "resource")
+        files_text = guess_files(resource, files, taken)
+        line = "warning: %s %s has no package entry; add %s %s=%s" % (kind, uri, option, uri, files_text)
+        if is_model and not resource["nested"] and sprites:
+            line += ", or once a script adds it to a sprite, " + " or ".join(
+                "--split %s:%s=%s" % (sprite, uri, files_text) for sprite in sprites)
+        warnings.append(line)
+    return warnings
+
+
+# ---- packing -------------------------------------------------------------------
+
+
 def pack(folder, output, api_folder, split_specs, image_list_specs=()):
     if not os.path.isdir(folder):
         raise PackError("not a project folder: %s" % folder)
     files = dict(project_files(folder))
     if "project.xml" not in files:
         raise PackError("the project folder has no project.xml: %s" % folder)
-    with open(files["project.xml"], "rb") as handle:
-        check_well_formed("project.xml", handle.read())
+    contents = {}
+    for rel, full in files.items():
+        with open(full, "rb") as handle:
+            contents[rel] = handle.read()
+
+    errors = [fault for fault in (xml_fault(rel, contents[rel]) for rel in sorted(files)
+                                  if rel.lower().endswith(".xml")) if fault]
+    resources = []
+    if xml_fault("project.xml", contents["project.xml"]) is None:
+        resources = declared_resources(ET.fromstring(contents["project.xml"]))
+    for resource in resources:
+        for path in declared_files(resource):
+            relative = posixpath.normpath(path.replace("\\", "/"))
+            if relative not in files and not (os.path.isabs(path) and os.path.isfile(path)):
+                errors.append("%s %s names the file %s, which is not in the project folder"
+                              % (resource["tag"], resource["uri"], path))
 
     split = []
     in_split = set()
@@ -169,18 +299,18 @@ def pack(folder, output, api_folder, split_specs, image_list_specs=()):
         datas = []
         for part in parts:
             if part not in files:
-                raise PackError("split file not in the project folder: %s" % part)
-            with open(files[part], "rb") as handle:
-                datas.append(handle.read())
+                errors.append("split file not in the project folder: %s (for the entry %s)" % (part, path))
+                continue
+            datas.append(contents[part])
             in_split.add(part)
         split.append((path, [image_list(datas)] if as_image_list else datas))
+    if errors:
+        raise PackError(*errors)
 
-    plain = []
-    for rel, full in sorted(files.items()):
-        if rel in in_split:
-            continue
-        with open(full, "rb") as handle:
-            plain.append((rel, handle.read()))
+    for line in missing_entries(resources, {path for path, _ in split}, sorted(files), in_split):
+        sys.stderr.write("qenpack: %s\n" % line)
+
+    plain = [(rel, contents[rel]) for rel in sorted(files) if rel not in in_split]
     plain += api_entries(api_folder, dict(plain))
 
     data = build_package(plain, split)
@@ -280,7 +410,11 @@ def main(argv):
             parser.error("give a project folder and -o PACKAGE, or --list PACKAGE")
         pack(args.folder, args.output, args.api, args.split, args.image_list)
         return 0
-    except (PackError, OSError, zlib.error) as error:
+    except PackError as error:
+        for line in error.args:
+            sys.stderr.write("qenpack: %s\n" % line)
+        return 1
+    except (OSError, zlib.error) as error:
         sys.stderr.write("qenpack: %s\n" % error)
         return 1
 

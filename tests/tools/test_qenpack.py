@@ -2,6 +2,7 @@
 
 import io
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -211,6 +212,111 @@ class PackageLayout(unittest.TestCase):
                 result = run_tool("--list", self.package)
                 self.assertEqual(result.returncode, 1)
                 self.assertIn("qenpack: ", result.stderr)
+
+
+FIXTURE = os.path.join(SOURCE, "tests", "tools", "data", "missing-entries")
+FIXTURE_ENTRIES = ["--split", "Badge=badge.png", "--split", "HeroSprite:Hero:Box=box.obj"]
+SPRITE_MODEL = '<Game.Sprite Name="S"><Object><Game.SpriteData Name="Hero"/></Object></Game.Sprite>'
+
+
+
+class WhatIsMissing(unittest.TestCase):
+    """The pack names what the player would not find: entries, declared files, XML that does not parse."""
+
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.folder = os.path.join(self.temp.name, "project")
+        shutil.copytree(FIXTURE, self.folder)
+        self.package = os.path.join(self.temp.name, "app.qen")
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    def run_pack(self, *extra):
+        return run_tool(self.folder, "-o", self.package, *extra)
+
+    def test_each_resource_without_its_entry_is_named_with_the_option_that_adds_it(self):
+        result = self.run_pack()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.splitlines(), [
+            "qenpack: warning: Root.Image Badge has no package entry; add --split Badge=badge.png",
+            "qenpack: warning: Root.Model Box has no package entry; add --split Box=box.obj, "
+            "or once a script adds it to a sprite, --split HeroSprite:Hero:Box=box.obj",
+        ])
+        result = self.run_pack(*FIXTURE_ENTRIES)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        with open(self.package, "rb") as handle:
+            _, _, entries = decode(self, handle.read())
+        byname = {e[0]: e for e in entries}
+        self.assertEqual(len(byname["HeroSprite:Hero:Box"][1]), 1, "the model is one split part")
+
+    def test_the_suggestion_fits_the_resource(self):
+        cases = [
+            ("image list", '<Root.ImageList Name="Sheet"><Formats><Root.RFPackageEntry/></Formats></Root.ImageList>',
+             {}, [], "Root.ImageList Sheet has no package entry; add --image-list Sheet=FILE[,FILE...]"),
+            ("in a folder", '<Root.Audio Name="Tone" FolderPath="Sounds"><Formats><Root.RFPackageEntry/>'
+             '</Formats></Root.Audio>', {"Sounds/tone.wav": b"RIFF", "tone.wav": b"RIFF"}, [],
+             "Root.Audio Sounds/Tone has no package entry; add --split Sounds/Tone=Sounds/tone.wav"),
+            ("two candidates", '<Root.Model Name="Ship"><Formats><Root.RFPackageEntry/></Formats></Root.Model>',
+             {"ship.gltf": b"{}", "ship.bin": b""}, [], "Root.Model Ship has no package entry; add --split Ship=FILE[,FILE...]"),
+            ("two sprites", '<Root.Model Name="Ship"><Formats><Root.RFPackageEntry/></Formats></Root.Model>'
+             + SPRITE_MODEL + '<Game.Sprite Name="T" FolderPath="F"><Object><Game.SpriteData Name="U"/></Object>'
+             '</Game.Sprite>', {"ship.obj": b"v 0 0 0"}, [],
+             "Root.Model Ship has no package entry; add --split Ship=ship.obj, or once a script adds it to a sprite, "
+             "--split S:Hero:Ship=ship.obj or --split F/T:U:Ship=ship.obj"),
+            ("declared in a sprite", '<Game.Sprite Name="S"><Object><Game.SpriteData Name="Hero"><Models Name="M">'
+             '<Formats><Root.RFPackageEntry/></Formats></Models></Game.SpriteData></Object></Game.Sprite>', {}, [],
+             "Root.Model S:Hero:M has no package entry; add --split S:Hero:M=FILE[,FILE...]"),
+            ("given under a sprite", '<Root.Model Name="Ship"><Formats><Root.RFPackageEntry/></Formats></Root.Model>',
+             {"ship.obj": b"v 0 0 0"}, ["--split", "S:S:Ship=ship.obj"], None),
+            ("a file already used", '<Root.Image Name="Logo"><Formats><Root.RFPackageEntry/></Formats></Root.Image>',
+             {"logo.png": b"png"}, ["--split", "Other=logo.png"],
+             "Root.Image Logo has no package entry; add --split Logo=FILE[,FILE...]"),
+        ]
+        for name, resource, files, extra, expected in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                write_files(self.folder, dict(files, **{"project.xml": (
+                    '<Root Name="T"><Resources>%s</Resources></Root>' % resource).encode()}))
+                result = self.run_pack(*extra)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, "qenpack: warning: %s\n" % expected if expected else "")
+
+    def test_a_declared_file_that_is_missing_is_refused_naming_resource_and_file(self):
+        os.remove(os.path.join(self.folder, "box.obj"))
+        result = self.run_pack(*FIXTURE_ENTRIES)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr,
+                         "qenpack: split file not in the project folder: box.obj (for the entry HeroSprite:Hero:Box)\n")
+        self.assertFalse(os.path.exists(self.package))
+        # A file list names its files itself; each one missing is one line.
+        write_files(self.folder, {"box.obj": b"v 0 0 0", "project.xml": (
+            b'<Root Name="T"><Resources><Root.Audio Name="Tone" FolderPath="Sounds"><Formats><Root.RFFilenames>'
+            b'<Files Path="Sounds/tone.wav"/><Files Path="./box.obj"/><Files Path="Sounds/echo.ogg"/>'
+            b'</Root.RFFilenames></Formats></Root.Audio></Resources></Root>')})
+        result = self.run_pack()
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines(), [
+            "qenpack: Root.Audio Sounds/Tone names the file Sounds/tone.wav, which is not in the project folder",
+            "qenpack: Root.Audio Sounds/Tone names the file Sounds/echo.ogg, which is not in the project folder",
+        ])
+        self.assertFalse(os.path.exists(self.package))
+
+    def test_every_xml_file_is_checked_with_one_wording_and_columns_from_one(self):
+        write_files(self.folder, {
+            "Windows/main.xml": "<GUI.Window Name=\"Main\">\n\t<Caption>\u00e9t\u00e9</Captoin>\n".encode(),
+            "API/plugins.xml": b'<Root><Plugin Name="Root"/>\n<Plugin Name=Game/></Root>',
+            "Data/notes.XML": b"<a>\xe4\xb8\xad<</a>",
+        })
+        result = self.run_pack(*FIXTURE_ENTRIES)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines(), [
+            "qenpack: API/plugins.xml is not well-formed XML: not well-formed (invalid token) at line 2, column 14",
+            "qenpack: Data/notes.XML is not well-formed XML: not well-formed (invalid token) at line 1, column 6",
+            "qenpack: Windows/main.xml is not well-formed XML: mismatched tag at line 2, column 16",
+        ])
+        self.assertFalse(os.path.exists(self.package))
 
 
 class RepositoryPackage(unittest.TestCase):
