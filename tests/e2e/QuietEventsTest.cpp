@@ -58,7 +58,7 @@ std::string Project()
         = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
           "<GUI.Window Name=\"Main\" Caption=\"Frames\"><Size X=\""
         + std::to_string(kWidth + 40) + "\" Y=\"" + std::to_string(kHeight + 40)
-        + "\"/><Children><GUI.Canvas Name=\"Game\" Renderer=\"OpenGL\"><Position X=\"0\" Y=\"0\"/><Size X=\""
+        + "\"/><Children><GUI.Canvas Name=\"Screen\" Renderer=\"OpenGL\"><Position X=\"0\" Y=\"0\"/><Size X=\""
         + std::to_string(kWidth) + "\" Y=\"" + std::to_string(kHeight) + "\"/><Event_Draw Code=\""
         + Handler("s.draws = s.draws + 1") + "\"/><Event_MouseMoved Code=\""
         + Handler("if s.phase == 3 then s.moves = s.moves + 1 end")
@@ -81,7 +81,7 @@ std::string Project()
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
           "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Keybinds Keybinds=\"Controls\"/>"
-          "<Canvases ControlName=\"Game\"><Scenes Scenes=\"Level\"/></Canvases></Game.Config></Config></Plugins>"
+          "<Canvases ControlName=\"Screen\"><Scenes Scenes=\"Level\"/></Canvases></Game.Config></Config></Plugins>"
           "</Root>";
 }
 
