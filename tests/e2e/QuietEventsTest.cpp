@@ -161,3 +161,46 @@ TEST(QuietEvents, AGameLogGrowsWithWhatHappensNotWithItsFrames)
     for (const char* level : { "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 }
+
+// The sample game as the build packs it: its hero's Ticked, its canvas's Draw and the walk key's Held run at every
+// frame; its log holds the key's press and release and its own reports, not its frames.
+TEST(QuietEvents, TheSampleGameLogsItsKeysNotItsFrames)
+{
+    ASSERT_TRUE(HaveDisplayTools()) << "needs the test display with xdotool and ImageMagick";
+    const std::string package = ReadFileBytes(GAME_PACKAGE);
+    ASSERT_FALSE(package.empty()) << "the build packs " << GAME_PACKAGE;
+    QenRunOptions options = GuiRunOptions();
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.files["project.xml"] = "<Root/>";
+    options.editPackage = [&](std::string& bytes) { bytes = package; };
+    options.timeoutSeconds = 180;
+    const LiveLog live(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("QEN Sample Game", 90);
+    bool walked = false;
+    if (!id.empty()) {
+        Xdo("windowfocus --sync " + id);
+        Xdo("keydown Right", 0);
+        walked = live.WaitFor("App [Info] WalkX pressed", 90);
+        // The hero walks for some hundred frames before the key goes up.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        Xdo("keyup Right", 0);
+        walked = live.WaitFor("App [Info] WalkX released", 90) && walked;
+        Xdo("keydown Escape", 0);
+    }
+    const bool ended = run.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    Xdo("keyup Escape", 0);
+    Xdo("keyup Right", 0);
+    ASSERT_TRUE(ended) << live.Text();
+    const QenResult result = run.get();
+    ASSERT_FALSE(id.empty()) << result.log << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_TRUE(walked) << result.log;
+    for (const char* everyFrame : { "Draw", "Ticked" })
+        EXPECT_EQ(Traced(result.log, everyFrame), 0u) << everyFrame << "\n" << result.log;
+    EXPECT_LE(Traced(result.log, "Held"), 2u) << result.log;
+    EXPECT_GE(Traced(result.log, "Pressed"), 2u) << "the walk key and Escape\n" << result.log;
+    EXPECT_GE(Traced(result.log, "Released"), 1u) << result.log;
+    EXPECT_LT(Lines(result.log), 300u) << result.log;
+}
