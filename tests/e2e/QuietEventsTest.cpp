@@ -152,11 +152,15 @@ TEST(QuietEvents, AGameLogGrowsWithWhatHappensNotWithItsFrames)
     // are traced as they happen.
     for (const char* everyFrame : { "Draw", "DrawBefore", "Ticked" })
         EXPECT_EQ(Traced(result.log, everyFrame), 0u) << everyFrame << "\n" << result.log;
-    EXPECT_LE(Traced(result.log, "Held"), 1u) << result.log;
-    EXPECT_LE(Traced(result.log, "MouseMoved"), 1u) << result.log;
     EXPECT_EQ(Traced(result.log, "Pressed"), 1u) << result.log;
     EXPECT_EQ(Traced(result.log, "Released"), 1u) << result.log;
     EXPECT_NE(result.log.find(".Jump\n", result.log.find("[Trace] Pressed: ")), std::string::npos) << result.log;
+    // A quiet event is traced once for its run, as the press and the release bracket the hold. (The pointer may have
+    // moved over the canvas before, from where an earlier program left it: only the sweep after the release counts.)
+    const size_t released = result.log.find("[Trace] Released: ");
+    ASSERT_NE(released, std::string::npos) << result.log;
+    EXPECT_EQ(Traced(result.log.substr(0, released), "Held"), 1u) << result.log;
+    EXPECT_EQ(Traced(result.log.substr(released), "MouseMoved"), 1u) << result.log;
     EXPECT_LT(Lines(result.log), 300u) << result.log;
     for (const char* level : { "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
@@ -199,7 +203,7 @@ TEST(QuietEvents, TheSampleGameLogsItsKeysNotItsFrames)
     EXPECT_TRUE(walked) << result.log;
     for (const char* everyFrame : { "Draw", "Ticked" })
         EXPECT_EQ(Traced(result.log, everyFrame), 0u) << everyFrame << "\n" << result.log;
-    EXPECT_LE(Traced(result.log, "Held"), 2u) << result.log;
+    EXPECT_EQ(Traced(result.log, "Held"), 1u) << result.log;
     EXPECT_GE(Traced(result.log, "Pressed"), 2u) << "the walk key and Escape\n" << result.log;
     EXPECT_GE(Traced(result.log, "Released"), 1u) << result.log;
     EXPECT_LT(Lines(result.log), 300u) << result.log;
