@@ -450,7 +450,8 @@ TEST_F(GLFrameFixture, ADrawNodeWithoutTraceFlagsIsTraced)
     const int32_t flags = node->EditorFlags;
     node->EditorFlags = 0;
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCurrent(120, 70);
-    canvas->evt_Draw = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr, "this.Name = 'Drawn'");
+    canvas->evt_Draw
+        = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr, "this.Name = 'Drawn'");
     QEN::LogCapture capture;
     Renderer().Func_Render(canvas, int32_t(Phase::E_Draw));
     node->EditorFlags = flags;
