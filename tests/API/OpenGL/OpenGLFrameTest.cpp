@@ -438,6 +438,24 @@ TEST_F(GLFrameFixture, ALuaHandlerSeesRenderContextAndArea)
     QEN::LogCapture capture;
     Renderer().Func_Render(canvas, int32_t(Phase::E_Draw));
     EXPECT_EQ(canvas->Name, "0.0,0.0,120.0,70.0 true") << capture.Text();
+    // Drawn at every frame, the event is silent in the trace.
+    EXPECT_EQ(capture.Count(), 0u) << capture.Text();
+}
+
+TEST_F(GLFrameFixture, ADrawNodeWithoutTraceFlagsIsTraced)
+{
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find("GUI.Canvas.Draw");
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->EditorFlags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Silent));
+    const int32_t flags = node->EditorFlags;
+    node->EditorFlags = 0;
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCurrent(120, 70);
+    canvas->evt_Draw
+        = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr, "this.Name = 'Drawn'");
+    QEN::LogCapture capture;
+    Renderer().Func_Render(canvas, int32_t(Phase::E_Draw));
+    node->EditorFlags = flags;
+    EXPECT_EQ(canvas->Name, "Drawn") << capture.Text();
     // The event trace names the node, the owner (none) and the canvas.
     EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Trace, "Draw: ???.Pass")) << capture.Text();
     EXPECT_EQ(capture.Count(), 1u) << capture.Text();
