@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view kConstructorPrefix = "_New";
 constexpr std::string_view kStreamSuffix = ":stream";
+constexpr std::string_view kCopyName = "_Copy";
 
 // An exception's node: "<URI>:stream" names the stream caller of <URI>.
 String ExceptedNode(const String& uri)
@@ -374,9 +375,9 @@ GlueEmitter::Record GlueEmitter::Declared(const GlueMember& member, bool ownerBo
     if (member.kind == GlueMember::Kind::Function) {
         const GlueMemberFlags& flags = member.flags;
         const bool operation = !member.name.empty() && member.name[0] == '_' && !flags.constructor;
-        // Intrinsics and the object operations are written by the script transcriber; branch kinds get their
-        // branch-list node.
-        const String require = flags.intrinsic || operation || flags.branches ? String() : uri;
+        // Intrinsics are written by the script transcriber; branch kinds get their branch-list node. The object
+        // operations are declared members like any other: each is bound or excepted.
+        const String require = flags.intrinsic || flags.cloner || flags.branches ? String() : uri;
         // A module-level function is a plain name of the namespace: only those that must be bound are named.
         if (require.empty() && member.owner.kind == GlueOwner::Kind::Namespace)
             return record;
@@ -394,6 +395,10 @@ GlueEmitter::Record GlueEmitter::Declared(const GlueMember& member, bool ownerBo
             record.luaCaller = LuaCallbackOf(member, block, require);
         else if (!operation)
             record.luaCaller = LuaMethodOf(member, block, require, record.plainCaller);
+        else if (member.name == kCopyName)
+            record.luaCaller = LuaCopierOf(member, block, require);
+        else
+            Require(require, "an object operation without a script caller");
     } else if (member.kind == GlueMember::Kind::Property) {
         const LuaPropertyGlue& glue = LuaPropertyOf(member, block, uri);
         record.luaCaller = glue.getter;
@@ -916,6 +921,28 @@ String GlueEmitter::LuaMethodOf(const GlueMember& function, Block& block, const 
     // Methods as well as functions: the object's own checks stay in the method path, only the scopes go.
     plain = "kLuaPlain" + number;
     AddCaller(block, {}, {}, plain, RenderTemplate(Shape::kPlainCall, call), Shape::kPlainType, {});
+    return caller;
+}
+
+// "_Copy": called on the object, with the declared source or without it, through the shared copy adaptor.
+String GlueEmitter::LuaCopierOf(const GlueMember& function, Block& block, const String& require)
+{
+    Call target;
+    if (!CallOf(function, true, require, target))
+        return {};
+    const auto& [owner, headers, arguments, required] = target;
+    std::set<String> withCopy = headers;
+    withCopy.insert(String(Shape::kCopyHeader));
+    const String number = std::to_string(++m_adaptorCount);
+    const String caller = "kLuaCopy" + number;
+    const String name = "Name" + number;
+    AddCaller(block, withCopy,
+        RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(owner.type + "::" + function.name) } }),
+        caller,
+        RenderTemplate(Shape::kLuaCaller,
+            { { "class", owner.type }, { "adaptor", Shape::kCopyAdaptor }, { "name", name }, { "instance", "true" },
+                { "required", "0" }, { "arguments", arguments } }),
+        Shape::kLuaCallerType, require);
     return caller;
 }
 

@@ -151,6 +151,7 @@ private:
     bool CallOf(const GlueMember& function, bool classOnly, const String& require, Call& call);
     String LuaMethodOf(const GlueMember& function, Block& block, const String& require, String& plain);
     String LuaConstructorOf(const GlueMember& constructor, Block& block, const String& require);
+    String LuaCopierOf(const GlueMember& function, Block& block, const String& require);
     String LuaClonerOf(const GlueMember& cloner, Block& block);
     String LuaCallbackOf(const GlueMember& function, Block& block, const String& require);
     // Network functions (GlueNetwork.cpp): the step that enters the node in the network-function table, run right

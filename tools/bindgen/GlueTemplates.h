@@ -51,6 +51,9 @@ constexpr const char* kLuaCaller
     = "QEN::Glue::LuaCaller<{{class}}, {{adaptor}}, {{name}}, {{instance}}, {{required}}{{arguments}}>()";
 constexpr const char* kPlainCall
     = "QEN::Glue::PlainCall<{{class}}, {{adaptor}}, {{name}}, {{instance}}, {{required}}{{arguments}}>()";
+// "_Copy" of every class: the shared adaptor, and the header that brings it.
+constexpr const char* kCopyAdaptor = "QEN::Glue::CopyAdaptor";
+constexpr const char* kCopyHeader = "Engine/GlueCopy.h";
 constexpr const char* kLuaCloner = "QEN::Glue::LuaCloner<{{class}}>()";
 constexpr const char* kLuaCallbackCaller
     = "QEN::Glue::LuaCallbackCaller<{{class}}, &{{module}}::{{handle}}, {{name}}, {{instance}}{{arguments}}>()";
