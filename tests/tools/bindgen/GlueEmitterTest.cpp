@@ -408,3 +408,82 @@ TEST(TextLiteral, DescriptionsBecomeInertText)
 }
 
 } // namespace
+
+namespace {
+
+// The object operations are declared members too: the copy gets its caller, checked when the glue compiles, and an
+// operation with no script form is an error of the run until the exceptions list it.
+class GlueOperations : public ::testing::Test {
+protected:
+    void TearDown() override { QEN::gAPI.reset(); }
+
+    std::map<String, String> Emit(const String& exceptions, std::vector<String>& errors)
+    {
+        QEN::StrongPtr<Root::APINode> module
+            = Bindgen::BuildModuleTree({ kData + "BindgenRoot.xml", kData + "BindgenOperations.xml" }, "Ops");
+        EXPECT_TRUE(module);
+        std::map<String, String> files;
+        if (!module)
+            return files;
+        GlueEmitter emitter(module, "Ops.xml", GlueExceptions::Parse(exceptions), GlueNatives::Parse(""), {},
+            BindgenTest::FlatHeaderIndex());
+        for (const Bindgen::GlueFile& file : emitter.Emit())
+            files[file.name] = file.text;
+        errors = emitter.Errors();
+        QEN::gAPI.reset();
+        return files;
+    }
+};
+
+TEST_F(GlueOperations, UnlistedOperationsWithoutCallersAreErrors)
+{
+    struct Case {
+        const char* name;
+        const char* exceptions;
+        std::vector<String> expected;
+    };
+    const Case cases[] = {
+        { "nothing listed", "",
+            { "Ops.Shape._Equal: an object operation without a script caller",
+                "Ops.Shape._Move: an object operation without a script caller" } },
+        { "one listed", "Ops.Shape._Equal scripts compare with ==\n",
+            { "Ops.Shape._Move: an object operation without a script caller" } },
+        { "both listed", "Ops.Shape._Equal scripts compare with ==\nOps.Shape._Move a move empties its source\n", {} },
+        // Listing the copy takes it out of the glue, so no caller and no check are written for it.
+        { "copy listed too",
+            "Ops.Shape._Equal by ==\nOps.Shape._Move none\nOps.Shape._Copy copied by hand\n", {} },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        std::vector<String> errors;
+        Emit(item.exceptions, errors);
+        EXPECT_EQ(errors, item.expected);
+    }
+}
+
+TEST_F(GlueOperations, CopyGetsACheckedCallerOnTheObject)
+{
+    std::vector<String> errors;
+    const std::map<String, String> bound = Emit("Ops.Shape._Equal by ==\nOps.Shape._Move none\n", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const String& shape = bound.at("Shape.gen.cpp");
+    EXPECT_TRUE(Has(shape,
+        "QEN::Glue::LuaCaller<Ops::Shape, QEN::Glue::CopyAdaptor, Name1, true, 0, QEN::StrongPtr<Ops::Shape>>()"))
+        << shape;
+    EXPECT_TRUE(Has(shape, "#include \"Engine/GlueCopy.h\"\n"));
+    EXPECT_TRUE(Has(shape, "static_assert(QEN::Glue::kBound<kLuaCopy1>, \"Ops.Shape._Copy has no native to call"));
+    EXPECT_TRUE(Has(shape, "    { \"Ops.Shape._Copy\", &Ops::g_function_Ops_Shape__Copy, nullptr, kLuaCopy1,"));
+    // The excepted operations keep their records and handles, with no caller.
+    EXPECT_TRUE(Has(shape,
+        "    { \"Ops.Shape._Equal\", &Ops::g_function_Ops_Shape__Equal, nullptr, nullptr, nullptr, nullptr },\n"));
+    // A derived class reaches its base's copy; it declares none of its own.
+    EXPECT_FALSE(Has(bound.at("Round.gen.cpp"), "CopyAdaptor"));
+
+    const std::map<String, String> listed
+        = Emit("Ops.Shape._Equal by ==\nOps.Shape._Move none\nOps.Shape._Copy copied by hand\n", errors);
+    EXPECT_FALSE(Has(listed.at("Shape.gen.cpp"), "CopyAdaptor"));
+    EXPECT_TRUE(Has(listed.at("Shape.gen.cpp"),
+        "    { \"Ops.Shape._Copy\", &Ops::g_function_Ops_Shape__Copy, nullptr, nullptr, nullptr, nullptr },\n"));
+}
+
+} // namespace
