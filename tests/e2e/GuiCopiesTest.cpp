@@ -13,7 +13,8 @@ using namespace QENTest;
 namespace {
 
 // One "COPY <name> <result>" line per check; the row runs under pcall so that a failing check names itself.
-const char* const kRows = R"LUA(local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end
+const char* const kRows
+    = R"LUA(local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end
 local function check(name, body)
   local ok, got = pcall(body)
   say('COPY ' .. name .. ' ' .. (ok and tostring(got) or ('error ' .. tostring(got))))

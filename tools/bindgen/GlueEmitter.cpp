@@ -937,7 +937,8 @@ String GlueEmitter::LuaCopierOf(const GlueMember& function, Block& block, const 
     const String caller = "kLuaCopy" + number;
     const String name = "Name" + number;
     AddCaller(block, withCopy,
-        RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(owner.type + "::" + function.name) } }),
+        RenderTemplate(
+            Shape::kName, { { "name", name }, { "text", QuotedLiteral(owner.type + "::" + function.name) } }),
         caller,
         RenderTemplate(Shape::kLuaCaller,
             { { "class", owner.type }, { "adaptor", Shape::kCopyAdaptor }, { "name", name }, { "instance", "true" },

@@ -450,8 +450,7 @@ TEST_F(GlueOperations, UnlistedOperationsWithoutCallersAreErrors)
             { "Ops.Shape._Move: an object operation without a script caller" } },
         { "both listed", "Ops.Shape._Equal scripts compare with ==\nOps.Shape._Move a move empties its source\n", {} },
         // Listing the copy takes it out of the glue, so no caller and no check are written for it.
-        { "copy listed too",
-            "Ops.Shape._Equal by ==\nOps.Shape._Move none\nOps.Shape._Copy copied by hand\n", {} },
+        { "copy listed too", "Ops.Shape._Equal by ==\nOps.Shape._Move none\nOps.Shape._Copy copied by hand\n", {} },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
