@@ -19,7 +19,18 @@ namespace {
 
 constexpr std::string_view kConstructorPrefix = "_New";
 constexpr std::string_view kStreamSuffix = ":stream";
-constexpr std::string_view kCopyName = "_Copy";
+
+// The object operations and the native operation each stands for.
+struct ObjectOperation {
+    std::string_view name;
+    const char* trait;
+    const char* operation;
+};
+constexpr ObjectOperation kObjectOperations[] = {
+    { "_Copy", "kCopyConstructible", "copy constructor" },
+    { "_Move", "kMoveConstructible", "move constructor" },
+    { "_Equal", "kEqualityComparable", "equality operator" },
+};
 
 // An exception's node: "<URI>:stream" names the stream caller of <URI>.
 String ExceptedNode(const String& uri)
@@ -375,8 +386,8 @@ GlueEmitter::Record GlueEmitter::Declared(const GlueMember& member, bool ownerBo
     if (member.kind == GlueMember::Kind::Function) {
         const GlueMemberFlags& flags = member.flags;
         const bool operation = !member.name.empty() && member.name[0] == '_' && !flags.constructor;
-        // Intrinsics are written by the script transcriber; branch kinds get their branch-list node. The object
-        // operations are declared members like any other: each is bound or excepted.
+        // Intrinsics are written by the script transcriber; branch kinds get their branch-list node. An object
+        // operation gets no caller, but its native operation must exist or the member be excepted.
         const String require = flags.intrinsic || flags.cloner || flags.branches ? String() : uri;
         // A module-level function is a plain name of the namespace: only those that must be bound are named.
         if (require.empty() && member.owner.kind == GlueOwner::Kind::Namespace)
@@ -395,10 +406,8 @@ GlueEmitter::Record GlueEmitter::Declared(const GlueMember& member, bool ownerBo
             record.luaCaller = LuaCallbackOf(member, block, require);
         else if (!operation)
             record.luaCaller = LuaMethodOf(member, block, require, record.plainCaller);
-        else if (member.name == kCopyName)
-            record.luaCaller = LuaCopierOf(member, block, require);
         else
-            Require(require, "an object operation without a script caller");
+            CheckOperation(member, block, require);
     } else if (member.kind == GlueMember::Kind::Property) {
         const LuaPropertyGlue& glue = LuaPropertyOf(member, block, uri);
         record.luaCaller = glue.getter;
@@ -640,8 +649,7 @@ bool GlueEmitter::ArgumentList(
     return true;
 }
 
-void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const String& declarations,
-    const String& name, const String& expression, const String& type, const String& require)
+void GlueEmitter::AddHeaders(Block& block, const std::set<String>& headers)
 {
     for (const String& header : headers) {
         if (!m_sourceFolder.empty() && !QEN::PathExists(m_sourceFolder + "/" + header)) {
@@ -651,6 +659,12 @@ void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const
         }
         block.headers.insert(header);
     }
+}
+
+void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const String& declarations,
+    const String& name, const String& expression, const String& type, const String& require)
+{
+    AddHeaders(block, headers);
     String text = declarations.empty()
         ? String()
         : RenderTemplate(GlueTemplates::kDeclarations, { { "declarations", declarations } });
@@ -924,27 +938,28 @@ String GlueEmitter::LuaMethodOf(const GlueMember& function, Block& block, const 
     return caller;
 }
 
-// "_Copy": called on the object, with the declared source or without it, through the shared copy adaptor.
-String GlueEmitter::LuaCopierOf(const GlueMember& function, Block& block, const String& require)
+// The check, where the glue compiles, that the native operation an object operation stands for exists.
+void GlueEmitter::CheckOperation(const GlueMember& function, Block& block, const String& require)
 {
-    Call target;
-    if (!CallOf(function, true, require, target))
-        return {};
-    const auto& [owner, headers, arguments, required] = target;
-    std::set<String> withCopy = headers;
-    withCopy.insert(String(Shape::kCopyHeader));
-    const String number = std::to_string(++m_adaptorCount);
-    const String caller = "kLuaCopy" + number;
-    const String name = "Name" + number;
-    AddCaller(block, withCopy,
-        RenderTemplate(
-            Shape::kName, { { "name", name }, { "text", QuotedLiteral(owner.type + "::" + function.name) } }),
-        caller,
-        RenderTemplate(Shape::kLuaCaller,
-            { { "class", owner.type }, { "adaptor", Shape::kCopyAdaptor }, { "name", name }, { "instance", "true" },
-                { "required", "0" }, { "arguments", arguments } }),
-        Shape::kLuaCallerType, require);
-    return caller;
+    const auto known = std::find_if(std::begin(kObjectOperations), std::end(kObjectOperations),
+        [&](const ObjectOperation& item) { return item.name == function.name; });
+    if (known == std::end(kObjectOperations)) {
+        Require(require, "an object operation the glue does not know");
+        return;
+    }
+    std::set<String> headers;
+    Owner owner;
+    if (function.owner.kind != GlueOwner::Kind::Class || !OwnerOf(function, owner, headers)) {
+        Require(require, "its owner has no native");
+        return;
+    }
+    headers.insert(String(Shape::kOperationHeader));
+    AddHeaders(block, headers);
+    const String message = RenderTemplate(Shape::kOperationMessage,
+        { { "uri", function.uri }, { "operation", known->operation }, { "class", owner.type },
+            { "module", m_moduleName } });
+    block.prologue.push_back(RenderTemplate(Shape::kOperationCheck,
+        { { "trait", known->trait }, { "class", owner.type }, { "message", QuotedLiteral(message) } }));
 }
 
 String GlueEmitter::LuaConstructorOf(const GlueMember& constructor, Block& block, const String& require)

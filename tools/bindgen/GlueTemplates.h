@@ -11,6 +11,13 @@ constexpr const char* kRequired = "static_assert(QEN::Glue::kBound<{{name}}>, {{
 constexpr const char* kRequiredMessage
     = "{{uri}} has no native to call: bind it or list it in {{module}}GlueExceptions.txt with the reason";
 
+// An object operation names a native one, which must exist; it has no caller.
+constexpr const char* kOperationHeader = "Engine/GlueOperations.h";
+constexpr const char* kOperationCheck = "static_assert(QEN::Glue::{{trait}}<{{class}}>, {{message}});\n";
+constexpr const char* kOperationMessage = "{{uri}} stands for the {{operation}} of {{class}}, which the class lacks: "
+                                          "give it one or list the member in {{module}}GlueExceptions.txt with the "
+                                          "reason";
+
 // The caller types.
 constexpr const char* kLuaCallerType = "Root::APINode::LuaCallerType";
 constexpr const char* kLuaSetterType = "Root::APINode::LuaSetterType";
@@ -51,9 +58,6 @@ constexpr const char* kLuaCaller
     = "QEN::Glue::LuaCaller<{{class}}, {{adaptor}}, {{name}}, {{instance}}, {{required}}{{arguments}}>()";
 constexpr const char* kPlainCall
     = "QEN::Glue::PlainCall<{{class}}, {{adaptor}}, {{name}}, {{instance}}, {{required}}{{arguments}}>()";
-// "_Copy" of every class: the shared adaptor, and the header that brings it.
-constexpr const char* kCopyAdaptor = "QEN::Glue::CopyAdaptor";
-constexpr const char* kCopyHeader = "Engine/GlueCopy.h";
 constexpr const char* kLuaCloner = "QEN::Glue::LuaCloner<{{class}}>()";
 constexpr const char* kLuaCallbackCaller
     = "QEN::Glue::LuaCallbackCaller<{{class}}, &{{module}}::{{handle}}, {{name}}, {{instance}}{{arguments}}>()";

@@ -87,15 +87,14 @@ TEST_F(GlueDrawShapes, RedeclaredInterfaceMembersHaveNoAccessorNodes)
     EXPECT_NE(files.at("Context.gen.cpp").find("\"Draw.Context._Set_Scale\""), String::npos);
 }
 
-TEST_F(GlueDrawShapes, CopiesGetTheirLuaCallerAndEventsKeepNullSlots)
+TEST_F(GlueDrawShapes, CopyMarkersAndEventsAreKeptWithNullSlots)
 {
     const std::map<String, String> files = Emit();
     ASSERT_TRUE(errors.empty()) << errors.front();
     std::map<String, String> slots;
     for (const String& line : DrawRecords(files.at("Data.gen.cpp")))
         slots[DrawURI(line)] = DrawSlots(line);
-    // The copy is called by scripts on the object.
-    EXPECT_EQ(slots["Draw.Data._Copy"], "x-x-");
+    EXPECT_EQ(slots["Draw.Data._Copy"], "x---");
     EXPECT_EQ(slots["Draw.Data.Vertex"], "x---");
     EXPECT_EQ(slots["Draw.Data.Fragment"], "x---");
 }

@@ -167,13 +167,10 @@ TEST_F(GlueShapes, ClassesKeepTheirDeclaredAndInheritedMembers)
         EXPECT_EQ(RecordURIs(files.at(item.file)), item.records);
     }
     const String& base = files.at("Base.gen.cpp");
-    for (const char* uri : { "Shapes.Base.Theme", "Shapes.Base.Clicked" }) {
+    for (const char* uri : { "Shapes.Base.Theme", "Shapes.Base._Copy", "Shapes.Base.Clicked" }) {
         SCOPED_TRACE(uri);
         EXPECT_TRUE(Contains(LineOf(base, uri), ", nullptr, nullptr, nullptr, nullptr }"));
     }
-    // The copy marker is a script call on the object.
-    EXPECT_TRUE(Contains(LineOf(base, "Shapes.Base._Copy"), ", nullptr, kLuaCopy"))
-        << LineOf(base, "Shapes.Base._Copy");
     // The redeclared property has its own getter and setter.
     const String font = LineOf(files.at("Panel.gen.cpp"), "Shapes.Panel.Font");
     EXPECT_TRUE(Contains(font, ", kLuaGet") && Contains(font, ", kLuaSet")) << font;
