@@ -11,7 +11,8 @@ namespace OperationDetail {
 
 // Engine objects keep their copy and move constructors protected (only their makers and derived classes copy them):
 // a class derived from one has an implicit copy or move constructor exactly when the base's is there to call.
-template <class C> struct Derived : C { };
+template <class C> struct Derived : C {
+};
 
 template <class C, template <class> class Trait> consteval bool ForClassOrDerived()
 {
@@ -29,9 +30,11 @@ template <class C>
 inline constexpr bool kCopyConstructible = OperationDetail::ForClassOrDerived<C, std::is_copy_constructible>();
 template <class C>
 inline constexpr bool kMoveConstructible = OperationDetail::ForClassOrDerived<C, std::is_move_constructible>();
-template <class C>
-inline constexpr bool kEqualityComparable = requires(const C& a, const C& b) {
-    { a == b } -> std::convertible_to<bool>;
+template <class C> inline constexpr bool kEqualityComparable = requires(const C& a, const C& b)
+{
+    {
+        a == b
+        } -> std::convertible_to<bool>;
 };
 
 } // namespace QEN::Glue

@@ -127,8 +127,7 @@ TEST(LuaMisuse, MisusedMembersAreLoggedAndTheRowGoesOn)
         { "copy",
             "local ok, e = pcall(function() return Root.Resource():_Copy() end) "
             "return tostring(ok) .. ' ' .. e:match(\"Function .*\")",
-            nullptr,
-            "false Function 'Root.Resource._Copy' has no native caller and cannot be called from a script." },
+            nullptr, "false Function 'Root.Resource._Copy' has no native caller and cannot be called from a script." },
         { "good", "local v = Root.Vector3(1, 2, 3) return v.Y", nullptr, "2.0" },
     };
     ExpectRows(rows, RunQen(Options(rows)));

@@ -514,8 +514,7 @@ TEST_F(GlueOperations, ListedOperationsAreLeftUncheckedAndUnknownOnesAreErrors)
 TEST_F(GlueOperations, CompilerRejectsAClassWithoutTheOperation)
 {
     std::vector<String> errors;
-    const String checks
-        = OperationChecks(Emit("Ops.Shape._Swap none\n", errors).at("Shape.gen.cpp"));
+    const String checks = OperationChecks(Emit("Ops.Shape._Swap none\n", errors).at("Shape.gen.cpp"));
     ASSERT_FALSE(checks.empty());
     struct Case {
         const char* name;
@@ -532,8 +531,7 @@ TEST_F(GlueOperations, CompilerRejectsAClassWithoutTheOperation)
             "struct Shape { Shape(const Shape&) = delete; Shape(Shape&&) = default;"
             " bool operator==(const Shape&) const; };",
             { "Ops.Shape._Copy" } },
-        { "copy private",
-            "class Shape { Shape(const Shape&); public: Shape(); bool operator==(const Shape&) const; };",
+        { "copy private", "class Shape { Shape(const Shape&); public: Shape(); bool operator==(const Shape&) const; };",
             { "Ops.Shape._Copy", "Ops.Shape._Move" } },
         { "no equality", "struct Shape { };", { "Ops.Shape._Equal" } },
         { "equality not a truth value", "struct Shape { void operator==(const Shape&) const; };",
