@@ -123,6 +123,11 @@ TEST(LuaMisuse, MisusedMembersAreLoggedAndTheRowGoesOn)
             "Function expected instance: Root.Timer.Reset", "0" },
         { "method in pcall", "return (select('#', pcall(Root.Timer.Reset, 5)))",
             "Function expected instance: Root.Timer.Reset", "1" },
+        // An object operation stands for the native copy constructor and has no script caller: a Lua error.
+        { "copy",
+            "local ok, e = pcall(function() return Root.Resource():_Copy() end) "
+            "return tostring(ok) .. ' ' .. e:match(\"Function .*\")",
+            nullptr, "false Function 'Root.Resource._Copy' has no native caller and cannot be called from a script." },
         { "good", "local v = Root.Vector3(1, 2, 3) return v.Y", nullptr, "2.0" },
     };
     ExpectRows(rows, RunQen(Options(rows)));

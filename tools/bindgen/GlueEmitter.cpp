@@ -20,6 +20,18 @@ namespace {
 constexpr std::string_view kConstructorPrefix = "_New";
 constexpr std::string_view kStreamSuffix = ":stream";
 
+// The object operations and the native operation each stands for.
+struct ObjectOperation {
+    std::string_view name;
+    const char* trait;
+    const char* operation;
+};
+constexpr ObjectOperation kObjectOperations[] = {
+    { "_Copy", "kCopyConstructible", "copy constructor" },
+    { "_Move", "kMoveConstructible", "move constructor" },
+    { "_Equal", "kEqualityComparable", "equality operator" },
+};
+
 // An exception's node: "<URI>:stream" names the stream caller of <URI>.
 String ExceptedNode(const String& uri)
 {
@@ -374,9 +386,9 @@ GlueEmitter::Record GlueEmitter::Declared(const GlueMember& member, bool ownerBo
     if (member.kind == GlueMember::Kind::Function) {
         const GlueMemberFlags& flags = member.flags;
         const bool operation = !member.name.empty() && member.name[0] == '_' && !flags.constructor;
-        // Intrinsics and the object operations are written by the script transcriber; branch kinds get their
-        // branch-list node.
-        const String require = flags.intrinsic || operation || flags.branches ? String() : uri;
+        // Intrinsics are written by the script transcriber; branch kinds get their branch-list node. An object
+        // operation gets no caller, but its native operation must exist or the member be excepted.
+        const String require = flags.intrinsic || flags.cloner || flags.branches ? String() : uri;
         // A module-level function is a plain name of the namespace: only those that must be bound are named.
         if (require.empty() && member.owner.kind == GlueOwner::Kind::Namespace)
             return record;
@@ -394,6 +406,8 @@ GlueEmitter::Record GlueEmitter::Declared(const GlueMember& member, bool ownerBo
             record.luaCaller = LuaCallbackOf(member, block, require);
         else if (!operation)
             record.luaCaller = LuaMethodOf(member, block, require, record.plainCaller);
+        else
+            CheckOperation(member, block, require);
     } else if (member.kind == GlueMember::Kind::Property) {
         const LuaPropertyGlue& glue = LuaPropertyOf(member, block, uri);
         record.luaCaller = glue.getter;
@@ -635,8 +649,7 @@ bool GlueEmitter::ArgumentList(
     return true;
 }
 
-void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const String& declarations,
-    const String& name, const String& expression, const String& type, const String& require)
+void GlueEmitter::AddHeaders(Block& block, const std::set<String>& headers)
 {
     for (const String& header : headers) {
         if (!m_sourceFolder.empty() && !QEN::PathExists(m_sourceFolder + "/" + header)) {
@@ -646,6 +659,12 @@ void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const
         }
         block.headers.insert(header);
     }
+}
+
+void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const String& declarations,
+    const String& name, const String& expression, const String& type, const String& require)
+{
+    AddHeaders(block, headers);
     String text = declarations.empty()
         ? String()
         : RenderTemplate(GlueTemplates::kDeclarations, { { "declarations", declarations } });
@@ -917,6 +936,30 @@ String GlueEmitter::LuaMethodOf(const GlueMember& function, Block& block, const 
     plain = "kLuaPlain" + number;
     AddCaller(block, {}, {}, plain, RenderTemplate(Shape::kPlainCall, call), Shape::kPlainType, {});
     return caller;
+}
+
+// The check, where the glue compiles, that the native operation an object operation stands for exists.
+void GlueEmitter::CheckOperation(const GlueMember& function, Block& block, const String& require)
+{
+    const auto known = std::find_if(std::begin(kObjectOperations), std::end(kObjectOperations),
+        [&](const ObjectOperation& item) { return item.name == function.name; });
+    if (known == std::end(kObjectOperations)) {
+        Require(require, "an object operation the glue does not know");
+        return;
+    }
+    std::set<String> headers;
+    Owner owner;
+    if (function.owner.kind != GlueOwner::Kind::Class || !OwnerOf(function, owner, headers)) {
+        Require(require, "its owner has no native");
+        return;
+    }
+    headers.insert(String(Shape::kOperationHeader));
+    AddHeaders(block, headers);
+    const String message = RenderTemplate(Shape::kOperationMessage,
+        { { "uri", function.uri }, { "operation", known->operation }, { "class", owner.type },
+            { "module", m_moduleName } });
+    block.prologue.push_back(RenderTemplate(Shape::kOperationCheck,
+        { { "trait", known->trait }, { "class", owner.type }, { "message", QuotedLiteral(message) } }));
 }
 
 String GlueEmitter::LuaConstructorOf(const GlueMember& constructor, Block& block, const String& require)

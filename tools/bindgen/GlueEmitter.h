@@ -151,6 +151,8 @@ private:
     bool CallOf(const GlueMember& function, bool classOnly, const String& require, Call& call);
     String LuaMethodOf(const GlueMember& function, Block& block, const String& require, String& plain);
     String LuaConstructorOf(const GlueMember& constructor, Block& block, const String& require);
+    // "_Copy", "_Move" and "_Equal": no caller, a compile-time check that the native operation exists.
+    void CheckOperation(const GlueMember& function, Block& block, const String& require);
     String LuaClonerOf(const GlueMember& cloner, Block& block);
     String LuaCallbackOf(const GlueMember& function, Block& block, const String& require);
     // Network functions (GlueNetwork.cpp): the step that enters the node in the network-function table, run right
@@ -175,6 +177,7 @@ private:
     // Whether the URI names an array property of the module (one the model was asked about).
     bool OwnArrayProperty(const String& uri) const;
     const GlueNamedNode& Named(const String& uri) const;
+    void AddHeaders(Block& block, const std::set<String>& headers);
     // Adds a constexpr caller to the block; a required caller gets a static_assert naming the member.
     void AddCaller(Block& block, const std::set<String>& headers, const String& declarations, const String& name,
         const String& expression, const String& type, const String& require);

@@ -11,6 +11,13 @@ constexpr const char* kRequired = "static_assert(QEN::Glue::kBound<{{name}}>, {{
 constexpr const char* kRequiredMessage
     = "{{uri}} has no native to call: bind it or list it in {{module}}GlueExceptions.txt with the reason";
 
+// An object operation names a native one, which must exist; it has no caller.
+constexpr const char* kOperationHeader = "Engine/GlueOperations.h";
+constexpr const char* kOperationCheck = "static_assert(QEN::Glue::{{trait}}<{{class}}>, {{message}});\n";
+constexpr const char* kOperationMessage = "{{uri}} stands for the {{operation}} of {{class}}, which the class lacks: "
+                                          "give it one or list the member in {{module}}GlueExceptions.txt with the "
+                                          "reason";
+
 // The caller types.
 constexpr const char* kLuaCallerType = "Root::APINode::LuaCallerType";
 constexpr const char* kLuaSetterType = "Root::APINode::LuaSetterType";

@@ -2,6 +2,7 @@
 
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "TempFolder.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 #include "tools/bindgen/TextLiteral.h"
@@ -405,6 +406,157 @@ TEST(TextLiteral, DescriptionsBecomeInertText)
     EXPECT_EQ(Bindgen::QuotedLiteral("a\"b\\c\nd"), "\"a\\\"b\\\\c\\nd\"");
     EXPECT_EQ(Bindgen::QuotedLiteral(String("\x01") + "7"), "\"\\0017\"");
     EXPECT_EQ(Bindgen::CommentText("one\ntwo\r\nthree"), "one two  three");
+}
+
+} // namespace
+
+namespace {
+
+// The object operations stand for native ones: no caller is stored, and the glue checks where it compiles that the
+// class has each one, unless the exceptions list the member.
+class GlueOperations : public ::testing::Test {
+protected:
+    void TearDown() override { QEN::gAPI.reset(); }
+
+    std::map<String, String> Emit(const String& exceptions, std::vector<String>& errors)
+    {
+        QEN::StrongPtr<Root::APINode> module
+            = Bindgen::BuildModuleTree({ kData + "BindgenRoot.xml", kData + "BindgenOperations.xml" }, "Ops");
+        EXPECT_TRUE(module);
+        std::map<String, String> files;
+        if (!module)
+            return files;
+        GlueEmitter emitter(module, "Ops.xml", GlueExceptions::Parse(exceptions), GlueNatives::Parse(""), {},
+            BindgenTest::FlatHeaderIndex());
+        for (const Bindgen::GlueFile& file : emitter.Emit())
+            files[file.name] = file.text;
+        errors = emitter.Errors();
+        QEN::gAPI.reset();
+        return files;
+    }
+};
+
+// The checks of a generated file, one static_assert a line.
+String OperationChecks(const String& file)
+{
+    String checks;
+    std::istringstream lines(file);
+    for (String line; std::getline(lines, line);) {
+        if (line.rfind("static_assert(QEN::Glue::k", 0) == 0 && line.rfind("static_assert(QEN::Glue::kBound", 0) != 0)
+            checks += line + "\n";
+    }
+    return checks;
+}
+
+const char* const kCopyMessage = "Ops.Shape._Copy stands for the copy constructor of Ops::Shape, which the class "
+                                 "lacks: give it one or list the member in OpsGlueExceptions.txt with the reason";
+
+TEST_F(GlueOperations, OperationsHaveNoCallersAndAreChecked)
+{
+    std::vector<String> errors;
+    const std::map<String, String> files = Emit("Ops.Shape._Swap not one of ours\n", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const String& shape = files.at("Shape.gen.cpp");
+    for (const char* uri : { "Ops.Shape._Copy", "Ops.Shape._Equal", "Ops.Shape._Move", "Ops.Shape._Swap" }) {
+        SCOPED_TRACE(uri);
+        const String name = String(uri).substr(String("Ops.Shape.").size());
+        EXPECT_TRUE(Has(shape,
+            String("    { \"") + uri + "\", &Ops::g_function_Ops_Shape_" + name
+                + ", nullptr, nullptr, nullptr, nullptr },\n"));
+    }
+    EXPECT_TRUE(Has(shape, "#include \"Engine/GlueOperations.h\"\n"));
+    EXPECT_EQ(OperationChecks(shape),
+        String("static_assert(QEN::Glue::kCopyConstructible<Ops::Shape>, \"") + kCopyMessage + "\");\n"
+            + "static_assert(QEN::Glue::kEqualityComparable<Ops::Shape>, \"Ops.Shape._Equal stands for the equality "
+              "operator of Ops::Shape, which the class lacks: give it one or list the member in "
+              "OpsGlueExceptions.txt with the reason\");\n"
+            + "static_assert(QEN::Glue::kMoveConstructible<Ops::Shape>, \"Ops.Shape._Move stands for the move "
+              "constructor of Ops::Shape, which the class lacks: give it one or list the member in "
+              "OpsGlueExceptions.txt with the reason\");\n");
+    // A derived class declares none of its own: it is checked through nothing.
+    EXPECT_FALSE(Has(files.at("Round.gen.cpp"), "GlueOperations.h"));
+}
+
+TEST_F(GlueOperations, ListedOperationsAreLeftUncheckedAndUnknownOnesAreErrors)
+{
+    struct Case {
+        const char* name;
+        const char* exceptions;
+        std::vector<String> errors;
+        const char* checked;
+    };
+    const Case cases[] = {
+        { "nothing listed", "", { "Ops.Shape._Swap: an object operation the glue does not know" },
+            "kCopyConstructible kEqualityComparable kMoveConstructible" },
+        { "unknown one listed", "Ops.Shape._Swap none\n", {},
+            "kCopyConstructible kEqualityComparable kMoveConstructible" },
+        { "move listed", "Ops.Shape._Swap none\nOps.Shape._Move the class holds a lock\n", {},
+            "kCopyConstructible kEqualityComparable" },
+        { "all listed", "Ops.Shape._Swap none\nOps.Shape._Move a\nOps.Shape._Copy b\nOps.Shape._Equal c\n", {}, "" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        std::vector<String> errors;
+        const std::map<String, String> files = Emit(item.exceptions, errors);
+        EXPECT_EQ(errors, item.errors);
+        String traits;
+        std::istringstream checks(OperationChecks(files.at("Shape.gen.cpp")));
+        for (String line; std::getline(checks, line);) {
+            const size_t start = line.find("Glue::") + 6;
+            traits += (traits.empty() ? "" : " ") + line.substr(start, line.find('<') - start);
+        }
+        EXPECT_EQ(traits, item.checked);
+    }
+}
+
+// The generated checks against classes a compiler sees: each missing operation names itself, a present one passes,
+// whether the class keeps its constructors protected as engine objects do or public.
+TEST_F(GlueOperations, CompilerRejectsAClassWithoutTheOperation)
+{
+    std::vector<String> errors;
+    const String checks = OperationChecks(Emit("Ops.Shape._Swap none\n", errors).at("Shape.gen.cpp"));
+    ASSERT_FALSE(checks.empty());
+    struct Case {
+        const char* name;
+        const char* shape;
+        std::vector<String> missing;
+    };
+    const Case cases[] = {
+        { "engine object",
+            "class Shape { public: virtual ~Shape() = default; bool operator==(const Shape&) const;"
+            " protected: Shape() = default; Shape(const Shape&) = default; Shape(Shape&&) = default; };",
+            {} },
+        { "plain record", "struct Shape { int size = 0; bool operator==(const Shape&) const = default; };", {} },
+        { "copy deleted",
+            "struct Shape { Shape(const Shape&) = delete; Shape(Shape&&) = default;"
+            " bool operator==(const Shape&) const; };",
+            { "Ops.Shape._Copy" } },
+        { "copy private", "class Shape { Shape(const Shape&); public: Shape(); bool operator==(const Shape&) const; };",
+            { "Ops.Shape._Copy", "Ops.Shape._Move" } },
+        { "no equality", "struct Shape { };", { "Ops.Shape._Equal" } },
+        { "equality not a truth value", "struct Shape { void operator==(const Shape&) const; };",
+            { "Ops.Shape._Equal" } },
+    };
+    QENTest::TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        {
+            std::ofstream source(folder.File("checks.cpp"));
+            source << "#include \"Engine/GlueOperations.h\"\nnamespace Ops {\n" << item.shape << "\n}\n" << checks;
+        }
+        const String command = String(QEN_CXX_COMPILER) + " -std=c++20 -fsyntax-only -I" QEN_SOURCE_DIR " "
+            + folder.File("checks.cpp") + " > " + folder.File("out.txt") + " 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(folder.File("out.txt"));
+        const String output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(status == 0, item.missing.empty()) << output;
+        for (const char* uri : { "Ops.Shape._Copy", "Ops.Shape._Move", "Ops.Shape._Equal" }) {
+            const bool expected
+                = std::find(item.missing.begin(), item.missing.end(), String(uri)) != item.missing.end();
+            EXPECT_EQ(output.find(String(uri) + " stands for the") != String::npos, expected) << uri << "\n" << output;
+        }
+    }
 }
 
 } // namespace
