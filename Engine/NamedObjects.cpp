@@ -19,8 +19,7 @@ uint64_t g_namedFrame = 1;
 
 using NamedIndexKey = std::pair<const void*, const void*>;
 
-// By the blocks of resource and owner: an entry's weak handles keep its blocks, so a key is never reused while it
-// is listed.
+// By the blocks of resource and owner.
 std::map<NamedIndexKey, std::shared_ptr<NamedObjects>>& NamedIndexes()
 {
     static std::map<NamedIndexKey, std::shared_ptr<NamedObjects>> indexes;
@@ -37,6 +36,13 @@ std::shared_ptr<NamedObjects> NamedObjects::For(
     auto& indexes = NamedIndexes();
     const NamedIndexKey key(resource.Block(), owner.Block());
     auto found = indexes.find(key);
+    // A block of an object gone may serve a new object: an entry counts only while it still holds the very two.
+    if (found != indexes.end()
+        && (found->second->m_resource.lock().Ptr() != resource.Ptr()
+            || found->second->m_owner.lock().Ptr() != owner.Ptr())) {
+        indexes.erase(found);
+        found = indexes.end();
+    }
     if (found == indexes.end()) {
         // The indexes of resources and owners that are gone go when the list has doubled since the last sweep.
         if (indexes.size() >= g_namedSweepAt) {
@@ -73,13 +79,14 @@ void NamedObjects::Refresh()
 void NamedObjects::Rebuild()
 {
     m_frame = g_namedFrame;
-    ++m_build;
-    m_objects.clear();
-    m_names.clear();
+    // With its resource or owner gone the index stays as it was last made: a run keeps the objects it had.
     StrongPtr<Root::ObjectResource> resource = m_resource.lock();
     StrongPtr<Abstract> owner = m_owner.lock();
     if (!resource || !owner)
         return;
+    ++m_build;
+    m_objects.clear();
+    m_names.clear();
     const String identifier = resource->Get_AppNodeIdentifier();
     bool first = true;
     for (StrongPtr<Root::Instance> object = resource->Func_GetNextInstance(owner, nullptr); object;
@@ -102,7 +109,7 @@ bool NamedObjects::InTree(const StrongPtr<Root::Instance>& object, bool root)
     StrongPtr<Root::ObjectResource> resource = m_resource.lock();
     StrongPtr<Abstract> owner = m_owner.lock();
     if (!resource || !owner)
-        return false;
+        return true;
     StrongPtr<Root::Instance> top = resource->Func_GetNextInstance(owner, nullptr);
     if (!top)
         return false;
