@@ -83,8 +83,8 @@ StrongPtr<Root::Project> PluginProject(const StrongPtr<Abstract>& candidate)
 
 // The objects the resource made for the owner stay out of the locals until a run uses their names; those named like
 // the locals made before them ("this", "owner") take their places now, as they would have when declared.
-void DeclareResourceObjects(ScriptContext& context, const StrongPtr<Root::ObjectResource>& resource,
-    const StrongPtr<Abstract>& owner)
+void DeclareResourceObjects(
+    ScriptContext& context, const StrongPtr<Root::ObjectResource>& resource, const StrongPtr<Abstract>& owner)
 {
     context.mNamed = NamedObjects::For(resource, owner);
     for (const char* name : { "owner", "this" }) {

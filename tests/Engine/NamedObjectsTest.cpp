@@ -1,6 +1,6 @@
+#include "Engine/NamedObjects.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/resources/ObjectResource.h"
-#include "Engine/NamedObjects.h"
 
 #include <gtest/gtest.h>
 
