@@ -9,6 +9,7 @@
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
 #include "Engine/FrameTickPasses.h"
+#include "Engine/NamedObjects.h"
 #include "Platform/Socket.h"
 #include "Platform/SteadyClock.h"
 
@@ -198,6 +199,8 @@ bool TickEntryUnder(const Root::Callback& entry, const Engine* engine)
 void RunFrameTick()
 {
     using Root::SystemInfo;
+    // What the last frame changed in the object trees is in the named objects' indexes from here on.
+    NamedObjects::NewFrame();
     TickClock& clock = GetTickClock();
     const int64_t interval = FrameIntervalNanoseconds(InForeground());
     int64_t now = clock.Now();

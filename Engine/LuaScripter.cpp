@@ -10,6 +10,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaInternal.h"
+#include "Engine/NamedObjects.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptRunner.h"
 
@@ -59,11 +60,30 @@ bool PendingGlobal(lua_State* state, bool publish)
     return scripter && scripter->PublishPendingGlobal(state, name, length, publish);
 }
 
+void PublishInState(lua_State* state, ScriptContext& context, const String& name, Variant& value);
+
+// A named object of the running context not used before becomes the run's variable now, as it would have been from
+// the run's start: true when it did.
+bool BindNamedObject(lua_State* state, const String& name)
+{
+    ScriptContext* context = LuaRunningContext(state);
+    if (!context || !context->mNamed || FindStringIndex(context->mScriptLocals, name) >= 0
+        || !context->BindNamedObject(name))
+        return false;
+    PublishInState(state, *context, name, context->Local(name));
+    return true;
+}
+
 int ReadGlobal(lua_State* state)
 {
     const String name = KeyName(state, 2);
     if (IsScriptLocal(state, name)) {
         lua_pushnil(state);
+        return 1;
+    }
+    if (BindNamedObject(state, name)) {
+        lua_settop(state, 2);
+        lua_rawget(state, 1);
         return 1;
     }
     if (PendingGlobal(state, true))
@@ -73,6 +93,14 @@ int ReadGlobal(lua_State* state)
 
 int WriteGlobal(lua_State* state)
 {
+    if (LuaScripter* scripter = LuaScripter::Of(state))
+        scripter->GlobalsChanged();
+    // The assignment goes to the named object's variable, which the run's end withdraws.
+    if (lua_type(state, 2) == LUA_TSTRING && BindNamedObject(state, KeyName(state, 2))) {
+        lua_settop(state, 3);
+        lua_rawset(state, 1);
+        return 0;
+    }
     if (PendingGlobal(state, false)) {
         lua_settop(state, 3);
         lua_rawset(state, 1);
@@ -572,6 +600,8 @@ namespace {
 
 void DefineInState(lua_State* state, const String& name, Variant& value, bool quiet)
 {
+    if (LuaScripter* scripter = LuaScripter::Of(state))
+        scripter->GlobalsChanged();
     lua_pushglobaltable(state);
     // The name is made into a Lua string once: the conflict's look-up and the store use the same one.
     LuaPushString(state, name);
@@ -732,9 +762,10 @@ void PublishInState(lua_State* state, ScriptContext& context, const String& name
     lua_pop(state, 1);
 }
 
+// A named object not used yet holds no global's place: it is no variable of the run until its first use.
 bool IsVariantLocal(const ScriptContext& context, const String& name)
 {
-    return context.FindLocal(name) != nullptr;
+    return context.FindOwnLocal(name) != nullptr;
 }
 
 // Runs step(entry) for each entry from next to end in as few protected calls as it takes: a step that fails has its
@@ -902,6 +933,37 @@ void LuaScripter::PublishVariables(ScriptContext& context)
     });
 }
 
+void LuaScripter::BindShadowingObjects(ScriptContext& context)
+{
+    NamedObjects& named = *context.mNamed;
+    const uint64_t build = named.Build();
+    if (m_shadowing.size() >= m_shadowingSweepAt) {
+        for (auto it = m_shadowing.begin(); it != m_shadowing.end();)
+            it = it->second.index.expired() ? m_shadowing.erase(it) : std::next(it);
+        m_shadowingSweepAt = std::max<size_t>(64, m_shadowing.size() * 2);
+    }
+    Shadowing& shadowing = m_shadowing[&named];
+    if (shadowing.index.lock() != context.mNamed || shadowing.build != build
+        || shadowing.generation != m_globalsGeneration) {
+        shadowing.index = context.mNamed;
+        shadowing.build = build;
+        shadowing.generation = m_globalsGeneration;
+        shadowing.names.clear();
+        Protected(mLuaState, [&](lua_State* state) {
+            lua_pushglobaltable(state);
+            for (const String& name : named.Names()) {
+                LuaPushString(state, name);
+                if (lua_rawget(state, -2) != LUA_TNIL)
+                    shadowing.names.push_back(name);
+                lua_pop(state, 1);
+            }
+            lua_pop(state, 1);
+        });
+    }
+    for (const String& name : shadowing.names)
+        context.BindNamedObject(name);
+}
+
 LuaLocalValues::~LuaLocalValues()
 {
     if (m_stateAlive.lock())
@@ -984,6 +1046,8 @@ void LuaScripter::RunProgram(ScriptContext& context, const Array<String>& lines,
     }
     context.mOverflow = false;
     context.mReportedBelow = false;
+    if (!context.mResuming && context.mNamed)
+        BindShadowingObjects(context);
     PublishVariables(context);
 
     // A chain of runs deeper than the bound fails here, before the C stack is at risk; its caller's row sees the

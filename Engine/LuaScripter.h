@@ -15,6 +15,8 @@ struct lua_State;
 
 namespace QEN {
 
+class NamedObjects;
+
 // The Lua values of a run's `local`s while they are not globals (a pause, a call into another script), kept in the
 // state as they are: a table, a function or a record comes back as the very same value. Each withdrawal makes a
 // new one, so the copies of a paused context keep the values they were made with.
@@ -66,6 +68,8 @@ public:
     std::weak_ptr<const bool> StateAlive() const { return m_stateAlive; }
     // True the first time a run's variable of that name takes a global's place.
     bool FirstConflict(const String& name) { return m_conflicts.insert(name).second; }
+    // A global may have been added: the named objects that shadow globals are looked for again.
+    void GlobalsChanged() { ++m_globalsGeneration; }
     // How many runs of this state are under way, one inside another.
     int RunDepth() const { return m_runDepth; }
 
@@ -115,11 +119,25 @@ private:
     bool DeferGlobal(const String& identifier, const StrongPtr<Root::APINode>& node);
     // The context's `local`s go into a new LuaLocalValues; PublishVariables brings them back.
     void KeepScriptLocals(ScriptContext& context);
+    // A named object of the context named like a global becomes a local before the run, so that it takes the
+    // global's place as it does when declared; the others wait for their first use.
+    void BindShadowingObjects(ScriptContext& context);
 
     std::shared_ptr<void> m_closureData;
     lua_State* mLuaState = nullptr;
     int m_runDepth = 0;
     std::unordered_set<String> m_conflicts;
+    uint64_t m_globalsGeneration = 0;
+    // The names of an index of named objects that the globals held, by index, with the index's build and the
+    // globals' generation they were looked for at.
+    struct Shadowing {
+        std::weak_ptr<NamedObjects> index;
+        uint64_t build = 0;
+        uint64_t generation = 0;
+        Array<String> names;
+    };
+    std::unordered_map<const void*, Shadowing> m_shadowing;
+    size_t m_shadowingSweepAt = 64;
     // Lives as long as the state is open: kept values outliving it are not let go into a closed state.
     std::shared_ptr<const bool> m_stateAlive = std::make_shared<const bool>(true);
     // Tables this registration pushed that a node can publish into.

@@ -139,6 +139,7 @@ void LuaScripter::RegisterType(StrongPtr<APINode> type)
 {
     if (!type)
         return;
+    GlobalsChanged();
     if (std::none_of(m_published.begin(), m_published.end(),
             [&](const WeakPtr<APINode>& tree) { return tree.Block() == type.Block(); }))
         m_published.push_back(type);
@@ -592,6 +593,7 @@ bool LuaScripter::PublishPendingGlobal(lua_State* state, const char* name, size_
         return false;
     if (!publish)
         return true;
+    GlobalsChanged();
     LuaPushMemberFunction(state, *node);
     lua_pushglobaltable(state);
     LuaPushString(state, identifier);

@@ -13,6 +13,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/NamedObjects.h"
 
 #include <memory>
 
@@ -40,6 +41,7 @@ ScriptContext::ScriptContext(ScriptContext& other)
     , mLines(other.mLines)
     , mPath(other.mPath)
     , mLocals(other.mLocals)
+    , mNamed(other.mNamed)
     , mPreviousEngine(other.mPreviousEngine)
     , mPreviousState(other.mPreviousState)
     , mLine(other.mLine)
@@ -79,23 +81,16 @@ StrongPtr<Root::Project> PluginProject(const StrongPtr<Abstract>& candidate)
     return StaticCast<Root::Project>(candidate);
 }
 
-// The objects the resource made for the owner, by their names: the root (unless it is named like the
-// resource's own variable) weakly, the others strongly.
-void DeclareResourceObjects(ScriptContext& context, Root::ObjectResource& resource, const StrongPtr<Abstract>& owner)
+// The objects the resource made for the owner stay out of the locals until a run uses their names; those named like
+// the locals made before them ("this", "owner") take their places now, as they would have when declared.
+void DeclareResourceObjects(
+    ScriptContext& context, const StrongPtr<Root::ObjectResource>& resource, const StrongPtr<Abstract>& owner)
 {
-    const String identifier = resource.Get_AppNodeIdentifier();
-    bool first = true;
-    for (StrongPtr<Root::Instance> object = resource.Func_GetNextInstance(owner, nullptr); object;
-         object = resource.Func_GetNextInstance(owner, object)) {
-        const bool root = first;
-        first = false;
-        if (object->Name.empty() || (root && object->Name == identifier))
-            continue;
-        Root::Variant& local = context.Local(object->Name);
-        if (root)
-            local.Set_Weak(StrongPtr<Abstract>(object));
-        else
-            local = Root::Variant(StrongPtr<Abstract>(object));
+    context.mNamed = NamedObjects::For(resource, owner);
+    for (const char* name : { "owner", "this" }) {
+        Root::Variant value;
+        if (context.mNamed->FindIndexed(name, value))
+            context.Local(name) = value;
     }
 }
 
@@ -134,7 +129,7 @@ ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINod
     if (context.mThis)
         context.Local("this").Set_Weak(context.mThis);
     if (resource && owner)
-        DeclareResourceObjects(context, *resource, owner);
+        DeclareResourceObjects(context, resource, owner);
     return context;
 }
 
@@ -213,7 +208,25 @@ Root::Variant& ScriptContext::Local(const String& name)
 
 const Root::Variant* ScriptContext::FindLocal(const String& name) const
 {
+    if (const Root::Variant* own = FindOwnLocal(name))
+        return own;
+    return const_cast<ScriptContext*>(this)->BindNamedObject(name) ? FindOwnLocal(name) : nullptr;
+}
+
+const Root::Variant* ScriptContext::FindOwnLocal(const String& name) const
+{
     return Root::FindInstanceValue(mLocals, name);
+}
+
+bool ScriptContext::BindNamedObject(const String& name)
+{
+    if (!mNamed || FindOwnLocal(name))
+        return false;
+    Root::Variant value;
+    if (!mNamed->Find(name, value))
+        return false;
+    Local(name) = value;
+    return true;
 }
 
 } // namespace QEN

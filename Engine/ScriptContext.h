@@ -21,6 +21,7 @@ namespace QEN {
 class Abstract;
 class Engine;
 class LuaLocalValues;
+class NamedObjects;
 
 class ScriptContext {
 public:
@@ -57,7 +58,12 @@ public:
 
     // The local of that name, created empty when missing.
     Root::Variant& Local(const String& name);
+    // The local of that name; a named object of the resource becomes one when first asked for.
     const Root::Variant* FindLocal(const String& name) const;
+    // The locals the run holds now, without the named objects not yet asked for.
+    const Root::Variant* FindOwnLocal(const String& name) const;
+    // Makes the named object of that name a local of the run, unless a local holds the name: true when it did.
+    bool BindNamedObject(const String& name);
 
     Engine* mEngine = nullptr;
     ScriptContext* mParentContext = nullptr;
@@ -70,7 +76,10 @@ public:
     StrongPtr<Root::Project> mPluginProject;
     const Array<String>* mLines = nullptr;
     const Array<String>* mPath = nullptr;
-    InstanceMeta mLocals;
+    // Named objects bound on first use (FindLocal) are kept here like the others.
+    mutable InstanceMeta mLocals;
+    // The named objects of the run's object resource for its owner, not locals until first used.
+    std::shared_ptr<NamedObjects> mNamed;
     Root::Variant mReturn;
     Engine* mPreviousEngine = nullptr;
     int mPreviousState = 1;

@@ -135,6 +135,12 @@ class Bench:
         text = self.games.run_player(self.games.package(name, children_project(make, add)), dict(os.environ))
         return self.games.figure(text, r"Children ([\d.]+) ms", "the %s adds" % name) / 1000
 
+    def named(self, named):
+        """Processor seconds of one tick of NAMED_OBJECTS objects with a Ticked handler each, named or not."""
+        text = self.games.run_player(self.games.package("named" if named else "unnamed", named_project(named)),
+                                     dict(os.environ))
+        return self.games.figure(text, r"Tick ([\d.]+) ms", "the named-objects tick") / 1000
+
     def xml_player(self):
         write, read = run([self.tool("qen_bench_xml"), self.xml]).split()
         return float(write), float(read)
@@ -177,6 +183,32 @@ def children_project(make, add):
     return ('<Root><Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>'
             '<API NodeType="namespace"><Children NodeType="function" Name="Start"><Script Code="%s"/></Children>'
             '</API></Root>' % games.attribute("load(%r)()" % code))
+
+
+NAMED_OBJECTS = 400
+NAMED_TICKS = 20
+
+
+def named_project(named):
+    """A stored scene of NAMED_OBJECTS objects, each with the same Ticked handler, named or not; the start function
+    ticks the scene by hand and prints the processor time of a tick, the median of NAMED_TICKS after two."""
+    handler = games.attribute("local t = this.Time")
+    objects = "".join('<Game.Object Name="%s" TickCallInterval="0"><Event_Ticked Code="%s"/></Game.Object>'
+                      % ("Object%d" % i if named else "", handler) for i in range(NAMED_OBJECTS))
+    start = "\n".join([
+        "local scene = Field", "scene.Frozen = false", "scene.AlwaysProcess = true",
+        "local tick = scene:SceneTick()", "tick:CallVoid()", "tick:CallVoid()",
+        "local times = {}",
+        "for k = 1, %d do local t0 = os.clock() tick:CallVoid() times[k] = os.clock() - t0 end" % NAMED_TICKS,
+        "table.sort(times)",
+        games.SAY % 'string.format("Tick %%.4f ms", times[%d] * 1000)' % (NAMED_TICKS // 2),
+        "Root.Quit()"])
+    return ('<Root Name="BenchNamed"><Resources><Game.SceneResource Name="Field" Type="Game.Scene"><Formats>'
+            '<Root.RFInternal/></Formats><Object><Game.Scene Name="Field"><Children>' + objects +
+            '</Children></Game.Scene></Object></Game.SceneResource></Resources>'
+            '<Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>'
+            '<Plugins Plugin="Game"/><API NodeType="namespace"><Children NodeType="function" Name="Start">'
+            '<Script Code="' + games.attribute(start) + '"/></Children></API></Root>\n')
 
 
 def rows(bench):
@@ -225,6 +257,9 @@ def rows(bench):
                      "one script node in the same player)", 2.0, [
             ("20000 adds", "ms", lambda: bench.children("api-children", "Root.APINode()", "_Add_Children"),
              lambda: bench.children("script-nodes", "Root.ScriptNode()", "_Add_Nodes"))]),
+        "named": ("%d named objects with a Ticked handler each, processor time of a scene tick run by hand (anchor: "
+                  "the same scene with the objects unnamed, in the same player)" % NAMED_OBJECTS, 1.2, [
+            ("tick", "ms", lambda: bench.named(True), lambda: bench.named(False))]),
         "frame": ("frame time, clear and present, 800x600 under Xvfb, both without their idle sleep (player: "
                   "DisableSleep; anchor: LOVE, the same frame)", 1.0, [
             ("empty frame", "ms", lambda: bench.games.frame_player(0), love(lambda: bench.games.frame_love(0))),
@@ -244,7 +279,7 @@ def rows(bench):
     }
 
 
-ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,for,xml,zlib,glue,children"
+ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,for,xml,zlib,glue,children,named"
 
 
 def main():

@@ -1,0 +1,125 @@
+#include "Engine/NamedObjects.h"
+#include "API/Root/resources/Instance.h"
+#include "API/Root/resources/ObjectResource.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using QEN::StrongPtr;
+
+// An object resource whose tree is a list in walk order (the owner first) with a parent for each object.
+class TreeResource : public Root::ObjectResource {
+    QEN_OBJECT(TreeResource)
+public:
+    QEN::Array<StrongPtr<Root::Instance>> objects;
+    std::map<const Root::Instance*, StrongPtr<Root::Instance>> parents;
+
+    InstanceHandle Func_GetNextInstance(const ObjectHandle& root, const InstanceHandle& current) override
+    {
+        if (!current)
+            return QEN::StaticCast<Root::Instance>(root);
+        size_t next = 0;
+        if (current.Ptr() != root.Ptr()) {
+            while (next < objects.size() && objects[next].Ptr() != current.Ptr())
+                ++next;
+            ++next;
+        }
+        return next < objects.size() ? objects[next] : nullptr;
+    }
+    InstanceHandle Func_GetInstanceParent(const ObjectHandle&, const InstanceHandle& instance) override
+    {
+        const auto found = parents.find(instance.Ptr());
+        return found != parents.end() ? found->second : nullptr;
+    }
+    void Add(const StrongPtr<Root::Instance>& object, const StrongPtr<Root::Instance>& parent)
+    {
+        objects.push_back(object);
+        parents[object.Ptr()] = parent;
+    }
+    void Remove(const StrongPtr<Root::Instance>& object)
+    {
+        std::erase_if(objects, [&](const auto& listed) { return listed.Ptr() == object.Ptr(); });
+        parents.erase(object.Ptr());
+    }
+};
+
+StrongPtr<Root::Instance> Named(const String& name)
+{
+    StrongPtr<Root::Instance> instance = Root::Instance::Func__New();
+    instance->Name = name;
+    return instance;
+}
+
+QEN::Abstract* Found(QEN::NamedObjects& named, const String& name)
+{
+    Root::Variant value;
+    return named.Find(name, value) ? value.Get_Pointer().Ptr() : nullptr;
+}
+
+struct Scene {
+    StrongPtr<TreeResource> resource = QEN::NewPtr<TreeResource>();
+    StrongPtr<Root::Instance> owner = Named("Main");
+    StrongPtr<Root::Instance> ok = Named("OK");
+    StrongPtr<Root::Instance> inner = Named("Inner");
+    std::shared_ptr<QEN::NamedObjects> named;
+    Scene()
+    {
+        resource->Name = "Forms";
+        resource->Add(ok, owner);
+        resource->Add(inner, ok);
+        named = QEN::NamedObjects::For(resource, StrongPtr<QEN::Abstract>(owner));
+    }
+};
+
+// What the index made at the frame's start says is checked against the tree: a change made since is seen at once.
+TEST(NamedObjects, ChangesToTheTreeWithinAFrameAreSeenByTheNextLookUp)
+{
+    struct Case {
+        const char* what;
+        void (*change)(Scene&);
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {
+        { "unchanged", [](Scene&) {}, "Inner", true },
+        { "renamed: the old name", [](Scene& s) { s.inner->Name = "Renamed"; }, "Inner", false },
+        { "renamed: the new name", [](Scene& s) { s.inner->Name = "Renamed"; }, "Renamed", true },
+        { "removed", [](Scene& s) { s.resource->Remove(s.inner); }, "Inner", false },
+        { "added", [](Scene& s) { s.resource->Add(Named("Late"), s.owner); }, "Late", true },
+        { "empty name", [](Scene&) {}, "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        ASSERT_NE(Found(*scene.named, "Inner"), nullptr);
+        c.change(scene);
+        EXPECT_EQ(Found(*scene.named, c.name) != nullptr, c.found);
+    }
+}
+
+// The owner is held weakly as the root; a later object of a name wins; with the owner gone the index stays.
+TEST(NamedObjects, TheIndexHoldsTheRootWeaklyTheLastOfANameAndOutlivesItsOwner)
+{
+    Scene scene;
+    StrongPtr<Root::Instance> second = Named("OK");
+    scene.resource->Add(second, scene.owner);
+    QEN::NamedObjects::NewFrame();
+    EXPECT_EQ(Found(*scene.named, "OK"), second.Ptr());
+    Root::Variant root;
+    ASSERT_TRUE(scene.named->Find("Main", root));
+    EXPECT_EQ(root.Get_Flags(), uint32_t(Root::Enum_APINodeFlags::E_weak));
+    // Named like the resource's own variable, the root is left out.
+    scene.owner->Name = "Forms";
+    QEN::NamedObjects::NewFrame();
+    EXPECT_EQ(Found(*scene.named, "Forms"), nullptr);
+    // The index is shared by every run under the owner.
+    EXPECT_EQ(QEN::NamedObjects::For(scene.resource, StrongPtr<QEN::Abstract>(scene.owner)), scene.named);
+    scene.owner.reset();
+    QEN::NamedObjects::NewFrame();
+    EXPECT_EQ(Found(*scene.named, "Inner"), scene.inner.Ptr());
+}
+
+} // namespace
