@@ -96,20 +96,25 @@ else
   App.Note("nothing to remove")
 end)lua";
 
-std::string TodoProject()
+// The controls sit in a container whose style is Fixed, given or by default: it leaves each where its position puts
+// it, at its own size.
+std::string TodoProject(bool styleGiven)
 {
     const std::string changed = "App.Note('changed ' .. this.SelectedIndex)";
     const std::string selected = "App.Note('selected ' .. this.SelectedIndex .. ' ' .. this.SelectedText)";
     const std::string window
         = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
           "<GUI.Window Name=\"Main\" Caption=\"To do\"><Size X=\"300\" Y=\"250\"/><Children>"
-          "<GUI.Container Name=\"Form\" ContainerStyle=\"Fixed\" Alignment=\"ExpandH,ExpandV\"><Children>"
-          "<GUI.Textbox Name=\"Entry\">"
+        + std::string(styleGiven ? "<GUI.Container Name=\"Form\" ContainerStyle=\"Fixed\" "
+                                    "Alignment=\"ExpandH,ExpandV\"><Children>"
+                                  : "<GUI.Container Name=\"Form\"><Children>")
+        + "<GUI.Textbox Name=\"Entry\">"
         + Placed(kEntry) + "</GUI.Textbox>" + Button("Add", kAdd, kAddTask) + "<GUI.Listbox Name=\"Tasks\">"
         + Placed(kTasks) + "<Event_Changed Code=\"" + XmlAttribute(changed) + "\"/><Event_Selected Code=\""
         + XmlAttribute(selected) + "\"/></GUI.Listbox>" + Button("Remove", kRemove, kRemoveTask)
         + Button("Done", kDone, "Main:Hide()")
-        + "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
+        + "</Children></GUI.Container>"
+        + "</Children></GUI.Window></Object></GUI.WindowResource>";
     return "<Root Name=\"Todo\"><Resources>" + window
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
@@ -121,12 +126,14 @@ std::string TodoProject()
 
 } // namespace
 
-TEST(FirstProjects, AToDoListAddsSelectsAndRemovesTasksWithItsControlsWhereTheyArePlaced)
+class FirstProjectsTodo : public testing::TestWithParam<bool> { };
+
+TEST_P(FirstProjectsTodo, AToDoListAddsSelectsAndRemovesTasksWithItsControlsWhereTheyArePlaced)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
     QenRunOptions options = GuiRunOptions();
-    options.files["project.xml"] = TodoProject();
+    options.files["project.xml"] = TodoProject(GetParam());
     options.timeoutSeconds = 120;
     const LiveLog log(options);
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
@@ -147,9 +154,10 @@ TEST(FirstProjects, AToDoListAddsSelectsAndRemovesTasksWithItsControlsWhereTheyA
 
     // The text box is only as large as its Size: the window around the controls shows the window's own background,
     // and the box's base differs from it.
-    Screenshot(id, "first-projects-todo.png");
+    const std::string shot = GetParam() ? "first-projects-todo.png" : "first-projects-todo-default.png";
+    Screenshot(id, shot);
     Pixels picture;
-    ASSERT_TRUE(ReadPicture(std::string(QEN_E2E_OUTPUT_DIR) + "/first-projects-todo.png", picture));
+    ASSERT_TRUE(ReadPicture(std::string(QEN_E2E_OUTPUT_DIR) + "/" + shot, picture));
     ASSERT_GE(picture.width, 300);
     ASSERT_GE(picture.height, 240);
     const unsigned char* inBox = picture.At(kEntry.x + 20, kEntry.y + kEntry.height / 2);
@@ -186,6 +194,9 @@ TEST(FirstProjects, AToDoListAddsSelectsAndRemovesTasksWithItsControlsWhereTheyA
     EXPECT_EQ(AppLines(result.log, { "added", "changed", "selected", "removed", "nothing" }), expected) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Placed, FirstProjectsTodo, testing::Values(true, false),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "FixedStyleGiven" : "FixedStyleByDefault"; });
 
 // --- A 2-D game: crates fall onto a floor in a Box2D world, the arrow key moves the player with a sound ---
 
@@ -225,11 +236,12 @@ int LoudestSample(const std::string& wav)
 }
 
 std::string Hologram(const std::string& name, const std::string& image, const std::string& physics, int x, int y,
-    int width, int height)
+    int width, int height, const std::string& created = "")
 {
     return "<Game.Hologram Name=\"" + name + "\" Image=\"" + image + "\" PhysicsType=\"" + physics
         + "\"><Position X=\"" + std::to_string(x) + "\" Y=\"" + std::to_string(y) + "\" Z=\"1\"/><Scale X=\""
-        + std::to_string(width) + "\" Y=\"" + std::to_string(height) + "\" Z=\"1\"/></Game.Hologram>";
+        + std::to_string(width) + "\" Y=\"" + std::to_string(height) + "\" Z=\"1\"/>"
+        + (created.empty() ? "" : "<Event_Created Code=\"" + XmlAttribute(created) + "\"/>") + "</Game.Hologram>";
 }
 
 // The scene waits two and a half seconds of its own time, then logs where each of its objects is.
@@ -243,12 +255,14 @@ for i = 1, #this.Children do
 end
 App.Note("settled"))lua";
 
-const char* const kStep = R"lua(Player.Position = Root.Vector3(Player.Position.X + 20, Player.Position.Y, 1)
+const char* const kStep = R"lua(local hero = App.Hero
+hero.Position = Root.Vector3(hero.Position.X + 20, hero.Position.Y, 1)
 Audio.Play(Thud)
-App.Note(string.format("player at %.0f", Player.Position.X)))lua";
+App.Note(string.format("player at %.0f", hero.Position.X)))lua";
 
 // The camera looks straight down, X to the right and Y down the screen, two pixels a unit; gravity pulls down the
-// screen. The floor's top is at Y 45.
+// screen. A flat hologram's picture lies across its X and Y: its scale's X is its height on the screen. The floor's
+// top is at Y 45.
 std::string GameProject()
 {
     const std::string window
@@ -267,11 +281,11 @@ std::string GameProject()
           "<Orientation X=\"0.5\" Y=\"0.5\" Z=\"-0.5\" W=\"0.5\"/>"
           "<BackgroundColor Red=\"0.5\" Green=\"0.7\" Blue=\"0.9\" Alpha=\"1\"/></DefaultCamera>"
           "<Event_Opened Code=\""
-        + XmlAttribute(kYardOpened) + "\"/><Children>" + Hologram("Floor", "StoneImage", "Static", 0, 50, 150, 10)
+        + XmlAttribute(kYardOpened) + "\"/><Children>" + Hologram("Floor", "StoneImage", "Static", 0, 50, 10, 150)
         + Hologram("Crate1", "CrateImage", "Dynamic", -50, -50, 16, 16)
         + Hologram("Crate2", "CrateImage", "Dynamic", 0, -35, 16, 16)
         + Hologram("Crate3", "CrateImage", "Dynamic", 50, -20, 16, 16)
-        + Hologram("Player", "StoneImage", "Disabled", -60, 20, 10, 20)
+        + Hologram("Player", "StoneImage", "Disabled", -60, 20, 20, 10, "App.Hero = this")
         + "</Children></Game.Scene></Object></Game.SceneResource>";
     const std::string keys = "<Game.Keybinds Name=\"Controls\" Type=\"Game.KeybindsData\"><Formats><Root.RFInternal/>"
                              "</Formats><Object><Game.KeybindsData Name=\"Controls\">"
@@ -285,7 +299,9 @@ std::string GameProject()
           "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Audio\"/><Plugins Plugin=\"Game\"><Config><Game.Config "
           "Physics=\"PhysicsBox2D.Physics\"><Canvases ControlName=\"Screen\"><Scenes Scenes=\"Yard\"/></Canvases>"
           "<Keybinds Keybinds=\"Controls\"/></Game.Config></Config></Plugins><Plugins Plugin=\"PhysicsBox2D\"/>"
-          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Note\">"
+          "<API NodeType=\"namespace\">"
+          "<Children NodeType=\"property\" Name=\"Hero\" Type=\"Game.Hologram\" Flags=\"pointer\" "
+          "GeneratedFlags=\"user\"/><Children NodeType=\"function\" Name=\"Note\">"
           "<Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/><Script Code=\""
         + XmlAttribute("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))")
         + "\"/></Children></API></Root>";
@@ -327,15 +343,21 @@ TEST(FirstProjects, CratesFallOntoTheFloorAndTheArrowKeyMovesThePlayerWithASound
         QenResult result = run.get();
         FAIL() << "no window titled Crates appeared\n" << result.log << result.err;
     }
-    WaitForSteadyGeometry(id, 20);
+    const WindowBox box = WaitForSteadyGeometry(id, 20);
     EXPECT_TRUE(log.WaitFor("App [Info] settled", 60)) << log.Text();
-    Screenshot(id, "first-projects-crates.png");
+    RunCommand("import -window root -crop " + std::to_string(box.width) + "x" + std::to_string(box.height) + "+"
+        + std::to_string(box.x) + "+" + std::to_string(box.y) + " +repage '" + QEN_E2E_OUTPUT_DIR
+        + "/first-projects-crates.png'");
+    // The keys are read once a tick: each is held until the game has seen it, as a player holds a key.
     Xdo("windowfocus --sync " + id, 0);
-    Xdo("key Right", 0);
-    EXPECT_TRUE(log.WaitFor("App [Info] player at -40", 30)) << log.Text();
-    Xdo("key Right", 0);
-    EXPECT_TRUE(log.WaitFor("App [Info] player at -20", 30)) << log.Text();
-    Xdo("key Escape", 0);
+    for (const char* place : { "player at -40", "player at -20" }) {
+        Xdo("keydown Right", 0);
+        EXPECT_TRUE(log.WaitFor(std::string("App [Info] ") + place, 30)) << log.Text();
+        Xdo("keyup Right", 0);
+    }
+    Xdo("keydown Escape", 0);
+    run.wait_for(std::chrono::seconds(10));
+    Xdo("keyup Escape", 0);
     ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end\n" << log.Text();
     const QenResult result = run.get();
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
