@@ -398,8 +398,16 @@ std::string Argument(const std::string& name, const std::string& type)
 }
 
 // Both players run the same functions: Hello runs on the host when a guest sends it, Welcome on the guest.
-std::string ChatProject(const std::string& start)
+// Each player shows a small window (what keeps a player running while its start script waits).
+std::string ChatProject(const std::string& caption, const std::string& start)
 {
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<GUI.Window Name=\"Main\" Caption=\""
+        + caption
+        + "\"><Size X=\"200\" Y=\"60\"/><Children><GUI.Container Name=\"Box\"><Children>"
+          "<GUI.Label Name=\"Status\" Text=\"Chat\"><Position X=\"10\" Y=\"10\"/><Size X=\"180\" Y=\"20\"/>"
+          "</GUI.Label></Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
     const std::string say = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))";
     const std::string hello = "App.Say(\"hello from \" .. Name .. \", turn \" .. Turn)\n"
                               "local sent = App._Send_Welcome(Networking.ConnectionRPC.ReceivedMessageConnection, "
@@ -408,10 +416,12 @@ std::string ChatProject(const std::string& start)
                               "App.Greeted = App.Greeted + 1";
     const std::string welcome = "App.Say(\"host says \" .. Text .. \", turn \" .. Turn)\n"
                                 "App.Welcomed = Turn";
-    return "<Root Name=\"Chat\"><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
-           "</Config></Plugins><Plugins Plugin=\"Networking\"/><API NodeType=\"namespace\">"
-           "<Children NodeType=\"property\" Name=\"Greeted\" Type=\"int\"/>"
-           "<Children NodeType=\"property\" Name=\"Welcomed\" Type=\"int\"/>"
+    return "<Root Name=\"Chat\"><Resources>" + window
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
+          "</Config></Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config>"
+          "</Plugins><Plugins Plugin=\"Networking\"/><API NodeType=\"namespace\">"
+           "<Children NodeType=\"property\" Name=\"Greeted\" Type=\"int\" GeneratedFlags=\"user\"/>"
+           "<Children NodeType=\"property\" Name=\"Welcomed\" Type=\"int\" GeneratedFlags=\"user\"/>"
            "<Children NodeType=\"function\" Name=\"Say\">"
         + Argument("Text", "String") + "<Script Code=\"" + XmlAttribute(say) + "\"/></Children>"
         + "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\"" + XmlAttribute(start)
@@ -464,18 +474,23 @@ std::string GuestStart(int port)
 
 TEST(FirstProjects, TwoPlayersCallEachOtherThroughTheirNetworkFunctions)
 {
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
     const int port = FreePort();
     ASSERT_NE(port, 0);
-    QenRunOptions hostOptions;
-    hostOptions.files["project.xml"] = ChatProject(HostStart(port));
+    QenRunOptions hostOptions = GuiRunOptions();
+    hostOptions.files["project.xml"] = ChatProject("Host", HostStart(port));
     hostOptions.timeoutSeconds = 120;
     QenRunOptions guestOptions = hostOptions;
-    guestOptions.files["project.xml"] = ChatProject(GuestStart(port));
+    guestOptions.files["project.xml"] = ChatProject("Guest", GuestStart(port));
     std::future<QenResult> host = std::async(std::launch::async, [&] { return RunQen(hostOptions); });
     // The guest starts once the host listens, as a user starts the second player after the first.
     for (int wait = 0; wait < 600 && !Listening(port); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(Listening(port)) << "the host never listened";
+    if (!Listening(port)) {
+        const QenResult hosted = host.get();
+        FAIL() << "the host never listened\n" << hosted.log << hosted.err;
+    }
     const QenResult guest = RunQen(guestOptions);
     const QenResult hosted = host.get();
     for (const QenResult* result : { &hosted, &guest }) {
