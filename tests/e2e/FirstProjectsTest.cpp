@@ -1,6 +1,7 @@
 // First projects as a new user writes them from the README, packed by the package tool and run by the real player:
 // a to-do list driven with xdotool whose controls sit where they are placed, a 2-D game whose crates fall onto a floor
-// in a Box2D world while a key moves the player with a sound, and two players calling each other over RPC.
+// in a Box2D world while a key moves the player with a sound, two players calling each other over RPC, and a model
+// lit by a point light under a camera that turns about it.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 #include "TempFolder.h"
@@ -507,4 +508,153 @@ TEST(FirstProjects, TwoPlayersCallEachOtherThroughTheirNetworkFunctions)
         (std::vector<std::string> { "sent 1", "host says welcome, Ann, turn 2", "sent 1",
             "host says welcome, Ann, turn 4", "left" }))
         << guest.log;
+}
+
+// --- A 3-D scene: a model under a point light, with no ambient light, and a camera that turns about it ---
+
+namespace {
+
+constexpr int kViewWidth = 320, kViewHeight = 240;
+
+// The scene turns its camera about the model a quarter turn in steps; at the start and at the end it waits for the
+// test's picture (the file the environment names, with the angle after it).
+const char* const kTurning = R"lua(local signal = os.getenv("QEN_TEST_CAPTURED")
+local camera = this.DefaultCamera
+for turn = 0, 90, 5 do
+  camera.Orientation = Root.Vector4.CreateAnglesXYZDeg(Root.Vector3(0, 0, turn))
+  if turn == 0 or turn == 90 then
+    Root.Delay(Root.Time(0.3))
+    App.Note("camera at " .. turn)
+    local waited = 0
+    while waited < 600 and not io.open(signal .. turn) do
+      Root.Delay(Root.Time(0.1))
+      waited = waited + 1
+    end
+  end
+  Root.Delay(Root.Time(0.05))
+end
+App.Note("turned")
+Root.Quit())lua";
+
+// The model stands up (its own up is +Y, the scene's +Z) at the origin, 80 units to its model unit; the lamp is high
+// in front of it, on the camera's side, and reaches as far as its scale is long.
+std::string ModelSceneProject()
+{
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<GUI.Window Name=\"Main\" Caption=\"Wuson\"><Size X=\""
+        + std::to_string(kViewWidth) + "\" Y=\"" + std::to_string(kViewHeight)
+        + "\"/><Children><GUI.Canvas Name=\"Screen\" FramerateMaximum=\"60\"><Position X=\"0\" Y=\"0\"/><Size X=\""
+        + std::to_string(kViewWidth) + "\" Y=\"" + std::to_string(kViewHeight)
+        + "\"/></GUI.Canvas></Children></GUI.Window></Object></GUI.WindowResource>";
+    const std::string scene
+        = "<Game.SceneResource Name=\"Stage\" Type=\"Game.Scene\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<Game.Scene Name=\"Stage\"><AmbientLightColor Red=\"0\" Green=\"0\" Blue=\"0\" Alpha=\"1\"/>"
+          "<DefaultCamera Clearing=\"Color\"><BackgroundColor Red=\"0.2\" Green=\"0.4\" Blue=\"0.8\" Alpha=\"1\"/>"
+          "</DefaultCamera><Event_Opened Code=\""
+        + XmlAttribute(kTurning)
+        + "\"/><Children><Game.Light Name=\"Lamp\" Style=\"Point\" Attenuation=\"0\"><Position X=\"-400\" Y=\"-150\" "
+          "Z=\"250\"/><Scale X=\"1000\" Y=\"1000\" Z=\"1000\"/><Color Red=\"1\" Green=\"1\" Blue=\"1\" "
+          "Alpha=\"1\"/></Game.Light>"
+          "<Game.Hologram Name=\"Wuson\"><Position X=\"0\" Y=\"0\" Z=\"-60\"/><Scale X=\"80\" Y=\"80\" Z=\"80\"/>"
+          "<Orientation X=\"0.70710678\" Y=\"0\" Z=\"0\" W=\"0.70710678\"/>"
+          "<Parameters Type=\"Custom\" Model=\"WusonModel\"/></Game.Hologram>"
+          "</Children></Game.Scene></Object></Game.SceneResource>";
+    return "<Root Name=\"Stage\"><Resources>" + window + scene
+        + "<Root.Model Name=\"WusonModel\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>"
+          "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases ControlName=\"Screen\">"
+          "<Scenes Scenes=\"Stage\"/></Canvases></Game.Config></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Note\">"
+          "<Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/><Script Code=\""
+        + XmlAttribute("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))")
+        + "\"/></Children></API></Root>";
+}
+
+struct ModelPixels {
+    int count = 0; // pixels that are not the clear colour
+    int left = kViewWidth, right = -1; // the columns they span
+    double brightness = 0; // their mean largest channel
+};
+
+ModelPixels MeasureModel(const Pixels& picture)
+{
+    const unsigned char background[] = { 51, 102, 204 };
+    ModelPixels model;
+    double sum = 0;
+    for (int y = 0; y < std::min(picture.height, kViewHeight); ++y)
+        for (int x = 0; x < std::min(picture.width, kViewWidth); ++x) {
+            const unsigned char* p = picture.At(x, y);
+            if (ColourDistance(p, background) < 30)
+                continue;
+            ++model.count;
+            model.left = std::min(model.left, x);
+            model.right = std::max(model.right, x);
+            sum += std::max({ p[0], p[1], p[2] });
+        }
+    model.brightness = model.count ? sum / model.count : 0;
+    return model;
+}
+
+} // namespace
+
+TEST(FirstProjects, AModelUnderAPointLightIsLitAsTheCameraTurnsAboutIt)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    TempFolder folder;
+    QenRunOptions options = GuiRunOptions();
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.environment["MESA_SHADER_CACHE_DIR"] = folder.File("mesa-shader-cache");
+    options.environment["QEN_TEST_CAPTURED"] = folder.File("captured");
+    options.files["project.xml"] = ModelSceneProject();
+    options.files["wuson.obj"] = ReadFileBytes("/usr/share/assimp/models/OBJ/WusonOBJ.obj");
+    ASSERT_FALSE(options.files["wuson.obj"].empty()) << "the assimp test models are not installed";
+    options.packArguments = { "--split", "WusonModel=wuson.obj" };
+    options.timeoutSeconds = 120;
+    const LiveLog log(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Wuson", 60);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Wuson appeared\n" << result.log << result.err;
+    }
+    const WindowBox box = WaitForSteadyGeometry(id, 20);
+    ModelPixels seen[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string angle = i == 0 ? "0" : "90";
+        EXPECT_TRUE(log.WaitFor("App [Info] camera at " + angle + "\n", 60)) << log.Text();
+        const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/first-projects-model-" + angle + ".png";
+        // Until the canvas shows its first frame the window is black: the picture is taken again until it shows
+        // the clear colour.
+        Pixels pixels;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            RunCommand("timeout 20 import -window root -crop " + std::to_string(box.width) + "x"
+                + std::to_string(box.height) + "+" + std::to_string(box.x) + "+" + std::to_string(box.y)
+                + " +repage '" + picture + "'");
+            if (ReadPicture(picture, pixels) && MeasureModel(pixels).count < kViewWidth * kViewHeight * 3 / 4)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        seen[i] = MeasureModel(pixels);
+        std::ofstream(folder.File("captured" + angle)) << "";
+    }
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end\n" << log.Text();
+    const QenResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] turned"), std::string::npos) << result.log;
+    for (const ModelPixels& model : seen) {
+        // The model covers a good part of the view and, with no ambient light, shows the lamp's light: it is not
+        // black.
+        EXPECT_GT(model.count, 3000);
+        EXPECT_GT(model.brightness, 60.0);
+    }
+    // The quarter turn shows the model once along its length (about 260 units) and once across it (about 74).
+    const int first = seen[0].right - seen[0].left, last = seen[1].right - seen[1].left;
+    EXPECT_NEAR(std::max(first, last), 260, 30) << first << " then " << last;
+    EXPECT_NEAR(std::min(first, last), 74, 25) << first << " then " << last;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
