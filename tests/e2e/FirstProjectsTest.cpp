@@ -247,6 +247,20 @@ std::string Hologram(const std::string& name, const std::string& image, const st
 
 // The scene waits two and a half seconds of its own time, then logs where each of its objects is.
 const char* const kYardOpened = R"lua(App.Note("opened " .. this.Name)
+local crate = Game.Hologram()
+crate.Name = "Crate4"
+crate.Image = CrateImage
+crate.Position = Root.Vector3(-25, -40, 1)
+crate.Scale = Root.Vector3(16, 16, 1)
+crate.PhysicsType = Game.PhysicsType.Dynamic
+this:_Add_Children(crate)
+local late = Game.Hologram()
+this:_Add_Children(late)
+late.Name = "Crate5"
+late.Image = CrateImage
+late.Position = Root.Vector3(25, -40, 1)
+late.Scale = Root.Vector3(16, 16, 1)
+late.PhysicsType = Game.PhysicsType.Dynamic
 while this.Time < 2.5 do
   Root.Delay(Root.Time(0.25))
 end
@@ -370,7 +384,8 @@ TEST(FirstProjects, CratesFallOntoTheFloorAndTheArrowKeyMovesThePlayerWithASound
     const struct {
         const char* name;
         int x, y;
-    } places[] = { { "Crate1", -50, 37 }, { "Crate2", 0, 37 }, { "Crate3", 50, 37 }, { "Floor", 0, 50 },
+    } places[] = { { "Crate1", -50, 37 }, { "Crate2", 0, 37 }, { "Crate3", 50, 37 }, { "Crate4", -25, 37 },
+        { "Crate5", 25, 37 }, { "Floor", 0, 50 },
         { "Player", -60, 20 } };
     for (const auto& place : places) {
         int x = 0, y = 0;
