@@ -2,9 +2,9 @@
 // a to-do list driven with xdotool whose controls sit where they are placed, a 2-D game whose crates fall onto a floor
 // in a Box2D world while a key moves the player with a sound, two players calling each other over RPC, and a model
 // lit by a point light under a camera that turns about it.
+#include "TempFolder.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
-#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -107,14 +107,12 @@ std::string TodoProject(bool styleGiven)
         = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
           "<GUI.Window Name=\"Main\" Caption=\"To do\"><Size X=\"300\" Y=\"250\"/><Children>"
         + std::string(styleGiven ? "<GUI.Container Name=\"Form\" ContainerStyle=\"Fixed\" "
-                                    "Alignment=\"ExpandH,ExpandV\"><Children>"
-                                  : "<GUI.Container Name=\"Form\"><Children>")
-        + "<GUI.Textbox Name=\"Entry\">"
-        + Placed(kEntry) + "</GUI.Textbox>" + Button("Add", kAdd, kAddTask) + "<GUI.Listbox Name=\"Tasks\">"
-        + Placed(kTasks) + "<Event_Changed Code=\"" + XmlAttribute(changed) + "\"/><Event_Selected Code=\""
-        + XmlAttribute(selected) + "\"/></GUI.Listbox>" + Button("Remove", kRemove, kRemoveTask)
-        + Button("Done", kDone, "Main:Hide()")
-        + "</Children></GUI.Container>"
+                                   "Alignment=\"ExpandH,ExpandV\"><Children>"
+                                 : "<GUI.Container Name=\"Form\"><Children>")
+        + "<GUI.Textbox Name=\"Entry\">" + Placed(kEntry) + "</GUI.Textbox>" + Button("Add", kAdd, kAddTask)
+        + "<GUI.Listbox Name=\"Tasks\">" + Placed(kTasks) + "<Event_Changed Code=\"" + XmlAttribute(changed)
+        + "\"/><Event_Selected Code=\"" + XmlAttribute(selected) + "\"/></GUI.Listbox>"
+        + Button("Remove", kRemove, kRemoveTask) + Button("Done", kDone, "Main:Hide()") + "</Children></GUI.Container>"
         + "</Children></GUI.Window></Object></GUI.WindowResource>";
     return "<Root Name=\"Todo\"><Resources>" + window
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
@@ -148,9 +146,8 @@ TEST_P(FirstProjectsTodo, AToDoListAddsSelectsAndRemovesTasksWithItsControlsWher
         EXPECT_TRUE(ClickOn(id, origin.x + box.x + box.width / 2, origin.y + box.y + (dy ? dy : box.height / 2)));
     };
     auto expectLine = [&](const std::string& line, const char* step, size_t count = 1) {
-        EXPECT_TRUE(log.WaitFor("App [Info] " + line, 30, count))
-            << step << ": no \"" << line << "\" in the log\n"
-            << log.Text();
+        EXPECT_TRUE(log.WaitFor("App [Info] " + line, 30, count)) << step << ": no \"" << line << "\" in the log\n"
+                                                                  << log.Text();
     };
 
     // The text box is only as large as its Size: the window around the controls shows the window's own background,
@@ -220,8 +217,7 @@ std::string ToneWav()
         return text;
     };
     return "RIFF" + word(uint32_t(36 + data.size()), 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(1, 2)
-        + word(rate, 4) + word(rate * 2, 4) + word(2, 2) + word(16, 2) + "data" + word(uint32_t(data.size()), 4)
-        + data;
+        + word(rate, 4) + word(rate * 2, 4) + word(2, 2) + word(16, 2) + "data" + word(uint32_t(data.size()), 4) + data;
 }
 
 // The largest sample of a 16-bit PCM WAV's data, 0 when it holds none.
@@ -239,9 +235,9 @@ int LoudestSample(const std::string& wav)
 std::string Hologram(const std::string& name, const std::string& image, const std::string& physics, int x, int y,
     int width, int height, const std::string& created = "")
 {
-    return "<Game.Hologram Name=\"" + name + "\" Image=\"" + image + "\" PhysicsType=\"" + physics
-        + "\"><Position X=\"" + std::to_string(x) + "\" Y=\"" + std::to_string(y) + "\" Z=\"1\"/><Scale X=\""
-        + std::to_string(width) + "\" Y=\"" + std::to_string(height) + "\" Z=\"1\"/>"
+    return "<Game.Hologram Name=\"" + name + "\" Image=\"" + image + "\" PhysicsType=\"" + physics + "\"><Position X=\""
+        + std::to_string(x) + "\" Y=\"" + std::to_string(y) + "\" Z=\"1\"/><Scale X=\"" + std::to_string(width)
+        + "\" Y=\"" + std::to_string(height) + "\" Z=\"1\"/>"
         + (created.empty() ? "" : "<Event_Created Code=\"" + XmlAttribute(created) + "\"/>") + "</Game.Hologram>";
 }
 
@@ -326,8 +322,7 @@ std::string GameProject()
 bool LoggedPlace(const std::string& log, const std::string& name, int& x, int& y)
 {
     const size_t at = log.find("App [Info] " + name + " at ");
-    return at != std::string::npos
-        && std::sscanf(log.c_str() + at + 15 + name.size(), "%d %d", &x, &y) == 2;
+    return at != std::string::npos && std::sscanf(log.c_str() + at + 15 + name.size(), "%d %d", &x, &y) == 2;
 }
 
 } // namespace
@@ -343,13 +338,12 @@ TEST(FirstProjects, CratesFallOntoTheFloorAndTheArrowKeyMovesThePlayerWithASound
     options.environment["ALSOFT_CONF"] = folder.File("alsoft.conf");
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = GameProject();
-    options.files["crate.png"] = RgbPng(16, 16, [](int x, int y) {
-        return x == 0 || y == 0 || x == 15 || y == 15 || x == y ? 0x5A3A1Au : 0xB07A3Au;
-    });
+    options.files["crate.png"] = RgbPng(
+        16, 16, [](int x, int y) { return x == 0 || y == 0 || x == 15 || y == 15 || x == y ? 0x5A3A1Au : 0xB07A3Au; });
     options.files["stone.png"] = RgbPng(8, 8, [](int, int) { return 0x707070u; });
     options.files["thud.wav"] = ToneWav();
-    options.packArguments = { "--split", "CrateImage=crate.png", "--split", "StoneImage=stone.png", "--split",
-        "Thud=thud.wav" };
+    options.packArguments
+        = { "--split", "CrateImage=crate.png", "--split", "StoneImage=stone.png", "--split", "Thud=thud.wav" };
     options.timeoutSeconds = 120;
     const LiveLog log(options);
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
@@ -385,8 +379,7 @@ TEST(FirstProjects, CratesFallOntoTheFloorAndTheArrowKeyMovesThePlayerWithASound
         const char* name;
         int x, y;
     } places[] = { { "Crate1", -50, 37 }, { "Crate2", 0, 37 }, { "Crate3", 50, 37 }, { "Crate4", -25, 37 },
-        { "Crate5", 25, 37 }, { "Floor", 0, 50 },
-        { "Player", -60, 20 } };
+        { "Crate5", 25, 37 }, { "Floor", 0, 50 }, { "Player", -60, 20 } };
     for (const auto& place : places) {
         int x = 0, y = 0;
         ASSERT_TRUE(LoggedPlace(result.log, place.name, x, y)) << place.name << "\n" << result.log;
@@ -401,8 +394,8 @@ TEST(FirstProjects, CratesFallOntoTheFloorAndTheArrowKeyMovesThePlayerWithASound
 
 namespace {
 
-std::string NetworkFunction(const std::string& name, const std::string& flags, const std::string& arguments,
-    const std::string& code)
+std::string NetworkFunction(
+    const std::string& name, const std::string& flags, const std::string& arguments, const std::string& code)
 {
     return "<Children NodeType=\"function\" Name=\"" + name + "\" NetworkFlags=\"" + flags + "\">" + arguments
         + "<Script Code=\"" + XmlAttribute(code) + "\"/></Children>";
@@ -436,12 +429,11 @@ std::string ChatProject(const std::string& caption, const std::string& start)
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
           "</Config></Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config>"
           "</Plugins><Plugins Plugin=\"Networking\"/><API NodeType=\"namespace\">"
-           "<Children NodeType=\"property\" Name=\"Greeted\" Type=\"int\" GeneratedFlags=\"user\"/>"
-           "<Children NodeType=\"property\" Name=\"Welcomed\" Type=\"int\" GeneratedFlags=\"user\"/>"
-           "<Children NodeType=\"function\" Name=\"Say\">"
+          "<Children NodeType=\"property\" Name=\"Greeted\" Type=\"int\" GeneratedFlags=\"user\"/>"
+          "<Children NodeType=\"property\" Name=\"Welcomed\" Type=\"int\" GeneratedFlags=\"user\"/>"
+          "<Children NodeType=\"function\" Name=\"Say\">"
         + Argument("Text", "String") + "<Script Code=\"" + XmlAttribute(say) + "\"/></Children>"
-        + "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\"" + XmlAttribute(start)
-        + "\"/></Children>"
+        + "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\"" + XmlAttribute(start) + "\"/></Children>"
         + NetworkFunction("Hello", "client", Argument("Name", "String") + Argument("Turn", "int"), hello)
         + NetworkFunction("Welcome", "server", Argument("Text", "String") + Argument("Turn", "int"), welcome)
         + "</API></Root>";
@@ -520,8 +512,8 @@ TEST(FirstProjects, TwoPlayersCallEachOtherThroughTheirNetworkFunctions)
             "answered 1", "guest left" }))
         << hosted.log;
     EXPECT_EQ(AppLines(guest.log, says),
-        (std::vector<std::string> { "sent 1", "host says welcome, Ann, turn 2", "sent 1",
-            "host says welcome, Ann, turn 4", "left" }))
+        (std::vector<std::string> {
+            "sent 1", "host says welcome, Ann, turn 2", "sent 1", "host says welcome, Ann, turn 4", "left" }))
         << guest.log;
 }
 
@@ -646,8 +638,8 @@ TEST(FirstProjects, AModelUnderAPointLightIsLitAsTheCameraTurnsAboutIt)
         Pixels pixels;
         for (int attempt = 0; attempt < 100; ++attempt) {
             RunCommand("timeout 20 import -window root -crop " + std::to_string(box.width) + "x"
-                + std::to_string(box.height) + "+" + std::to_string(box.x) + "+" + std::to_string(box.y)
-                + " +repage '" + picture + "'");
+                + std::to_string(box.height) + "+" + std::to_string(box.x) + "+" + std::to_string(box.y) + " +repage '"
+                + picture + "'");
             if (ReadPicture(picture, pixels) && MeasureModel(pixels).count < kViewWidth * kViewHeight * 3 / 4)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
