@@ -123,16 +123,10 @@ std::string TodoProject(bool styleGiven)
         + "\"/></Children></API></Root>";
 }
 
-} // namespace
-
-class FirstProjectsTodo : public testing::TestWithParam<bool> { };
-
-TEST_P(FirstProjectsTodo, AToDoListAddsSelectsAndRemovesTasksWithItsControlsWhereTheyArePlaced)
+void RunTodoList(bool styleGiven)
 {
-    if (!HaveDisplayTools())
-        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
     QenRunOptions options = GuiRunOptions();
-    options.files["project.xml"] = TodoProject(GetParam());
+    options.files["project.xml"] = TodoProject(styleGiven);
     options.timeoutSeconds = 120;
     const LiveLog log(options);
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
@@ -152,7 +146,7 @@ TEST_P(FirstProjectsTodo, AToDoListAddsSelectsAndRemovesTasksWithItsControlsWher
 
     // The text box is only as large as its Size: the window around the controls shows the window's own background,
     // and the box's base differs from it.
-    const std::string shot = GetParam() ? "first-projects-todo.png" : "first-projects-todo-default.png";
+    const std::string shot = styleGiven ? "first-projects-todo.png" : "first-projects-todo-default.png";
     Screenshot(id, shot);
     Pixels picture;
     ASSERT_TRUE(ReadPicture(std::string(QEN_E2E_OUTPUT_DIR) + "/" + shot, picture));
@@ -193,8 +187,17 @@ TEST_P(FirstProjectsTodo, AToDoListAddsSelectsAndRemovesTasksWithItsControlsWher
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Placed, FirstProjectsTodo, testing::Values(true, false),
-    [](const testing::TestParamInfo<bool>& info) { return info.param ? "FixedStyleGiven" : "FixedStyleByDefault"; });
+} // namespace
+
+TEST(FirstProjects, AToDoListAddsSelectsAndRemovesTasksWithItsControlsWhereTheyArePlaced)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    for (const bool styleGiven : { true, false }) {
+        SCOPED_TRACE(styleGiven ? "Fixed style given" : "Fixed style by default");
+        RunTodoList(styleGiven);
+    }
+}
 
 // --- A 2-D game: crates fall onto a floor in a Box2D world, the arrow key moves the player with a sound ---
 
