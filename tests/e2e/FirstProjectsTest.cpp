@@ -109,7 +109,8 @@ std::string TodoProject(bool styleGiven)
         + std::string(styleGiven ? "<GUI.Container Name=\"Form\" ContainerStyle=\"Fixed\" "
                                    "Alignment=\"ExpandH,ExpandV\"><Children>"
                                  : "<GUI.Container Name=\"Form\"><Children>")
-        + "<GUI.Textbox Name=\"Entry\">" + Placed(kEntry) + "</GUI.Textbox>" + Button("Add", kAdd, kAddTask)
+        + "<GUI.Textbox Name=\"Entry\">" + Placed(kEntry) + "<Event_Changed Code=\""
+        + XmlAttribute("App.Note('typed ' .. this.Text)") + "\"/></GUI.Textbox>" + Button("Add", kAdd, kAddTask)
         + "<GUI.Listbox Name=\"Tasks\">" + Placed(kTasks) + "<Event_Changed Code=\"" + XmlAttribute(changed)
         + "\"/><Event_Selected Code=\"" + XmlAttribute(selected) + "\"/></GUI.Listbox>"
         + Button("Remove", kRemove, kRemoveTask) + Button("Done", kDone, "Main:Hide()") + "</Children></GUI.Container>"
@@ -156,10 +157,11 @@ void RunTodoList(bool styleGiven)
     for (const auto& [x, y] : std::vector<std::pair<int, int>> { { 4, 4 }, { 195, 24 }, { 150, 244 }, { 296, 120 } })
         EXPECT_GT(ColourDistance(picture.At(x, y), inBox), 6) << "the text box reaches (" << x << ", " << y << ")";
 
-    const char* tasks[] = { "Buy milk", "Walk the dog", "Call Ann" };
+    const char* tasks[] = { "Buy milk", "Walk the dog", "Call the bank" };
     for (const char* task : tasks) {
         click(kEntry);
         Xdo("type --delay 30 '" + std::string(task) + "'", 0);
+        expectLine("typed " + std::string(task) + "\n", "typing a task");
         click(kAdd);
         expectLine("added " + std::string(task), "adding a task");
     }
@@ -181,8 +183,8 @@ void RunTodoList(bool styleGiven)
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
     const std::vector<std::string> expected = { "added Buy milk, 1 tasks", "added Walk the dog, 2 tasks",
-        "added Call Ann, 3 tasks", "changed 0", "selected 0 Buy milk", "changed 1", "selected 1 Walk the dog",
-        "removed Walk the dog, left Buy milk|Call Ann, selected -1", "nothing to remove" };
+        "added Call the bank, 3 tasks", "changed 0", "selected 0 Buy milk", "changed 1", "selected 1 Walk the dog",
+        "removed Walk the dog, left Buy milk|Call the bank, selected -1", "nothing to remove" };
     EXPECT_EQ(AppLines(result.log, { "added", "changed", "selected", "removed", "nothing" }), expected) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
