@@ -25,9 +25,9 @@ using namespace QENTest;
 
 namespace {
 
-void Screenshot(const std::string& window, const std::string& name)
+void Screenshot(const std::string& window, const std::string& path)
 {
-    RunCommand("import -window " + window + " '" + std::string(QEN_E2E_OUTPUT_DIR) + "/" + name + "'");
+    RunCommand("import -window " + window + " '" + path + "'");
 }
 
 // The App Info lines of the log that start with one of the prefixes, without their head, in order.
@@ -148,9 +148,10 @@ void RunTodoList(bool styleGiven)
     // The text box is only as large as its Size: the window around the controls shows the window's own background,
     // and the box's base differs from it.
     const std::string shot = styleGiven ? "first-projects-todo.png" : "first-projects-todo-default.png";
-    Screenshot(id, shot);
+    const TempFolder pictures;
+    Screenshot(id, pictures.File(shot));
     Pixels picture;
-    ASSERT_TRUE(ReadPicture(std::string(QEN_E2E_OUTPUT_DIR) + "/" + shot, picture));
+    ASSERT_TRUE(ReadPicture(pictures.File(shot), picture));
     ASSERT_GE(picture.width, 300);
     ASSERT_GE(picture.height, 240);
     const unsigned char* inBox = picture.At(kEntry.x + 20, kEntry.y + kEntry.height / 2);
@@ -357,11 +358,8 @@ TEST(FirstProjects, CratesFallOntoTheFloorAndTheArrowKeyMovesThePlayerWithASound
         QenResult result = run.get();
         FAIL() << "no window titled Crates appeared\n" << result.log << result.err;
     }
-    const WindowBox box = WaitForSteadyGeometry(id, 20);
+    WaitForSteadyGeometry(id, 20);
     EXPECT_TRUE(log.WaitFor("App [Info] settled", 60)) << log.Text();
-    RunCommand("import -window root -crop " + std::to_string(box.width) + "x" + std::to_string(box.height) + "+"
-        + std::to_string(box.x) + "+" + std::to_string(box.y) + " +repage '" + QEN_E2E_OUTPUT_DIR
-        + "/first-projects-crates.png'");
     // The keys are read once a tick: each is held until the game has seen it, as a player holds a key.
     Xdo("windowfocus --sync " + id, 0);
     for (const char* place : { "player at -40", "player at -20" }) {
@@ -637,7 +635,7 @@ TEST(FirstProjects, AModelUnderAPointLightIsLitAsTheCameraTurnsAboutIt)
     for (int i = 0; i < 2; ++i) {
         const std::string angle = i == 0 ? "0" : "90";
         EXPECT_TRUE(log.WaitFor("App [Info] camera at " + angle + "\n", 60)) << log.Text();
-        const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/first-projects-model-" + angle + ".png";
+        const std::string picture = folder.File("model-" + angle + ".png");
         // Until the canvas shows its first frame the window is black: the picture is taken again until it shows
         // the clear colour.
         Pixels pixels;
