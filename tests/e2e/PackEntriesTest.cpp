@@ -1,6 +1,6 @@
 // The pack command names each resource whose package entry is missing, with the option that adds it; packed with
 // those options, the player reads the picture and the model a script adds to a sprite, and without them it misses
-// exactly those entries.
+// exactly those entries. A model the project file writes inside a sprite's object reads its entry the same way.
 #include "TempFolder.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -65,4 +65,90 @@ TEST(PackEntries, TheSplitsThePackerNamesAreTheEntriesThePlayerReads)
     EXPECT_EQ(result.log.find("Could not find package entry"), std::string::npos) << result.log;
     EXPECT_EQ(MissingInOrder(result.log, { "App [Info] Badge 6 x 3", "App [Info] Box meshes 1" }), "") << result.log;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+}
+
+namespace {
+
+// A sprite whose object holds a model written in the project file; the script reads the model's meshes.
+const char* const kNestedModelProject = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Root Name="Nested">
+    <Resources>
+        <Game.Sprite Name="HeroSprite" Type="Game.SpriteData">
+            <Formats><Root.RFInternal/></Formats>
+            <Object>
+                <Game.SpriteData Name="Hero">
+                    <Models Name="Box" AuxPaths0="box.obj"><Formats><Root.RFPackageEntry/></Formats></Models>
+                </Game.SpriteData>
+            </Object>
+        </Game.Sprite>
+    </Resources>
+    <Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>
+    <Plugins Plugin="GUI"/>
+    <Plugins Plugin="OpenGL"/>
+    <Plugins Plugin="Game"/>
+    <API NodeType="namespace">
+        <Children NodeType="function" Name="Start">
+            <Script Code="local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end
+local ok, failure = pcall(function()
+  local resources = Root.SystemInfo.Resources
+  local sprite
+  for i = 1, #resources do if resources[i] and resources[i].Name == 'HeroSprite' then sprite = resources[i] end end
+  sprite:PrimeObject()
+  local box = sprite.Object.Models[1]
+  say('Box uri ' .. box:GetURI())
+  say('Box meshes ' .. #box.RFModel.Meshes)
+end)
+if not ok then say('Box failed: ' .. tostring(failure)) end
+say('Script went on')
+Root.Quit()"/>
+        </Children>
+    </API>
+</Root>
+)";
+
+struct NestedModelRow {
+    const char* name;
+    bool packEntry;
+    std::vector<std::string> lines; // in this order
+    const char* absent; // a text the log must not hold
+};
+
+} // namespace
+
+TEST(PackEntries, AModelWrittenInsideASpriteReadsTheEntryThePackerNames)
+{
+    const std::vector<NestedModelRow> rows = {
+        { "packed", true, { "App [Info] Box uri HeroSprite:Hero:Box", "App [Info] Box meshes 1", "Script went on" },
+            "Could not find package entry" },
+        { "missing", false,
+            { "Could not find package entry: HeroSprite:Hero:Box\n", "Script went on" },
+            "Failed assertion" },
+    };
+    for (const NestedModelRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder temp;
+        ASSERT_FALSE(temp.Path().empty());
+        std::ofstream(temp.File("project.xml")) << kNestedModelProject;
+        std::ofstream(temp.File("box.obj")) << ReadFileBytes(SourcePath(std::string(kFixture) + "box.obj"));
+        // The packer names the entry the model reads from: the sprite, its object and the model.
+        const std::string warnings = RunCommand("( '" + std::string(PYTHON_EXECUTABLE) + "' '"
+            + SourcePath("tools/qenpack.py") + "' '" + temp.Path() + "' -o '" + temp.File("app.qen")
+            + "' 2>&1 >/dev/null )");
+        const std::vector<std::string> splits = SuggestedSplits(warnings);
+        ASSERT_EQ(splits, (std::vector<std::string> { "HeroSprite:Hero:Box=box.obj" })) << warnings;
+
+        std::ofstream(temp.File("answers.txt")) << "ok\nok\nok\n";
+        QenRunOptions options = GuiRunOptions();
+        options.files["project.xml"] = kNestedModelProject;
+        options.files["box.obj"] = ReadFileBytes(SourcePath(std::string(kFixture) + "box.obj"));
+        options.environment["QEN_DIALOG_ANSWERS"] = temp.File("answers.txt");
+        if (row.packEntry)
+            options.packArguments = { "--split", splits[0] };
+        const QenResult result = RunQen(options);
+        ASSERT_NE(result.exitCode, -1) << result.err;
+        EXPECT_EQ(MissingInOrder(result.log, row.lines), "") << result.log;
+        EXPECT_EQ(result.log.find(row.absent), std::string::npos) << result.log;
+        if (row.packEntry)
+            EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    }
 }
