@@ -120,8 +120,7 @@ TEST(PackEntries, AModelWrittenInsideASpriteReadsTheEntryThePackerNames)
     const std::vector<NestedModelRow> rows = {
         { "packed", true, { "App [Info] Box uri HeroSprite:Hero:Box", "App [Info] Box meshes 1", "Script went on" },
             "Could not find package entry" },
-        { "missing", false,
-            { "Could not find package entry: HeroSprite:Hero:Box\n", "Script went on" },
+        { "missing", false, { "Could not find package entry: HeroSprite:Hero:Box\n", "Script went on" },
             "Failed assertion" },
     };
     for (const NestedModelRow& row : rows) {
@@ -131,9 +130,9 @@ TEST(PackEntries, AModelWrittenInsideASpriteReadsTheEntryThePackerNames)
         std::ofstream(temp.File("project.xml")) << kNestedModelProject;
         std::ofstream(temp.File("box.obj")) << ReadFileBytes(SourcePath(std::string(kFixture) + "box.obj"));
         // The packer names the entry the model reads from: the sprite, its object and the model.
-        const std::string warnings = RunCommand("( '" + std::string(PYTHON_EXECUTABLE) + "' '"
-            + SourcePath("tools/qenpack.py") + "' '" + temp.Path() + "' -o '" + temp.File("app.qen")
-            + "' 2>&1 >/dev/null )");
+        const std::string warnings
+            = RunCommand("( '" + std::string(PYTHON_EXECUTABLE) + "' '" + SourcePath("tools/qenpack.py") + "' '"
+                + temp.Path() + "' -o '" + temp.File("app.qen") + "' 2>&1 >/dev/null )");
         const std::vector<std::string> splits = SuggestedSplits(warnings);
         ASSERT_EQ(splits, (std::vector<std::string> { "HeroSprite:Hero:Box=box.obj" })) << warnings;
 

@@ -79,6 +79,11 @@ TEST_F(ResourceModel, URIChainsTheOwnersOfHeldResources)
     StrongPtr<Resource> inner = Make("", "Frame");
     inner->ParentResource = logo;
     EXPECT_EQ(inner->GetURI(), "Images/UI/Logo:Frame");
+    // Holders that a script makes hold each other give a long URI, not a stack overflow.
+    logo->ParentResource = inner;
+    const String looped = inner->GetURI();
+    EXPECT_EQ(looped.substr(looped.size() - 21), "Frame:Images/UI/Logo:Frame".substr(5));
+    EXPECT_LT(looped.size(), 2000u);
 }
 
 TEST_F(ResourceModel, ApplicationMemberNodeNamesTheResourceAndItsType)
