@@ -209,10 +209,10 @@ TEST_F(RFPackageEntries, HeldResourcesBorrowTheOwnersPackage)
 
     // A holder without a package of its own (an object kept in the project file) passes the search on to its holder.
     entry->Package.reset();
-    StrongPtr<Root::Resource> inline_form = Root::Resource::Func__New();
-    inline_form->Name = "Inline";
-    inline_form->ParentResource = form;
-    button->Owner = inline_form;
+    StrongPtr<Root::Resource> inlineForm = Root::Resource::Func__New();
+    inlineForm->Name = "Inline";
+    inlineForm->ParentResource = form;
+    button->Owner = inlineForm;
     target = RFMemoryFiles::Func__New();
     EXPECT_EQ(entry->Func_Export(target), Root::FormatSuccess);
     EXPECT_EQ(entry->Package.lock(), package);

@@ -82,7 +82,9 @@ TEST_F(ResourceModel, URIChainsTheOwnersOfHeldResources)
     // Holders that a script makes hold each other give a long URI, not a stack overflow.
     logo->ParentResource = inner;
     const String looped = inner->GetURI();
-    EXPECT_EQ(looped.substr(looped.size() - 21), "Frame:Images/UI/Logo:Frame".substr(5));
+    const String tail = ":Images/UI/Logo:Frame";
+    ASSERT_GT(looped.size(), tail.size());
+    EXPECT_EQ(looped.substr(looped.size() - tail.size()), tail);
     EXPECT_LT(looped.size(), 2000u);
 }
 
