@@ -70,7 +70,7 @@ TEST(PackEntries, TheSplitsThePackerNamesAreTheEntriesThePlayerReads)
 namespace {
 
 // A sprite whose object holds a model written in the project file; the script reads the model's meshes.
-const char* const kNestedModelProject = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kNestedModelProject = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <Root Name="Nested">
     <Resources>
         <Game.Sprite Name="HeroSprite" Type="Game.SpriteData">
@@ -104,7 +104,7 @@ Root.Quit()"/>
         </Children>
     </API>
 </Root>
-)";
+)xml";
 
 struct NestedModelRow {
     const char* name;
