@@ -6,7 +6,6 @@
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/resources/Resource.h"
-#include "Base/Assert.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 
