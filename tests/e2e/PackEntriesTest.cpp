@@ -69,18 +69,22 @@ TEST(PackEntries, TheSplitsThePackerNamesAreTheEntriesThePlayerReads)
 
 namespace {
 
-// A sprite whose object holds a model written in the project file; the script reads the model's meshes.
-const char* const kNestedModelProject = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kModelInSprite
+    = R"(<Models Name="Box" AuxPaths0="box.obj"><Formats><Root.RFPackageEntry/></Formats></Models>)";
+
+// A sprite whose object holds a model, kept in the project file or in the sprite's own package entry; the script
+// reads the model's meshes.
+std::string NestedModelProject(bool spriteInPackage)
+{
+    const std::string sprite = spriteInPackage
+        ? R"(<Formats><Root.RFPackageEntry/></Formats>)"
+        : std::string(R"(<Formats><Root.RFInternal/></Formats><Object><Game.SpriteData Name="Hero">)") + kModelInSprite
+            + "</Game.SpriteData></Object>";
+    return R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <Root Name="Nested">
     <Resources>
-        <Game.Sprite Name="HeroSprite" Type="Game.SpriteData">
-            <Formats><Root.RFInternal/></Formats>
-            <Object>
-                <Game.SpriteData Name="Hero">
-                    <Models Name="Box" AuxPaths0="box.obj"><Formats><Root.RFPackageEntry/></Formats></Models>
-                </Game.SpriteData>
-            </Object>
-        </Game.Sprite>
+        <Game.Sprite Name="HeroSprite" Type="Game.SpriteData">)xml"
+        + sprite + R"xml(</Game.Sprite>
     </Resources>
     <Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>
     <Plugins Plugin="GUI"/>
@@ -105,10 +109,12 @@ Root.Quit()"/>
     </API>
 </Root>
 )xml";
+}
 
 struct NestedModelRow {
     const char* name;
-    bool packEntry;
+    bool spriteInPackage;
+    std::vector<std::string> splits; // the "--split" values packed
     std::vector<std::string> lines; // in this order
     const char* absent; // a text the log must not hold
 };
@@ -117,37 +123,48 @@ struct NestedModelRow {
 
 TEST(PackEntries, AModelWrittenInsideASpriteReadsTheEntryThePackerNames)
 {
+    const std::string box = ReadFileBytes(SourcePath(std::string(kFixture) + "box.obj"));
     const std::vector<NestedModelRow> rows = {
-        { "packed", true, { "App [Info] Box uri HeroSprite:Hero:Box", "App [Info] Box meshes 1", "Script went on" },
+        { "in the project file", false, { "HeroSprite:Hero:Box=box.obj" },
+            { "App [Info] Box uri HeroSprite:Hero:Box", "App [Info] Box meshes 1", "Script went on" },
             "Could not find package entry" },
-        { "missing", false, { "Could not find package entry: HeroSprite:Hero:Box\n", "Script went on" },
-            "Failed assertion" },
+        { "in the project file, entry missing", false, {},
+            { "Could not find package entry: HeroSprite:Hero:Box\n", "Script went on" }, "Failed assertion" },
+        // The model then borrows the package of the sprite it is read from.
+        { "in the sprite's own entry", true, { "HeroSprite=hero.xml", "HeroSprite:Hero:Box=box.obj" },
+            { "App [Info] Box uri HeroSprite:Hero:Box", "App [Info] Box meshes 1", "Script went on" },
+            "Could not find package entry" },
     };
     for (const NestedModelRow& row : rows) {
         SCOPED_TRACE(row.name);
+        QenRunOptions options = GuiRunOptions();
+        options.files["project.xml"] = NestedModelProject(row.spriteInPackage);
+        options.files["box.obj"] = box;
+        if (row.spriteInPackage)
+            options.files["hero.xml"] = std::string("<Root><Object><Game.SpriteData Name=\"Hero\">") + kModelInSprite
+                + "</Game.SpriteData></Object></Root>";
         TempFolder temp;
         ASSERT_FALSE(temp.Path().empty());
-        std::ofstream(temp.File("project.xml")) << kNestedModelProject;
-        std::ofstream(temp.File("box.obj")) << ReadFileBytes(SourcePath(std::string(kFixture) + "box.obj"));
-        // The packer names the entry the model reads from: the sprite, its object and the model.
-        const std::string warnings
-            = RunCommand("( '" + std::string(PYTHON_EXECUTABLE) + "' '" + SourcePath("tools/qenpack.py") + "' '"
-                + temp.Path() + "' -o '" + temp.File("app.qen") + "' 2>&1 >/dev/null )");
-        const std::vector<std::string> splits = SuggestedSplits(warnings);
-        ASSERT_EQ(splits, (std::vector<std::string> { "HeroSprite:Hero:Box=box.obj" })) << warnings;
+        if (!row.spriteInPackage) {
+            // The packer names the entry the model reads from: the sprite, its object and the model.
+            for (const auto& [name, bytes] : options.files)
+                std::ofstream(temp.File(name)) << bytes;
+            const std::string warnings
+                = RunCommand("( '" + std::string(PYTHON_EXECUTABLE) + "' '" + SourcePath("tools/qenpack.py") + "' '"
+                    + temp.Path() + "' -o '" + temp.File("app.qen") + "' 2>&1 >/dev/null )");
+            ASSERT_EQ(SuggestedSplits(warnings), (std::vector<std::string> { "HeroSprite:Hero:Box=box.obj" }))
+                << warnings;
+        }
+        for (const std::string& split : row.splits)
+            options.packArguments.insert(options.packArguments.end(), { "--split", split });
 
         std::ofstream(temp.File("answers.txt")) << "ok\nok\nok\n";
-        QenRunOptions options = GuiRunOptions();
-        options.files["project.xml"] = kNestedModelProject;
-        options.files["box.obj"] = ReadFileBytes(SourcePath(std::string(kFixture) + "box.obj"));
         options.environment["QEN_DIALOG_ANSWERS"] = temp.File("answers.txt");
-        if (row.packEntry)
-            options.packArguments = { "--split", splits[0] };
         const QenResult result = RunQen(options);
         ASSERT_NE(result.exitCode, -1) << result.err;
         EXPECT_EQ(MissingInOrder(result.log, row.lines), "") << result.log;
         EXPECT_EQ(result.log.find(row.absent), std::string::npos) << result.log;
-        if (row.packEntry)
+        if (!row.splits.empty())
             EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     }
 }
