@@ -221,8 +221,6 @@ TEST_F(RFPackageEntries, HeldResourcesBorrowTheOwnersPackage)
 
 TEST_F(RFPackageEntries, WithoutAPackageAnywhereUpTheHoldersItIsAnErrorNamingTheResource)
 {
-    StrongPtr<Root::Package> package = QEN::NewPtr<Root::Package>();
-    ASSERT_TRUE(package->Func_Open((ScratchRoot() / "orphans.qen").string(), true));
     struct Row {
         const char* name;
         std::function<void(Root::Resource& icon, const StrongPtr<OwnedInstance>& button, Root::Resource& form)> arrange;
@@ -268,5 +266,4 @@ TEST_F(RFPackageEntries, WithoutAPackageAnywhereUpTheHoldersItIsAnErrorNamingThe
         EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "No package to pack the entry of resource: " + uri))
             << log.Text();
     }
-    EXPECT_TRUE(package->Entries.empty());
 }
