@@ -1,6 +1,6 @@
 // The pack command names each resource whose package entry is missing, with the option that adds it; packed with
 // those options, the player reads the picture and the model a script adds to a sprite, and without them it misses
-// exactly those entries.
+// exactly those entries. A model the project file writes inside a sprite's object reads its entry the same way.
 #include "TempFolder.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -65,4 +65,106 @@ TEST(PackEntries, TheSplitsThePackerNamesAreTheEntriesThePlayerReads)
     EXPECT_EQ(result.log.find("Could not find package entry"), std::string::npos) << result.log;
     EXPECT_EQ(MissingInOrder(result.log, { "App [Info] Badge 6 x 3", "App [Info] Box meshes 1" }), "") << result.log;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+}
+
+namespace {
+
+const char* const kModelInSprite
+    = R"(<Models Name="Box" AuxPaths0="box.obj"><Formats><Root.RFPackageEntry/></Formats></Models>)";
+
+// A sprite whose object holds a model, kept in the project file or in the sprite's own package entry; the script
+// reads the model's meshes.
+std::string NestedModelProject(bool spriteInPackage)
+{
+    const std::string sprite = spriteInPackage
+        ? R"(<Formats><Root.RFPackageEntry/></Formats>)"
+        : std::string(R"(<Formats><Root.RFInternal/></Formats><Object><Game.SpriteData Name="Hero">)") + kModelInSprite
+            + "</Game.SpriteData></Object>";
+    return R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<Root Name="Nested">
+    <Resources>
+        <Game.Sprite Name="HeroSprite" Type="Game.SpriteData">)xml"
+        + sprite + R"xml(</Game.Sprite>
+    </Resources>
+    <Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>
+    <Plugins Plugin="GUI"/>
+    <Plugins Plugin="OpenGL"/>
+    <Plugins Plugin="Game"/>
+    <API NodeType="namespace">
+        <Children NodeType="function" Name="Start">
+            <Script Code="local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end
+local ok, failure = pcall(function()
+  local resources = Root.SystemInfo.Resources
+  local sprite
+  for i = 1, #resources do if resources[i] and resources[i].Name == 'HeroSprite' then sprite = resources[i] end end
+  sprite:PrimeObject()
+  local box = sprite.Object.Models[1]
+  say('Box uri ' .. box:GetURI())
+  say('Box meshes ' .. #box.RFModel.Meshes)
+end)
+if not ok then say('Box failed: ' .. tostring(failure)) end
+say('Script went on')
+Root.Quit()"/>
+        </Children>
+    </API>
+</Root>
+)xml";
+}
+
+struct NestedModelRow {
+    const char* name;
+    bool spriteInPackage;
+    std::vector<std::string> splits; // the "--split" values packed
+    std::vector<std::string> lines; // in this order
+    const char* absent; // a text the log must not hold
+};
+
+} // namespace
+
+TEST(PackEntries, AModelWrittenInsideASpriteReadsTheEntryThePackerNames)
+{
+    const std::string box = ReadFileBytes(SourcePath(std::string(kFixture) + "box.obj"));
+    const std::vector<NestedModelRow> rows = {
+        { "in the project file", false, { "HeroSprite:Hero:Box=box.obj" },
+            { "App [Info] Box uri HeroSprite:Hero:Box", "App [Info] Box meshes 1", "Script went on" },
+            "Could not find package entry" },
+        { "in the project file, entry missing", false, {},
+            { "Could not find package entry: HeroSprite:Hero:Box\n", "Script went on" }, "Failed assertion" },
+        // The model then borrows the package of the sprite it is read from.
+        { "in the sprite's own entry", true, { "HeroSprite=hero.xml", "HeroSprite:Hero:Box=box.obj" },
+            { "App [Info] Box uri HeroSprite:Hero:Box", "App [Info] Box meshes 1", "Script went on" },
+            "Could not find package entry" },
+    };
+    for (const NestedModelRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        QenRunOptions options = GuiRunOptions();
+        options.files["project.xml"] = NestedModelProject(row.spriteInPackage);
+        options.files["box.obj"] = box;
+        if (row.spriteInPackage)
+            options.files["hero.xml"] = std::string("<Root><Object><Game.SpriteData Name=\"Hero\">") + kModelInSprite
+                + "</Game.SpriteData></Object></Root>";
+        TempFolder temp;
+        ASSERT_FALSE(temp.Path().empty());
+        if (!row.spriteInPackage) {
+            // The packer names the entry the model reads from: the sprite, its object and the model.
+            for (const auto& [name, bytes] : options.files)
+                std::ofstream(temp.File(name)) << bytes;
+            const std::string warnings
+                = RunCommand("( '" + std::string(PYTHON_EXECUTABLE) + "' '" + SourcePath("tools/qenpack.py") + "' '"
+                    + temp.Path() + "' -o '" + temp.File("app.qen") + "' 2>&1 >/dev/null )");
+            ASSERT_EQ(SuggestedSplits(warnings), (std::vector<std::string> { "HeroSprite:Hero:Box=box.obj" }))
+                << warnings;
+        }
+        for (const std::string& split : row.splits)
+            options.packArguments.insert(options.packArguments.end(), { "--split", split });
+
+        std::ofstream(temp.File("answers.txt")) << "ok\nok\nok\n";
+        options.environment["QEN_DIALOG_ANSWERS"] = temp.File("answers.txt");
+        const QenResult result = RunQen(options);
+        ASSERT_NE(result.exitCode, -1) << result.err;
+        EXPECT_EQ(MissingInOrder(result.log, row.lines), "") << result.log;
+        EXPECT_EQ(result.log.find(row.absent), std::string::npos) << result.log;
+        if (!row.splits.empty())
+            EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    }
 }

@@ -6,7 +6,6 @@
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/resources/Resource.h"
-#include "Base/Assert.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 
@@ -16,9 +15,19 @@ namespace {
 
 constexpr size_t kMaxFiles = 0x4000000;
 
+constexpr int32_t kMaxHolderDepth = 64;
+
 template <class T> QEN::StrongPtr<T> FormatOf(const Resource& resource)
 {
     return resource.FindFormatAs<T>();
+}
+
+// The resource whose object holds this one: the owner of the holding instance, else the parent resource.
+QEN::StrongPtr<Resource> HolderOf(const Resource& resource)
+{
+    if (QEN::StrongPtr<Instance> instance = resource.ParentInstance.lock())
+        return instance->Get_OwnerResource();
+    return resource.ParentResource.lock();
 }
 
 } // namespace
@@ -41,28 +50,35 @@ bool RFPackageEntry::Func_CanExport(const TypeHandle& destinationType)
     return TypeIsA<RFMemoryFiles>(destinationType);
 }
 
-void RFPackageEntry::FindPackage()
+bool RFPackageEntry::FindPackage()
 {
     if (Package.lock())
-        return;
+        return true;
     Root::Resource* resource = CheckResource();
-    QEN::StrongPtr<Instance> instance = resource->ParentInstance.lock();
-    if (!instance)
-        QEN::FailAssertion("m_Resource->Get_ParentInstance()");
-    QEN::StrongPtr<Root::Resource> owner = instance->Get_OwnerResource();
-    if (!owner)
-        QEN::FailAssertion("m_Resource->Get_ParentInstance()->Get_OwnerResource()");
-    QEN::StrongPtr<RFPackageEntry> ownerEntry = FormatOf<RFPackageEntry>(*owner);
-    if (!ownerEntry)
-        QEN::FailAssertion("rfPackageEntry");
-    Package = ownerEntry->Package;
+    // A resource held by another resource's object (a sprite's model) reads the package of the nearest holder that
+    // has one. A holder without a package entry of its own (an object kept in the project file) passes the search
+    // on to its own holder; the climb is bounded, so a chain that loops ends.
+    QEN::StrongPtr<Root::Resource> holder = HolderOf(*resource);
+    for (int32_t depth = 0; holder && depth < kMaxHolderDepth; ++depth) {
+        if (QEN::StrongPtr<RFPackageEntry> holderEntry = FormatOf<RFPackageEntry>(*holder)) {
+            if (QEN::StrongPtr<Root::Package> package = holderEntry->Package.lock()) {
+                Package = package;
+                return true;
+            }
+        }
+        holder = HolderOf(*holder);
+    }
+    QEN::LogError("No package holds the entry of resource: " + resource->GetURI());
+    return false;
 }
 
 int32_t RFPackageEntry::Func_Import(const FormatHandle& source)
 {
     QEN::StrongPtr<Root::Package> package = Package.lock();
-    if (!package)
-        QEN::FailAssertion("m_Package");
+    if (!package) {
+        QEN::LogError("No package to pack the entry of resource: " + CheckResource()->GetURI());
+        return FormatFailed;
+    }
     QEN::StrongPtr<RFFilenames> files = FormatOf<RFFilenames>(*package);
     Stream& destination = QEN::CheckPointer(files)->Files.at(0).Stream;
     PackageEntry entry;
@@ -90,10 +106,9 @@ int32_t RFPackageEntry::Func_Import(const FormatHandle& source)
 
 int32_t RFPackageEntry::Func_Export(const FormatHandle& destination)
 {
-    FindPackage();
+    if (!FindPackage())
+        return FormatFailed;
     QEN::StrongPtr<Root::Package> package = Package.lock();
-    if (!package)
-        QEN::FailAssertion("m_Package");
     QEN::StrongPtr<RFMemoryFiles> memoryFiles = FormatOf<RFMemoryFiles>(*package);
     QEN::StrongPtr<RFFilenames> fileList = FormatOf<RFFilenames>(*package);
     const String uri = CheckResource()->GetURI();

@@ -37,8 +37,9 @@ protected:
     RFPackageEntry(const RFPackageEntry& other) = default;
 
 private:
-    // Borrows the package of the object resource that owns this format's resource when it has none.
-    void FindPackage();
+    // Borrows the package of the resource that holds this format's resource when it has none; false (and an Error
+    // naming the resource) when no holder has one.
+    bool FindPackage();
 };
 
 } // namespace Root

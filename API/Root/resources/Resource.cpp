@@ -105,7 +105,16 @@ Resource::~Resource()
 
 String Resource::GetURI() const
 {
+    // Holder links can be set by scripts, so they can loop: past a depth no file reaches, holders are left out.
+    constexpr int32_t maxHolderDepth = 64;
+    static thread_local int32_t s_holderDepth = 0;
     String base = FolderPath.empty() ? Name : FolderPath + "/" + Name;
+    if (s_holderDepth >= maxHolderDepth)
+        return base;
+    struct DepthScope {
+        DepthScope() { ++s_holderDepth; }
+        ~DepthScope() { --s_holderDepth; }
+    } scope;
     if (QEN::StrongPtr<Instance> instance = ParentInstance.lock()) {
         base = instance->Name + ":" + base;
         if (QEN::StrongPtr<Resource> owner = instance->Get_OwnerResource())

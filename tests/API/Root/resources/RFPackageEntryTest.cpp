@@ -9,6 +9,9 @@
 #include "Base/LogCapture.h"
 #include "ResourceFilesFixture.h"
 
+#include <functional>
+#include <vector>
+
 using namespace QENTest;
 using Root::Enum_LogLevel;
 using Root::RFMemoryFiles;
@@ -204,12 +207,63 @@ TEST_F(RFPackageEntries, HeldResourcesBorrowTheOwnersPackage)
     EXPECT_EQ(entry->Package.lock(), package);
     EXPECT_EQ(target->Files.at(0).Stream.Get_Data(), "icon bytes");
 
+    // A holder without a package of its own (an object kept in the project file) passes the search on to its holder.
     entry->Package.reset();
-    button->Owner.reset();
-    EXPECT_EXIT(entry->Func_Export(target), ::testing::ExitedWithCode(1),
-        "Failed assertion: m_Resource->Get_ParentInstance\\(\\)->Get_OwnerResource\\(\\)");
-    icon->ParentInstance.reset();
-    EXPECT_EXIT(entry->Func_Export(target), ::testing::ExitedWithCode(1),
-        "Failed assertion: m_Resource->Get_ParentInstance\\(\\)");
-    EXPECT_EXIT(entry->Func_Import(target), ::testing::ExitedWithCode(1), "Failed assertion: m_Package");
+    StrongPtr<Root::Resource> inlineForm = Root::Resource::Func__New();
+    inlineForm->Name = "Inline";
+    inlineForm->ParentResource = form;
+    button->Owner = inlineForm;
+    target = RFMemoryFiles::Func__New();
+    EXPECT_EQ(entry->Func_Export(target), Root::FormatSuccess);
+    EXPECT_EQ(entry->Package.lock(), package);
+    button->Owner = form;
+}
+
+TEST_F(RFPackageEntries, WithoutAPackageAnywhereUpTheHoldersItIsAnErrorNamingTheResource)
+{
+    struct Row {
+        const char* name;
+        std::function<void(Root::Resource& icon, const StrongPtr<OwnedInstance>& button, Root::Resource& form)> arrange;
+        const char* uri;
+    };
+    const std::vector<Row> rows = {
+        { "no holder",
+            [](Root::Resource& icon, const StrongPtr<OwnedInstance>&, Root::Resource&) { icon.ParentInstance.reset(); },
+            "Icon" },
+        { "instance without owner",
+            [](Root::Resource&, const StrongPtr<OwnedInstance>& button, Root::Resource&) { button->Owner.reset(); },
+            "Button1:Icon" },
+        { "owner without package entry",
+            [](Root::Resource&, const StrongPtr<OwnedInstance>&, Root::Resource& form) { form.Formats.clear(); },
+            "Forms/Main:Button1:Icon" },
+        { "holders that hold each other",
+            [](Root::Resource&, const StrongPtr<OwnedInstance>& button, Root::Resource& form) {
+                form.Formats.clear();
+                form.ParentInstance = button;
+            },
+            nullptr },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StrongPtr<Root::Resource> form = PackedResource({}, "Forms", "Main");
+        StrongPtr<OwnedInstance> button = QEN::NewPtr<OwnedInstance>();
+        button->Name = "Button1";
+        button->Owner = form;
+        StrongPtr<Root::Resource> icon = Root::Resource::Func__New();
+        icon->Name = "Icon";
+        icon->ParentInstance = button;
+        StrongPtr<RFPackageEntry> entry = RFPackageEntry::Func__New();
+        icon->AddFormat(entry);
+        row.arrange(*icon, button, *form);
+        QEN::LogCapture log;
+        StrongPtr<RFMemoryFiles> target = RFMemoryFiles::Func__New();
+        EXPECT_EQ(entry->Func_Export(target), Root::FormatFailed);
+        EXPECT_TRUE(target->Files.empty());
+        const String uri = row.uri ? String(row.uri) : icon->GetURI();
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "No package holds the entry of resource: " + uri))
+            << log.Text();
+        EXPECT_EQ(entry->Func_Import(Memory({ "bytes" })), Root::FormatFailed);
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "No package to pack the entry of resource: " + uri))
+            << log.Text();
+    }
 }

@@ -79,6 +79,13 @@ TEST_F(ResourceModel, URIChainsTheOwnersOfHeldResources)
     StrongPtr<Resource> inner = Make("", "Frame");
     inner->ParentResource = logo;
     EXPECT_EQ(inner->GetURI(), "Images/UI/Logo:Frame");
+    // Holders that a script makes hold each other give a long URI, not a stack overflow.
+    logo->ParentResource = inner;
+    const String looped = inner->GetURI();
+    const String tail = ":Images/UI/Logo:Frame";
+    ASSERT_GT(looped.size(), tail.size());
+    EXPECT_EQ(looped.substr(looped.size() - tail.size()), tail);
+    EXPECT_LT(looped.size(), 2000u);
 }
 
 TEST_F(ResourceModel, ApplicationMemberNodeNamesTheResourceAndItsType)
