@@ -11,6 +11,7 @@
 #include "Base/Serial.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -146,6 +147,74 @@ QEN::StrongPtr<QEN::Abstract> ScriptNode::Func_FindID(
     return SiblingAt(AsScriptNode(second), index);
 }
 
+// The nesting check climbs from a holder to the top of its graph; a script adding many nodes to a deep holder would
+// climb the same levels each time. Each node remembers its levels with the stamp they were counted at; a parent link
+// that can change the depth of nodes already counted (a node some other node names as its parent takes a new parent,
+// or such a node goes) starts a new stamp, so what was remembered before it is counted again.
+struct ScriptNodeDepth {
+    static std::atomic<uint64_t> stamp;
+
+    static void Renew() { stamp.fetch_add(1, std::memory_order_relaxed); }
+
+    static void Link(ScriptNode& child, const QEN::WeakPtr<ScriptNode>& parent)
+    {
+        if (child.m_depth.linkedBelow)
+            Renew();
+        child.m_depth.stamp = 0;
+        child.Parent = parent;
+        if (ScriptNode* above = parent.PtrIfAlive())
+            above->m_depth.linkedBelow = true;
+    }
+
+    // The levels above the holder, exact up to the bound; past it, some count beyond the bound.
+    static int32_t LevelsAbove(const ScriptNode* holder, int32_t bound)
+    {
+        const uint64_t now = stamp.load(std::memory_order_relaxed);
+        int32_t climbed = 0;
+        int32_t levels = 0;
+        for (const ScriptNode* at = holder;;) {
+            if (at->m_depth.stamp == now) {
+                levels = climbed + at->m_depth.levels;
+                break;
+            }
+            const ScriptNode* above = at->Parent.PtrIfAlive();
+            if (!above) {
+                levels = climbed;
+                break;
+            }
+            // A parent ring, or a chain deeper than the bound: nothing to remember.
+            if (++climbed > bound)
+                return climbed;
+            at = above;
+        }
+        auto& memo = const_cast<ScriptNode*>(holder)->m_depth;
+        memo.stamp = now;
+        memo.levels = levels;
+        return levels;
+    }
+};
+
+std::atomic<uint64_t> ScriptNodeDepth::stamp { 1 };
+
+ScriptNode::DepthMemo& ScriptNode::DepthMemo::operator=(const DepthMemo&)
+{
+    // An overwritten node takes the other's parent and nodes.
+    stamp = 0;
+    ScriptNodeDepth::Renew();
+    return *this;
+}
+
+ScriptNode::DepthMemo::~DepthMemo()
+{
+    if (linkedBelow)
+        ScriptNodeDepth::Renew();
+}
+
+void ScriptNode::Set_Parent(const QEN::WeakPtr<ScriptNode>& parent)
+{
+    ScriptNodeDepth::Link(*this, parent);
+}
+
 void ScriptNode::Set_Script(const QEN::WeakPtr<Root::Script>& script)
 {
     std::vector<ScriptNode*> pending { this };
@@ -199,7 +268,7 @@ void ScriptNode::AddNode(const QEN::StrongPtr<ScriptNode>& node)
 {
     Nodes.push_back(node);
     if (node)
-        node->Parent = GetThis();
+        ScriptNodeDepth::Link(*node, GetThis());
 }
 
 namespace {
@@ -207,7 +276,7 @@ namespace {
 void LinkToNode(QEN::StrongPtr<ScriptNode>& element, const QEN::WeakPtr<ScriptNode>& node)
 {
     if (element)
-        element->Parent = node;
+        ScriptNodeDepth::Link(*element, node);
 }
 
 template <class E> void LinkToNode(E& element, const QEN::WeakPtr<ScriptNode>& node)
@@ -283,11 +352,7 @@ bool RefusesLoop(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holde
     // The levels above the holder, counted only as far as the bound needs; the climb takes no handles, as nothing
     // can release the nodes while it runs.
     const int32_t room = ScriptNode::MaxNesting - height;
-    int32_t depth = 0;
-    for (const ScriptNode* above = holder->Parent.PtrIfAlive(); above && depth <= room;
-         above = above->Parent.PtrIfAlive())
-        ++depth;
-    if (depth > room) {
+    if (ScriptNodeDepth::LevelsAbove(holder, room) > room) {
         QEN::LogError("A script node cannot hold nodes nested more than " + std::to_string(ScriptNode::MaxNesting)
             + " levels deep.");
         return true;
@@ -306,7 +371,7 @@ void ScriptNode::Set_Nodes(const QEN::Array<QEN::StrongPtr<ScriptNode>>& nodes)
     }
     Nodes = nodes;
     for (const QEN::StrongPtr<ScriptNode>& node : Nodes)
-        node->Parent = GetThis();
+        ScriptNodeDepth::Link(*node, GetThis());
 }
 
 void ScriptNode::Set_Entries(const QEN::Array<ScriptNodeEntry>& entries)
@@ -415,7 +480,7 @@ void ScriptNode::Serialize(QEN::Serial* serial)
     serial->SetThis(this);
     if (!serial->IsWriting()) {
         QEN::StrongPtr<ScriptNode> parent = serial->GetParent<ScriptNode>();
-        Parent = parent;
+        ScriptNodeDepth::Link(*this, parent);
     }
     serial->SerializeChildren("Nodes", &Nodes, Root::NodeOf(ScriptNode::sType), &NewScriptNode);
     if (!serial->IsWriting())
@@ -491,7 +556,7 @@ QEN::StrongPtr<ScriptNode> ScriptNode::CopyAlone() const
     QEN::StrongPtr<ScriptNode> copy = QEN::NewPtr<ScriptNode>(*this);
     CloneObject(copy.Ptr(), *this);
     copy->Nodes.clear();
-    copy->Parent = nullptr;
+    ScriptNodeDepth::Link(*copy, nullptr);
     copy->CloneDestination = nullptr;
     return copy;
 }
@@ -531,7 +596,7 @@ QEN::StrongPtr<QEN::Abstract> ScriptNode::AbstractClone() const
         if (added) {
             found->second = childSource.CopyAlone();
             const_cast<ScriptNode&>(childSource).CloneDestination = found->second;
-            found->second->Parent = level.copy;
+            ScriptNodeDepth::Link(*found->second, level.copy);
         }
         level.copy->Nodes.push_back(found->second);
         if (added) {
