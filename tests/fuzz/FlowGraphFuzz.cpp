@@ -29,7 +29,8 @@ namespace {
 using QEN::StrongPtr;
 using Root::ScriptNode;
 
-constexpr size_t kMostNodes = 200000;
+// Past ten times the nesting bound and the longest chain the stored-graph target reads; more only slows the fuzzer.
+constexpr size_t kMostNodes = 12000;
 // Graphs this small also make the round trip through their stored form.
 constexpr size_t kStoredNodes = 2000;
 
