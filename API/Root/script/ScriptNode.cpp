@@ -102,12 +102,54 @@ void ScriptNode::Func_InitializeStart()
     AddNode(start);
 }
 
+namespace {
+
+// While a node's nodes are written, each one's first place among them: every connection written names its target by
+// that place, and a search per connection made storing a graph of many siblings quadratic.
+struct SiblingPlaces {
+    const ScriptNode* parent = nullptr;
+    std::unordered_map<const ScriptNode*, int32_t> places;
+};
+thread_local const SiblingPlaces* t_siblingPlaces = nullptr;
+
+// Few siblings are searched faster than a table is built.
+constexpr size_t kPlacesFrom = 16;
+
+class SiblingPlacesScope {
+public:
+    explicit SiblingPlacesScope(const ScriptNode& parent)
+        : m_outer(t_siblingPlaces)
+    {
+        if (parent.Nodes.size() < kPlacesFrom)
+            return;
+        m_places.parent = &parent;
+        m_places.places.reserve(parent.Nodes.size());
+        for (size_t i = 0; i < parent.Nodes.size(); ++i)
+            if (parent.Nodes[i])
+                m_places.places.try_emplace(parent.Nodes[i].Ptr(), int32_t(i));
+        t_siblingPlaces = &m_places;
+    }
+    ~SiblingPlacesScope() { t_siblingPlaces = m_outer; }
+    SiblingPlacesScope(const SiblingPlacesScope&) = delete;
+    SiblingPlacesScope& operator=(const SiblingPlacesScope&) = delete;
+
+private:
+    const SiblingPlaces* m_outer;
+    SiblingPlaces m_places;
+};
+
+} // namespace
+
 int32_t ScriptNode::SiblingIndex(const QEN::StrongPtr<ScriptNode>& target, const QEN::StrongPtr<ScriptNode>& reference)
 {
     QEN::StrongPtr<ScriptNode> parent = reference ? reference->Parent.lock() : nullptr;
     if (!parent) {
         QEN::LogWarning("Script connection outside of node.");
         return -1;
+    }
+    if (t_siblingPlaces && t_siblingPlaces->parent == parent.Ptr()) {
+        const auto found = target ? t_siblingPlaces->places.find(target.Ptr()) : t_siblingPlaces->places.end();
+        return found == t_siblingPlaces->places.end() ? -1 : found->second;
     }
     for (size_t i = 0; i < parent->Nodes.size(); ++i) {
         if (parent->Nodes[i] && parent->Nodes[i] == target)
@@ -482,9 +524,14 @@ void ScriptNode::Serialize(QEN::Serial* serial)
         QEN::StrongPtr<ScriptNode> parent = serial->GetParent<ScriptNode>();
         ScriptNodeDepth::Link(*this, parent);
     }
-    serial->SerializeChildren("Nodes", &Nodes, Root::NodeOf(ScriptNode::sType), &NewScriptNode);
-    if (!serial->IsWriting())
+    if (serial->IsWriting()) {
+        // The nodes cannot change while they are written.
+        SiblingPlacesScope places(*this);
+        serial->SerializeChildren("Nodes", &Nodes, Root::NodeOf(ScriptNode::sType), &NewScriptNode);
+    } else {
+        serial->SerializeChildren("Nodes", &Nodes, Root::NodeOf(ScriptNode::sType), &NewScriptNode);
         ResolvePendingConnections();
+    }
     static const Vector2 origin;
     serial->SerializeMember("Position", &Position, &origin);
     serial->SerializeConnection("Entries", &Entries);
