@@ -29,8 +29,8 @@ namespace {
 using QEN::StrongPtr;
 using Root::ScriptNode;
 
-// Past ten times the nesting bound and the longest chain the stored-graph target reads; more only slows the fuzzer.
-constexpr size_t kMostNodes = 12000;
+// Twice the nesting bound; long chains are the stored-graph target's (11,000 nodes). More only slows the fuzzer.
+constexpr size_t kMostNodes = 2000;
 // Graphs this small also make the round trip through their stored form.
 constexpr size_t kStoredNodes = 2000;
 

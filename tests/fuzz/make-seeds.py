@@ -563,8 +563,8 @@ def graph(flags, steps):
 
 
 put("flow_graph", "chain-10000", graph(0, [(0, 10000, 0)]))
-# The target's most nodes, as native text, with a jump back over all of them.
-put("flow_graph", "chain-12000", graph(1, [(0, 12000, 0), (5, 12000, 0)]))
+# The target's most nodes (2,000; longer steps are cut there), as native text, with a jump back over all of them.
+put("flow_graph", "chain-2000", graph(1, [(0, 2000, 0), (5, 2000, 0)]))
 put("flow_graph", "tests-10000", graph(2, [(1, 10000, 0)]))
 put("flow_graph", "tests-back", graph(0, [(0, 50, 0), (1, 900, 7), (0, 20, 0), (5, 400, 0)]))
 put("flow_graph", "subscripts-1100", graph(0, [(2, 1100, 0), (0, 3, 0)]))
