@@ -287,6 +287,29 @@ TEST_F(ScriptGraph, StoredFormResolvesConnectionsToLaterSiblings)
     }
 }
 
+// A holder of many nodes, one of them held twice: each connection is stored as its target's first place among the
+// holder's nodes, and the getter of a node's place agrees while nothing is being stored.
+TEST_F(ScriptGraph, ConnectionsAmongManySiblingsStoreTheirTargetsFirstPlaces)
+{
+    constexpr int kNodes = 40;
+    StrongPtr<ScriptNode> root = ScriptNode::Func__New();
+    std::vector<StrongPtr<ScriptNode>> nodes;
+    for (int i = 0; i < kNodes; ++i)
+        nodes.push_back(Child(root, "Root.Comment"));
+    root->AddNode(nodes[5]);
+    const auto targetOf = [](int i) { return (i * 7 + 3) % kNodes; };
+    for (int i = 0; i < kNodes; ++i)
+        Connect(nodes[i], nodes[targetOf(i)]);
+    EXPECT_EQ(ScriptNode::SiblingIndex(nodes[5], nodes[0]), 5);
+    StrongPtr<ScriptNode> copy = ReadXML<ScriptNode>(WriteXML(root));
+    ASSERT_EQ(copy->Nodes.size(), size_t(kNodes + 1));
+    for (int i = 0; i < kNodes; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(copy->Nodes[i]->Connections.empty());
+        EXPECT_EQ(copy->Nodes[i]->Connections[0].Node.lock(), copy->Nodes[targetOf(i)]);
+    }
+}
+
 TEST_F(ScriptGraph, ScriptsRoundTripWithTheirGraph)
 {
     m_script->Func_Clear();
