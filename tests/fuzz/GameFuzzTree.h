@@ -68,11 +68,13 @@ inline void UseGameTree()
 }
 
 // Between inputs, what the player keeps for its whole run: the built hologram models only the cache holds, and the
-// placeholders of resources named but not found, which would carry one input's references into the next.
+// placeholders of resources named but not found, which would carry one input's references into the next; and the
+// waits each scene registers for the frame tick, which the player's next tick settles and no tick runs here.
 inline void ForgetGameCaches()
 {
     Game::HologramParameters::ManagedHolograms.clear();
     Root::SystemInfo::UnresolvedResources.Clear();
+    Root::SystemInfo::WaitCallbacks.clear();
 }
 
 // The Game classes whose objects reach the player in a package's resources; the targets pick one by index.
