@@ -29,7 +29,8 @@ namespace {
 using QEN::StrongPtr;
 using Root::ScriptNode;
 
-constexpr size_t kMostNodes = 200000;
+// Twice the nesting bound; long chains are the stored-graph target's (11,000 nodes). More only slows the fuzzer.
+constexpr size_t kMostNodes = 2000;
 // Graphs this small also make the round trip through their stored form.
 constexpr size_t kStoredNodes = 2000;
 

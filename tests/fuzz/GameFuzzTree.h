@@ -31,12 +31,18 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 
 #include <memory>
 
 namespace QENFuzz {
+
+namespace detail {
+void FillTypeCaches();
+} // namespace detail
 
 // Once per process. The engine stays for the process: the objects read register with it as the player's do.
 inline void UseGameTree()
@@ -58,14 +64,17 @@ inline void UseGameTree()
     static QEN::StrongPtr<Root::Project> project = Root::Project::Func__New();
     project->Plugins.push_back({ {}, Game::Config::Func__New() });
     Root::SystemInfo::Set_AppProject(project);
+    detail::FillTypeCaches();
 }
 
 // Between inputs, what the player keeps for its whole run: the built hologram models only the cache holds, and the
-// placeholders of resources named but not found, which would carry one input's references into the next.
+// placeholders of resources named but not found, which would carry one input's references into the next; and the
+// waits each scene registers for the frame tick, which the player's next tick settles and no tick runs here.
 inline void ForgetGameCaches()
 {
     Game::HologramParameters::ManagedHolograms.clear();
     Root::SystemInfo::UnresolvedResources.Clear();
+    Root::SystemInfo::WaitCallbacks.clear();
 }
 
 // The Game classes whose objects reach the player in a package's resources; the targets pick one by index.
@@ -100,6 +109,31 @@ inline constexpr const char* kGameClasses[] = {
     "Game.ResourceHologramParametersMetadata",
 };
 inline constexpr size_t kGameClassCount = sizeof kGameClasses / sizeof kGameClasses[0];
+
+namespace detail {
+
+// The serializers keep what they learn of each class for the process. Learnt here, before the first input, an input
+// that meets a class first does not end holding more memory than it started with, which libFuzzer would count
+// towards turning its leak checks off.
+inline void FillTypeCaches()
+{
+    for (const char* name : kGameClasses) {
+        QEN::StrongPtr<Root::APINode> type = QEN::gAPI->Find(name);
+        QEN::StrongPtr<QEN::Abstract> object = type ? type->Func_New() : nullptr;
+        if (!object)
+            continue;
+        Store(*object, StoreAgain::XmlAndBinary);
+        String written;
+        QEN::SerialBinaryWrite writer(&written);
+        object->Serialize(&writer);
+        QEN::StrongPtr<QEN::Abstract> again = type->Func_New();
+        QEN::SerialBinaryRead reader(&written);
+        again->Serialize(&reader);
+    }
+    ForgetGameCaches();
+}
+
+} // namespace detail
 
 namespace detail {
 

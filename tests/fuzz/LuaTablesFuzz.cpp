@@ -47,7 +47,8 @@ private:
 // The pool of values made so far is the table at stack index 1; its length is the number of values.
 constexpr int kPool = 1;
 constexpr lua_Integer kMostValues = 4096;
-constexpr int kMostNesting = 200000;
+// Far past the readers' table depth bound; deeper only slows the fuzzer.
+constexpr int kMostNesting = 5000;
 
 lua_Integer PoolSize(lua_State* state)
 {

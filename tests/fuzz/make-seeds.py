@@ -117,9 +117,9 @@ put("rewriter", "functions", "local function f(x)\n  return x\nend\nprint(f(1))\
 put("rewriter", "unbalanced", "if x then\nwhile y do\nend\nelse\nuntil z\nend\nend\n")
 
 # lua_tables: each step is a byte choosing the operation (see LuaTablesFuzz.cpp), then the bytes it takes. A value
-# nested 10, 1,000 and 100,000 deep; a table holding itself; keys of every kind; a table shared on 2^40 paths; engine
+# nested 10, 1,000 and 5,000 deep (the target's most); a table holding itself; keys of every kind; a table shared on 2^40 paths; engine
 # values beside plain ones.
-for depth in (10, 1000, 100000):
+for depth in (10, 1000, 5000):
     put("lua_tables", "depth-%d" % depth, b"\x01\x05\x07" + struct.pack("<I", depth)[:3] + b"\x00")
 put("lua_tables", "cycle", b"\x00\x06\x00\xff\x01\x02\x06\x00\x01\x00\x06\x00\x00")
 put("lua_tables", "keys", b"\x00\x01\x07\x03ab" + b"\x05\x00\x00\x01" + b"\x05\x00\x01\xfe\x02"
@@ -563,7 +563,8 @@ def graph(flags, steps):
 
 
 put("flow_graph", "chain-10000", graph(0, [(0, 10000, 0)]))
-put("flow_graph", "chain-100000", graph(1, [(0, 65535, 0), (0, 34465, 0), (5, 65535, 0)]))
+# The target's most nodes (2,000; longer steps are cut there), as native text, with a jump back over all of them.
+put("flow_graph", "chain-2000", graph(1, [(0, 2000, 0), (5, 2000, 0)]))
 put("flow_graph", "tests-10000", graph(2, [(1, 10000, 0)]))
 put("flow_graph", "tests-back", graph(0, [(0, 50, 0), (1, 900, 7), (0, 20, 0), (5, 400, 0)]))
 put("flow_graph", "subscripts-1100", graph(0, [(2, 1100, 0), (0, 3, 0)]))

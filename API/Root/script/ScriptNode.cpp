@@ -11,6 +11,7 @@
 #include "Base/Serial.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -101,12 +102,54 @@ void ScriptNode::Func_InitializeStart()
     AddNode(start);
 }
 
+namespace {
+
+// While a node's nodes are written, each one's first place among them: every connection written names its target by
+// that place, and a search per connection made storing a graph of many siblings quadratic.
+struct SiblingPlaces {
+    const ScriptNode* parent = nullptr;
+    std::unordered_map<const ScriptNode*, int32_t> places;
+};
+thread_local const SiblingPlaces* t_siblingPlaces = nullptr;
+
+// Few siblings are searched faster than a table is built.
+constexpr size_t kPlacesFrom = 16;
+
+class SiblingPlacesScope {
+public:
+    explicit SiblingPlacesScope(const ScriptNode& parent)
+        : m_outer(t_siblingPlaces)
+    {
+        if (parent.Nodes.size() < kPlacesFrom)
+            return;
+        m_places.parent = &parent;
+        m_places.places.reserve(parent.Nodes.size());
+        for (size_t i = 0; i < parent.Nodes.size(); ++i)
+            if (parent.Nodes[i])
+                m_places.places.try_emplace(parent.Nodes[i].Ptr(), int32_t(i));
+        t_siblingPlaces = &m_places;
+    }
+    ~SiblingPlacesScope() { t_siblingPlaces = m_outer; }
+    SiblingPlacesScope(const SiblingPlacesScope&) = delete;
+    SiblingPlacesScope& operator=(const SiblingPlacesScope&) = delete;
+
+private:
+    const SiblingPlaces* m_outer;
+    SiblingPlaces m_places;
+};
+
+} // namespace
+
 int32_t ScriptNode::SiblingIndex(const QEN::StrongPtr<ScriptNode>& target, const QEN::StrongPtr<ScriptNode>& reference)
 {
     QEN::StrongPtr<ScriptNode> parent = reference ? reference->Parent.lock() : nullptr;
     if (!parent) {
         QEN::LogWarning("Script connection outside of node.");
         return -1;
+    }
+    if (t_siblingPlaces && t_siblingPlaces->parent == parent.Ptr()) {
+        const auto found = target ? t_siblingPlaces->places.find(target.Ptr()) : t_siblingPlaces->places.end();
+        return found == t_siblingPlaces->places.end() ? -1 : found->second;
     }
     for (size_t i = 0; i < parent->Nodes.size(); ++i) {
         if (parent->Nodes[i] && parent->Nodes[i] == target)
@@ -144,6 +187,74 @@ QEN::StrongPtr<QEN::Abstract> ScriptNode::Func_FindID(
     const QEN::StrongPtr<QEN::Abstract>&, const QEN::StrongPtr<QEN::Abstract>& second, int32_t index)
 {
     return SiblingAt(AsScriptNode(second), index);
+}
+
+// The nesting check climbs from a holder to the top of its graph; a script adding many nodes to a deep holder would
+// climb the same levels each time. Each node remembers its levels with the stamp they were counted at; a parent link
+// that can change the depth of nodes already counted (a node some other node names as its parent takes a new parent,
+// or such a node goes) starts a new stamp, so what was remembered before it is counted again.
+struct ScriptNodeDepth {
+    static std::atomic<uint64_t> stamp;
+
+    static void Renew() { stamp.fetch_add(1, std::memory_order_relaxed); }
+
+    static void Link(ScriptNode& child, const QEN::WeakPtr<ScriptNode>& parent)
+    {
+        if (child.m_depth.linkedBelow)
+            Renew();
+        child.m_depth.stamp = 0;
+        child.Parent = parent;
+        if (ScriptNode* above = parent.PtrIfAlive())
+            above->m_depth.linkedBelow = true;
+    }
+
+    // The levels above the holder, exact up to the bound; past it, some count beyond the bound.
+    static int32_t LevelsAbove(const ScriptNode* holder, int32_t bound)
+    {
+        const uint64_t now = stamp.load(std::memory_order_relaxed);
+        int32_t climbed = 0;
+        int32_t levels = 0;
+        for (const ScriptNode* at = holder;;) {
+            if (at->m_depth.stamp == now) {
+                levels = climbed + at->m_depth.levels;
+                break;
+            }
+            const ScriptNode* above = at->Parent.PtrIfAlive();
+            if (!above) {
+                levels = climbed;
+                break;
+            }
+            // A parent ring, or a chain deeper than the bound: nothing to remember.
+            if (++climbed > bound)
+                return climbed;
+            at = above;
+        }
+        auto& memo = const_cast<ScriptNode*>(holder)->m_depth;
+        memo.stamp = now;
+        memo.levels = levels;
+        return levels;
+    }
+};
+
+std::atomic<uint64_t> ScriptNodeDepth::stamp { 1 };
+
+ScriptNode::DepthMemo& ScriptNode::DepthMemo::operator=(const DepthMemo&)
+{
+    // An overwritten node takes the other's parent and nodes.
+    stamp = 0;
+    ScriptNodeDepth::Renew();
+    return *this;
+}
+
+ScriptNode::DepthMemo::~DepthMemo()
+{
+    if (linkedBelow)
+        ScriptNodeDepth::Renew();
+}
+
+void ScriptNode::Set_Parent(const QEN::WeakPtr<ScriptNode>& parent)
+{
+    ScriptNodeDepth::Link(*this, parent);
 }
 
 void ScriptNode::Set_Script(const QEN::WeakPtr<Root::Script>& script)
@@ -199,7 +310,7 @@ void ScriptNode::AddNode(const QEN::StrongPtr<ScriptNode>& node)
 {
     Nodes.push_back(node);
     if (node)
-        node->Parent = GetThis();
+        ScriptNodeDepth::Link(*node, GetThis());
 }
 
 namespace {
@@ -207,7 +318,7 @@ namespace {
 void LinkToNode(QEN::StrongPtr<ScriptNode>& element, const QEN::WeakPtr<ScriptNode>& node)
 {
     if (element)
-        element->Parent = node;
+        ScriptNodeDepth::Link(*element, node);
 }
 
 template <class E> void LinkToNode(E& element, const QEN::WeakPtr<ScriptNode>& node)
@@ -283,11 +394,7 @@ bool RefusesLoop(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holde
     // The levels above the holder, counted only as far as the bound needs; the climb takes no handles, as nothing
     // can release the nodes while it runs.
     const int32_t room = ScriptNode::MaxNesting - height;
-    int32_t depth = 0;
-    for (const ScriptNode* above = holder->Parent.PtrIfAlive(); above && depth <= room;
-         above = above->Parent.PtrIfAlive())
-        ++depth;
-    if (depth > room) {
+    if (ScriptNodeDepth::LevelsAbove(holder, room) > room) {
         QEN::LogError("A script node cannot hold nodes nested more than " + std::to_string(ScriptNode::MaxNesting)
             + " levels deep.");
         return true;
@@ -306,7 +413,7 @@ void ScriptNode::Set_Nodes(const QEN::Array<QEN::StrongPtr<ScriptNode>>& nodes)
     }
     Nodes = nodes;
     for (const QEN::StrongPtr<ScriptNode>& node : Nodes)
-        node->Parent = GetThis();
+        ScriptNodeDepth::Link(*node, GetThis());
 }
 
 void ScriptNode::Set_Entries(const QEN::Array<ScriptNodeEntry>& entries)
@@ -415,11 +522,16 @@ void ScriptNode::Serialize(QEN::Serial* serial)
     serial->SetThis(this);
     if (!serial->IsWriting()) {
         QEN::StrongPtr<ScriptNode> parent = serial->GetParent<ScriptNode>();
-        Parent = parent;
+        ScriptNodeDepth::Link(*this, parent);
     }
-    serial->SerializeChildren("Nodes", &Nodes, Root::NodeOf(ScriptNode::sType), &NewScriptNode);
-    if (!serial->IsWriting())
+    if (serial->IsWriting()) {
+        // The nodes cannot change while they are written.
+        SiblingPlacesScope places(*this);
+        serial->SerializeChildren("Nodes", &Nodes, Root::NodeOf(ScriptNode::sType), &NewScriptNode);
+    } else {
+        serial->SerializeChildren("Nodes", &Nodes, Root::NodeOf(ScriptNode::sType), &NewScriptNode);
         ResolvePendingConnections();
+    }
     static const Vector2 origin;
     serial->SerializeMember("Position", &Position, &origin);
     serial->SerializeConnection("Entries", &Entries);
@@ -491,7 +603,7 @@ QEN::StrongPtr<ScriptNode> ScriptNode::CopyAlone() const
     QEN::StrongPtr<ScriptNode> copy = QEN::NewPtr<ScriptNode>(*this);
     CloneObject(copy.Ptr(), *this);
     copy->Nodes.clear();
-    copy->Parent = nullptr;
+    ScriptNodeDepth::Link(*copy, nullptr);
     copy->CloneDestination = nullptr;
     return copy;
 }
@@ -531,7 +643,7 @@ QEN::StrongPtr<QEN::Abstract> ScriptNode::AbstractClone() const
         if (added) {
             found->second = childSource.CopyAlone();
             const_cast<ScriptNode&>(childSource).CloneDestination = found->second;
-            found->second->Parent = level.copy;
+            ScriptNodeDepth::Link(*found->second, level.copy);
         }
         level.copy->Nodes.push_back(found->second);
         if (added) {

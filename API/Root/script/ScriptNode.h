@@ -42,6 +42,8 @@ public:
     static QEN::StrongPtr<QEN::Abstract> Func_FindID(
         const QEN::StrongPtr<QEN::Abstract>& first, const QEN::StrongPtr<QEN::Abstract>& second, int32_t index);
 
+    // Every change of a node's parent goes through here, so that the remembered nesting depths stay true.
+    void Set_Parent(const QEN::WeakPtr<ScriptNode>& parent);
     void Set_Script(const QEN::WeakPtr<Root::Script>& script);
     QEN::WeakPtr<Root::Script> Get_Script() const { return Script; }
     bool Get_Expanded();
@@ -101,6 +103,21 @@ protected:
     ScriptNode(const ScriptNode& other) = default;
 
 private:
+    friend struct ScriptNodeDepth;
+    // The levels above this node, remembered for the nesting check while no parent link that could change them was
+    // made since; a copy remembers nothing, and a node overwritten forgets what it remembered.
+    struct DepthMemo {
+        DepthMemo() = default;
+        DepthMemo(const DepthMemo&) { }
+        DepthMemo& operator=(const DepthMemo&);
+        ~DepthMemo();
+        uint64_t stamp = 0;
+        int32_t levels = 0;
+        // Some node was given this one as its parent: this node's links change other nodes' depths.
+        bool linkedBelow = false;
+    };
+    DepthMemo m_depth;
+
     bool HoldsContainer();
     void ResolvePendingConnections();
     void ClearCloneDestinations();

@@ -203,6 +203,42 @@ TEST_F(ScriptGraph, PlacingALoopOrNodesNestedTooDeeplyIsRefused)
     }
 }
 
+// The check remembers a holder's depth between adds; a parent link changed above the holder, or a node above it
+// that goes, is seen by the next add. Each row changes the chain, then places one node or a pair at its bottom.
+TEST_F(ScriptGraph, TheNestingCheckSeesChangesAboveTheHolder)
+{
+    std::vector<StrongPtr<ScriptNode>> chain { ScriptNode::Func__New() };
+    for (int i = 1; i < ScriptNode::MaxNesting; ++i)
+        chain.push_back(Child(chain.back()));
+    const StrongPtr<ScriptNode> at = chain.back();
+    const StrongPtr<ScriptNode> top = ScriptNode::Func__New();
+    const struct Row {
+        const char* name;
+        std::function<void()> change;
+        int height;
+        bool fits;
+    } rows[] = {
+        { "as built", [] {}, 1, true },
+        { "as built, a pair", [] {}, 2, false },
+        { "cut halfway", [&] { chain[500]->Set_Parent(nullptr); }, 2, true },
+        { "joined again", [&] { chain[500]->Set_Parent(chain[499]); }, 2, false },
+        { "a node above the top", [&] { chain[0]->Set_Parent(top); }, 1, false },
+        { "that node taken away", [&] { chain[0]->Set_Parent(nullptr); }, 1, true },
+        { "the top released", [&] { chain.erase(chain.begin()); }, 2, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        StrongPtr<ScriptNode> placed = ScriptNode::Func__New();
+        if (row.height == 2)
+            Child(placed);
+        m_log.Clear();
+        at->Func__Add_Nodes(placed);
+        EXPECT_EQ(at->Nodes.size() == 1, row.fits) << m_log.Text();
+        at->Nodes.clear();
+    }
+}
+
 TEST_F(ScriptGraph, ClonesRetargetConnectionsInsideTheSubtree)
 {
     StrongPtr<ScriptNode> outside = ScriptNode::Func__New();
@@ -248,6 +284,29 @@ TEST_F(ScriptGraph, StoredFormResolvesConnectionsToLaterSiblings)
         EXPECT_EQ(copy->Nodes[0]->Entries[0].Parent.lock(), copy->Nodes[0]);
         EXPECT_EQ(copy->Nodes[0]->Entries[0].Arguments, (QEN::Array<String> { "1", "a + b" }));
         EXPECT_EQ(copy->Nodes[0]->Connections[0].Parent.lock(), copy->Nodes[0]);
+    }
+}
+
+// A holder of many nodes, one of them held twice: each connection is stored as its target's first place among the
+// holder's nodes, and the getter of a node's place agrees while nothing is being stored.
+TEST_F(ScriptGraph, ConnectionsAmongManySiblingsStoreTheirTargetsFirstPlaces)
+{
+    constexpr int kNodes = 40;
+    StrongPtr<ScriptNode> root = ScriptNode::Func__New();
+    std::vector<StrongPtr<ScriptNode>> nodes;
+    for (int i = 0; i < kNodes; ++i)
+        nodes.push_back(Child(root, "Root.Comment"));
+    root->AddNode(nodes[5]);
+    const auto targetOf = [](int i) { return (i * 7 + 3) % kNodes; };
+    for (int i = 0; i < kNodes; ++i)
+        Connect(nodes[i], nodes[targetOf(i)]);
+    EXPECT_EQ(ScriptNode::SiblingIndex(nodes[5], nodes[0]), 5);
+    StrongPtr<ScriptNode> copy = ReadXML<ScriptNode>(WriteXML(root));
+    ASSERT_EQ(copy->Nodes.size(), size_t(kNodes + 1));
+    for (int i = 0; i < kNodes; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(copy->Nodes[i]->Connections.empty());
+        EXPECT_EQ(copy->Nodes[i]->Connections[0].Node.lock(), copy->Nodes[targetOf(i)]);
     }
 }
 
