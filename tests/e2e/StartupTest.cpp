@@ -6,8 +6,10 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,48 @@ std::string PlainPackage(const std::vector<std::pair<std::string, std::string>>&
     std::string package;
     AppendInt32(package, 4);
     return package + compressed;
+}
+
+// The package with one plain entry's bytes replaced: a file the package tool would refuse to pack (a description
+// that is not well-formed) reaches the player this way. The package must hold plain entries only.
+std::string WithPlainEntry(const std::string& package, const std::string& path, const std::string& data)
+{
+    uint32_t tableOffset = 0;
+    std::memcpy(&tableOffset, package.data(), 4);
+    std::string table(16 << 20, '\0');
+    uLongf tableSize = table.size();
+    if (tableOffset != 4
+        || uncompress(reinterpret_cast<Bytef*>(table.data()), &tableSize,
+               reinterpret_cast<const Bytef*>(package.data() + tableOffset), package.size() - tableOffset)
+            != Z_OK)
+        throw std::runtime_error("not a package of plain entries");
+    size_t at = 0;
+    auto int32 = [&]() {
+        int32_t value = 0;
+        if (at + 4 > tableSize)
+            throw std::runtime_error("package table ends early");
+        std::memcpy(&value, table.data() + at, 4);
+        at += 4;
+        return value;
+    };
+    auto text = [&]() {
+        const int32_t size = int32();
+        if (size < 0 || at + size_t(size) > tableSize)
+            throw std::runtime_error("package table ends early");
+        std::string bytes = table.substr(at, size_t(size));
+        at += size_t(size);
+        return bytes;
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    const int32_t count = int32();
+    for (int32_t i = 0; i < count; ++i) {
+        std::string name = text();
+        if (int32() != 0 || int32() != 0)
+            throw std::runtime_error("a split entry: " + name);
+        std::string bytes = text();
+        entries.emplace_back(name, name == path ? data : bytes);
+    }
+    return PlainPackage(entries);
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -223,7 +267,9 @@ TEST(Startup, BrokenDescriptionIsAFatalStopNamingThePlugin)
 {
     QenRunOptions options;
     options.files["project.xml"] = kProject;
-    options.files["API/Game.xml"] = "<Game><Class></Game>";
+    options.files["API/Game.xml"] = "<Game/>";
+    options.editPackage
+        = [](std::string& package) { package = WithPlainEntry(package, "API/Game.xml", "<Game><Class></Game>"); };
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Engine [Fatal] Game.xml - XML_ERROR_MISMATCHED_ELEMENT"), std::string::npos)
@@ -237,7 +283,9 @@ TEST(Startup, SkipsTheDescriptionOfAProjectPlugin)
     options.files["API/plugins.xml"]
         = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Mine\" ProjectName=\"Project\"/></Root>";
     // Read, this description would stop the start-up.
-    options.files["API/Mine.xml"] = "<Mine><Class></Mine>";
+    options.files["API/Mine.xml"] = "<Mine/>";
+    options.editPackage
+        = [](std::string& package) { package = WithPlainEntry(package, "API/Mine.xml", "<Mine><Class></Mine>"); };
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err.find("Mine.xml"), std::string::npos) << result.err;
