@@ -19,6 +19,8 @@ constexpr float cSpeculativeContactDistance = 0.02f;
 // anywhere from there to Jolt's penetration slop (0.02 m): Bullet's slop is set where Jolt's resting contacts lie on
 // average.
 constexpr float cRestingDepth = 0.005f;
+// Turns of a convex pair's test that look for the other points of its manifold.
+constexpr int cManifoldTurns = 3;
 // A body may sleep once its points have kept within a sphere of this speed, in m/s, times this time, in s, for that
 // time (done by hand: Bullet tests the speeds of the centre of mass only).
 constexpr float cPointVelocitySleepThreshold = 0.03f;
@@ -94,6 +96,17 @@ struct ContactKey {
     }
 };
 
+// Jolt's boxes are rounded by their convex radius, and each step finds a pair's whole manifold: two rounded boxes meet
+// through the general convex test with its margins, turned a little to find every point; a pair with a sharp box
+// through Bullet's box test, which ignores margins and is exact for sharp corners.
+struct BoxPairAlgorithm final : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+        const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1) override;
+
+    btCollisionAlgorithmCreateFunc* sharp = nullptr;
+    btCollisionAlgorithmCreateFunc* rounded = nullptr;
+};
+
 struct World {
     explicit World(PhysicsSystem& system);
     ~World();
@@ -123,6 +136,8 @@ struct World {
     // The update's job system; null outside an update, or when it was given none.
     JobSystem* jobs = nullptr;
     btDefaultCollisionConfiguration configuration;
+    // Before the dispatcher, which keeps a pointer to it.
+    BoxPairAlgorithm boxPairs;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
