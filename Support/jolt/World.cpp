@@ -29,8 +29,8 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
     return a->IsDynamic() || b->IsDynamic();
 }
 
-btCollisionAlgorithm* BoxPairAlgorithm::CreateCollisionAlgorithm(
-    btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1)
+btCollisionAlgorithm* BoxPairAlgorithm::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+    const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1)
 {
     const bool round = box0->getCollisionShape()->getMargin() > 0 && box1->getCollisionShape()->getMargin() > 0;
     return (round ? rounded : sharp)->CreateCollisionAlgorithm(info, box0, box1);
