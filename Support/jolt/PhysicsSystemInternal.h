@@ -14,6 +14,7 @@ namespace Support::Jolt::detail {
 // Jolt's documented defaults: contacts are pushed apart by this fraction of their depth a step, and are made this far
 // before bodies touch.
 constexpr float cBaumgarte = 0.2f;
+constexpr int cPositionSteps = 2;
 constexpr float cSpeculativeContactDistance = 0.02f;
 // Bullet's solver pushes every resting contact out to its slop, where Jolt's bodies stop where they touch and settle
 // anywhere from there to Jolt's penetration slop (0.02 m): Bullet's slop is set where Jolt's resting contacts lie on

@@ -49,9 +49,11 @@ World::World(PhysicsSystem& owner)
     btContactSolverInfo& solverInfo = world.getSolverInfo();
     solverInfo.m_linearSlop = cRestingDepth;
     solverInfo.m_erp = cBaumgarte;
-    solverInfo.m_erp2 = cBaumgarte;
-    // Jolt's position steps move bodies apart without leaving the push in their velocities, whatever the depth, and
-    // its velocity steps start from the whole of the last step's impulses and hold two friction axes per point.
+    // Jolt's position steps move bodies apart without leaving the push in their velocities, whatever the depth, each
+    // by the Baumgarte fraction of what is left; its velocity steps start from the whole of the last step's impulses
+    // and hold two friction axes per point.
+    solverInfo.m_splitImpulsePenetrationThreshold = 0;
+    solverInfo.m_erp2 = 1 - std::pow(1 - cBaumgarte, float(cPositionSteps));
     solverInfo.m_warmstartingFactor = 1;
     solverInfo.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     configuration.setConvexConvexMultipointIterations(cManifoldTurns, cManifoldTurns);
