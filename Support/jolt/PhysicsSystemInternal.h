@@ -14,14 +14,13 @@ namespace Support::Jolt::detail {
 // Jolt's documented defaults: contacts are pushed apart by this fraction of their depth a step, and are made this far
 // before bodies touch.
 constexpr float cBaumgarte = 0.2f;
+// Position steps an update takes after its velocity steps.
 constexpr int cPositionSteps = 2;
 constexpr float cSpeculativeContactDistance = 0.02f;
 // Bullet's solver pushes every resting contact out to its slop, where Jolt's bodies stop where they touch and settle
 // anywhere from there to Jolt's penetration slop (0.02 m): Bullet's slop is set where Jolt's resting contacts lie on
 // average.
 constexpr float cRestingDepth = 0.005f;
-// Turns of a convex pair's test that look for the other points of its manifold.
-constexpr int cManifoldTurns = 3;
 // A body may sleep once its points have kept within a sphere of this speed, in m/s, times this time, in s, for that
 // time (done by hand: Bullet tests the speeds of the centre of mass only).
 constexpr float cPointVelocitySleepThreshold = 0.03f;
@@ -97,17 +96,6 @@ struct ContactKey {
     }
 };
 
-// Jolt's boxes are rounded by their convex radius, and each step finds a pair's whole manifold: two rounded boxes meet
-// through the general convex test with its margins, turned a little to find every point; a pair with a sharp box
-// through Bullet's box test, which ignores margins and is exact for sharp corners.
-struct BoxPairAlgorithm final : btCollisionAlgorithmCreateFunc {
-    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
-        const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1) override;
-
-    btCollisionAlgorithmCreateFunc* sharp = nullptr;
-    btCollisionAlgorithmCreateFunc* rounded = nullptr;
-};
-
 struct World {
     explicit World(PhysicsSystem& system);
     ~World();
@@ -137,8 +125,6 @@ struct World {
     // The update's job system; null outside an update, or when it was given none.
     JobSystem* jobs = nullptr;
     btDefaultCollisionConfiguration configuration;
-    // Before the dispatcher, which keeps a pointer to it.
-    BoxPairAlgorithm boxPairs;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -29,13 +29,6 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
     return a->IsDynamic() || b->IsDynamic();
 }
 
-btCollisionAlgorithm* BoxPairAlgorithm::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
-    const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1)
-{
-    const bool round = box0->getCollisionShape()->getMargin() > 0 && box1->getCollisionShape()->getMargin() > 0;
-    return (round ? rounded : sharp)->CreateCollisionAlgorithm(info, box0, box1);
-}
-
 World::World(PhysicsSystem& owner)
     : system(owner)
     , dispatcher(&configuration)
@@ -56,11 +49,6 @@ World::World(PhysicsSystem& owner)
     solverInfo.m_erp2 = 1 - std::pow(1 - cBaumgarte, float(cPositionSteps));
     solverInfo.m_warmstartingFactor = 1;
     solverInfo.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
-    configuration.setConvexConvexMultipointIterations(cManifoldTurns, cManifoldTurns);
-    boxPairs.sharp = configuration.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
-    boxPairs.rounded
-        = configuration.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE);
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &boxPairs);
     // Contacts are made within the process-wide distance, not one relative to each shape's size.
     dispatcher.setDispatcherFlags(
         dispatcher.getDispatcherFlags() & ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
