@@ -6,6 +6,8 @@
 #include "Support/jolt/JobSystem.h"
 #include "Support/jolt/PhysicsSystem.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <functional>
 #include <vector>
 
@@ -57,6 +59,25 @@ struct BodyTag {
     bool ComesBefore(const BodyTag& other) const
     {
         return motionType != other.motionType ? motionType > other.motionType : id < other.id;
+    }
+};
+
+// Jolt's islands: bodies join one through the contacts between them, not through overlapping bounds.
+class ContactIslands final : public btSimulationIslandManager {
+public:
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+};
+
+// Bullet's world with the islands above.
+class IslandWorld final : public btDiscreteDynamicsWorld {
+public:
+    IslandWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+        btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration)
+    {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islandManager = new (btAlignedAlloc(sizeof(ContactIslands), 16)) ContactIslands;
     }
 };
 
@@ -130,7 +151,7 @@ struct World {
     btSequentialImpulseConstraintSolver solver;
     // Before the world, so that it outlives the world's pair cache that points at it.
     PairFilter filter;
-    btDiscreteDynamicsWorld world;
+    IslandWorld world;
 
     // Body table: a slot per index, with the sequence number its next body gets.
     std::vector<Body*> bodies;
