@@ -6,6 +6,7 @@
 #include "Support/jolt/JobSystem.h"
 #include "Support/jolt/PhysicsSystem.h"
 
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <functional>
@@ -60,6 +61,36 @@ struct BodyTag {
     {
         return motionType != other.motionType ? motionType > other.motionType : id < other.id;
     }
+};
+
+// Two boxes meet through Bullet's box test, which finds their whole manifold once they touch; apart, they meet as
+// Jolt's boxes, rounded by their convex radius, at their nearest points within the distance at which contacts are
+// made, so that a box is slowed before it strikes another.
+class SpeculativeBoxPair final : public btActivatingCollisionAlgorithm {
+public:
+    SpeculativeBoxPair(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* box0,
+        const btCollisionObjectWrapper* box1);
+    ~SpeculativeBoxPair() override;
+    void processCollision(const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1,
+        const btDispatcherInfo& dispatchInfo, btManifoldResult* result) override;
+    btScalar calculateTimeOfImpact(
+        btCollisionObject*, btCollisionObject*, const btDispatcherInfo&, btManifoldResult*) override
+    {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (m_Manifold != nullptr)
+            manifolds.push_back(m_Manifold);
+    }
+
+    struct CreateFunc final : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+            const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1) override;
+    };
+
+private:
+    btPersistentManifold* m_Manifold = nullptr;
 };
 
 // Jolt's islands: bodies join one through the contacts between them, not through overlapping bounds.
@@ -146,6 +177,8 @@ struct World {
     // The update's job system; null outside an update, or when it was given none.
     JobSystem* jobs = nullptr;
     btDefaultCollisionConfiguration configuration;
+    // Before the dispatcher, which keeps a pointer to it.
+    SpeculativeBoxPair::CreateFunc boxPairs;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
