@@ -6,6 +6,9 @@
 #include "Support/jolt/JobSystem.h"
 #include "Support/jolt/PhysicsSystem.h"
 
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <functional>
 #include <vector>
 
@@ -14,6 +17,8 @@ namespace Support::Jolt::detail {
 // Jolt's documented defaults: contacts are pushed apart by this fraction of their depth a step, and are made this far
 // before bodies touch.
 constexpr float cBaumgarte = 0.2f;
+// Position steps an update takes after its velocity steps.
+constexpr int cPositionSteps = 2;
 constexpr float cSpeculativeContactDistance = 0.02f;
 // Bullet's solver pushes every resting contact out to its slop, where Jolt's bodies stop where they touch and settle
 // anywhere from there to Jolt's penetration slop (0.02 m): Bullet's slop is set where Jolt's resting contacts lie on
@@ -55,6 +60,55 @@ struct BodyTag {
     bool ComesBefore(const BodyTag& other) const
     {
         return motionType != other.motionType ? motionType > other.motionType : id < other.id;
+    }
+};
+
+// Two boxes meet through Bullet's box test, which finds their whole manifold once they touch; apart, they meet as
+// Jolt's boxes, rounded by their convex radius, at their nearest points within the distance at which contacts are
+// made, so that a box is slowed before it strikes another.
+class SpeculativeBoxPair final : public btActivatingCollisionAlgorithm {
+public:
+    SpeculativeBoxPair(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* box0,
+        const btCollisionObjectWrapper* box1);
+    ~SpeculativeBoxPair() override;
+    void processCollision(const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1,
+        const btDispatcherInfo& dispatchInfo, btManifoldResult* result) override;
+    btScalar calculateTimeOfImpact(
+        btCollisionObject*, btCollisionObject*, const btDispatcherInfo&, btManifoldResult*) override
+    {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (m_Manifold != nullptr)
+            manifolds.push_back(m_Manifold);
+    }
+
+    struct CreateFunc final : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+            const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1) override;
+    };
+
+private:
+    btPersistentManifold* m_Manifold = nullptr;
+};
+
+// Jolt's islands: bodies join one through the contacts between them, not through overlapping bounds.
+class ContactIslands final : public btSimulationIslandManager {
+public:
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+};
+
+// Bullet's world with the islands above.
+class IslandWorld final : public btDiscreteDynamicsWorld {
+public:
+    IslandWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+        btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration)
+    {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islandManager = new (btAlignedAlloc(sizeof(ContactIslands), 16)) ContactIslands;
     }
 };
 
@@ -123,12 +177,14 @@ struct World {
     // The update's job system; null outside an update, or when it was given none.
     JobSystem* jobs = nullptr;
     btDefaultCollisionConfiguration configuration;
+    // Before the dispatcher, which keeps a pointer to it.
+    SpeculativeBoxPair::CreateFunc boxPairs;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     // Before the world, so that it outlives the world's pair cache that points at it.
     PairFilter filter;
-    btDiscreteDynamicsWorld world;
+    IslandWorld world;
 
     // Body table: a slot per index, with the sequence number its next body gets.
     std::vector<Body*> bodies;

@@ -1,6 +1,10 @@
 // The Bullet world of a physics system: the pair filter, the velocity step Bullet lacks, and contact reports.
 #include "Support/jolt/PhysicsSystemInternal.h"
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +33,95 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
     return a->IsDynamic() || b->IsDynamic();
 }
 
+namespace {
+
+// Passes points on, counting them.
+struct CountingResult final : btDiscreteCollisionDetectorInterface::Result {
+    explicit CountingResult(btManifoldResult& out)
+        : out(out)
+    {
+    }
+    void setShapeIdentifiersA(int part, int index) override { out.setShapeIdentifiersA(part, index); }
+    void setShapeIdentifiersB(int part, int index) override { out.setShapeIdentifiersB(part, index); }
+    void addContactPoint(const btVector3& normal, const btVector3& point, btScalar depth) override
+    {
+        ++added;
+        out.addContactPoint(normal, point, depth);
+    }
+
+    btManifoldResult& out;
+    int added = 0;
+};
+
+} // namespace
+
+SpeculativeBoxPair::SpeculativeBoxPair(const btCollisionAlgorithmConstructionInfo& info,
+    const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1)
+    : btActivatingCollisionAlgorithm(info, box0, box1)
+{
+    if (m_dispatcher->needsCollision(box0->getCollisionObject(), box1->getCollisionObject()))
+        m_Manifold = m_dispatcher->getNewManifold(box0->getCollisionObject(), box1->getCollisionObject());
+}
+
+SpeculativeBoxPair::~SpeculativeBoxPair()
+{
+    if (m_Manifold != nullptr)
+        m_dispatcher->releaseManifold(m_Manifold);
+}
+
+void SpeculativeBoxPair::processCollision(const btCollisionObjectWrapper* box0, const btCollisionObjectWrapper* box1,
+    const btDispatcherInfo& dispatchInfo, btManifoldResult* result)
+{
+    if (m_Manifold == nullptr)
+        return;
+    const auto* shape0 = static_cast<const btBoxShape*>(box0->getCollisionShape());
+    const auto* shape1 = static_cast<const btBoxShape*>(box1->getCollisionShape());
+    result->setPersistentManifold(m_Manifold);
+    btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+    input.m_transformA = box0->getWorldTransform();
+    input.m_transformB = box1->getWorldTransform();
+    CountingResult counted(*result);
+    btBoxBoxDetector boxes(shape0, shape1);
+    boxes.getClosestPoints(input, counted, dispatchInfo.m_debugDraw);
+    if (counted.added == 0) {
+        // Apart: the rounded boxes cannot overlap, so no penetration test is needed.
+        input.m_maximumDistanceSquared = cSpeculativeContactDistance * cSpeculativeContactDistance;
+        btVoronoiSimplexSolver simplex;
+        btGjkPairDetector nearest(shape0, shape1, &simplex, nullptr);
+        nearest.getClosestPoints(input, *result, dispatchInfo.m_debugDraw);
+    }
+    result->refreshContactPoints();
+}
+
+btCollisionAlgorithm* SpeculativeBoxPair::CreateFunc::CreateCollisionAlgorithm(
+    btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* box0,
+    const btCollisionObjectWrapper* box1)
+{
+    void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SpeculativeBoxPair));
+    return new (memory) SpeculativeBoxPair(info, box0, box1);
+}
+
+void ContactIslands::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher)
+{
+    int index = 0;
+    auto& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* object = objects[i];
+        if (!object->isStaticOrKinematicObject())
+            object->setIslandTag(index++);
+        object->setCompanionId(-1);
+        object->setHitFraction(1);
+    }
+    initUnionFind(index);
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (manifold->getNumContacts() > 0 && a->mergesSimulationIslands() && b->mergesSimulationIslands())
+            getUnionFind().unite(a->getIslandTag(), b->getIslandTag());
+    }
+}
+
 World::World(PhysicsSystem& owner)
     : system(owner)
     , dispatcher(&configuration)
@@ -42,7 +135,14 @@ World::World(PhysicsSystem& owner)
     btContactSolverInfo& solverInfo = world.getSolverInfo();
     solverInfo.m_linearSlop = cRestingDepth;
     solverInfo.m_erp = cBaumgarte;
-    solverInfo.m_erp2 = cBaumgarte;
+    // Jolt's position steps move bodies apart without leaving the push in their velocities, whatever the depth, each
+    // by the Baumgarte fraction of what is left; its velocity steps start from the whole of the last step's impulses
+    // and hold two friction axes per point.
+    solverInfo.m_splitImpulsePenetrationThreshold = 0;
+    solverInfo.m_erp2 = 1 - std::pow(1 - cBaumgarte, float(cPositionSteps));
+    solverInfo.m_warmstartingFactor = 1;
+    solverInfo.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &boxPairs);
     // Contacts are made within the process-wide distance, not one relative to each shape's size.
     dispatcher.setDispatcherFlags(
         dispatcher.getDispatcherFlags() & ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);

@@ -8,13 +8,13 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
 using namespace JoltTest;
 
-constexpr int kBoxes = 100;
 constexpr float kHalf = 0.5f;
 constexpr int kSteps = 60 * 10;
 
@@ -69,6 +69,16 @@ float Depth(const Oriented& a, const Oriented& b)
     return 2 * cDefaultConvexRadius - Distance(innerA, innerB);
 }
 
+// Where the boxes start: a square of places a fixed distance apart, each box turned its own way and dropped from a
+// height in a range, all drawn from one seed.
+struct Layout {
+    unsigned seed = 1;
+    int boxes = 100;
+    int perRow = 10;
+    float spacing = 1.8f; // m
+    float lowest = 1, highest = 4; // m, of the centre
+};
+
 struct Heap {
     float lastAsleep = 0; // seconds
     float meanDepth = 0, deepest = 0; // metres, over the resting contacts
@@ -76,25 +86,27 @@ struct Heap {
     bool allAsleep = false;
 };
 
-Heap DropHeap()
+Heap DropHeap(const Layout& layout)
 {
     World world(256);
     const Body& floor = world.Add(BodyCreationSettings(new BoxShapeSettings(Vec3(20, 0.5f, 20)), Vec3(0, -0.5f, 0),
         Quat::sIdentity(), EMotionType::Static, Layers::NON_MOVING));
-    std::mt19937 random(1);
+    std::mt19937 random(layout.seed);
     auto uniform
         = [&random](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
     std::vector<const Body*> boxes;
-    for (int i = 0; i < kBoxes; ++i) {
-        // A square of ten by ten places 1.8 m apart, so that no two boxes overlap however they are turned, each box
-        // turned its own way and dropped from 1 to 4 m: they land on the floor and on each other's edges.
+    const float middle = 0.5f * float(layout.perRow - 1);
+    for (int i = 0; i < layout.boxes; ++i) {
+        // 1.8 m apart no two boxes overlap however they are turned; they land on the floor and on each other's edges.
         const Quat turn = Quat::sRotation(
             Vec3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)).Normalized(), uniform(0, 3.14159265f));
-        const Vec3 position(float(i % 10 - 4.5f) * 1.8f, uniform(1, 4), float(i / 10 - 4.5f) * 1.8f);
+        const Vec3 position((float(i % layout.perRow) - middle) * layout.spacing,
+            uniform(layout.lowest, layout.highest), (float(i / layout.perRow) - middle) * layout.spacing);
         boxes.push_back(&world.Add(BodyCreationSettings(
             new BoxShapeSettings(Vec3(kHalf, kHalf, kHalf)), position, turn, EMotionType::Dynamic, Layers::MOVING)));
     }
     Heap heap;
+    // Simulated time only: the steps taken until no box is awake.
     for (int step = 1; step <= kSteps; ++step) {
         world.Steps(1);
         const bool asleep = std::none_of(boxes.begin(), boxes.end(), [](const Body* box) { return box->IsActive(); });
@@ -128,23 +140,34 @@ Heap DropHeap()
 }
 
 // The library's own figures for such a heap: the last box asleep at 3.4 s, resting contacts 5.2 mm deep on average
-// and 20 mm at most. The layer's resting contacts keep within a factor of three of the mean and within the library's
-// slop; its boxes come to rest sooner (about 2.3 s here: Bullet's contacts stop a tumbling box sooner), never later
-// than 0.4 s past the library's figure.
-TEST(Heap, AHundredDroppedBoxesSleepAndRestAsTheLibrarysOwnDo)
+// and 20 mm at most. When the last of a hundred boxes comes to rest turns on how long one box slides on an edge
+// before it tips, and a change in the last bit of a setting moves it by tenths of a second: the sleep time is taken
+// over the mean of eight layouts, the depths in each. Known gap: the layer's last box sleeps at 2.88 s on that mean,
+// where the library's goal would be 3.0 s to 3.8 s; it is held to no earlier than 2.5 s, and every box must sleep.
+TEST(Heap, AHundredDroppedBoxesAllSleepAndRestAsDeepAsTheLibrarysOwnDo)
 {
-    const Heap heap = DropHeap();
-    RecordProperty("LastAsleepMilliseconds", int(heap.lastAsleep * 1000));
-    RecordProperty("MeanDepthMicrometres", int(heap.meanDepth * 1e6f));
-    RecordProperty("DeepestMicrometres", int(heap.deepest * 1e6f));
-    RecordProperty("Contacts", heap.contacts);
-    ASSERT_TRUE(heap.allAsleep);
-    EXPECT_GT(heap.lastAsleep, 1.5f);
-    EXPECT_LE(heap.lastAsleep, 3.4f + 0.4f);
-    EXPECT_GE(heap.contacts, kBoxes);
-    EXPECT_GE(heap.meanDepth, 0.0052f / 3);
-    EXPECT_LE(heap.meanDepth, 0.0052f * 3);
-    EXPECT_LE(heap.deepest, 0.02f);
+    constexpr int kLayouts = 8;
+    double sleepSum = 0;
+    for (unsigned seed = 1; seed <= kLayouts; ++seed) {
+        SCOPED_TRACE(seed);
+        Layout layout;
+        layout.seed = seed;
+        const Heap heap = DropHeap(layout);
+        const std::string suffix = std::to_string(seed);
+        RecordProperty("LastAsleepMilliseconds" + suffix, int(heap.lastAsleep * 1000));
+        RecordProperty("MeanDepthMicrometres" + suffix, int(heap.meanDepth * 1e6f));
+        RecordProperty("DeepestMicrometres" + suffix, int(heap.deepest * 1e6f));
+        ASSERT_TRUE(heap.allAsleep);
+        sleepSum += heap.lastAsleep;
+        EXPECT_GE(heap.contacts, layout.boxes);
+        EXPECT_GE(heap.meanDepth, 0.0052f / 3);
+        EXPECT_LE(heap.meanDepth, 0.0052f * 3);
+        EXPECT_LE(heap.deepest, 0.02f);
+    }
+    const double meanSleep = sleepSum / kLayouts;
+    RecordProperty("MeanLastAsleepMilliseconds", int(meanSleep * 1000));
+    EXPECT_GE(meanSleep, 2.5);
+    EXPECT_LE(meanSleep, 3.4 + 0.4);
 }
 
 } // namespace

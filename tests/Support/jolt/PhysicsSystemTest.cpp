@@ -464,3 +464,49 @@ TEST(PhysicsSystem, RandomChangesBetweenStepsKeepTheContactReportConsistent)
 }
 
 } // namespace
+
+namespace {
+
+// A box that would sink 40 mm into what lies 10 mm below it in one step is stopped where it touches, by the contact
+// made within the contact distance before they meet: on a floor, and on a box that moves too.
+TEST(PhysicsSystem, ABoxApproachingWithinTheContactDistanceIsStoppedWhereItTouches)
+{
+    for (EMotionType below : { EMotionType::Static, EMotionType::Dynamic }) {
+        SCOPED_TRACE(int(below));
+        World world;
+        world.system.SetGravity(Vec3::sZero());
+        BodyCreationSettings base = Settings(new BoxShapeSettings(Vec3(2, 0.5f, 2)), Vec3(0, -0.5f, 0), below);
+        Body& floor = world.Add(base);
+        BodyCreationSettings falling = Settings(new BoxShapeSettings(Vec3(0.5f, 0.5f, 0.5f)), Vec3(0, 0.51f, 0));
+        falling.mLinearVelocity = Vec3(0, -3, 0);
+        Body& box = world.Add(falling);
+        world.Steps(1);
+        const float gap = (box.GetPosition().GetY() - 0.5f) - (floor.GetPosition().GetY() + 0.5f);
+        EXPECT_TRUE(RestsAt(gap, 0)) << gap;
+    }
+}
+
+// A sleeping box is woken by what touches it, not by a body that merely passes within its bounds: a box turned a
+// quarter turn about the vertical glides past its corner 0.2 m away, well inside its bounding box.
+TEST(PhysicsSystem, ABodyPassingNearASleepingOneWithoutTouchingLeavesItAsleep)
+{
+    for (float lane : { 1.0f, 0.72f }) {
+        SCOPED_TRACE(lane);
+        World world;
+        world.AddGround();
+        Body& sleeper = world.AddBox(Vec3(0.5f, 0.5f, 0.5f), Vec3(0, 0.5f, 0));
+        world.Steps(120);
+        ASSERT_FALSE(sleeper.IsActive());
+        BodyCreationSettings passing = Settings(new BoxShapeSettings(Vec3(0.5f, 0.5f, 0.5f)), Vec3(lane, 0.6f, lane));
+        passing.mRotation = Quat::sRotation(Vec3::sAxisY(), 0.25f * 3.14159265f);
+        passing.mGravityFactor = 0;
+        passing.mLinearVelocity = Vec3(0.2f, 0, -0.2f);
+        passing.mAllowSleeping = false;
+        world.Add(passing);
+        world.Steps(60);
+        // At 0.72 the passing box's edge cuts the sleeper's corner.
+        EXPECT_EQ(sleeper.IsActive(), lane < 1);
+    }
+}
+
+} // namespace
