@@ -388,7 +388,9 @@ String LuaArgumentPlace(lua_State* state, int index);
 // ---- Variables and arrays ----
 int LuaAccessVariable(
     lua_State* state, const StrongPtr<Root::APINode>& node, Abstract* instance, uint32_t kind, const String& global);
-Root::Variant* LuaFindVariable(lua_State* state, const String& scope, const String& name, bool searchContext);
+// A name in no scope logs "Variable does not exist" when reportMissing is set, and gives null.
+Root::Variant* LuaFindVariable(
+    lua_State* state, const String& scope, const String& name, bool searchContext, bool reportMissing);
 // The engine scope a run's global names are found in: its plug-in project's application node's, else "App".
 String LuaGlobalScope(const ScriptContext* context);
 // The accessor over one variant: the value (getter, setter) and, for arrays, the element operations.
