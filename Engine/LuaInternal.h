@@ -385,6 +385,10 @@ String LuaArgumentPlace(lua_State* state, int index);
 // becomes the script's Lua error rather than a stop of the player.
 [[noreturn, gnu::noinline]] void LuaFailArgumentCount(lua_State* state, const char* expression);
 
+// The allocator of the scripter's Lua states (the C library's, as the auxiliary library's): it marks a state as one
+// whose extra space holds its scripter.
+void* LuaScripterAllocate(void* data, void* block, size_t oldSize, size_t size);
+
 // ---- Variables and arrays ----
 int LuaAccessVariable(
     lua_State* state, const StrongPtr<Root::APINode>& node, Abstract* instance, uint32_t kind, const String& global);

@@ -15,6 +15,7 @@
 #include "Engine/ScriptRunner.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -523,8 +524,11 @@ void PassPausesThroughProtectedCalls(lua_State* state)
 
 LuaScripter::LuaScripter()
 {
-    mLuaState = luaL_newstate();
+    mLuaState = lua_newstate(LuaScripterAllocate, nullptr);
     lua_State* state = mLuaState;
+    // Every thread made later copies it.
+    LuaScripter* self = this;
+    std::memcpy(lua_getextraspace(state), &self, sizeof(self));
     luaL_openlibs(state);
     GuardDebugLibrary(state);
     PassPausesThroughProtectedCalls(state);

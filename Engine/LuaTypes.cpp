@@ -6,6 +6,8 @@
 #include "Engine/LuaScripter.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -375,15 +377,25 @@ bool LuaScripter::DeferMember(const String& identifier, const StrongPtr<APINode>
 
 // ---- Classes published on first use ----
 
-namespace {
+void* LuaScripterAllocate(void*, void* block, size_t, size_t size)
+{
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
 
-const char g_scripterKey = 0;
+namespace {
 
 LuaScripter* ScripterOf(lua_State* state)
 {
-    lua_rawgetp(state, LUA_REGISTRYINDEX, &g_scripterKey);
-    auto* scripter = static_cast<LuaScripter*>(lua_touserdata(state, -1));
-    lua_pop(state, 1);
+    // Asked on nearly every variable a run publishes: the extra space of the scripter's own states holds it (their
+    // threads copy it), read without a registry look-up. Other states allocate otherwise and have no scripter.
+    if (lua_getallocf(state, nullptr) != LuaScripterAllocate)
+        return nullptr;
+    LuaScripter* scripter = nullptr;
+    std::memcpy(&scripter, lua_getextraspace(state), sizeof(scripter));
     return scripter;
 }
 
@@ -760,8 +772,6 @@ void LuaScripter::InstallPublishing()
 {
     lua_State* state = mLuaState;
     InstallWholeTableFunctions(state);
-    lua_pushlightuserdata(state, this);
-    lua_rawsetp(state, LUA_REGISTRYINDEX, &g_scripterKey);
     lua_createtable(state, 0, 1);
     lua_pushcfunction(state, ClassTableRead);
     lua_setfield(state, -2, "__index");
