@@ -454,14 +454,12 @@ int LookUpRegistry(lua_State* state)
     return 1;
 }
 
-// The table's pending member of the key's name: published (read) or given up for the value written.
+// The table's pending member of the key's name: published (read) or given up for the value written. A read leaves
+// the pending members to the member reader's full path, which publishes them first: a pending member (a function,
+// class, enumeration or constant of the namespace) is never one of the fast members it answers before, and the
+// look-up is made once per read, not twice.
 int NamespaceRead(lua_State* state)
 {
-    if (lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
-        LuaScripter* scripter = ScripterOf(state);
-        if (scripter && scripter->PublishPendingMember(state, 1, 2, true))
-            return 1;
-    }
     return LuaMemberReadPointer(state);
 }
 
