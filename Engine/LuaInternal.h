@@ -385,10 +385,16 @@ String LuaArgumentPlace(lua_State* state, int index);
 // becomes the script's Lua error rather than a stop of the player.
 [[noreturn, gnu::noinline]] void LuaFailArgumentCount(lua_State* state, const char* expression);
 
+// The allocator of the scripter's Lua states (the C library's, as the auxiliary library's): it marks a state as one
+// whose extra space holds its scripter.
+void* LuaScripterAllocate(void* data, void* block, size_t oldSize, size_t size);
+
 // ---- Variables and arrays ----
 int LuaAccessVariable(
     lua_State* state, const StrongPtr<Root::APINode>& node, Abstract* instance, uint32_t kind, const String& global);
-Root::Variant* LuaFindVariable(lua_State* state, const String& scope, const String& name, bool searchContext);
+// A name in no scope logs "Variable does not exist" when reportMissing is set, and gives null.
+Root::Variant* LuaFindVariable(
+    lua_State* state, const String& scope, const String& name, bool searchContext, bool reportMissing);
 // The engine scope a run's global names are found in: its plug-in project's application node's, else "App".
 String LuaGlobalScope(const ScriptContext* context);
 // The accessor over one variant: the value (getter, setter) and, for arrays, the element operations.

@@ -15,6 +15,7 @@
 #include "Engine/ScriptRunner.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -523,8 +524,11 @@ void PassPausesThroughProtectedCalls(lua_State* state)
 
 LuaScripter::LuaScripter()
 {
-    mLuaState = luaL_newstate();
+    mLuaState = lua_newstate(LuaScripterAllocate, nullptr);
     lua_State* state = mLuaState;
+    // Every thread made later copies it.
+    LuaScripter* self = this;
+    std::memcpy(lua_getextraspace(state), &self, sizeof(self));
     luaL_openlibs(state);
     GuardDebugLibrary(state);
     PassPausesThroughProtectedCalls(state);
@@ -684,20 +688,20 @@ bool PushShadowed(lua_State* state, ScriptContext& context, bool make)
     return true;
 }
 
-// With the globals at index globals: the name's raw global, if any, is kept before a variable of the run takes its
-// place, with the warning the first time in the run.
-void TakeGlobalsPlace(lua_State* state, ScriptContext& context, int globals, const String& name)
+// With the globals at index globals and the name at key (pushed once for this and the caller's own set): the name's
+// raw global, if any, is kept before a variable of the run takes its place, with the warning the first time in the run.
+void TakeGlobalsPlaceAt(lua_State* state, ScriptContext& context, int globals, int key, const String& name)
 {
-    LuaPushString(state, name);
+    lua_pushvalue(state, key);
     if (lua_rawget(state, globals) == LUA_TNIL) {
         lua_pop(state, 1);
         return;
     }
     PushShadowed(state, context, true);
-    LuaPushString(state, name);
+    lua_pushvalue(state, key);
     const bool kept = lua_rawget(state, -2) != LUA_TNIL;
     lua_pop(state, 1);
-    LuaPushString(state, name);
+    lua_pushvalue(state, key);
     lua_pushvalue(state, -3);
     lua_rawset(state, -3);
     lua_pop(state, 2);
@@ -712,7 +716,7 @@ void GiveGlobalsPlaceBack(lua_State* state, ScriptContext& context, int globals,
 {
     LuaPushString(state, name);
     if (PushShadowed(state, context, false)) {
-        LuaPushString(state, name);
+        lua_pushvalue(state, -2);
         lua_rawget(state, -2);
         lua_remove(state, -2);
     } else {
@@ -738,8 +742,8 @@ void PublishInState(lua_State* state, ScriptContext& context, const String& name
         return;
     lua_pushglobaltable(state);
     const int globals = lua_gettop(state);
-    TakeGlobalsPlace(state, context, globals, name);
     LuaPushString(state, name);
+    TakeGlobalsPlaceAt(state, context, globals, globals + 1, name);
     if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
         // The script works on the live array.
         StrongPtr<Root::APINode> variantType = LuaVariantType();
@@ -796,13 +800,13 @@ void LuaDeclareRunLocal(lua_State* state, ScriptContext& context, const String& 
     valueIndex = lua_absindex(state, valueIndex);
     lua_pushglobaltable(state);
     const int globals = lua_gettop(state);
+    LuaPushString(state, name);
     if (FindStringIndex(context.mScriptLocals, name) < 0) {
         // A variable of the run's own (an argument redeclared) holds the place already.
         if (!IsVariantLocal(context, name))
-            TakeGlobalsPlace(state, context, globals, name);
+            TakeGlobalsPlaceAt(state, context, globals, globals + 1, name);
         context.mScriptLocals.push_back(name);
     }
-    LuaPushString(state, name);
     lua_pushvalue(state, valueIndex);
     if (lua_isnil(state, -1)) {
         lua_pushvalue(state, -2);
@@ -909,8 +913,8 @@ void LuaScripter::PublishVariables(ScriptContext& context)
         }
         lua_pushglobaltable(state);
         const int globals = lua_gettop(state);
-        TakeGlobalsPlace(state, context, globals, name);
         LuaPushString(state, name);
+        TakeGlobalsPlaceAt(state, context, globals, globals + 1, name);
         if (kept && kept->m_state == state) {
             lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
             lua_pushvalue(state, -2);

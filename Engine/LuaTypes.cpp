@@ -6,6 +6,8 @@
 #include "Engine/LuaScripter.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -375,15 +377,25 @@ bool LuaScripter::DeferMember(const String& identifier, const StrongPtr<APINode>
 
 // ---- Classes published on first use ----
 
-namespace {
+void* LuaScripterAllocate(void*, void* block, size_t, size_t size)
+{
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
 
-const char g_scripterKey = 0;
+namespace {
 
 LuaScripter* ScripterOf(lua_State* state)
 {
-    lua_rawgetp(state, LUA_REGISTRYINDEX, &g_scripterKey);
-    auto* scripter = static_cast<LuaScripter*>(lua_touserdata(state, -1));
-    lua_pop(state, 1);
+    // Asked on nearly every variable a run publishes: the extra space of the scripter's own states holds it (their
+    // threads copy it), read without a registry look-up. Other states allocate otherwise and have no scripter.
+    if (lua_getallocf(state, nullptr) != LuaScripterAllocate)
+        return nullptr;
+    LuaScripter* scripter = nullptr;
+    std::memcpy(&scripter, lua_getextraspace(state), sizeof(scripter));
     return scripter;
 }
 
@@ -442,14 +454,12 @@ int LookUpRegistry(lua_State* state)
     return 1;
 }
 
-// The table's pending member of the key's name: published (read) or given up for the value written.
+// The table's pending member of the key's name: published (read) or given up for the value written. A read leaves
+// the pending members to the member reader's full path, which publishes them first: a pending member (a function,
+// class, enumeration or constant of the namespace) is never one of the fast members it answers before, and the
+// look-up is made once per read, not twice.
 int NamespaceRead(lua_State* state)
 {
-    if (lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
-        LuaScripter* scripter = ScripterOf(state);
-        if (scripter && scripter->PublishPendingMember(state, 1, 2, true))
-            return 1;
-    }
     return LuaMemberReadPointer(state);
 }
 
@@ -760,8 +770,6 @@ void LuaScripter::InstallPublishing()
 {
     lua_State* state = mLuaState;
     InstallWholeTableFunctions(state);
-    lua_pushlightuserdata(state, this);
-    lua_rawsetp(state, LUA_REGISTRYINDEX, &g_scripterKey);
     lua_createtable(state, 0, 1);
     lua_pushcfunction(state, ClassTableRead);
     lua_setfield(state, -2, "__index");

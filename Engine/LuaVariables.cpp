@@ -134,7 +134,8 @@ String LuaGlobalScope(const ScriptContext* context)
     return "App";
 }
 
-Variant* LuaFindVariable(lua_State* state, const String& scope, const String& name, bool searchContext)
+Variant* LuaFindVariable(
+    lua_State* state, const String& scope, const String& name, bool searchContext, bool reportMissing)
 {
     ScriptContext* context = LuaRunningContext(state);
     Engine* engine = ContextEngine(context);
@@ -147,7 +148,8 @@ Variant* LuaFindVariable(lua_State* state, const String& scope, const String& na
     if (!entry && engine)
         entry = const_cast<Variant*>(Root::FindInstanceValue(engine->GetScope(scope), name));
     if (!entry) {
-        LogError("Variable does not exist: " + name);
+        if (reportMissing)
+            LogError("Variable does not exist: " + name);
         return nullptr;
     }
     if (!engine || !HoldsPlaceholder(*entry))
@@ -162,7 +164,8 @@ int LuaAccessVariable(
     if (!node) {
         if (instance)
             FailAssertion("!instance");
-        if (Variant* variable = LuaFindVariable(state, LuaGlobalScope(context), global, true))
+        // Quiet here: the name may still be a plain Lua global, and a name found nowhere is reported once below.
+        if (Variant* variable = LuaFindVariable(state, LuaGlobalScope(context), global, true, false))
             return LuaArrayAccessor(state, kind, *variable);
         if (context && context->mPause)
             return 0;
@@ -190,7 +193,7 @@ int LuaAccessVariable(
         return LuaArrayAccessor(state, kind, entry);
     }
     const String path = LuaReplace(node->Func_GetIdentifierPath(false), "::", ".");
-    Variant* variable = LuaFindVariable(state, node->Get_PluginIdentifier(), path, false);
+    Variant* variable = LuaFindVariable(state, node->Get_PluginIdentifier(), path, false, true);
     if (!variable)
         return 0;
     return LuaArrayAccessor(state, kind, *variable);

@@ -18,7 +18,6 @@ struct Row {
     std::string code; // the body of a Lua function; what it returns is the row's result
     const char* logged; // the Error the row logs, or null
     const char* result; // tostring of the row's result
-    int times = 1; // how often the row logs its Error: a global read reports both of its look-ups
 };
 
 size_t Count(const std::string& text, const std::string& part)
@@ -71,7 +70,7 @@ void ExpectRows(const std::vector<Row>& rows, const QenResult& result)
     size_t from = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        for (int time = 0; row.logged && time < row.times; ++time) {
+        if (row.logged) {
             const std::string line = std::string("Engine [Error] ") + row.logged + "\n";
             const size_t at = result.log.find(line, from);
             ASSERT_NE(at, std::string::npos) << line << result.log.substr(from);
@@ -221,8 +220,12 @@ TEST(LuaMisuse, CallAndValueMisuseIsLoggedAndTheNextRowRuns)
         { "empty element", "local m = Root.MapStringVariant() m:Set('k', { {} }) return m:Get('k').IsEmpty",
             "Lua table contains an invalid value.", "1" },
         { "to number", "return _QEN_TONUMBER({})", "Invalid Lua type to convert to number: table", "nil" },
-        { "unknown global", "return Nope", "Variable does not exist: Nope", "nil", 2 },
-        { "new global", "Nope = 1 return rawget(_G, 'Nope')", "Variable does not exist: Nope", "nil", 2 },
+        // A name found nowhere is reported once, however many places were searched; a plain Lua global not at all.
+        { "unknown global", "return Nope", "Variable does not exist: Nope", "nil" },
+        { "new global", "Nope = 1 return rawget(_G, 'Nope')", "Variable does not exist: Nope", "nil" },
+        { "plain global", "return debug.getmetatable(_G).__index(_G, 'print') == print", nullptr, "true" },
+        { "plain global set", "rawset(_G, 'Plain', 7) return debug.getmetatable(_G).__index(_G, 'Plain')", nullptr,
+            "7" },
         { "table get at", tags + "return select('#', t:GetAt())",
             "Function 'Lua table get at' expected 1 argument(s), but 0 was provided.", "0" },
         { "table insert at", tags + "t:InsertAt(0) return #t",
