@@ -1,5 +1,5 @@
 // The FreeType font import from a package's memory file, and the glyph-atlas font built from it: a size byte (signed),
-// a style byte (bit 0 bold, bit 1 italics, bit 2 the size times 12, bit 3 the atlas built too, bits 4 to 7 the
+// a style byte (bit 0 bold, bit 1 italics, bit 2 the size times 64, bit 3 the atlas built too, bits 4 to 7 the
 // outline in quarter pixels), a count byte and that many bytes of the font's character list, then the font file. A
 // font file FreeType cannot open falls back to the system face, as the player's does. The atlas's pages are filled
 // pixel by pixel, so only some inputs build them and most runs rasterize.
@@ -19,9 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QEN::StrongPtr<Root::Font> font = Root::Font::Func__New();
     font->Name = "Packed";
     // Mostly text sizes, so that a run rasterizes many fonts; now and then sizes no text needs.
-    // Times 12 gives glyphs of up to some 1,500 pixels, near the side bound (2,048), and reaches the image bytes bound
-    // within a few glyphs; times 64 mostly built atlases of such glyphs, tens of milliseconds each.
-    font->Parameters.Size = int32_t(int8_t(data[0])) * (data[1] & 4 ? 12 : 1);
+    font->Parameters.Size = int32_t(int8_t(data[0])) * (data[1] & 4 ? 64 : 1);
     font->Parameters.Bold = data[1] & 1;
     font->Parameters.Italics = data[1] & 2;
     font->Parameters.Outline = float(data[1] >> 4) / 4.0f;
