@@ -540,14 +540,14 @@ QEN::StrongPtr<Root::Image> Func_CreateImage(int32_t width, int32_t height, cons
     if (!pixels)
         return image;
     const size_t pixelSize = alpha ? 4 : 3;
-    const size_t count = size_t(width) * size_t(height);
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t* p = pixels + i * pixelSize;
-        p[0] = color.Red;
-        p[1] = color.Green;
-        p[2] = color.Blue;
-        if (alpha)
-            p[3] = color.Alpha;
+    const size_t bytes = size_t(width) * size_t(height) * pixelSize;
+    const uint8_t first[4] = { color.Red, color.Green, color.Blue, color.Alpha };
+    std::memcpy(pixels, first, pixelSize);
+    // The filled part copied onto what follows, doubling: a glyph atlas fills millions of pixels this way.
+    for (size_t filled = pixelSize; filled < bytes;) {
+        const size_t part = std::min(filled, bytes - filled);
+        std::memcpy(pixels + filled, pixels, part);
+        filled += part;
     }
     return image;
 }

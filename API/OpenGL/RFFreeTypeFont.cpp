@@ -221,18 +221,20 @@ void CopyCoverage(const FT_Bitmap& bitmap, Toolkit::gui_image& image)
     const size_t width = bitmap.width;
     // Emboldening turns a one-bit bitmap into levels 0 to num_grays - 1; they are spread over the byte.
     const int grays = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays > 1 ? bitmap.num_grays : 256;
+    // Each level's coverage, looked up per pixel: the pixel loop then has no branch on the bitmap's form.
+    uint8_t levels[256];
+    for (int level = 0; level < 256; ++level)
+        levels[level] = grays == 256 ? uint8_t(level) : uint8_t(std::min(255, level * 255 / (grays - 1)));
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     for (unsigned row = 0; row < bitmap.rows; ++row) {
         const unsigned char* source = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
-        uint8_t* destination = pixels + size_t(row) * width * 4;
-        for (size_t x = 0; x < width; ++x) {
-            uint8_t coverage = 0;
-            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-                coverage = (source[x / 8] & (0x80 >> (x % 8))) != 0 ? 255 : 0;
-            else if (grays == 256)
-                coverage = source[x];
-            else
-                coverage = uint8_t(std::min(255, int(source[x]) * 255 / (grays - 1)));
-            destination[x * 4 + 3] = coverage;
+        uint8_t* destination = pixels + size_t(row) * width * 4 + 3;
+        if (mono) {
+            for (size_t x = 0; x < width; ++x)
+                destination[x * 4] = uint8_t(-((source[x / 8] >> (7 - x % 8)) & 1));
+        } else {
+            for (size_t x = 0; x < width; ++x)
+                destination[x * 4] = levels[source[x]];
         }
     }
 }

@@ -7,7 +7,10 @@
 #include <strings.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace OpenGL {
 
@@ -132,9 +135,37 @@ String AliasFile(const String& family, const char* generic, bool italic)
     return match ? FileOf(match.get()) : String();
 }
 
+String SearchSystemFontFile(const String& family, bool italic);
+
 } // namespace
 
+// Each search asks fontconfig up to five times, and a font whose file cannot be read falls back to a search for the
+// default family on every import: answers are kept for the process, for a bounded number of short family names.
 String FindSystemFontFile(const String& family, bool italic)
+{
+    constexpr size_t kRememberedFamilies = 64;
+    constexpr size_t kRememberedNameBytes = 256;
+    static std::mutex lock;
+    static std::map<std::pair<String, bool>, String> answers;
+    if (family.size() > kRememberedNameBytes)
+        return SearchSystemFontFile(family, italic);
+    std::pair<String, bool> key(family, italic);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        const auto found = answers.find(key);
+        if (found != answers.end())
+            return found->second;
+    }
+    String file = SearchSystemFontFile(family, italic);
+    std::lock_guard<std::mutex> hold(lock);
+    if (answers.size() < kRememberedFamilies)
+        answers.emplace(std::move(key), file);
+    return file;
+}
+
+namespace {
+
+String SearchSystemFontFile(const String& family, bool italic)
 {
     String wanted = family;
     RemoveAll(wanted, " Regular");
@@ -163,5 +194,7 @@ String FindSystemFontFile(const String& family, bool italic)
         return AliasFile(wanted, generic, slanted);
     return String();
 }
+
+} // namespace
 
 } // namespace OpenGL

@@ -14,6 +14,7 @@
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/resources/RFMemoryFiles.h"
 
+#include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/System/Err.hpp>
 
 #include <cstdio>
@@ -49,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)quiet;
+    // The audio library opens its device when its first sound object is made and closes it with the last; held open
+    // for the process, as the player's running project holds it, instead of opened again (a mixer thread and its
+    // buffers) for every input.
+    static const sf::SoundBuffer device;
+    (void)device;
     QENFuzz::UseAllModulesTree();
     if (size == 0 || size > (1 << 20))
         return 0;

@@ -29,10 +29,12 @@ namespace {
 using QEN::StrongPtr;
 using Root::ScriptNode;
 
-// Twice the nesting bound; long chains are the stored-graph target's (11,000 nodes). More only slows the fuzzer.
-constexpr size_t kMostNodes = 2000;
-// Graphs this small also make the round trip through their stored form.
-constexpr size_t kStoredNodes = 2000;
+// Past the nesting bound (1,000 levels); long chains are the stored-graph target's (11,000 nodes). Nearly every input
+// reaches this count, so it sets the target's speed.
+constexpr size_t kMostNodes = 1100;
+// Graphs this small also make the round trip through their stored form; storing and reading back costs far more per
+// node than building and transcribing, and deep stored graphs are the stored-graph target's.
+constexpr size_t kStoredNodes = 100;
 
 class GraphBuilder {
 public:

@@ -212,7 +212,8 @@ void Build(lua_State* state, Bytes& bytes)
     }
 }
 
-// Reads each pooled value freely, into a variant owned by Lua, and into typed variables.
+// Reads each pooled value freely, into a variant owned by Lua, and into a typed variable and a typed array; the
+// values take the types in turn (every type for each value made most of a run's time the same reads again).
 void ReadAll(lua_State* state)
 {
     static const char* const types[] = { "int", "Long", "double", "float", "bool", "byte", "short", "String" };
@@ -224,12 +225,11 @@ void ReadAll(lua_State* state)
         (void)value.GetElements().size();
         if (lua_gettop(state) != top)
             __builtin_trap();
-        for (const char* type : types) {
-            const QEN::StrongPtr<Root::APINode> node = Root::APINode::FindExisting(type);
-            for (uint32_t flags : { 0u, uint32_t(Root::Enum_APINodeFlags::E_array) }) {
-                Root::Variant typed = Root::Variant::VariantOfType("", node, flags);
-                QEN::LuaPullVariant(state, typed);
-            }
+        const char* type = types[size_t(at) % (sizeof types / sizeof *types)];
+        const QEN::StrongPtr<Root::APINode> node = Root::APINode::FindExisting(type);
+        for (uint32_t flags : { 0u, uint32_t(Root::Enum_APINodeFlags::E_array) }) {
+            Root::Variant typed = Root::Variant::VariantOfType("", node, flags);
+            QEN::LuaPullVariant(state, typed);
         }
         lua_settop(state, top - 1);
     }

@@ -498,9 +498,12 @@ TEST_F(FontFixture, SystemFamiliesResolveThroughFontconfig)
         { "Terminal", false, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf" },
         { "", false, "" },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.family) + (c.italic ? " italic" : ""));
-        EXPECT_EQ(OpenGL::FindSystemFontFile(c.family, c.italic), c.file);
+    // The second pass answers from what the first remembered: each family and slant keeps its own answer.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.family) + (c.italic ? " italic" : "") + " pass " + std::to_string(pass));
+            EXPECT_EQ(OpenGL::FindSystemFontFile(c.family, c.italic), c.file);
+        }
     }
 }
 
