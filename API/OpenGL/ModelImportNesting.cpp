@@ -322,7 +322,8 @@ String CheckAc3dText(std::string_view text)
             // unless it is indented: then it steps back into the indent and skips the line.
             for (uint64_t v = 0; v < count && i + 1 < lines.size(); ++v) {
                 const std::string_view next = lines[i + 1];
-                const bool numeric = !next.empty() && ((next[0] >= '0' && next[0] <= '9') || next[0] == '-' || next[0] == '+');
+                const bool numeric
+                    = !next.empty() && ((next[0] >= '0' && next[0] <= '9') || next[0] == '-' || next[0] == '+');
                 if (!numeric) {
                     if (indented[i + 1])
                         ++i;
@@ -592,7 +593,18 @@ template <class Tokens> String CheckXCounts(Tokens& tokens, bool weights)
         return {};
     if (uint64_t(count) * (weights ? Tokens::kIntBytes : vectorBytes) > tokens.Left())
         return fault;
-    if (weights || !tokens.SkipValues(uint64_t(count) * 3))
+    if (weights) {
+        // The reader goes on to each weight's vertex, each weight and the offset matrix.
+        bool read = false;
+        if constexpr (std::is_same_v<Tokens, XBinaryTokens>)
+            read = tokens.SkipInts(count);
+        else
+            read = tokens.SkipValues(count);
+        if (read)
+            tokens.SkipValues(uint64_t(count) + 16);
+        return {};
+    }
+    if (!tokens.SkipValues(uint64_t(count) * 3))
         return {};
     uint32_t faces = 0;
     if (!tokens.Int(faces))
@@ -615,6 +627,8 @@ template <class Tokens> String CheckXCounts(Tokens& tokens, bool weights)
     }
     return {};
 }
+
+constexpr size_t kXNameLimit = 1024;
 
 // Braces the reader nests through, from either token stream. A data object's name is the token between its keyword
 // and its opening brace, whatever it is: a closing brace there is a name, not the end of an object.
@@ -644,6 +658,9 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
             // The object's keyword, alone or before its name.
             const bool named = !IsXMark(previous) && !before.empty() && !IsXMark(before);
             const std::string_view keyword = named ? before : previous;
+            // The library copies a frame's name into a name of fixed size.
+            if (named && previous.size() >= kXNameLimit)
+                return "an X object's name is longer than " + std::to_string(kXNameLimit - 1) + " bytes";
             if (keyword == "Mesh" || keyword == "MeshNormals" || keyword == "SkinWeights") {
                 String fault = CheckXCounts(tokens, keyword == "SkinWeights");
                 if (!fault.empty())

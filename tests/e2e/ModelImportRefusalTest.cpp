@@ -53,7 +53,7 @@ const Refused kRefused[] = {
     { "Zipped", "'nodaeroot.zae'",
         "Failed to load model: a zipped COLLADA file's manifest names no document (nodaeroot.zae)" },
     { "XMesh", "'mesh.x'", "Failed to load model: an X mesh has more elements than the file has room for (mesh.x)" },
-    { "XName", "'name.x'", "Failed to load model: a binary X file's name runs past its end (name.x)" },
+    { "XName", "'name.x'", "Failed to load model: an X object's name is longer than 1023 bytes (name.x)" },
     { "Ac3dSurfaces", "'surfaces.ac'",
         "Failed to load model: an AC3D object has more surfaces than the file has lines (surfaces.ac)" },
 };
@@ -123,8 +123,8 @@ TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
     for (const auto& [name, bytes] : options.files)
         ASSERT_FALSE(bytes.empty()) << name;
     options.packArguments = { "--split", "PlyHeader=header.ply", "--split", "PlyFace=face.ply", "--split",
-        "Collada=arrays.dae", "--split", "ObjMaterial=model.obj,model.mtl", "--split", "Zipped=nodaeroot.zae", "--split",
-        "XMesh=mesh.x", "--split", "XName=name.x", "--split", "Ac3dSurfaces=surfaces.ac" };
+        "Collada=arrays.dae", "--split", "ObjMaterial=model.obj,model.mtl", "--split", "Zipped=nodaeroot.zae",
+        "--split", "XMesh=mesh.x", "--split", "XName=name.x", "--split", "Ac3dSurfaces=surfaces.ac" };
     // Each import used to hang or stop the process: the run ends well within this.
     options.timeoutSeconds = 90;
     const QenResult result = RunQen(options);

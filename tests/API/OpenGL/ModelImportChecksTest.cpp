@@ -662,6 +662,16 @@ TEST(ModelImportChecks, XFramesAreNoDeeperThanTheLimitInEachForm)
             { "binary string one byte past the end", "xof 0303bin 0032" + Little(2, 2) + Little(4, 4) + "abc",
                 "a binary X file's name runs past its end" },
             { "binary name that ends the file", "xof 0303bin 0032" + Little(1, 2) + Little(3, 4) + "abc", "" },
+            { "binary frame name of 1023 bytes",
+                "xof 0303bin 0032" + Little(1, 2) + Little(5, 4) + "Frame" + Little(1, 2) + Little(1023, 4)
+                    + std::string(1023, 'n') + Little(10, 2) + Little(11, 2),
+                "" },
+            { "binary frame name of 1024 bytes",
+                "xof 0303bin 0032" + Little(1, 2) + Little(5, 4) + "Frame" + Little(1, 2) + Little(1024, 4)
+                    + std::string(1024, 'n') + Little(10, 2) + Little(11, 2),
+                "an X object's name is longer than 1023 bytes" },
+            { "text frame name of 2000 bytes", "xof 0303txt 0032\nFrame " + std::string(2000, 'n') + " {\n}\n",
+                "an X object's name is longer than 1023 bytes" },
         },
         &OpenGL::CheckXFile);
 }
@@ -706,10 +716,17 @@ TEST(ModelImportChecks, XMeshCountsFitTheRestOfTheFile)
             { "text normals past the room",
                 text + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;; MeshNormals{99999;0;0;1;;1;3;0,0,0;;}}", room },
             { "text skin weights past the room", text + "SkinWeights{\"b\"; 5000000; 0; 1.0;}", room },
+            // Tokens resume after the weights and the matrix, where the reader resumes.
+            { "binary skin weights then a mesh",
+                bin
+                    + XBinaryObject("SkinWeights",
+                        Little(2, 2) + Little(1, 4) + "b" + Little(0x14, 2) + XIntList({ 1, 0 }) + XFloatList(17))
+                    + XBinaryObject("Mesh", XIntList({ 0x80000000u })),
+                room },
             { "text frame named like a mesh", text + "Frame Mesh { FrameTransformMatrix { 1.0,0,0,0; } }", "" },
             { "text count in a comment", text + "Mesh{ # 2147483648;\n3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;}", "" },
-            { "binary mesh",
-                bin + XBinaryObject("Mesh", XIntList({ 3 }) + XFloatList(9) + XIntList({ 1, 3, 0, 1, 2 })), "" },
+            { "binary mesh", bin + XBinaryObject("Mesh", XIntList({ 3 }) + XFloatList(9) + XIntList({ 1, 3, 0, 1, 2 })),
+                "" },
             { "binary vertex count past the room",
                 bin + XBinaryObject("Mesh", XIntList({ 0x80000000u }) + XFloatList(9) + XIntList({ 1, 3, 0, 1, 2 })),
                 room },
@@ -719,8 +736,10 @@ TEST(ModelImportChecks, XMeshCountsFitTheRestOfTheFile)
                 bin + XBinaryObject("Mesh", XIntList({ 3 }) + XFloatList(9) + XIntList({ 1, 0xFFFFFFFFu, 0 })), room },
             // The vertices are read from the same list as the count, as the reader reads numbers.
             { "binary numbers in one list",
-                bin + XBinaryObject("Mesh", Little(6, 2) + Little(15, 4) + Little(3, 4) + std::string(36, '\0')
-                        + Little(1, 4) + Little(3, 4) + Little(0, 4) + Little(1, 4) + Little(2, 4)),
+                bin
+                    + XBinaryObject("Mesh",
+                        Little(6, 2) + Little(15, 4) + Little(3, 4) + std::string(36, '\0') + Little(1, 4)
+                            + Little(3, 4) + Little(0, 4) + Little(1, 4) + Little(2, 4)),
                 "" },
         },
         &OpenGL::CheckXFile);
