@@ -265,6 +265,7 @@ String CheckAc3dText(std::string_view text)
 {
     text = text.substr(0, std::min(text.find('\0'), text.size()));
     std::vector<std::string_view> lines;
+    std::vector<bool> indented;
     for (size_t at = 0; at < text.size();) {
         size_t end = at;
         while (end < text.size() && text[end] != '\n' && text[end] != '\r')
@@ -273,6 +274,7 @@ String CheckAc3dText(std::string_view text)
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
             line.remove_prefix(1);
         lines.push_back(line);
+        indented.push_back(line.data() != text.data() + at);
         at = end;
         while (at < text.size() && (text[at] == '\n' || text[at] == '\r'))
             ++at;
@@ -313,7 +315,23 @@ String CheckAc3dText(std::string_view text)
             }
             while (!pending.empty() && pending.back() == 0)
                 pending.pop_back();
-        } else if (statement(line, "numvert", &count) || statement(line, "refs", &count)) {
+        } else if (statement(line, "numvert", &count)) {
+            if (count > lines.size())
+                return "an AC3D object has more vertices or references than the file has lines";
+            // The reader ends the list early at a line that does not begin as a number and reads that line again,
+            // unless it is indented: then it steps back into the indent and skips the line.
+            for (uint64_t v = 0; v < count && i + 1 < lines.size(); ++v) {
+                const std::string_view next = lines[i + 1];
+                const bool numeric
+                    = !next.empty() && ((next[0] >= '0' && next[0] <= '9') || next[0] == '-' || next[0] == '+');
+                if (!numeric) {
+                    if (indented[i + 1])
+                        ++i;
+                    break;
+                }
+                ++i;
+            }
+        } else if (statement(line, "refs", &count)) {
             // The reader makes room for them all first; each takes a line, a number whatever it begins with.
             if (count > lines.size())
                 return "an AC3D object has more vertices or references than the file has lines";
@@ -372,7 +390,55 @@ public:
         return true;
     }
 
+    // The reader's numbers, each followed by its separator: an integer is its leading digits after an optional
+    // minus, as an unsigned 32-bit number. False where the reader would stop with an error or at a brace.
+    bool Int(uint32_t& value)
+    {
+        std::string_view token;
+        if (!NextValue(token))
+            return false;
+        const bool negative = token.front() == '-';
+        token.remove_prefix(negative ? 1 : 0);
+        if (token.empty() || token.front() < '0' || token.front() > '9')
+            return false;
+        value = 0;
+        for (size_t i = 0; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
+            value = value * 10 + uint32_t(token[i] - '0');
+        if (negative)
+            value = 0u - value;
+        return true;
+    }
+    bool SkipValues(uint64_t count)
+    {
+        std::string_view token;
+        for (uint64_t i = 0; i < count; ++i) {
+            if (!NextValue(token))
+                return false;
+        }
+        return true;
+    }
+    bool SkipName() { return SkipValues(1); }
+    size_t Left() const { return m_text.size() - m_at; }
+    // Each number takes a character and its separator.
+    static constexpr size_t kIntBytes = 2;
+    static constexpr size_t kVectorBytes = 6;
+
 private:
+    bool NextValue(std::string_view& token)
+    {
+        for (;;) {
+            const size_t at = m_at;
+            if (!Next(token))
+                return false;
+            if (token == "{" || token == "}") {
+                m_at = at;
+                return false;
+            }
+            if (token != "," && token != ";")
+                return true;
+        }
+    }
+
     std::string_view m_text;
     size_t m_at = 0;
 };
@@ -400,10 +466,10 @@ public:
             if (left < 4)
                 return false;
             const uint64_t length = ReadLittle(m_bytes, m_at, 4);
-            // The reader gives an empty token for a text longer than the rest and reads on after its length.
-            if (length > left - 4 || length > 0x7FFFFFFF) {
-                m_at += 4;
-                return true;
+            // The reader reads on out of step after a text longer than the rest.
+            if (length > left - 4) {
+                m_longText = true;
+                return false;
             }
             token = m_bytes.substr(m_at + 4, size_t(length));
             m_at += 4 + size_t(length) + (code == 2 ? 2 : 0);
@@ -433,8 +499,61 @@ public:
 
     // Whether a number or a list ran past the end, which the reader skips without looking and then reads beyond.
     bool Overrun() const { return m_overrun; }
+    // Whether a name or a string is longer than the rest of the file.
+    bool LongText() const { return m_longText; }
+
+    // The reader's numbers: a list's values one by one, a lone number after its own code, zero at the end.
+    bool Int(uint32_t& value)
+    {
+        value = uint32_t(Number(6, 4));
+        return true;
+    }
+    bool SkipValues(uint64_t count)
+    {
+        for (uint64_t i = 0; i < count && m_at < m_bytes.size(); ++i)
+            Number(7, m_floatSize);
+        return true;
+    }
+    bool SkipInts(uint64_t count)
+    {
+        for (uint64_t i = 0; i < count && m_at < m_bytes.size(); ++i)
+            Number(6, 4);
+        return true;
+    }
+    bool SkipName()
+    {
+        std::string_view token;
+        return Next(token);
+    }
+    size_t Left() const { return m_bytes.size() - m_at; }
+    static constexpr size_t kIntBytes = 4;
+    size_t VectorBytes() const { return 3 * m_floatSize; }
 
 private:
+    uint64_t Number(uint32_t listCode, size_t width)
+    {
+        if (m_numbers == 0 && m_bytes.size() - m_at >= 2) {
+            const auto code = uint32_t(ReadLittle(m_bytes, m_at, 2));
+            m_at += 2;
+            if (code == listCode && m_bytes.size() - m_at >= 4) {
+                m_numbers = uint32_t(ReadLittle(m_bytes, m_at, 4));
+                m_at += 4;
+            } else {
+                m_numbers = 1;
+            }
+        }
+        --m_numbers;
+        if (m_bytes.size() - m_at < width) {
+            m_at = m_bytes.size();
+            return 0;
+        }
+        const uint64_t value = ReadLittle(m_bytes, m_at, width);
+        m_at += width;
+        return value;
+    }
+
+    bool m_longText = false;
+    uint32_t m_numbers = 0;
     bool Skip(uint64_t count)
     {
         if (count > m_bytes.size() - m_at) {
@@ -457,6 +576,60 @@ bool IsXMark(std::string_view token)
     return token.size() == 1 && std::strchr("{}()[]<>.,;", token[0]) != nullptr;
 }
 
+// A mesh and its normals make room for their vectors and then their faces as their counts say, before reading one;
+// skin weights make room for their weights. A count larger than the rest of the file can hold is refused.
+template <class Tokens> String CheckXCounts(Tokens& tokens, bool weights)
+{
+    const String fault = "an X mesh has more elements than the file has room for";
+    size_t vectorBytes = 0;
+    if constexpr (std::is_same_v<Tokens, XBinaryTokens>)
+        vectorBytes = tokens.VectorBytes();
+    else
+        vectorBytes = Tokens::kVectorBytes;
+    uint32_t count = 0;
+    if (weights && !tokens.SkipName())
+        return {};
+    if (!tokens.Int(count))
+        return {};
+    if (uint64_t(count) * (weights ? Tokens::kIntBytes : vectorBytes) > tokens.Left())
+        return fault;
+    if (weights) {
+        // The reader goes on to each weight's vertex, each weight and the offset matrix.
+        bool read = false;
+        if constexpr (std::is_same_v<Tokens, XBinaryTokens>)
+            read = tokens.SkipInts(count);
+        else
+            read = tokens.SkipValues(count);
+        if (read)
+            tokens.SkipValues(uint64_t(count) + 16);
+        return {};
+    }
+    if (!tokens.SkipValues(uint64_t(count) * 3))
+        return {};
+    uint32_t faces = 0;
+    if (!tokens.Int(faces))
+        return {};
+    if (uint64_t(faces) * Tokens::kIntBytes > tokens.Left())
+        return fault;
+    for (uint32_t face = 0; face < faces; ++face) {
+        uint32_t corners = 0;
+        if (!tokens.Int(corners))
+            return {};
+        if (uint64_t(corners) * Tokens::kIntBytes > tokens.Left())
+            return fault;
+        bool read = false;
+        if constexpr (std::is_same_v<Tokens, XBinaryTokens>)
+            read = tokens.SkipInts(corners);
+        else
+            read = tokens.SkipValues(corners);
+        if (!read)
+            return {};
+    }
+    return {};
+}
+
+constexpr size_t kXNameLimit = 1024;
+
 // Braces the reader nests through, from either token stream. A data object's name is the token between its keyword
 // and its opening brace, whatever it is: a closing brace there is a name, not the end of an object.
 template <class Tokens> String CheckXTokens(Tokens& tokens)
@@ -470,6 +643,8 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
             if constexpr (std::is_same_v<Tokens, XBinaryTokens>) {
                 if (tokens.Overrun())
                     return "a binary X file's value runs past its end";
+                if (tokens.LongText())
+                    return "a binary X file's name runs past its end";
             }
             return {};
         }
@@ -480,6 +655,17 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
                 ++depth;
             if (++depth > kModelNodeDepthLimit)
                 return "an X file" + kDeeper;
+            // The object's keyword, alone or before its name.
+            const bool named = !IsXMark(previous) && !before.empty() && !IsXMark(before);
+            const std::string_view keyword = named ? before : previous;
+            // The library copies a frame's name into a name of fixed size.
+            if (named && previous.size() >= kXNameLimit)
+                return "an X object's name is longer than " + std::to_string(kXNameLimit - 1) + " bytes";
+            if (keyword == "Mesh" || keyword == "MeshNormals" || keyword == "SkinWeights") {
+                String fault = CheckXCounts(tokens, keyword == "SkinWeights");
+                if (!fault.empty())
+                    return fault;
+            }
         } else if (token == "}") {
             if (--depth < 0)
                 depth = 0;

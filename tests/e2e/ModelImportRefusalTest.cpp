@@ -52,6 +52,10 @@ const Refused kRefused[] = {
         "Failed to load model: a material library has a statement before its first \"newmtl\" (model.mtl)" },
     { "Zipped", "'nodaeroot.zae'",
         "Failed to load model: a zipped COLLADA file's manifest names no document (nodaeroot.zae)" },
+    { "XMesh", "'mesh.x'", "Failed to load model: an X mesh has more elements than the file has room for (mesh.x)" },
+    { "XName", "'name.x'", "Failed to load model: an X object's name is longer than 1023 bytes (name.x)" },
+    { "Ac3dSurfaces", "'surfaces.ac'",
+        "Failed to load model: an AC3D object has more surfaces than the file has lines (surfaces.ac)" },
 };
 
 const std::string kTestModels = "/usr/share/assimp/models/";
@@ -113,10 +117,14 @@ TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
     options.files["model.obj"] = obj;
     options.files["model.mtl"] = mtl;
     options.files["nodaeroot.zae"] = ZaeWithoutDocument();
+    options.files["mesh.x"] = CorpusFile("x-mesh-count-out-of-memory-in-assimp");
+    options.files["name.x"] = CorpusFile("x-binary-name-length-desync-overflow-in-assimp");
+    options.files["surfaces.ac"] = CorpusFile("ac3d-short-vertex-list-surface-count-out-of-memory-in-assimp");
     for (const auto& [name, bytes] : options.files)
         ASSERT_FALSE(bytes.empty()) << name;
     options.packArguments = { "--split", "PlyHeader=header.ply", "--split", "PlyFace=face.ply", "--split",
-        "Collada=arrays.dae", "--split", "ObjMaterial=model.obj,model.mtl", "--split", "Zipped=nodaeroot.zae" };
+        "Collada=arrays.dae", "--split", "ObjMaterial=model.obj,model.mtl", "--split", "Zipped=nodaeroot.zae",
+        "--split", "XMesh=mesh.x", "--split", "XName=name.x", "--split", "Ac3dSurfaces=surfaces.ac" };
     // Each import used to hang or stop the process: the run ends well within this.
     options.timeoutSeconds = 90;
     const QenResult result = RunQen(options);

@@ -627,6 +627,14 @@ TEST(ModelImportChecks, Ac3dObjectTreesAreNoDeeperThanTheLimit)
                 "an AC3D object has more surfaces than the file has lines" },
             { "more references than lines", "AC3Db\nOBJECT poly\nnumsurf 1\nSURF 0\nrefs 2147483647\nkids 0\n",
                 "an AC3D object has more vertices or references than the file has lines" },
+            // The reader ends a vertex list at a line that is no number and reads that line as a statement, or skips
+            // it when it is indented.
+            { "statement in a short vertex list",
+                "AC3Db\nOBJECT poly\nnumvert 3\n0 0 0\n0 1 0\nnumsurf 2147483648\nSURF 0\nkids 0\n",
+                "an AC3D object has more surfaces than the file has lines" },
+            { "indented statement in a short vertex list",
+                "AC3Db\nOBJECT poly\nnumvert 3\n0 0 0\n0 1 0\n  numsurf 2147483648\nkids 0\n", "" },
+            { "vertices with signs", "AC3Db\nOBJECT poly\nnumvert 2\n-1 0 0\n+1 0 0\nnumsurf 0\nkids 0\n", "" },
         },
         &OpenGL::CheckAc3dFile);
 }
@@ -647,9 +655,92 @@ TEST(ModelImportChecks, XFramesAreNoDeeperThanTheLimitInEachForm)
             { "binary cut short", XBinary(20000).substr(0, 1000), "" },
             { "binary list past the end", "xof 0303bin 0032" + Little(6, 2) + Little(1000, 4) + "abcd",
                 "a binary X file's value runs past its end" },
-            // A name longer than the rest is an empty token, and the reader reads on after its length.
+            // The reader reads on out of step after a name longer than the rest.
             { "binary name past the end before deep frames",
-                "xof 0303bin 0032" + Little(1, 2) + Little(0x7FFFFFF0, 4) + XBinary(kLimit + 1).substr(16), deep },
+                "xof 0303bin 0032" + Little(1, 2) + Little(0x7FFFFFF0, 4) + XBinary(kLimit + 1).substr(16),
+                "a binary X file's name runs past its end" },
+            { "binary string one byte past the end", "xof 0303bin 0032" + Little(2, 2) + Little(4, 4) + "abc",
+                "a binary X file's name runs past its end" },
+            { "binary name that ends the file", "xof 0303bin 0032" + Little(1, 2) + Little(3, 4) + "abc", "" },
+            { "binary frame name of 1023 bytes",
+                "xof 0303bin 0032" + Little(1, 2) + Little(5, 4) + "Frame" + Little(1, 2) + Little(1023, 4)
+                    + std::string(1023, 'n') + Little(10, 2) + Little(11, 2),
+                "" },
+            { "binary frame name of 1024 bytes",
+                "xof 0303bin 0032" + Little(1, 2) + Little(5, 4) + "Frame" + Little(1, 2) + Little(1024, 4)
+                    + std::string(1024, 'n') + Little(10, 2) + Little(11, 2),
+                "an X object's name is longer than 1023 bytes" },
+            { "text frame name of 2000 bytes", "xof 0303txt 0032\nFrame " + std::string(2000, 'n') + " {\n}\n",
+                "an X object's name is longer than 1023 bytes" },
+        },
+        &OpenGL::CheckXFile);
+}
+
+namespace {
+
+// A binary X object: its keyword as a name token, its braces around the given body.
+std::string XBinaryObject(const std::string& keyword, const std::string& body)
+{
+    return Little(1, 2) + Little(keyword.size(), 4) + keyword + Little(10, 2) + body + Little(11, 2);
+}
+
+std::string XIntList(const std::vector<uint32_t>& values)
+{
+    std::string list = Little(6, 2) + Little(values.size(), 4);
+    for (uint32_t value : values)
+        list += Little(value, 4);
+    return list;
+}
+
+std::string XFloatList(size_t count)
+{
+    return Little(7, 2) + Little(count, 4) + std::string(count * 4, '\0');
+}
+
+} // namespace
+
+TEST(ModelImportChecks, XMeshCountsFitTheRestOfTheFile)
+{
+    const std::string room = "an X mesh has more elements than the file has room for";
+    const std::string text = "xof 0303txt 0032\n";
+    const std::string bin = "xof 0303bin 0032";
+    ExpectAll(
+        {
+            { "text mesh", text + kXMesh, "" },
+            { "text named mesh in a frame", text + "Frame f { Mesh m " + kXMesh.substr(5) + "}\n", "" },
+            { "text vertex count past the room", text + "Mesh{2147483648;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;}", room },
+            { "text vertex count of just the room", text + "Mesh{2;0;0;0;,0;0;0;;}", "" },
+            { "text negative vertex count", text + "Mesh{-1;0;0;0;;}", room },
+            { "text face count past the room", text + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;100;3;0,1,2;;}", room },
+            { "text corner count past the room", text + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;1;4000000000;0,1,2;;}", room },
+            { "text normals past the room",
+                text + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;; MeshNormals{99999;0;0;1;;1;3;0,0,0;;}}", room },
+            { "text skin weights past the room", text + "SkinWeights{\"b\"; 5000000; 0; 1.0;}", room },
+            // Tokens resume after the weights and the matrix, where the reader resumes.
+            { "binary skin weights then a mesh",
+                bin
+                    + XBinaryObject("SkinWeights",
+                        Little(2, 2) + Little(1, 4) + "b" + Little(0x14, 2) + XIntList({ 1, 0 }) + XFloatList(17))
+                    + XBinaryObject("Mesh", XIntList({ 0x80000000u })),
+                room },
+            { "text frame named like a mesh", text + "Frame Mesh { FrameTransformMatrix { 1.0,0,0,0; } }", "" },
+            { "text count in a comment", text + "Mesh{ # 2147483648;\n3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;}", "" },
+            { "binary mesh", bin + XBinaryObject("Mesh", XIntList({ 3 }) + XFloatList(9) + XIntList({ 1, 3, 0, 1, 2 })),
+                "" },
+            { "binary vertex count past the room",
+                bin + XBinaryObject("Mesh", XIntList({ 0x80000000u }) + XFloatList(9) + XIntList({ 1, 3, 0, 1, 2 })),
+                room },
+            { "binary face count past the room",
+                bin + XBinaryObject("Mesh", XIntList({ 3 }) + XFloatList(9) + XIntList({ 1000, 3, 0, 1, 2 })), room },
+            { "binary corner count past the room",
+                bin + XBinaryObject("Mesh", XIntList({ 3 }) + XFloatList(9) + XIntList({ 1, 0xFFFFFFFFu, 0 })), room },
+            // The vertices are read from the same list as the count, as the reader reads numbers.
+            { "binary numbers in one list",
+                bin
+                    + XBinaryObject("Mesh",
+                        Little(6, 2) + Little(15, 4) + Little(3, 4) + std::string(36, '\0') + Little(1, 4)
+                            + Little(3, 4) + Little(0, 4) + Little(1, 4) + Little(2, 4)),
+                "" },
         },
         &OpenGL::CheckXFile);
 }
