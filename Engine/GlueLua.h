@@ -208,6 +208,10 @@ template <class T> void BindType(const char* uri)
 
 // ---- Value conversions ----
 
+// LuaReadInteger with a number (or numeric string) that converts exactly read in one call into Lua; every other value
+// goes the reader's way, its errors with it.
+int64_t ReadGlueInteger(lua_State* state, int index);
+
 // A class the file only declares (a handle member of a class whose header names its type but does not include it)
 // has no conversion here: members that need one get no caller.
 template <class T>
@@ -251,7 +255,7 @@ template <> struct LuaValue<bool> {
 template <class T>
 requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct LuaValue<T> {
     using Local = T;
-    static T Read(lua_State* state, int index) { return T(LuaReadInteger(state, index)); }
+    static T Read(lua_State* state, int index) { return T(ReadGlueInteger(state, index)); }
     // Signed values are sign-extended, unsigned ones zero-extended.
     static void Push(lua_State* state, T value) { LuaPushInteger(state, int64_t(value)); }
 };

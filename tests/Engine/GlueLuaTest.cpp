@@ -8,6 +8,7 @@
 
 #include "Base/LogCapture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -463,4 +464,118 @@ TEST(GlueLuaPlainCalls, OnlyFunctionsOfPlainValuesWithoutDefaultsArePlain)
     };
     for (const Case& item : cases)
         EXPECT_EQ(item.plain, item.expected) << item.name;
+}
+
+namespace {
+
+// Upvalue 1 picks the reader: 0 the glue's integer read, 1 the engine's, 2 a float parameter's read, 3 the engine's
+// number reader.
+int ReadWith(lua_State* state)
+{
+    switch (lua_tointeger(state, lua_upvalueindex(1))) {
+    case 0:
+        lua_pushinteger(state, QEN::Glue::ReadGlueInteger(state, 1));
+        break;
+    case 1:
+        lua_pushinteger(state, QEN::LuaReadInteger(state, 1));
+        break;
+    case 2:
+        lua_pushnumber(state, QEN::Glue::LuaValue<double>::Read(state, 1));
+        break;
+    default:
+        lua_pushnumber(state, QEN::LuaReadNumber(state, 1));
+        break;
+    }
+    return 1;
+}
+
+// What a reader makes of the chunk's value: its result as Lua prints it with full precision, or its error.
+std::string ReadText(lua_State* state, int reader, const char* expression)
+{
+    const std::string code = std::string("local read = ... return read(") + expression + ")";
+    lua_pushinteger(state, reader);
+    lua_pushcclosure(state, &ReadWith, 1);
+    if (luaL_loadbuffer(state, code.data(), code.size(), "=test") != LUA_OK) {
+        std::string text = lua_tostring(state, -1);
+        lua_pop(state, 2);
+        return text;
+    }
+    lua_insert(state, -2);
+    if (lua_pcall(state, 1, 1, 0) != LUA_OK) {
+        std::string text = std::string("error: ") + lua_tostring(state, -1);
+        lua_pop(state, 1);
+        return text;
+    }
+    std::string text;
+    if (lua_isinteger(state, -1)) {
+        text = std::to_string(lua_tointeger(state, -1));
+    } else {
+        const double value = lua_tonumber(state, -1);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.17g", value);
+        text = value != value ? "nan" : buffer;
+    }
+    lua_pop(state, 1);
+    return text;
+}
+
+} // namespace
+
+// Integer and number parameters read every value as the engine's readers read it, errors included.
+TEST_F(GlueLua, ArgumentReadsMatchTheEngineReaders)
+{
+    struct Case {
+        const char* expression;
+        const char* integer;
+        const char* number;
+    };
+    const Case cases[] = {
+        { "7", "7", "7" },
+        { "-3", "-3", "-3" },
+        { "0", "0", "0" },
+        { "math.maxinteger", "9223372036854775807", "9.2233720368547758e+18" },
+        { "math.mininteger", "-9223372036854775808", "-9.2233720368547758e+18" },
+        { "(1 << 53) + 1", "9007199254740993", "9007199254740992" },
+        { "2.0", "2", "2" },
+        { "-2.0", "-2", "-2" },
+        { "2.5", "0", "2.5" },
+        { "1e300", "0", "1.0000000000000001e+300" },
+        { "0/0", "0", "nan" },
+        { "'12'", "12", "12" },
+        { "'0x10'", "16", "16" },
+        { "'2.5'", "0", "2.5" },
+        { "' 4 '", "4", "4" },
+        { "'abc'", "0", "0" },
+        { "true", "1", "0" },
+        { "false", "0", "0" },
+        { "nil", "0", "0" },
+        { "{}", "0", "0" },
+        { "function() end", "0", "error: test:1: Value cannot be converted to a number." },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.expression);
+        const std::string glueInteger = ReadText(mState, 0, item.expression);
+        const std::string glueNumber = ReadText(mState, 2, item.expression);
+        EXPECT_EQ(glueInteger, ReadText(mState, 1, item.expression));
+        EXPECT_EQ(glueNumber, ReadText(mState, 3, item.expression));
+        EXPECT_EQ(glueInteger, item.integer);
+        EXPECT_EQ(glueNumber, item.number);
+    }
+    EXPECT_EQ(lua_gettop(mState), 0);
+}
+
+// A float parameter given an integer gets the rounding it got through the number reader: through a double.
+TEST_F(GlueLua, FloatParameterRoundsAnIntegerThroughADouble)
+{
+    using Reader = QEN::Glue::LuaValue<float>;
+    // 2^53 + 2^29 + 1: the direct conversion rounds up to 2^53 + 2^30, through a double it lands on the tie and rounds
+    // to even, 2^53.
+    const lua_Integer given = (lua_Integer(1) << 53) + (lua_Integer(1) << 29) + 1;
+    lua_pushinteger(mState, given);
+    const float read = Reader::Read(mState, -1);
+    EXPECT_EQ(read, float(double(given)));
+    EXPECT_NE(float(double(given)), float(given));
+    lua_pushnumber(mState, 0.1);
+    EXPECT_EQ(Reader::Read(mState, -1), 0.1f);
+    lua_pop(mState, 2);
 }
