@@ -219,15 +219,15 @@ def rows(bench):
     math_abs = lambda: lua_loop("local f = math.abs", "for i = 1, {N} do local v = f(1) end", PASSES)
     return {
         "startup": ("start to exit, examples/hello packed, both without a display (anchor: LOVE without window and "
-                    "with only the modules the example uses, quits in love.load)", 0.8, [
+                    "with only the modules the example uses, quits in love.load)", (0.8, 0.8), [
             ("time", "ms", lambda: bench.startup_player(), (lambda: bench.startup_love()) if bench.love else "missing"),
         ]),
         "call": ("Lua->native call through the glue, Root.SystemInfo.ScaleDpi in a local (anchor: lua5.3 math.abs)",
-                 1.5, [("call", "ns", lambda: bench.lua_case("call"), math_abs)]),
+                 1.3, [("call", "ns", lambda: bench.lua_case("call"), math_abs)]),
         "getter": ("property getter v.X on a Root.Vector2 (anchor: lua5.3, a C module's userdata __index that checks "
-                   "the metatable and pushes a float field)", 1.0, [
+                   "the metatable and pushes a float field)", 0.9, [
             ("getter", "ns", lambda: bench.lua_case("getter"), lambda: bench.checked_getter())]),
-        "while": ("resumable while loop, one construct per line (anchor: lua5.3, loop variable global)", 3.0, [
+        "while": ("resumable while loop, one construct per line (anchor: lua5.3, loop variable global)", 2.0, [
             ("pass", "ns", lambda: bench.lua_case("while", WHILE_PASSES),
              lambda: lua_loop("", "n = 0\nwhile n < {N} do\nn = n + 1\nend", WHILE_PASSES))]),
         "for": ("numeric for loop over a body of several lines, gathered into one chunk (anchor: lua5.3, the script's "
@@ -238,20 +238,20 @@ def rows(bench):
             ("write+read", "s", lambda: bench.xml_player(), lambda: bench.xml_python())]),
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
             ("deflate+inflate", "s", lambda: bench.zlib_player(), lambda: bench.zlib_python())]),
-        # Only the record getter has a goal (<= 2x); the scalar getter is shown beside it.
+        # Only the record getter has a goal (<= 1.5x); the scalar getter is shown beside it.
         "glue": ("generated glue beside a plain Lua C function call in the player's state", None, [
             ("plain C function", "ns", lambda: bench.lua_case("plain"), None),
             ("scalar getter", "ns", lambda: bench.lua_case("scalar"), "plain", None),
-            ("borrowed record getter", "ns", lambda: bench.lua_case("record"), "plain", 2.0),
+            ("borrowed record getter", "ns", lambda: bench.lua_case("record"), "plain", 1.5),
         ]),
         "method": ("method call t:Reset() on a Root.Timer (anchor: the same call on a C module's object in the same "
                    "Lua state, whose __index refuses a value without the module's object and whose function checks "
-                   "its first argument)", 1.0, [
+                   "its first argument)", 0.9, [
             ("method call", "ns", lambda: bench.lua_case("method"), lambda: bench.lua_case("checked"))]),
         "sprites": ("sprites at 60 fps, 32x32 disc at seeded places on 800x600 (scripts/bench-sprites; anchor: LOVE "
-                    "love.graphics.draw; limit: one batched upload and draw call a frame in C)", 1.0, []),
+                    "love.graphics.draw; limit: one batched upload and draw call a frame in C)", 1.25, []),
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
-                "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 2.0, [
+                "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 1.5, [
             ("round trip", "ms", lambda: bench.rpc_player(), lambda: bench.rpc_anchor())]),
         "children": ("20,000 _Add_Children on one API node, the nodes made beforehand (anchor: 20,000 _Add_Nodes on "
                      "one script node in the same player)", 2.0, [
@@ -261,13 +261,13 @@ def rows(bench):
                   "the same scene with the objects unnamed, in the same player)" % NAMED_OBJECTS, 1.2, [
             ("tick", "ms", lambda: bench.named(True), lambda: bench.named(False))]),
         "frame": ("frame time, clear and present, 800x600 under Xvfb, both without their idle sleep (player: "
-                  "DisableSleep; anchor: LOVE, the same frame)", 1.0, [
+                  "DisableSleep; anchor: LOVE, the same frame)", 0.9, [
             ("empty frame", "ms", lambda: bench.games.frame_player(0), love(lambda: bench.games.frame_love(0))),
             ("500 sprites", "ms", lambda: bench.games.frame_player(500), love(lambda: bench.games.frame_love(500)),
              None),
         ]),
         "firstframe": ("start to window, GL context and first frame, then quit (anchor: LOVE quitting in its first "
-                       "love.draw, its window borderless)", 1.0, [
+                       "love.draw, its window borderless)", (0.8, 0.9), [
             ("time", "ms", lambda: bench.games.first_frame_player(), love(lambda: bench.games.first_frame_love())),
         ]),
         "box2d": ("Box2D step of falling 20-unit boxes at 8/8 iterations, processor time per 1/60 s step (anchor: a "
@@ -335,10 +335,10 @@ def main():
             title, goal, measures = table[name]
             load = " ".join("%.1f" % value for value in (min(loads[name]), max(loads[name])))
             if name == "sprites":
-                print("\n[sprites] %s; goal >= 1.0x; load %s" % (title, load))
-                print_sprites(sprites)
+                print("\n[sprites] %s; goal >= %.2fx; load %s" % (title, goal, load))
+                print_sprites(sprites, goal)
                 continue
-            print("\n[%s] %s%s; load %s" % (name, title, "" if goal is None else "; goal <= %.1fx" % goal,
+            print("\n[%s] %s%s; load %s" % (name, title, "" if goal is None else "; goal <= %s" % goal_text(goal),
                                             load.replace(" ", "-")))
             if not measures:
                 print("  not measured yet")
@@ -358,7 +358,13 @@ def main():
                 print_row(name, measure, unit, player, anchor_values, ratios, measure_goal, anchor == "missing")
 
 
-def print_sprites(counts):
+def goal_text(goal):
+    """A row's goal, one figure or one per figure (time and memory)."""
+    goals = goal if isinstance(goal, tuple) else (goal,)
+    return " / ".join("%.1fx" % value for value in goals)
+
+
+def print_sprites(counts, goal):
     """Sprites drawn at 60 fps: more is better, so the ratio is the player's count over LOVE's; beside it the player's
     share of the limit, the count one batched draw a frame reaches."""
     images, holograms, theirs, limit = counts
@@ -367,7 +373,7 @@ def print_sprites(counts):
         if theirs:
             ratio = ours / theirs if ours else 0.0
             line += "   anchor %10d   ratio %6.2fx%s" % (theirs, ratio,
-                                                        "  meets goal" if ratio >= 1.0 else "  BELOW GOAL")
+                                                        "  meets goal" if ratio >= goal else "  BELOW GOAL")
         else:
             line += "   anchor missing (love could not be installed)"
         if limit:
@@ -410,7 +416,8 @@ def print_row(name, measure, unit, player, anchor, ratios, goal, missing):
             line += "   anchor missing (love could not be installed)" if missing else ""
         else:
             ratio = ratios[i]
-            verdict = "" if goal is None else ("  meets goal" if ratio <= goal else "  ABOVE GOAL")
+            figure_goal = goal[i] if isinstance(goal, tuple) else goal
+            verdict = "" if figure_goal is None else ("  meets goal" if ratio <= figure_goal else "  ABOVE GOAL")
             line += "   anchor %10.3f   ratio %6.2fx%s" % (anchor[i], ratio, verdict)
         print(line)
 
