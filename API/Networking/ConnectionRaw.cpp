@@ -14,6 +14,8 @@ namespace {
 
 using detail::Verbose;
 using Root::Enum_LogLevel;
+// Reads up to this size go through the stack.
+constexpr size_t kSmallReceiveBytes = 2048;
 
 String Code(int error)
 {
@@ -349,10 +351,14 @@ ConnectionRaw::Progress ConnectionRaw::TickPass()
         return Progress::None;
     if (Protocol == Enum_ConnectionProtocol::E_TLS)
         return TlsTickPass();
-    // A relay client without a socket of its own writes through its host's.
+    // A relay client without a socket of its own writes through its host's. Its host reads for it, so once the
+    // host's socket has been seen writable it polls only with bytes to send: a poll per frame for nothing.
     int socket = m_Socket;
-    if (socket == Platform::kNoSocket && RelaySend)
+    if (socket == Platform::kNoSocket && RelaySend) {
+        if (StatusSend && BufferSend.Get_Size() <= BufferSendOffset)
+            return Progress::None;
         socket = RelaySend->m_Socket;
+    }
     if (socket == Platform::kNoSocket)
         return Progress::None;
     Platform::SocketStatus status;
@@ -443,14 +449,21 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
         return Progress::None;
     }
     const int64_t count = datagram ? readable : std::min({ readable, room, shared });
-    String bytes(size_t(count), '\0');
+    // A call's frame is a few bytes: it lands on the stack, not in a string made and freed for each read.
+    char small[kSmallReceiveBytes];
+    String large;
+    char* into = small;
+    if (count > int64_t(sizeof small)) {
+        large.resize(size_t(count));
+        into = large.data();
+    }
     int error = 0;
-    const int64_t received = Platform::ReceiveBytes(m_Socket, bytes.data(), count, error);
+    const int64_t received = Platform::ReceiveBytes(m_Socket, into, count, error);
     if (received < 0) {
         CloseAfter(Enum_LogLevel::E_Warning, "Socket receive error: " + Code(error));
         return Progress::None;
     }
-    buffer.WriteRawData(bytes.data(), received);
+    buffer.WriteRawData(into, received);
     buffer.Set_Size(buffer.Get_Seek());
     TotalBytesReceived += received;
     target->CheckArrivedFrames();
