@@ -144,6 +144,7 @@ bool ConnectionRaw::Func_Create(Enum_ConnectionProtocol protocol)
         const auto kind = protocol == Enum_ConnectionProtocol::E_TCP ? Platform::SocketKind::Stream
                                                                      : Platform::SocketKind::Datagram;
         m_Socket = Platform::OpenSocket(kind);
+        m_SocketAddressed = false;
         if (m_Socket != Platform::kNoSocket)
             return true;
     } else if (protocol == Enum_ConnectionProtocol::E_TLS) {
@@ -183,6 +184,7 @@ void ConnectionRaw::AdoptBoundPort(int socket)
 bool ConnectionRaw::ConnectAddress(const Platform::SocketAddress& address)
 {
     SetAddress(address);
+    m_SocketAddressed = true;
     const int error = Platform::ConnectSocket(m_Socket, address);
     if (error == 0)
         return true;
@@ -227,6 +229,7 @@ bool ConnectionRaw::BindListen(const Platform::SocketAddress& address)
     // A server started again on its port binds at once, while the connections of the one before wait out their close.
     if (Protocol == Enum_ConnectionProtocol::E_TCP)
         Platform::AllowAddressReuse(m_Socket);
+    m_SocketAddressed = true;
     int error = Platform::BindSocket(m_Socket, address);
     if (error != 0) {
         QEN::LogWarning("Socket bind on port " + std::to_string(Port) + " error: " + Code(error));
@@ -272,6 +275,7 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
     connection->Protocol = Protocol;
     connection->SetAddress(peer);
     connection->m_Socket = accepted;
+    connection->m_SocketAddressed = true;
     connection->m_Framed = m_Framed;
     connection->m_AcceptedBy = GetThis();
     return connection;
@@ -351,14 +355,14 @@ ConnectionRaw::Progress ConnectionRaw::TickPass()
         return Progress::None;
     if (Protocol == Enum_ConnectionProtocol::E_TLS)
         return TlsTickPass();
-    // A relay client without a socket of its own writes through its host's. Its host reads for it, so once the
-    // host's socket has been seen writable it polls only with bytes to send: a poll per frame for nothing.
+    // Its host reads for a relay client, and its own socket, if any, has no port to receive on: once a poll has seen
+    // it writable, it polls only with bytes to send instead of once a frame for nothing.
+    if (IsRelayClient() && StatusSend && BufferSend.Get_Size() <= BufferSendOffset)
+        return Progress::None;
+    // A relay client without a socket of its own writes through its host's.
     int socket = m_Socket;
-    if (socket == Platform::kNoSocket && RelaySend) {
-        if (StatusSend && BufferSend.Get_Size() <= BufferSendOffset)
-            return Progress::None;
+    if (socket == Platform::kNoSocket && RelaySend)
         socket = RelaySend->m_Socket;
-    }
     if (socket == Platform::kNoSocket)
         return Progress::None;
     Platform::SocketStatus status;
