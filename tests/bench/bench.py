@@ -251,7 +251,7 @@ def rows(bench):
         "sprites": ("sprites at 60 fps, 32x32 disc at seeded places on 800x600 (scripts/bench-sprites; anchor: LOVE "
                     "love.graphics.draw; limit: one batched upload and draw call a frame in C)", 1.0, []),
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
-                "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 2.0, [
+                "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 1.5, [
             ("round trip", "ms", lambda: bench.rpc_player(), lambda: bench.rpc_anchor())]),
         "children": ("20,000 _Add_Children on one API node, the nodes made beforehand (anchor: 20,000 _Add_Nodes on "
                      "one script node in the same player)", 2.0, [
