@@ -14,6 +14,8 @@ namespace {
 
 using detail::Verbose;
 using Root::Enum_LogLevel;
+// Reads up to this size go through the stack.
+constexpr size_t kSmallReceiveBytes = 2048;
 
 String Code(int error)
 {
@@ -142,6 +144,7 @@ bool ConnectionRaw::Func_Create(Enum_ConnectionProtocol protocol)
         const auto kind = protocol == Enum_ConnectionProtocol::E_TCP ? Platform::SocketKind::Stream
                                                                      : Platform::SocketKind::Datagram;
         m_Socket = Platform::OpenSocket(kind);
+        m_SocketAddressed = false;
         if (m_Socket != Platform::kNoSocket)
             return true;
     } else if (protocol == Enum_ConnectionProtocol::E_TLS) {
@@ -181,6 +184,7 @@ void ConnectionRaw::AdoptBoundPort(int socket)
 bool ConnectionRaw::ConnectAddress(const Platform::SocketAddress& address)
 {
     SetAddress(address);
+    m_SocketAddressed = true;
     const int error = Platform::ConnectSocket(m_Socket, address);
     if (error == 0)
         return true;
@@ -225,6 +229,7 @@ bool ConnectionRaw::BindListen(const Platform::SocketAddress& address)
     // A server started again on its port binds at once, while the connections of the one before wait out their close.
     if (Protocol == Enum_ConnectionProtocol::E_TCP)
         Platform::AllowAddressReuse(m_Socket);
+    m_SocketAddressed = true;
     int error = Platform::BindSocket(m_Socket, address);
     if (error != 0) {
         QEN::LogWarning("Socket bind on port " + std::to_string(Port) + " error: " + Code(error));
@@ -270,6 +275,7 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
     connection->Protocol = Protocol;
     connection->SetAddress(peer);
     connection->m_Socket = accepted;
+    connection->m_SocketAddressed = true;
     connection->m_Framed = m_Framed;
     connection->m_AcceptedBy = GetThis();
     return connection;
@@ -349,6 +355,10 @@ ConnectionRaw::Progress ConnectionRaw::TickPass()
         return Progress::None;
     if (Protocol == Enum_ConnectionProtocol::E_TLS)
         return TlsTickPass();
+    // Its host reads for a relay client, and its own socket, if any, has no port to receive on: once a poll has seen
+    // it writable, it polls only with bytes to send instead of once a frame for nothing.
+    if (IsRelayClient() && StatusSend && BufferSend.Get_Size() <= BufferSendOffset)
+        return Progress::None;
     // A relay client without a socket of its own writes through its host's.
     int socket = m_Socket;
     if (socket == Platform::kNoSocket && RelaySend)
@@ -443,14 +453,21 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
         return Progress::None;
     }
     const int64_t count = datagram ? readable : std::min({ readable, room, shared });
-    String bytes(size_t(count), '\0');
+    // A call's frame is a few bytes: it lands on the stack, not in a string made and freed for each read.
+    char small[kSmallReceiveBytes];
+    String large;
+    char* into = small;
+    if (count > int64_t(sizeof small)) {
+        large.resize(size_t(count));
+        into = large.data();
+    }
     int error = 0;
-    const int64_t received = Platform::ReceiveBytes(m_Socket, bytes.data(), count, error);
+    const int64_t received = Platform::ReceiveBytes(m_Socket, into, count, error);
     if (received < 0) {
         CloseAfter(Enum_LogLevel::E_Warning, "Socket receive error: " + Code(error));
         return Progress::None;
     }
-    buffer.WriteRawData(bytes.data(), received);
+    buffer.WriteRawData(into, received);
     buffer.Set_Size(buffer.Get_Seek());
     TotalBytesReceived += received;
     target->CheckArrivedFrames();

@@ -98,7 +98,8 @@ public:
     static const std::vector<ConnectionRaw*>& Live() { return s_Live; }
     // The socket whose readiness this connection's tick acts on: its own, its session's, or its relay host's.
     int WaitSocket() const;
-    bool IsRelayClient() const { return m_Socket == Platform::kNoSocket && RelaySend; }
+    // Sends through its host, which reads for it: its own socket, if any, was never bound, connected or sent on.
+    bool IsRelayClient() const { return RelaySend && !m_SocketAddressed; }
     // Whether this connection's tick has run: one whose tick never runs (its engine not started yet) would keep a
     // ready socket ready, so the wait leaves it out.
     bool HasTicked() const { return m_Ticked; }
@@ -207,6 +208,8 @@ private:
     // later are checked from their first byte.
     QEN::WeakPtr<QEN::Abstract> m_AcceptedBy;
     int m_Socket = Platform::kNoSocket;
+    // The socket was bound, connected, accepted or sent on, so it has a port that peers can send to.
+    bool m_SocketAddressed = false;
     // The TLS objects of an open TLS connection; the configuration inside is shared with accepted connections.
     std::shared_ptr<detail::TlsState> m_Tls;
     // Survive closing: the next import replaces them.

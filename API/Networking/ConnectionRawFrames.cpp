@@ -170,8 +170,10 @@ ConnectionRaw::Progress ConnectionRaw::SendStep()
                 return Progress::None;
         } else if (RelaySend && m_Address)
             count = Platform::SendBytesTo(RelaySend->m_Socket, data, length, *m_Address, error);
-        else if (!RelaySend)
+        else if (!RelaySend) {
+            m_SocketAddressed = true;
             count = Platform::SendBytes(m_Socket, data, length, error);
+        }
         if (count < 0) {
             CloseAfter(Enum_LogLevel::E_Warning, "Socket send error: " + std::to_string(error));
             return Progress::None;

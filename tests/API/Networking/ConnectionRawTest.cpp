@@ -461,6 +461,48 @@ TEST(ConnectionRaw, RelayClientsOnOneAddressGetTheirOwnDatagrams)
     EXPECT_TRUE(host->RelayReceive.empty());
 }
 
+TEST(ConnectionRaw, AnIdleRelayClientStillSendsWhatItQueuesLater)
+{
+    // Larger than a small read and not one repeated byte, so that a cut or shifted datagram shows.
+    std::string large(5000, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7 + i / 251);
+    // A relay client as the server makes them (a socket of its own, never used), and one with no socket at all.
+    for (const bool ownSocket : { true, false }) {
+        SCOPED_TRACE(ownSocket ? "own socket" : "no socket");
+        const int port = FreePort(SOCK_DGRAM);
+        auto host = ConnectionRaw::Func__New();
+        ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_UDP));
+        PythonPeer echo({ "udp-echo" });
+        auto client = ConnectionRaw::Func__New();
+        if (ownSocket)
+            ASSERT_TRUE(client->Func_Create(Protocol::E_UDP));
+        client->Protocol = Protocol::E_UDP;
+        client->AttachRelay(host, { htonl(INADDR_LOOPBACK), uint16_t(echo.Port()) });
+        for (const std::string& text : { std::string("first"), large, std::string("after idle ticks") }) {
+            Root::StreamMemory payload = Payload(text);
+            client->Func_SendMessage(1, payload, {});
+            std::string got;
+            ASSERT_TRUE(TickUntil(
+                [&] {
+                    if (client->Func_ReceiveMessage())
+                        got = client->ReceivedMessageData.Get_Data();
+                    return !got.empty();
+                },
+                { client.Ptr(), host.Ptr() }));
+            EXPECT_EQ(got, text);
+            EXPECT_EQ(client->BufferSend.Get_Size(), client->BufferSendOffset);
+            // Ticks with nothing to send in between.
+            for (int i = 0; i < 5; ++i) {
+                client->Func_Tick();
+                host->Func_Tick();
+            }
+        }
+        EXPECT_EQ(host->BufferReceive.Get_Size(), 0);
+        host->Func_Close();
+    }
+}
+
 TEST(ConnectionRaw, VerboseLoggingTellsEachStep)
 {
     PythonPeer peer({ "tcp-reset" });
