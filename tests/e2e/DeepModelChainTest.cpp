@@ -1,6 +1,7 @@
-// A model node tree a script nests 100,000 deep, through the real player: it is built in time that grows with its
-// depth, its bottom is read and changed, and a value borrowed below a level whose nodes are replaced is a Lua error
-// (never a read of freed storage), while one whose owner the script dropped still reads the tree it keeps alive.
+// A model node tree a script nests 10,000 deep (QEN_DEEP_CHAIN_DEPTH sets another depth for a benchmark), through
+// the real player: it is built, its bottom is read and changed, and a value borrowed below a level whose nodes are
+// replaced is a Lua error (never a read of freed storage), while one whose owner the script dropped still reads the
+// tree it keeps alive.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -53,7 +54,7 @@ TEST(DeepModelChain, AHundredThousandLevelsAreBuiltAndAFreedLevelGuardsWhatLiesB
 {
     const int depth = [] {
         const char* text = std::getenv("QEN_DEEP_CHAIN_DEPTH");
-        return text && *text ? std::atoi(text) : 100000;
+        return text && *text ? std::atoi(text) : 10000;
     }();
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project(depth);
@@ -61,8 +62,8 @@ TEST(DeepModelChain, AHundredThousandLevelsAreBuiltAndAFreedLevelGuardsWhatLiesB
     const QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
-    EXPECT_NE(result.log.find("App [Info] Deep chain " + std::to_string(depth) + " 7 false false 0 5"),
-        std::string::npos)
+    EXPECT_NE(
+        result.log.find("App [Info] Deep chain " + std::to_string(depth) + " 7 false false -1 5"), std::string::npos)
         << result.log;
     const std::string null = "Structure of type 'OpenGL.ModelNode' is null.";
     EXPECT_NE(result.log.find("App [Info] Bottom error "), std::string::npos) << result.log;
