@@ -6,6 +6,7 @@
 #include "Engine/LuaInternal.h"
 
 #include <new>
+#include <vector>
 
 namespace QEN {
 
@@ -26,7 +27,10 @@ void PushRawPointer(lua_State* state, void* object, const APINode* type, const c
     LuaSetEngineMetatable(state);
 }
 
-// A borrowed value's userdata: the object pointer first, like every kind, then what checks it.
+// A borrowed value's userdata: the object pointer first, like every kind, then what checks it. Each value checks its
+// own array element, if any, and points at the nearest value above it that checks one: the chain is walked at each
+// use, and a push costs the same at any depth. The value's user value holds the one above (or the owner), so every
+// box of the chain stays alive while a value below it does.
 struct BorrowedLink {
     const void* array;
     LuaBorrowReach reach;
@@ -35,10 +39,10 @@ struct BorrowedLink {
 };
 
 struct BorrowedBox : LuaBorrowedHead {
-    BorrowedLink* Links() { return reinterpret_cast<BorrowedLink*>(this + 1); }
+    const BorrowedBox* up;
+    BorrowedLink link;
+    bool OwnLink() const { return links > (up ? up->links : 0); }
 };
-
-static_assert(sizeof(BorrowedBox) % alignof(BorrowedLink) == 0);
 
 // A kept field's key in its owner's table: the field's address as an integer, which Lua finds by the integer path
 // instead of the general one a light userdata key takes.
@@ -146,21 +150,19 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     const bool keep = parent > 0 && !from && !link;
     if (keep && !fieldOfValue && LuaPushKeptField(state, parent, object, type))
         return;
-    const uint32_t inherited = from ? from->links : 0;
-    const uint32_t count = inherited + (link ? 1 : 0);
-    auto* box = static_cast<BorrowedBox*>(
-        LuaNewEngineUserdata(state, sizeof(BorrowedBox) + count * sizeof(BorrowedLink), LuaUserdataKind::Borrowed));
+    // The nearest value above that checks an element: the parent itself, or the one it points at.
+    const BorrowedBox* up = from && from->links ? (from->OwnLink() ? from : from->up) : nullptr;
+    auto* box = static_cast<BorrowedBox*>(LuaNewEngineUserdata(state, sizeof(BorrowedBox), LuaUserdataKind::Borrowed));
     box->object = object;
     box->type = type;
-    box->links = count;
-    for (uint32_t i = 0; i < inherited; ++i)
-        box->Links()[i] = from->Links()[i];
-    if (link)
-        box->Links()[inherited] = { link->array, link->reach, link->index, object };
+    box->up = up;
+    box->links = (up ? up->links : 0) + (link ? 1 : 0);
+    box->link = link ? BorrowedLink { link->array, link->reach, link->index, object } : BorrowedLink {};
     LuaPushClassMetatable(state, kLuaCPtrPrefix, *type);
     LuaSetEngineMetatable(state);
     if (parent > 0) {
-        if (from)
+        // A parent that checks nothing passes on what it holds; one in the chain is held itself.
+        if (from && !from->links)
             lua_getuservalue(state, parent);
         else
             lua_pushvalue(state, parent);
@@ -173,9 +175,16 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
 void* LuaBorrowedObject(lua_State* state, int index)
 {
     auto* box = static_cast<BorrowedBox*>(lua_touserdata(state, index));
-    // Outermost array first: each check makes the storage of the next one safe to look at.
-    for (uint32_t i = 0; i < box->links; ++i) {
-        const BorrowedLink& link = box->Links()[i];
+    if (!box->links)
+        return box->object;
+    // Outermost array first: each check makes the storage of the next one safe to look at. The chain is gathered
+    // from the bottom (the boxes are alive: each holds the one above), then checked from the top.
+    thread_local std::vector<const BorrowedBox*> chain;
+    chain.clear();
+    for (const BorrowedBox* at = box->OwnLink() ? box : box->up; at; at = at->up)
+        chain.push_back(at);
+    for (size_t i = chain.size(); i-- > 0;) {
+        const BorrowedLink& link = chain[i]->link;
         if (link.reach(link.array, link.index) != link.element)
             LuaRaise(state, "Structure of type '" + (box->type ? box->type->GetURI() : String()) + "' is null.");
     }
