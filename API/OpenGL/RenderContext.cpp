@@ -163,19 +163,14 @@ void RenderContext::Func_Create()
         QEN::LogError("Failed to create OpenGL context.");
         return;
     }
-    QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
-    auto* renderer = QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
-    // A canvas has one render window: a second Create (the game plug-in binding a canvas that already made its
-    // OpenGL context) keeps it, rather than drawing the canvas twice a frame and leaving a window Destroy never finds.
-    for (const QEN::StrongPtr<RendererWindow>& existing : renderer->RendererWindows)
-        if (existing && existing->Canvas.lock().Ptr() == parent.Ptr())
-            return;
     QEN::LogDebug(WindowLine("Creating render window: ", *canvas));
 
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
     QEN::StrongPtr<Root::Config> config
         = QEN::CheckPointer(project)->Func_GetPluginConfig(Root::NodeOf(Config::sType), true);
     auto* openGLConfig = QEN::CheckPointer(QEN::StaticCast<Config>(config));
+    QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
+    auto* renderer = QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
 
     const DebugFlags& flags = FixedDebugFlags();
     if (flags.context)

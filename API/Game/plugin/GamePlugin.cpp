@@ -99,6 +99,19 @@ void InstallHandler(QEN::StrongPtr<Root::Script>& slot, const QEN::StrongPtr<Roo
         hook->LinkedScript = previous;
 }
 
+// A canvas that made its OpenGL context itself already holds its render window: another Create would register a
+// second one, drawn every frame beside the first and never removed by the canvas's Destroy.
+bool HasRenderWindow(const QEN::StrongPtr<GUI::Canvas>& canvas)
+{
+    auto* renderer = dynamic_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr());
+    if (!renderer)
+        return false;
+    for (const QEN::StrongPtr<OpenGL::RendererWindow>& window : renderer->RendererWindows)
+        if (window && window->Canvas.lock().Ptr() == canvas.Ptr())
+            return true;
+    return false;
+}
+
 void BindOne(const Config& config, const ConfigCanvas& entry, const QEN::StrongPtr<GUI::Canvas>& canvas,
     const QEN::StrongPtr<GameState>& state)
 {
@@ -121,7 +134,7 @@ void BindOne(const Config& config, const ConfigCanvas& entry, const QEN::StrongP
         canvas->Set_RenderContext(context);
     }
     context->Set_Parent(QEN::WeakPtr<GUI::Control>(canvas));
-    if (canvas->Get_Handle())
+    if (canvas->Get_Handle() && !HasRenderWindow(canvas))
         context->Func_Create();
 
     QEN::StrongPtr<GameCanvas> gameCanvas = GameCanvas::Func__New();
