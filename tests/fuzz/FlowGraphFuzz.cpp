@@ -2,7 +2,8 @@
 // own array operations), transcribed as the player does before it runs them; small graphs are also stored and read
 // back in their package form first.
 //
-// The first byte: bit 0 native text instead of Lua, bit 1 keep the text of a failed transcription. Then steps of four
+// The first byte: bit 0 native text instead of Lua, bit 1 keep the text of a failed transcription, bits 4 to 7 the
+// most nodes (15: past the nesting bound, else 16 for each step up from 16). Then steps of four
 // bytes: kind, count (16 bits, little-endian), argument. Each step appends count nodes of its kind to the graph being
 // built, each joined to the one before by a first connection, or nests them:
 //   0 statements; 1 tests whose first branch is the next node (nesting), the second an assignment or, for an odd
@@ -29,17 +30,20 @@ namespace {
 using QEN::StrongPtr;
 using Root::ScriptNode;
 
-// Past the nesting bound (1,000 levels); long chains are the stored-graph target's (11,000 nodes). Nearly every input
-// reaches this count, so it sets the target's speed.
+// Past the nesting bound (1,000 levels); long chains are the stored-graph target's (11,000 nodes). Building and
+// freeing this many nodes sets the target's speed, so only inputs that ask for it (one in sixteen, and the deep
+// seeds) get it; the rest build at most 256.
 constexpr size_t kMostNodes = 1100;
+constexpr size_t kNodesStep = 16;
 // Graphs this small also make the round trip through their stored form; storing and reading back costs far more per
 // node than building and transcribing, and deep stored graphs are the stored-graph target's.
 constexpr size_t kStoredNodes = 100;
 
 class GraphBuilder {
 public:
-    explicit GraphBuilder(const StrongPtr<ScriptNode>& root)
-        : m_owner(root)
+    GraphBuilder(const StrongPtr<ScriptNode>& root, size_t most)
+        : m_most(most)
+        , m_owner(root)
         , m_last(root->Nodes.empty() ? nullptr : root->Nodes[0])
     {
         m_all.push_back(m_last);
@@ -49,7 +53,7 @@ public:
 
     void Step(uint8_t kind, size_t count, uint8_t argument)
     {
-        for (size_t i = 0; i < count && m_all.size() < kMostNodes; ++i) {
+        for (size_t i = 0; i < count && m_all.size() < m_most; ++i) {
             switch (kind % 8) {
             case 0:
                 Chain(Node({ { "Root.Identifier", "x" }, { "Root.Value.Set", "x + 1" } }));
@@ -136,6 +140,7 @@ private:
         m_all.push_back(node);
     }
 
+    size_t m_most;
     StrongPtr<ScriptNode> m_owner;
     StrongPtr<ScriptNode> m_last;
     std::vector<StrongPtr<ScriptNode>> m_all;
@@ -160,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     variable->GeneratedFlags = int32_t(Root::Enum_APINodeGeneratedFlags::E_local);
     variable->Set_Type(QEN::gAPI->Find("int"));
     script->API->AddChild(variable);
-    GraphBuilder builder(script->RootNode);
+    const size_t most = data[0] >> 4 == 15 ? kMostNodes : kNodesStep * (1 + (data[0] >> 4));
+    GraphBuilder builder(script->RootNode, most);
     for (size_t at = 1; at + 4 <= size; at += 4)
         builder.Step(data[at], size_t(data[at + 1]) | size_t(data[at + 2]) << 8, data[at + 3]);
     QEN::ScriptContext context;

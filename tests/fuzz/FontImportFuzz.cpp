@@ -1,8 +1,8 @@
 // The FreeType font import from a package's memory file, and the glyph-atlas font built from it: a size byte (signed),
-// a style byte (bit 0 bold, bit 1 italics, bit 2 the size times 64, bit 3 the atlas built too, bits 4 to 7 the
-// outline in quarter pixels), a count byte and that many bytes of the font's character list, then the font file. A
-// font file FreeType cannot open falls back to the system face, as the player's does. The atlas's pages are filled
-// pixel by pixel, so only some inputs build them and most runs rasterize.
+// a style byte (bit 0 bold, bit 1 italics, bit 2 the size times 64 if the count byte is 224 or more, bit 3 the atlas
+// built too, bits 4 to 7 the outline in quarter pixels), a count byte (modulo 33) and that many bytes of the font's
+// character list, then the font file. A font file FreeType cannot open falls back to the system face, as the player's
+// does. The atlas's pages are filled pixel by pixel, so only some inputs build them and most runs rasterize.
 #include "OpenGLFuzzTree.h"
 
 #include "API/OpenGL/RFFont.h"
@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t characters = std::min<size_t>(data[2] % 33, size - 3);
     QEN::StrongPtr<Root::Font> font = Root::Font::Func__New();
     font->Name = "Packed";
-    // Mostly text sizes, so that a run rasterizes many fonts; now and then sizes no text needs.
-    font->Parameters.Size = int32_t(int8_t(data[0])) * (data[1] & 4 ? 64 : 1);
+    // Mostly text sizes, so that a run rasterizes many fonts; now and then (one input in sixteen) sizes no text needs,
+    // up to past the glyph bounds. Such a font's glyph images reach tens of megabytes, so they stay rare.
+    const bool large = (data[1] & 4) != 0 && data[2] >= 224;
+    font->Parameters.Size = int32_t(int8_t(data[0])) * (large ? 64 : 1);
     font->Parameters.Bold = data[1] & 1;
     font->Parameters.Italics = data[1] & 2;
     font->Parameters.Outline = float(data[1] >> 4) / 4.0f;

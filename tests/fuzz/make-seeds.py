@@ -557,20 +557,20 @@ put("script_graph", "loop", b"\x01" + flow(['<Entries Node="Root.LoopRepeat" Arg
 put("script_graph", "chain-11000", b"\x00" + flow(['<Entries Node="Root.Comment"/>'] * 11000))
 
 
-# Flow graphs from steps of (kind, count, argument); see FlowGraphFuzz.cpp.
+# Flow graphs from steps of (kind, count, argument); see FlowGraphFuzz.cpp. Flags 0xf0 ask for the most nodes.
 def graph(flags, steps):
     return bytes([flags]) + b"".join(struct.pack("<BHB", kind, count, argument) for kind, count, argument in steps)
 
 
-put("flow_graph", "chain-10000", graph(0, [(0, 10000, 0)]))
-# The target's most nodes (2,000; longer steps are cut there), as native text, with a jump back over all of them.
-put("flow_graph", "chain-2000", graph(1, [(0, 2000, 0), (5, 2000, 0)]))
-put("flow_graph", "tests-10000", graph(2, [(1, 10000, 0)]))
-put("flow_graph", "tests-back", graph(0, [(0, 50, 0), (1, 900, 7), (0, 20, 0), (5, 400, 0)]))
-put("flow_graph", "subscripts-1100", graph(0, [(2, 1100, 0), (0, 3, 0)]))
-put("flow_graph", "loops-1100", graph(3, [(3, 1100, 2), (0, 3, 0)]))
-put("flow_graph", "mixed", graph(0, [(0, 3, 0), (4, 2, 3), (6, 2, 0), (7, 3, 2), (2, 2, 0), (1, 3, 4), (3, 2, 1),
-                                     (0, 2, 0), (5, 6, 0), (7, 2, 1), (4, 1, 7)]))
+put("flow_graph", "chain-10000", graph(0xf0, [(0, 10000, 0)]))
+# The target's most nodes (1,100; longer steps are cut there), as native text, with a jump back over all of them.
+put("flow_graph", "chain-2000", graph(0xf1, [(0, 2000, 0), (5, 2000, 0)]))
+put("flow_graph", "tests-10000", graph(0xf2, [(1, 10000, 0)]))
+put("flow_graph", "tests-back", graph(0xf0, [(0, 50, 0), (1, 900, 7), (0, 20, 0), (5, 400, 0)]))
+put("flow_graph", "subscripts-1100", graph(0xf0, [(2, 1100, 0), (0, 3, 0)]))
+put("flow_graph", "loops-1100", graph(0xf3, [(3, 1100, 2), (0, 3, 0)]))
+put("flow_graph", "mixed", graph(0x70, [(0, 3, 0), (4, 2, 3), (6, 2, 0), (7, 3, 2), (2, 2, 0), (1, 3, 4), (3, 2, 1),
+                                        (0, 2, 0), (5, 6, 0), (7, 2, 1), (4, 1, 7)]))
 
 # The clipboard's file list from another program.
 put("clipboard_files", "uris", b"file:///tmp/a%20b.txt\r\n# a comment\r\nrelative/name.png\r\nhttp://host/x\r\n"
