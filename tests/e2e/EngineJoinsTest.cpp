@@ -16,14 +16,6 @@ using namespace QENTest;
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines)
 {
     size_t previous = 0;

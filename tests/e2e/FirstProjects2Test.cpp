@@ -22,14 +22,6 @@ using namespace QENTest;
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // The rest of the first App Info line that starts with the prefix.
 std::string LoggedValue(const std::string& log, const std::string& prefix)
 {

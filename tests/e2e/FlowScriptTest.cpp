@@ -7,14 +7,6 @@ using namespace QENTest;
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 void ExpectCleanRun(const QenResult& result)
 {
     EXPECT_EQ(result.exitCode, 0) << result.log;

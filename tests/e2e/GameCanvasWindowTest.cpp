@@ -14,14 +14,6 @@ using namespace QENTest;
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 const char* const kDraw = "rawset(_G, 'D', (rawget(_G, 'D') or 0) + 1)\n"
                           "if rawget(_G, 'D') == 60 then\n"
                           "  Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info,\n"

@@ -106,14 +106,6 @@ std::string Project()
         + XmlAttribute(kScript) + "\"/></Children></API></Root>";
 }
 
-size_t Count(const std::string& text, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++count;
-    return count;
-}
-
 } // namespace
 
 TEST(GameMouse, TheActorAndTheHologramUnderThePointerAnswerHoverPressAndRelease)

@@ -20,14 +20,6 @@ struct Row {
     const char* result; // tostring of the row's result
 };
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 std::string Nested(int depth)
 {
     return "local t = 1 for i = 1, " + std::to_string(depth) + " do t = { t } end";

@@ -16,14 +16,6 @@ using namespace QENTest;
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 std::string Function(
     const std::string& name, const std::string& code, const std::string& type = "", const std::string& arguments = "")
 {

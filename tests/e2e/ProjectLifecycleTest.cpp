@@ -65,14 +65,6 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& line
     }
 }
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 } // namespace
 
 TEST(ProjectLifecycle, ExampleStartScriptLogsThroughTheEngine)

@@ -107,6 +107,14 @@ TemporaryFolders g_folders;
 
 } // namespace
 
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 std::string SourcePath(const std::string& relative)
 {
     return std::string(QEN_SOURCE_DIR) + "/" + relative;

@@ -56,6 +56,9 @@ std::string LuaQuoted(const std::string& text);
 // A Lua statement that logs the value of the expression as an App line at Info.
 std::string Say(const std::string& expression);
 
+// How often the part stands in the text (overlapping places counted).
+size_t Count(const std::string& text, const std::string& part);
+
 // The first of the lines that the log lacks after those before it, or empty when it holds them all in that order.
 std::string MissingInOrder(const std::string& log, const std::vector<std::string>& lines);
 

@@ -11,14 +11,6 @@ using namespace QENTest;
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // Script rows in an XML attribute.
 std::string Lines(const std::vector<std::string>& rows)
 {
