@@ -139,12 +139,14 @@ public:
     // One hidden member of kind (one generated-flag bit) made from source and placed in owner.
     StrongPtr<Root::APINode> SpawnMember(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& source,
         uint32_t kind, const String& text);
-    // SpawnMember, turned into a function keeping only the source's static flag.
+    // SpawnMember, turned into a function of the given type (none by default) keeping only the source's static flag.
     StrongPtr<Root::APINode> SpawnMethodMember(const StrongPtr<Root::APINode>& owner,
-        const StrongPtr<Root::APINode>& source, uint32_t kind, const String& text);
-    // SpawnMember, turned into a nested function keeping the source's simplearray and static flags.
+        const StrongPtr<Root::APINode>& source, uint32_t kind, const String& text,
+        const WeakPtr<Root::APINode>& type = {});
+    // SpawnMember, turned into a nested function of the given type keeping the source's simplearray and static flags.
     StrongPtr<Root::APINode> SpawnArrayMember(const StrongPtr<Root::APINode>& owner,
-        const StrongPtr<Root::APINode>& source, uint32_t kind, const String& text);
+        const StrongPtr<Root::APINode>& source, uint32_t kind, const String& text,
+        const WeakPtr<Root::APINode>& type = {});
 
     StrongPtr<Root::APINode> mRootNode;
     StrongPtr<Root::APINode> mByte;

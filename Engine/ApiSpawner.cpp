@@ -5,6 +5,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
 
+#include <iterator>
 #include <vector>
 
 namespace QEN {
@@ -79,12 +80,45 @@ void SetFlags(Root::APINode& node, uint32_t flags)
     node.Flags = static_cast<int32_t>(flags);
 }
 
+// The URI text of a type node, from the last few asked for: a spawn gives thousands of members and arguments one of
+// a few types, and building the text climbs the tree and allocates. A kept text is used only while it still names
+// its node, so a renamed, moved or reused node gets its own text.
+const String& TypeText(const Root::APINode& type)
+{
+    struct Known {
+        const Root::APINode* node = nullptr;
+        String uri;
+    };
+    thread_local Known known[8];
+    thread_local size_t next = 0;
+    for (const Known& entry : known) {
+        if (entry.node == &type && type.HasURI(entry.uri))
+            return entry.uri;
+    }
+    Known& entry = known[next];
+    next = (next + 1) % std::size(known);
+    entry.node = &type;
+    entry.uri = type.GetURI();
+    return entry.uri;
+}
+
+// What Set_Type({}) and then Set_Type(type) leave, without building a text the node already holds or one just built.
+void Retype(Root::APINode& node, const WeakPtr<Root::APINode>& type)
+{
+    node.Type = type;
+    const Node target = type.lock();
+    if (!target)
+        node.TypeURI.clear();
+    else if (!target->HasURI(node.TypeURI))
+        node.TypeURI = TypeText(*target);
+}
+
 Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_t flags)
 {
     Node argument = Root::APINode::Func__New();
     argument->NodeType = kArg;
     argument->Name = name;
-    argument->Set_Type(type);
+    Retype(*argument, type);
     SetFlags(*argument, flags);
     return argument;
 }
@@ -187,21 +221,23 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
     return member;
 }
 
-Node ApiBuilder::SpawnMethodMember(const Node& owner, const Node& source, uint32_t kind, const String& text)
+Node ApiBuilder::SpawnMethodMember(
+    const Node& owner, const Node& source, uint32_t kind, const String& text, const WeakPtr<Root::APINode>& type)
 {
     Node member = SpawnMember(owner, source, kind, text);
     member->NodeType = kFunction;
     SetFlags(*member, FlagsOf(*source) & kStatic);
-    member->Set_Type({});
+    Retype(*member, type);
     return member;
 }
 
-Node ApiBuilder::SpawnArrayMember(const Node& owner, const Node& source, uint32_t kind, const String& text)
+Node ApiBuilder::SpawnArrayMember(
+    const Node& owner, const Node& source, uint32_t kind, const String& text, const WeakPtr<Root::APINode>& type)
 {
     Node member = SpawnMember(owner, source, kind, text);
     member->NodeType = kFunction;
     SetFlags(*member, FlagsOf(*source) & (kSimpleArray | kStatic));
-    member->Set_Type({});
+    Retype(*member, type);
     if (member->Visibility != kVisibilitySecret)
         member->Visibility = kVisibilityNested;
     return member;
@@ -264,15 +300,13 @@ void ApiBuilder::SpawnMembers(const Node& handle)
         }
         const bool isStruct = HasAny(node, kStruct);
         if (!abstract && !(allStatic && isStruct)) {
-            Node member = SpawnMethodMember(handle, handle, kConstructor, "_New");
+            Node member = SpawnMethodMember(handle, handle, kConstructor, "_New", handle);
             SetFlags(*member, isStruct ? 0x1400 : 0x1100);
-            member->Set_Type(handle);
         }
         if (!abstract && !isStruct) {
-            Node member = SpawnMethodMember(handle, handle, kCloner, "_Clone");
+            Node member = SpawnMethodMember(handle, handle, kCloner, "_Clone", handle);
             SetFlags(*member, 0x2100);
             member->Visibility = kVisibilityReadonly;
-            member->Set_Type(handle);
         }
         if (base) {
             // Copied first: spawning appends to the class, never to the base.
@@ -318,10 +352,9 @@ void ApiBuilder::SpawnFunctionMembers(const Node& owner, const Node& function, s
         member->Set_Type(owner);
     }
     if ((static_cast<uint32_t>(source.NetworkFlags) & (kNetServer | kNetClient)) != 0) {
-        Node member = SpawnMethodMember(owner, function, kSender, "Send");
+        Node member = SpawnMethodMember(owner, function, kSender, "Send", mBool);
         SetFlags(*member, kStatic);
         member->NetworkFlags = static_cast<int32_t>(static_cast<uint32_t>(source.NetworkFlags) & kNetObject);
-        member->Set_Type(mBool);
         PrependArgument(
             *member, NewArgument("Connection", Root::APINode::Func_FindURI("Networking.ConnectionRPC"), kPointer));
     }
@@ -351,10 +384,9 @@ void ApiBuilder::SpawnPropertyMembers(const Node& owner, const Node& property)
     const bool readonly = (flags & kReadonly) != 0;
     if ((static_cast<uint32_t>(source.GeneratedFlags) & (kSpawn | kOverrider)) == 0) {
         const bool isBool = mBool && type.lock().Ptr() == mBool.Ptr();
-        Node getter = SpawnMethodMember(owner, property, kGetter, isBool ? "Branch" : "Get");
+        Node getter = SpawnMethodMember(owner, property, kGetter, isBool ? "Branch" : "Get", type);
         SetFlags(*getter, flags & 0x1F00);
         getter->EditorFlags = source.EditorFlags;
-        getter->Set_Type(type);
         if (!readonly) {
             Node setter = SpawnMethodMember(owner, property, kSetter, "Set");
             SetFlags(*setter, flags & kStatic);
@@ -368,20 +400,24 @@ void ApiBuilder::SpawnPropertyMembers(const Node& owner, const Node& property)
     for (const ArrayMemberKind& operation : kArrayOperations) {
         if (operation.writes && readonly)
             continue;
-        Node member = SpawnArrayMember(owner, property, operation.kind, operation.text);
         const String name = operation.text;
+        const bool getsValue = name == "GetAt" || name == "GetBackAt";
+        WeakPtr<Root::APINode> memberType;
+        if (getsValue)
+            memberType = type;
+        else if (name == "Size")
+            memberType = mInt;
+        Node member = SpawnArrayMember(owner, property, operation.kind, operation.text, memberType);
         auto value = [&] {
             Node argument = NewArgument("Value", type, flags & kPointerKinds);
             argument->EditorFlags = source.EditorFlags;
             return argument;
         };
-        if (name == "GetAt" || name == "GetBackAt") {
+        if (getsValue) {
             SetFlags(*member, flags & 0x401700);
-            member->Set_Type(type);
             AppendArgument(*member, NewArgument("Index", mInt, 0));
         } else if (name == "Size") {
             SetFlags(*member, flags & 0x401000);
-            member->Set_Type(mInt);
         } else {
             SetFlags(*member, flags & 0x401000);
             if (name == "Add" || name == "Remove") {

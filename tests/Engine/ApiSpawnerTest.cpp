@@ -218,6 +218,30 @@ TEST_F(ApiSpawnerSmall, GeneratedMembersCarryTheirFlagsTypesAndArguments)
     EXPECT_EQ(QEN::gAPI->Find("Root.Widget._New3")->Children.size(), 2u);
 }
 
+// The type text of every spawned member and argument names its type node as that node's own URI, whichever member
+// of the same type was spawned before it.
+TEST_F(ApiSpawnerSmall, SpawnedMembersAndArgumentsNameTheirTypes)
+{
+    size_t typed = 0;
+    for (const char* path : { "Root.Circle", "Root.Consts", "Root.Point", "Root.Widget" }) {
+        for (const Node& member : QEN::gAPI->Find(path)->Children) {
+            std::vector<Node> nodes { member };
+            nodes.insert(nodes.end(), member->Children.begin(), member->Children.end());
+            for (const Node& node : nodes) {
+                SCOPED_TRACE(std::string(path) + " " + member->Name + " " + node->Name);
+                const Node type = node->Get_Type().lock();
+                EXPECT_EQ(node->TypeURI, type ? type->GetURI() : "");
+                typed += type ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(typed, 12u);
+    EXPECT_EQ(QEN::gAPI->Find("Root.Point._New")->TypeURI, "Root.Point");
+    EXPECT_EQ(QEN::gAPI->Find("Root.Widget._Size_Items")->TypeURI, "int");
+    EXPECT_EQ(QEN::gAPI->Find("Root.Widget._GetAt_Items")->TypeURI, "String");
+    EXPECT_EQ(QEN::gAPI->Find("Root.Widget._Set_Visible")->TypeURI, "");
+}
+
 TEST_F(ApiSpawnerSmall, SpawningAgainAddsNothing)
 {
     const size_t before = QEN::gAPI->Find("Root.Widget")->Children.size();
