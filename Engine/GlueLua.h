@@ -579,8 +579,7 @@ template <class C, class M, class Parameters, size_t Count> constexpr bool Prefi
     (std::make_index_sequence<Count>());
 }
 
-template <class C, class M, class Parameters, size_t Count>
-int LuaInvokeCount(lua_State* state, C* object, int first)
+template <class C, class M, class Parameters, size_t Count> int LuaInvokeCount(lua_State* state, C* object, int first)
 {
     if constexpr (PrefixCallable<C, M, Parameters, Count>())
         return LuaInvoke<C, M, Parameters>(state, object, first, std::make_index_sequence<Count>());
