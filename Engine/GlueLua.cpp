@@ -9,20 +9,6 @@
 
 namespace QEN::Glue {
 
-int LuaGivenCount(lua_State* state, bool instance)
-{
-    return lua_gettop(state) - (instance ? 1 : 0);
-}
-
-int64_t ReadGlueInteger(lua_State* state, int index)
-{
-    // A number or numeric string that converts exactly reads as the reader would read it; anything else (a boolean,
-    // a variant, a fraction) is left to the reader.
-    int isInteger = 0;
-    const lua_Integer value = lua_tointegerx(state, index, &isInteger);
-    return isInteger ? int64_t(value) : LuaReadInteger(state, index);
-}
-
 void RefuseLuaArguments(lua_State* state, const char* member, int required, int maximum, int given)
 {
     if (required == maximum)

@@ -21,10 +21,24 @@
 
 struct lua_State;
 
+// The Lua calls of the glue's hot conversions, declared here so that a caller reaches Lua directly instead of through
+// a helper of the engine: the generated units compile without Lua's headers. GlueLua.cpp sees these beside Lua's own
+// declarations, which any difference would fail to compile.
+extern "C" {
+int lua_gettop(lua_State* state);
+double lua_tonumberx(lua_State* state, int index, int* isNumber);
+long long lua_tointegerx(lua_State* state, int index, int* isNumber);
+void lua_pushnumber(lua_State* state, double value);
+void lua_pushinteger(lua_State* state, long long value);
+}
+
 namespace QEN::Glue {
 
 // The number of arguments a caller was given: the stack size, less the object for an instance member.
-int LuaGivenCount(lua_State* state, bool instance);
+inline int LuaGivenCount(lua_State* state, bool instance)
+{
+    return lua_gettop(state) - (instance ? 1 : 0);
+}
 
 // Unless required <= given <= maximum, raises "Function '" + member + "' expected N argument(s), but " + given +
 // " was provided." (or the form "' expected N to M arguments, but ") as a Lua error; returns the count given.
@@ -210,7 +224,20 @@ template <class T> void BindType(const char* uri)
 
 // LuaReadInteger with a number (or numeric string) that converts exactly read in one call into Lua; every other value
 // goes the reader's way, its errors with it.
-int64_t ReadGlueInteger(lua_State* state, int index);
+inline int64_t ReadGlueInteger(lua_State* state, int index)
+{
+    int isInteger = 0;
+    const long long value = lua_tointegerx(state, index, &isInteger);
+    return isInteger ? int64_t(value) : LuaReadInteger(state, index);
+}
+
+// LuaReadNumber the same way: a number or numeric string in one call into Lua, every other value by the reader.
+inline double ReadGlueNumber(lua_State* state, int index)
+{
+    int isNumber = 0;
+    const double value = lua_tonumberx(state, index, &isNumber);
+    return isNumber ? value : LuaReadNumber(state, index);
+}
 
 // A class the file only declares (a handle member of a class whose header names its type but does not include it)
 // has no conversion here: members that need one get no caller.
@@ -248,8 +275,9 @@ template <class T> struct LuaValue;
 
 template <> struct LuaValue<bool> {
     using Local = bool;
-    static bool Read(lua_State* state, int index) { return LuaReadBool(state, index); }
-    static void Push(lua_State* state, bool value) { LuaPushBool(state, value); }
+    // LuaReadBool and LuaPushBool: an integer, 0 for false.
+    static bool Read(lua_State* state, int index) { return ReadGlueInteger(state, index) != 0; }
+    static void Push(lua_State* state, bool value) { lua_pushinteger(state, value ? 1 : 0); }
 };
 
 template <class T>
@@ -257,24 +285,24 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct LuaValue<T> {
     using Local = T;
     static T Read(lua_State* state, int index) { return T(ReadGlueInteger(state, index)); }
     // Signed values are sign-extended, unsigned ones zero-extended.
-    static void Push(lua_State* state, T value) { LuaPushInteger(state, int64_t(value)); }
+    static void Push(lua_State* state, T value) { lua_pushinteger(state, int64_t(value)); }
 };
 
 template <class T>
 requires std::is_floating_point_v<T>
 struct LuaValue<T> {
     using Local = T;
-    static T Read(lua_State* state, int index) { return T(LuaReadNumber(state, index)); }
-    static void Push(lua_State* state, T value) { LuaPushNumber(state, double(value)); }
+    static T Read(lua_State* state, int index) { return T(ReadGlueNumber(state, index)); }
+    static void Push(lua_State* state, T value) { lua_pushnumber(state, double(value)); }
 };
 
 template <class T>
 requires std::is_enum_v<T>
 struct LuaValue<T> {
     using Local = T;
-    static T Read(lua_State* state, int index) { return static_cast<T>(int32_t(LuaReadInteger(state, index))); }
+    static T Read(lua_State* state, int index) { return static_cast<T>(int32_t(ReadGlueInteger(state, index))); }
     // The 32-bit value, zero-extended.
-    static void Push(lua_State* state, T value) { LuaPushInteger(state, int64_t(uint32_t(value))); }
+    static void Push(lua_State* state, T value) { lua_pushinteger(state, int64_t(uint32_t(value))); }
 };
 
 template <> struct LuaValue<EnumValue> {
@@ -515,14 +543,14 @@ concept CallableWithPrefix = requires(C* self, Args&&... arguments)
     M::Call(self, std::forward<Args>(arguments)...);
 };
 
-// Calls the member with the first k parameters, argument i of k read at stack index i - k (0-based i).
+// Calls the member with the first k parameters, argument i (0-based) read at stack index first + i: the stack holds
+// the arguments alone above the object, and an absolute index is the shortest way into Lua's stack.
 template <class C, class M, class Parameters, size_t... I>
-int LuaInvoke(lua_State* state, C* object, std::index_sequence<I...>)
+int LuaInvoke(lua_State* state, C* object, int first, std::index_sequence<I...>)
 {
-    constexpr int count = int(sizeof...(I));
     using Locals = std::tuple<LuaLocal<std::tuple_element_t<I, Parameters>>...>;
     // Braces read the arguments in parameter order, so the first bad one is the one reported.
-    Locals values { LuaValue<std::tuple_element_t<I, Parameters>>::Read(state, int(I) - count)... };
+    Locals values { LuaValue<std::tuple_element_t<I, Parameters>>::Read(state, first + int(I))... };
     using R = decltype(M::Call(object, std::forward<std::tuple_element_t<I, Locals>>(std::get<I>(values))...));
     if constexpr (std::is_void_v<R>) {
         M::Call(object, std::forward<std::tuple_element_t<I, Locals>>(std::get<I>(values))...);
@@ -551,10 +579,10 @@ template <class C, class M, class Parameters, size_t Count> constexpr bool Prefi
     (std::make_index_sequence<Count>());
 }
 
-template <class C, class M, class Parameters, size_t Count> int LuaInvokeCount(lua_State* state, C* object)
+template <class C, class M, class Parameters, size_t Count> int LuaInvokeCount(lua_State* state, C* object, int first)
 {
     if constexpr (PrefixCallable<C, M, Parameters, Count>())
-        return LuaInvoke<C, M, Parameters>(state, object, std::make_index_sequence<Count>());
+        return LuaInvoke<C, M, Parameters>(state, object, first, std::make_index_sequence<Count>());
     else
         return 0;
 }
@@ -570,7 +598,8 @@ int LuaCall(lua_State* state, void* self)
     int pushed = 0;
     [&]<size_t... K>(std::index_sequence<K...>)
     {
-        ((given == int(K) ? (pushed = LuaInvokeCount<C, M, Parameters, K>(state, object), 0) : 0), ...);
+        ((given == int(K) ? (pushed = LuaInvokeCount<C, M, Parameters, K>(state, object, Instance ? 2 : 1), 0) : 0),
+            ...);
     }
     (std::make_index_sequence<sizeof...(Args) + 1>());
     return pushed;

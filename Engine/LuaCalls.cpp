@@ -303,6 +303,8 @@ struct FunctionUpvalue {
     APINode::LuaCallerType plainCaller;
     // A callback maker counts its arguments before it looks at its object, which only the full path does.
     bool maker;
+    // The method slot the record claimed (see MethodFunction), -1 for none.
+    int slot = -1;
 };
 
 FunctionUpvalue& FunctionData(lua_State* state)
@@ -387,7 +389,14 @@ struct FunctionRecord {
     WeakPtr<APINode> owner;
     FunctionUpvalue data;
 };
-using FunctionRecords = std::unordered_map<const APINode*, FunctionRecord>;
+// A scripter's records, which it drops once its state has closed: the method slots they claimed are given up then.
+struct FunctionRecords {
+    std::unordered_map<const APINode*, FunctionRecord> records;
+    FunctionRecords() = default;
+    FunctionRecords(const FunctionRecords&) = delete;
+    FunctionRecords& operator=(const FunctionRecords&) = delete;
+    ~FunctionRecords();
+};
 
 FunctionUpvalue* ScripterFunctionData(lua_State* state, const APINode& node)
 {
@@ -398,10 +407,88 @@ FunctionUpvalue* ScripterFunctionData(lua_State* state, const APINode& node)
     std::shared_ptr<void>& holder = scripter->ClosureData();
     if (!holder)
         holder = std::make_shared<FunctionRecords>();
-    FunctionRecord& record = (*static_cast<FunctionRecords*>(holder.get()))[&node];
-    if (record.owner.PtrIfAlive() != &node)
+    FunctionRecord& record = static_cast<FunctionRecords*>(holder.get())->records[&node];
+    if (record.owner.PtrIfAlive() != &node) {
+        // The record stays where it is, so a slot it claimed still names it.
+        const int slot = record.data.slot;
         record = { self, { const_cast<APINode*>(&node), nullptr, -1, false, nullptr, false } };
+        record.data.slot = slot;
+    }
     return &record.data;
+}
+
+// ---- Methods that find their record without reading their closure's upvalue ----
+// A method of a scripter's state gets a C function of its own, which finds its record in a slot claimed for the
+// state's main thread instead of reading the upvalue (kept for a coroutine, and for every method once the slots are
+// all taken). A record keeps its slot until the scripter drops its records, after its state has closed: no closure
+// of another state can name the slot before then.
+constexpr size_t kMethodSlots = 256;
+
+struct MethodSlot {
+    std::atomic<lua_State*> state { nullptr };
+    std::atomic<FunctionUpvalue*> data { nullptr };
+};
+
+MethodSlot g_methodSlots[kMethodSlots];
+std::mutex g_methodSlotsMutex;
+
+int ClaimMethodSlot(lua_State* mainThread, FunctionUpvalue* data)
+{
+    const std::lock_guard lock(g_methodSlotsMutex);
+    for (size_t i = 0; i < kMethodSlots; ++i) {
+        MethodSlot& slot = g_methodSlots[i];
+        if (slot.state.load(std::memory_order_relaxed) == nullptr) {
+            slot.data.store(data, std::memory_order_relaxed);
+            slot.state.store(mainThread, std::memory_order_release);
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+FunctionRecords::~FunctionRecords()
+{
+    const std::lock_guard lock(g_methodSlotsMutex);
+    for (auto& entry : records) {
+        if (const int slot = entry.second.data.slot; slot >= 0) {
+            g_methodSlots[slot].state.store(nullptr, std::memory_order_release);
+            g_methodSlots[slot].data.store(nullptr, std::memory_order_relaxed);
+        }
+    }
+}
+
+namespace {
+
+// Defined with the call below.
+[[gnu::always_inline]] inline int MethodCall(lua_State* state, FunctionUpvalue& data);
+
+template <size_t Slot> int MethodSlotCall(lua_State* state)
+{
+    const MethodSlot& slot = g_methodSlots[Slot];
+    if (slot.state.load(std::memory_order_acquire) == state)
+        return MethodCall(state, *slot.data.load(std::memory_order_relaxed));
+    return MethodCall(state, FunctionData(state));
+}
+
+// The C function of a method whose record belongs to a scripter's state.
+lua_CFunction MethodFunction(lua_State* state, FunctionUpvalue& data)
+{
+    static const auto functions = []<size_t... I>(std::index_sequence<I...>)
+    {
+        return std::array<lua_CFunction, kMethodSlots> { &MethodSlotCall<I>... };
+    }
+    (std::make_index_sequence<kMethodSlots>());
+    if (data.slot < 0) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+        lua_State* mainThread = lua_tothread(state, -1);
+        lua_pop(state, 1);
+        data.slot = ClaimMethodSlot(mainThread, &data);
+        if (data.slot < 0)
+            return &LuaMemberFunctionCall;
+    }
+    return functions[size_t(data.slot)];
 }
 
 } // namespace
@@ -411,6 +498,7 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
     // In a scripter's state the closure holds its data by a light pointer: the full collection each frame has one
     // object less to mark and sweep per function. A bare state keeps the data in a userdata of the closure's own.
     FunctionUpvalue* data = ScripterFunctionData(state, node);
+    const bool recorded = data != nullptr;
     if (data) {
         lua_pushlightuserdata(state, data);
     } else {
@@ -424,7 +512,12 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
     data->takesInstance = node.Get_HasInstanceParameter();
     data->plainCaller = caller && !maker && LuaIsPlainCaller(caller) ? caller : nullptr;
     data->maker = maker;
-    lua_pushcclosure(state, data->takesInstance ? &LuaMemberFunctionCall : DirectFunction(node, data->plainCaller), 1);
+    lua_CFunction function = &LuaMemberFunctionCall;
+    if (!data->takesInstance)
+        function = DirectFunction(node, data->plainCaller);
+    else if (recorded)
+        function = MethodFunction(state, *data);
+    lua_pushcclosure(state, function, 1);
 }
 
 namespace {
@@ -529,9 +622,11 @@ void* AcceptedInstance(lua_State* state, const FunctionUpvalue& data, void*& mem
 
 } // namespace
 
-int LuaMemberFunctionCall(lua_State* state)
+namespace {
+
+// The call of a function or method with its record.
+[[gnu::always_inline]] inline int MethodCall(lua_State* state, FunctionUpvalue& data)
 {
-    FunctionUpvalue& data = FunctionData(state);
     // The hot cases on their own, in a small frame: a native function that takes no object, and a plain method on a
     // value of the class it was last called on.
     const APINode::LuaCallerType caller = data.node->LuaCaller;
@@ -550,6 +645,13 @@ int LuaMemberFunctionCall(lua_State* state)
     if (caller == data.plainCaller)
         return RunPlainFunction(state, caller);
     return RunNativeFunction(state, caller);
+}
+
+} // namespace
+
+int LuaMemberFunctionCall(lua_State* state)
+{
+    return MethodCall(state, FunctionData(state));
 }
 
 namespace {

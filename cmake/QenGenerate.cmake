@@ -100,6 +100,8 @@ function(qen_generate_glue module)
 
     qen_library(${module}Glue ${outputs})
     target_link_libraries(${module}Glue PUBLIC ${ARG_LIBRARY} Core)
+    # The glue's number conversions and argument counts call Lua directly.
+    target_link_libraries(${module}Glue PRIVATE PkgConfig::QEN_LUA)
     # Each generated file keeps its names in a namespace of its own, so the glue compiles in a few large units.
     set_target_properties(${module}Glue PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
 endfunction()

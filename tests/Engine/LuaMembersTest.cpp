@@ -210,6 +210,26 @@ TEST_F(LuaMembers, APlainMethodChecksItsObjectLikeAnyMethod)
     }
 }
 
+// A method's closure finds its call record in a slot claimed for the state's main thread; a coroutine finds it
+// through the closure. Both reach the object they were given, and both refuse a value of another class.
+TEST_F(LuaMembers, AMethodCallsTheSameObjectFromTheMainThreadAndFromACoroutine)
+{
+    QEN::ScriptContext& context = Run(R"(
+        local w, v = Test.Widget(2), Test.Widget(10)
+        local add = w.Add
+        local main = add(w, 1) .. ' ' .. add(v, 1)
+        local inner = coroutine.wrap(function()
+            local a = w:Add(1)
+            local b = add(v, 1)
+            coroutine.yield(a .. ' ' .. b)
+        end)()
+        return main .. ' ' .. inner .. ' ' .. w:Add(1) .. ' ' .. select('#', add(5, 1)))");
+    EXPECT_FALSE(context.mFailed) << m_log.Text();
+    EXPECT_EQ(context.mReturn.ToString(), "3 11 4 12 5 0") << m_log.Text();
+    EXPECT_EQ(m_log.Count(), 1u) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add")) << m_log.Text();
+}
+
 // A method called with "." on a value that is no object of its class (another class's object, a number, nil, a
 // table, an empty handle) has no instance: one Error names the method, the call gives nothing, the native caller
 // never runs and the row goes on.
