@@ -70,6 +70,11 @@ public:
         MovedIf(Base::capacity() != 0);
         Base::assign(std::forward<A>(arguments)...);
     }
+    void assign(size_t count, const T& value)
+    {
+        MovedIf(Base::capacity() != 0);
+        Base::assign(count, value);
+    }
     void assign(std::initializer_list<T> values)
     {
         MovedIf(Base::capacity() != 0);
@@ -109,6 +114,11 @@ public:
     {
         MovedIf(Base::capacity() != 0);
         return Base::insert(position, std::forward<A>(arguments)...);
+    }
+    typename Base::iterator insert(ConstIterator position, size_t count, const T& value)
+    {
+        MovedIf(Base::capacity() != 0);
+        return Base::insert(position, count, value);
     }
     typename Base::iterator insert(ConstIterator position, std::initializer_list<T> values)
     {
