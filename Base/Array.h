@@ -19,10 +19,11 @@ void ReportBadArrayIndex(ArrayOperation operation, const String& typeName, int32
 // Logs that an array cannot be copied into itself.
 void ReportArrayCopyIntoItself();
 
-// Counts the changes of any array that may move or destroy elements it held: a reallocation, an erase, a shrink, a
-// replacement or the array's end. A pointer into an array's storage that was checked at the current count is still
-// good, so a holder of such pointers checks them again only once the count has moved. Appends that fit the
-// storage leave it alone.
+// Counts the changes that may move or destroy elements of an array someone holds pointers into (an array marked
+// borrowed): a reallocation, an erase, a shrink, a replacement or the array's end. A pointer into an array's storage
+// that was checked (and its array marked) at the current count is still good, so a holder of such pointers checks
+// them again only once the count has moved. Appends that fit the storage, and every change of an array nobody
+// points into, leave it alone.
 inline std::atomic<uint64_t> g_arrayStorageGeneration { 1 };
 inline uint64_t ArrayStorageGeneration()
 {
@@ -38,13 +39,19 @@ public:
     using ConstIterator = typename Base::const_iterator;
 
     Array() = default;
-    Array(const Array&) = default;
+    Array(const Array& other)
+        : Base(other)
+    {
+    }
     Array(Array&& other) noexcept
         : Base(std::move(static_cast<Base&>(other)))
     {
-        MovedIf(Base::capacity() != 0);
+        other.MovedIf(true);
     }
-    ~Array() { MovedIf(Base::capacity() != 0); }
+    ~Array() { MovedIf(true); }
+
+    // Someone keeps pointers into the elements: their next move is counted.
+    void MarkBorrowed() const { m_borrowed = true; }
 
     // Every change that can move or destroy an element is counted; the rest is the vector's own.
     Array& operator=(const Array& other)
@@ -55,7 +62,8 @@ public:
     }
     Array& operator=(Array&& other) noexcept
     {
-        MovedIf(Base::capacity() != 0 || other.capacity() != 0);
+        MovedIf(true);
+        other.MovedIf(true);
         Base::operator=(std::move(static_cast<Base&>(other)));
         return *this;
     }
@@ -162,7 +170,8 @@ public:
     }
     void swap(Array& other) noexcept
     {
-        MovedIf(Base::capacity() != 0 || other.capacity() != 0);
+        MovedIf(true);
+        other.MovedIf(true);
         Base::swap(other);
     }
 
@@ -211,11 +220,16 @@ public:
 
 private:
     bool Full() const { return Base::size() == Base::capacity() && Base::capacity() != 0; }
-    static void MovedIf(bool moved)
+    void MovedIf(bool moved) const
     {
-        if (moved)
+        if (moved && m_borrowed) {
+            m_borrowed = false;
             g_arrayStorageGeneration.fetch_add(1, std::memory_order_relaxed);
+        }
     }
+
+    // Set by a holder of pointers into the elements, cleared by the move that makes them stale.
+    mutable bool m_borrowed = false;
 
     // Every negative index reads as a large unsigned one, so it is invalid too.
     bool IsValid(int32_t index) const { return static_cast<uint32_t>(index) < Size(); }
