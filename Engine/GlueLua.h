@@ -488,10 +488,12 @@ template <class T> struct IsRecordArray : std::false_type {
 template <class T> struct IsRecordArray<Array<T>> : std::bool_constant<Record<T>> {
 };
 
-// The address of an array's element, or null once the index is past its end.
+// The address of an array's element, or null once the index is past its end. The array is marked borrowed: the
+// element's holder is told of its next move.
 template <class E> const void* ReachElement(const void* array, uint32_t index)
 {
     const auto& elements = *static_cast<const Array<E>*>(array);
+    elements.MarkBorrowed();
     return index < elements.size() ? static_cast<const void*>(&elements[index]) : nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
+#include "Base/Array.h"
 #include "Base/Assert.h"
 #include "Engine/LuaInternal.h"
 
@@ -28,9 +29,11 @@ void PushRawPointer(lua_State* state, void* object, const APINode* type, const c
 }
 
 // A borrowed value's userdata: the object pointer first, like every kind, then what checks it. Each value checks its
-// own array element, if any, and points at the nearest value above it that checks one: the chain is walked at each
-// use, and a push costs the same at any depth. The value's user value holds the one above (or the owner), so every
-// box of the chain stays alive while a value below it does.
+// own array element, if any, and points at the nearest value above it that checks one, so a push costs the same at
+// any depth. Each box remembers the array generation at which its chain was last found good: while no array has
+// moved storage since, a use checks nothing, and once one has, a use checks only the boxes above it not yet checked
+// at the new generation. The value's user value holds the one above (or the owner), so every box of the chain stays
+// alive while a value below it does.
 struct BorrowedLink {
     const void* array;
     LuaBorrowReach reach;
@@ -40,6 +43,7 @@ struct BorrowedLink {
 
 struct BorrowedBox : LuaBorrowedHead {
     const BorrowedBox* up;
+    mutable uint64_t checked;
     BorrowedLink link;
     bool OwnLink() const { return links > (up ? up->links : 0); }
 };
@@ -158,6 +162,9 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     box->up = up;
     box->links = (up ? up->links : 0) + (link ? 1 : 0);
     box->link = link ? BorrowedLink { link->array, link->reach, link->index, object } : BorrowedLink {};
+    // The element was just found in its array; it is good now when everything above it still is.
+    const uint64_t generation = ArrayStorageGeneration();
+    box->checked = !up || up->checked == generation ? generation : 0;
     LuaPushClassMetatable(state, kLuaCPtrPrefix, *type);
     LuaSetEngineMetatable(state);
     if (parent > 0) {
@@ -177,16 +184,22 @@ void* LuaBorrowedObject(lua_State* state, int index)
     auto* box = static_cast<BorrowedBox*>(lua_touserdata(state, index));
     if (!box->links)
         return box->object;
-    // Outermost array first: each check makes the storage of the next one safe to look at. The chain is gathered
-    // from the bottom (the boxes are alive: each holds the one above), then checked from the top.
+    const uint64_t generation = ArrayStorageGeneration();
+    const BorrowedBox* own = box->OwnLink() ? box : box->up;
+    if (own->checked == generation)
+        return box->object;
+    // Outermost array first: each check makes the storage of the next one safe to look at. The boxes not checked at
+    // this generation are gathered from the bottom (they are alive: each holds the one above) up to the first that
+    // is, then checked from the top; the storage of that first one's element is good.
     thread_local std::vector<const BorrowedBox*> chain;
     chain.clear();
-    for (const BorrowedBox* at = box->OwnLink() ? box : box->up; at; at = at->up)
+    for (const BorrowedBox* at = own; at && at->checked != generation; at = at->up)
         chain.push_back(at);
     for (size_t i = chain.size(); i-- > 0;) {
         const BorrowedLink& link = chain[i]->link;
         if (link.reach(link.array, link.index) != link.element)
             LuaRaise(state, "Structure of type '" + (box->type ? box->type->GetURI() : String()) + "' is null.");
+        chain[i]->checked = generation;
     }
     return box->object;
 }

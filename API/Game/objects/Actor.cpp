@@ -200,7 +200,9 @@ void Actor::Func_PlayPose(const String& name, float speed, float playTime, int32
 
 void Actor::Func_StopPose(const String& name)
 {
-    std::erase_if(Poses, [&](const ActorPose& pose) { return pose.Name == name; });
+    // Through the array's own erase, which counts the elements it moves.
+    Poses.erase(std::remove_if(Poses.begin(), Poses.end(), [&](const ActorPose& pose) { return pose.Name == name; }),
+        Poses.end());
 }
 
 float Actor::Func_GetPoseDuration(const String& name)
