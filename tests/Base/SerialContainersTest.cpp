@@ -198,7 +198,8 @@ TEST(Serial, AScriptTableCountPastTheEndKeepsTheEntriesThatAreThere)
     // No items, then the table's count.
     const int32_t two = 2;
     ASSERT_EQ(data.compare(4, 4, reinterpret_cast<const char*>(&two), 4), 0);
-    const int32_t claimed = 1000000;
+    // Far past the end, yet under the bound on a table's bytes (a larger claim is refused whole).
+    const int32_t claimed = 500000;
     data.replace(4, 4, reinterpret_cast<const char*>(&claimed), 4);
 
     QEN::StreamMemory stream(data);
