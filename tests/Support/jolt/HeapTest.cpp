@@ -81,6 +81,7 @@ struct Layout {
 
 struct Heap {
     float lastAsleep = 0; // seconds
+    float medianAsleep = 0; // seconds: when half of the boxes last fell asleep
     float meanDepth = 0, deepest = 0; // metres, over the resting contacts
     int contacts = 0;
     bool allAsleep = false;
@@ -107,8 +108,12 @@ Heap DropHeap(const Layout& layout)
     }
     Heap heap;
     // Simulated time only: the steps taken until no box is awake.
+    std::vector<int> lastAwake(boxes.size(), 0);
     for (int step = 1; step <= kSteps; ++step) {
         world.Steps(1);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i]->IsActive())
+                lastAwake[i] = step;
         const bool asleep = std::none_of(boxes.begin(), boxes.end(), [](const Body* box) { return box->IsActive(); });
         if (asleep) {
             heap.lastAsleep = float(step) * cStep;
@@ -116,6 +121,8 @@ Heap DropHeap(const Layout& layout)
             break;
         }
     }
+    std::nth_element(lastAwake.begin(), lastAwake.begin() + lastAwake.size() / 2, lastAwake.end());
+    heap.medianAsleep = float(lastAwake[lastAwake.size() / 2] + 1) * cStep;
     std::vector<Oriented> oriented;
     for (const Body* box : boxes)
         oriented.push_back(BoxOf(*box, Vec3(kHalf, kHalf, kHalf)));
@@ -142,8 +149,10 @@ Heap DropHeap(const Layout& layout)
 // The library's own figures for such a heap: the last box asleep at 3.4 s, resting contacts 5.2 mm deep on average
 // and 20 mm at most. When the last of a hundred boxes comes to rest turns on how long one box slides on an edge
 // before it tips, and a change in the last bit of a setting moves it by tenths of a second: the sleep time is taken
-// over the mean of eight layouts, the depths in each. Known gap: the layer's last box sleeps at 2.88 s on that mean,
-// where the library's goal would be 3.0 s to 3.8 s; it is held to no earlier than 2.5 s, and every box must sleep.
+// over the mean of eight layouts, the depths in each. Half of the boxes sleep by about 1.7 s; in each layout the last
+// is one dropped from high up that landed on an edge on the floor, slid and balanced on it, and fell flat. Known gap:
+// the layer's last box sleeps at 2.88 s on that mean, where the library's goal would be 3.0 s to 3.8 s; it is held to
+// no earlier than 2.5 s, and every box must sleep.
 TEST(Heap, AHundredDroppedBoxesAllSleepAndRestAsDeepAsTheLibrarysOwnDo)
 {
     constexpr int kLayouts = 8;
@@ -155,6 +164,7 @@ TEST(Heap, AHundredDroppedBoxesAllSleepAndRestAsDeepAsTheLibrarysOwnDo)
         const Heap heap = DropHeap(layout);
         const std::string suffix = std::to_string(seed);
         RecordProperty("LastAsleepMilliseconds" + suffix, int(heap.lastAsleep * 1000));
+        RecordProperty("MedianAsleepMilliseconds" + suffix, int(heap.medianAsleep * 1000));
         RecordProperty("MeanDepthMicrometres" + suffix, int(heap.meanDepth * 1e6f));
         RecordProperty("DeepestMicrometres" + suffix, int(heap.deepest * 1e6f));
         ASSERT_TRUE(heap.allAsleep);
