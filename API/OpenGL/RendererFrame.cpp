@@ -62,7 +62,8 @@ bool DepthStillCleared(const Renderer& renderer, const RendererWindow& window)
         && !renderer.CurrentVREnabled && !renderer.CurrentVREmulated
         && Platform::GLSharedBinding() == Platform::GLBinding::GLX
         && cleared.surface == window.WindowContext->SurfaceSerial()
-        && cleared.allocations == Toolkit::gui_app::get_allocation_count() && cleared.depthChanges == DepthChangeCount();
+        && cleared.allocations == Toolkit::gui_app::get_allocation_count()
+        && cleared.depthChanges == DepthChangeCount();
 }
 
 // After a full clear of the window's depth buffer to 1: no scissor, depth writes on.
