@@ -1,7 +1,8 @@
 // A packed project whose OpenGL canvas (cleared to colour and depth each frame) draws nothing for twenty frames, then
-// one frame writes a green box into the depth buffer, and every later frame draws the same box in red under a LESS
-// depth test: the red box shows only if each frame starts from a depth buffer cleared to 1, so the canvas's clear may
-// leave out no depth clear after a frame that wrote depth ("opengl-depth-clear.png" in the build tree).
+// every later frame draws one red box under a LESS depth test: the box shows only if each of those frames starts from
+// a depth buffer cleared to 1. Two ways of leaving a depth buffer behind that a clear must replace: a frame that
+// writes the same box into it in green, and a canvas grown to a larger size (new buffers). Captures are
+// "opengl-depth-clear-<case>.png" in the build tree.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -15,19 +16,27 @@ using namespace QENTest;
 
 namespace {
 
-const char* const kDraw = "if GUI.ActiveRenderer.CurrentPhase ~= 0 then return end\n"
-                          "local frame = (rawget(_G, 'DepthFrame') or 0) + 1\n"
-                          "rawset(_G, 'DepthFrame', frame)\n"
-                          "if frame <= 20 then return end\n"
-                          "OpenGL.Enable(OpenGL.Cap.DEPTH_TEST)\n"
-                          "OpenGL.DepthFunc(OpenGL.Func.LESS)\n"
-                          "local colour = frame == 21 and Root.Color(0, 200, 0, 255) or Root.Color(220, 0, 0, 255)\n"
-                          "RenderContext:Draw3DBox(Root.Vector3(160, 100, 0), Root.Vector3(80, 80, 80), "
-                          "Root.Vector4(0, 0, 0, 1), colour, colour)\n"
-                          "OpenGL.Disable(OpenGL.Cap.DEPTH_TEST)\n"
-                          "if frame == 60 then GUI.Windows[1].Caption = 'Depth drawn' end\n";
+// frame21: what the 21st frame does instead of drawing the red box.
+std::string DepthDraw(const std::string& frame21)
+{
+    return "if GUI.ActiveRenderer.CurrentPhase ~= 0 then return end\n"
+           "local frame = (rawget(_G, 'DepthFrame') or 0) + 1\n"
+           "rawset(_G, 'DepthFrame', frame)\n"
+           "if frame <= 20 then return end\n"
+           "local function box(colour)\n"
+           "  OpenGL.Enable(OpenGL.Cap.DEPTH_TEST)\n"
+           "  OpenGL.DepthFunc(OpenGL.Func.LESS)\n"
+           "  RenderContext:Draw3DBox(Root.Vector3(160, 100, 0), Root.Vector3(80, 80, 80), Root.Vector4(0, 0, 0, 1), "
+           "colour, colour)\n"
+           "  OpenGL.Disable(OpenGL.Cap.DEPTH_TEST)\n"
+           "end\n"
+           "if frame == 21 then\n"
+        + frame21
+        + "\nelse box(Root.Color(220, 0, 0, 255)) end\n"
+          "if frame == 60 then GUI.Windows[1].Caption = 'Depth drawn' end\n";
+}
 
-std::string DepthProject()
+std::string DepthProject(const std::string& frame21)
 {
     const std::string start = "local waited = 0\n"
                               "while (rawget(_G, 'DepthFrame') or 0) < 60 and waited < 600 do\n"
@@ -41,7 +50,7 @@ std::string DepthProject()
            "<GUI.Window Name=\"Main\" Caption=\"Depth\"><Size X=\"320\" Y=\"200\"/><Children>"
            "<GUI.Canvas Name=\"Drawn\" Renderer=\"OpenGL\"><Position X=\"0\" Y=\"0\"/><Size X=\"320\" Y=\"200\"/>"
            "<Event_Draw Code=\""
-        + XmlAttribute(kDraw)
+        + XmlAttribute(DepthDraw(frame21))
         + "\"/></GUI.Canvas></Children></GUI.Window></Object></GUI.WindowResource>"
           "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
@@ -50,16 +59,15 @@ std::string DepthProject()
         + XmlAttribute(start) + "\"/></Children></API></Root>";
 }
 
-} // namespace
-
-TEST(OpenGLDepthClear, AFrameAfterOneThatWroteDepthStartsFromAClearedDepthBuffer)
+void ExpectRedBoxAfter(const std::string& name, const std::string& frame21)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    SCOPED_TRACE(name);
     QenRunOptions options = GuiRunOptions();
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    options.files["project.xml"] = DepthProject();
+    options.files["project.xml"] = DepthProject(frame21);
     options.timeoutSeconds = 80;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
@@ -68,7 +76,7 @@ TEST(OpenGLDepthClear, AFrameAfterOneThatWroteDepthStartsFromAClearedDepthBuffer
         QenResult result = run.get();
         FAIL() << "no window titled Depth drawn appeared\n" << result.log << result.err;
     }
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-depth-clear.png";
+    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-depth-clear-" + name + ".png";
     std::filesystem::remove(picture);
     RunCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
     Pixels pixels;
@@ -87,4 +95,16 @@ TEST(OpenGLDepthClear, AFrameAfterOneThatWroteDepthStartsFromAClearedDepthBuffer
     EXPECT_TRUE(centre[0] == 220 && centre[1] == 0 && centre[2] == 0)
         << "the box's centre is " << int(centre[0]) << "," << int(centre[1]) << "," << int(centre[2]) << " in "
         << picture;
+}
+
+} // namespace
+
+TEST(OpenGLDepthClear, AFrameAfterOneThatWroteDepthStartsFromAClearedDepthBuffer)
+{
+    ExpectRedBoxAfter("written", "box(Root.Color(0, 200, 0, 255))");
+}
+
+TEST(OpenGLDepthClear, ACanvasGrownToANewSizeStartsFromAClearedDepthBuffer)
+{
+    ExpectRedBoxAfter("grown", "GUI.Windows[1].Size = Root.Vector2(400, 260)");
 }
