@@ -62,6 +62,20 @@ int32_t gui_app::get_screen_dpi()
     return backend ? backend->get_screen_dpi() : 0;
 }
 
+namespace {
+uint64_t g_allocations = 0;
+}
+
+uint64_t gui_app::get_allocation_count()
+{
+    return g_allocations;
+}
+
+void gui_app::count_allocation()
+{
+    ++g_allocations;
+}
+
 void gui_app::on_idle()
 {
     gui_event record(&instance());

@@ -25,6 +25,10 @@ public:
     static void post(std::function<void()> call);
     // The screen's vertical resolution in dots per inch; 0 when unknown.
     static int32_t get_screen_dpi();
+    // Counts the size allocations of native widgets: a native window may have been resized (and a drawable on it
+    // given new buffers) only when the count has moved.
+    static uint64_t get_allocation_count();
+    static void count_allocation();
 
     // Raises the idle event on the application object; the message loop calls it when the queue is empty.
     static void on_idle();

@@ -83,7 +83,24 @@ void CheckLocation(int32_t location, const char* expression)
     QEN::FailAssertion(expression);
 }
 
+// What may have written a depth buffer: depth clears and draws under the depth test (without the test GL writes no
+// depth). Draws are counted only while someone reads the count: the test is a query of GL state.
+uint64_t g_depthChanges = 0;
+bool g_depthWatched = false;
+
+void NoteDrawOnDepth()
+{
+    if (g_depthWatched && glIsEnabled(GL_DEPTH_TEST))
+        ++g_depthChanges;
+}
+
 } // namespace
+
+uint64_t DepthChangeCount()
+{
+    g_depthWatched = true;
+    return g_depthChanges;
+}
 
 // ---- The guard ----
 
@@ -276,6 +293,8 @@ void Func_Clear(int32_t mask)
 {
     if (!GLReady())
         return;
+    if (mask & 2)
+        ++g_depthChanges;
     GLGuardBefore(": glClear(mask)");
     glClear(GLClearMask(mask));
     GLGuardAfter(": glClear(mask)");
@@ -375,6 +394,7 @@ void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
 {
     if (!GLReady())
         return;
+    NoteDrawOnDepth();
     GLGuardBefore(": glDrawArrays(Mode, First, Count)");
     glDrawArrays(GLMode(mode), first, count);
     GLGuardAfter(": glDrawArrays(Mode, First, Count)");
@@ -384,6 +404,7 @@ void Func_DrawElements(int32_t mode, int32_t count, int32_t type, const void* in
 {
     if (!GLReady())
         return;
+    NoteDrawOnDepth();
     GLGuardBefore(": glDrawElements(Mode, Count, Type, Indices)");
     glDrawElements(GLMode(mode), count, GLType(type), indices);
     GLGuardAfter(": glDrawElements(Mode, Count, Type, Indices)");

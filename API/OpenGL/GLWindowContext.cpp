@@ -11,6 +11,12 @@ namespace {
 
 int32_t g_liveWindowContexts = 0;
 
+uint64_t NextSurfaceSerial()
+{
+    static uint64_t serial = 0;
+    return ++serial;
+}
+
 // Every window takes the binding the display presents best through: a VR runtime renders into a GLX context as well
 // as into an EGL one, so the first canvas's choice holds for the VR canvases after it.
 constexpr Platform::GLBindingNeed kBindingNeed = Platform::GLBindingNeed::Any;
@@ -64,6 +70,7 @@ int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool v
     bool created = false;
     String error;
     m_surface = Platform::GLCreateSurface(xDisplay, window, debugContext, kBindingNeed, &created, &error);
+    m_surfaceSerial = NextSurfaceSerial();
     if (!m_surface) {
         QEN::LogVerbose("OpenGL context: " + error + ".");
         return 1;
@@ -95,6 +102,7 @@ bool GLWindowContext::MakeCurrent()
             if (surface) {
                 Platform::GLDestroySurface(m_surface);
                 m_surface = surface;
+                m_surfaceSerial = NextSurfaceSerial();
                 m_window = window;
                 m_query = nullptr;
             }

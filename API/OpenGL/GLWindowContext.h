@@ -53,6 +53,8 @@ public:
     // Back-ends first, then no context current, then the surface.
     void Release();
 
+    // A number of its own for each surface the context is made on: a new surface has buffers of its own.
+    uint64_t SurfaceSerial() const { return m_surfaceSerial; }
     // The X window the context was made on; 0 for an off-screen surface.
     unsigned long getWindowHandle() const { return m_window; }
     const GLGraphicsBinding& GetBinding() const { return m_binding; }
@@ -92,6 +94,7 @@ private:
 
     GLGraphicsBinding m_binding;
     Platform::GLSurface* m_surface = nullptr;
+    uint64_t m_surfaceSerial = 0;
     // OpenXR first, then OpenVR: the search order.
     std::unique_ptr<VRBackend> m_backends[2];
     // Frame time since the last retry of a missing or lost runtime.

@@ -107,6 +107,10 @@ void Func_VertexAttribPointer(
     int32_t index, int32_t size, int32_t type, bool normalized, int32_t stride, const void* pointer);
 void Func_Viewport(int32_t x, int32_t y, int32_t width, int32_t height);
 
+// Moves whenever a module function may have written the depth buffer of the bound framebuffer: a clear of depth, or a
+// draw with the depth test on. Counted from the first call on.
+uint64_t DepthChangeCount();
+
 // The GL constant of an engine enum value, with each table's fallback.
 uint32_t GLCap(int32_t value);
 uint32_t GLClearMask(int32_t flags);

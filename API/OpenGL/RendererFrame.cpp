@@ -24,6 +24,7 @@
 #include "Engine/ScriptContext.h"
 #include "Platform/GLContext.h"
 #include "Root/RootEnums.gen.h"
+#include "Toolkit/App.h"
 #include "Toolkit/NativeWindow.h"
 #include "Toolkit/Widget.h"
 
@@ -39,6 +40,46 @@ namespace {
 
 // Whether the last Draw pass made draw calls after its clear: the next pass flushes its clear at once only when not.
 bool g_lastDrawPassDrew = false;
+
+// The window whose depth buffer the last Draw pass cleared, and what could have changed that buffer since: the
+// context's surface (new buffers), the native size allocations (a resized window gets new buffers) and the module's
+// depth writes. While none has moved, the buffer still holds the clear's 1 everywhere and a clear to 1 changes no
+// pixel; a software driver spends more on clearing depth than on clearing colour. Only GLX keeps the depth buffer
+// over a swap as it was (EGL leaves it undefined).
+struct ClearedDepth {
+    QEN::WeakPtr<RendererWindow> window;
+    uint64_t surface = 0;
+    uint64_t allocations = 0;
+    uint64_t depthChanges = 0;
+};
+
+ClearedDepth g_clearedDepth;
+
+bool DepthStillCleared(const Renderer& renderer, const RendererWindow& window)
+{
+    const ClearedDepth& cleared = g_clearedDepth;
+    return cleared.window.PtrIfAlive() == &window && window.WindowContext && !window.SurfaceDraw
+        && !renderer.CurrentVREnabled && !renderer.CurrentVREmulated
+        && Platform::GLSharedBinding() == Platform::GLBinding::GLX
+        && cleared.surface == window.WindowContext->SurfaceSerial()
+        && cleared.allocations == Toolkit::gui_app::get_allocation_count()
+        && cleared.depthChanges == DepthChangeCount();
+}
+
+// After a full clear of the window's depth buffer to 1: no scissor, depth writes on.
+void NoteDepthCleared(const Renderer& renderer, const QEN::StrongPtr<RendererWindow>& window)
+{
+    g_clearedDepth = {};
+    if (!window->WindowContext || window->SurfaceDraw || renderer.CurrentVREnabled || renderer.CurrentVREmulated
+        || !Platform::GLIsCurrent() || Platform::GLSharedBinding() != Platform::GLBinding::GLX)
+        return;
+    GLboolean writes = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    if (!writes || glIsEnabled(GL_SCISSOR_TEST))
+        return;
+    g_clearedDepth = { window, window->WindowContext->SurfaceSerial(), Toolkit::gui_app::get_allocation_count(),
+        DepthChangeCount() };
+}
 
 // Frame-rate statistics cover this many seconds.
 constexpr float kFramerateWindowSeconds = 3.0f;
@@ -338,7 +379,16 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
         const Root::Color background = target->Get_BackgroundColor();
         switch (target->Clearing) {
         case GUI::Enum_CanvasClearing::E_ColorDepth:
+            if (dynamic_cast<RenderContext*>(context.Ptr()) && DepthStillCleared(*this, *window)) {
+                // The same GL state as the full clear leaves.
+                Func_ClearColor(float(background.Red) / 255.0f, float(background.Green) / 255.0f,
+                    float(background.Blue) / 255.0f, float(background.Alpha) / 255.0f);
+                Func_ClearDepth(1.0f);
+                Func_Clear(int32_t(Enum_ClearFlags::E_COLOR_BUFFER_BIT));
+                break;
+            }
             QEN::CheckPointer(context)->Func_Clear(background);
+            NoteDepthCleared(*this, window);
             break;
         case GUI::Enum_CanvasClearing::E_Color:
             Func_ClearColor(float(background.Red) / 255.0f, float(background.Green) / 255.0f,

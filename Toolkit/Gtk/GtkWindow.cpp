@@ -911,6 +911,7 @@ bool gui_gtk_window::on_focus(bool in)
 
 void gui_gtk_window::on_allocate(int32_t width, int32_t height)
 {
+    gui_app::count_allocation();
     busy_scope busy(*this);
     if (m_backBuffered) {
         bool remake = !m_backBuffer || cairo_image_surface_get_width(m_backBuffer) != width
