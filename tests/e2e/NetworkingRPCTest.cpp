@@ -86,14 +86,15 @@ std::string HostProject(int port, bool tls, const std::string& certificate, cons
     return Project(start, done);
 }
 
-// The client connects (again every 200 frames until it is connected: the host may start later), waits for UDP (TLS:
+// The client connects (again every 3 seconds until it is connected: the host may start later, and a loaded
+// machine may take a while over the TLS hand-shake, which connecting again would cut off), waits for UDP (TLS:
 // for the connection), sends NetNoOp through the connection, lets the datagram go out and closes.
 std::string ClientProject(int port, bool tls, const std::string& authority)
 {
     const std::string connect = "c:Connect('127.0.0.1', " + std::to_string(port)
         + (tls ? ", " + LuaQuoted(authority) + ", 'localhost'" : std::string()) + ")";
     const std::string start = "local c = Networking.ConnectionRPC() rawset(_G, 'C', c) rawset(_G, 'Phase', 0) "
-                              "rawset(_G, 'Frames', 0) rawset(_G, 'Since', 0) "
+                              "rawset(_G, 'Frames', 0) rawset(_G, 'Since', 0) rawset(_G, 'Tried', os.time()) "
         + connect;
     const std::string ready = tls ? "c.Connected == 1" : "c.CanUDP == 1";
     const std::string done = "local c = rawget(_G, 'C') local phase = rawget(_G, 'Phase') "
@@ -110,7 +111,7 @@ std::string ClientProject(int port, bool tls, const std::string& authority)
         + kLog
         + "'Sent NetNoOp: ' .. sent .. ', CanUDP ' .. c.CanUDP)) "
           "    rawset(_G, 'Phase', 1) rawset(_G, 'Since', 0) "
-          "  elseif c.Connected == 0 and since > 200 then rawset(_G, 'Since', 0) "
+          "  elseif c.Connected == 0 and os.time() - rawget(_G, 'Tried') >= 3 then rawset(_G, 'Tried', os.time()) "
         + connect
         + " end "
           "elseif phase == 1 and since > 100 then "
