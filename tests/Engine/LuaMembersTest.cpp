@@ -701,11 +701,14 @@ TEST_F(LuaMembers, AnObjectPushedAsItsBaseAndAsItsOwnClassIsAValueOfEach)
         local base, own, own2, base2 = r["test.base"], r["test.own"], r["test.own2"], r["test.base2"]
         assert(rawequal(own, own2)) assert(not rawequal(base, own)) assert(not rawequal(base2, own))
         assert(base == own and base2 == own)
-        assert(own.Count == 4) assert(base.Count == nil) assert(base2.Count == nil))"),
+        local abstract, widget = r["Class__StrongPtr__Abstract"], r["Class__StrongPtr__Test__Widget"]
+        assert(debug.getmetatable(base) == abstract and debug.getmetatable(base2) == abstract)
+        assert(debug.getmetatable(own) == widget)
+        assert(own.Count == 4) assert(own2.Count == 4)
+        assert(not pcall(function() return base.Count end)) assert(not pcall(function() return base2.Count end)))"),
         "")
         << m_log.Text();
-    EXPECT_EQ(m_log.Count(), 2u) << m_log.Text();
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "\"Count\" is not a member of \"Abstract\"")) << m_log.Text();
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
     for (const auto& [name, type] : pushes) {
         lua_pushnil(state);
         lua_setfield(state, LUA_REGISTRYINDEX, (String("test.") + name).c_str());
