@@ -146,6 +146,11 @@ void* LuaBorrowedObject(lua_State* state, int index);
 bool LuaPushKeptField(lua_State* state, int parent, const void* object, const Root::APINode* type);
 // The same with the parent's user value pushed already (kind is its type), which it pops in every case.
 bool LuaPushKeptFieldOf(lua_State* state, int kind, const void* object, const Root::APINode* type);
+// Pushes the strong handle made last for the object as that class, when it is alive and still what a new push would
+// make; false, pushing nothing, otherwise.
+bool LuaPushKeptHandle(lua_State* state, const void* object, const Root::APINode& type);
+// Remembers the strong handle on top (which stays) as the one made last for the object, without keeping it alive.
+void LuaKeepHandle(lua_State* state, const void* object);
 // The start of a borrowed value's userdata: its object, its type and the count of element checks that follow.
 struct LuaBorrowedHead {
     void* object;

@@ -307,6 +307,10 @@ void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINod
 {
     if (!type)
         LuaRaise(state, "Invalid pointer type to be pushed.");
+    // The same object read again is the same value: no new userdata, and rawequal holds.
+    const Abstract* address = object.Ptr();
+    if (address && LuaPushKeptHandle(state, address, *type))
+        return;
     void* memory = LuaNewEngineUserdata(state, kLuaHandlePayload, LuaUserdataKind::Handle);
     auto* handle = new (memory) StrongPtr<Abstract>();
     LuaSetLoneKeptField(memory, LuaUserdataKind::Handle, nullptr);
@@ -317,6 +321,8 @@ void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINod
     if (!found)
         luaL_checkudata(state, -1, LuaMetatableName(kLuaStrongPtrPrefix, *type).c_str());
     *handle = std::move(object);
+    if (address)
+        LuaKeepHandle(state, address);
 }
 
 void LuaPushObjectOfType(lua_State* state, const StrongPtr<Abstract>& object, const StrongPtr<APINode>& fallback)

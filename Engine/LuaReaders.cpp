@@ -120,7 +120,14 @@ struct MetatableInfo {
 };
 
 struct StateCache {
-    std::unordered_map<uintptr_t, int> metatables;
+    // A class metatable's registry reference and its address, the record of the values given it.
+    struct ClassMetatable {
+        int reference;
+        const void* record;
+    };
+    std::unordered_map<uintptr_t, ClassMetatable> metatables;
+    // The registry reference of the table of strong handles by object address (weak values).
+    int handles = LUA_NOREF;
     // Never erased from, so the last info found stays valid (the map's nodes do not move).
     std::unordered_map<const void*, MetatableInfo> infos;
     // The infos found last, by the metatable's address: a call's arguments are of a few classes.
@@ -234,7 +241,7 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& t
     StateCache& cache = CacheOf(state);
     const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | slot;
     if (auto found = cache.metatables.find(key); found != cache.metatables.end())
-        return lua_rawgeti(state, LUA_REGISTRYINDEX, found->second);
+        return lua_rawgeti(state, LUA_REGISTRYINDEX, found->second.reference);
     // A class is published to the state when a value of it first needs its metatable.
     const String name = LuaMetatableName(prefix, type);
     LuaPushString(state, name);
@@ -245,10 +252,82 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& t
         kind = lua_rawget(state, LUA_REGISTRYINDEX);
     }
     if (kind == LUA_TTABLE) {
+        const void* record = lua_topointer(state, -1);
         lua_pushvalue(state, -1);
-        cache.metatables[key] = luaL_ref(state, LUA_REGISTRYINDEX);
+        cache.metatables[key] = { luaL_ref(state, LUA_REGISTRYINDEX), record };
     }
     return kind;
+}
+
+namespace {
+
+lua_Integer HandleKey(const void* object)
+{
+    return lua_Integer(reinterpret_cast<uintptr_t>(object));
+}
+
+// Pushes the state's table of handles; false, pushing nothing, before one is made (or when a script replaced it).
+bool PushHandleTable(lua_State* state, const StateCache& cache)
+{
+    if (cache.handles == LUA_NOREF)
+        return false;
+    if (lua_rawgeti(state, LUA_REGISTRYINDEX, cache.handles) == LUA_TTABLE)
+        return true;
+    lua_pop(state, 1);
+    return false;
+}
+
+} // namespace
+
+bool LuaPushKeptHandle(lua_State* state, const void* object, const APINode& type)
+{
+    StateCache& cache = CacheOf(state);
+    const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | LuaPrefixSlot(kLuaStrongPtrPrefix);
+    const auto found = cache.metatables.find(key);
+    if (found == cache.metatables.end() || !PushHandleTable(state, cache))
+        return false;
+    // The handle holds its object: while it is alive and still holds this address, no other object can have it. It
+    // is handed out again only while it still is what a new push would make: a strong handle of that class, with
+    // the class's metatable (a script may have given it another one or emptied it through its collector).
+    if (lua_rawgeti(state, -1, HandleKey(object)) == LUA_TUSERDATA) {
+        void* memory = nullptr;
+        const void* record = nullptr;
+        if (LuaEngineUserdataWord(state, -1, memory, record) == uint64_t(LuaUserdataKind::Handle)
+            && record == found->second.record && static_cast<StrongPtr<Abstract>*>(memory)->Ptr() == object
+            && lua_getmetatable(state, -1)) {
+            const bool same = lua_topointer(state, -1) == record;
+            lua_pop(state, 1);
+            if (same) {
+                lua_replace(state, -2);
+                return true;
+            }
+        }
+    }
+    lua_pop(state, 2);
+    return false;
+}
+
+void LuaKeepHandle(lua_State* state, const void* object)
+{
+    StateCache& cache = CacheOf(state);
+    if (!PushHandleTable(state, cache)) {
+        // Weak values: the table never keeps a handle, nor so its object, alive.
+        lua_createtable(state, 0, 4);
+        lua_createtable(state, 0, 2);
+        lua_pushliteral(state, "v");
+        lua_setfield(state, -2, "__mode");
+        lua_pushboolean(state, 0);
+        lua_setfield(state, -2, "__metatable");
+        lua_setmetatable(state, -2);
+        lua_pushvalue(state, -1);
+        if (cache.handles != LUA_NOREF)
+            lua_rawseti(state, LUA_REGISTRYINDEX, cache.handles);
+        else
+            cache.handles = luaL_ref(state, LUA_REGISTRYINDEX);
+    }
+    lua_pushvalue(state, -2);
+    lua_rawseti(state, -2, HandleKey(object));
+    lua_pop(state, 1);
 }
 
 void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, const APINode& type)

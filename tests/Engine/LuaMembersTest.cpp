@@ -620,4 +620,145 @@ TEST_F(LuaMembers, TheEnginesCollectorsTakeTheirOwnValuesAlone)
         << m_log.Text();
 }
 
+// An object read again while its value lives is that value: the same userdata, so rawequal holds and it keys a
+// table. A value that is no longer what a push of the object makes (emptied by its collector, given another metatable,
+// or put under another object's address in the engine's table) is never handed out again: a fresh one is made and
+// the old one reads as it did.
+TEST_F(LuaMembers, AnObjectReadAgainIsTheSameValueWhileItStillHoldsIt)
+{
+    const String prefix = R"(
+        local w = Test.Widget(1) w.Peer = Test.Widget(5)
+        local function handles()
+            for _, t in pairs(debug.getregistry()) do
+                local meta = type(t) == "table" and debug.getmetatable(t)
+                if meta and meta.__mode == "v" then
+                    for _, value in pairs(t) do if rawequal(value, w.Peer) then return t end end
+                end
+            end
+        end
+    )";
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "read twice", R"(assert(rawequal(w.Peer, w.Peer)) local t = {} t[w.Peer] = 1 assert(t[w.Peer] == 1)
+            local p = w.Peer p = nil collectgarbage() collectgarbage() assert(w.Peer.Count == 5))",
+            nullptr },
+        { "new objects", "assert(not rawequal(Test.Widget(), Test.Widget())) assert(Test.Widget() ~= Test.Widget())",
+            nullptr },
+        { "another object set", R"(local p = w.Peer w.Peer = Test.Widget(6) assert(w.Peer.Count == 6)
+            assert(not rawequal(p, w.Peer)) assert(p.Count == 5) w.Peer = p assert(rawequal(w.Peer, p)))",
+            nullptr },
+        { "null", "w.Peer = null assert(w.Peer == null) assert(w.Peer == null)", nullptr },
+        { "emptied by its collector", R"(local p = w.Peer debug.getmetatable(p).__gc(p) local q = w.Peer
+            assert(not rawequal(p, q)) assert(q.Count == 5) assert(rawequal(q, w.Peer)) assert(p.Count == nil))",
+            "Function expected instance: Test.Widget.Count" },
+        { "another metatable", R"(local p = w.Peer
+            debug.setmetatable(p, debug.getregistry()["Class__StrongPtr__Test__Gadget"]) local q = w.Peer
+            assert(not rawequal(p, q)) assert(q.Count == 5) assert(rawequal(q, w.Peer)))",
+            nullptr },
+        { "another object's entry", R"(local other = Test.Widget(7) w.Peer = other assert(rawequal(w.Peer, other))
+            local t = handles() assert(t) w.Peer = Test.Widget(8) local p = w.Peer
+            for key, value in pairs(t) do if rawequal(value, p) then t[key] = other end end
+            local q = w.Peer assert(not rawequal(q, other)) assert(q.Count == 8) assert(other.Count == 7))",
+            nullptr },
+        { "another value in the entry", R"(local t = handles() assert(t) local p = w.Peer
+            for key, value in pairs(t) do if rawequal(value, p) then t[key] = io.stdout end end
+            assert(w.Peer.Count == 5) assert(not rawequal(w.Peer, io.stdout)) assert(rawequal(w.Peer, w.Peer)))",
+            nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.Clear();
+        EXPECT_EQ(DoString(prefix + c.code), "") << m_log.Text();
+        if (c.logged)
+            EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();
+        else
+            EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    }
+}
+
+// An object pushed as a class it derives from and as its own class is a value of each: each read as its push says,
+// and the same class's push again is the same value.
+TEST_F(LuaMembers, AnObjectPushedAsItsBaseAndAsItsOwnClassIsAValueOfEach)
+{
+    lua_State* state = State();
+    StrongPtr<Widget> widget = QEN::NewPtr<Widget>();
+    widget->Count = 4;
+    const StrongPtr<APINode> own = Root::NodeOf(Widget::sType);
+    const StrongPtr<APINode> base = Root::NodeOf(QEN::Abstract::sType);
+    const std::pair<const char*, const APINode*> pushes[]
+        = { { "base", base.Ptr() }, { "own", own.Ptr() }, { "own2", own.Ptr() }, { "base2", base.Ptr() } };
+    for (const auto& [name, type] : pushes) {
+        QEN::LuaPushStrongPtr(state, StrongPtr<QEN::Abstract>(widget), type);
+        lua_setfield(state, LUA_REGISTRYINDEX, (String("test.") + name).c_str());
+    }
+    m_log.Clear();
+    EXPECT_EQ(DoString(R"(
+        local r = debug.getregistry()
+        local base, own, own2, base2 = r["test.base"], r["test.own"], r["test.own2"], r["test.base2"]
+        assert(rawequal(own, own2)) assert(not rawequal(base, own)) assert(not rawequal(base2, own))
+        assert(base == own and base2 == own)
+        local abstract, widget = r["Class__StrongPtr__Abstract"], r["Class__StrongPtr__Test__Widget"]
+        assert(debug.getmetatable(base) == abstract and debug.getmetatable(base2) == abstract)
+        assert(debug.getmetatable(own) == widget)
+        assert(own.Count == 4) assert(own2.Count == 4)
+        assert(not pcall(function() return base.Count end)) assert(not pcall(function() return base2.Count end)))"),
+        "")
+        << m_log.Text();
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    for (const auto& [name, type] : pushes) {
+        lua_pushnil(state);
+        lua_setfield(state, LUA_REGISTRYINDEX, (String("test.") + name).c_str());
+    }
+}
+
+// The engine's table of handles holds none alive: an object whose last holder was a collected handle goes with it,
+// and one pushed after its first handle was collected gets a new handle.
+TEST_F(LuaMembers, AHandleKeptOnlyByTheEnginesTableIsCollectedWithItsObject)
+{
+    lua_State* state = State();
+    QEN::WeakPtr<Widget> seen;
+    {
+        StrongPtr<Widget> widget = QEN::NewPtr<Widget>();
+        seen = QEN::WeakPtr<Widget>(widget);
+        QEN::LuaPushStrongPtr(state, StrongPtr<QEN::Abstract>(widget), Root::NodeOf(Widget::sType).Ptr());
+        QEN::LuaPushStrongPtr(state, StrongPtr<QEN::Abstract>(widget), Root::NodeOf(Widget::sType).Ptr());
+        EXPECT_TRUE(lua_rawequal(state, -1, -2));
+        lua_pop(state, 2);
+    }
+    ASSERT_TRUE(seen.lock());
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    EXPECT_FALSE(seen.lock());
+
+    // An address freed and given to a new object: each new object read is its own value.
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        StrongPtr<Widget> widget = QEN::NewPtr<Widget>();
+        widget->Count = round;
+        QEN::LuaPushStrongPtr(state, StrongPtr<QEN::Abstract>(widget), Root::NodeOf(Widget::sType).Ptr());
+        lua_setfield(state, LUA_REGISTRYINDEX, "test.old");
+        EXPECT_EQ(DoString("local old = debug.getregistry()['test.old'] debug.getmetatable(old).__gc(old)"), "");
+        widget = nullptr;
+        StrongPtr<Widget> again = QEN::NewPtr<Widget>();
+        again->Count = 100 + round;
+        QEN::LuaPushStrongPtr(state, StrongPtr<QEN::Abstract>(again), Root::NodeOf(Widget::sType).Ptr());
+        lua_setfield(state, LUA_REGISTRYINDEX, "test.new");
+        m_log.Clear();
+        EXPECT_EQ(DoString(R"(local r = debug.getregistry() assert(not rawequal(r["test.old"], r["test.new"]))
+            assert(r["test.new"].Count == )"
+                      + std::to_string(100 + round) + R"() assert(r["test.old"].Count == nil))"),
+            "");
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count"))
+            << m_log.Text();
+    }
+    lua_pushnil(state);
+    lua_setfield(state, LUA_REGISTRYINDEX, "test.old");
+    lua_pushnil(state);
+    lua_setfield(state, LUA_REGISTRYINDEX, "test.new");
+}
+
 } // namespace LuaTest

@@ -61,12 +61,12 @@ lua_State* State()
     return static_cast<QEN::LuaScripter&>(engine->GetScripter(3)).GetState();
 }
 
-void RunLoop(benchmark::State& run, const char* body)
+void RunLoop(benchmark::State& run, const char* body, const char* setup = "")
 {
     lua_State* state = State();
     // The plain function comes in as the chunk's argument: the engine's globals are API names.
-    const String chunk
-        = "local plain = ... local t = Root.Timer() for i = 1, " + std::to_string(kAccesses) + " do " + body + " end";
+    const String chunk = "local plain = ... local t = Root.Timer() " + String(setup) + " for i = 1, "
+        + std::to_string(kAccesses) + " do " + body + " end";
     if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=benchmark") != LUA_OK) {
         run.SkipWithError(lua_tostring(state, -1));
         return;
@@ -99,11 +99,17 @@ void MethodCall(benchmark::State& run)
 {
     RunLoop(run, "t:Reset()");
 }
+// A getter whose value is an object (a weak property): the same object each read.
+void ObjectGetter(benchmark::State& run)
+{
+    RunLoop(run, "local v = n.Parent", "local n = Root.APINode.FindURI('Root.Timer')");
+}
 
 BENCHMARK(PlainCFunctionCall);
 BENCHMARK(ScalarGetter);
 BENCHMARK(BorrowedRecordGetter);
 BENCHMARK(MethodCall);
+BENCHMARK(ObjectGetter);
 
 } // namespace
 
