@@ -148,6 +148,23 @@ private:
     int m_index = 0;
 };
 
+// A chunk is a vararg function, and calling one costs more than calling a function of no parameters: the row's
+// chunk on top is replaced by a function of the same text with none. The row keeps its own chunk when its text
+// uses the chunk's varargs. Only a text that compiles on its own gets here, so the function's body is exactly it.
+void PlainRowFunction(lua_State* state, const String& text)
+{
+    const String wrapped = "return function() " + text + "\nend";
+    if (luaL_loadbuffer(state, wrapped.data(), wrapped.size(), text.c_str()) != LUA_OK) {
+        lua_pop(state, 1);
+        return;
+    }
+    if (lua_pcall(state, 0, 1, 0) != LUA_OK || lua_type(state, -1) != LUA_TFUNCTION) {
+        lua_pop(state, 1);
+        return;
+    }
+    lua_replace(state, -2);
+}
+
 // Compiles the row's chunk into the text cache (at stack index cache) on first use and keeps it in the program's
 // table of row functions (at rows), leaving it on the stack. A failure raises its message.
 [[gnu::noinline]] void LoadRow(lua_State* state, int cache, int rows, const String& text, int32_t row)
@@ -159,6 +176,7 @@ private:
         // The chunk is named after its text, as a string chunk is; the error report cuts the name off.
         if (luaL_loadbuffer(state, text.data(), text.size(), text.c_str()) != LUA_OK)
             lua_error(state);
+        PlainRowFunction(state, text);
         lua_rawset(state, cache);
         lua_pushlstring(state, text.data(), text.size());
         lua_rawget(state, cache);
