@@ -406,12 +406,37 @@ private:
     int OperandSlot(int32_t row, int operand) const { return m_first + m_count + 2 * row + operand; }
     int GlobalsSlot() const { return m_first + 3 * m_count; }
 
-    // Reads the test's condition once a run; the row is compiled first, so a row that does not compile fails as it
-    // would when it runs.
+    // Reads the test's condition on its first run and keeps what it found in the table of row functions (false for a
+    // row that runs, else its comparison and its two operands, each a name or an integer); a later run reads it from
+    // there. The row is compiled first, so a row that does not compile fails as it would when it runs.
     [[gnu::noinline]] void LearnTest(lua_State* state, int cache, int rows, const String& text, int32_t row)
     {
         NumberTest& test = m_tests[row];
         test.kind = NumberTest::E_runs;
+        const lua_Integer key = -(lua_Integer(row) + 2);
+        const int kept = lua_rawgeti(state, rows, key);
+        if (kept == LUA_TBOOLEAN) {
+            lua_pop(state, 1);
+            return;
+        }
+        if (kept == LUA_TTABLE) {
+            lua_rawgeti(state, -1, 1);
+            test.op = NumberTest::Op(lua_tointeger(state, -1));
+            lua_pop(state, 1);
+            for (int i = 0; i < 2; ++i) {
+                lua_rawgeti(state, -1 - i, 2 + i);
+                test.name[i] = lua_type(state, -1) == LUA_TSTRING;
+                if (!test.name[i]) {
+                    test.constant[i] = lua_tointeger(state, -1);
+                    lua_pop(state, 1);
+                    lua_pushnil(state);
+                }
+            }
+            lua_remove(state, -3);
+            UseOperands(state, row);
+            return;
+        }
+        lua_pop(state, 1);
         if (!Push(state, cache, rows, text, row))
             return;
         // The row reads its names from the globals when its environment is the globals table.
@@ -420,15 +445,35 @@ private:
         const bool globals = upvalue && String(upvalue) == "_ENV" && lua_rawequal(state, -1, -2);
         lua_pop(state, upvalue ? 2 : 1);
         lua_pop(state, 1);
-        if (!globals || !ParseNumberTest(state, text, test))
+        if (!globals || !ParseNumberTest(state, text, test)) {
+            lua_pushboolean(state, 0);
+            lua_rawseti(state, rows, key);
             return;
+        }
+        lua_createtable(state, 3, 0);
+        lua_pushinteger(state, lua_Integer(test.op));
+        lua_rawseti(state, -2, 1);
+        for (int i = 0; i < 2; ++i) {
+            if (test.name[i])
+                lua_pushvalue(state, -3 + i);
+            else
+                lua_pushinteger(state, test.constant[i]);
+            lua_rawseti(state, -2, 2 + i);
+        }
+        lua_rawseti(state, rows, key);
+        UseOperands(state, row);
+    }
+
+    // The test's two operands on top (names, nil for numerals) go into its slots.
+    void UseOperands(lua_State* state, int32_t row)
+    {
         if (lua_isnil(state, GlobalsSlot())) {
             lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
             lua_replace(state, GlobalsSlot());
         }
         for (int i = 1; i >= 0; --i)
             lua_replace(state, OperandSlot(row, i));
-        test.kind = NumberTest::E_numbers;
+        m_tests[row].kind = NumberTest::E_numbers;
     }
 
     int m_first;

@@ -279,6 +279,8 @@ TEST_F(ResumableDifferential, ComparisonTestsAgreeWithTheInterpreter)
         const String program = String(setup) + "\nif " + condition + " then\n  report('then')\nelse\n  report('else')\n"
             + "end\nlocal k = 0\nwhile k < 3 do\n  k = k + 1\nend\nrepeat\n  k = k + 1\nuntil k >= 6\nreport(' ' .. k)";
         SCOPED_TRACE(program);
+        // The second run reads what the first learnt of its tests.
+        ExpectSameResult(program);
         ExpectSameResult(program);
     }
     // A comparison Lua refuses fails the row with Lua's own message.
