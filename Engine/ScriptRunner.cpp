@@ -201,10 +201,11 @@ void PushRow(lua_State* state, int cache, int rows, const String& text, int32_t 
 struct NumberTest {
     enum Kind : uint8_t { E_unknown, E_runs, E_numbers };
     enum Op : uint8_t { E_lt, E_le, E_gt, E_ge, E_eq, E_ne };
-    Kind kind = E_unknown;
-    Op op = E_lt;
-    bool name[2] = { false, false };
-    lua_Integer constant[2] = { 0, 0 };
+    // No initializers: a run's slots set as many as the program has rows, not all that could be.
+    Kind kind;
+    Op op;
+    bool name[2];
+    lua_Integer constant[2];
 
     bool Holds(lua_Integer a, lua_Integer b) const
     {
@@ -343,7 +344,8 @@ public:
             m_count = 0;
         lua_settop(state, m_first + 3 * m_count);
         std::fill_n(m_filled, m_count, false);
-        std::fill_n(m_tests, m_count, NumberTest {});
+        std::fill_n(
+            m_tests, m_count, NumberTest { NumberTest::E_unknown, NumberTest::E_lt, { false, false }, { 0, 0 } });
     }
 
     // The stack height the rows run from.
