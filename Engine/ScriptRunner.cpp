@@ -368,12 +368,14 @@ public:
                 continue;
             lua_pushvalue(state, OperandSlot(row, i));
             ++read;
+            // A float that is an integer compares as that integer; any other float runs the row.
             int isInteger = 0;
-            if (lua_rawget(state, GlobalsSlot()) != LUA_TNUMBER || !lua_isinteger(state, -1)) {
+            if (lua_rawget(state, GlobalsSlot()) == LUA_TNUMBER)
+                values[i] = lua_tointegerx(state, -1, &isInteger);
+            if (!isInteger) {
                 lua_pop(state, read);
                 return -1;
             }
-            values[i] = lua_tointegerx(state, -1, &isInteger);
         }
         lua_pop(state, read);
         return test.Holds(values[0], values[1]) ? 1 : 0;
