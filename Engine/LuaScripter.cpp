@@ -772,24 +772,28 @@ bool IsVariantLocal(const ScriptContext& context, const String& name)
     return context.FindOwnLocal(name) != nullptr;
 }
 
-// Runs step(entry) for each entry from next to end in as few protected calls as it takes: a step that fails has its
-// error logged and is left out, and the steps after it still run. A protected call that cannot start at all (the C
-// stack is at Lua's limit) ends the walk.
-template <class Iterator, class Step>
-void ProtectedSteps(lua_State* state, Iterator next, Iterator end, const Step& step)
+// Runs first(entry) for each entry of one range and then second(entry) for each of another, in as few protected calls
+// as it takes (one when nothing fails): a step that fails has its error logged and is left out, and the steps after
+// it still run. A protected call that cannot start at all (the C stack is at Lua's limit) ends the walk.
+template <class Iterator, class Step, class OtherIterator, class OtherStep>
+void ProtectedSteps(lua_State* state, Iterator next, Iterator end, const Step& first, OtherIterator otherNext,
+    OtherIterator otherEnd, const OtherStep& second)
 {
-    while (next != end) {
-        Iterator before = next;
+    while (next != end || otherNext != otherEnd) {
         bool started = false;
         const bool done = Protected(state, [&](lua_State* inner) {
             started = true;
             for (; next != end; ++next)
-                step(inner, *next);
+                first(inner, *next);
+            for (; otherNext != otherEnd; ++otherNext)
+                second(inner, *otherNext);
         });
         if (done || !started)
             return;
-        if (next == before || next != end)
+        if (next != end)
             ++next;
+        else
+            ++otherNext;
     }
 }
 
@@ -837,7 +841,7 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
         KeepScriptLocals(context);
     // Withdrawing writes only into the values: the table of locals keeps its entries and their order meanwhile.
     auto& values = context.mLocals.mValues;
-    ProtectedSteps(mLuaState, values.begin(), values.end(), [&](lua_State* state, auto& entry) {
+    const auto withdrawValue = [&](lua_State* state, auto& entry) {
         auto* value = std::any_cast<Variant>(&entry.second);
         if (!value)
             return;
@@ -859,15 +863,16 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
         }
         GiveGlobalsPlaceBack(state, context, globals, name);
         lua_settop(state, globals - 1);
-    });
-    auto& names = context.mScriptLocals;
-    ProtectedSteps(mLuaState, names.begin(), names.end(), [&](lua_State* state, const String& name) {
+    };
+    const auto withdrawLocal = [&](lua_State* state, const String& name) {
         if (IsVariantLocal(context, name))
             return;
         lua_pushglobaltable(state);
         GiveGlobalsPlaceBack(state, context, lua_gettop(state), name);
         lua_pop(state, 1);
-    });
+    };
+    auto& names = context.mScriptLocals;
+    ProtectedSteps(mLuaState, values.begin(), values.end(), withdrawValue, names.begin(), names.end(), withdrawLocal);
 }
 
 void LuaScripter::KeepScriptLocals(ScriptContext& context)
@@ -888,16 +893,13 @@ void LuaScripter::KeepScriptLocals(ScriptContext& context)
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
     auto& values = context.mLocals.mValues;
-    ProtectedSteps(mLuaState, values.begin(), values.end(), [&](lua_State* state, auto& entry) {
+    const auto publishValue = [&](lua_State* state, auto& entry) {
         if (auto* value = std::any_cast<Variant>(&entry.second))
             PublishInState(state, context, entry.first, *value);
-    });
+    };
     // The run's `local`s come back with the Lua values they had when the run was withdrawn.
     const LuaLocalValues* kept = context.mLuaLocals.get();
-    if (context.mScriptLocals.empty())
-        return;
-    auto& names = context.mScriptLocals;
-    ProtectedSteps(mLuaState, names.begin(), names.end(), [&](lua_State* state, const String& name) {
+    const auto publishLocal = [&](lua_State* state, const String& name) {
         if (IsVariantLocal(context, name)) {
             if (kept && kept->m_state == state) {
                 lua_pushglobaltable(state);
@@ -934,7 +936,9 @@ void LuaScripter::PublishVariables(ScriptContext& context)
         }
         lua_rawset(state, globals);
         lua_pop(state, 1);
-    });
+    };
+    auto& names = context.mScriptLocals;
+    ProtectedSteps(mLuaState, values.begin(), values.end(), publishValue, names.begin(), names.end(), publishLocal);
 }
 
 void LuaScripter::BindShadowingObjects(ScriptContext& context)

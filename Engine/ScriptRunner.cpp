@@ -148,6 +148,23 @@ private:
     int m_index = 0;
 };
 
+// A chunk is a vararg function, and calling one costs more than calling a function of no parameters: the row's
+// chunk on top is replaced by a function of the same text with none. The row keeps its own chunk when its text
+// uses the chunk's varargs. Only a text that compiles on its own gets here, so the function's body is exactly it.
+void PlainRowFunction(lua_State* state, const String& text)
+{
+    const String wrapped = "return function() " + text + "\nend";
+    if (luaL_loadbuffer(state, wrapped.data(), wrapped.size(), text.c_str()) != LUA_OK) {
+        lua_pop(state, 1);
+        return;
+    }
+    if (lua_pcall(state, 0, 1, 0) != LUA_OK || lua_type(state, -1) != LUA_TFUNCTION) {
+        lua_pop(state, 1);
+        return;
+    }
+    lua_replace(state, -2);
+}
+
 // Compiles the row's chunk into the text cache (at stack index cache) on first use and keeps it in the program's
 // table of row functions (at rows), leaving it on the stack. A failure raises its message.
 [[gnu::noinline]] void LoadRow(lua_State* state, int cache, int rows, const String& text, int32_t row)
@@ -159,6 +176,7 @@ private:
         // The chunk is named after its text, as a string chunk is; the error report cuts the name off.
         if (luaL_loadbuffer(state, text.data(), text.size(), text.c_str()) != LUA_OK)
             lua_error(state);
+        PlainRowFunction(state, text);
         lua_rawset(state, cache);
         lua_pushlstring(state, text.data(), text.size());
         lua_rawget(state, cache);
@@ -176,6 +194,141 @@ void PushRow(lua_State* state, int cache, int rows, const String& text, int32_t 
     }
 }
 
+// ---- Tests that compare integers ----
+// A test row whose condition compares two operands, each a global's name or an integer numeral, decides without
+// running when every name's global is an integer the globals table holds itself: Lua reads such a value without a
+// metamethod and compares two integers without calling anything, so the answer is the row's own.
+struct NumberTest {
+    enum Kind : uint8_t { E_unknown, E_runs, E_numbers };
+    enum Op : uint8_t { E_lt, E_le, E_gt, E_ge, E_eq, E_ne };
+    // No initializers: a run's slots set as many as the program has rows, not all that could be.
+    Kind kind;
+    Op op;
+    bool name[2];
+    lua_Integer constant[2];
+
+    bool Holds(lua_Integer a, lua_Integer b) const
+    {
+        switch (op) {
+        case E_lt:
+            return a < b;
+        case E_le:
+            return a <= b;
+        case E_gt:
+            return a > b;
+        case E_ge:
+            return a >= b;
+        case E_eq:
+            return a == b;
+        case E_ne:
+            return a != b;
+        }
+        return false;
+    }
+};
+
+constexpr const char* kTestEnd = " then return 1 else return 0 end";
+
+bool IsNameByte(char c, bool first)
+{
+    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (!first && c >= '0' && c <= '9');
+}
+
+bool IsLuaKeyword(const String& word)
+{
+    static constexpr const char* kKeywords[]
+        = { "and", "break", "do", "else", "elseif", "end", "false", "for", "function", "goto", "if", "in", "local",
+              "nil", "not", "or", "repeat", "return", "then", "true", "until", "while" };
+    for (const char* keyword : kKeywords)
+        if (word == keyword)
+            return true;
+    return false;
+}
+
+// Reads one operand at text[at] into the test (a name is pushed as a string, for the globals' look-up; a numeral is
+// kept as its integer and pushes nil); false when it is neither a name nor a decimal integer numeral Lua reads as an
+// integer.
+bool ReadOperand(lua_State* state, const String& text, size_t& at, NumberTest& test, int operand)
+{
+    const size_t start = at;
+    if (at < text.size() && IsNameByte(text[at], true)) {
+        while (at < text.size() && IsNameByte(text[at], false))
+            ++at;
+        const String word = text.substr(start, at - start);
+        if (IsLuaKeyword(word))
+            return false;
+        lua_pushlstring(state, word.data(), word.size());
+        test.name[operand] = true;
+        return true;
+    }
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    // A numeral goes on as far as Lua's reader takes it: a fraction, an exponent or hex digits make it no decimal
+    // integer, and such a test runs.
+    if (at == start || at - start > 18 || (at < text.size() && (IsNameByte(text[at], false) || text[at] == '.')))
+        return false;
+    const String numeral = text.substr(start, at - start);
+    if (lua_stringtonumber(state, numeral.c_str()) == 0)
+        return false;
+    int isInteger = 0;
+    test.constant[operand] = lua_tointegerx(state, -1, &isInteger);
+    lua_pop(state, 1);
+    if (!isInteger)
+        return false;
+    lua_pushnil(state);
+    test.name[operand] = false;
+    return true;
+}
+
+// Reads a test row of the form "if <a> <comparison> <b> then return 1 else return 0 end" into the test, leaving its
+// two operands on the stack; false (and nothing left) for any other text.
+bool ParseNumberTest(lua_State* state, const String& text, NumberTest& test)
+{
+    const size_t suffix = std::char_traits<char>::length(kTestEnd);
+    if (text.size() <= 3 + suffix || text.compare(0, 3, "if ") != 0
+        || text.compare(text.size() - suffix, suffix, kTestEnd) != 0)
+        return false;
+    const String condition = text.substr(3, text.size() - 3 - suffix);
+    const auto blanks = [&](size_t& at) {
+        while (at < condition.size() && (condition[at] == ' ' || condition[at] == '\t'))
+            ++at;
+    };
+    size_t at = 0;
+    blanks(at);
+    if (!ReadOperand(state, condition, at, test, 0))
+        return false;
+    blanks(at);
+    static constexpr std::pair<const char*, NumberTest::Op> kOps[]
+        = { { "<=", NumberTest::E_le }, { ">=", NumberTest::E_ge }, { "==", NumberTest::E_eq },
+              { "~=", NumberTest::E_ne }, { "<", NumberTest::E_lt }, { ">", NumberTest::E_gt } };
+    bool found = false;
+    for (const auto& [symbol, op] : kOps) {
+        const size_t length = std::char_traits<char>::length(symbol);
+        if (condition.compare(at, length, symbol) == 0) {
+            test.op = op;
+            at += length;
+            found = true;
+            break;
+        }
+    }
+    // "<<", "<=="... are other operators or no Lua at all.
+    if (!found || (at < condition.size() && (condition[at] == '<' || condition[at] == '>' || condition[at] == '='))) {
+        lua_pop(state, 1);
+        return false;
+    }
+    blanks(at);
+    if (!ReadOperand(state, condition, at, test, 1)) {
+        lua_pop(state, 1);
+        return false;
+    }
+    blanks(at);
+    if (at != condition.size()) {
+        lua_pop(state, 2);
+        return false;
+    }
+    return true;
+}
+
 // The functions of a program's first rows, in stack slots right above the table of row functions while a run lasts:
 // a row run again in the same run is pushed from its slot, without a table read.
 class RowSlots {
@@ -187,14 +340,46 @@ public:
         : m_first(lua_gettop(state) + 1)
         , m_count(std::min(rowCount, kMost))
     {
-        if (!lua_checkstack(state, m_count + LUA_MINSTACK))
+        if (!lua_checkstack(state, 3 * m_count + 1 + LUA_MINSTACK))
             m_count = 0;
-        lua_settop(state, m_first + m_count - 1);
+        lua_settop(state, m_first + 3 * m_count);
         std::fill_n(m_filled, m_count, false);
+        std::fill_n(
+            m_tests, m_count, NumberTest { NumberTest::E_unknown, NumberTest::E_lt, { false, false }, { 0, 0 } });
     }
 
     // The stack height the rows run from.
-    int Base() const { return m_first + m_count - 1; }
+    int Base() const { return m_first + 3 * m_count; }
+
+    // A test row that compares numbers decides here: 1 or 0, or -1 when the row must run (see NumberTest).
+    int DecideTest(lua_State* state, int cache, int rows, const String& text, int32_t row)
+    {
+        if (row >= m_count)
+            return -1;
+        NumberTest& test = m_tests[row];
+        if (test.kind == NumberTest::E_unknown) [[unlikely]]
+            LearnTest(state, cache, rows, text, row);
+        if (test.kind != NumberTest::E_numbers)
+            return -1;
+        lua_Integer values[2] = { test.constant[0], test.constant[1] };
+        int read = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (!test.name[i])
+                continue;
+            lua_pushvalue(state, OperandSlot(row, i));
+            ++read;
+            // A float that is an integer compares as that integer; any other float runs the row.
+            int isInteger = 0;
+            if (lua_rawget(state, GlobalsSlot()) == LUA_TNUMBER)
+                values[i] = lua_tointegerx(state, -1, &isInteger);
+            if (!isInteger) {
+                lua_pop(state, read);
+                return -1;
+            }
+        }
+        lua_pop(state, read);
+        return test.Holds(values[0], values[1]) ? 1 : 0;
+    }
 
     // Pushes the row's function, false for a row without text (nothing to run). A failure to compile it raises its
     // message.
@@ -222,9 +407,83 @@ private:
         return true;
     }
 
+    int OperandSlot(int32_t row, int operand) const { return m_first + m_count + 2 * row + operand; }
+    int GlobalsSlot() const { return m_first + 3 * m_count; }
+
+    // Reads the test's condition on its first run and keeps what it found in the table of row functions (false for a
+    // row that runs, else its comparison and its two operands, each a name or an integer); a later run reads it from
+    // there. The row is compiled first, so a row that does not compile fails as it would when it runs.
+    [[gnu::noinline]] void LearnTest(lua_State* state, int cache, int rows, const String& text, int32_t row)
+    {
+        NumberTest& test = m_tests[row];
+        test.kind = NumberTest::E_runs;
+        const lua_Integer key = -(lua_Integer(row) + 2);
+        const int kept = lua_rawgeti(state, rows, key);
+        if (kept == LUA_TBOOLEAN) {
+            lua_pop(state, 1);
+            return;
+        }
+        if (kept == LUA_TTABLE) {
+            lua_rawgeti(state, -1, 1);
+            test.op = NumberTest::Op(lua_tointeger(state, -1));
+            lua_pop(state, 1);
+            for (int i = 0; i < 2; ++i) {
+                lua_rawgeti(state, -1 - i, 2 + i);
+                test.name[i] = lua_type(state, -1) == LUA_TSTRING;
+                if (!test.name[i]) {
+                    test.constant[i] = lua_tointeger(state, -1);
+                    lua_pop(state, 1);
+                    lua_pushnil(state);
+                }
+            }
+            lua_remove(state, -3);
+            UseOperands(state, row);
+            return;
+        }
+        lua_pop(state, 1);
+        if (!Push(state, cache, rows, text, row))
+            return;
+        // The row reads its names from the globals when its environment is the globals table.
+        lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        const char* upvalue = lua_getupvalue(state, -2, 1);
+        const bool globals = upvalue && String(upvalue) == "_ENV" && lua_rawequal(state, -1, -2);
+        lua_pop(state, upvalue ? 2 : 1);
+        lua_pop(state, 1);
+        if (!globals || !ParseNumberTest(state, text, test)) {
+            lua_pushboolean(state, 0);
+            lua_rawseti(state, rows, key);
+            return;
+        }
+        lua_createtable(state, 3, 0);
+        lua_pushinteger(state, lua_Integer(test.op));
+        lua_rawseti(state, -2, 1);
+        for (int i = 0; i < 2; ++i) {
+            if (test.name[i])
+                lua_pushvalue(state, -3 + i);
+            else
+                lua_pushinteger(state, test.constant[i]);
+            lua_rawseti(state, -2, 2 + i);
+        }
+        lua_rawseti(state, rows, key);
+        UseOperands(state, row);
+    }
+
+    // The test's two operands on top (names, nil for numerals) go into its slots.
+    void UseOperands(lua_State* state, int32_t row)
+    {
+        if (lua_isnil(state, GlobalsSlot())) {
+            lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+            lua_replace(state, GlobalsSlot());
+        }
+        for (int i = 1; i >= 0; --i)
+            lua_replace(state, OperandSlot(row, i));
+        m_tests[row].kind = NumberTest::E_numbers;
+    }
+
     int m_first;
     int32_t m_count;
     bool m_filled[kMost];
+    NumberTest m_tests[kMost];
 };
 
 int ReadTestValue(lua_State* state)
@@ -676,11 +935,14 @@ int RunRows(lua_State* state)
                 return FailResumedCall(state, run, text, base);
             ran = resumed == Resumed::RunRow;
         }
+        int decided = -1;
         if (ran) {
             TraceRow(context, text, form);
             context.mRowCall = 0;
             if (form == RowForm::E_plain) [[likely]] {
-                if (slots.Push(state, cache, rows, text, line))
+                if (kind != LineKind::E_statement && kind != LineKind::E_return)
+                    decided = slots.DecideTest(state, cache, rows, text, line);
+                if (decided < 0 && slots.Push(state, cache, rows, text, line))
                     lua_call(state, 0, LUA_MULTRET);
             } else if (form == RowForm::E_local) {
                 slots.Push(state, cache, rows, text, line);
@@ -706,7 +968,8 @@ int RunRows(lua_State* state)
         case LineKind::E_if:
         case LineKind::E_while:
         case LineKind::E_until:
-            context.mLine = PopTestValue(state, base) ? nextLines[line] : elseLines[line];
+            context.mLine
+                = (decided >= 0 ? decided != 0 : PopTestValue(state, base)) ? nextLines[line] : elseLines[line];
             break;
         case LineKind::E_return:
             context.mLine = count;

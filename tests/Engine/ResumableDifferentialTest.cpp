@@ -246,6 +246,54 @@ TEST_F(ResumableDifferential, HandWrittenProgramsAgreeWithTheInterpreter)
     }
 }
 
+// Tests that compare numbers, with the operands of every kind a comparison meets: integers and floats on either side,
+// names on both, numerals Lua reads as floats, a table whose metamethod decides, in if, while and until rows.
+TEST_F(ResumableDifferential, ComparisonTestsAgreeWithTheInterpreter)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "local n = 2", "n < 3" },
+        { "local n = 3", "n < 3" },
+        { "local n = 3", "n <= 3" },
+        { "local n = 3", "n >= 4" },
+        { "local n = 5", "n > 4" },
+        { "local n = 5", "n == 5" },
+        { "local n = 5", "n ~= 5" },
+        { "local n = 5.0", "n == 5" },
+        { "local n = 2.5", "n < 3" },
+        { "local n = 2.5", "n > 2" },
+        { "local n = 2^53", "n > 9007199254740991" },
+        { "local n = 2^63", "n > 1" },
+        { "local n = -0.0", "n == 0" },
+        { "local n = 3", "n < 2.5" },
+        { "local n = math.mininteger", "n < 0" },
+        { "local n = math.maxinteger", "n > 922337203685477580" },
+        { "local n = 1", "n < 99999999999999999999" },
+        { "local n = 16", "n == 0x10" },
+        { "local n = 1", "n < 1e1" },
+        { "local a, b = 4, 7", "a<b" },
+        { "local a, b = 4, 7", "7 > a" },
+        { "local a, b = 7, 7", "a ~= b" },
+        { "local n = 3", "n == n" },
+        { "local n\nn = 2", "n < 3" },
+        { "local n = setmetatable({}, { __lt = function() report('lt ') return true end })", "n < 3" },
+        { "local n = setmetatable({}, { __le = function() report('le ') return false end })", "2 <= n" },
+    };
+    for (const auto& [setup, condition] : cases) {
+        const String program = String(setup) + "\nif " + condition + " then\n  report('then')\nelse\n  report('else')\n"
+            + "end\nlocal k = 0\nwhile k < 3 do\n  k = k + 1\nend\nrepeat\n  k = k + 1\nuntil k >= 6\nreport(' ' .. k)";
+        SCOPED_TRACE(program);
+        // The second run reads what the first learnt of its tests.
+        ExpectSameResult(program);
+        ExpectSameResult(program);
+    }
+    // A comparison Lua refuses fails the row with Lua's own message.
+    const String refused = "local n = '2'\nif n < 3 then\n  report('then')\nend";
+    EXPECT_NE(RunLuaInterpreter(refused).find("attempt to compare string with number"), String::npos);
+    RunResumable(refused);
+    EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Lua error: attempt to compare string with number"))
+        << m_log.Text();
+}
+
 TEST_F(ResumableDifferential, GeneratedProgramsAgreeWithTheInterpreter)
 {
     std::map<String, int> covered;

@@ -4,10 +4,13 @@
 #include "API/Root/log/SystemLogOptions.h"
 #include "Engine/ScriptRewriter.h"
 #include "Engine/ScriptRunner.h"
+#include "TempFolder.h"
 
 #include <lauxlib.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <optional>
 
 namespace ResumableTest {
@@ -191,6 +194,71 @@ TEST_F(RunResumableProgram, ARowThatDoesNotCompileFailsWhenItRuns)
     EXPECT_EQ(context.mLine, 1);
     EXPECT_EQ(Reports(), std::vector<String> { "1" });
     EXPECT_NE(m_log.Text().find("Lua error: <break> at line 1 not inside a loop"), String::npos) << m_log.Text();
+}
+
+// What lua5.3 makes of each text loaded as a chunk named after itself and called protected: "true" or "false",
+// a blank and the error message, one answer per text.
+std::vector<String> InterpreterAnswers(const std::vector<const char*>& texts)
+{
+    const QENTest::TempFolder folder;
+    for (size_t i = 0; i < texts.size(); ++i)
+        std::ofstream(folder.File("row" + std::to_string(i))) << texts[i];
+    const String script = folder.File("answers.lua");
+    std::ofstream(script) << "local folder, count = ...\n"
+                             "for i = 0, tonumber(count) - 1 do\n"
+                             "  local file = io.open(folder .. '/row' .. i, 'rb')\n"
+                             "  local text = file:read('a')\n"
+                             "  file:close()\n"
+                             "  local ok, message = pcall(assert(load(text, text)))\n"
+                             "  io.write(tostring(ok), ' ', tostring(message), '\\0')\n"
+                             "end\n";
+    String output;
+    FILE* pipe
+        = popen(("lua5.3 " + script + " " + folder.Path() + " " + std::to_string(texts.size()) + " 2>&1").c_str(), "r");
+    if (pipe) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    std::vector<String> answers;
+    size_t from = 0;
+    for (size_t end = output.find('\0'); end != String::npos; from = end + 1, end = output.find('\0', from))
+        answers.push_back(output.substr(from, end - from));
+    if (from < output.size())
+        answers.push_back(output.substr(from));
+    return answers;
+}
+
+// A row behaves as its text run alone as a chunk: the same message with the same chunk name and line, the chunk's
+// varargs (none), a return that ends only the row, and a comment that ends the text.
+TEST_F(RunResumableProgram, ARowRunsAsItsTextAloneWouldInTheInterpreter)
+{
+    const std::vector<const char*> texts = {
+        "error('boom')",
+        "x = nil + 1",
+        "nowhere_at_all()",
+        "error('commented') -- to the end",
+        "error('varargs ' .. select('#', ...))",
+        "local t = setmetatable({}, { __index = function() error('from the caller', 2) end }) local v = t.x",
+        "x = 1\nerror('on the second line')",
+        "error(({ ... })[1] == nil and 'no arguments' or 'arguments')",
+        "do return end error('after return')",
+        "return",
+    };
+    const std::vector<String> expected = InterpreterAnswers(texts);
+    ASSERT_EQ(expected.size(), texts.size()) << "lua5.3 must be installed";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ResumableProgram program = Rows({ { texts[i], LineKind::E_statement } }, { 1 }, { 1 });
+        QEN::ScriptContext context = MakeContext();
+        ASSERT_TRUE(RunDirect(program, context)) << texts[i];
+        String answer = context.mFailed ? "false " : "true nil";
+        if (context.mFailed && lua_type(State(), -1) == LUA_TSTRING)
+            answer += lua_tostring(State(), -1);
+        EXPECT_EQ(answer, expected[i]) << texts[i];
+        lua_settop(State(), 0);
+    }
 }
 
 TEST_F(RunResumableProgram, EachDistinctRowTextIsCompiledOnce)
