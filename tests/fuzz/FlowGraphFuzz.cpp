@@ -4,8 +4,8 @@
 //
 // The first byte: bit 0 native text instead of Lua, bit 1 keep the text of a failed transcription, bits 4 to 7 the
 // most nodes, 16 for each step up from 16 (15: the chain past the nesting bound, of nodes that nest; other nodes
-// 256). Then steps of four bytes: kind, count (16 bits, little-endian), argument. Each step appends count nodes of its kind to the graph being
-// built, each joined to the one before by a first connection, or nests them:
+// 256). Then steps of four bytes: kind, count (16 bits, little-endian), argument. Each step appends count nodes of its
+// kind to the graph being built, each joined to the one before by a first connection, or nests them:
 //   0 statements; 1 tests whose first branch is the next node (nesting), the second an assignment or, for an odd
 //   argument, the node argument places back; 2 sub-scripts, each holding the next as its graph; 3 loops holding
 //   the next as their body; 4 switches with argument % 8 + 1 branches; 5 a jump from the last node back count
@@ -190,9 +190,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     context.mScript = script;
     const int32_t language = data[0] & 1 ? 7 : 3;
     const bool keep = (data[0] & 2) != 0;
-    { String t = QEN::TranscribeScript(context, script, language, keep); size_t d = 0, md = 0; for (char c : t) { if (c == '\n') d = 0; else if (c == ' ' && d >= 0) ++d; } (void)md;
-      size_t maxIndent = 0, cur = 0; bool start = true; for (char c : t) { if (c == '\n') { start = true; cur = 0; } else if (start && (c == ' ' || c == '\t')) { ++cur; maxIndent = std::max(maxIndent, cur); } else start = false; }
-      fprintf(stderr, "DBG nodes %zu text %zu indent %zu\n", builder.Count(), t.size(), maxIndent); }
+    {
+        String t = QEN::TranscribeScript(context, script, language, keep);
+        size_t d = 0, md = 0;
+        for (char c : t) {
+            if (c == '\n')
+                d = 0;
+            else if (c == ' ' && d >= 0)
+                ++d;
+        }
+        (void)md;
+        size_t maxIndent = 0, cur = 0;
+        bool start = true;
+        for (char c : t) {
+            if (c == '\n') {
+                start = true;
+                cur = 0;
+            } else if (start && (c == ' ' || c == '\t')) {
+                ++cur;
+                maxIndent = std::max(maxIndent, cur);
+            } else
+                start = false;
+        }
+        fprintf(stderr, "DBG nodes %zu text %zu indent %zu\n", builder.Count(), t.size(), maxIndent);
+    }
     if (builder.Count() <= kStoredNodes) {
         // The package form of the same graph, read back and written again.
         const String stored = Root::Text::Func_WriteXMLObject(script, false);
