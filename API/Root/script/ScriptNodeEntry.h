@@ -20,6 +20,9 @@ public:
     ScriptNodeEntry() = default;
     // A copy starts without the override type's name; an assigned entry keeps its own name.
     ScriptNodeEntry(const ScriptNodeEntry& other);
+    // Moved, as an array that grows moves its entries, an entry is the same entry: it keeps all of itself. Assigning
+    // from a temporary still copies (and keeps this entry's name).
+    ScriptNodeEntry(ScriptNodeEntry&& other) noexcept = default;
     ScriptNodeEntry& operator=(const ScriptNodeEntry& other);
 
     // The named node: the resolved cache, else Node looked up in the tree, else one of the script's variables.

@@ -352,6 +352,24 @@ TEST_F(ScriptGraph, EntriesFindTheScriptsVariablesAndCopiesLoseTheTypeName)
     EXPECT_TRUE(copy == entry);
 }
 
+TEST_F(ScriptGraph, EntriesKeepTheTypeNameWhenTheirArrayGrows)
+{
+    Root::ScriptNodeEntry typed;
+    typed.Node = "Root.Quit";
+    typed.Set_OverrideType(Find("Root.Vector2"));
+    StrongPtr<ScriptNode> node = ScriptNode::Func__New();
+    node->Func__Add_Entries(typed);
+    // The copy the array holds starts without the name; the name put on that entry must stay through every growth.
+    node->Entries[0].OverrideTypeName = "Root.Vector2";
+    for (int i = 0; i < 40; ++i)
+        node->Func__Add_Entries(Root::ScriptNodeEntry());
+    node->Func__InsertAt_Entries(40, Root::ScriptNodeEntry());
+    ASSERT_EQ(node->Entries.size(), 42u);
+    EXPECT_EQ(node->Entries[0].OverrideTypeName, "Root.Vector2");
+    EXPECT_EQ(node->Entries[0].Node, "Root.Quit");
+    EXPECT_EQ(node->Entries[0].Parent.lock(), node);
+}
+
 TEST_F(ScriptGraph, ObjectTypeComesFromTheEntryBeforeTheLast)
 {
     StrongPtr<ScriptNode> node = Child(m_root, "Root.Script.Code");
