@@ -88,6 +88,6 @@ inline constexpr int64_t kAnswerPollNanoseconds = 100000;
 // A gap this long between two of those polls is the process losing its core, and the polls pause for a while: on a
 // machine with every core busy a poller is woken late, a sleeper soon.
 inline constexpr int64_t kAnswerPollPreemptedNanoseconds = 50000;
-inline constexpr int64_t kAnswerPollPauseNanoseconds = 1000000000;
+inline constexpr int64_t kAnswerPollPauseNanoseconds = 50000000;
 
 } // namespace QEN

@@ -315,9 +315,9 @@ TEST_F(FrameTick, AfterASendTheWaitPollsBeforeItSleeps)
     }
 }
 
-// A poll that lost the process's core (the clock jumped between two polls) ends the polling, and for the next second
-// the wait after a send sleeps at once; then it polls again.
-TEST_F(FrameTick, APollThatLostItsCorePausesThePollingForASecond)
+// A poll that lost the process's core (the clock jumped between two polls) ends the polling, and for a while the wait
+// after a send sleeps at once; then it polls again.
+TEST_F(FrameTick, APollThatLostItsCorePausesThePollingForAWhile)
 {
     QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
     hooks.CollectWakeSockets = &CollectTestSockets;
@@ -326,6 +326,7 @@ TEST_F(FrameTick, APollThatLostItsCorePausesThePollingForASecond)
     g_wakeSockets = 1;
     g_messageWaiting = false;
     const int64_t us = kMs / 1000;
+    const int64_t pause = QEN::kAnswerPollPauseNanoseconds;
     SystemInfo::Tick();
     struct Frame {
         const char* name;
@@ -337,12 +338,12 @@ TEST_F(FrameTick, APollThatLostItsCorePausesThePollingForASecond)
     const Frame frames[] = {
         { "polls at their usual cost", 10 * us, kMs / 4, 10, { { 650 * us, 1 } } },
         { "a poll loses the core", 60 * us, kMs / 4, 1, { { 690 * us, 1 } } },
-        { "within the second: sleeps at once", 10 * us, kMs / 4, 0, { { 750 * us, 1 } } },
+        { "within the pause: sleeps at once", 10 * us, kMs / 4, 0, { { 750 * us, 1 } } },
         // A late frame has no wait.
-        { "a late frame", 10 * us, 900 * kMs, 0, {} },
-        { "still within the second", 10 * us, kMs / 4, 0, { { 750 * us, 1 } } },
-        { "another late frame", 10 * us, 200 * kMs, 0, {} },
-        { "a second later: polls again", 10 * us, kMs / 4, 10, { { 650 * us, 1 } } },
+        { "a late frame", 10 * us, pause * 9 / 10, 0, {} },
+        { "still within the pause", 10 * us, kMs / 4, 0, { { 750 * us, 1 } } },
+        { "another late frame", 10 * us, pause / 5, 0, {} },
+        { "after the pause: polls again", 10 * us, kMs / 4, 10, { { 650 * us, 1 } } },
     };
     for (const Frame& frame : frames) {
         SCOPED_TRACE(frame.name);
