@@ -114,11 +114,12 @@ int64_t Pace(TickClock& clock, int64_t interval)
     static std::vector<Platform::SocketWait> sockets;
     sockets.clear();
     // After a send the wait polls for a while before it sleeps: a process woken from its sleep answers a peer that
-    // replies within microseconds much later than one that is still running.
+    // replies within microseconds much later than one that is still running. One that loses its core while it polls
+    // (every core busy) is woken later still: the wait then sleeps at once for a while.
     const bool answerAwaited = g_frameHooks.TakeAnswerAwaited && g_frameHooks.TakeAnswerAwaited();
     if (g_frameHooks.CollectWakeSockets(sockets))
         return clock.Now();
-    if (answerAwaited && !sockets.empty()) {
+    if (answerAwaited && !sockets.empty() && now >= g_state.AnswerPollPausedUntil) {
         const int64_t start = clock.Now();
         const int64_t polled = std::min(nanoseconds, kAnswerPollNanoseconds);
         int64_t current = start;
@@ -129,7 +130,12 @@ int64_t Pace(TickClock& clock, int64_t interval)
             // A clock that stands still (one that knows no sockets) would keep the loop going.
             if (next == current)
                 break;
+            const bool preempted = next - current >= kAnswerPollPreemptedNanoseconds;
             current = next;
+            if (preempted) {
+                g_state.AnswerPollPausedUntil = current + kAnswerPollPauseNanoseconds;
+                break;
+            }
         }
         nanoseconds -= current - start;
         if (nanoseconds <= 0)

@@ -61,6 +61,8 @@ struct FrameTickState {
     bool Started = false;
     // Frame time summed since the last forced collection.
     double TickTimeSum = 0.0;
+    // Until this steady-clock moment the wait after a send sleeps at once: a poll there lost its core.
+    int64_t AnswerPollPausedUntil = 0;
 };
 
 FrameTickState& GetFrameTickState();
@@ -83,5 +85,9 @@ inline constexpr double kMaxFrameSeconds = 0.25;
 inline constexpr int64_t kMaxSleepNanoseconds = 1000000;
 // How long the pacing wait polls the sockets before it sleeps, once bytes went out: a loopback or LAN peer's answer.
 inline constexpr int64_t kAnswerPollNanoseconds = 100000;
+// A gap this long between two of those polls is the process losing its core, and the polls pause for a while: on a
+// machine with every core busy a poller is woken late, a sleeper soon.
+inline constexpr int64_t kAnswerPollPreemptedNanoseconds = 50000;
+inline constexpr int64_t kAnswerPollPauseNanoseconds = 50000000;
 
 } // namespace QEN

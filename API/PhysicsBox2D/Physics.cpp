@@ -64,6 +64,7 @@ Physics::~Physics()
         ReleaseBodyHandle(id);
     }
     m_Bodies.clear();
+    m_States.clear();
     m_ContactListener.reset();
     m_World.reset();
 }
@@ -148,8 +149,23 @@ void Physics::DestroyBody(uint32_t id)
     if (QEN::StrongPtr<Game::Object> object = found->second.state->record.Object.lock())
         if (object->PhysicsBody == id)
             object->PhysicsBody = 0;
+    // The last state takes the place of the gone one.
+    const size_t listed = found->second.state->listed;
+    m_States[listed] = m_States.back();
+    m_States[listed]->listed = listed;
+    m_States.pop_back();
     m_Bodies.erase(found);
     ReleaseBodyHandle(id);
+}
+
+Physics::BodyState& Physics::AddBody(uint32_t id)
+{
+    Body& entry = m_Bodies[id];
+    entry.state = std::make_unique<BodyState>();
+    entry.state->id = id;
+    entry.state->listed = m_States.size();
+    m_States.push_back(entry.state.get());
+    return *entry.state;
 }
 
 // Once a step, before anything else touches a body: a script can register an object and drop it, so the bodies of
@@ -159,9 +175,9 @@ void Physics::RefreshBodies()
     // A look at each handle, no reference taken, nothing allocated while no body is orphaned.
     std::vector<uint32_t> orphans;
     const Enum_Axis axis = Axis;
-    for (const auto& [id, entry] : m_Bodies) {
-        if (!TakeState(axis, *entry.state))
-            orphans.push_back(id);
+    for (BodyState* state : m_States) {
+        if (!TakeState(axis, *state))
+            orphans.push_back(state->id);
     }
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)

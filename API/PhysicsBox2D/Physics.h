@@ -79,6 +79,8 @@ public:
         float lower = 0.0f;
         float upper = 0.0f;
         float centre = 0.0f;
+        uint32_t id = 0;
+        size_t listed = 0; // its place in the world's list of states
     };
     static BodyState* StateOf(const b2Body* body);
     size_t BodyCount() const { return m_Bodies.size(); }
@@ -98,6 +100,7 @@ private:
     };
 
     void MakeWorld();
+    BodyState& AddBody(uint32_t id);
     void DestroyBody(uint32_t id);
     void RefreshBodies();
     // Fills m_StepObjects; returns the references that keep a listed deep tree alive, else nothing.
@@ -113,6 +116,8 @@ private:
     std::unique_ptr<b2World> m_World;
     std::unique_ptr<CollisionListener> m_ContactListener;
     std::unordered_map<uint32_t, Body> m_Bodies;
+    // The same bodies' states side by side, for the walk over all of them each step.
+    std::vector<BodyState*> m_States;
     // The step's list of the scene's objects and the walk's stack, kept so that a step allocates nothing.
     static constexpr size_t kListedLevels = 64;
     std::vector<Game::Object*> m_StepObjects;

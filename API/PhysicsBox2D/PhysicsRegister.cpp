@@ -155,13 +155,12 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
         body->SetFixedRotation(definition.fixedRotation);
     } else {
         const uint32_t id = ClaimBodyHandle();
-        Body& entry = m_Bodies[id];
-        entry.state = std::make_unique<BodyState>();
-        entry.state->record.Object = handle;
-        record = &entry.state->record;
-        definition.userData.pointer = reinterpret_cast<uintptr_t>(entry.state.get());
-        entry.body = m_World->CreateBody(&definition);
-        body = entry.body;
+        BodyState& state = AddBody(id);
+        state.record.Object = handle;
+        record = &state.record;
+        definition.userData.pointer = reinterpret_cast<uintptr_t>(&state);
+        body = m_World->CreateBody(&definition);
+        m_Bodies[id].body = body;
         object.PhysicsBody = id;
     }
 

@@ -315,6 +315,49 @@ TEST_F(FrameTick, AfterASendTheWaitPollsBeforeItSleeps)
     }
 }
 
+// A poll that lost the process's core (the clock jumped between two polls) ends the polling, and for a while the wait
+// after a send sleeps at once; then it polls again.
+TEST_F(FrameTick, APollThatLostItsCorePausesThePollingForAWhile)
+{
+    QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
+    hooks.CollectWakeSockets = &CollectTestSockets;
+    hooks.TakeAnswerAwaited = &TakeTestAnswerAwaited;
+    QEN::SetFrameTickHooks(hooks);
+    g_wakeSockets = 1;
+    g_messageWaiting = false;
+    const int64_t us = kMs / 1000;
+    const int64_t pause = QEN::kAnswerPollPauseNanoseconds;
+    SystemInfo::Tick();
+    struct Frame {
+        const char* name;
+        int64_t pollCost;
+        int64_t gap;
+        int polls;
+        std::vector<std::pair<int64_t, size_t>> waits;
+    };
+    const Frame frames[] = {
+        { "polls at their usual cost", 10 * us, kMs / 4, 10, { { 650 * us, 1 } } },
+        { "a poll loses the core", 60 * us, kMs / 4, 1, { { 690 * us, 1 } } },
+        { "within the pause: sleeps at once", 10 * us, kMs / 4, 0, { { 750 * us, 1 } } },
+        // A late frame has no wait.
+        { "a late frame", 10 * us, pause * 9 / 10, 0, {} },
+        { "still within the pause", 10 * us, kMs / 4, 0, { { 750 * us, 1 } } },
+        { "another late frame", 10 * us, pause / 5, 0, {} },
+        { "after the pause: polls again", 10 * us, kMs / 4, 10, { { 650 * us, 1 } } },
+    };
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        m_clock.waits.clear();
+        m_clock.polls = 0;
+        m_clock.readyAtPoll = 0;
+        m_clock.pollCost = frame.pollCost;
+        g_answerAwaited = true;
+        TickAfter(frame.gap);
+        EXPECT_EQ(m_clock.polls, frame.polls);
+        EXPECT_EQ(m_clock.waits, frame.waits);
+    }
+}
+
 TEST_F(FrameTick, FirstTickStartsTheClockWithANearZeroFrame)
 {
     g_foreground = false;

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using Box2DTest::Box2DFixture;
@@ -260,4 +261,45 @@ TEST_F(Box2DFixture, StepWithoutItsSceneIsAnErrorNotAStop)
     m_world->Func_Step();
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Failed assertion: m_Scene")) << log.Text();
     EXPECT_EQ(m_world->Time, before);
+}
+
+// Bodies go in any order, by unregistering and by their objects going; each step still reads every remaining body's
+// place along the off-plane axis, and only those bodies.
+TEST_F(Box2DFixture, EachStepReadsEveryRemainingBodyWhateverOrderBodiesWent)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    std::vector<QEN::StrongPtr<Game::Object>> boxes;
+    for (int i = 0; i < 8; ++i)
+        boxes.push_back(AddBox(scene, "Box" + std::to_string(i), { float(i) * 500.0f, 0, 0 }, kCube));
+    {
+        // Registered by a script and dropped between the others.
+        QEN::StrongPtr<Game::Object> lost = Game::Object::Func__New();
+        lost->BoundingBox = kCube;
+        lost->Position = { -2000, 0, 0 };
+        lost->Parent = scene;
+        m_world->Func_RegisterObject(lost);
+    }
+    boxes.push_back(AddBox(scene, "Last", { 8000, 0, 0 }, kCube));
+    ASSERT_EQ(m_world->BodyCount(), 10u);
+    // The first, a middle one, the last and the one that took a gone one's place.
+    for (int gone : { 0, 4, 8, 7 })
+        m_world->Func_UnregisterObject(boxes[size_t(gone)]);
+    const std::vector<int> kept { 1, 2, 3, 5, 6 };
+    for (int round = 0; round < 3; ++round) {
+        for (int i : kept) {
+            QEN::StrongPtr<Game::Object>& box = boxes[size_t(i)];
+            box->Set_RawPosition({ box->Get_RawPosition().X, 0, float(10 * i + round) });
+        }
+        StepOnce();
+        EXPECT_EQ(m_world->BodyCount(), kept.size());
+        for (int i : kept) {
+            SCOPED_TRACE(i);
+            const PhysicsBox2D::Physics::BodyState* state = PhysicsBox2D::Physics::StateOf(BodyOf(boxes[size_t(i)]));
+            ASSERT_TRUE(state);
+            EXPECT_EQ(state->object, boxes[size_t(i)].Ptr());
+            EXPECT_EQ(state->position, float(10 * i + round));
+        }
+        for (int gone : { 0, 4, 7, 8 })
+            EXPECT_FALSE(BodyOf(boxes[size_t(gone)]));
+    }
 }
