@@ -265,6 +265,8 @@ def rows(bench):
             ("empty frame", "ms", lambda: bench.games.frame_player(0), love(lambda: bench.games.frame_love(0))),
             ("500 sprites", "ms", lambda: bench.games.frame_player(500), love(lambda: bench.games.frame_love(500)),
              None),
+            ("500 holograms", "ms", lambda: bench.games.frame_holograms(500),
+             love(lambda: bench.games.frame_love(500)), None),
         ]),
         "firstframe": ("start to window, GL context and first frame, then quit (anchor: LOVE quitting in its first "
                        "love.draw, its window borderless)", (0.8, 0.9), [

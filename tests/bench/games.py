@@ -391,6 +391,13 @@ class Games:
                                self.environment(QEN_BENCH_COUNT=str(count), QEN_LOG_OPTIONS="DisableSleep"))
         return self.figure(text, r"Frame %d median ([\d.]+) ms" % count, "the player's frame") / 1000
 
+    # The same frame with one hologram per sprite in a scene (examples/bench-holograms at a fixed count): beside
+    # the image draws above, it tells the scene draw's cost per sprite from the count search's noise.
+    def frame_holograms(self, count=500):
+        package = os.path.join(self.build, "examples", "bench-holograms", "app.qen")
+        text = self.run_player(package, self.environment(QEN_BENCH_COUNT=str(count), QEN_LOG_OPTIONS="DisableSleep"))
+        return self.figure(text, r"Holograms %d median ([\d.]+) ms" % count, "the player's hologram frame") / 1000
+
     def frame_love(self, count=0):
         folder = self.love_game("frame", LOVE_WINDOW_CONF, LOVE_FRAME_MAIN, disc=True)
         text = self.run_love(folder, self.environment(QEN_BENCH_COUNT=str(count)))
