@@ -9,6 +9,7 @@
 #include "Base/StringUtil.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace QEN {
@@ -128,26 +129,38 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
         m_runParent = FindPath(SplitString(m_runPath, "."));
         // A parent whose own cache answers some names is asked the way Find asks it, name by name.
         m_runParentCached = m_runParent && m_runParent->ChildNameCache.Get_Size() != 0;
-        if (m_runParent && !m_runParentCached) {
-            m_runChildren.reserve(m_runParent->Children.size());
-            for (const StrongPtr<Root::APINode>& child : m_runParent->Children) {
-                if (child)
-                    m_runChildren.emplace_back(child->Name, child.Ptr());
-            }
-            std::stable_sort(m_runChildren.begin(), m_runChildren.end(),
-                [](const auto& a, const auto& b) { return a.first < b.first; });
-        }
+        m_runScans = 0;
     }
     const std::string_view name = text.substr(dot + 1);
     StrongPtr<Root::APINode> node;
     if (m_runParentCached) {
-        node = FindChildStep(*m_runParent, name);
-    } else if (m_runParent) {
-        // The sort is stable: the first child of a name is the one a walk over the children meets first.
-        auto found = std::lower_bound(m_runChildren.begin(), m_runChildren.end(), name,
-            [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
-        if (found != m_runChildren.end() && found->first == name)
-            node = found->second->Self();
+        if (StrongPtr<Abstract> cached = m_runParent->ChildNameCache.Get(name).lock())
+            node = StaticCast<Root::APINode>(cached);
+    }
+    if (!node && m_runParent) {
+        const Root::APINode* found = nullptr;
+        // A short run scans the children; a long one indexes them once by name, keeping the first child of each
+        // name, the one a walk over the children meets first.
+        constexpr size_t kScansBeforeIndex = 8;
+        if (m_runChildren.empty() && m_runScans < kScansBeforeIndex) {
+            ++m_runScans;
+            for (const StrongPtr<Root::APINode>& child : m_runParent->Children) {
+                if (child && child->Name == name) {
+                    found = child.Ptr();
+                    break;
+                }
+            }
+        } else {
+            if (m_runChildren.empty())
+                IndexRunChildren();
+            found = FindRunChild(name);
+        }
+        if (found) {
+            node = found->Self();
+            // As a walk over the children keeps what it finds in a parent that has a cache.
+            if (m_runParentCached)
+                m_runParent->ChildNameCache.Set(name, node);
+        }
     }
     if (!node)
         return Find(String(text));
@@ -156,19 +169,41 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
     return node;
 }
 
-StrongPtr<Root::APINode> ApiBuilder::FindChildStep(Root::APINode& parent, std::string_view name)
+void ApiBuilder::IndexRunChildren()
 {
-    // The last step of Func_FindChild: the parent's cache, else its first child of the name, which the cache
-    // then keeps.
-    if (StrongPtr<Abstract> cached = parent.ChildNameCache.Get(name).lock())
-        return StaticCast<Root::APINode>(cached);
-    for (const StrongPtr<Root::APINode>& child : parent.Children) {
-        if (child && child->Name == name) {
-            parent.ChildNameCache.Set(name, child);
-            return child;
+    m_runChildren.reserve(m_runParent->Children.size());
+    for (const StrongPtr<Root::APINode>& child : m_runParent->Children) {
+        if (child)
+            m_runChildren.emplace_back(child->Name, child.Ptr());
+    }
+    // Open addressing over a table at least twice the children: a slot holds a child's place plus one.
+    size_t slots = 16;
+    while (slots < m_runChildren.size() * 2)
+        slots *= 2;
+    m_runSlots.assign(slots, 0);
+    for (size_t i = 0; i < m_runChildren.size(); ++i) {
+        const std::string_view name = m_runChildren[i].first;
+        for (size_t at = std::hash<std::string_view>()(name) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+            if (m_runSlots[at] == 0) {
+                m_runSlots[at] = static_cast<uint32_t>(i + 1);
+                break;
+            }
+            if (m_runChildren[m_runSlots[at] - 1].first == name)
+                break;
         }
     }
-    return nullptr;
+}
+
+Root::APINode* ApiBuilder::FindRunChild(std::string_view name) const
+{
+    const size_t mask = m_runSlots.size() - 1;
+    for (size_t at = std::hash<std::string_view>()(name) & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = m_runSlots[at];
+        if (slot == 0)
+            return nullptr;
+        if (m_runChildren[slot - 1].first == name)
+            return m_runChildren[slot - 1].second;
+    }
 }
 
 void ApiBuilder::ForgetRun()

@@ -168,10 +168,11 @@ private:
     StrongPtr<Root::APINode> BindCallbacks(const String& name, const TypeCallbacks& callbacks);
     // The hidden members of the node itself; SpawnNode walks the tree.
     void SpawnMembers(const StrongPtr<Root::APINode>& node);
+    void IndexRunChildren();
+    Root::APINode* FindRunChild(std::string_view name) const;
     void SpawnFunctionMembers(
         const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& function, size_t index);
     void SpawnPropertyMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& property);
-    static StrongPtr<Root::APINode> FindChildStep(Root::APINode& parent, std::string_view name);
 
     // Dotted names are looked up as they come: no text is made for a look-up.
     struct PathHash {
@@ -187,12 +188,16 @@ private:
     // whole when the cache is emptied, instead of two blocks apiece.
     std::pmr::monotonic_buffer_resource m_cacheArena;
     PathCache m_cache;
-    // The parent of the run FindInRun is in, and its children by name (first of equal names first).
+    // The parent of the run FindInRun is in, and its children by name (first of equal names first), indexed
+    // when the run is long.
     String m_runPath;
     bool m_runOpen = false;
     bool m_runParentCached = false;
     StrongPtr<Root::APINode> m_runParent;
+    // Filled once the run has scanned the children kScansBeforeIndex times.
     std::vector<std::pair<std::string_view, Root::APINode*>> m_runChildren;
+    std::vector<uint32_t> m_runSlots;
+    size_t m_runScans = 0;
 };
 
 // The process-wide builder; null before the API is built and after shutdown.

@@ -13,6 +13,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +137,59 @@ TEST_F(GlueRecords, PropertyNodesShareTheirLuaGetterAndSetter)
     EXPECT_EQ(red->LuaCaller(state, &color), 1);
     EXPECT_EQ(lua_tointeger(state, -1), 44);
     lua_close(state);
+}
+
+// The records of one parent are looked up as a run: a short run and a long one both find the first child of each
+// name, as a walk over the children does, and a parent whose name cache answers a name gets the cached node.
+TEST_F(GlueRecords, ARunOfRecordsFindsTheFirstChildOfEachName)
+{
+    for (const bool cached : { false, true }) {
+        for (const int count : { 3, 40 }) {
+            SCOPED_TRACE(std::to_string(count) + (cached ? " cached" : ""));
+            const auto newNode = [](Root::Enum_APINodeType type, const std::string& name) {
+                Node node = Root::APINode::Func__New();
+                node->NodeType = int32_t(type);
+                node->Name = name;
+                return node;
+            };
+            const auto hold = [](const Node& parent, const Node& child) {
+                parent->Children.push_back(child);
+                child->Parent = parent;
+            };
+            const std::string parentName = "RunParent" + std::to_string(count) + (cached ? "c" : "");
+            Node parent = newNode(Root::Enum_APINodeType::E_namespace, parentName);
+            hold(QEN::gAPI->GetRoot(), parent);
+            std::vector<Node> children;
+            for (int i = 0; i < count; ++i) {
+                children.push_back(newNode(Root::Enum_APINodeType::E_function, "f" + std::to_string(i)));
+                hold(parent, children.back());
+            }
+            Node firstTwin = newNode(Root::Enum_APINodeType::E_function, "twin");
+            Node secondTwin = newNode(Root::Enum_APINodeType::E_function, "twin");
+            hold(parent, firstTwin);
+            hold(parent, secondTwin);
+            if (cached)
+                parent->ChildNameCache.Set("f1", children[2]);
+
+            std::vector<std::string> uris;
+            for (int i = 0; i < count; ++i)
+                uris.push_back(parentName + ".f" + std::to_string(i));
+            uris.push_back(parentName + ".twin");
+            std::vector<Node> handles(uris.size());
+            std::vector<QEN::GlueRecord> records;
+            for (size_t i = 0; i < uris.size(); ++i)
+                records.push_back({ uris[i].c_str(), &handles[i], nullptr, nullptr, nullptr, nullptr });
+            QEN::RegisterGlueRecords(records);
+
+            for (int i = 0; i < count; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(handles[i], cached && i == 1 ? children[2] : children[i]);
+            }
+            EXPECT_EQ(handles.back(), firstTwin);
+            if (cached)
+                EXPECT_EQ(parent->ChildNameCache.Get("twin").lock().Ptr(), firstTwin.Ptr());
+        }
+    }
 }
 
 TEST_F(GlueRecords, MissingNodeStopsAtItsRecord)

@@ -53,7 +53,7 @@ APINodeFunctionTable& APINodeFunctionTable::operator=(const APINodeFunctionTable
     m_packed.reset();
     if (other.m_packed) {
         const auto count = uint32_t(__builtin_popcount(other.m_mask));
-        m_packed = std::make_unique<Entry[]>(count);
+        m_packed = std::make_unique<Entry[]>(PackedRoom(count));
         std::copy(other.m_packed.get(), other.m_packed.get() + count, m_packed.get());
     }
     return *this;
@@ -116,10 +116,16 @@ APINodeFunctionTable::Entry& APINodeFunctionTable::at(int32_t index)
     const uint32_t place = PackedPlace(bit);
     if (!(m_mask & (1u << bit))) {
         const auto count = uint32_t(__builtin_popcount(m_mask));
-        auto packed = std::make_unique<Entry[]>(count + 1);
-        for (uint32_t i = 0; i < count; ++i)
-            packed[i < place ? i : i + 1] = std::move(m_packed[i]);
-        m_packed = std::move(packed);
+        if (count + 1 > PackedRoom(count)) {
+            auto packed = std::make_unique<Entry[]>(PackedRoom(count + 1));
+            for (uint32_t i = 0; i < count; ++i)
+                packed[i < place ? i : i + 1] = std::move(m_packed[i]);
+            m_packed = std::move(packed);
+        } else {
+            for (uint32_t i = count; i > place; --i)
+                m_packed[i] = std::move(m_packed[i - 1]);
+            m_packed[place].reset();
+        }
         m_mask |= 1u << bit;
     }
     return m_packed[place];
@@ -147,7 +153,7 @@ void APINodeFunctionTable::resize(size_t count)
         const auto left = uint32_t(__builtin_popcount(kept));
         std::unique_ptr<Entry[]> packed;
         if (left != 0) {
-            packed = std::make_unique<Entry[]>(left);
+            packed = std::make_unique<Entry[]>(PackedRoom(left));
             std::copy(m_packed.get(), m_packed.get() + left, packed.get());
         }
         m_packed = std::move(packed);

@@ -196,6 +196,11 @@ private:
     // The packed slots cover the indices the mask can tell.
     static constexpr uint32_t kPackedMost = 32;
 
+    // Room for count written slots: a power of two, so that most writes of a new slot move none.
+    static uint32_t PackedRoom(uint32_t count)
+    {
+        return count <= 1 ? count : uint32_t(2) << (31 - __builtin_clz(count - 1));
+    }
     // The place of a packed slot among the written ones.
     uint32_t PackedPlace(uint32_t index) const { return uint32_t(__builtin_popcount(m_mask & ((1u << index) - 1))); }
     // Lays the list out in full; the packed slots go into it.

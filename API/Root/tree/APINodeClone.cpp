@@ -19,7 +19,7 @@ namespace {
 
 // Every node of the subtree once, parents before their children, without recursion: a node listed under two parents,
 // or above itself, is not walked again.
-template <class Visit> void WalkSubtree(APINode& top, Visit&& visit)
+template <class Visit> void WalkSubtreeOnce(APINode& top, Visit&& visit)
 {
     std::vector<APINode*> pending { &top };
     std::unordered_set<const APINode*> seen;
@@ -32,6 +32,37 @@ template <class Visit> void WalkSubtree(APINode& top, Visit&& visit)
         for (size_t i = node->Children.size(); i-- > 0;) {
             if (APINode* child = node->Children[i].Ptr())
                 pending.push_back(child);
+        }
+    }
+}
+
+// The same walk for a visit that changes nothing when repeated. Most subtrees cloned are a node and a few arguments:
+// they are walked on the stack, without the seen-set; a larger one, or one that lists a node twice or above itself
+// (which the step budget catches), is walked again by the general walk.
+template <class Visit> void WalkSubtree(APINode& top, Visit&& visit)
+{
+    constexpr size_t kStackNodes = 32;
+    constexpr size_t kStepBudget = 64;
+    APINode* pending[kStackNodes];
+    size_t count = 0;
+    size_t steps = 0;
+    pending[count++] = &top;
+    while (count > 0) {
+        APINode* node = pending[--count];
+        if (++steps > kStepBudget) {
+            WalkSubtreeOnce(top, visit);
+            return;
+        }
+        visit(*node);
+        for (size_t i = node->Children.size(); i-- > 0;) {
+            APINode* child = node->Children[i].Ptr();
+            if (!child)
+                continue;
+            if (count == kStackNodes) {
+                WalkSubtreeOnce(top, visit);
+                return;
+            }
+            pending[count++] = child;
         }
     }
 }
@@ -194,7 +225,7 @@ QEN::StrongPtr<APINode> APINode::CloneTree(bool withChildren) const
 {
     WalkSubtree(const_cast<APINode&>(*this), [](APINode& node) { node.CloneDestination.reset(); });
     QEN::StrongPtr<APINode> copy = CopyNode(*this);
-    if (!withChildren) {
+    if (!withChildren || Children.empty()) {
         FinishCopy(*copy);
         return copy;
     }

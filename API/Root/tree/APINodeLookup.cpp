@@ -43,13 +43,27 @@ String APINode::GetURI() const
     // The names from this node up to the first that starts the URI, gathered without recursion; nothing can
     // release the nodes while this climbs. Parent links that loop (made past the checks that refuse them) end the
     // climb where a node comes round again (Brent's check), so the text stays as long as the loop.
-    std::vector<const String*> names;
+    // Most climbs are a few names long: those are kept on the stack, a longer one moves to the heap.
+    constexpr size_t kNearNames = 16;
+    const String* nearNames[kNearNames];
+    std::vector<const String*> farNames;
+    size_t count = 0;
+    const auto keep = [&](const String* name) {
+        if (count < kNearNames) {
+            nearNames[count] = name;
+        } else {
+            if (farNames.empty())
+                farNames.assign(nearNames, nearNames + kNearNames);
+            farNames.push_back(name);
+        }
+        ++count;
+    };
     size_t size = 0;
     const APINode* mark = this;
     size_t steps = 0;
     size_t span = 1;
     for (const APINode* node = this;;) {
-        names.push_back(&node->Name);
+        keep(&node->Name);
         size += node->Name.size() + 1;
         const APINode* parent = node->Parent.PtrIfAlive();
         if (!parent || parent == mark || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty()))
@@ -64,12 +78,13 @@ String APINode::GetURI() const
             steps = 0;
         }
     }
+    const String* const* names = count <= kNearNames ? nearNames : farNames.data();
     String uri;
     uri.reserve(size);
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        if (!uri.empty() || name != names.rbegin())
+    for (size_t i = count; i-- > 0;) {
+        if (i + 1 != count)
             uri += '.';
-        uri += **name;
+        uri += *names[i];
     }
     return uri;
 }

@@ -217,14 +217,14 @@ void APINode::SerializeRareText(
 void APINode::SerializeRareScript(QEN::Serial* serial, const QEN::SerialXMLRead* xml, const char* key,
     QEN::StrongPtr<Root::Script> APINodeRarities::*field)
 {
-    const QEN::StrongPtr<APINode> scriptType = Root::NodeOf(Script::sType);
     if (m_rarities.HasStorage()) {
-        serial->SerializePointer(key, &(m_rarities.Writable().*field), scriptType, &NewScript, false);
+        serial->SerializePointer(key, &(m_rarities.Writable().*field), Root::NodeOf(Script::sType), &NewScript, false);
         return;
     }
     // An absent script of a node read afresh is passed by, not opened and closed.
     if (xml && xml->LacksElement(key))
         return;
+    const QEN::StrongPtr<APINode> scriptType = Root::NodeOf(Script::sType);
     QEN::StrongPtr<Root::Script> script;
     serial->SerializePointer(key, &script, scriptType, &NewScript, false);
     m_rarities.Set(field, script);

@@ -2,6 +2,7 @@
 #include "APINodeTestTree.h"
 
 #include <cmath>
+#include <vector>
 
 using Root::Enum_APINodeType;
 using NodePtr = QEN::StrongPtr<Root::APINode>;
@@ -226,4 +227,56 @@ TEST_F(APINode, AParentLinkThatWouldLoopIsRefusedAndDeepClimbsEnd)
     const String path = bottom->Func_GetIdentifierPath(true);
     EXPECT_EQ(path.substr(0, 13), "Top::p0::p1::");
     EXPECT_EQ(path.substr(path.size() - 8), "::p99999");
+}
+
+// Cloning a node alone still clears the clone destinations of its whole subtree, whatever its shape: small, wide,
+// deep, listing one node on many paths, or leading back to its top. Only the top then names the copy, and a type
+// reference into the subtree stays with the source.
+TEST_F(APINode, CloningANodeAloneClearsTheDestinationsOfItsWholeSubtree)
+{
+    enum Shape { Small, Wide, Deep, Diamonds, Looped };
+    for (const Shape shape : { Small, Wide, Deep, Diamonds, Looped }) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        NodePtr top = NewNode(Enum_APINodeType::E_function, "Top");
+        std::vector<NodePtr> nodes;
+        const auto add = [&](const NodePtr& parent, const char* name) {
+            NodePtr child = NewNode(Enum_APINodeType::E_arg, name);
+            parent->Children.push_back(child);
+            child->Parent = parent;
+            nodes.push_back(child);
+            return child;
+        };
+        if (shape == Small) {
+            add(top, "a");
+            add(add(top, "b"), "c");
+        } else if (shape == Wide) {
+            for (int i = 0; i < 100; ++i)
+                add(top, "w");
+        } else if (shape == Deep) {
+            NodePtr at = top;
+            for (int i = 0; i < 50; ++i)
+                at = add(at, "d");
+        } else {
+            NodePtr at = top;
+            for (int i = 0; i < 40; ++i) {
+                at = add(at, "d");
+                at->Parent.lock()->Children.push_back(at);
+            }
+        }
+        top->Set_Type(nodes.back());
+        NodePtr first = CloneOf(top);
+        for (const NodePtr& node : nodes)
+            ASSERT_TRUE(node->CloneDestination.lock());
+        if (shape == Looped)
+            nodes.back()->Children.push_back(top);
+        NodePtr alone = top->CloneAlone();
+        EXPECT_EQ(top->CloneDestination.lock(), alone);
+        EXPECT_TRUE(alone->Children.empty());
+        int named = 0;
+        for (const NodePtr& node : nodes)
+            named += node->CloneDestination.lock() ? 1 : 0;
+        EXPECT_EQ(named, 0);
+        EXPECT_EQ(alone->Get_Type().lock(), nodes.back());
+        nodes.back()->Children.clear();
+    }
 }

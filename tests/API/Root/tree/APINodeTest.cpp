@@ -261,3 +261,47 @@ TEST_F(APINode, AddIfAbsentAppendsOnlyNewNodes)
     EXPECT_FALSE(Root::APINode::AddIfAbsent(nodes, Find("int")));
     EXPECT_EQ(nodes.size(), 1u);
 }
+
+// The generated-function slots read back as a plain list would hold them, whatever order they are written in, after
+// a shrink and through a copy.
+TEST_F(APINode, GeneratedFunctionSlotsReadBackAsAPlainListWouldHoldThem)
+{
+    std::vector<QEN::StrongPtr<Root::APINode>> targets;
+    for (int i = 0; i < 20; ++i)
+        targets.push_back(Root::APINode::Func__New());
+    const std::vector<std::vector<int>> orders = {
+        { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 },
+        { 19, 3, 11, 0, 7, 15, 2, 18, 5, 9, 1, 13 },
+        { 4, 4, 2, 2, 17, 4, 0 },
+    };
+    for (const std::vector<int>& order : orders) {
+        QEN::StrongPtr<Root::APINode> held = Root::APINode::Func__New();
+        Root::APINode& node = *held;
+        std::vector<Root::APINode*> model(20, nullptr);
+        const auto matches = [&](const Root::APINodeFunctionTable& table, size_t size) {
+            if (table.size() != size)
+                return false;
+            for (size_t i = 0; i < size; ++i) {
+                if (table.Get(int32_t(i)).lock().Ptr() != model[i])
+                    return false;
+            }
+            return true;
+        };
+        for (size_t step = 0; step < order.size(); ++step) {
+            const int slot = order[step];
+            Root::APINode* target = targets[(slot + step) % targets.size()].Ptr();
+            node.GeneratedFunctions[size_t(slot)] = targets[(slot + step) % targets.size()];
+            model[size_t(slot)] = target;
+            EXPECT_TRUE(matches(node.GeneratedFunctions, 20)) << "after step " << step;
+        }
+        Root::APINodeFunctionTable copy = node.GeneratedFunctions;
+        EXPECT_TRUE(matches(copy, 20));
+        node.GeneratedFunctions.resize(10);
+        model.resize(10);
+        EXPECT_TRUE(matches(node.GeneratedFunctions, 10));
+        // A slot written after the shrink goes among those kept.
+        node.GeneratedFunctions[6] = targets[0];
+        model[6] = targets[0].Ptr();
+        EXPECT_TRUE(matches(node.GeneratedFunctions, 10));
+    }
+}
