@@ -514,8 +514,11 @@ private:
             m_program.mLocalNames.push_back(name);
         for (ExitDraft& exit : gathering.exits)
             m_exitDrafts.push_back(std::move(exit));
-        for (int32_t covered = first + 1; covered <= last; ++covered)
-            m_rows[size_t(covered)] = RowDraft { String(), LineKind::E_statement, covered + 1 };
+        for (int32_t covered = first + 1; covered <= last; ++covered) {
+            RowDraft blank;
+            blank.next = covered + 1;
+            m_rows[size_t(covered)] = std::move(blank);
+        }
     }
 
     int32_t FindLabel(const String& name)
