@@ -6,6 +6,12 @@ if(QEN_CCACHE)
     # Debug information names the source folder as ".", so that a second clone or work tree of the same commit
     # compiles to the same objects and reuses the cache (with CCACHE_NOHASHDIR, set by the scripts).
     add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+    # A unit takes its precompiled header by -include-pch alone: the header's name after -Xclang -include is an
+    # absolute path ccache cannot make relative, and the precompiled header already holds what it includes.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+        set(CMAKE_C_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+    endif()
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
@@ -72,7 +78,9 @@ target_precompile_headers(qen_pch_standard PRIVATE ${QEN_PCH_STANDARD})
 add_library(qen_pch_api OBJECT ${PROJECT_BINARY_DIR}/QenPch.cpp)
 target_include_directories(qen_pch_api PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 target_precompile_headers(qen_pch_api PRIVATE ${QEN_PCH_STANDARD} ${QEN_PCH_API})
+set(QEN_PCH_TARGETS qen_pch_standard qen_pch_api)
 if(NOT QEN_LIBRARY_KIND STREQUAL "SHARED")
+    list(APPEND QEN_PCH_TARGETS qen_pch_standard_pic qen_pch_api_pic)
     foreach(pch qen_pch_standard qen_pch_api)
         add_library(${pch}_pic OBJECT ${PROJECT_BINARY_DIR}/QenPch.cpp)
         target_include_directories(${pch}_pic PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
@@ -80,6 +88,14 @@ if(NOT QEN_LIBRARY_KIND STREQUAL "SHARED")
     endforeach()
     target_precompile_headers(qen_pch_standard_pic PRIVATE ${QEN_PCH_STANDARD})
     target_precompile_headers(qen_pch_api_pic PRIVATE ${QEN_PCH_STANDARD} ${QEN_PCH_API})
+endif()
+# Each precompiled header gets a digest of its inputs beside it, which ccache hashes in its place
+# (pch_external_checksum, set by scripts/test): the header's own bytes hold this folder's absolute paths.
+if(QEN_CCACHE)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set_target_properties(${QEN_PCH_TARGETS} PROPERTIES
+        C_COMPILER_LAUNCHER "${Python3_EXECUTABLE};${PROJECT_SOURCE_DIR}/cmake/pch_launcher.py;${QEN_CCACHE};${PROJECT_SOURCE_DIR};${PROJECT_BINARY_DIR}"
+        CXX_COMPILER_LAUNCHER "${Python3_EXECUTABLE};${PROJECT_SOURCE_DIR}/cmake/pch_launcher.py;${QEN_CCACHE};${PROJECT_SOURCE_DIR};${PROJECT_BINARY_DIR}")
 endif()
 
 # Adds a layer library and points its include root at the source tree, so that
