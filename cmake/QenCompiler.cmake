@@ -89,14 +89,19 @@ if(NOT QEN_LIBRARY_KIND STREQUAL "SHARED")
     target_precompile_headers(qen_pch_standard_pic PRIVATE ${QEN_PCH_STANDARD})
     target_precompile_headers(qen_pch_api_pic PRIVATE ${QEN_PCH_STANDARD} ${QEN_PCH_API})
 endif()
-# Each precompiled header gets a digest of its inputs beside it, which ccache hashes in its place
-# (pch_external_checksum, set by scripts/test): the header's own bytes hold this folder's absolute paths.
-if(QEN_CCACHE)
+# Gives the targets that build precompiled headers a digest of each header's inputs beside it, which ccache hashes
+# in the header's place (pch_external_checksum, set by scripts/test): the header's own bytes hold this folder's
+# absolute paths.
+function(qen_pch_digest)
+    if(NOT QEN_CCACHE)
+        return()
+    endif()
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    set_target_properties(${QEN_PCH_TARGETS} PROPERTIES
-        C_COMPILER_LAUNCHER "${Python3_EXECUTABLE};${PROJECT_SOURCE_DIR}/cmake/pch_launcher.py;${QEN_CCACHE};${PROJECT_SOURCE_DIR};${PROJECT_BINARY_DIR}"
-        CXX_COMPILER_LAUNCHER "${Python3_EXECUTABLE};${PROJECT_SOURCE_DIR}/cmake/pch_launcher.py;${QEN_CCACHE};${PROJECT_SOURCE_DIR};${PROJECT_BINARY_DIR}")
-endif()
+    set(launcher ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pch_launcher.py ${QEN_CCACHE} ${PROJECT_SOURCE_DIR}
+        ${PROJECT_BINARY_DIR})
+    set_target_properties(${ARGN} PROPERTIES C_COMPILER_LAUNCHER "${launcher}" CXX_COMPILER_LAUNCHER "${launcher}")
+endfunction()
+qen_pch_digest(${QEN_PCH_TARGETS})
 
 # Adds a layer library and points its include root at the source tree, so that
 # code includes "Base/Log.h", "Platform/Clock.h" and so on.
