@@ -3,9 +3,10 @@ find_program(QEN_CCACHE ccache)
 if(QEN_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${QEN_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${QEN_CCACHE})
-    # Debug information names the source folder as ".", so that a second clone or work tree of the same commit
-    # compiles to the same objects and reuses the cache (with CCACHE_NOHASHDIR, set by the scripts).
-    add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+    # Debug information and __FILE__ name the source folder as ".", so that a second clone or work tree of the same
+    # commit compiles to the same objects and reuses the cache (with CCACHE_NOHASHDIR, set by the scripts): a batch
+    # of sources includes each by its absolute path, which the test macros' __FILE__ would otherwise carry.
+    add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
     # A unit takes its precompiled header by -include-pch alone: the header's name after -Xclang -include is an
     # absolute path ccache cannot make relative, and the precompiled header already holds what it includes.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
