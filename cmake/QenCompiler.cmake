@@ -3,9 +3,16 @@ find_program(QEN_CCACHE ccache)
 if(QEN_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${QEN_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${QEN_CCACHE})
-    # Debug information names the source folder as ".", so that a second clone or work tree of the same commit
-    # compiles to the same objects and reuses the cache (with CCACHE_NOHASHDIR, set by the scripts).
-    add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+    # Debug information and __FILE__ name the source folder as ".", so that a second clone or work tree of the same
+    # commit compiles to the same objects and reuses the cache (with CCACHE_NOHASHDIR, set by the scripts): a batch
+    # of sources includes each by its absolute path, which the test macros' __FILE__ would otherwise carry.
+    add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+    # A unit takes its precompiled header by -include-pch alone: the header's name after -Xclang -include is an
+    # absolute path ccache cannot make relative, and the precompiled header already holds what it includes.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+        set(CMAKE_C_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+    endif()
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
@@ -72,7 +79,9 @@ target_precompile_headers(qen_pch_standard PRIVATE ${QEN_PCH_STANDARD})
 add_library(qen_pch_api OBJECT ${PROJECT_BINARY_DIR}/QenPch.cpp)
 target_include_directories(qen_pch_api PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 target_precompile_headers(qen_pch_api PRIVATE ${QEN_PCH_STANDARD} ${QEN_PCH_API})
+set(QEN_PCH_TARGETS qen_pch_standard qen_pch_api)
 if(NOT QEN_LIBRARY_KIND STREQUAL "SHARED")
+    list(APPEND QEN_PCH_TARGETS qen_pch_standard_pic qen_pch_api_pic)
     foreach(pch qen_pch_standard qen_pch_api)
         add_library(${pch}_pic OBJECT ${PROJECT_BINARY_DIR}/QenPch.cpp)
         target_include_directories(${pch}_pic PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
@@ -81,6 +90,19 @@ if(NOT QEN_LIBRARY_KIND STREQUAL "SHARED")
     target_precompile_headers(qen_pch_standard_pic PRIVATE ${QEN_PCH_STANDARD})
     target_precompile_headers(qen_pch_api_pic PRIVATE ${QEN_PCH_STANDARD} ${QEN_PCH_API})
 endif()
+# Gives the targets that build precompiled headers a digest of each header's inputs beside it, which ccache hashes
+# in the header's place (pch_external_checksum, set by scripts/test): the header's own bytes hold this folder's
+# absolute paths.
+function(qen_pch_digest)
+    if(NOT QEN_CCACHE)
+        return()
+    endif()
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(launcher ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/pch_launcher.py ${QEN_CCACHE} ${PROJECT_SOURCE_DIR}
+        ${PROJECT_BINARY_DIR})
+    set_target_properties(${ARGN} PROPERTIES C_COMPILER_LAUNCHER "${launcher}" CXX_COMPILER_LAUNCHER "${launcher}")
+endfunction()
+qen_pch_digest(${QEN_PCH_TARGETS})
 
 # Adds a layer library and points its include root at the source tree, so that
 # code includes "Base/Log.h", "Platform/Clock.h" and so on.
