@@ -63,21 +63,37 @@ StrongPtr<APINode> LuaAPINodeType()
     return APINode::FindExisting("Root.APINode");
 }
 
+namespace {
+
+const char* const kIntrinsicNames[] = { "byte", "short", "int", "Long", "float", "double", "bool", "String" };
+
+} // namespace
+
+bool LuaIsIntrinsic(const APINode* type, LuaIntrinsic which)
+{
+    if (!type)
+        return false;
+    const auto index = static_cast<size_t>(which);
+    // Compared with the registry's slots: read on every value pushed or pulled, so no name is built or looked up.
+    if (gAPI) {
+        const StrongPtr<APINode>* slots[] = { &gAPI->mByte, &gAPI->mShort, &gAPI->mInt, &gAPI->mLong, &gAPI->mFloat,
+            &gAPI->mDouble, &gAPI->mBool, &gAPI->mString };
+        if (*slots[index])
+            return slots[index]->Ptr() == type;
+    }
+    StrongPtr<APINode> found = APINode::FindExisting(kIntrinsicNames[index]);
+    return found && found.Ptr() == type;
+}
+
 bool LuaIsIntrinsic(const APINode* type, const char* name)
 {
     if (!type)
         return false;
-    const String key = name;
-    if (gAPI) {
-        const StrongPtr<APINode>* slots[] = { &gAPI->mByte, &gAPI->mShort, &gAPI->mInt, &gAPI->mLong, &gAPI->mFloat,
-            &gAPI->mDouble, &gAPI->mBool, &gAPI->mString };
-        const char* names[] = { "byte", "short", "int", "Long", "float", "double", "bool", "String" };
-        for (size_t i = 0; i < 8; ++i) {
-            if (key == names[i] && *slots[i])
-                return slots[i]->Ptr() == type;
-        }
+    for (size_t i = 0; i < std::size(kIntrinsicNames); ++i) {
+        if (std::strcmp(name, kIntrinsicNames[i]) == 0)
+            return LuaIsIntrinsic(type, static_cast<LuaIntrinsic>(i));
     }
-    StrongPtr<APINode> found = APINode::FindExisting(key);
+    StrongPtr<APINode> found = APINode::FindExisting(name);
     return found && found.Ptr() == type;
 }
 
