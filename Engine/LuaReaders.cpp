@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <unordered_map>
 
@@ -83,6 +84,29 @@ bool LuaIsIntrinsic(const APINode* type, LuaIntrinsic which)
     }
     StrongPtr<APINode> found = APINode::FindExisting(kIntrinsicNames[index]);
     return found && found.Ptr() == type;
+}
+
+std::optional<LuaIntrinsic> LuaIntrinsicOf(const APINode* type)
+{
+    if (!type)
+        return std::nullopt;
+    // In the order the converters test them; a slot the registry has not filled is looked up by its name.
+    const LuaIntrinsic order[] = { LuaIntrinsic::Bool, LuaIntrinsic::Byte, LuaIntrinsic::Short, LuaIntrinsic::Int,
+        LuaIntrinsic::Long, LuaIntrinsic::Float, LuaIntrinsic::Double };
+    for (LuaIntrinsic which : order) {
+        if (gAPI) {
+            const StrongPtr<APINode>* slots[] = { &gAPI->mByte, &gAPI->mShort, &gAPI->mInt, &gAPI->mLong,
+                &gAPI->mFloat, &gAPI->mDouble, &gAPI->mBool, &gAPI->mString };
+            if (const StrongPtr<APINode>& slot = *slots[static_cast<size_t>(which)]) {
+                if (slot.Ptr() == type)
+                    return which;
+                continue;
+            }
+        }
+        if (LuaIsIntrinsic(type, which))
+            return which;
+    }
+    return std::nullopt;
 }
 
 bool LuaIsIntrinsic(const APINode* type, const char* name)

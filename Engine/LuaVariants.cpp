@@ -397,19 +397,20 @@ void LuaPullVariant(lua_State* state, Variant& variant)
         variant = Variant::FromPointer(LuaReadStrongPtrOfType(state, -1, type), type);
         return;
     }
-    if (LuaIsIntrinsic(node, LuaIntrinsic::Bool))
+    const std::optional<LuaIntrinsic> intrinsic = LuaIntrinsicOf(node);
+    if (intrinsic == LuaIntrinsic::Bool)
         variant = Variant(LuaReadInteger(state, -1) != 0);
-    else if (LuaIsIntrinsic(node, LuaIntrinsic::Byte))
+    else if (intrinsic == LuaIntrinsic::Byte)
         variant = WithType(Variant(int32_t(uint8_t(LuaReadInteger(state, -1)))), type);
-    else if (LuaIsIntrinsic(node, LuaIntrinsic::Short))
+    else if (intrinsic == LuaIntrinsic::Short)
         variant = WithType(Variant(int32_t(int16_t(LuaReadInteger(state, -1)))), type);
-    else if (LuaIsIntrinsic(node, LuaIntrinsic::Int) || (node && node->Get_IsEnumInt()))
+    else if (intrinsic == LuaIntrinsic::Int || (node && node->Get_IsEnumInt()))
         variant = Variant(int32_t(LuaReadInteger(state, -1)));
-    else if (LuaIsIntrinsic(node, LuaIntrinsic::Long))
+    else if (intrinsic == LuaIntrinsic::Long)
         variant = Variant(LuaReadInteger(state, -1));
-    else if (LuaIsIntrinsic(node, LuaIntrinsic::Float))
+    else if (intrinsic == LuaIntrinsic::Float)
         variant = WithType(Variant(float(LuaReadNumber(state, -1))), type);
-    else if (LuaIsIntrinsic(node, LuaIntrinsic::Double))
+    else if (intrinsic == LuaIntrinsic::Double)
         variant = Variant(LuaReadNumber(state, -1));
     else if (node && node->Get_IsString())
         variant = WithType(Variant(LuaToString(state, -1)), type);
