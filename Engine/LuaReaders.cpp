@@ -95,8 +95,8 @@ std::optional<LuaIntrinsic> LuaIntrinsicOf(const APINode* type)
         LuaIntrinsic::Long, LuaIntrinsic::Float, LuaIntrinsic::Double };
     for (LuaIntrinsic which : order) {
         if (gAPI) {
-            const StrongPtr<APINode>* slots[] = { &gAPI->mByte, &gAPI->mShort, &gAPI->mInt, &gAPI->mLong,
-                &gAPI->mFloat, &gAPI->mDouble, &gAPI->mBool, &gAPI->mString };
+            const StrongPtr<APINode>* slots[] = { &gAPI->mByte, &gAPI->mShort, &gAPI->mInt, &gAPI->mLong, &gAPI->mFloat,
+                &gAPI->mDouble, &gAPI->mBool, &gAPI->mString };
             if (const StrongPtr<APINode>& slot = *slots[static_cast<size_t>(which)]) {
                 if (slot.Ptr() == type)
                     return which;
