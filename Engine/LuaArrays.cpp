@@ -67,7 +67,7 @@ Variant ReadElement(lua_State* state, int index, const Variant& array)
 {
     const uint32_t flags = uint32_t(array.Get_Flags()) & ~uint32_t(Enum_APINodeFlags::E_array);
     StrongPtr<APINode> type = array.Get_Type();
-    if (flags == 0 && LuaIsIntrinsic(type.Ptr(), "float")) {
+    if (flags == 0 && LuaIsIntrinsic(type.Ptr(), LuaIntrinsic::Float)) {
         // Stored as the float itself, so that matching compares the float the array holds.
         Variant element(static_cast<float>(LuaReadNumber(state, index)));
         element.SetType(type, 0);

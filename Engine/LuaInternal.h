@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace Root {
 class Variant;
@@ -29,6 +30,11 @@ StrongPtr<Root::APINode> LuaVariantType();
 StrongPtr<Root::APINode> LuaAPINodeType();
 // True for the intrinsic type node of that name, compared by identity with the registry's node.
 bool LuaIsIntrinsic(const Root::APINode* type, const char* name);
+// The intrinsic types the engine converts by hand, in the registry's order.
+enum class LuaIntrinsic { Byte, Short, Int, Long, Float, Double, Bool, String };
+bool LuaIsIntrinsic(const Root::APINode* type, LuaIntrinsic which);
+// Which of the numeric and boolean intrinsics the type is, if any.
+std::optional<LuaIntrinsic> LuaIntrinsicOf(const Root::APINode* type);
 
 // The identifier path with every "::" written "__".
 String LuaTypePath(const Root::APINode& type);

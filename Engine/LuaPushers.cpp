@@ -223,19 +223,22 @@ void PushScalar(lua_State* state, const Root::Variant& value, const APINode* typ
 {
     if (!type) {
         lua_pushnil(state);
-    } else if (LuaIsIntrinsic(type, "bool")) {
+        return;
+    }
+    const std::optional<LuaIntrinsic> intrinsic = LuaIntrinsicOf(type);
+    if (intrinsic == LuaIntrinsic::Bool) {
         LuaPushBool(state, value.ToBool());
-    } else if (LuaIsIntrinsic(type, "byte")) {
+    } else if (intrinsic == LuaIntrinsic::Byte) {
         LuaPushByte(state, static_cast<uint8_t>(value.ToInt()));
-    } else if (LuaIsIntrinsic(type, "short")) {
+    } else if (intrinsic == LuaIntrinsic::Short) {
         LuaPushShort(state, static_cast<int16_t>(value.ToInt()));
-    } else if (LuaIsIntrinsic(type, "int") || type->Get_IsEnumInt()) {
+    } else if (intrinsic == LuaIntrinsic::Int || type->Get_IsEnumInt()) {
         LuaPushInteger(state, static_cast<int32_t>(value.ToInt()));
-    } else if (LuaIsIntrinsic(type, "Long")) {
+    } else if (intrinsic == LuaIntrinsic::Long) {
         LuaPushInteger(state, value.ToInt());
-    } else if (LuaIsIntrinsic(type, "float")) {
+    } else if (intrinsic == LuaIntrinsic::Float) {
         LuaPushNumber(state, static_cast<double>(static_cast<float>(value.ToDouble())));
-    } else if (LuaIsIntrinsic(type, "double")) {
+    } else if (intrinsic == LuaIntrinsic::Double) {
         LuaPushNumber(state, value.ToDouble());
     } else if (type->Get_IsString()) {
         LuaPushString(state, value.ToString());

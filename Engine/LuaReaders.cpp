@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <unordered_map>
 
@@ -63,21 +64,60 @@ StrongPtr<APINode> LuaAPINodeType()
     return APINode::FindExisting("Root.APINode");
 }
 
+namespace {
+
+const char* const kIntrinsicNames[] = { "byte", "short", "int", "Long", "float", "double", "bool", "String" };
+
+} // namespace
+
+bool LuaIsIntrinsic(const APINode* type, LuaIntrinsic which)
+{
+    if (!type)
+        return false;
+    const auto index = static_cast<size_t>(which);
+    // Compared with the registry's slots: read on every value pushed or pulled, so no name is built or looked up.
+    if (gAPI) {
+        const StrongPtr<APINode>* slots[] = { &gAPI->mByte, &gAPI->mShort, &gAPI->mInt, &gAPI->mLong, &gAPI->mFloat,
+            &gAPI->mDouble, &gAPI->mBool, &gAPI->mString };
+        if (*slots[index])
+            return slots[index]->Ptr() == type;
+    }
+    StrongPtr<APINode> found = APINode::FindExisting(kIntrinsicNames[index]);
+    return found && found.Ptr() == type;
+}
+
+std::optional<LuaIntrinsic> LuaIntrinsicOf(const APINode* type)
+{
+    if (!type)
+        return std::nullopt;
+    // In the order the converters test them; a slot the registry has not filled is looked up by its name.
+    const LuaIntrinsic order[] = { LuaIntrinsic::Bool, LuaIntrinsic::Byte, LuaIntrinsic::Short, LuaIntrinsic::Int,
+        LuaIntrinsic::Long, LuaIntrinsic::Float, LuaIntrinsic::Double };
+    for (LuaIntrinsic which : order) {
+        if (gAPI) {
+            const StrongPtr<APINode>* slots[] = { &gAPI->mByte, &gAPI->mShort, &gAPI->mInt, &gAPI->mLong, &gAPI->mFloat,
+                &gAPI->mDouble, &gAPI->mBool, &gAPI->mString };
+            if (const StrongPtr<APINode>& slot = *slots[static_cast<size_t>(which)]) {
+                if (slot.Ptr() == type)
+                    return which;
+                continue;
+            }
+        }
+        if (LuaIsIntrinsic(type, which))
+            return which;
+    }
+    return std::nullopt;
+}
+
 bool LuaIsIntrinsic(const APINode* type, const char* name)
 {
     if (!type)
         return false;
-    const String key = name;
-    if (gAPI) {
-        const StrongPtr<APINode>* slots[] = { &gAPI->mByte, &gAPI->mShort, &gAPI->mInt, &gAPI->mLong, &gAPI->mFloat,
-            &gAPI->mDouble, &gAPI->mBool, &gAPI->mString };
-        const char* names[] = { "byte", "short", "int", "Long", "float", "double", "bool", "String" };
-        for (size_t i = 0; i < 8; ++i) {
-            if (key == names[i] && *slots[i])
-                return slots[i]->Ptr() == type;
-        }
+    for (size_t i = 0; i < std::size(kIntrinsicNames); ++i) {
+        if (std::strcmp(name, kIntrinsicNames[i]) == 0)
+            return LuaIsIntrinsic(type, static_cast<LuaIntrinsic>(i));
     }
-    StrongPtr<APINode> found = APINode::FindExisting(key);
+    StrongPtr<APINode> found = APINode::FindExisting(name);
     return found && found.Ptr() == type;
 }
 

@@ -14,6 +14,7 @@
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptRunner.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -1047,6 +1048,8 @@ void LuaScripter::RunProgram(ScriptContext& context, const Array<String>& lines,
     if (!context.mResuming) {
         // A `local`'s name becomes a variable of the run when its row declares it, after its value is computed.
         context.mScriptLocals.clear();
+        // Room for the names the program's local rows declare, up to a few: one allocation, not one per growth.
+        context.mScriptLocals.reserve(std::min<size_t>(program.mRowNames.size(), 16));
         context.mLuaLocals.reset();
         context.mShadowed.reset();
         context.mChunkThread.reset();

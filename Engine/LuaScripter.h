@@ -72,6 +72,9 @@ public:
     void GlobalsChanged() { ++m_globalsGeneration; }
     // How many runs of this state are under way, one inside another.
     int RunDepth() const { return m_runDepth; }
+    // Idle threads for gathered chunks, each with the registry reference that keeps it: a chunk takes one and gives
+    // it back when it returns, so that a run makes no thread or reference per chunk.
+    std::vector<std::shared_ptr<LuaLocalValues>>& IdleChunkThreads() { return m_idleChunkThreads; }
 
     // Classes are published when first needed rather than with the tree they stand in: makes the class's four
     // metatables and its entry in the table of the namespace that holds it, when the class lies in a published
@@ -140,6 +143,7 @@ private:
     size_t m_shadowingSweepAt = 64;
     // Lives as long as the state is open: kept values outliving it are not let go into a closed state.
     std::shared_ptr<const bool> m_stateAlive = std::make_shared<const bool>(true);
+    std::vector<std::shared_ptr<LuaLocalValues>> m_idleChunkThreads;
     // Tables this registration pushed that a node can publish into.
     int m_tables = 0;
     // The node being published lies under no secret node: its children need only test their own visibility.

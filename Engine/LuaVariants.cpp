@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace QEN {
@@ -105,9 +106,12 @@ std::optional<ElementClass> Classify(const Variant& element)
         return ElementClass::CPointer;
     if (type && type->Get_IsString())
         return ElementClass::String;
-    for (ElementClass kind : { ElementClass::Double, ElementClass::Float, ElementClass::Long, ElementClass::Int,
-             ElementClass::Short, ElementClass::Byte, ElementClass::Bool }) {
-        if (LuaIsIntrinsic(type.Ptr(), IntrinsicName(kind)))
+    const std::pair<ElementClass, LuaIntrinsic> kinds[] = { { ElementClass::Double, LuaIntrinsic::Double },
+        { ElementClass::Float, LuaIntrinsic::Float }, { ElementClass::Long, LuaIntrinsic::Long },
+        { ElementClass::Int, LuaIntrinsic::Int }, { ElementClass::Short, LuaIntrinsic::Short },
+        { ElementClass::Byte, LuaIntrinsic::Byte }, { ElementClass::Bool, LuaIntrinsic::Bool } };
+    for (const auto& [kind, intrinsic] : kinds) {
+        if (LuaIsIntrinsic(type.Ptr(), intrinsic))
             return kind;
     }
     return std::nullopt;
@@ -393,19 +397,20 @@ void LuaPullVariant(lua_State* state, Variant& variant)
         variant = Variant::FromPointer(LuaReadStrongPtrOfType(state, -1, type), type);
         return;
     }
-    if (LuaIsIntrinsic(node, "bool"))
+    const std::optional<LuaIntrinsic> intrinsic = LuaIntrinsicOf(node);
+    if (intrinsic == LuaIntrinsic::Bool)
         variant = Variant(LuaReadInteger(state, -1) != 0);
-    else if (LuaIsIntrinsic(node, "byte"))
+    else if (intrinsic == LuaIntrinsic::Byte)
         variant = WithType(Variant(int32_t(uint8_t(LuaReadInteger(state, -1)))), type);
-    else if (LuaIsIntrinsic(node, "short"))
+    else if (intrinsic == LuaIntrinsic::Short)
         variant = WithType(Variant(int32_t(int16_t(LuaReadInteger(state, -1)))), type);
-    else if (LuaIsIntrinsic(node, "int") || (node && node->Get_IsEnumInt()))
+    else if (intrinsic == LuaIntrinsic::Int || (node && node->Get_IsEnumInt()))
         variant = Variant(int32_t(LuaReadInteger(state, -1)));
-    else if (LuaIsIntrinsic(node, "Long"))
+    else if (intrinsic == LuaIntrinsic::Long)
         variant = Variant(LuaReadInteger(state, -1));
-    else if (LuaIsIntrinsic(node, "float"))
+    else if (intrinsic == LuaIntrinsic::Float)
         variant = WithType(Variant(float(LuaReadNumber(state, -1))), type);
-    else if (LuaIsIntrinsic(node, "double"))
+    else if (intrinsic == LuaIntrinsic::Double)
         variant = Variant(LuaReadNumber(state, -1));
     else if (node && node->Get_IsString())
         variant = WithType(Variant(LuaToString(state, -1)), type);

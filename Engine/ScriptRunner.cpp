@@ -753,8 +753,14 @@ int32_t ResumeChunk(lua_State* state, lua_State* thread, const ChunkRun& run, in
         lua_error(state);
     }
     lua_xmove(thread, state, results);
-    if (context.mChunkThread.use_count() == 1)
-        GiveBackChunkThread(state, thread);
+    if (context.mChunkThread.use_count() == 1) {
+        LuaScripter* scripter = LuaScripter::Of(state);
+        if (!scripter)
+            GiveBackChunkThread(state, thread);
+        else if (state == scripter->GetState() && lua_status(thread) == LUA_OK && lua_gettop(thread) == 0
+            && scripter->IdleChunkThreads().size() < size_t(kMostIdleThreads))
+            scripter->IdleChunkThreads().push_back(std::move(context.mChunkThread));
+    }
     context.mChunkThread.reset();
     context.mChunkRow = -1;
     const int32_t count = run.program.LineCount();
@@ -788,14 +794,23 @@ int32_t ResumeChunk(lua_State* state, lua_State* thread, const ChunkRun& run, in
 // Runs the row's function (on top of the main stack) as a new chunk.
 int32_t StartChunk(lua_State* state, const ChunkRun& run, int base)
 {
-    lua_State* thread = PushChunkThread(state);
     LuaScripter* scripter = LuaScripter::Of(state);
+    lua_State* thread = nullptr;
     // The context keeps the thread from the start: the copies of a pause made inside (a called function waiting) go on
     // in it.
-    lua_pushvalue(state, -1);
-    const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
-    run.context.mChunkThread = std::make_shared<LuaLocalValues>(
-        state, scripter ? scripter->StateAlive() : std::weak_ptr<const bool>(), reference);
+    // Only the main thread's chunks share the pool: a kept thread is looked for again under the state it started in.
+    if (scripter && state == scripter->GetState() && !scripter->IdleChunkThreads().empty()) {
+        run.context.mChunkThread = std::move(scripter->IdleChunkThreads().back());
+        scripter->IdleChunkThreads().pop_back();
+        lua_rawgeti(state, LUA_REGISTRYINDEX, run.context.mChunkThread->m_reference);
+        thread = lua_tothread(state, -1);
+    } else {
+        thread = PushChunkThread(state);
+        lua_pushvalue(state, -1);
+        const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+        run.context.mChunkThread = std::make_shared<LuaLocalValues>(
+            state, scripter ? scripter->StateAlive() : std::weak_ptr<const bool>(), reference);
+    }
     run.context.mChunkRow = run.row;
     lua_pop(state, 1);
     lua_xmove(state, thread, 1);

@@ -8,6 +8,7 @@
 
 #include <lauxlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -366,6 +367,34 @@ TEST_F(RunResumableProgram, LocalsKeepTheirLuaValuesAcrossAPause)
     EXPECT_EQ(Reports(), std::vector<String> { "3 30 42 thread true" }) << m_log.Text();
     EXPECT_FALSE(m_log.Text().find("[Error]") != String::npos) << m_log.Text();
     EXPECT_TRUE(m_engine->mPausedContexts.empty());
+}
+
+// Gathered chunks run in threads kept from one run to the next: each chunk still runs as on its first run, two runs
+// waiting inside chunks at once go on in their own threads, and a chunk that failed leaves the others sound.
+TEST_F(RunResumableProgram, GatheredChunksInThreadsKeptBetweenRunsRunAsTheFirstRunDid)
+{
+    const String summing = "local s = 0\nfor i = 1, 3 do s = s + i end\nif s == 6 then report('sum ' .. s) end";
+    for (int pass = 0; pass < 3; ++pass)
+        Run(summing);
+    EXPECT_EQ(Reports(), (std::vector<String> { "sum 6", "sum 6", "sum 6" })) << m_log.Text();
+    Reports().clear();
+
+    EXPECT_TRUE(Run("local k = 5\nif k > 0 then\n  hold()\n  report('held ' .. k)\nend\nreport('end ' .. k)").mPause);
+    EXPECT_TRUE(Run("local k = 7\nif k > 0 then\n  hold()\n  report('held ' .. k)\nend\nreport('end ' .. k)").mPause);
+    // Runs in between take threads while the two wait in theirs.
+    Run(summing);
+    EXPECT_EQ(ResumeAll(), 1);
+    std::vector<String> reports = Reports();
+    std::sort(reports.begin(), reports.end());
+    EXPECT_EQ(reports, (std::vector<String> { "end 5", "end 7", "held 5", "held 7", "sum 6" })) << m_log.Text();
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    Reports().clear();
+
+    EXPECT_TRUE(Run("if true then error('boom') end").mFailed);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: boom")) << m_log.Text();
+    Run(summing);
+    EXPECT_EQ(Reports(), std::vector<String> { "sum 6" }) << m_log.Text();
+    EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
 }
 
 int Quit(lua_State*)
