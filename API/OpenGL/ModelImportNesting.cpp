@@ -190,6 +190,9 @@ String CheckFbxText(std::string_view text)
     }
     finish();
     values.clear();
+    // The reader gives up on a scope left open at the end, and loses what it built of the document.
+    if (depth > 0)
+        return "an FBX file ends inside a scope";
     return CheckFbxGraph(graph);
 }
 
@@ -646,6 +649,9 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
                 if (tokens.LongText())
                     return "a binary X file's name runs past its end";
             }
+            // The reader gives up on an object left open at the end, and loses what it built of the file.
+            if (depth > 0)
+                return "an X file ends inside an object";
             return {};
         }
         if (token.empty())
