@@ -575,6 +575,56 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
     }
 }
 
+// A BVH hierarchy with a token its reader cannot read is refused before Assimp reads it, which loses the joints it
+// made; Assimp's tool refuses each such file too, and reads the ones that pass.
+TEST_F(ModelImportFixture, ABvhHierarchyTheReaderCannotReadIsRefusedAsAssimpRefusesIt)
+{
+    const std::string bvh = "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\n"
+                            "JOINT j\n{\nOFFSET 0 1 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n"
+                            "End Site\n{\nOFFSET 0 1 0\n}\n}\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n0 0 0 0 0 0\n";
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = bvh;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string bad = "a BVH joint hierarchy holds what the reader cannot read";
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::string refusal; // empty: Assimp and the import read it
+    };
+    const Row rows[] = {
+        { "whole", bvh, "" },
+        { "signed and fractional offsets", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET +1 .5 -2e1\nCHANNELS"), "" },
+        { "unknown keyword", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET 0 1 0\nSCALE 1\nCHANNELS"), bad },
+        { "no opening brace", replaced("JOINT j\n{", "JOINT j\n("), bad },
+        { "brace as a name", replaced("JOINT j", "JOINT {"), bad },
+        { "cut in the root", bvh.substr(0, 60), bad },
+        { "cut in the end site", bvh.substr(0, 130), bad },
+        { "offset word", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET 0 one 0\nCHANNELS"), bad },
+        { "offset dot", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET 0 . 0\nCHANNELS"), bad },
+        { "misspelt channel", replaced("Zrotation", "Zrotatio"), bad },
+        { "channel in lower case", replaced("Zrotation", "zrotation"), bad },
+        { "end without site", replaced("End Site", "End Sight"), bad },
+        { "channels in an end site", replaced("Site\n{\nOFFSET", "Site\n{\nCHANNELS 0\nOFFSET"), bad },
+    };
+    const std::string path = (m_base / "bvh" / "motion.bvh").string();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteBytes(path, row.bytes);
+        const int status = std::system((kToolLimit + "assimp info '" + path + "' >/dev/null 2>&1").c_str());
+        EXPECT_EQ(status != 0, !row.refusal.empty()) << "assimp info's status " << status;
+        QEN::LogCapture log;
+        Imported made = ImportMemory({ "motion.bvh" }, { row.bytes });
+        if (row.refusal.empty()) {
+            EXPECT_EQ(made.status, Root::FormatSuccess) << log.Text();
+            continue;
+        }
+        EXPECT_EQ(made.status, Root::FormatFailed);
+        EXPECT_EQ(Warnings(log, "Failed to load model: " + row.refusal + " (motion.bvh)"), 1u) << log.Text();
+    }
+}
+
 // ---- Embedded textures ----
 
 TEST_F(ModelImportFixture, AnEmbeddedCompressedTextureBecomesAnImageOfExactlyItsBytes)
