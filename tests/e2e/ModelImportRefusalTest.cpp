@@ -2,7 +2,8 @@
 // gives up on and loses memory over: a project imports each in turn, each is refused with the model import's failure
 // message, and the run goes on to its end. Files of Debian's test models that the checks once refused (a PLY with a
 // modeller's note in its header, zipped COLLADA files with and without a manifest) and files of the formats whose
-// nesting is measured first (FBX, AC3D, X in its three forms, BVH) are read, with the vertex counts "assimp info" gives.
+// nesting is measured first (FBX, AC3D, X in its three forms, BVH) are read, with the vertex counts "assimp info"
+// gives.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
