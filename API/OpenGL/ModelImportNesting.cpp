@@ -8,10 +8,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -190,6 +192,9 @@ String CheckFbxText(std::string_view text)
     }
     finish();
     values.clear();
+    // The reader gives up on a scope left open at the end, and loses what it built of the document.
+    if (depth > 0)
+        return "an FBX file ends inside a scope";
     return CheckFbxGraph(graph);
 }
 
@@ -646,6 +651,9 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
                 if (tokens.LongText())
                     return "a binary X file's name runs past its end";
             }
+            // The reader gives up on an object left open at the end, and loses what it built of the file.
+            if (depth > 0)
+                return "an X file ends inside an object";
             return {};
         }
         if (token.empty())
@@ -742,6 +750,26 @@ String CheckBvhText(std::string_view text)
     // Before the hierarchy and past it, the reader takes nothing that nests.
     if (!next(token) || token != "HIERARCHY" || !next(token) || token != "ROOT")
         return {};
+    // Inside the hierarchy the reader gives up on any token it cannot read, and loses the joints it made.
+    const String malformed = "a BVH joint hierarchy holds what the reader cannot read";
+    // An offset is a number as the reader's own conversion starts one.
+    auto number = [](std::string_view token) {
+        if (!token.empty() && (token[0] == '-' || token[0] == '+'))
+            token.remove_prefix(1);
+        auto digit = [&](size_t i) { return i < token.size() && token[i] >= '0' && token[i] <= '9'; };
+        auto named = [&](std::string_view word) {
+            return token.size() >= word.size()
+                && std::equal(word.begin(), word.end(), token.begin(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+        };
+        return digit(0) || (!token.empty() && token[0] == '.' && digit(1)) || named("nan") || named("inf");
+    };
+    auto offset = [&]() {
+        for (int i = 0; i < 3; ++i)
+            if (!next(token) || !number(token))
+                return false;
+        return true;
+    };
     int32_t depth = 0;
     bool node = true;
     uint64_t channels = 0;
@@ -750,47 +778,45 @@ String CheckBvhText(std::string_view text)
             std::string_view name;
             std::string_view brace;
             if (!next(name) || name == "{" || !next(brace) || brace != "{")
-                return {};
+                return malformed;
             if (++depth > kModelNodeDepthLimit)
                 return "a BVH joint hierarchy" + kDeeper;
             node = false;
         }
         if (!next(token))
-            return {};
+            return malformed;
         if (token == "OFFSET") {
-            for (int i = 0; i < 3; ++i)
-                if (!next(token))
-                    return {};
+            if (!offset())
+                return malformed;
         } else if (token == "CHANNELS") {
             if (!next(token))
-                return {};
+                return malformed;
             // A node has six channels at most; a count that is no small whole number the reader turns into an
             // integer in a way no scan can follow.
             const double count = std::strtod(String(token).c_str(), nullptr);
             if (!(count >= 0 && count <= 64) || count != std::floor(count))
                 return "a BVH channel count is out of range";
             channels += uint64_t(count);
+            static const std::string_view kChannels[]
+                = { "Xposition", "Yposition", "Zposition", "Xrotation", "Yrotation", "Zrotation" };
             for (double i = 0; i < count; ++i)
-                if (!next(token))
-                    return {};
+                if (!next(token) || std::find(std::begin(kChannels), std::end(kChannels), token) == std::end(kChannels))
+                    return malformed;
         } else if (token == "JOINT") {
             node = true;
         } else if (token == "End") {
             // An end site holds offsets only.
             if (!next(token) || token != "Site" || !next(token) || token != "{")
-                return {};
+                return malformed;
             while (next(token) && token != "}") {
-                if (token != "OFFSET")
-                    return {};
-                for (int i = 0; i < 3; ++i)
-                    if (!next(token))
-                        return {};
+                if (token != "OFFSET" || !offset())
+                    return malformed;
             }
         } else if (token == "}") {
             if (--depth == 0)
                 break;
         } else {
-            return {};
+            return malformed;
         }
     }
     // The reader makes room for every frame's values before it reads them: no more than the file can hold.

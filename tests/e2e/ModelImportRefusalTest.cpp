@@ -1,8 +1,9 @@
-// Packed model files that used to hang or stop the player inside the library that reads them: a project imports each
-// in turn, each is refused with the model import's failure message, and the run goes on to its end. Files of Debian's
-// test models that the checks once refused (a PLY with a modeller's note in its header, zipped COLLADA files with and
-// without a manifest) and files of the formats whose nesting is measured first (FBX, AC3D, X in its three forms, BVH)
-// are read, with the vertex counts "assimp info" gives.
+// Packed model files that used to hang or stop the player inside the library that reads them, or that the library
+// gives up on and loses memory over: a project imports each in turn, each is refused with the model import's failure
+// message, and the run goes on to its end. Files of Debian's test models that the checks once refused (a PLY with a
+// modeller's note in its header, zipped COLLADA files with and without a manifest) and files of the formats whose
+// nesting is measured first (FBX, AC3D, X in its three forms, BVH) are read, with the vertex counts "assimp info"
+// gives.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -56,6 +57,11 @@ const Refused kRefused[] = {
     { "XName", "'name.x'", "Failed to load model: an X object's name is longer than 1023 bytes (name.x)" },
     { "Ac3dSurfaces", "'surfaces.ac'",
         "Failed to load model: an AC3D object has more surfaces than the file has lines (surfaces.ac)" },
+    // Files the library gives up on, losing what it built of them.
+    { "XCut", "'cut.x'", "Failed to load model: an X file ends inside an object (cut.x)" },
+    { "FbxCut", "'cut.fbx'", "Failed to load model: an FBX file ends inside a scope (cut.fbx)" },
+    { "BvhToken", "'token.bvh'",
+        "Failed to load model: a BVH joint hierarchy holds what the reader cannot read (token.bvh)" },
 };
 
 const std::string kTestModels = "/usr/share/assimp/models/";
@@ -120,11 +126,15 @@ TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
     options.files["mesh.x"] = CorpusFile("x-mesh-count-out-of-memory-in-assimp");
     options.files["name.x"] = CorpusFile("x-binary-name-length-desync-overflow-in-assimp");
     options.files["surfaces.ac"] = CorpusFile("ac3d-short-vertex-list-surface-count-out-of-memory-in-assimp");
+    options.files["cut.x"] = "xof 0303txt 0032\nFrame Root {\n Frame Child {\n }\n";
+    options.files["cut.fbx"] = "Objects: {\n\tModel: 200, \"Model::tri\", \"Mesh\" {\n";
+    options.files["token.bvh"] = "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nSCALE 1\n}\nMOTION\nFrames: 0\nFrame Time: 0.1\n";
     for (const auto& [name, bytes] : options.files)
         ASSERT_FALSE(bytes.empty()) << name;
     options.packArguments = { "--split", "PlyHeader=header.ply", "--split", "PlyFace=face.ply", "--split",
         "Collada=arrays.dae", "--split", "ObjMaterial=model.obj,model.mtl", "--split", "Zipped=nodaeroot.zae",
-        "--split", "XMesh=mesh.x", "--split", "XName=name.x", "--split", "Ac3dSurfaces=surfaces.ac" };
+        "--split", "XMesh=mesh.x", "--split", "XName=name.x", "--split", "Ac3dSurfaces=surfaces.ac", "--split",
+        "XCut=cut.x", "--split", "FbxCut=cut.fbx", "--split", "BvhToken=token.bvh" };
     // Each import used to hang or stop the process: the run ends well within this.
     options.timeoutSeconds = 90;
     const QenResult result = RunQen(options);

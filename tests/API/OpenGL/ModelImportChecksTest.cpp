@@ -650,9 +650,11 @@ TEST(ModelImportChecks, XFramesAreNoDeeperThanTheLimitInEachForm)
             { "braces in comments", "xof 0303txt 0032\n// {{{{\n# {{{{\n" + XText(3).substr(16), "" },
             // A closing brace as an object's name opens the object all the same.
             { "braces as names", "xof 0303txt 0032\n" + Repeat("Frame } {\n", kLimit + 1), deep },
+            { "text cut short", XText(10).substr(0, XText(10).size() - 2), "an X file ends inside an object" },
             { "binary at the limit", XBinary(kLimit - 1), "" },
             { "binary past the limit", XBinary(kLimit + 1), deep },
-            { "binary cut short", XBinary(20000).substr(0, 1000), "" },
+            // Cut short, the frames are no deeper than the limit, but open at the end.
+            { "binary cut short", XBinary(20000).substr(0, 1000), "an X file ends inside an object" },
             { "binary list past the end", "xof 0303bin 0032" + Little(6, 2) + Little(1000, 4) + "abcd",
                 "a binary X file's value runs past its end" },
             // The reader reads on out of step after a name longer than the rest.

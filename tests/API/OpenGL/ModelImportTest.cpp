@@ -491,6 +491,140 @@ TEST_F(ModelImportFixture, ADamagedFileThatAStepCannotHandleIsRefusedByAssimpsCh
     EXPECT_EQ(Warnings(log, "Failed to load model: Validation failed: "), 1u) << log.Text();
 }
 
+// A file cut inside an object or scope is refused before Assimp reads it: Assimp refuses it too (its own tool is the
+// oracle) but loses what it built of the scene, which the sanitizer's leak check at exit would report.
+TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
+{
+    const std::string x
+        = "xof 0303txt 0032\n"
+          "Frame Root {\n"
+          " FrameTransformMatrix { 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n"
+          " Mesh m {\n"
+          "  3;\n"
+          "  0.0;0.0;0.0;,\n"
+          "  1.0;0.0;0.0;,\n"
+          "  0.0;1.0;0.0;;\n"
+          "  1;\n"
+          "  3;0,1,2;;\n"
+          " }\n"
+          "}\n";
+    const std::string fbx = "; FBX 7.4.0 project file\n"
+                            "FBXHeaderExtension: {\n"
+                            "\tFBXHeaderVersion: 1003\n"
+                            "\tFBXVersion: 7400\n"
+                            "}\n"
+                            "Objects: {\n"
+                            "\tGeometry: 100, \"Geometry::tri\", \"Mesh\" {\n"
+                            "\t\tVertices: *9 {\n"
+                            "\t\t\ta: 0,0,0,1,0,0,0,1,0\n"
+                            "\t\t}\n"
+                            "\t\tPolygonVertexIndex: *3 {\n"
+                            "\t\t\ta: 0,1,-3\n"
+                            "\t\t}\n"
+                            "\t\tGeometryVersion: 124\n"
+                            "\t}\n"
+                            "\tModel: 200, \"Model::tri\", \"Mesh\" {\n"
+                            "\t\tVersion: 232\n"
+                            "\t}\n"
+                            "}\n"
+                            "Connections: {\n"
+                            "\tC: \"OO\",100,200\n"
+                            "\tC: \"OO\",200,0\n"
+                            "}\n";
+    auto before = [](const std::string& text, const std::string& mark) { return text.substr(0, text.find(mark)); };
+    const std::string inX = "an X file ends inside an object";
+    const std::string inFbx = "an FBX file ends inside a scope";
+    struct Cut {
+        const char* what;
+        const char* name;
+        std::string bytes;
+        std::string refusal; // empty: the whole file, which imports
+    };
+    const Cut cuts[] = {
+        { "whole X file", "tri.x", x, "" },
+        { "X in the frame's name line", "cut.x", before(x, " FrameTransformMatrix"), inX },
+        { "X in the matrix", "cut.x", before(x, "0.0,1.0;;"), inX },
+        { "X in the mesh's vertices", "cut.x", before(x, "  1.0;0.0;0.0;,"), inX },
+        { "X after the mesh's faces", "cut.x", before(x, " }\n}"), inX },
+        { "X before the frame's end", "cut.x", x.substr(0, x.size() - 2), inX },
+        { "X in an unknown object", "cut.x", "xof 0303txt 0032\nSomething {\n 1; 2;\n", inX },
+        { "X in a template", "cut.x",
+            "xof 0303txt 0032\ntemplate Thing {\n <3D82AB43-62DA-11cf-AB39-0020AF71E433>\n FLOAT a;\n", inX },
+        { "whole FBX file", "tri.fbx", fbx, "" },
+        { "FBX in the header", "cut.fbx", before(fbx, "\tFBXVersion"), inFbx },
+        { "FBX in the vertices", "cut.fbx", before(fbx, "0,1,0\n"), inFbx },
+        { "FBX after the geometry", "cut.fbx", before(fbx, "\tModel:"), inFbx },
+        { "FBX before the last link's end", "cut.fbx", fbx.substr(0, fbx.size() - 2), inFbx },
+    };
+    const std::string folder = (m_base / "cut").string();
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        const std::string path = folder + "/" + cut.name;
+        WriteBytes(path, cut.bytes);
+        const int status = std::system((kToolLimit + "assimp info '" + path + "' >/dev/null 2>&1").c_str());
+        EXPECT_EQ(status != 0, !cut.refusal.empty()) << "assimp info's status " << status;
+        QEN::LogCapture log;
+        Imported made = ImportMemory({ cut.name }, { cut.bytes });
+        if (cut.refusal.empty()) {
+            EXPECT_EQ(made.status, Root::FormatSuccess) << log.Text();
+            EXPECT_EQ(made.model->Meshes.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(made.status, Root::FormatFailed);
+        EXPECT_EQ(Warnings(log, "Failed to load model: " + cut.refusal + " (" + cut.name + ")"), 1u) << log.Text();
+    }
+}
+
+// A BVH hierarchy with a token its reader cannot read is refused before Assimp reads it, which loses the joints it
+// made; Assimp's tool refuses each such file too, and reads the ones that pass.
+TEST_F(ModelImportFixture, ABvhHierarchyTheReaderCannotReadIsRefusedAsAssimpRefusesIt)
+{
+    const std::string bvh = "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\n"
+                            "JOINT j\n{\nOFFSET 0 1 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n"
+                            "End Site\n{\nOFFSET 0 1 0\n}\n}\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n0 0 0 0 0 0\n";
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = bvh;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string bad = "a BVH joint hierarchy holds what the reader cannot read";
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::string refusal; // empty: Assimp and the import read it
+    };
+    const Row rows[] = {
+        { "whole", bvh, "" },
+        { "signed and fractional offsets", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET +1 .5 -2e1\nCHANNELS"), "" },
+        { "unknown keyword", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET 0 1 0\nSCALE 1\nCHANNELS"), bad },
+        { "no opening brace", replaced("JOINT j\n{", "JOINT j\n("), bad },
+        { "brace as a name", replaced("JOINT j", "JOINT {"), bad },
+        { "cut in the root", bvh.substr(0, 60), bad },
+        { "cut in the end site", bvh.substr(0, 130), bad },
+        { "offset word", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET 0 one 0\nCHANNELS"), bad },
+        { "offset dot", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET 0 . 0\nCHANNELS"), bad },
+        { "misspelt channel", replaced("Zrotation", "Zrotatio"), bad },
+        { "channel in lower case", replaced("Zrotation", "zrotation"), bad },
+        { "end without site", replaced("End Site", "End Sight"), bad },
+        { "channels in an end site", replaced("Site\n{\nOFFSET", "Site\n{\nCHANNELS 0\nOFFSET"), bad },
+    };
+    const std::string path = (m_base / "bvh" / "motion.bvh").string();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteBytes(path, row.bytes);
+        const int status = std::system((kToolLimit + "assimp info '" + path + "' >/dev/null 2>&1").c_str());
+        EXPECT_EQ(status != 0, !row.refusal.empty()) << "assimp info's status " << status;
+        QEN::LogCapture log;
+        Imported made = ImportMemory({ "motion.bvh" }, { row.bytes });
+        if (row.refusal.empty()) {
+            EXPECT_EQ(made.status, Root::FormatSuccess) << log.Text();
+            continue;
+        }
+        EXPECT_EQ(made.status, Root::FormatFailed);
+        EXPECT_EQ(Warnings(log, "Failed to load model: " + row.refusal + " (motion.bvh)"), 1u) << log.Text();
+    }
+}
+
 // ---- Embedded textures ----
 
 TEST_F(ModelImportFixture, AnEmbeddedCompressedTextureBecomesAnImageOfExactlyItsBytes)
