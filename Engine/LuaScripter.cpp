@@ -973,10 +973,22 @@ void LuaScripter::BindShadowingObjects(ScriptContext& context)
         context.BindNamedObject(name);
 }
 
+LuaLocalValues::LuaLocalValues(lua_State* state, std::weak_ptr<const bool> stateAlive, int reference)
+    : m_state(state)
+    , m_main(state)
+    , m_stateAlive(std::move(stateAlive))
+    , m_reference(reference)
+{
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    if (lua_State* main = lua_tothread(state, -1))
+        m_main = main;
+    lua_pop(state, 1);
+}
+
 LuaLocalValues::~LuaLocalValues()
 {
     if (m_stateAlive.lock())
-        luaL_unref(m_state, LUA_REGISTRYINDEX, m_reference);
+        luaL_unref(m_main, LUA_REGISTRYINDEX, m_reference);
 }
 
 namespace {

@@ -22,18 +22,16 @@ class NamedObjects;
 // new one, so the copies of a paused context keep the values they were made with.
 class LuaLocalValues {
 public:
-    LuaLocalValues(lua_State* state, std::weak_ptr<const bool> stateAlive, int reference)
-        : m_state(state)
-        , m_stateAlive(std::move(stateAlive))
-        , m_reference(reference)
-    {
-    }
+    LuaLocalValues(lua_State* state, std::weak_ptr<const bool> stateAlive, int reference);
     // Lets go of the values unless the state has closed since.
     ~LuaLocalValues();
     LuaLocalValues(const LuaLocalValues&) = delete;
     LuaLocalValues& operator=(const LuaLocalValues&) = delete;
 
+    // The thread the values were kept under: they are found again under it.
     lua_State* m_state;
+    // The state's main thread, which lives as long as the state: a coroutine that kept values may be collected first.
+    lua_State* m_main;
     std::weak_ptr<const bool> m_stateAlive;
     // The table of the values by name, in the state's registry.
     int m_reference;
