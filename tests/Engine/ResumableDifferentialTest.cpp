@@ -1,6 +1,7 @@
 // Differential runs: programs of the structured subset run once straight through Debian's lua5.3 and once
 // through the rewriter with pauses at random rows; the final values must agree.
 #include "ResumableTestSupport.h"
+#include "TranscriberFixture.h"
 
 #include <cstdio>
 #include <fstream>
@@ -32,15 +33,7 @@ String RunLuaInterpreter(const String& program)
         std::ofstream file(path);
         file << "local function hold() end\nlocal function report(text) io.write(text) end\n" << program << "\n";
     }
-    String output;
-    FILE* pipe = popen(("lua5.3 " + String(path) + " 2>&1").c_str(), "r");
-    if (pipe) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
+    const String output = Capture("lua5.3 " + String(path));
     unlink(path);
     return output;
 }

@@ -1,5 +1,6 @@
 // The row runner and resumption: successors, tests, failures, pauses, resumes and values kept across them.
 #include "ResumableTestSupport.h"
+#include "TranscriberFixture.h"
 
 #include "API/Root/log/SystemLogOptions.h"
 #include "Engine/ScriptRewriter.h"
@@ -213,16 +214,7 @@ std::vector<String> InterpreterAnswers(const std::vector<const char*>& texts)
                              "  local ok, message = pcall(assert(load(text, text)))\n"
                              "  io.write(tostring(ok), ' ', tostring(message), '\\0')\n"
                              "end\n";
-    String output;
-    FILE* pipe
-        = popen(("lua5.3 " + script + " " + folder.Path() + " " + std::to_string(texts.size()) + " 2>&1").c_str(), "r");
-    if (pipe) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
+    const String output = Capture("lua5.3 " + script + " " + folder.Path() + " " + std::to_string(texts.size()));
     std::vector<String> answers;
     size_t from = 0;
     for (size_t end = output.find('\0'); end != String::npos; from = end + 1, end = output.find('\0', from))

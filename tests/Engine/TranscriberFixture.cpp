@@ -110,6 +110,8 @@ String WriteTemporary(const String& suffix, const String& text)
     return named;
 }
 
+} // namespace
+
 String Capture(const String& command)
 {
     String output;
@@ -121,6 +123,8 @@ String Capture(const String& command)
     }
     return output;
 }
+
+namespace {
 
 const char* const g_luaStub = R"(null = nil
 _QEN_TONUMBER = function(v) return tonumber(v) end

@@ -32,6 +32,8 @@ protected:
     QEN::LogCapture m_log;
 };
 
+// Runs a shell command and returns what it printed on its output and error streams.
+String Capture(const String& command);
 // Runs Lua text with lua5.3 over a small stub of the API and returns what it printed (or the error).
 String RunLua(const String& chunk);
 // Checks Lua text with luac5.3 -p; returns the compiler's complaint, empty when it compiles.
