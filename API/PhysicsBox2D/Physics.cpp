@@ -175,10 +175,14 @@ void Physics::RefreshBodies()
     // A look at each handle, no reference taken, nothing allocated while no body is orphaned.
     std::vector<uint32_t> orphans;
     const Enum_Axis axis = Axis;
+    bool offPlaneSpeed = false;
     for (BodyState* state : m_States) {
         if (!TakeState(axis, *state))
             orphans.push_back(state->id);
+        else
+            offPlaneSpeed |= OffPlane(axis, std::as_const(state->object->Get_RawVelocity())) != 0.0f;
     }
+    m_OffPlaneSpeed = offPlaneSpeed;
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)
         DestroyBody(id);
@@ -237,11 +241,18 @@ void Physics::Func_Step()
         return;
     const int32_t steps = std::min(due, kMaximumSteps);
 
-    // The list lives through the step and is released after it, whatever the step does.
-    const QEN::Array<QEN::StrongPtr<Game::Object>> held = ListObjects(*scene);
-    const std::vector<Game::Object*>& objects = m_StepObjects;
     // Gravity along the off-plane axis acts for all the due time, the dropped steps included.
     const float gravity = Finite(OffPlane(Axis, scene->Get_Gravity()));
+    // Only a body with a speed along the axis moves off the plane, and neither Box2D's step nor the listener starts
+    // one from rest (the listener only turns and halves a speed): with none and no such gravity, the off-plane passes
+    // need no walk over the scene's objects.
+    // The list lives through the step and is released after it, whatever the step does.
+    QEN::Array<QEN::StrongPtr<Game::Object>> held;
+    if (gravity != 0.0f || m_OffPlaneSpeed)
+        held = ListObjects(*scene);
+    else
+        m_StepObjects.clear();
+    const std::vector<Game::Object*>& objects = m_StepObjects;
     if (gravity != 0.0f) {
         const float added = gravity * dueTime;
         for (Game::Object* object : objects) {

@@ -71,14 +71,15 @@ public:
     // A body's record, and what the listener reads of the body while Box2D steps. The step takes it for every body at
     // its start and keeps it up to date: only registration and the step's own off-plane move change it before Box2D
     // runs, and nothing inside Box2D's step moves an object along the off-plane axis or drops it.
-    struct BodyState {
-        BodyUserData record;
+    // What the step and the listener read of it, the record's object and box included, fits one cache line.
+    struct alignas(64) BodyState {
         Game::Object* object = nullptr; // null when the object is gone
         // Along the off-plane axis: the object's coordinate, its box's faces relative to it, and the box's centre.
         float position = 0.0f;
         float lower = 0.0f;
         float upper = 0.0f;
         float centre = 0.0f;
+        BodyUserData record;
         uint32_t id = 0;
         size_t listed = 0; // its place in the world's list of states
     };
@@ -118,6 +119,9 @@ private:
     std::unordered_map<uint32_t, Body> m_Bodies;
     // The same bodies' states side by side, for the walk over all of them each step.
     std::vector<BodyState*> m_States;
+    // Whether an object of a body had a speed along the off-plane axis when the step took the states, or was
+    // registered with one since.
+    bool m_OffPlaneSpeed = false;
     // The step's list of the scene's objects and the walk's stack, kept so that a step allocates nothing.
     static constexpr size_t kListedLevels = 64;
     std::vector<Game::Object*> m_StepObjects;

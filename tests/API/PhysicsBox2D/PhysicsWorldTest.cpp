@@ -191,6 +191,76 @@ TEST_F(Box2DFixture, OffPlaneMotionAndGravityReachEveryObjectOfTheSceneAtAnyDept
     }
 }
 
+// A scene at rest off the plane still moves in it; an off-plane speed or gravity moves a body off the plane in the
+// very step it appears in, however the body or the speed came: set on a body at rest, registered with one by a script
+// or from the scene's queue, on either plane.
+TEST_F(Box2DFixture, AnOffPlaneSpeedMovesItsBodyInTheStepItAppearsIn)
+{
+    enum class Start { SetAtRest, Registered, Queued, Gravity };
+    const struct {
+        Start start;
+        Enum_Axis axis;
+    } cases[] = {
+        { Start::SetAtRest, Enum_Axis::E_XY },
+        { Start::SetAtRest, Enum_Axis::E_XZ },
+        { Start::Registered, Enum_Axis::E_XY },
+        { Start::Queued, Enum_Axis::E_XY },
+        { Start::Queued, Enum_Axis::E_XZ },
+        { Start::Gravity, Enum_Axis::E_XY },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.start) * 10 + int(c.axis));
+        const bool xz = c.axis == Enum_Axis::E_XZ;
+        // Each plane's own "down" for the falling box beside the mover.
+        const Root::Vector3 down = xz ? Root::Vector3(0, 0, -980) : Root::Vector3(0, -980, 0);
+        const Root::Vector3 offGravity = xz ? Root::Vector3(0, -600, 0) : Root::Vector3(0, 0, -600);
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(c.axis, c.start == Start::Gravity ? offGravity : down);
+        QEN::StrongPtr<Game::Object> faller = AddBox(scene, "Faller", { -5000, 0, 0 }, kCube);
+        QEN::StrongPtr<Game::Object> mover = AddBox(scene, "Mover", { 5000, 0, 0 }, kCube);
+        const Root::Vector3 speed = xz ? Root::Vector3(0, 60, 0) : Root::Vector3(0, 0, 60);
+        auto off = [xz](const QEN::StrongPtr<Game::Object>& object) {
+            return xz ? object->Get_RawPosition().Y : object->Get_RawPosition().Z;
+        };
+        // A step with nothing moving off the plane but gravity along it: the faller falls in the plane.
+        StepOnce();
+        if (c.start != Start::Gravity)
+            EXPECT_LT(BodyOf(faller)->GetLinearVelocity().y, 0.0f);
+        EXPECT_FLOAT_EQ(off(mover), c.start == Start::Gravity ? -10.0f / 60.0f : 0.0f);
+        QEN::StrongPtr<Game::Object> moved = mover;
+        switch (c.start) {
+        case Start::SetAtRest:
+            mover->Set_RawVelocity(speed);
+            break;
+        case Start::Registered:
+            moved = Game::Object::Func__New();
+            moved->BoundingBox = kCube;
+            moved->Position = xz ? Root::Vector3(0, 0, 5000) : Root::Vector3(0, 5000, 0);
+            moved->Velocity = speed;
+            moved->Parent = scene;
+            scene->Children.push_back(moved);
+            m_world->Func_RegisterObject(moved);
+            break;
+        case Start::Queued:
+            moved = Game::Object::Func__New();
+            moved->BoundingBox = kCube;
+            moved->Position = xz ? Root::Vector3(0, 0, 5000) : Root::Vector3(0, 5000, 0);
+            moved->Velocity = speed;
+            moved->Parent = scene;
+            scene->Children.push_back(moved);
+            scene->PhysicsQueuedRegisters.push_back(moved);
+            break;
+        case Start::Gravity:
+            break;
+        }
+        StepOnce();
+        ASSERT_TRUE(BodyOf(moved));
+        // Free motion: one 1/60 s step at 60 units/s, or two under 600 units/s^2 (10 units/s more each).
+        EXPECT_FLOAT_EQ(off(moved), c.start == Start::Gravity ? -30.0f / 60.0f : 1.0f);
+        if (c.start == Start::Gravity)
+            EXPECT_FLOAT_EQ(off(faller), off(moved));
+    }
+}
+
 TEST_F(Box2DFixture, QueuesAreDrainedAtTheStartOfTheStep)
 {
     QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
