@@ -176,16 +176,32 @@ void Physics::RefreshBodies()
     std::vector<uint32_t> orphans;
     const Enum_Axis axis = Axis;
     bool offPlaneSpeed = false;
+    bool shared = true;
+    const BodyState* first = nullptr;
     for (BodyState* state : m_States) {
-        if (!TakeState(axis, *state))
+        if (!TakeState(axis, *state)) {
             orphans.push_back(state->id);
-        else
-            offPlaneSpeed |= OffPlane(axis, std::as_const(state->object->Get_RawVelocity())) != 0.0f;
+            continue;
+        }
+        offPlaneSpeed |= OffPlane(axis, std::as_const(state->object->Get_RawVelocity())) != 0.0f;
+        if (!first)
+            first = state;
+        shared = shared && StraddlesPlane(*state, first->position);
     }
     m_OffPlaneSpeed = offPlaneSpeed;
+    m_SharedPlane = shared;
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)
         DestroyBody(id);
+}
+
+// The listener's test of two boxes, made with the same sums: each box reaches past the plane both ways, by more than
+// lets the gap between two boxes vanish when scaled.
+bool Physics::StraddlesPlane(const BodyState& state, float plane)
+{
+    constexpr float kReach = 1e-3f;
+    return state.position == plane && std::isfinite(plane) && state.lower < -kReach && state.upper > kReach
+        && state.lower + state.position < plane && plane < state.upper + state.position;
 }
 
 bool Physics::TakeState(Enum_Axis axis, BodyState& state)
@@ -333,6 +349,7 @@ void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
             OffPlane(axis, position) = next;
             object->Set_RawPosition(position);
             TakeState(axis, *StateOf(body));
+            m_SharedPlane = false;
             continue;
         }
         OffPlane(axis, velocity) = speed * 0.5f;
@@ -341,6 +358,7 @@ void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
             OffPlane(axis, position) = next > high ? high : low;
             object->Set_RawPosition(position);
             TakeState(axis, *StateOf(body));
+            m_SharedPlane = false;
         }
     }
 }

@@ -84,6 +84,9 @@ public:
         size_t listed = 0; // its place in the world's list of states
     };
     static BodyState* StateOf(const b2Body* body);
+    // True while every body's box straddles one common off-plane coordinate, its object's: then any two boxes overlap
+    // along the axis without one stacked on the other, and no contact needs a look at its bodies' states.
+    bool BoxesShareThePlane() const { return m_SharedPlane; }
     size_t BodyCount() const { return m_Bodies.size(); }
 
     Enum_Axis Axis = Enum_Axis::E_XY;
@@ -109,6 +112,7 @@ private:
     void StepOffPlane(const std::vector<Game::Object*>& objects);
     // Takes the state from the record's object and box; false when the object is gone.
     static bool TakeState(Enum_Axis axis, BodyState& state);
+    static bool StraddlesPlane(const BodyState& state, float plane);
     // Registration (PhysicsRegister.cpp).
     void BuildFixtures(b2Body* body, BodyUserData& record, Game::Object& object, const Root::Vector3& scale);
     // A dynamic body whose fixtures weigh nothing still falls, as with unit mass at its origin.
@@ -122,6 +126,8 @@ private:
     // Whether an object of a body had a speed along the off-plane axis when the step took the states, or was
     // registered with one since.
     bool m_OffPlaneSpeed = false;
+    // See BoxesShareThePlane; taken with the states, and false from any later change of a state until the next step.
+    bool m_SharedPlane = false;
     // The step's list of the scene's objects and the walk's stack, kept so that a step allocates nothing.
     static constexpr size_t kListedLevels = 64;
     std::vector<Game::Object*> m_StepObjects;
