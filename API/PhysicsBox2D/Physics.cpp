@@ -168,40 +168,61 @@ Physics::BodyState& Physics::AddBody(uint32_t id)
     return *entry.state;
 }
 
+namespace {
+
+// Beyond this, in units, the gap between two boxes that both straddle one coordinate stays non-zero when the listener
+// scales it.
+constexpr float kReach = 1e-3f;
+
+} // namespace
+
 // Once a step, before anything else touches a body: a script can register an object and drop it, so the bodies of
 // gone objects are destroyed (theirs must not outlive them into another step), and every other body's state is taken.
+// Only the object's coordinate is read again: the faces change with the box, which only registration sets, and it
+// takes them itself.
 void Physics::RefreshBodies()
 {
     // A look at each handle, no reference taken, nothing allocated while no body is orphaned.
     std::vector<uint32_t> orphans;
     const Enum_Axis axis = Axis;
+    if (axis != m_StatesAxis || m_StatesMixed) {
+        for (BodyState* state : m_States)
+            TakeState(axis, *state);
+        m_StatesAxis = axis;
+        m_StatesMixed = false;
+    }
+    const bool xz = IsXZ(axis);
     bool offPlaneSpeed = false;
+    // Every box straddles the first live object's coordinate: the listener's tests of two of them, with the same
+    // sums, then find them overlapping and not stacked.
     bool shared = true;
-    const BodyState* first = nullptr;
+    float plane = 0.0f;
+    bool planeTaken = false;
     for (BodyState* state : m_States) {
-        if (!TakeState(axis, *state)) {
+        Game::Object* object = state->record.Object.PtrIfAlive();
+        state->object = object;
+        if (!object) {
             orphans.push_back(state->id);
             continue;
         }
-        offPlaneSpeed |= OffPlane(axis, std::as_const(state->object->Get_RawVelocity())) != 0.0f;
-        if (!first)
-            first = state;
-        shared = shared && StraddlesPlane(*state, first->position);
+        const Root::Vector3& place = object->Get_RawPosition();
+        const float position = xz ? place.Y : place.Z;
+        state->position = position;
+        state->centre = position + state->centreOffset;
+        const Root::Vector3& velocity = object->Get_RawVelocity();
+        offPlaneSpeed |= (xz ? velocity.Y : velocity.Z) != 0.0f;
+        if (!planeTaken) {
+            plane = position;
+            planeTaken = true;
+        }
+        shared &= state->straddles & (position == plane) & (state->lower + position < plane)
+            & (plane < state->upper + position);
     }
     m_OffPlaneSpeed = offPlaneSpeed;
-    m_SharedPlane = shared;
+    m_SharedPlane = shared && std::isfinite(plane);
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)
         DestroyBody(id);
-}
-
-// The listener's test of two boxes, made with the same sums: each box reaches past the plane both ways, by more than
-// lets the gap between two boxes vanish when scaled.
-bool Physics::StraddlesPlane(const BodyState& state, float plane)
-{
-    constexpr float kReach = 1e-3f;
-    return state.position == plane && std::isfinite(plane) && state.lower < -kReach && state.upper > kReach
-        && state.lower + state.position < plane && plane < state.upper + state.position;
 }
 
 bool Physics::TakeState(Enum_Axis axis, BodyState& state)
@@ -215,6 +236,8 @@ bool Physics::TakeState(Enum_Axis axis, BodyState& state)
     state.lower = span.lower;
     state.upper = span.upper;
     state.centre = span.centre;
+    state.centreOffset = CentreOffset(axis, state.record.BoundingBox);
+    state.straddles = state.lower < -kReach && state.upper > kReach;
     return true;
 }
 

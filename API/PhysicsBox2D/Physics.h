@@ -71,7 +71,7 @@ public:
     // A body's record, and what the listener reads of the body while Box2D steps. The step takes it for every body at
     // its start and keeps it up to date: only registration and the step's own off-plane move change it before Box2D
     // runs, and nothing inside Box2D's step moves an object along the off-plane axis or drops it.
-    // What the step and the listener read of it, the record's object and box included, fits one cache line.
+    // What the step and the listener read of it, the record's object included, fits one cache line.
     struct alignas(64) BodyState {
         Game::Object* object = nullptr; // null when the object is gone
         // Along the off-plane axis: the object's coordinate, its box's faces relative to it, and the box's centre.
@@ -79,6 +79,10 @@ public:
         float lower = 0.0f;
         float upper = 0.0f;
         float centre = 0.0f;
+        // What of the above depends on the box alone: the centre less the coordinate, and whether the faces lie more
+        // than the listener's reach either side of the coordinate.
+        float centreOffset = 0.0f;
+        bool straddles = false;
         BodyUserData record;
         uint32_t id = 0;
         size_t listed = 0; // its place in the world's list of states
@@ -112,7 +116,6 @@ private:
     void StepOffPlane(const std::vector<Game::Object*>& objects);
     // Takes the state from the record's object and box; false when the object is gone.
     static bool TakeState(Enum_Axis axis, BodyState& state);
-    static bool StraddlesPlane(const BodyState& state, float plane);
     // Registration (PhysicsRegister.cpp).
     void BuildFixtures(b2Body* body, BodyUserData& record, Game::Object& object, const Root::Vector3& scale);
     // A dynamic body whose fixtures weigh nothing still falls, as with unit mass at its origin.
@@ -128,6 +131,10 @@ private:
     bool m_OffPlaneSpeed = false;
     // See BoxesShareThePlane; taken with the states, and false from any later change of a state until the next step.
     bool m_SharedPlane = false;
+    // The axis the states' faces were taken along: a script can change the world's axis between two steps.
+    Enum_Axis m_StatesAxis = Enum_Axis::E_XY;
+    // A body was registered along another axis than that.
+    bool m_StatesMixed = false;
     // The step's list of the scene's objects and the walk's stack, kept so that a step allocates nothing.
     static constexpr size_t kListedLevels = 64;
     std::vector<Game::Object*> m_StepObjects;

@@ -234,6 +234,7 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
     // A body registered inside the step, from the scene's queue, is in the coming Box2D step at once.
     TakeState(Axis, *StateOf(body));
     m_SharedPlane = false;
+    m_StatesMixed |= Axis != m_StatesAxis;
     m_OffPlaneSpeed |= OffPlane(Axis, std::as_const(object.Get_RawVelocity())) != 0.0f;
 }
 

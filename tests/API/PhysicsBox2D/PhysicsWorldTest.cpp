@@ -373,3 +373,44 @@ TEST_F(Box2DFixture, EachStepReadsEveryRemainingBodyWhateverOrderBodiesWent)
             EXPECT_FALSE(BodyOf(boxes[size_t(gone)]));
     }
 }
+
+// A script can turn the world to the other plane between two steps, and register bodies while it is turned: each step
+// reads every body's faces along the axis the world has when it steps.
+TEST_F(Box2DFixture, EachStepTakesTheBodiesFacesAlongTheWorldsAxisOfThatStep)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    // Faces 2 to 8 along Y and 30 to 40 along Z, relative to the object.
+    const Root::Box box(-10, 2, 30, 20, 6, 10);
+    QEN::StrongPtr<Game::Object> first = AddBox(scene, "First", { 0, 100, 200 }, box);
+    struct Expected {
+        float position, lower, upper, centre;
+    };
+    const Expected alongZ { 200, 30, 40, 235 };
+    const Expected alongY { 100, 2, 8, 105 };
+    auto check = [this](const QEN::StrongPtr<Game::Object>& object, const Expected& e) {
+        const PhysicsBox2D::Physics::BodyState* state = PhysicsBox2D::Physics::StateOf(BodyOf(object));
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->position, e.position);
+        EXPECT_EQ(state->lower, e.lower);
+        EXPECT_EQ(state->upper, e.upper);
+        EXPECT_EQ(state->centre, e.centre);
+    };
+    StepOnce();
+    check(first, alongZ);
+    // Registered while the world lies in XZ, stepped after it went back to XY.
+    m_world->Axis = Enum_Axis::E_XZ;
+    QEN::StrongPtr<Game::Object> second = AddBox(scene, "Second", { 5000, 100, 200 }, box);
+    m_world->Func_RegisterObject(second);
+    m_world->Axis = Enum_Axis::E_XY;
+    StepOnce();
+    for (const auto& object : { first, second }) {
+        SCOPED_TRACE(object->Name.c_str());
+        check(object, alongZ);
+    }
+    m_world->Axis = Enum_Axis::E_XZ;
+    StepOnce();
+    for (const auto& object : { first, second }) {
+        SCOPED_TRACE(object->Name.c_str());
+        check(object, alongY);
+    }
+}
