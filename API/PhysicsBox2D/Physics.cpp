@@ -19,6 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -193,11 +194,11 @@ void Physics::RefreshBodies()
     }
     const bool xz = IsXZ(axis);
     bool offPlaneSpeed = false;
-    // Every box straddles the first live object's coordinate: the listener's tests of two of them, with the same
-    // sums, then find them overlapping and not stacked.
+    // Every box straddles its object's coordinate, and that is the same for all: the listener's tests of two of them,
+    // with the same sums, then find them overlapping and not stacked.
     bool shared = true;
-    float plane = 0.0f;
-    bool planeTaken = false;
+    float lowest = std::numeric_limits<float>::infinity();
+    float highest = -std::numeric_limits<float>::infinity();
     for (BodyState* state : m_States) {
         Game::Object* object = state->record.Object.PtrIfAlive();
         state->object = object;
@@ -211,15 +212,12 @@ void Physics::RefreshBodies()
         state->centre = position + state->centreOffset;
         const Root::Vector3& velocity = object->Get_RawVelocity();
         offPlaneSpeed |= (xz ? velocity.Y : velocity.Z) != 0.0f;
-        if (!planeTaken) {
-            plane = position;
-            planeTaken = true;
-        }
-        shared &= state->straddles & (position == plane) & (state->lower + position < plane)
-            & (plane < state->upper + position);
+        lowest = std::min(lowest, position);
+        highest = std::max(highest, position);
+        shared &= state->straddles & (state->lower + position < position) & (position < state->upper + position);
     }
     m_OffPlaneSpeed = offPlaneSpeed;
-    m_SharedPlane = shared && std::isfinite(plane);
+    m_SharedPlane = shared && lowest == highest && std::isfinite(lowest);
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)
         DestroyBody(id);
