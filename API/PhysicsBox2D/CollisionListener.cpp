@@ -123,6 +123,8 @@ void CollisionListener::EndContact(b2Contact* contact)
 // takes no references: nothing inside the library's step can move an object off the plane or release it.
 void CollisionListener::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    if (m_World.BoxesShareThePlane())
+        return;
     const Physics::BodyState* stateA = Physics::StateOf(contact->GetFixtureA()->GetBody());
     const Physics::BodyState* stateB = Physics::StateOf(contact->GetFixtureB()->GetBody());
     if (!stateA || !stateB || !stateA->object || !stateB->object) {

@@ -19,6 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -168,17 +169,55 @@ Physics::BodyState& Physics::AddBody(uint32_t id)
     return *entry.state;
 }
 
+namespace {
+
+// Beyond this, in units, the gap between two boxes that both straddle one coordinate stays non-zero when the listener
+// scales it.
+constexpr float kReach = 1e-3f;
+
+} // namespace
+
 // Once a step, before anything else touches a body: a script can register an object and drop it, so the bodies of
 // gone objects are destroyed (theirs must not outlive them into another step), and every other body's state is taken.
+// Only the object's coordinate is read again: the faces change with the box, which only registration sets, and it
+// takes them itself.
 void Physics::RefreshBodies()
 {
     // A look at each handle, no reference taken, nothing allocated while no body is orphaned.
     std::vector<uint32_t> orphans;
     const Enum_Axis axis = Axis;
-    for (BodyState* state : m_States) {
-        if (!TakeState(axis, *state))
-            orphans.push_back(state->id);
+    if (axis != m_StatesAxis || m_StatesMixed) {
+        for (BodyState* state : m_States)
+            TakeState(axis, *state);
+        m_StatesAxis = axis;
+        m_StatesMixed = false;
     }
+    const bool xz = IsXZ(axis);
+    bool offPlaneSpeed = false;
+    // Every box straddles its object's coordinate, and that is the same for all: the listener's tests of two of them,
+    // with the same sums, then find them overlapping and not stacked.
+    bool shared = true;
+    float lowest = std::numeric_limits<float>::infinity();
+    float highest = -std::numeric_limits<float>::infinity();
+    for (BodyState* state : m_States) {
+        Game::Object* object = state->record.Object.PtrIfAlive();
+        state->object = object;
+        if (!object) {
+            orphans.push_back(state->id);
+            continue;
+        }
+        const Root::Vector3& place = object->Get_RawPosition();
+        const float position = xz ? place.Y : place.Z;
+        state->position = position;
+        state->centre = position + state->centreOffset;
+        const Root::Vector3& velocity = object->Get_RawVelocity();
+        offPlaneSpeed |= (xz ? velocity.Y : velocity.Z) != 0.0f;
+        lowest = std::min(lowest, position);
+        highest = std::max(highest, position);
+        shared &= state->straddles & (state->lower + position < position) & (position < state->upper + position);
+    }
+    m_OffPlaneSpeed = offPlaneSpeed;
+    m_SharedPlane = shared && lowest == highest && std::isfinite(lowest);
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)
         DestroyBody(id);
@@ -195,6 +234,8 @@ bool Physics::TakeState(Enum_Axis axis, BodyState& state)
     state.lower = span.lower;
     state.upper = span.upper;
     state.centre = span.centre;
+    state.centreOffset = CentreOffset(axis, state.record.BoundingBox);
+    state.straddles = state.lower < -kReach && state.upper > kReach;
     return true;
 }
 
@@ -237,11 +278,18 @@ void Physics::Func_Step()
         return;
     const int32_t steps = std::min(due, kMaximumSteps);
 
-    // The list lives through the step and is released after it, whatever the step does.
-    const QEN::Array<QEN::StrongPtr<Game::Object>> held = ListObjects(*scene);
-    const std::vector<Game::Object*>& objects = m_StepObjects;
     // Gravity along the off-plane axis acts for all the due time, the dropped steps included.
     const float gravity = Finite(OffPlane(Axis, scene->Get_Gravity()));
+    // Only a body with a speed along the axis moves off the plane, and neither Box2D's step nor the listener starts
+    // one from rest (the listener only turns and halves a speed): with none and no such gravity, the off-plane passes
+    // need no walk over the scene's objects.
+    // The list lives through the step and is released after it, whatever the step does.
+    QEN::Array<QEN::StrongPtr<Game::Object>> held;
+    if (gravity != 0.0f || m_OffPlaneSpeed)
+        held = ListObjects(*scene);
+    else
+        m_StepObjects.clear();
+    const std::vector<Game::Object*>& objects = m_StepObjects;
     if (gravity != 0.0f) {
         const float added = gravity * dueTime;
         for (Game::Object* object : objects) {
@@ -322,6 +370,7 @@ void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
             OffPlane(axis, position) = next;
             object->Set_RawPosition(position);
             TakeState(axis, *StateOf(body));
+            m_SharedPlane = false;
             continue;
         }
         OffPlane(axis, velocity) = speed * 0.5f;
@@ -330,6 +379,7 @@ void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
             OffPlane(axis, position) = next > high ? high : low;
             object->Set_RawPosition(position);
             TakeState(axis, *StateOf(body));
+            m_SharedPlane = false;
         }
     }
 }

@@ -71,18 +71,26 @@ public:
     // A body's record, and what the listener reads of the body while Box2D steps. The step takes it for every body at
     // its start and keeps it up to date: only registration and the step's own off-plane move change it before Box2D
     // runs, and nothing inside Box2D's step moves an object along the off-plane axis or drops it.
-    struct BodyState {
-        BodyUserData record;
+    // What the step and the listener read of it, the record's object included, fits one cache line.
+    struct alignas(64) BodyState {
         Game::Object* object = nullptr; // null when the object is gone
         // Along the off-plane axis: the object's coordinate, its box's faces relative to it, and the box's centre.
         float position = 0.0f;
         float lower = 0.0f;
         float upper = 0.0f;
         float centre = 0.0f;
+        // What of the above depends on the box alone: the centre less the coordinate, and whether the faces lie more
+        // than the listener's reach either side of the coordinate.
+        float centreOffset = 0.0f;
+        bool straddles = false;
+        BodyUserData record;
         uint32_t id = 0;
         size_t listed = 0; // its place in the world's list of states
     };
     static BodyState* StateOf(const b2Body* body);
+    // True while every body's box straddles one common off-plane coordinate, its object's: then any two boxes overlap
+    // along the axis without one stacked on the other, and no contact needs a look at its bodies' states.
+    bool BoxesShareThePlane() const { return m_SharedPlane; }
     size_t BodyCount() const { return m_Bodies.size(); }
 
     Enum_Axis Axis = Enum_Axis::E_XY;
@@ -118,6 +126,15 @@ private:
     std::unordered_map<uint32_t, Body> m_Bodies;
     // The same bodies' states side by side, for the walk over all of them each step.
     std::vector<BodyState*> m_States;
+    // Whether an object of a body had a speed along the off-plane axis when the step took the states, or was
+    // registered with one since.
+    bool m_OffPlaneSpeed = false;
+    // See BoxesShareThePlane; taken with the states, and false from any later change of a state until the next step.
+    bool m_SharedPlane = false;
+    // The axis the states' faces were taken along: a script can change the world's axis between two steps.
+    Enum_Axis m_StatesAxis = Enum_Axis::E_XY;
+    // A body was registered along another axis than that.
+    bool m_StatesMixed = false;
     // The step's list of the scene's objects and the walk's stack, kept so that a step allocates nothing.
     static constexpr size_t kListedLevels = 64;
     std::vector<Game::Object*> m_StepObjects;

@@ -75,6 +75,12 @@ struct Span {
     float centre = 0.0f;
 };
 
+// The box's centre along the off-plane axis relative to its object's coordinate.
+inline float CentreOffset(Enum_Axis axis, const Root::Box& box)
+{
+    return IsXZ(axis) ? box.Height * 0.5f + box.Y : box.Depth * 0.5f + box.Z;
+}
+
 inline Span SpanOf(Enum_Axis axis, const Root::Box& box, float position)
 {
     Span span;
@@ -82,12 +88,11 @@ inline Span SpanOf(Enum_Axis axis, const Root::Box& box, float position)
     if (IsXZ(axis)) {
         span.lower = box.Get_Top();
         span.upper = box.Get_Bottom();
-        span.centre = span.position + (box.Height * 0.5f + box.Y);
     } else {
         span.lower = box.Get_Front();
         span.upper = box.Get_Back();
-        span.centre = span.position + (box.Depth * 0.5f + box.Z);
     }
+    span.centre = span.position + CentreOffset(axis, box);
     return span;
 }
 

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace PhysicsBox2D {
 
@@ -232,6 +233,9 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
     GiveUnitMass(body);
     // A body registered inside the step, from the scene's queue, is in the coming Box2D step at once.
     TakeState(Axis, *StateOf(body));
+    m_SharedPlane = false;
+    m_StatesMixed |= Axis != m_StatesAxis;
+    m_OffPlaneSpeed |= OffPlane(Axis, std::as_const(object.Get_RawVelocity())) != 0.0f;
 }
 
 void Physics::Func_UnregisterObject(ObjectHandle handle)

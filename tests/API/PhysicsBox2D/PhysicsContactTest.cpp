@@ -3,6 +3,8 @@
 #include "Box2DFixture.h"
 
 #include <cfloat>
+#include <cmath>
+#include <limits>
 
 using Box2DTest::Box2DFixture;
 using PhysicsBox2D::Enum_Axis;
@@ -133,6 +135,58 @@ TEST_F(Box2DFixture, AStepsContactsSeeTheBoxesWhereTheFrameFoundThem)
         ASSERT_TRUE(contact);
         ASSERT_TRUE(contact->IsTouching());
         EXPECT_FALSE(contact->IsEnabled());
+    }
+}
+
+// Two boxes overlapping in the plane, each box given as its faces along the off-plane axis relative to its object,
+// both objects at the same off-plane coordinate unless the second comes from the scene's queue elsewhere: the contact
+// is on exactly when the boxes overlap along the axis, wherever the shared coordinate lies.
+TEST_F(Box2DFixture, BoxesAtOneOffPlaneCoordinateTouchOnlyWhereTheirBoxesOverlap)
+{
+    struct Case {
+        const char* name;
+        float at;
+        float lowA, highA, lowB, highB;
+        float queuedAt; // NaN: registered before the step, at `at`
+        bool enabled;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { "both straddle 0", 0, -5, 5, -5, 5, nan, true },
+        { "both straddle 100", 100, -5, 5, -5, 5, nan, true },
+        { "faces meet at the coordinate", 0, 0, 10, -10, 0, nan, false },
+        { "boxes on either side", 0, 10, 20, -20, -10, nan, false },
+        { "boxes beside it overlap", 0, 10, 20, 15, 25, nan, true },
+        { "queued far off", 0, -5, 5, -5, 5, 100, false },
+        { "queued within reach", 0, -5, 5, -5, 5, 4, true },
+    };
+    for (const Enum_Axis axis : { Enum_Axis::E_XY, Enum_Axis::E_XZ }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "axis " << int(axis) << " " << c.name);
+            const bool xz = axis == Enum_Axis::E_XZ;
+            auto box = [xz](float low, float high) {
+                return xz ? Root::Box(-20, low, -20, 40, high - low, 40) : Root::Box(-20, -20, low, 40, 40, high - low);
+            };
+            QEN::StrongPtr<Game::Scene> scene = MakeScene(axis, {});
+            AddBox(scene, "A", WithOffPlane(axis, 0, c.at), box(c.lowA, c.highA), Game::Enum_PhysicsType::E_Static);
+            QEN::StrongPtr<Game::Object> b;
+            if (std::isnan(c.queuedAt)) {
+                b = AddBox(scene, "B", WithOffPlane(axis, 10, c.at), box(c.lowB, c.highB));
+            } else {
+                b = Game::Object::Func__New();
+                b->BoundingBox = box(c.lowB, c.highB);
+                b->Position = WithOffPlane(axis, 10, c.queuedAt);
+                b->Parent = scene;
+                scene->Children.push_back(b);
+                scene->PhysicsQueuedRegisters.push_back(b);
+            }
+            StepOnce();
+            b2Contact* contact = m_world->World()->GetContactList();
+            ASSERT_TRUE(contact);
+            ASSERT_TRUE(contact->IsTouching());
+            EXPECT_EQ(contact->IsEnabled(), c.enabled);
+            EXPECT_EQ(m_world->Func_GetPosition(b).X > 10.0f, c.enabled);
+        }
     }
 }
 

@@ -191,6 +191,76 @@ TEST_F(Box2DFixture, OffPlaneMotionAndGravityReachEveryObjectOfTheSceneAtAnyDept
     }
 }
 
+// A scene at rest off the plane still moves in it; an off-plane speed or gravity moves a body off the plane in the
+// very step it appears in, however the body or the speed came: set on a body at rest, registered with one by a script
+// or from the scene's queue, on either plane.
+TEST_F(Box2DFixture, AnOffPlaneSpeedMovesItsBodyInTheStepItAppearsIn)
+{
+    enum class Start { SetAtRest, Registered, Queued, Gravity };
+    const struct {
+        Start start;
+        Enum_Axis axis;
+    } cases[] = {
+        { Start::SetAtRest, Enum_Axis::E_XY },
+        { Start::SetAtRest, Enum_Axis::E_XZ },
+        { Start::Registered, Enum_Axis::E_XY },
+        { Start::Queued, Enum_Axis::E_XY },
+        { Start::Queued, Enum_Axis::E_XZ },
+        { Start::Gravity, Enum_Axis::E_XY },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.start) * 10 + int(c.axis));
+        const bool xz = c.axis == Enum_Axis::E_XZ;
+        // Each plane's own "down" for the falling box beside the mover.
+        const Root::Vector3 down = xz ? Root::Vector3(0, 0, -980) : Root::Vector3(0, -980, 0);
+        const Root::Vector3 offGravity = xz ? Root::Vector3(0, -600, 0) : Root::Vector3(0, 0, -600);
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(c.axis, c.start == Start::Gravity ? offGravity : down);
+        QEN::StrongPtr<Game::Object> faller = AddBox(scene, "Faller", { -5000, 0, 0 }, kCube);
+        QEN::StrongPtr<Game::Object> mover = AddBox(scene, "Mover", { 5000, 0, 0 }, kCube);
+        const Root::Vector3 speed = xz ? Root::Vector3(0, 60, 0) : Root::Vector3(0, 0, 60);
+        auto off = [xz](const QEN::StrongPtr<Game::Object>& object) {
+            return xz ? object->Get_RawPosition().Y : object->Get_RawPosition().Z;
+        };
+        // A step with nothing moving off the plane but gravity along it: the faller falls in the plane.
+        StepOnce();
+        if (c.start != Start::Gravity)
+            EXPECT_LT(BodyOf(faller)->GetLinearVelocity().y, 0.0f);
+        EXPECT_FLOAT_EQ(off(mover), c.start == Start::Gravity ? -10.0f / 60.0f : 0.0f);
+        QEN::StrongPtr<Game::Object> moved = mover;
+        switch (c.start) {
+        case Start::SetAtRest:
+            mover->Set_RawVelocity(speed);
+            break;
+        case Start::Registered:
+            moved = Game::Object::Func__New();
+            moved->BoundingBox = kCube;
+            moved->Position = xz ? Root::Vector3(0, 0, 5000) : Root::Vector3(0, 5000, 0);
+            moved->Velocity = speed;
+            moved->Parent = scene;
+            scene->Children.push_back(moved);
+            m_world->Func_RegisterObject(moved);
+            break;
+        case Start::Queued:
+            moved = Game::Object::Func__New();
+            moved->BoundingBox = kCube;
+            moved->Position = xz ? Root::Vector3(0, 0, 5000) : Root::Vector3(0, 5000, 0);
+            moved->Velocity = speed;
+            moved->Parent = scene;
+            scene->Children.push_back(moved);
+            scene->PhysicsQueuedRegisters.push_back(moved);
+            break;
+        case Start::Gravity:
+            break;
+        }
+        StepOnce();
+        ASSERT_TRUE(BodyOf(moved));
+        // Free motion: one 1/60 s step at 60 units/s, or two under 600 units/s^2 (10 units/s more each).
+        EXPECT_FLOAT_EQ(off(moved), c.start == Start::Gravity ? -30.0f / 60.0f : 1.0f);
+        if (c.start == Start::Gravity)
+            EXPECT_FLOAT_EQ(off(faller), off(moved));
+    }
+}
+
 TEST_F(Box2DFixture, QueuesAreDrainedAtTheStartOfTheStep)
 {
     QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
@@ -301,5 +371,46 @@ TEST_F(Box2DFixture, EachStepReadsEveryRemainingBodyWhateverOrderBodiesWent)
         }
         for (int gone : { 0, 4, 7, 8 })
             EXPECT_FALSE(BodyOf(boxes[size_t(gone)]));
+    }
+}
+
+// A script can turn the world to the other plane between two steps, and register bodies while it is turned: each step
+// reads every body's faces along the axis the world has when it steps.
+TEST_F(Box2DFixture, EachStepTakesTheBodiesFacesAlongTheWorldsAxisOfThatStep)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    // Faces 2 to 8 along Y and 30 to 40 along Z, relative to the object.
+    const Root::Box box(-10, 2, 30, 20, 6, 10);
+    QEN::StrongPtr<Game::Object> first = AddBox(scene, "First", { 0, 100, 200 }, box);
+    struct Expected {
+        float position, lower, upper, centre;
+    };
+    const Expected alongZ { 200, 30, 40, 235 };
+    const Expected alongY { 100, 2, 8, 105 };
+    auto check = [this](const QEN::StrongPtr<Game::Object>& object, const Expected& e) {
+        const PhysicsBox2D::Physics::BodyState* state = PhysicsBox2D::Physics::StateOf(BodyOf(object));
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->position, e.position);
+        EXPECT_EQ(state->lower, e.lower);
+        EXPECT_EQ(state->upper, e.upper);
+        EXPECT_EQ(state->centre, e.centre);
+    };
+    StepOnce();
+    check(first, alongZ);
+    // Registered while the world lies in XZ, stepped after it went back to XY.
+    m_world->Axis = Enum_Axis::E_XZ;
+    QEN::StrongPtr<Game::Object> second = AddBox(scene, "Second", { 5000, 100, 200 }, box);
+    m_world->Func_RegisterObject(second);
+    m_world->Axis = Enum_Axis::E_XY;
+    StepOnce();
+    for (const auto& object : { first, second }) {
+        SCOPED_TRACE(object->Name.c_str());
+        check(object, alongZ);
+    }
+    m_world->Axis = Enum_Axis::E_XZ;
+    StepOnce();
+    for (const auto& object : { first, second }) {
+        SCOPED_TRACE(object->Name.c_str());
+        check(object, alongY);
     }
 }
