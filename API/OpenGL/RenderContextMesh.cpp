@@ -266,6 +266,8 @@ struct MeshRun {
     // stages, triangle by triangle, which costs about as much again as the triangles; so such meshes are drawn in calls
     // of their own. The calls keep the run's order, and with it its pixels.
     Root::Matrix4x4 clip;
+    // Names the clip matrix for the memos (ClipNumber), which keep the number instead of the matrix.
+    uint32_t clipNumber = 0;
     struct Stretch {
         size_t first;
         bool outside;
@@ -414,6 +416,19 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr
         && material.Power == run.power && SameColour(tint, run.tint) && SameColour(tintSpecular, run.tintSpecular);
 }
 
+// A number for the clip matrix, the same while the matrices asked are the same bit for bit as the last one (never 0):
+// the runs of a pass begin under one view and projection, and a memo of every mesh drawn keeps which.
+uint32_t ClipNumber(const Root::Matrix4x4& clip)
+{
+    static Root::Matrix4x4 last;
+    static uint32_t number = 0;
+    if (number == 0 || !SameMatrix(last, clip)) {
+        last = clip;
+        number = number == UINT32_MAX ? 1 : number + 1;
+    }
+    return number;
+}
+
 void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
     const QEN::StrongPtr<RFShader>& program, const ModelMaterial& material, const Root::Rect& window,
     const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
@@ -442,6 +457,7 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.renderer = &renderer;
     run.mapsShadeAsTexel = MapsShadeAsTexel(renderer);
     run.clip = Root::Matrix4x4::Multiply(run.target.view, run.target.projection);
+    run.clipNumber = ClipNumber(run.clip);
     run.vertexCount = 0;
     run.indexCount = 0;
     run.wide = false;
@@ -512,8 +528,7 @@ bool MemoHolds(const MeshDrawMemo::Packed& memo, const MeshRun& run, const Model
     const MeshSnapshot* taken = memo.mesh.get();
     return memo.valid && taken && memo.layout[0] == layout.uv && memo.layout[1] == layout.color
         && memo.layout[2] == layout.specular && memo.layout[3] == layout.bitangent && memo.layout[4] == layout.floats
-        && SameMatrix(memo.world, m) && SameMatrix(memo.clip, run.clip)
-        && (held == taken || SnapshotHolds(*taken, mesh));
+        && SameMatrix(memo.world, m) && memo.clip == run.clipNumber && (held == taken || SnapshotHolds(*taken, mesh));
 }
 
 // The mesh's vertices and indices as a snapshot: the last one made when it holds the same bytes, else a new one.
@@ -533,7 +548,7 @@ void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& m
     const RunLayout& layout = run.layout;
     memo.mesh = SnapshotOf(mesh);
     memo.world = m;
-    memo.clip = run.clip;
+    memo.clip = run.clipNumber;
     const int32_t shape[5] = { layout.uv, layout.color, layout.specular, layout.bitangent, layout.floats };
     std::memcpy(memo.layout, shape, sizeof(shape));
     memo.floats.assign(packed, packed + mesh.Vertices.size() * size_t(layout.floats));

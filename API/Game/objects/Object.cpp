@@ -601,17 +601,34 @@ Root::Box Object::Get_BoundingBoxWorld()
     return memo.box;
 }
 
+namespace {
+
+// A number for the planes, the same while the planes asked are the same bit for bit as the last ones (never 0): every
+// object of a pass asks with the one frustum.
+uint32_t FrustumNumber(const FrustumPlanes& planes)
+{
+    static FrustumPlanes last {};
+    static uint32_t number = 0;
+    if (number == 0 || std::memcmp(&last, &planes, sizeof(FrustumPlanes)) != 0) {
+        last = planes;
+        number = number == UINT32_MAX ? 1 : number + 1;
+    }
+    return number;
+}
+
+} // namespace
+
 CullResult Object::CullAgainst(const FrustumPlanes& planes)
 {
     static_assert(sizeof(FrustumPlane) == 4 * sizeof(float) && sizeof(Root::Box) == 6 * sizeof(float));
     const Root::Box box = Get_BoundingBoxWorld();
     // A camera that stays and an object that does not move give the same answer frame after frame.
     CullMemo& memo = m_cullMemo;
-    if (memo.valid && std::memcmp(&memo.planes, &planes, sizeof(FrustumPlanes)) == 0
-        && std::memcmp(&memo.box, &box, sizeof(Root::Box)) == 0)
+    const uint32_t frustum = FrustumNumber(planes);
+    if (memo.valid && memo.frustum == frustum && std::memcmp(&memo.box, &box, sizeof(Root::Box)) == 0)
         return memo.result;
     memo.result = CullTest(planes, box);
-    memo.planes = planes;
+    memo.frustum = frustum;
     memo.box = box;
     memo.valid = true;
     return memo.result;

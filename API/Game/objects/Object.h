@@ -302,8 +302,10 @@ private:
 
     mutable ClassKindMemo m_classKindMemo;
     WorldBoxMemo m_worldBoxMemo;
+    // The planes are those of the last frustum culled against (one for the whole pass): the memo keeps which
+    // frustum that was, not the planes.
     struct CullMemo {
-        FrustumPlanes planes {};
+        uint32_t frustum = 0;
         Root::Box box;
         CullResult result = CullResult::Outside;
         bool valid = false;

@@ -3,14 +3,18 @@
 #include "API/Game/objects/ObjectTreeInternal.h"
 
 #include "API/GUI/Renderer.h"
+#include "API/Game/objects/Hologram.h"
 #include "API/Game/scene/Scene.h"
 #include "API/Game/sprites/HologramParameters.h"
 #include "API/Game/sprites/SpriteSupport.h"
+#include "API/Game/view/View.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/script/Script.h"
 #include "Base/Serial.h"
 #include "Root/RootEnums.gen.h"
+
+#include <typeinfo>
 
 namespace Game {
 
@@ -207,6 +211,14 @@ void Object::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
     if (level.TooDeep())
         return;
     for (size_t i = 0; i < Children.size(); ++i) {
+        // A plain hologram without children only adds its entry, which runs nothing that could let go of it: no
+        // handle is taken for it (on every frame, for every one of a scene's holograms).
+        Object* plain = Children[i].Ptr();
+        if (plain && plain->Children.empty() && typeid(*plain) == typeid(Hologram)) {
+            if (scene && (plain->Visible || plain->IsFrozen()))
+                AddPointRenderEntry(*scene, *plain);
+            continue;
+        }
         QEN::StrongPtr<Object> child = Children[i];
         if (child && (child->Visible || child->IsFrozen()))
             child->Func_DrawProcess(scene);

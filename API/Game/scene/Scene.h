@@ -133,6 +133,21 @@ protected:
     Scene(const Scene& other);
 
 private:
+    // A draw walking the draw list where it lies; a collection while it walks hands it that list first, so that the
+    // walk goes on over what it started with. Never copied with the scene.
+    struct ListWalk {
+        QEN::Array<RenderEntry> handed;
+        bool moved = false;
+        ListWalk* outer = nullptr;
+    };
+    struct WalkSlot {
+        ListWalk* walk = nullptr;
+        WalkSlot() = default;
+        WalkSlot(const WalkSlot&) { }
+        WalkSlot& operator=(const WalkSlot&) { return *this; }
+    };
+    WalkSlot m_listWalk;
+
     void CollectRenderList(OpenGL::Renderer& renderer);
     void RegisterSceneTick();
     void JoinGameState(const char* file, int32_t line);

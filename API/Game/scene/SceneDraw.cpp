@@ -151,6 +151,10 @@ void Scene::CollectRenderList(OpenGL::Renderer& renderer)
     // Each object asks for split drawing at most once, so this ends.
     while (true) {
         renderer.CurrentProcessRenderObjects = true;
+        if (ListWalk* walk = m_listWalk.walk; walk && !walk->moved) {
+            walk->handed = std::move(RenderList);
+            walk->moved = true;
+        }
         RenderList.clear();
         RenderLights.clear();
         {
@@ -195,8 +199,19 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
     FrustumPlanes planes;
     if (cull)
         planes = CameraFrustum(*camera, renderer->Viewport, renderer->ViewportMaxZ);
-    // A draw may change the list (a nested view): walk a copy.
-    const QEN::Array<RenderEntry> entries = RenderList;
+    // A draw may drop the last other handle to the scene; the walk below ends on its members.
+    const QEN::StrongPtr<Scene> keep = QEN::StaticCast<Scene>(GetThis().lock());
+    ListWalk walk;
+    walk.outer = m_listWalk.walk;
+    m_listWalk.walk = &walk;
+    struct Unwalk {
+        WalkSlot& slot;
+        ListWalk& walk;
+        ~Unwalk() { slot.walk = walk.outer; }
+    } unwalk { m_listWalk, walk };
+    // The entries there were when the walk began; a draw may change the list (a nested view collecting it again),
+    // which then hands this walk the list first.
+    const size_t count = RenderList.size();
     {
         // Whatever an earlier draw left is given back before this list draws, and before anything but a plain
         // hologram (whose draw runs nothing between its own switches) draws.
@@ -209,7 +224,11 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
                 HologramParameters::SettleSwitches();
             }
         } leaving;
-        for (const RenderEntry& entry : entries) {
+        for (size_t i = 0; i < count; ++i) {
+            const QEN::Array<RenderEntry>& list = walk.moved ? walk.handed : RenderList;
+            if (i >= list.size())
+                break;
+            const RenderEntry& entry = list[i];
             Object* object = entry.object;
             if (!object || (phase == Phase::E_HitTest && !object->CursorHitTest))
                 continue;

@@ -114,6 +114,19 @@ private:
     bool m_depthTurnedOff = false;
     // Whether DrawPre found the unlit lighting left by the hologram before, whose saved values stay the run's.
     bool m_unlitHandedOn = false;
+    // Which save of the lighting left by the hologram before OldNoLight and OldInAmbient hold (0: none known). A copy
+    // of the set, which a script may change, starts without one.
+    struct SavedLighting {
+        uint32_t save = 0;
+        SavedLighting() = default;
+        SavedLighting(const SavedLighting&) { }
+        SavedLighting& operator=(const SavedLighting&)
+        {
+            save = 0;
+            return *this;
+        }
+    };
+    SavedLighting m_savedLighting;
     // The world matrix DrawPre composed last with what it was composed of (placement, then the saved world matrix),
     // compared bit for bit: a hologram that did not move is placed again without three matrix products.
     struct PlacementMemo {

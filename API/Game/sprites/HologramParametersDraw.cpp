@@ -200,6 +200,8 @@ struct LeftSwitches {
     bool unlit = false;
     Root::Variant noLight;
     Root::Variant ambient;
+    // Counts the saves of the two values above (from 1), so that a set that copied them knows it holds them still.
+    uint32_t saves = 0;
 };
 
 LeftSwitches& Left()
@@ -401,15 +403,19 @@ void HologramParameters::DrawPreOn(OpenGL::Renderer& renderer, const Root::Vecto
             // The maps are unlit since the first hologram of the run; what it saved is what this one saves.
             left.unlit = false;
             m_unlitHandedOn = true;
-            // Every hologram of a run saves the same two values: copied only when they differ.
-            if (!OldNoLight.IsSameValue(left.noLight))
-                OldNoLight = left.noLight;
-            if (!OldInAmbient.IsSameValue(left.ambient))
-                OldInAmbient = left.ambient;
+            // Every hologram of a run saves the same two values: copied only when this set did not copy that save.
+            if (m_savedLighting.save != left.saves) {
+                if (!OldNoLight.IsSameValue(left.noLight))
+                    OldNoLight = left.noLight;
+                if (!OldInAmbient.IsSameValue(left.ambient))
+                    OldInAmbient = left.ambient;
+                m_savedLighting.save = left.saves;
+            }
             return;
         }
         const LightingKeys& keys = Lighting();
         const LightingValues& unlit = Unlit();
+        m_savedLighting.save = 0;
         if (SaveAndStore(renderer.GlobalShaderDefines, keys.noLight, OldNoLight, unlit.on))
             renderer.GlobalShaderDefinesChanged = true;
         if (SaveAndStore(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient, unlit.white))
@@ -431,8 +437,16 @@ void HologramParameters::DrawPostOn(OpenGL::Renderer& renderer)
         const LightingKeys& keys = Lighting();
         if (s_leaveSwitches) {
             if (!m_unlitHandedOn) {
-                left.noLight = OldNoLight;
-                left.ambient = OldInAmbient;
+                // The first hologram of each frame's run saves the same two values again: a new save only when they
+                // differ, so that the sets that copied the last one need not compare them.
+                if (left.saves == 0 || !left.noLight.IsSameValue(OldNoLight)
+                    || !left.ambient.IsSameValue(OldInAmbient)) {
+                    left.noLight = OldNoLight;
+                    left.ambient = OldInAmbient;
+                    // Never 0, which no set holds as a copied save.
+                    left.saves = left.saves == UINT32_MAX ? 1 : left.saves + 1;
+                }
+                m_savedLighting.save = left.saves;
             }
             left.unlit = true;
         } else if (m_unlitHandedOn) {

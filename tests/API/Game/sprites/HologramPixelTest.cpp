@@ -447,6 +447,84 @@ TEST_F(GameViewPixels, HologramsInARowDrawAsEachOnItsOwn)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A run of unlit holograms drawn frame after frame: each keeps the ambient light it found in that frame, as when each
+// is drawn on its own (a label between each two breaks the run), also after the scene's ambient light changed and
+// changed back; and the pictures stay those of the holograms drawn apart.
+TEST_F(GameViewPixels, HologramsInARowKeepTheLightingOfEachFrame)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(48, 48);
+    QEN::StrongPtr<Root::Image> image
+        = OpenGL::Func_CreateTexture(8, 8, int32_t(OpenGL::Enum_Format::E_RGBA), true, Root::Color(200, 90, 30, 255));
+    const int count = 6;
+    auto fill = [&](Game::Scene& scene, bool apart) {
+        for (int index = 0; index < count; ++index) {
+            if (apart) {
+                QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+                label->Text = "";
+                scene.Func__Add_Children(label);
+            }
+            QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+            hologram->Position = Root::Vector3(float(8 + index * 5), float(index % 3) * 4 - 4, 0);
+            hologram->Scale = Root::Vector3(12, 12, 12);
+            hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+            hologram->Image = image;
+            hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(1);
+            // A set of its own: the mesh built for it keeps the last image it showed after the test.
+            hologram->Parameters.Filtering = Parameters::Enum_FilteringMode(1);
+            scene.Func__Add_Children(hologram);
+        }
+    };
+    QEN::StrongPtr<Game::View> together = ColourView(0, 48, 48, Root::ColorHDR(0, 0, 0, 1));
+    fill(*scenes.back(), false);
+    QEN::StrongPtr<Game::View> apart = ColourView(0, 48, 48, Root::ColorHDR(0, 0, 0, 1));
+    fill(*scenes.back(), true);
+    ASSERT_EQ(scenes.size(), 2u);
+    auto draw = [&](const QEN::StrongPtr<Game::View>& view) {
+        g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        std::vector<uint8_t> pixels(48 * 48 * 4);
+        glReadPixels(0, 0, 48, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    auto holograms = [](const Game::Scene& scene) {
+        std::vector<const Game::Hologram*> found;
+        for (const QEN::StrongPtr<Game::Object>& child : scene.Children)
+            if (const auto* hologram = dynamic_cast<const Game::Hologram*>(child.Ptr()))
+                found.push_back(hologram);
+        return found;
+    };
+    const Root::ColorHDR ambients[] = { Root::ColorHDR(0.5f, 0.25f, 0.75f, 1), Root::ColorHDR(0.5f, 0.25f, 0.75f, 1),
+        Root::ColorHDR(0.1f, 0.9f, 0.3f, 1), Root::ColorHDR(0.1f, 0.9f, 0.3f, 1),
+        Root::ColorHDR(0.5f, 0.25f, 0.75f, 1) };
+    QEN::LogCapture logged;
+    for (size_t frame = 0; frame < std::size(ambients); ++frame) {
+        SCOPED_TRACE(frame);
+        const Root::ColorHDR& a = ambients[frame];
+        for (const QEN::StrongPtr<Game::Scene>& scene : scenes)
+            scene->AmbientLightColor = a;
+        const std::vector<uint8_t> first = draw(together);
+        const std::vector<uint8_t> second = draw(apart);
+        EXPECT_TRUE(first == second);
+        const Root::Variant published(QEN::Array<float> { a.Red, a.Green, a.Blue, a.Alpha });
+        const std::vector<const Game::Hologram*> inRun = holograms(*scenes[0]);
+        const std::vector<const Game::Hologram*> alone = holograms(*scenes[1]);
+        ASSERT_EQ(inRun.size(), size_t(count));
+        ASSERT_EQ(alone.size(), inRun.size());
+        for (size_t i = 0; i < inRun.size(); ++i) {
+            SCOPED_TRACE(i);
+            // What each saved is the scene's ambient light of this frame.
+            EXPECT_TRUE(inRun[i]->Parameters.OldInAmbient.IsSameValue(published));
+            EXPECT_TRUE(alone[i]->Parameters.OldInAmbient.IsSameValue(published));
+            // Every hologram of the run saves what the first of it found (nothing, when there was no such define).
+            const Root::Variant& first = inRun[0]->Parameters.OldNoLight;
+            const Root::Variant& saved = inRun[i]->Parameters.OldNoLight;
+            EXPECT_TRUE((first.IsEmpty() && saved.IsEmpty()) || saved.IsSameValue(first));
+        }
+    }
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // Each draw of a hologram's mesh takes the texture its image has at that draw: two holograms of one run with images
 // of their own each show their own, and so they do after a swap of their images, after which an image given a new
 // texture in place shows that one.

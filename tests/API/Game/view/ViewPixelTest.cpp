@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,15 @@ public:
         scene->RenderList.push_back(entry);
         Object::Func_DrawProcess(scene);
     }
-    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>&) override { m_log->push_back(Name); }
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context) override
+    {
+        m_log->push_back(Name);
+        if (onDraw)
+            onDraw(context);
+    }
     float depthNear = 0, depthFar = 0;
+    // Runs after each draw is recorded.
+    std::function<void(const QEN::StrongPtr<GUI::RenderContext>&)> onDraw;
 
 private:
     std::vector<std::string>* m_log = nullptr;
@@ -197,6 +205,49 @@ TEST_F(GameViewPixels, AViewInTheSceneItShowsIsNotDrawnInsideItself)
     for (const auto& entry : log.Entries())
         reports += entry.message == "View not drawn inside its own drawing: Mirror";
     EXPECT_EQ(reports, 1u) << log.Text();
+}
+
+// An object whose draw draws its own scene again collects the scene's list anew, with an object added in between: the
+// draw under way goes on with the list it began with, and the nested one draws the new list whole.
+TEST_F(GameViewPixels, ASceneDrawnAgainFromOneOfItsObjectsFinishesTheListItBegan)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(32, 32);
+    QEN::StrongPtr<Game::View> view = ColourView(0, 32, 32, Root::ColorHDR(0, 0, 0, 1));
+    QEN::StrongPtr<Game::Scene> scene = scenes.back();
+    std::vector<std::string> drawn;
+    auto add = [&](const char* name, float depth) {
+        QEN::StrongPtr<RecordingObject> object = RecordingObject::Make(name, &drawn);
+        object->depthNear = depth;
+        object->depthFar = depth;
+        scene->Func__Add_Children(object);
+        return object;
+    };
+    // Farthest first.
+    add("first", 9);
+    QEN::StrongPtr<RecordingObject> nesting = add("nesting", 7);
+    add("second", 5);
+    add("third", 3);
+    bool inside = false;
+    nesting->onDraw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
+        if (inside)
+            return;
+        inside = true;
+        add("late", 11);
+        scene->Func_Draw(context);
+        inside = false;
+    };
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    QEN::LogCapture logged;
+    ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+    EXPECT_EQ(drawn,
+        (std::vector<std::string> {
+            "first", "nesting", "late", "first", "nesting", "second", "third", "second", "third" }));
+    // The list the nested draw collected is the scene's afterwards: the hit-test pass draws it.
+    drawn.clear();
+    nesting->onDraw = nullptr;
+    ActiveGL().Func_Render(canvas, int32_t(Phase::E_HitTest));
+    EXPECT_EQ(drawn, (std::vector<std::string> { "late", "first", "nesting", "second", "third" }));
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
 }
 
 } // namespace
