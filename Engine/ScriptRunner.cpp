@@ -344,12 +344,39 @@ public:
             m_count = 0;
         lua_settop(state, m_first + 3 * m_count);
         std::fill_n(m_filled, m_count, false);
+        std::fill_n(m_ready, m_count, false);
         std::fill_n(
             m_tests, m_count, NumberTest { NumberTest::E_unknown, NumberTest::E_lt, { false, false }, { 0, 0 } });
     }
 
     // The stack height the rows run from.
     int Base() const { return m_first + 3 * m_count; }
+
+    // A plain statement or test row that ran once in this run, with its function in its slot or its test learned:
+    // it runs again without the general path's look-ups.
+    struct Step {
+        int32_t next;
+        int32_t otherwise;
+        bool test;
+    };
+
+    // The row's step, or null while it still takes the general path.
+    const Step* Ready(int32_t row) const { return row < m_count && m_ready[row] ? &m_steps[row] : nullptr; }
+
+    // Called after a plain row ran through the general path.
+    void MarkReady(int32_t row, LineKind kind, int32_t next, int32_t otherwise)
+    {
+        if (row >= m_count)
+            return;
+        const bool test = kind == LineKind::E_if || kind == LineKind::E_while || kind == LineKind::E_until;
+        if (test ? m_tests[row].kind == NumberTest::E_unknown : kind != LineKind::E_statement || !m_filled[row])
+            return;
+        m_steps[row] = Step { next, otherwise, test };
+        m_ready[row] = true;
+    }
+
+    // The function of a ready statement row, or of a test row after its first run, onto the stack.
+    void PushReady(lua_State* state, int32_t row) const { lua_pushvalue(state, m_first + row); }
 
     // A test row that compares numbers decides here: 1 or 0, or -1 when the row must run (see NumberTest).
     int DecideTest(lua_State* state, int cache, int rows, const String& text, int32_t row)
@@ -483,8 +510,19 @@ private:
     int m_first;
     int32_t m_count;
     bool m_filled[kMost];
+    bool m_ready[kMost];
+    Step m_steps[kMost];
     NumberTest m_tests[kMost];
 };
+
+// A statement's values are dropped and a test's first value decides, as Lua takes them; only a return row's values
+// are the run's.
+int ResultsTaken(LineKind kind)
+{
+    if (kind == LineKind::E_statement)
+        return 0;
+    return kind == LineKind::E_return ? LUA_MULTRET : 1;
+}
 
 int ReadTestValue(lua_State* state)
 {
@@ -924,6 +962,34 @@ int RunRows(lua_State* state)
     while (context.mLine < count) {
         const int32_t line = context.mLine;
         run.row = line;
+        // A plain row that ran once in this run goes round here while nothing else is asked of it.
+        if (const RowSlots::Step* step = slots.Ready(line);
+            step && !context.mResuming && !Root::gSystemLogOptions.LogScriptExecution) [[likely]] {
+            context.mRowCall = 0;
+            if (!step->test) {
+                slots.PushReady(state, line);
+                lua_call(state, 0, 0);
+                if (RunnerQuitting() || context.mPause) [[unlikely]]
+                    return lua_gettop(state) - base;
+                if (!context.mRowResults.empty()) [[unlikely]]
+                    context.mRowResults.clear();
+                context.mLine = step->next;
+                continue;
+            }
+            // A test decided without running changes nothing the checks after a row look at.
+            int decided = slots.DecideTest(state, cache, rows, texts[line], line);
+            if (decided < 0) {
+                if (slots.Push(state, cache, rows, texts[line], line))
+                    lua_call(state, 0, 1);
+                if (RunnerQuitting() || context.mPause) [[unlikely]]
+                    return lua_gettop(state) - base;
+                if (!context.mRowResults.empty()) [[unlikely]]
+                    context.mRowResults.clear();
+                decided = PopTestValue(state, base) ? 1 : 0;
+            }
+            context.mLine = decided != 0 ? step->next : step->otherwise;
+            continue;
+        }
         const String& text = texts[line];
         const auto kind = static_cast<LineKind>(kinds[line]);
         const RowShape* shape = shapes ? &shapes[line] : nullptr;
@@ -958,7 +1024,7 @@ int RunRows(lua_State* state)
                 if (kind != LineKind::E_statement && kind != LineKind::E_return)
                     decided = slots.DecideTest(state, cache, rows, text, line);
                 if (decided < 0 && slots.Push(state, cache, rows, text, line))
-                    lua_call(state, 0, LUA_MULTRET);
+                    lua_call(state, 0, ResultsTaken(kind));
             } else if (form == RowForm::E_local) {
                 slots.Push(state, cache, rows, text, line);
                 lua_call(state, 0, LUA_MULTRET);
@@ -979,6 +1045,8 @@ int RunRows(lua_State* state)
             return lua_gettop(state) - base;
         if (!context.mRowResults.empty()) [[unlikely]]
             context.mRowResults.clear();
+        if (ran && form == RowForm::E_plain)
+            slots.MarkReady(line, kind, nextLines[line], elseLines[line]);
         switch (kind) {
         case LineKind::E_if:
         case LineKind::E_while:

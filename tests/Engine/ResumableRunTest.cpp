@@ -167,6 +167,40 @@ TEST_F(RunResumableProgram, ATestYieldingZeroTakesTheElseRow)
     }
 }
 
+// A row filled in by hand may return several values: a statement's are dropped and a test's first decides, as Lua
+// takes them, so a loop of such rows leaves nothing behind however often it goes round.
+TEST_F(RunResumableProgram, ValuesARowReturnsBeyondWhatItsKindTakesAreDropped)
+{
+    struct Case {
+        const char* test;
+        const char* statement;
+    };
+    const Case cases[] = {
+        { "return n < 3 and 1 or 0, 0", "n = n + 1 return 9, 9" },
+        { "return n < 3 and 1 or 0", "n = n + 1 return 'x', 0" },
+        { "return (n < 3 and 1 or 0), nil, 1", "n = n + 1 return" },
+        { "if n < 3 then return 1, 0 else return 0, 1 end", "n = n + 1 return 0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.test);
+        ResumableProgram program
+            = Rows({ { "rawset(_G, 'n', 0) return 1, 2", LineKind::E_statement }, { c.test, LineKind::E_while },
+                       { c.statement, LineKind::E_statement }, { "return n", LineKind::E_return } },
+                { 1, 2, 1, 4 }, { 1, 3, 1, 4 });
+        QEN::ScriptContext context = MakeContext();
+        EXPECT_TRUE(RunDirect(program, context));
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        ASSERT_EQ(lua_gettop(State()), m_cache + 1);
+        EXPECT_EQ(lua_tointeger(State(), -1), 3);
+        lua_settop(State(), 0);
+    }
+    ResumableProgram last = Rows({ { "return 5, 6", LineKind::E_statement } }, { 1 }, { 1 });
+    QEN::ScriptContext context = MakeContext();
+    EXPECT_TRUE(RunDirect(last, context));
+    EXPECT_EQ(lua_gettop(State()), m_cache);
+    lua_settop(State(), 0);
+}
+
 TEST_F(RunResumableProgram, ATestValueTheNumberReaderRefusesFailsTheRow)
 {
     ResumableProgram program = Rows({ { "return print", LineKind::E_while } }, { 1 }, { 1 });
