@@ -383,9 +383,15 @@ public:
     {
         if (row >= m_count)
             return -1;
-        NumberTest& test = m_tests[row];
-        if (test.kind == NumberTest::E_unknown) [[unlikely]]
+        if (m_tests[row].kind == NumberTest::E_unknown) [[unlikely]]
             LearnTest(state, cache, rows, text, row);
+        return DecideLearned(state, row);
+    }
+
+    // The same for a test read on its first run.
+    [[gnu::always_inline]] int DecideLearned(lua_State* state, int32_t row)
+    {
+        const NumberTest& test = m_tests[row];
         if (test.kind != NumberTest::E_numbers)
             return -1;
         lua_Integer values[2] = { test.constant[0], test.constant[1] };
@@ -977,7 +983,7 @@ int RunRows(lua_State* state)
                 continue;
             }
             // A test decided without running changes nothing the checks after a row look at.
-            int decided = slots.DecideTest(state, cache, rows, texts[line], line);
+            int decided = slots.DecideLearned(state, line);
             if (decided < 0) {
                 if (slots.Push(state, cache, rows, texts[line], line))
                     lua_call(state, 0, 1);

@@ -323,6 +323,39 @@ TEST_F(RunResumableProgram, AWaitInALoopPausesOnEveryPassAndResumesOnTheNextFram
     EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
 }
 
+// Rows that went round several times in one run still stop where a later pass asks them to, and a test whose name
+// stops holding an integer runs its own text again.
+TEST_F(RunResumableProgram, RowsThatWentRoundInARunStillPauseAndTestAsTheirTextSays)
+{
+    struct Case {
+        const char* code;
+        int frames;
+        const char* report;
+    };
+    const Case cases[] = {
+        { "local n = 0\nlocal seen = ''\nwhile n < 6 do\nn = n + 1\nseen = seen .. n\nholdAt(n, 4)\nend\nreport(seen)",
+            1, "123456" },
+        { "local n = 0\nwhile n < 5 do\nn = n + 1\nn = n == 2 and 2.5 or n\nend\nreport(n)", 0, "5.5" },
+        { "local n = 0\nwhile n < 5 do\nn = n + 1\nn = n == 2 and 3.0 or n\nend\nreport(n)", 0, "5.0" },
+        // '3' + 1 is the float 4.0, which the test compares as the integer 4.
+        { "local n = 0\nwhile n ~= 4 do\nn = n + 1\nn = n == 2 and '3' or n\nholdAt(n, '3')\nend\nreport(n)", 1,
+            "4.0" },
+    };
+    ASSERT_EQ(DoString("rawset(_G, 'holdAt', function(n, at) if n == at then hold() end end)"), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Reports().clear();
+        m_log.Clear();
+        QEN::ScriptContext& context = Run(c.code);
+        EXPECT_EQ(context.mPause, c.frames > 0);
+        EXPECT_EQ(ResumeAll(), c.frames);
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_EQ(Reports(), std::vector<String> { c.report }) << m_log.Text();
+        EXPECT_TRUE(m_engine->mPausedContexts.empty());
+        EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
+    }
+}
+
 // A loop of bodyRows mixing steps after leadingRows rows that change nothing, paused on every one of its three
 // passes, and the result the mixing gives when every row runs its own text once per pass.
 struct MixingLoop {
