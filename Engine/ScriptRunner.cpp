@@ -340,9 +340,9 @@ public:
         : m_first(lua_gettop(state) + 1)
         , m_count(std::min(rowCount, kMost))
     {
-        if (!lua_checkstack(state, 3 * m_count + 1 + LUA_MINSTACK))
+        if (!lua_checkstack(state, 3 * m_count + 2 + LUA_MINSTACK))
             m_count = 0;
-        lua_settop(state, m_first + 3 * m_count);
+        lua_settop(state, m_first + 3 * m_count + 1);
         std::fill_n(m_filled, m_count, false);
         std::fill_n(m_ready, m_count, false);
         std::fill_n(
@@ -350,14 +350,15 @@ public:
     }
 
     // The stack height the rows run from.
-    int Base() const { return m_first + 3 * m_count; }
+    int Base() const { return m_first + 3 * m_count + 1; }
 
     // A plain statement or test row that ran once in this run, with its function in its slot or its test learned:
     // it runs again without the general path's look-ups.
+    enum class StepKind : uint8_t { E_statement, E_test, E_local };
     struct Step {
         int32_t next;
         int32_t otherwise;
-        bool test;
+        StepKind kind;
     };
 
     // The row's step, or null while it still takes the general path.
@@ -371,8 +372,59 @@ public:
         const bool test = kind == LineKind::E_if || kind == LineKind::E_while || kind == LineKind::E_until;
         if (test ? m_tests[row].kind == NumberTest::E_unknown : kind != LineKind::E_statement || !m_filled[row])
             return;
-        m_steps[row] = Step { next, otherwise, test };
+        m_steps[row] = Step { next, otherwise, test ? StepKind::E_test : StepKind::E_statement };
         m_ready[row] = true;
+    }
+
+    // Called after a local row declared its names through the general path: they are variables of the run from now
+    // on, and declaring them again only sets their values.
+    void MarkLocalReady(lua_State* state, int rows, const ResumableProgram& program, int32_t row, int32_t next)
+    {
+        if (row >= m_count || !m_filled[row])
+            return;
+        if (lua_isnil(state, NamesSlot())) {
+            PushRowNames(state, rows, program);
+            lua_replace(state, NamesSlot());
+        }
+        if (lua_isnil(state, GlobalsSlot())) {
+            lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+            lua_replace(state, GlobalsSlot());
+        }
+        m_steps[row] = Step { next, next, StepKind::E_local };
+        m_ready[row] = true;
+    }
+
+    // Runs a ready local row and declares its names again, unless the row paused or the run is quitting.
+    [[gnu::noinline]] void RunLocalAgain(
+        lua_State* state, const ScriptContext& context, const RowShape& shape, int32_t row, int base) const
+    {
+        PushReady(state, row);
+        lua_call(state, 0, LUA_MULTRET);
+        if (!RunnerQuitting() && !context.mPause)
+            DeclareAgain(state, shape, base);
+    }
+
+    // A ready local row left its values above base: each of its names, a variable of the run already, takes its value
+    // (a nil for a name the globals do not hold leaves it out, as the first declaration does).
+    void DeclareAgain(lua_State* state, const RowShape& shape, int base) const
+    {
+        lua_settop(state, base + shape.nameCount);
+        for (int32_t i = 0; i < shape.nameCount; ++i) {
+            const int value = base + 1 + i;
+            lua_rawgeti(state, NamesSlot(), lua_Integer(shape.firstName) + i + 1);
+            if (lua_isnil(state, value)) {
+                lua_pushvalue(state, -1);
+                const bool present = lua_rawget(state, GlobalsSlot()) != LUA_TNIL;
+                lua_pop(state, 1);
+                if (!present) {
+                    lua_pop(state, 1);
+                    continue;
+                }
+            }
+            lua_pushvalue(state, value);
+            lua_rawset(state, GlobalsSlot());
+        }
+        lua_settop(state, base);
     }
 
     // The function of a ready statement row, or of a test row after its first run, onto the stack.
@@ -442,6 +494,23 @@ private:
 
     int OperandSlot(int32_t row, int operand) const { return m_first + m_count + 2 * row + operand; }
     int GlobalsSlot() const { return m_first + 3 * m_count; }
+    int NamesSlot() const { return m_first + 3 * m_count + 1; }
+
+    // The program's row names as Lua strings, made once per program and kept in its table of row functions.
+    static void PushRowNames(lua_State* state, int rows, const ResumableProgram& program)
+    {
+        static const char key = 0;
+        if (lua_rawgetp(state, rows, &key) == LUA_TTABLE)
+            return;
+        lua_pop(state, 1);
+        lua_createtable(state, int(std::min<size_t>(program.mRowNames.size(), 1 << 20)), 0);
+        for (size_t i = 0; i < program.mRowNames.size(); ++i) {
+            LuaPushString(state, program.mRowNames[i]);
+            lua_rawseti(state, -2, lua_Integer(i) + 1);
+        }
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, rows, &key);
+    }
 
     // Reads the test's condition on its first run and keeps what it found in the table of row functions (false for a
     // row that runs, else its comparison and its two operands, each a name or an integer); a later run reads it from
@@ -972,9 +1041,13 @@ int RunRows(lua_State* state)
         if (const RowSlots::Step* step = slots.Ready(line);
             step && !context.mResuming && !Root::gSystemLogOptions.LogScriptExecution) [[likely]] {
             context.mRowCall = 0;
-            if (!step->test) {
-                slots.PushReady(state, line);
-                lua_call(state, 0, 0);
+            if (step->kind != RowSlots::StepKind::E_test) {
+                if (step->kind == RowSlots::StepKind::E_statement) [[likely]] {
+                    slots.PushReady(state, line);
+                    lua_call(state, 0, 0);
+                } else {
+                    slots.RunLocalAgain(state, context, shapes[line], line, base);
+                }
                 if (RunnerQuitting() || context.mPause) [[unlikely]]
                     return lua_gettop(state) - base;
                 if (!context.mRowResults.empty()) [[unlikely]]
@@ -1034,8 +1107,11 @@ int RunRows(lua_State* state)
             } else if (form == RowForm::E_local) {
                 slots.Push(state, cache, rows, text, line);
                 lua_call(state, 0, LUA_MULTRET);
-                if (!RunnerQuitting() && !context.mPause)
+                if (!RunnerQuitting() && !context.mPause) {
                     DeclareRowLocals(state, context, program, *shape, base);
+                    if (kind == LineKind::E_statement)
+                        slots.MarkLocalReady(state, rows, program, line, nextLines[line]);
+                }
             } else {
                 slots.Push(state, cache, rows, text, line);
                 const int32_t next = StartChunk(state, ChunkRun { context, program, *shape, line }, base);

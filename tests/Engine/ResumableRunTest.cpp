@@ -337,6 +337,10 @@ TEST_F(RunResumableProgram, RowsThatWentRoundInARunStillPauseAndTestAsTheirTextS
             1, "123456" },
         { "local n = 0\nwhile n < 5 do\nn = n + 1\nn = n == 2 and 2.5 or n\nend\nreport(n)", 0, "5.5" },
         { "local n = 0\nwhile n < 5 do\nn = n + 1\nn = n == 2 and 3.0 or n\nend\nreport(n)", 0, "5.0" },
+        { "local n = 0\nlocal s = ''\nwhile n < 5 do\nlocal m, z = n + 1\nn = m\ns = s .. tostring(z) .. m\nholdAt(n, "
+          "3)\n"
+          "local z = z or m\ns = s .. z\nend\nreport(s)",
+            1, "nil11nil22nil33nil44nil55" },
         // '3' + 1 is the float 4.0, which the test compares as the integer 4.
         { "local n = 0\nwhile n ~= 4 do\nn = n + 1\nn = n == 2 and '3' or n\nholdAt(n, '3')\nend\nreport(n)", 1,
             "4.0" },
