@@ -344,7 +344,7 @@ public:
             m_count = 0;
         lua_settop(state, m_first + 3 * m_count + 1);
         std::fill_n(m_filled, m_count, false);
-        std::fill_n(m_ready, m_count, false);
+        std::fill_n(m_ready, m_count, StepKind::E_none);
         std::fill_n(
             m_tests, m_count, NumberTest { NumberTest::E_unknown, NumberTest::E_lt, { false, false }, { 0, 0 } });
     }
@@ -354,31 +354,25 @@ public:
 
     // A plain statement or test row that ran once in this run, with its function in its slot or its test learned:
     // it runs again without the general path's look-ups.
-    enum class StepKind : uint8_t { E_statement, E_test, E_local };
-    struct Step {
-        int32_t next;
-        int32_t otherwise;
-        StepKind kind;
-    };
+    enum class StepKind : uint8_t { E_none, E_statement, E_test, E_local };
 
-    // The row's step, or null while it still takes the general path.
-    const Step* Ready(int32_t row) const { return row < m_count && m_ready[row] ? &m_steps[row] : nullptr; }
+    // How the row runs again, E_none while it still takes the general path.
+    StepKind Ready(int32_t row) const { return row < m_count ? m_ready[row] : StepKind::E_none; }
 
     // Called after a plain row ran through the general path.
-    void MarkReady(int32_t row, LineKind kind, int32_t next, int32_t otherwise)
+    void MarkReady(int32_t row, LineKind kind)
     {
         if (row >= m_count)
             return;
         const bool test = kind == LineKind::E_if || kind == LineKind::E_while || kind == LineKind::E_until;
         if (test ? m_tests[row].kind == NumberTest::E_unknown : kind != LineKind::E_statement || !m_filled[row])
             return;
-        m_steps[row] = Step { next, otherwise, test ? StepKind::E_test : StepKind::E_statement };
-        m_ready[row] = true;
+        m_ready[row] = test ? StepKind::E_test : StepKind::E_statement;
     }
 
     // Called after a local row declared its names through the general path: they are variables of the run from now
     // on, and declaring them again only sets their values.
-    void MarkLocalReady(lua_State* state, int rows, const ResumableProgram& program, int32_t row, int32_t next)
+    void MarkLocalReady(lua_State* state, int rows, const ResumableProgram& program, int32_t row)
     {
         if (row >= m_count || !m_filled[row])
             return;
@@ -390,8 +384,7 @@ public:
             lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
             lua_replace(state, GlobalsSlot());
         }
-        m_steps[row] = Step { next, next, StepKind::E_local };
-        m_ready[row] = true;
+        m_ready[row] = StepKind::E_local;
     }
 
     // Runs a ready local row and declares its names again, unless the row paused or the run is quitting.
@@ -585,8 +578,7 @@ private:
     int m_first;
     int32_t m_count;
     bool m_filled[kMost];
-    bool m_ready[kMost];
-    Step m_steps[kMost];
+    StepKind m_ready[kMost];
     NumberTest m_tests[kMost];
 };
 
@@ -1038,11 +1030,11 @@ int RunRows(lua_State* state)
         const int32_t line = context.mLine;
         run.row = line;
         // A plain row that ran once in this run goes round here while nothing else is asked of it.
-        if (const RowSlots::Step* step = slots.Ready(line);
-            step && !context.mResuming && !Root::gSystemLogOptions.LogScriptExecution) [[likely]] {
+        if (const RowSlots::StepKind step = slots.Ready(line); step != RowSlots::StepKind::E_none && !context.mResuming
+            && !Root::gSystemLogOptions.LogScriptExecution) [[likely]] {
             context.mRowCall = 0;
-            if (step->kind != RowSlots::StepKind::E_test) {
-                if (step->kind == RowSlots::StepKind::E_statement) [[likely]] {
+            if (step != RowSlots::StepKind::E_test) {
+                if (step == RowSlots::StepKind::E_statement) [[likely]] {
                     slots.PushReady(state, line);
                     lua_call(state, 0, 0);
                 } else {
@@ -1052,7 +1044,7 @@ int RunRows(lua_State* state)
                     return lua_gettop(state) - base;
                 if (!context.mRowResults.empty()) [[unlikely]]
                     context.mRowResults.clear();
-                context.mLine = step->next;
+                context.mLine = nextLines[line];
                 continue;
             }
             // A test decided without running changes nothing the checks after a row look at.
@@ -1066,7 +1058,7 @@ int RunRows(lua_State* state)
                     context.mRowResults.clear();
                 decided = PopTestValue(state, base) ? 1 : 0;
             }
-            context.mLine = decided != 0 ? step->next : step->otherwise;
+            context.mLine = decided != 0 ? nextLines[line] : elseLines[line];
             continue;
         }
         const String& text = texts[line];
@@ -1110,7 +1102,7 @@ int RunRows(lua_State* state)
                 if (!RunnerQuitting() && !context.mPause) {
                     DeclareRowLocals(state, context, program, *shape, base);
                     if (kind == LineKind::E_statement)
-                        slots.MarkLocalReady(state, rows, program, line, nextLines[line]);
+                        slots.MarkLocalReady(state, rows, program, line);
                 }
             } else {
                 slots.Push(state, cache, rows, text, line);
@@ -1128,7 +1120,7 @@ int RunRows(lua_State* state)
         if (!context.mRowResults.empty()) [[unlikely]]
             context.mRowResults.clear();
         if (ran && form == RowForm::E_plain)
-            slots.MarkReady(line, kind, nextLines[line], elseLines[line]);
+            slots.MarkReady(line, kind);
         switch (kind) {
         case LineKind::E_if:
         case LineKind::E_while:
