@@ -352,7 +352,7 @@ public:
     // The stack height the rows run from.
     int Base() const { return m_first + 3 * m_count + 1; }
 
-    // A plain statement or test row that ran once in this run, with its function in its slot or its test learned:
+    // A statement, test or local row that ran once in this run, with its function in its slot or its test learned:
     // it runs again without the general path's look-ups.
     enum class StepKind : uint8_t { E_none, E_statement, E_test, E_local };
 
@@ -1029,7 +1029,7 @@ int RunRows(lua_State* state)
     while (context.mLine < count) {
         const int32_t line = context.mLine;
         run.row = line;
-        // A plain row that ran once in this run goes round here while nothing else is asked of it.
+        // A row that ran once in this run goes round here while nothing else is asked of it.
         if (const RowSlots::StepKind step = slots.Ready(line); step != RowSlots::StepKind::E_none && !context.mResuming
             && !Root::gSystemLogOptions.LogScriptExecution) [[likely]] {
             context.mRowCall = 0;
