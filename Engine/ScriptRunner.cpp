@@ -372,29 +372,31 @@ public:
 
     // Called after a local row declared its names through the general path: they are variables of the run from now
     // on, and declaring them again only sets their values.
-    void MarkLocalReady(lua_State* state, int rows, const ResumableProgram& program, int32_t row)
+    void MarkLocalReady(int32_t row)
     {
-        if (row >= m_count || !m_filled[row])
-            return;
-        if (lua_isnil(state, NamesSlot())) {
-            PushRowNames(state, rows, program);
-            lua_replace(state, NamesSlot());
-        }
-        if (lua_isnil(state, GlobalsSlot())) {
-            lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-            lua_replace(state, GlobalsSlot());
-        }
-        m_ready[row] = StepKind::E_local;
+        if (row < m_count && m_filled[row])
+            m_ready[row] = StepKind::E_local;
     }
 
-    // Runs a ready local row and declares its names again, unless the row paused or the run is quitting.
-    [[gnu::noinline]] void RunLocalAgain(
-        lua_State* state, const ScriptContext& context, const RowShape& shape, int32_t row, int base) const
+    // Runs a ready local row and declares its names again, unless the row paused or the run is quitting. The names
+    // are fetched on the first such run: a row that runs once in a run needs none.
+    [[gnu::noinline]] void RunLocalAgain(lua_State* state, const ScriptContext& context, int rows,
+        const ResumableProgram& program, const RowShape& shape, int32_t row, int base)
     {
         PushReady(state, row);
         lua_call(state, 0, LUA_MULTRET);
-        if (!RunnerQuitting() && !context.mPause)
-            DeclareAgain(state, shape, base);
+        if (RunnerQuitting() || context.mPause)
+            return;
+        if (!m_namesKept) [[unlikely]] {
+            PushRowNames(state, rows, program);
+            lua_replace(state, NamesSlot());
+            if (lua_isnil(state, GlobalsSlot())) {
+                lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+                lua_replace(state, GlobalsSlot());
+            }
+            m_namesKept = true;
+        }
+        DeclareAgain(state, shape, base);
     }
 
     // A ready local row left its values above base: each of its names, a variable of the run already, takes its value
@@ -577,6 +579,8 @@ private:
 
     int m_first;
     int32_t m_count;
+    // Whether the names slot holds the program's row names (and the globals slot the globals).
+    bool m_namesKept = false;
     bool m_filled[kMost];
     StepKind m_ready[kMost];
     NumberTest m_tests[kMost];
@@ -1038,7 +1042,7 @@ int RunRows(lua_State* state)
                     slots.PushReady(state, line);
                     lua_call(state, 0, 0);
                 } else {
-                    slots.RunLocalAgain(state, context, shapes[line], line, base);
+                    slots.RunLocalAgain(state, context, rows, program, shapes[line], line, base);
                 }
                 if (RunnerQuitting() || context.mPause) [[unlikely]]
                     return lua_gettop(state) - base;
@@ -1102,7 +1106,7 @@ int RunRows(lua_State* state)
                 if (!RunnerQuitting() && !context.mPause) {
                     DeclareRowLocals(state, context, program, *shape, base);
                     if (kind == LineKind::E_statement)
-                        slots.MarkLocalReady(state, rows, program, line);
+                        slots.MarkLocalReady(line);
                 }
             } else {
                 slots.Push(state, cache, rows, text, line);
