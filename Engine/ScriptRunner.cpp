@@ -1009,6 +1009,14 @@ void DeclareRowLocals(
     lua_settop(state, base);
 }
 
+// A run stopped after a row that is no return row (a pause, or the player quitting): the row's values are no result
+// of the run, which goes on by running the row again or by taking the call's value.
+int Stopped(lua_State* state, int base)
+{
+    lua_settop(state, base);
+    return 0;
+}
+
 // Runs the rows from the context's line, with the run at 1, the text cache at 2 and the row functions at 3. A failing
 // row raises; every other stop returns what the run left above the row slots.
 int RunRows(lua_State* state)
@@ -1045,7 +1053,7 @@ int RunRows(lua_State* state)
                     slots.RunLocalAgain(state, context, rows, program, shapes[line], line, base);
                 }
                 if (RunnerQuitting() || context.mPause) [[unlikely]]
-                    return lua_gettop(state) - base;
+                    return Stopped(state, base);
                 if (!context.mRowResults.empty()) [[unlikely]]
                     context.mRowResults.clear();
                 context.mLine = nextLines[line];
@@ -1057,7 +1065,7 @@ int RunRows(lua_State* state)
                 if (slots.Push(state, cache, rows, texts[line], line))
                     lua_call(state, 0, 1);
                 if (RunnerQuitting() || context.mPause) [[unlikely]]
-                    return lua_gettop(state) - base;
+                    return Stopped(state, base);
                 if (!context.mRowResults.empty()) [[unlikely]]
                     context.mRowResults.clear();
                 decided = PopTestValue(state, base) ? 1 : 0;
@@ -1120,7 +1128,7 @@ int RunRows(lua_State* state)
             }
         }
         if (RunnerQuitting() || context.mPause)
-            return lua_gettop(state) - base;
+            return kind == LineKind::E_return ? lua_gettop(state) - base : Stopped(state, base);
         if (!context.mRowResults.empty()) [[unlikely]]
             context.mRowResults.clear();
         if (ran && form == RowForm::E_plain)

@@ -341,17 +341,22 @@ TEST_F(RunResumableProgram, RowsThatWentRoundInARunStillPauseAndTestAsTheirTextS
           "3)\n"
           "local z = z or m\ns = s .. z\nend\nreport(s)",
             1, "nil11nil22nil33nil44nil55" },
+        { "local n = 0\nwhile n < 5 do\nlocal m, o = holdAt(n + 1, 3)\nn = m\nend\nreport(n)", 1, "5" },
+        { "local n = 0\nwhile n < 5 do\nlocal m = holdAt(n + 1, 3)\nn = m\nend\nreport(n)", 1, "5" },
+        { "local n = 0\nwhile holdAt(n, 2) < 4 do\nn = n + 1\nend\nreport(n)", 1, "4" },
         // '3' + 1 is the float 4.0, which the test compares as the integer 4.
         { "local n = 0\nwhile n ~= 4 do\nn = n + 1\nn = n == 2 and '3' or n\nholdAt(n, '3')\nend\nreport(n)", 1,
             "4.0" },
     };
-    ASSERT_EQ(DoString("rawset(_G, 'holdAt', function(n, at) if n == at then hold() end end)"), "");
+    ASSERT_EQ(DoString("rawset(_G, 'holdAt', function(n, at) if n == at then hold() end return n end)"), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         Reports().clear();
         m_log.Clear();
         QEN::ScriptContext& context = Run(c.code);
         EXPECT_EQ(context.mPause, c.frames > 0);
+        // A paused run has no result yet, whatever the row that paused gave.
+        EXPECT_TRUE(context.mReturn.IsEmpty()) << context.mReturn.ToString();
         EXPECT_EQ(ResumeAll(), c.frames);
         EXPECT_FALSE(context.mFailed) << m_log.Text();
         EXPECT_EQ(Reports(), std::vector<String> { c.report }) << m_log.Text();
