@@ -340,25 +340,105 @@ public:
         : m_first(lua_gettop(state) + 1)
         , m_count(std::min(rowCount, kMost))
     {
-        if (!lua_checkstack(state, 3 * m_count + 1 + LUA_MINSTACK))
+        if (!lua_checkstack(state, 3 * m_count + 2 + LUA_MINSTACK))
             m_count = 0;
-        lua_settop(state, m_first + 3 * m_count);
+        lua_settop(state, m_first + 3 * m_count + 1);
         std::fill_n(m_filled, m_count, false);
+        std::fill_n(m_ready, m_count, StepKind::E_none);
         std::fill_n(
             m_tests, m_count, NumberTest { NumberTest::E_unknown, NumberTest::E_lt, { false, false }, { 0, 0 } });
     }
 
     // The stack height the rows run from.
-    int Base() const { return m_first + 3 * m_count; }
+    int Base() const { return m_first + 3 * m_count + 1; }
+
+    // A statement, test or local row that ran once in this run, with its function in its slot or its test learned:
+    // it runs again without the general path's look-ups.
+    enum class StepKind : uint8_t { E_none, E_statement, E_test, E_local };
+
+    // How the row runs again, E_none while it still takes the general path.
+    StepKind Ready(int32_t row) const { return row < m_count ? m_ready[row] : StepKind::E_none; }
+
+    // Called after a plain row ran through the general path.
+    void MarkReady(int32_t row, LineKind kind)
+    {
+        if (row >= m_count)
+            return;
+        const bool test = kind == LineKind::E_if || kind == LineKind::E_while || kind == LineKind::E_until;
+        if (test ? m_tests[row].kind == NumberTest::E_unknown : kind != LineKind::E_statement || !m_filled[row])
+            return;
+        m_ready[row] = test ? StepKind::E_test : StepKind::E_statement;
+    }
+
+    // Called after a local row declared its names through the general path: they are variables of the run from now
+    // on, and declaring them again only sets their values.
+    void MarkLocalReady(int32_t row)
+    {
+        if (row < m_count && m_filled[row])
+            m_ready[row] = StepKind::E_local;
+    }
+
+    // Runs a ready local row and declares its names again, unless the row paused or the run is quitting. The names
+    // are fetched on the first such run: a row that runs once in a run needs none.
+    [[gnu::noinline]] void RunLocalAgain(lua_State* state, const ScriptContext& context, int rows,
+        const ResumableProgram& program, const RowShape& shape, int32_t row, int base)
+    {
+        PushReady(state, row);
+        lua_call(state, 0, LUA_MULTRET);
+        if (RunnerQuitting() || context.mPause)
+            return;
+        if (!m_namesKept) [[unlikely]] {
+            PushRowNames(state, rows, program);
+            lua_replace(state, NamesSlot());
+            if (lua_isnil(state, GlobalsSlot())) {
+                lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+                lua_replace(state, GlobalsSlot());
+            }
+            m_namesKept = true;
+        }
+        DeclareAgain(state, shape, base);
+    }
+
+    // A ready local row left its values above base: each of its names, a variable of the run already, takes its value
+    // (a nil for a name the globals do not hold leaves it out, as the first declaration does).
+    void DeclareAgain(lua_State* state, const RowShape& shape, int base) const
+    {
+        lua_settop(state, base + shape.nameCount);
+        for (int32_t i = 0; i < shape.nameCount; ++i) {
+            const int value = base + 1 + i;
+            lua_rawgeti(state, NamesSlot(), lua_Integer(shape.firstName) + i + 1);
+            if (lua_isnil(state, value)) {
+                lua_pushvalue(state, -1);
+                const bool present = lua_rawget(state, GlobalsSlot()) != LUA_TNIL;
+                lua_pop(state, 1);
+                if (!present) {
+                    lua_pop(state, 1);
+                    continue;
+                }
+            }
+            lua_pushvalue(state, value);
+            lua_rawset(state, GlobalsSlot());
+        }
+        lua_settop(state, base);
+    }
+
+    // The function of a ready statement row, or of a test row after its first run, onto the stack.
+    void PushReady(lua_State* state, int32_t row) const { lua_pushvalue(state, m_first + row); }
 
     // A test row that compares numbers decides here: 1 or 0, or -1 when the row must run (see NumberTest).
     int DecideTest(lua_State* state, int cache, int rows, const String& text, int32_t row)
     {
         if (row >= m_count)
             return -1;
-        NumberTest& test = m_tests[row];
-        if (test.kind == NumberTest::E_unknown) [[unlikely]]
+        if (m_tests[row].kind == NumberTest::E_unknown) [[unlikely]]
             LearnTest(state, cache, rows, text, row);
+        return DecideLearned(state, row);
+    }
+
+    // The same for a test read on its first run.
+    [[gnu::always_inline]] int DecideLearned(lua_State* state, int32_t row)
+    {
+        const NumberTest& test = m_tests[row];
         if (test.kind != NumberTest::E_numbers)
             return -1;
         lua_Integer values[2] = { test.constant[0], test.constant[1] };
@@ -409,6 +489,23 @@ private:
 
     int OperandSlot(int32_t row, int operand) const { return m_first + m_count + 2 * row + operand; }
     int GlobalsSlot() const { return m_first + 3 * m_count; }
+    int NamesSlot() const { return m_first + 3 * m_count + 1; }
+
+    // The program's row names as Lua strings, made once per program and kept in its table of row functions.
+    static void PushRowNames(lua_State* state, int rows, const ResumableProgram& program)
+    {
+        static const char key = 0;
+        if (lua_rawgetp(state, rows, &key) == LUA_TTABLE)
+            return;
+        lua_pop(state, 1);
+        lua_createtable(state, int(std::min<size_t>(program.mRowNames.size(), 1 << 20)), 0);
+        for (size_t i = 0; i < program.mRowNames.size(); ++i) {
+            LuaPushString(state, program.mRowNames[i]);
+            lua_rawseti(state, -2, lua_Integer(i) + 1);
+        }
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, rows, &key);
+    }
 
     // Reads the test's condition on its first run and keeps what it found in the table of row functions (false for a
     // row that runs, else its comparison and its two operands, each a name or an integer); a later run reads it from
@@ -482,9 +579,21 @@ private:
 
     int m_first;
     int32_t m_count;
+    // Whether the names slot holds the program's row names (and the globals slot the globals).
+    bool m_namesKept = false;
     bool m_filled[kMost];
+    StepKind m_ready[kMost];
     NumberTest m_tests[kMost];
 };
+
+// A statement's values are dropped and a test's first value decides, as Lua takes them; only a return row's values
+// are the run's.
+int ResultsTaken(LineKind kind)
+{
+    if (kind == LineKind::E_statement)
+        return 0;
+    return kind == LineKind::E_return ? LUA_MULTRET : 1;
+}
 
 int ReadTestValue(lua_State* state)
 {
@@ -900,6 +1009,14 @@ void DeclareRowLocals(
     lua_settop(state, base);
 }
 
+// A run stopped after a row that is no return row (a pause, or the player quitting): the row's values are no result
+// of the run, which goes on by running the row again or by taking the call's value.
+int Stopped(lua_State* state, int base)
+{
+    lua_settop(state, base);
+    return 0;
+}
+
 // Runs the rows from the context's line, with the run at 1, the text cache at 2 and the row functions at 3. A failing
 // row raises; every other stop returns what the run left above the row slots.
 int RunRows(lua_State* state)
@@ -924,6 +1041,38 @@ int RunRows(lua_State* state)
     while (context.mLine < count) {
         const int32_t line = context.mLine;
         run.row = line;
+        // A row that ran once in this run goes round here while nothing else is asked of it.
+        if (const RowSlots::StepKind step = slots.Ready(line); step != RowSlots::StepKind::E_none && !context.mResuming
+            && !Root::gSystemLogOptions.LogScriptExecution) [[likely]] {
+            context.mRowCall = 0;
+            if (step != RowSlots::StepKind::E_test) {
+                if (step == RowSlots::StepKind::E_statement) [[likely]] {
+                    slots.PushReady(state, line);
+                    lua_call(state, 0, 0);
+                } else {
+                    slots.RunLocalAgain(state, context, rows, program, shapes[line], line, base);
+                }
+                if (RunnerQuitting() || context.mPause) [[unlikely]]
+                    return Stopped(state, base);
+                if (!context.mRowResults.empty()) [[unlikely]]
+                    context.mRowResults.clear();
+                context.mLine = nextLines[line];
+                continue;
+            }
+            // A test decided without running changes nothing the checks after a row look at.
+            int decided = slots.DecideLearned(state, line);
+            if (decided < 0) {
+                if (slots.Push(state, cache, rows, texts[line], line))
+                    lua_call(state, 0, 1);
+                if (RunnerQuitting() || context.mPause) [[unlikely]]
+                    return Stopped(state, base);
+                if (!context.mRowResults.empty()) [[unlikely]]
+                    context.mRowResults.clear();
+                decided = PopTestValue(state, base) ? 1 : 0;
+            }
+            context.mLine = decided != 0 ? nextLines[line] : elseLines[line];
+            continue;
+        }
         const String& text = texts[line];
         const auto kind = static_cast<LineKind>(kinds[line]);
         const RowShape* shape = shapes ? &shapes[line] : nullptr;
@@ -958,12 +1107,15 @@ int RunRows(lua_State* state)
                 if (kind != LineKind::E_statement && kind != LineKind::E_return)
                     decided = slots.DecideTest(state, cache, rows, text, line);
                 if (decided < 0 && slots.Push(state, cache, rows, text, line))
-                    lua_call(state, 0, LUA_MULTRET);
+                    lua_call(state, 0, ResultsTaken(kind));
             } else if (form == RowForm::E_local) {
                 slots.Push(state, cache, rows, text, line);
                 lua_call(state, 0, LUA_MULTRET);
-                if (!RunnerQuitting() && !context.mPause)
+                if (!RunnerQuitting() && !context.mPause) {
                     DeclareRowLocals(state, context, program, *shape, base);
+                    if (kind == LineKind::E_statement)
+                        slots.MarkLocalReady(line);
+                }
             } else {
                 slots.Push(state, cache, rows, text, line);
                 const int32_t next = StartChunk(state, ChunkRun { context, program, *shape, line }, base);
@@ -976,9 +1128,11 @@ int RunRows(lua_State* state)
             }
         }
         if (RunnerQuitting() || context.mPause)
-            return lua_gettop(state) - base;
+            return kind == LineKind::E_return ? lua_gettop(state) - base : Stopped(state, base);
         if (!context.mRowResults.empty()) [[unlikely]]
             context.mRowResults.clear();
+        if (ran && form == RowForm::E_plain)
+            slots.MarkReady(line, kind);
         switch (kind) {
         case LineKind::E_if:
         case LineKind::E_while:

@@ -167,6 +167,40 @@ TEST_F(RunResumableProgram, ATestYieldingZeroTakesTheElseRow)
     }
 }
 
+// A row filled in by hand may return several values: a statement's are dropped and a test's first decides, as Lua
+// takes them, so a loop of such rows leaves nothing behind however often it goes round.
+TEST_F(RunResumableProgram, ValuesARowReturnsBeyondWhatItsKindTakesAreDropped)
+{
+    struct Case {
+        const char* test;
+        const char* statement;
+    };
+    const Case cases[] = {
+        { "return n < 3 and 1 or 0, 0", "n = n + 1 return 9, 9" },
+        { "return n < 3 and 1 or 0", "n = n + 1 return 'x', 0" },
+        { "return (n < 3 and 1 or 0), nil, 1", "n = n + 1 return" },
+        { "if n < 3 then return 1, 0 else return 0, 1 end", "n = n + 1 return 0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.test);
+        ResumableProgram program
+            = Rows({ { "rawset(_G, 'n', 0) return 1, 2", LineKind::E_statement }, { c.test, LineKind::E_while },
+                       { c.statement, LineKind::E_statement }, { "return n", LineKind::E_return } },
+                { 1, 2, 1, 4 }, { 1, 3, 1, 4 });
+        QEN::ScriptContext context = MakeContext();
+        EXPECT_TRUE(RunDirect(program, context));
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        ASSERT_EQ(lua_gettop(State()), m_cache + 1);
+        EXPECT_EQ(lua_tointeger(State(), -1), 3);
+        lua_settop(State(), 0);
+    }
+    ResumableProgram last = Rows({ { "return 5, 6", LineKind::E_statement } }, { 1 }, { 1 });
+    QEN::ScriptContext context = MakeContext();
+    EXPECT_TRUE(RunDirect(last, context));
+    EXPECT_EQ(lua_gettop(State()), m_cache);
+    lua_settop(State(), 0);
+}
+
 TEST_F(RunResumableProgram, ATestValueTheNumberReaderRefusesFailsTheRow)
 {
     ResumableProgram program = Rows({ { "return print", LineKind::E_while } }, { 1 }, { 1 });
@@ -287,6 +321,48 @@ TEST_F(RunResumableProgram, AWaitInALoopPausesOnEveryPassAndResumesOnTheNextFram
     EXPECT_EQ(Reports(), std::vector<String> { "3" });
     EXPECT_TRUE(m_engine->mPausedContexts.empty());
     EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
+}
+
+// Rows that went round several times in one run still stop where a later pass asks them to, and a test whose name
+// stops holding an integer runs its own text again.
+TEST_F(RunResumableProgram, RowsThatWentRoundInARunStillPauseAndTestAsTheirTextSays)
+{
+    struct Case {
+        const char* code;
+        int frames;
+        const char* report;
+    };
+    const Case cases[] = {
+        { "local n = 0\nlocal seen = ''\nwhile n < 6 do\nn = n + 1\nseen = seen .. n\nholdAt(n, 4)\nend\nreport(seen)",
+            1, "123456" },
+        { "local n = 0\nwhile n < 5 do\nn = n + 1\nn = n == 2 and 2.5 or n\nend\nreport(n)", 0, "5.5" },
+        { "local n = 0\nwhile n < 5 do\nn = n + 1\nn = n == 2 and 3.0 or n\nend\nreport(n)", 0, "5.0" },
+        { "local n = 0\nlocal s = ''\nwhile n < 5 do\nlocal m, z = n + 1\nn = m\ns = s .. tostring(z) .. m\nholdAt(n, "
+          "3)\n"
+          "local z = z or m\ns = s .. z\nend\nreport(s)",
+            1, "nil11nil22nil33nil44nil55" },
+        { "local n = 0\nwhile n < 5 do\nlocal m, o = holdAt(n + 1, 3)\nn = m\nend\nreport(n)", 1, "5" },
+        { "local n = 0\nwhile n < 5 do\nlocal m = holdAt(n + 1, 3)\nn = m\nend\nreport(n)", 1, "5" },
+        { "local n = 0\nwhile holdAt(n, 2) < 4 do\nn = n + 1\nend\nreport(n)", 1, "4" },
+        // '3' + 1 is the float 4.0, which the test compares as the integer 4.
+        { "local n = 0\nwhile n ~= 4 do\nn = n + 1\nn = n == 2 and '3' or n\nholdAt(n, '3')\nend\nreport(n)", 1,
+            "4.0" },
+    };
+    ASSERT_EQ(DoString("rawset(_G, 'holdAt', function(n, at) if n == at then hold() end return n end)"), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Reports().clear();
+        m_log.Clear();
+        QEN::ScriptContext& context = Run(c.code);
+        EXPECT_EQ(context.mPause, c.frames > 0);
+        // A paused run has no result yet, whatever the row that paused gave.
+        EXPECT_TRUE(context.mReturn.IsEmpty()) << context.mReturn.ToString();
+        EXPECT_EQ(ResumeAll(), c.frames);
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_EQ(Reports(), std::vector<String> { c.report }) << m_log.Text();
+        EXPECT_TRUE(m_engine->mPausedContexts.empty());
+        EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
+    }
 }
 
 // A loop of bodyRows mixing steps after leadingRows rows that change nothing, paused on every one of its three

@@ -244,6 +244,35 @@ inner()
 say(pcall(coroutine.yield, 1))
 )LUA";
 
+// Loops kept as rows that go round many times in one frame, with locals declared in the body, a pause on a few
+// passes, and tests whose names stop holding integers.
+const char* const kRowLoops = R"LUA(local n = 0
+local seen = ''
+while n < 40 do
+  local m, z = n + 1
+  n = m
+  if n % 17 == 0 then
+    Root.Delay(Root.Time(0))
+  end
+  local z = z or n % 10
+  seen = seen .. z
+end
+print(n, #seen, seen)
+local f = 0
+while f ~= 6 do
+  f = f + 1
+  f = f == 3 and 3.5 or f
+  f = f == 4.5 and 5.0 or f
+end
+print(f, math.type(f))
+local count = 0
+repeat
+  count = count + 1
+  local twice = count * 2
+until twice >= 30
+print(count)
+)LUA";
+
 const char* const kDkjsonCalls = R"LUA(
 local text = json.encode({ 1, 2, 3, { name = "qen", list = { true, false } } }, { keyorder = { "name", "list" } })
 print(text)
@@ -266,6 +295,7 @@ TEST(LuaPrograms, ScriptsPrintWhatLuaPrints)
 {
     const OracleCase cases[] = {
         { "constructs", kConstructs },
+        { "row loops", kRowLoops },
         // dkjson blocks globals for the rest of its chunk: its text runs as the body of a function, as require runs it.
         { "dkjson", "local json = (function(...)\n" + LibrarySource("dkjson") + "\nend)()\n" + kDkjsonCalls },
         { "inspect", WithoutReturn(LibrarySource("inspect")) + kInspectCalls },
