@@ -70,7 +70,8 @@ TEST(AccessibilityBridge, IsLeftOutOnlyWhenNoSessionBusCanBeFound)
             launcher << "#!/bin/sh\necho \"$@\" >> '" << marker << "'\nexit 1\n";
         }
         std::filesystem::permissions(bin + "/dbus-launch",
-            std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+            std::filesystem::perms::owner_all | std::filesystem::perms::group_read
+                | std::filesystem::perms::others_read);
         if (c.busSocket)
             ASSERT_TRUE(MakeRefusingSocket(runtime + "/bus"));
 
