@@ -298,6 +298,25 @@ public:
     void* get_system_display() override { return DefaultXDisplay(); }
 };
 
+// Without a session bus the accessibility bridge goes looking for one: a display connection of its own, then a
+// fork of the whole player to start dbus-launch for the display (a new bus daemon where that program is installed),
+// and with no bus found it gives up: nothing can reach it there. A bus named in the environment, the user's own bus
+// socket, or the user's own choice of bridge keeps it.
+void SkipAccessibilityBridgeWithoutBus()
+{
+    if (g_getenv("NO_AT_BRIDGE") || g_getenv("DBUS_SESSION_BUS_ADDRESS") || g_getenv("AT_SPI_BUS_ADDRESS"))
+        return;
+    if (const char* runtime = g_getenv("XDG_RUNTIME_DIR")) {
+        gchar* bus = g_build_filename(runtime, "bus", nullptr);
+        const bool found = g_file_test(bus, G_FILE_TEST_EXISTS);
+        g_free(bus);
+        if (found)
+            return;
+    }
+    // Set while the player has no other thread that reads the environment.
+    g_setenv("NO_AT_BRIDGE", "1", TRUE);
+}
+
 } // namespace
 
 gui_gtk_backend* gui_gtk_backend::start()
@@ -305,6 +324,7 @@ gui_gtk_backend* gui_gtk_backend::start()
     static gui_gtk_backend* backend = nullptr;
     if (backend)
         return backend;
+    SkipAccessibilityBridgeWithoutBus();
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
     // An X error outside GDK's own traps ends the process; one trap held for good keeps every error to
