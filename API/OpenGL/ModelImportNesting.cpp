@@ -1053,6 +1053,10 @@ String CheckSmdText(std::string_view text)
 
 // ---- ASE ----
 
+constexpr uint64_t kAseLookupLimit = uint64_t(1) << 26;
+const std::string kAseLookups
+    = "an ASE node tree takes the reader more than " + std::to_string(kAseLookupLimit) + " object look-ups";
+
 // Objects name their parent by its name; the reader adds under each node, by recursion, every object whose parent
 // has that node's name, so names that repeat make nodes repeat as well.
 String CheckAseText(std::string_view text)
@@ -1119,9 +1123,17 @@ String CheckAseText(std::string_view text)
     std::vector<uint8_t> state(names.size(), 0);
     std::vector<uint64_t> levels(names.size(), 0);
     std::vector<uint64_t> sizes(names.size(), 0);
+    // The reader looks through every object for the children of each node it adds: its work is the nodes the tree
+    // unfolds into times the objects, which repeated names make a million nodes of a few kilobytes.
+    uint64_t unfolded = 0;
+    const uint64_t lookups = std::max<uint64_t>(objects.size(), 1);
     for (size_t root : roots) {
-        if (state[root])
+        if (state[root]) {
+            unfolded += sizes[root];
+            if (unfolded > kAseLookupLimit / lookups)
+                return kAseLookups;
             continue;
+        }
         std::vector<std::pair<size_t, size_t>> pending { { root, 0 } };
         state[root] = 1;
         while (!pending.empty()) {
@@ -1151,6 +1163,9 @@ String CheckAseText(std::string_view text)
                 return "an ASE node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
             pending.pop_back();
         }
+        unfolded += sizes[root];
+        if (unfolded > kAseLookupLimit / lookups)
+            return kAseLookups;
     }
     return {};
 }

@@ -904,6 +904,14 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
     for (int i = 1; i < 30; ++i)
         for (int k = 0; k < 2; ++k)
             doubled.push_back({ "a" + std::to_string(i), "a" + std::to_string(i - 1) });
+    // Objects side by side, and a tree of names doubling ten times beside plain objects: the reader's work is the
+    // nodes the tree unfolds into times the objects it looks through for each node's children.
+    auto apart = [](int count, std::vector<std::pair<std::string, std::string>> objects = {}) {
+        for (int i = 0; i < count; ++i)
+            objects.push_back({ "o" + std::to_string(i), "" });
+        return objects;
+    };
+    std::vector<std::pair<std::string, std::string>> doubledTen(doubled.begin(), doubled.begin() + 20);
     const Row rows[] = {
         { "glTF 1 chain", Gltf1Chain(10), &OpenGL::CheckGltfFile, "" },
         { "glTF 1 chain past the limit", Gltf1Chain(kLimit + 1), &OpenGL::CheckGltfFile,
@@ -961,6 +969,13 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
             "an ASE node is its own ancestor" },
         { "ASE repeated names doubling", Ase(doubled), &OpenGL::CheckAseFile,
             "an ASE node tree unfolds into more than 1000000 nodes" },
+        { "ASE objects apart at the look-up limit", Ase(apart(8192)), &OpenGL::CheckAseFile, "" },
+        { "ASE objects apart past the look-up limit", Ase(apart(8193)), &OpenGL::CheckAseFile,
+            "an ASE node tree takes the reader more than 67108864 object look-ups" },
+        // 9,046 nodes among 7,020 objects, then 9,346 among 7,320.
+        { "ASE doubled names under the look-up limit", Ase(apart(7000, doubledTen)), &OpenGL::CheckAseFile, "" },
+        { "ASE doubled names past the look-up limit", Ase(apart(7300, doubledTen)), &OpenGL::CheckAseFile,
+            "an ASE node tree takes the reader more than 67108864 object look-ups" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
