@@ -122,6 +122,45 @@ String CheckFbxGraph(const FbxGraph& graph)
     return tree.Check({ 0 }, "an FBX");
 }
 
+// The order of tokens the text reader takes: a scope holds statements, each a key, then values and commas, and
+// perhaps a scope; the document ends after a statement's scope. Any other order makes the reader give up, losing
+// what it built of the document. (Values one after another without a comma are let through: which of them the reader
+// takes depends on how it counts lines.)
+struct FbxGrammar {
+    enum Token { Key, Data, Comma, Open, Close };
+    static constexpr const char* kFault = "an FBX file has a token where its reader expects another";
+
+    bool Take(Token token)
+    {
+        if (m_statements) {
+            if (token == Key) {
+                m_statements = false;
+                return true;
+            }
+            // An empty scope, or the end of one after a statement's scope.
+            if (token != Close || m_open == 0)
+                return false;
+            --m_open;
+            return true;
+        }
+        if (token == Open)
+            ++m_open;
+        else if (token == Close)
+            --m_open;
+        // The next statement's key, a scope's start or end.
+        m_statements = token == Open || token == Close;
+        if (token == Close && m_open < 0)
+            return false;
+        return true;
+    }
+    // The document may end between the top level's statements, after a scope.
+    bool End() const { return m_statements && m_open == 0; }
+
+private:
+    bool m_statements = true;
+    int64_t m_open = 0;
+};
+
 // The text form: scopes in braces, comments from ';' to the line's end, strings in double quotes.
 String CheckFbxText(std::string_view text)
 {
@@ -146,15 +185,24 @@ String CheckFbxText(std::string_view text)
         values.clear();
     };
     std::string_view lastKey;
+    // The reader's text ends at its first NUL.
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    FbxGrammar grammar;
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (IsSpace(c) || c == ',') {
+        if (c == ',') {
+            if (!grammar.Take(FbxGrammar::Comma))
+                return grammar.kFault;
+            ++i;
+        } else if (IsSpace(c)) {
             ++i;
         } else if (c == ';') {
             while (i < text.size() && text[i] != '\n' && text[i] != '\r')
                 ++i;
         } else if (c == '{') {
             finish();
+            if (!grammar.Take(FbxGrammar::Open))
+                return grammar.kFault;
             if (++depth > kModelNodeDepthLimit)
                 return "an FBX file" + kDeeper;
             if (depth == 1)
@@ -164,14 +212,18 @@ String CheckFbxText(std::string_view text)
             ++i;
         } else if (c == '}') {
             finish();
-            // An unmatched brace is the reader's own error.
+            // An unmatched brace ends the reader's document.
             if (--depth < 0)
                 return {};
+            if (!grammar.Take(FbxGrammar::Close))
+                return grammar.kFault;
             ++i;
         } else if (c == '"') {
             const size_t end = text.find('"', i + 1);
             if (end == std::string_view::npos)
                 return {};
+            if (!grammar.Take(FbxGrammar::Data))
+                return grammar.kFault;
             values.push_back(text.substr(i, end + 1 - i));
             i = end + 1;
         } else {
@@ -180,10 +232,14 @@ String CheckFbxText(std::string_view text)
                 && text[i] != ';' && text[i] != '"' && text[i] != ':')
                 ++i;
             if (i < text.size() && text[i] == ':') {
+                if (!grammar.Take(FbxGrammar::Key))
+                    return grammar.kFault;
                 finish();
                 key = lastKey = text.substr(start, i - start);
                 ++i;
             } else if (i > start) {
+                if (!grammar.Take(FbxGrammar::Data))
+                    return grammar.kFault;
                 values.push_back(text.substr(start, i - start));
             } else {
                 ++i;
@@ -195,6 +251,8 @@ String CheckFbxText(std::string_view text)
     // The reader gives up on a scope left open at the end, and loses what it built of the document.
     if (depth > 0)
         return "an FBX file ends inside a scope";
+    if (!grammar.End())
+        return grammar.kFault;
     return CheckFbxGraph(graph);
 }
 
@@ -936,16 +994,20 @@ String CheckOpenGexText(std::string_view text)
 // ---- B3D ----
 
 // Chunks of a tag and a length; a node chunk holds its name and transform, then chunks of its own, nodes among them,
-// which the reader reads by recursion. Chunks end where their length says, even past their parent's end.
+// which the reader reads by recursion. Chunks end where their length says, even past their parent's end. The reader
+// reads on to a chunk's end: one the file ends inside makes it give up, and lose what it built of the file.
 String CheckB3dChunks(std::string_view bytes)
 {
     if (bytes.size() < 12 || bytes.substr(0, 4) != "BB3D")
         return {};
+    const String pastEnd = "a B3D chunk runs past the end of the file";
     struct Open {
         uint64_t end;
         bool node;
     };
     std::vector<Open> open { { 8 + ReadLittle(bytes, 4, 4), false } };
+    if (open.back().end > bytes.size())
+        return pastEnd;
     size_t nodes = 0;
     uint64_t at = 12;
     while (!open.empty()) {
@@ -955,9 +1017,11 @@ String CheckB3dChunks(std::string_view bytes)
             continue;
         }
         if (at + 8 > bytes.size())
-            return {};
+            return pastEnd;
         const std::string_view tag = bytes.substr(size_t(at), 4);
         const uint64_t end = at + 8 + ReadLittle(bytes, size_t(at) + 4, 4);
+        if (end > bytes.size())
+            return pastEnd;
         at += 8;
         if (tag != "NODE") {
             at = end;
@@ -969,7 +1033,7 @@ String CheckB3dChunks(std::string_view bytes)
         // The name, then position, scale and rotation.
         const size_t name = bytes.find('\0', size_t(at));
         if (name == std::string_view::npos || name + 41 > bytes.size())
-            return {};
+            return pastEnd;
         at = name + 41;
     }
     return {};
