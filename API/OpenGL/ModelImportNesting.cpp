@@ -220,8 +220,9 @@ String CheckFbxText(std::string_view text)
             ++i;
         } else if (c == '"') {
             const size_t end = text.find('"', i + 1);
+            // The reader drops a string the text ends inside, and reads what came before it.
             if (end == std::string_view::npos)
-                return {};
+                break;
             if (!grammar.Take(FbxGrammar::Data))
                 return grammar.kFault;
             values.push_back(text.substr(i, end + 1 - i));
@@ -693,13 +694,25 @@ template <class Tokens> String CheckXCounts(Tokens& tokens, bool weights)
 
 constexpr size_t kXNameLimit = 1024;
 
+// The objects the reader knows, whose keyword it follows by a name; it skips any other to its opening brace.
+bool IsXNamedObject(std::string_view keyword)
+{
+    static const std::string_view kNamed[] = { "template", "Frame", "FrameTransformMatrix", "Mesh", "MeshNormals",
+        "MeshTextureCoords", "MeshVertexColors", "MeshMaterialList", "Material", "SkinWeights", "XSkinMeshHeader",
+        "AnimationSet", "Animation", "AnimationKey", "AnimTicksPerSecond", "TextureFilename", "TextureFileName" };
+    return std::find(std::begin(kNamed), std::end(kNamed), keyword) != std::end(kNamed);
+}
+
 // Braces the reader nests through, from either token stream. A data object's name is the token between its keyword
-// and its opening brace, whatever it is: a closing brace there is a name, not the end of an object.
+// and its opening brace, whatever it is: a closing brace there is a name of a known object, not the end of one.
 template <class Tokens> String CheckXTokens(Tokens& tokens)
 {
     int32_t depth = 0;
     std::string_view before;
     std::string_view previous;
+    // Between the file's objects, any word starts one, which reads on to its opening brace: a known object's after
+    // its name, an unknown one's past any words and closing braces.
+    bool seeking = false;
     for (;;) {
         std::string_view token;
         if (!tokens.Next(token)) {
@@ -710,14 +723,17 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
                     return "a binary X file's name runs past its end";
             }
             // The reader gives up on an object left open at the end, and loses what it built of the file.
-            if (depth > 0)
+            if (depth > 0 || seeking)
                 return "an X file ends inside an object";
             return {};
         }
         if (token.empty())
             token = "<value>";
+        if (depth == 0 && token != "{" && token != "}")
+            seeking = true;
         if (token == "{") {
-            if (previous == "}" && !before.empty() && !IsXMark(before))
+            seeking = false;
+            if (previous == "}" && IsXNamedObject(before))
                 ++depth;
             if (++depth > kModelNodeDepthLimit)
                 return "an X file" + kDeeper;

@@ -663,7 +663,9 @@ TEST(ModelImportChecks, XFramesAreNoDeeperThanTheLimitInEachForm)
                 "a binary X file's name runs past its end" },
             { "binary string one byte past the end", "xof 0303bin 0032" + Little(2, 2) + Little(4, 4) + "abc",
                 "a binary X file's name runs past its end" },
-            { "binary name that ends the file", "xof 0303bin 0032" + Little(1, 2) + Little(3, 4) + "abc", "" },
+            // A word starts an object, which the reader reads on to its opening brace.
+            { "binary name that ends the file", "xof 0303bin 0032" + Little(1, 2) + Little(3, 4) + "abc",
+                "an X file ends inside an object" },
             { "binary frame name of 1023 bytes",
                 "xof 0303bin 0032" + Little(1, 2) + Little(5, 4) + "Frame" + Little(1, 2) + Little(1023, 4)
                     + std::string(1023, 'n') + Little(10, 2) + Little(11, 2),
