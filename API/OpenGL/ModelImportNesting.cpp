@@ -1250,6 +1250,70 @@ String CheckAseText(std::string_view text)
     return {};
 }
 
+// ---- STL ----
+
+// The text form: solids of facets, each facet's first three vertices kept (the reader skips a vertex outside a
+// facet or past its third). A solid whose vertices make no whole triangles makes the reader give up, and lose the
+// mesh it made.
+String CheckStlText(std::string_view bytes)
+{
+    // The binary form: a header, a count, and as many records of fifty bytes.
+    if (bytes.size() >= 84 && 84 + 50 * ReadLittle(bytes, 80, 4) == bytes.size())
+        return {};
+    const std::string_view text = bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    auto skipBlanks = [&](size_t at) {
+        while (at < text.size() && blank(text[at]))
+            ++at;
+        return at;
+    };
+    auto word = [&](size_t at, std::string_view what) {
+        return text.substr(at, what.size()) == what
+            && (at + what.size() >= text.size() || blank(text[at + what.size()]));
+    };
+    size_t at = skipBlanks(0);
+    if (text.substr(at, 5) != "solid")
+        return {};
+    for (;;) {
+        at = skipBlanks(at);
+        if (text.substr(at, 5) != "solid")
+            return {};
+        at += 5;
+        while (at < text.size() && text[at] != '\r' && text[at] != '\n')
+            ++at;
+        int32_t inFacet = 3;
+        uint64_t vertices = 0;
+        for (;;) {
+            at = skipBlanks(at);
+            if (at >= text.size())
+                break;
+            if (word(at, "facet") && at + 5 < text.size()) {
+                inFacet = 0;
+                at += 5;
+            } else if (word(at, "vertex")) {
+                if (inFacet >= 3) {
+                    ++at;
+                    continue;
+                }
+                ++inFacet;
+                ++vertices;
+                at += 6;
+            } else if (text.substr(at, 8) == "endsolid") {
+                while (at < text.size() && text[at] != '\r' && text[at] != '\n')
+                    ++at;
+                break;
+            } else {
+                while (at < text.size() && !blank(text[at]))
+                    ++at;
+            }
+        }
+        if (vertices % 3 != 0)
+            return "an STL solid's vertices make no whole triangles";
+        if (at >= text.size())
+            return {};
+    }
+}
+
 } // namespace ModelImportNestingDetail
 
 using namespace ModelImportNestingDetail;
@@ -1331,6 +1395,11 @@ String CheckSmdFile(std::string_view bytes)
 String CheckAseFile(std::string_view bytes)
 {
     return CheckAseText(bytes);
+}
+
+String CheckStlFile(std::string_view bytes)
+{
+    return CheckStlText(bytes);
 }
 
 } // namespace OpenGL

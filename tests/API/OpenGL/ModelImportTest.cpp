@@ -567,6 +567,9 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
     const std::string inX = "an X file ends inside an object";
     const std::string inFbx = "an FBX file ends inside a scope";
     const std::string orderFbx = "an FBX file has a token where its reader expects another";
+    const std::string stl = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                            "endloop\nendfacet\nendsolid t\n";
+    const std::string inStl = "an STL solid's vertices make no whole triangles";
     struct Cut {
         const char* what;
         const char* name;
@@ -605,6 +608,12 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
         { "FBX cut in a string by a NUL", "cut.fbx", replaced(fbx, "0,1,0\n", std::string("0,1,0\n\"a\0\"", 10)),
             inFbx },
         { "FBX with a string left open after its document", "tri.fbx", fbx + "\"left", "" },
+        { "whole STL file", "tri.stl", stl, "" },
+        { "STL cut after a facet's second vertex", "cut.stl", before(stl, "vertex 0 1 0"), inStl },
+        { "STL facet of four vertices", "tri.stl", replaced(stl, "vertex 0 1 0\n", "vertex 0 1 0\nvertex 1 1 0\n"),
+            "" },
+        { "STL vertex before the first facet", "tri.stl", replaced(stl, "facet", "vertex 5 5 5\nfacet"), "" },
+        { "STL second solid of two vertices", "cut.stl", stl + before(stl, "vertex 0 1 0"), inStl },
         { "whole B3D file", "tri.b3d", wholeB3d, "" },
         { "B3D cut in the triangles", "cut.b3d", wholeB3d.substr(0, wholeB3d.size() - 6), pastB3d },
         { "B3D cut in the node's transform", "cut.b3d", before(wholeB3d, "MESH").substr(0, 30), pastB3d },
