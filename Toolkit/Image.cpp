@@ -5,6 +5,7 @@
 #include "Toolkit/ImageStream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -81,29 +82,47 @@ void gui_image::Fail()
 
 // Sizes come from files and scripts: the byte count is formed in 64 bits and an allocation that
 // cannot be had is a refused image, not an exception out of the toolkit.
-bool gui_image::Allocate(int32_t width, int32_t height, int32_t bytesPerPixel)
+void gui_block_release::operator()(uint8_t* block) const
+{
+    if (zeroed)
+        std::free(block);
+    else
+        delete[] block;
+}
+
+bool gui_image::Allocate(int32_t width, int32_t height, int32_t bytesPerPixel, bool zeroed)
 {
     if (width < 0 || height < 0) {
         gui_app::report_error("Unsupported image dimensions.");
         return false;
     }
     size_t bytes = size_t(width) * size_t(height) * size_t(bytesPerPixel);
-    try {
-        m_block = std::make_unique_for_overwrite<uint8_t[]>(bytes);
-    } catch (const std::bad_alloc&) {
-        gui_app::report_error("Unsupported image dimensions.");
-        return false;
+    if (zeroed) {
+        // At least one byte: an empty image still has a block, as new[] gives one.
+        auto* block = static_cast<uint8_t*>(std::calloc(std::max<size_t>(bytes, 1), 1));
+        if (!block) {
+            gui_app::report_error("Unsupported image dimensions.");
+            return false;
+        }
+        m_block = std::unique_ptr<uint8_t[], gui_block_release>(block, gui_block_release(true));
+    } else {
+        try {
+            m_block = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+        } catch (const std::bad_alloc&) {
+            gui_app::report_error("Unsupported image dimensions.");
+            return false;
+        }
     }
     m_pixels = m_block.get();
     m_size = gui_size(width, height);
     return true;
 }
 
-bool gui_image::create(int32_t width, int32_t height, int32_t format)
+bool gui_image::create(int32_t width, int32_t height, int32_t format, bool zeroed)
 {
     reset();
     const gui_image_layout* layout = get_layout(format);
-    if (!layout || !Allocate(width, height, layout->bits / 8)) {
+    if (!layout || !Allocate(width, height, layout->bits / 8, zeroed)) {
         Fail();
         return false;
     }
@@ -177,7 +196,7 @@ bool gui_image::load_bmp(gui_stream& stream)
         return false;
     }
     int32_t bytesPerPixel = bitCount / 8;
-    if (!Allocate(width, rows, bytesPerPixel)) {
+    if (!Allocate(width, rows, bytesPerPixel, false)) {
         Fail();
         return false;
     }

@@ -27,6 +27,20 @@ struct gui_image_layout {
     int32_t blue;
 };
 
+// Frees a pixel block as it was made: a zeroed block comes from calloc, whose fresh pages need no fill.
+struct gui_block_release {
+    gui_block_release() = default;
+    explicit gui_block_release(bool fromCalloc)
+        : zeroed(fromCalloc)
+    {
+    }
+    // A block made by new[] is taken over as it is.
+    gui_block_release(const std::default_delete<uint8_t[]>&) { }
+    void operator()(uint8_t* block) const;
+
+    bool zeroed = false;
+};
+
 class gui_image {
 public:
     // Files larger than this on either axis are refused.
@@ -39,7 +53,8 @@ public:
     gui_image(const gui_image&) = delete;
     gui_image& operator=(const gui_image&) = delete;
 
-    bool create(int32_t width, int32_t height, int32_t format);
+    // Pixels left as they come unless zeroed: a zeroed image costs no pass over its pixels.
+    bool create(int32_t width, int32_t height, int32_t format, bool zeroed = false);
     // Reads a BMP or PNG image by its first bytes; false (and format 0) when nothing was loaded.
     bool load(gui_stream& stream);
     bool load_bmp(gui_stream& stream);
@@ -67,10 +82,10 @@ public:
 private:
     void Release();
     void Fail();
-    bool Allocate(int32_t width, int32_t height, int32_t bytesPerPixel);
+    bool Allocate(int32_t width, int32_t height, int32_t bytesPerPixel, bool zeroed);
 
     // The native bitmap and surface are made on demand by the back-end; the pixels here stay the source.
-    std::unique_ptr<uint8_t[]> m_block;
+    std::unique_ptr<uint8_t[], gui_block_release> m_block;
     uint8_t* m_pixels = nullptr;
     void* m_bitmap = nullptr;
     void* m_surface = nullptr;

@@ -529,15 +529,17 @@ QEN::StrongPtr<Root::Image> Func_CreateImage(int32_t width, int32_t height, cons
     }
     QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
     auto raster = std::make_shared<Toolkit::gui_image>();
+    // A black (and clear) image is a zeroed block: a glyph atlas's canvas of millions of pixels needs no fill.
+    const bool zero = color.Red == 0 && color.Green == 0 && color.Blue == 0 && (!alpha || color.Alpha == 0);
     if (width > 0 && height > 0)
-        raster->create(width, height, alpha ? Toolkit::GUI_IMAGE_RGBA32 : Toolkit::GUI_IMAGE_RGB24);
+        raster->create(width, height, alpha ? Toolkit::GUI_IMAGE_RGBA32 : Toolkit::GUI_IMAGE_RGB24, zero);
     QEN::StrongPtr<RFImage> format = RFImage::Func__New();
     format->RasterImage = raster;
     image->AddFormat(format);
     image->Width = width;
     image->Height = height;
     uint8_t* pixels = raster->get_data();
-    if (!pixels)
+    if (!pixels || zero)
         return image;
     const size_t pixelSize = alpha ? 4 : 3;
     const size_t bytes = size_t(width) * size_t(height) * pixelSize;

@@ -39,13 +39,14 @@ String CheckXFile(std::string_view bytes);
 String CheckBvhFile(std::string_view bytes);
 // X3D and XGL (plain or zlib-compressed): their elements; OpenGEX: its structures; B3D: its node chunks; SMD: its
 // bones' parents; ASE: its objects' parents by name, with the nodes repeated names make no more than
-// kModelNodeCountLimit.
+// kModelNodeCountLimit; STL text: its solids' vertices, whole triangles.
 String CheckX3dFile(std::string_view bytes);
 String CheckXglFile(std::string_view bytes);
 String CheckOpenGexFile(std::string_view bytes);
 String CheckB3dFile(std::string_view bytes);
 String CheckSmdFile(std::string_view bytes);
 String CheckAseFile(std::string_view bytes);
+String CheckStlFile(std::string_view bytes);
 // An OFF file: no more vertices or faces declared than it has lines.
 String CheckOffFile(std::string_view bytes);
 // A material library of an OBJ file: nothing but blank lines and comments before the first "newmtl".

@@ -157,8 +157,9 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
         return Reader::X;
     if (HasExtension(reader->mFileExtensions, "bvh"))
         return Reader::Bvh;
-    const std::pair<const char*, Reader> others[] = { { "x3d", Reader::X3d }, { "xgl", Reader::Xgl },
-        { "ogex", Reader::OpenGex }, { "b3d", Reader::B3d }, { "smd", Reader::Smd }, { "ase", Reader::Ase } };
+    const std::pair<const char*, Reader> others[]
+        = { { "x3d", Reader::X3d }, { "xgl", Reader::Xgl }, { "ogex", Reader::OpenGex }, { "b3d", Reader::B3d },
+              { "smd", Reader::Smd }, { "ase", Reader::Ase }, { "stl", Reader::Stl } };
     for (const auto& [extension, kind] : others)
         if (HasExtension(reader->mFileExtensions, extension))
             return kind;
@@ -224,6 +225,8 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
         return CheckSmdFile(bytes);
     case Reader::Ase:
         return CheckAseFile(bytes);
+    case Reader::Stl:
+        return CheckStlFile(bytes);
     default:
         return CheckColladaFile(bytes);
     }

@@ -65,7 +65,7 @@ public:
     const String& Refusal() const { return m_refusal; }
 
 private:
-    enum class Reader { Other, Ply, Collada, Obj, Off, Gltf, Fbx, Ac3d, X, Bvh, X3d, Xgl, OpenGex, B3d, Smd, Ase };
+    enum class Reader { Other, Ply, Collada, Obj, Off, Gltf, Fbx, Ac3d, X, Bvh, X3d, Xgl, OpenGex, B3d, Smd, Ase, Stl };
     Reader CurrentReader() const;
     String Check(Reader reader, bool isMain, Assimp::IOStream& stream);
 

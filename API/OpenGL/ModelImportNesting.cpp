@@ -122,6 +122,45 @@ String CheckFbxGraph(const FbxGraph& graph)
     return tree.Check({ 0 }, "an FBX");
 }
 
+// The order of tokens the text reader takes: a scope holds statements, each a key, then values and commas, and
+// perhaps a scope; the document ends after a statement's scope. Any other order makes the reader give up, losing
+// what it built of the document. (Values one after another without a comma are let through: which of them the reader
+// takes depends on how it counts lines.)
+struct FbxGrammar {
+    enum Token { Key, Data, Comma, Open, Close };
+    static constexpr const char* kFault = "an FBX file has a token where its reader expects another";
+
+    bool Take(Token token)
+    {
+        if (m_statements) {
+            if (token == Key) {
+                m_statements = false;
+                return true;
+            }
+            // An empty scope, or the end of one after a statement's scope.
+            if (token != Close || m_open == 0)
+                return false;
+            --m_open;
+            return true;
+        }
+        if (token == Open)
+            ++m_open;
+        else if (token == Close)
+            --m_open;
+        // The next statement's key, a scope's start or end.
+        m_statements = token == Open || token == Close;
+        if (token == Close && m_open < 0)
+            return false;
+        return true;
+    }
+    // The document may end between the top level's statements, after a scope.
+    bool End() const { return m_statements && m_open == 0; }
+
+private:
+    bool m_statements = true;
+    int64_t m_open = 0;
+};
+
 // The text form: scopes in braces, comments from ';' to the line's end, strings in double quotes.
 String CheckFbxText(std::string_view text)
 {
@@ -146,15 +185,24 @@ String CheckFbxText(std::string_view text)
         values.clear();
     };
     std::string_view lastKey;
+    // The reader's text ends at its first NUL.
+    text = text.substr(0, std::min(text.find('\0'), text.size()));
+    FbxGrammar grammar;
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (IsSpace(c) || c == ',') {
+        if (c == ',') {
+            if (!grammar.Take(FbxGrammar::Comma))
+                return grammar.kFault;
+            ++i;
+        } else if (IsSpace(c)) {
             ++i;
         } else if (c == ';') {
             while (i < text.size() && text[i] != '\n' && text[i] != '\r')
                 ++i;
         } else if (c == '{') {
             finish();
+            if (!grammar.Take(FbxGrammar::Open))
+                return grammar.kFault;
             if (++depth > kModelNodeDepthLimit)
                 return "an FBX file" + kDeeper;
             if (depth == 1)
@@ -164,14 +212,19 @@ String CheckFbxText(std::string_view text)
             ++i;
         } else if (c == '}') {
             finish();
-            // An unmatched brace is the reader's own error.
+            // An unmatched brace ends the reader's document.
             if (--depth < 0)
                 return {};
+            if (!grammar.Take(FbxGrammar::Close))
+                return grammar.kFault;
             ++i;
         } else if (c == '"') {
             const size_t end = text.find('"', i + 1);
+            // The reader drops a string the text ends inside, and reads what came before it.
             if (end == std::string_view::npos)
-                return {};
+                break;
+            if (!grammar.Take(FbxGrammar::Data))
+                return grammar.kFault;
             values.push_back(text.substr(i, end + 1 - i));
             i = end + 1;
         } else {
@@ -180,10 +233,14 @@ String CheckFbxText(std::string_view text)
                 && text[i] != ';' && text[i] != '"' && text[i] != ':')
                 ++i;
             if (i < text.size() && text[i] == ':') {
+                if (!grammar.Take(FbxGrammar::Key))
+                    return grammar.kFault;
                 finish();
                 key = lastKey = text.substr(start, i - start);
                 ++i;
             } else if (i > start) {
+                if (!grammar.Take(FbxGrammar::Data))
+                    return grammar.kFault;
                 values.push_back(text.substr(start, i - start));
             } else {
                 ++i;
@@ -195,6 +252,8 @@ String CheckFbxText(std::string_view text)
     // The reader gives up on a scope left open at the end, and loses what it built of the document.
     if (depth > 0)
         return "an FBX file ends inside a scope";
+    if (!grammar.End())
+        return grammar.kFault;
     return CheckFbxGraph(graph);
 }
 
@@ -635,13 +694,25 @@ template <class Tokens> String CheckXCounts(Tokens& tokens, bool weights)
 
 constexpr size_t kXNameLimit = 1024;
 
+// The objects the reader knows, whose keyword it follows by a name; it skips any other to its opening brace.
+bool IsXNamedObject(std::string_view keyword)
+{
+    static const std::string_view kNamed[] = { "template", "Frame", "FrameTransformMatrix", "Mesh", "MeshNormals",
+        "MeshTextureCoords", "MeshVertexColors", "MeshMaterialList", "Material", "SkinWeights", "XSkinMeshHeader",
+        "AnimationSet", "Animation", "AnimationKey", "AnimTicksPerSecond", "TextureFilename", "TextureFileName" };
+    return std::find(std::begin(kNamed), std::end(kNamed), keyword) != std::end(kNamed);
+}
+
 // Braces the reader nests through, from either token stream. A data object's name is the token between its keyword
-// and its opening brace, whatever it is: a closing brace there is a name, not the end of an object.
+// and its opening brace, whatever it is: a closing brace there is a name of a known object, not the end of one.
 template <class Tokens> String CheckXTokens(Tokens& tokens)
 {
     int32_t depth = 0;
     std::string_view before;
     std::string_view previous;
+    // Between the file's objects, any word starts one, which reads on to its opening brace: a known object's after
+    // its name, an unknown one's past any words and closing braces.
+    bool seeking = false;
     for (;;) {
         std::string_view token;
         if (!tokens.Next(token)) {
@@ -652,14 +723,17 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
                     return "a binary X file's name runs past its end";
             }
             // The reader gives up on an object left open at the end, and loses what it built of the file.
-            if (depth > 0)
+            if (depth > 0 || seeking)
                 return "an X file ends inside an object";
             return {};
         }
         if (token.empty())
             token = "<value>";
+        if (depth == 0 && token != "{" && token != "}")
+            seeking = true;
         if (token == "{") {
-            if (previous == "}" && !before.empty() && !IsXMark(before))
+            seeking = false;
+            if (previous == "}" && IsXNamedObject(before))
                 ++depth;
             if (++depth > kModelNodeDepthLimit)
                 return "an X file" + kDeeper;
@@ -936,16 +1010,20 @@ String CheckOpenGexText(std::string_view text)
 // ---- B3D ----
 
 // Chunks of a tag and a length; a node chunk holds its name and transform, then chunks of its own, nodes among them,
-// which the reader reads by recursion. Chunks end where their length says, even past their parent's end.
+// which the reader reads by recursion. Chunks end where their length says, even past their parent's end. The reader
+// reads on to a chunk's end: one the file ends inside makes it give up, and lose what it built of the file.
 String CheckB3dChunks(std::string_view bytes)
 {
     if (bytes.size() < 12 || bytes.substr(0, 4) != "BB3D")
         return {};
+    const String pastEnd = "a B3D chunk runs past the end of the file";
     struct Open {
         uint64_t end;
         bool node;
     };
     std::vector<Open> open { { 8 + ReadLittle(bytes, 4, 4), false } };
+    if (open.back().end > bytes.size())
+        return pastEnd;
     size_t nodes = 0;
     uint64_t at = 12;
     while (!open.empty()) {
@@ -955,9 +1033,11 @@ String CheckB3dChunks(std::string_view bytes)
             continue;
         }
         if (at + 8 > bytes.size())
-            return {};
+            return pastEnd;
         const std::string_view tag = bytes.substr(size_t(at), 4);
         const uint64_t end = at + 8 + ReadLittle(bytes, size_t(at) + 4, 4);
+        if (end > bytes.size())
+            return pastEnd;
         at += 8;
         if (tag != "NODE") {
             at = end;
@@ -969,7 +1049,7 @@ String CheckB3dChunks(std::string_view bytes)
         // The name, then position, scale and rotation.
         const size_t name = bytes.find('\0', size_t(at));
         if (name == std::string_view::npos || name + 41 > bytes.size())
-            return {};
+            return pastEnd;
         at = name + 41;
     }
     return {};
@@ -1053,6 +1133,10 @@ String CheckSmdText(std::string_view text)
 
 // ---- ASE ----
 
+constexpr uint64_t kAseLookupLimit = uint64_t(1) << 26;
+const std::string kAseLookups
+    = "an ASE node tree takes the reader more than " + std::to_string(kAseLookupLimit) + " object look-ups";
+
 // Objects name their parent by its name; the reader adds under each node, by recursion, every object whose parent
 // has that node's name, so names that repeat make nodes repeat as well.
 String CheckAseText(std::string_view text)
@@ -1119,9 +1203,17 @@ String CheckAseText(std::string_view text)
     std::vector<uint8_t> state(names.size(), 0);
     std::vector<uint64_t> levels(names.size(), 0);
     std::vector<uint64_t> sizes(names.size(), 0);
+    // The reader looks through every object for the children of each node it adds: its work is the nodes the tree
+    // unfolds into times the objects, which repeated names make a million nodes of a few kilobytes.
+    uint64_t unfolded = 0;
+    const uint64_t lookups = std::max<uint64_t>(objects.size(), 1);
     for (size_t root : roots) {
-        if (state[root])
+        if (state[root]) {
+            unfolded += sizes[root];
+            if (unfolded > kAseLookupLimit / lookups)
+                return kAseLookups;
             continue;
+        }
         std::vector<std::pair<size_t, size_t>> pending { { root, 0 } };
         state[root] = 1;
         while (!pending.empty()) {
@@ -1151,8 +1243,75 @@ String CheckAseText(std::string_view text)
                 return "an ASE node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
             pending.pop_back();
         }
+        unfolded += sizes[root];
+        if (unfolded > kAseLookupLimit / lookups)
+            return kAseLookups;
     }
     return {};
+}
+
+// ---- STL ----
+
+// The text form: solids of facets, each facet's first three vertices kept (the reader skips a vertex outside a
+// facet or past its third). A solid whose vertices make no whole triangles makes the reader give up, and lose the
+// mesh it made.
+String CheckStlText(std::string_view bytes)
+{
+    // The binary form: a header, a count, and as many records of fifty bytes.
+    if (bytes.size() >= 84 && 84 + 50 * ReadLittle(bytes, 80, 4) == bytes.size())
+        return {};
+    const std::string_view text = bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    auto skipBlanks = [&](size_t at) {
+        while (at < text.size() && blank(text[at]))
+            ++at;
+        return at;
+    };
+    auto word = [&](size_t at, std::string_view what) {
+        return text.substr(at, what.size()) == what
+            && (at + what.size() >= text.size() || blank(text[at + what.size()]));
+    };
+    size_t at = skipBlanks(0);
+    if (text.substr(at, 5) != "solid")
+        return {};
+    for (;;) {
+        at = skipBlanks(at);
+        if (text.substr(at, 5) != "solid")
+            return {};
+        at += 5;
+        while (at < text.size() && text[at] != '\r' && text[at] != '\n')
+            ++at;
+        int32_t inFacet = 3;
+        uint64_t vertices = 0;
+        for (;;) {
+            at = skipBlanks(at);
+            if (at >= text.size())
+                break;
+            if (word(at, "facet") && at + 5 < text.size()) {
+                inFacet = 0;
+                at += 5;
+            } else if (word(at, "vertex")) {
+                if (inFacet >= 3) {
+                    ++at;
+                    continue;
+                }
+                ++inFacet;
+                ++vertices;
+                at += 6;
+            } else if (text.substr(at, 8) == "endsolid") {
+                while (at < text.size() && text[at] != '\r' && text[at] != '\n')
+                    ++at;
+                break;
+            } else {
+                while (at < text.size() && !blank(text[at]))
+                    ++at;
+            }
+        }
+        if (vertices % 3 != 0)
+            return "an STL solid's vertices make no whole triangles";
+        if (at >= text.size())
+            return {};
+    }
 }
 
 } // namespace ModelImportNestingDetail
@@ -1236,6 +1395,11 @@ String CheckSmdFile(std::string_view bytes)
 String CheckAseFile(std::string_view bytes)
 {
     return CheckAseText(bytes);
+}
+
+String CheckStlFile(std::string_view bytes)
+{
+    return CheckStlText(bytes);
 }
 
 } // namespace OpenGL

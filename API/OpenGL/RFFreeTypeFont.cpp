@@ -233,24 +233,29 @@ void CopyCoverage(const FT_Bitmap& bitmap, Toolkit::gui_image& image)
     // Eight pixels a step, a one-bit bitmap's byte: the large glyphs have millions of pixels, and a test per pixel
     // was most of their import.
     const size_t whole = width / 8 * 8;
+    // Each pixel written whole, white with the coverage as its alpha.
+    auto put = [](uint8_t* pixel, uint8_t alpha) {
+        const uint8_t value[4] = { 255, 255, 255, alpha };
+        std::memcpy(pixel, value, 4);
+    };
     for (unsigned row = 0; row < bitmap.rows; ++row) {
         const unsigned char* source = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
-        uint8_t* destination = pixels + size_t(row) * width * 4 + 3;
+        uint8_t* destination = pixels + size_t(row) * width * 4;
         if (mono) {
             for (size_t x = 0; x < whole; x += 8) {
                 const unsigned bits = source[x / 8];
                 for (unsigned bit = 0; bit < 8; ++bit)
-                    destination[(x + bit) * 4] = uint8_t(-((bits >> (7 - bit)) & 1));
+                    put(destination + (x + bit) * 4, uint8_t(-((bits >> (7 - bit)) & 1)));
             }
             for (size_t x = whole; x < width; ++x)
-                destination[x * 4] = uint8_t(-((source[x / 8] >> (7 - x % 8)) & 1));
+                put(destination + x * 4, uint8_t(-((source[x / 8] >> (7 - x % 8)) & 1)));
         } else {
             for (size_t x = 0; x < whole; x += 8) {
                 for (unsigned step = 0; step < 8; ++step)
-                    destination[(x + step) * 4] = levels[source[x + step]];
+                    put(destination + (x + step) * 4, levels[source[x + step]]);
             }
             for (size_t x = whole; x < width; ++x)
-                destination[x * 4] = levels[source[x]];
+                put(destination + x * 4, levels[source[x]]);
         }
     }
 }
@@ -434,8 +439,9 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
     images->Images.resize(Glyphs.size());
     for (size_t i = 0; i < Glyphs.size(); ++i) {
         const FT_Bitmap& bitmap = reinterpret_cast<FT_BitmapGlyph>(session.bitmaps[i])->bitmap;
+        // Made zeroed, without a fill: the coverage copy writes every pixel whole.
         QEN::StrongPtr<Root::Image> image
-            = GUI::Func_CreateImage(int32_t(bitmap.width), int32_t(bitmap.rows), Root::Color(255, 255, 255, 0), true);
+            = GUI::Func_CreateImage(int32_t(bitmap.width), int32_t(bitmap.rows), Root::Color(0, 0, 0, 0), true);
         images->Images[i] = image;
         QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(image);
         if (!pixels)

@@ -303,6 +303,34 @@ TEST(gui_image, FillsWhite)
     EXPECT_EQ(empty.get_data(), nullptr);
 }
 
+// A zeroed image is zero in every byte, whether its block is small or large enough to come straight from fresh pages,
+// also when it replaces pixels written before; it converts, copies and lets go of its block as any other.
+TEST(gui_image, AZeroedImageIsZeroInEveryByteAndBehavesAsAnyOther)
+{
+    for (int32_t side : { 1, 3, 1500 }) {
+        SCOPED_TRACE(side);
+        gui_image image(side, side, GUI_IMAGE_RGBA32);
+        image.fill_white();
+        ASSERT_TRUE(image.create(side, side, GUI_IMAGE_RGB24, true));
+        const size_t bytes = size_t(side) * size_t(side) * 3;
+        EXPECT_EQ(Pixels(image), Bytes(bytes, 0));
+        image.convert(GUI_IMAGE_RGBA32);
+        std::vector<uint8_t> opaque(size_t(side) * size_t(side) * 4, 0);
+        for (size_t i = 3; i < opaque.size(); i += 4)
+            opaque[i] = 255;
+        EXPECT_EQ(Pixels(image), opaque);
+        gui_image white(1, 1, GUI_IMAGE_RGBA32);
+        white.fill_white();
+        EXPECT_TRUE(image.blit(0, 0, &white, 0, 0, 1, 1));
+        EXPECT_EQ(image.get_data()[0], 255);
+        image.reset();
+        EXPECT_EQ(image.get_data(), nullptr);
+    }
+    gui_image empty;
+    EXPECT_TRUE(empty.create(0, 0, GUI_IMAGE_RGBA32, true));
+    EXPECT_EQ(Pixels(empty), std::vector<uint8_t>());
+}
+
 TEST(gui_image, BlitsRectanglesAndRefusesBadOnes)
 {
     gui_image target(4, 3, GUI_IMAGE_RGB24);

@@ -1,9 +1,9 @@
-// Packed model files that used to hang or stop the player inside the library that reads them, or that the library
-// gives up on and loses memory over: a project imports each in turn, each is refused with the model import's failure
-// message, and the run goes on to its end. Files of Debian's test models that the checks once refused (a PLY with a
-// modeller's note in its header, zipped COLLADA files with and without a manifest) and files of the formats whose
-// nesting is measured first (FBX, AC3D, X in its three forms, BVH) are read, with the vertex counts "assimp info"
-// gives.
+// Packed model files that used to hang or stop the player inside the library that reads them, that the library
+// gives up on and loses memory over, or whose node tree it would take many seconds to build: a project imports each in
+// turn, each is refused with the model import's failure message, and the run goes on to its end. Files of Debian's test
+// models that the checks once refused (a PLY with a modeller's note in its header, zipped COLLADA files with and
+// without a manifest) and files of the formats whose nesting is measured first (FBX, AC3D, X in its three forms, BVH)
+// are read, with the vertex counts "assimp info" gives.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -62,6 +62,14 @@ const Refused kRefused[] = {
     { "FbxCut", "'cut.fbx'", "Failed to load model: an FBX file ends inside a scope (cut.fbx)" },
     { "BvhToken", "'token.bvh'",
         "Failed to load model: a BVH joint hierarchy holds what the reader cannot read (token.bvh)" },
+    { "B3dCut", "'cut.b3d'", "Failed to load model: a B3D chunk runs past the end of the file (cut.b3d)" },
+    { "FbxOrder", "'order.fbx'",
+        "Failed to load model: an FBX file has a token where its reader expects another (order.fbx)" },
+    { "XWord", "'word.x'", "Failed to load model: an X file ends inside an object (word.x)" },
+    { "StlCut", "'cut.stl'", "Failed to load model: an STL solid's vertices make no whole triangles (cut.stl)" },
+    // A file whose node tree the library would spend many seconds on.
+    { "AseLookups", "'names.ase'",
+        "Failed to load model: an ASE node tree takes the reader more than 67108864 object look-ups (names.ase)" },
 };
 
 const std::string kTestModels = "/usr/share/assimp/models/";
@@ -129,12 +137,19 @@ TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
     options.files["cut.x"] = "xof 0303txt 0032\nFrame Root {\n Frame Child {\n }\n";
     options.files["cut.fbx"] = "Objects: {\n\tModel: 200, \"Model::tri\", \"Mesh\" {\n";
     options.files["token.bvh"] = "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nSCALE 1\n}\nMOTION\nFrames: 0\nFrame Time: 0.1\n";
+    options.files["cut.b3d"] = CorpusFile("b3d-cut-in-a-chunk-leak-in-assimp");
+    options.files["order.fbx"] = CorpusFile("fbx-value-where-a-key-belongs-leak-in-assimp");
+    options.files["word.x"] = CorpusFile("x-word-after-the-objects-leak-in-assimp");
+    options.files["cut.stl"] = CorpusFile("truncated-stl-leak-in-assimp");
+    options.files["names.ase"] = CorpusFile("ase-repeated-names-lookups-timeout-in-assimp");
     for (const auto& [name, bytes] : options.files)
         ASSERT_FALSE(bytes.empty()) << name;
     options.packArguments = { "--split", "PlyHeader=header.ply", "--split", "PlyFace=face.ply", "--split",
         "Collada=arrays.dae", "--split", "ObjMaterial=model.obj,model.mtl", "--split", "Zipped=nodaeroot.zae",
         "--split", "XMesh=mesh.x", "--split", "XName=name.x", "--split", "Ac3dSurfaces=surfaces.ac", "--split",
-        "XCut=cut.x", "--split", "FbxCut=cut.fbx", "--split", "BvhToken=token.bvh" };
+        "XCut=cut.x", "--split", "FbxCut=cut.fbx", "--split", "BvhToken=token.bvh", "--split", "B3dCut=cut.b3d",
+        "--split", "FbxOrder=order.fbx", "--split", "XWord=word.x", "--split", "StlCut=cut.stl", "--split",
+        "AseLookups=names.ase" };
     // Each import used to hang or stop the process: the run ends well within this.
     options.timeoutSeconds = 90;
     const QenResult result = RunQen(options);

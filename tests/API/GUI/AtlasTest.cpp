@@ -257,6 +257,32 @@ TEST_F(Atlas, DesignsMatchTheModelAndTheirGeometryHolds)
 }
 
 // The documented cases, in numbers.
+// An image made in a colour holds that colour in every pixel, a black or clear one (made zeroed, as a canvas is) as
+// much as any other, small or large.
+TEST_F(Atlas, ACreatedImageHoldsItsColourInEveryPixel)
+{
+    struct Row {
+        Color color;
+        bool alpha;
+    };
+    const Row rows[] = { { Color(0, 0, 0, 0), true }, { Color(0, 0, 0, 255), false }, { Color(0, 0, 0, 255), true },
+        { Color(0, 0, 0, 7), true }, { Color(255, 255, 255, 0), true }, { Color(1, 2, 3, 255), false } };
+    for (const Row& row : rows) {
+        for (int32_t side : { 2, 1200 }) {
+            SCOPED_TRACE(std::to_string(row.color.Alpha) + " " + std::to_string(row.color.Red) + " "
+                + std::to_string(row.alpha) + " " + std::to_string(side));
+            QEN::StrongPtr<Root::Image> image = GUI::Func_CreateImage(side, side, row.color, row.alpha);
+            const Toolkit::gui_image& raster = *GUI::RFImage::Of(image)->RasterImage;
+            const size_t pixelSize = row.alpha ? 4 : 3;
+            const uint8_t expected[4] = { row.color.Red, row.color.Green, row.color.Blue, row.color.Alpha };
+            size_t wrong = 0;
+            for (size_t at = 0; at < size_t(side) * size_t(side) * pixelSize; ++at)
+                wrong += raster.get_data()[at] != expected[at % pixelSize] ? 1 : 0;
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
+}
+
 TEST_F(Atlas, KnownDesigns)
 {
     QEN::StrongPtr<RFImageAtlas> atlas = Make({ 1, 2048, { { 100, 50 }, { 30, 30 } } });

@@ -663,7 +663,9 @@ TEST(ModelImportChecks, XFramesAreNoDeeperThanTheLimitInEachForm)
                 "a binary X file's name runs past its end" },
             { "binary string one byte past the end", "xof 0303bin 0032" + Little(2, 2) + Little(4, 4) + "abc",
                 "a binary X file's name runs past its end" },
-            { "binary name that ends the file", "xof 0303bin 0032" + Little(1, 2) + Little(3, 4) + "abc", "" },
+            // A word starts an object, which the reader reads on to its opening brace.
+            { "binary name that ends the file", "xof 0303bin 0032" + Little(1, 2) + Little(3, 4) + "abc",
+                "an X file ends inside an object" },
             { "binary frame name of 1023 bytes",
                 "xof 0303bin 0032" + Little(1, 2) + Little(5, 4) + "Frame" + Little(1, 2) + Little(1023, 4)
                     + std::string(1023, 'n') + Little(10, 2) + Little(11, 2),
@@ -904,6 +906,14 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
     for (int i = 1; i < 30; ++i)
         for (int k = 0; k < 2; ++k)
             doubled.push_back({ "a" + std::to_string(i), "a" + std::to_string(i - 1) });
+    // Objects side by side, and a tree of names doubling ten times beside plain objects: the reader's work is the
+    // nodes the tree unfolds into times the objects it looks through for each node's children.
+    auto apart = [](int count, std::vector<std::pair<std::string, std::string>> objects = {}) {
+        for (int i = 0; i < count; ++i)
+            objects.push_back({ "o" + std::to_string(i), "" });
+        return objects;
+    };
+    std::vector<std::pair<std::string, std::string>> doubledTen(doubled.begin(), doubled.begin() + 20);
     const Row rows[] = {
         { "glTF 1 chain", Gltf1Chain(10), &OpenGL::CheckGltfFile, "" },
         { "glTF 1 chain past the limit", Gltf1Chain(kLimit + 1), &OpenGL::CheckGltfFile,
@@ -934,7 +944,8 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
         { "B3D at the limit", B3dNested(kLimit), &OpenGL::CheckB3dFile, "" },
         { "B3D past the limit", B3dNested(kLimit + 1), &OpenGL::CheckB3dFile,
             "a B3D node tree nests deeper than 1024 levels" },
-        { "B3D cut short", B3dNested(5000).substr(0, 3000), &OpenGL::CheckB3dFile, "" },
+        { "B3D cut short", B3dNested(5000).substr(0, 3000), &OpenGL::CheckB3dFile,
+            "a B3D chunk runs past the end of the file" },
         { "SMD at the limit", SmdChain(kLimit), &OpenGL::CheckSmdFile, "" },
         { "SMD past the limit", SmdChain(kLimit + 1), &OpenGL::CheckSmdFile,
             "an SMD node tree nests deeper than 1024 levels" },
@@ -961,6 +972,13 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
             "an ASE node is its own ancestor" },
         { "ASE repeated names doubling", Ase(doubled), &OpenGL::CheckAseFile,
             "an ASE node tree unfolds into more than 1000000 nodes" },
+        { "ASE objects apart at the look-up limit", Ase(apart(8192)), &OpenGL::CheckAseFile, "" },
+        { "ASE objects apart past the look-up limit", Ase(apart(8193)), &OpenGL::CheckAseFile,
+            "an ASE node tree takes the reader more than 67108864 object look-ups" },
+        // 9,046 nodes among 7,020 objects, then 9,346 among 7,320.
+        { "ASE doubled names under the look-up limit", Ase(apart(7000, doubledTen)), &OpenGL::CheckAseFile, "" },
+        { "ASE doubled names past the look-up limit", Ase(apart(7300, doubledTen)), &OpenGL::CheckAseFile,
+            "an ASE node tree takes the reader more than 67108864 object look-ups" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

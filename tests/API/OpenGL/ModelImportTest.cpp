@@ -531,9 +531,45 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
                             "\tC: \"OO\",100,200\n"
                             "\tC: \"OO\",200,0\n"
                             "}\n";
+    // A B3D node holding a mesh of one triangle: chunks of a tag and the length of what follows.
+    auto chunk = [](const std::string& tag, const std::string& body, size_t extra = 0) {
+        const size_t length = body.size() + extra;
+        std::string head = tag;
+        for (int i = 0; i < 4; ++i)
+            head += char((length >> (8 * i)) & 0xFF);
+        return head + body;
+    };
+    auto words = [](std::initializer_list<float> values) {
+        std::string bytes;
+        for (float value : values)
+            bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return bytes;
+    };
+    auto ints = [](std::initializer_list<int32_t> values) {
+        std::string bytes;
+        for (int32_t value : values)
+            bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return bytes;
+    };
+    const std::string vertices = chunk("VRTS", ints({ 0, 0, 0 }) + words({ 0, 0, 0, 1, 0, 0, 0, 1, 0 }));
+    const std::string triangles = chunk("TRIS", ints({ -1, 0, 1, 2 }));
+    auto b3d = [&](size_t meshExtra, size_t fileExtra) {
+        const std::string mesh = chunk("MESH", ints({ -1 }) + vertices + triangles, meshExtra);
+        const std::string node = chunk("NODE", std::string("tri", 4) + words({ 0, 0, 0, 1, 1, 1, 1, 0, 0, 0 }) + mesh);
+        return chunk("BB3D", ints({ 1 }) + node, fileExtra);
+    };
+    const std::string wholeB3d = b3d(0, 0);
+    const std::string pastB3d = "a B3D chunk runs past the end of the file";
     auto before = [](const std::string& text, const std::string& mark) { return text.substr(0, text.find(mark)); };
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
     const std::string inX = "an X file ends inside an object";
     const std::string inFbx = "an FBX file ends inside a scope";
+    const std::string orderFbx = "an FBX file has a token where its reader expects another";
+    const std::string stl = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                            "endloop\nendfacet\nendsolid t\n";
+    const std::string inStl = "an STL solid's vertices make no whole triangles";
     struct Cut {
         const char* what;
         const char* name;
@@ -550,11 +586,40 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
         { "X in an unknown object", "cut.x", "xof 0303txt 0032\nSomething {\n 1; 2;\n", inX },
         { "X in a template", "cut.x",
             "xof 0303txt 0032\ntemplate Thing {\n <3D82AB43-62DA-11cf-AB39-0020AF71E433>\n FLOAT a;\n", inX },
+        { "X with a word after its objects", "cut.x", x + "Word\n", inX },
+        { "X with a comma after its objects", "cut.x", x + ",\n", inX },
+        { "X with a word and a closing brace after its objects", "cut.x", x + "Word }\n", inX },
+        { "X with a closing brace after its objects", "tri.x", x + "}\n", "" },
+        { "X with an unknown object whose braces follow a closing one", "tri.x", x + "Word } { }\n", "" },
         { "whole FBX file", "tri.fbx", fbx, "" },
         { "FBX in the header", "cut.fbx", before(fbx, "\tFBXVersion"), inFbx },
         { "FBX in the vertices", "cut.fbx", before(fbx, "0,1,0\n"), inFbx },
         { "FBX after the geometry", "cut.fbx", before(fbx, "\tModel:"), inFbx },
         { "FBX before the last link's end", "cut.fbx", fbx.substr(0, fbx.size() - 2), inFbx },
+        { "FBX cut by a NUL in the vertices", "cut.fbx", replaced(fbx, "0,1,0\n", std::string("0,1\0,0\n", 7)), inFbx },
+        { "FBX value where a key belongs", "bad.fbx", replaced(fbx, "\t\tVersion", "\t\t232\n\t\tVersion"), orderFbx },
+        { "FBX comma where a key belongs", "bad.fbx", replaced(fbx, "\t\tVersion", "\t\t,Version"), orderFbx },
+        { "FBX scope after a scope", "bad.fbx", replaced(fbx, "232\n\t}", "232\n\t}{}"), orderFbx },
+        { "FBX scope without a key", "bad.fbx", replaced(fbx, "Objects: {", "{ }\nObjects: {"), orderFbx },
+        { "FBX ending in a value", "bad.fbx", fbx + "Extra: 1\n", orderFbx },
+        { "FBX ending in a key", "bad.fbx", fbx + "Extra:\n", orderFbx },
+        { "FBX values on one line without a comma", "tri.fbx", replaced(fbx, "232", "232 233"), "" },
+        { "FBX values on the next line without a comma", "tri.fbx", replaced(fbx, "232", "232\n233"), "" },
+        { "FBX cut in a string by a NUL", "cut.fbx", replaced(fbx, "0,1,0\n", std::string("0,1,0\n\"a\0\"", 10)),
+            inFbx },
+        { "FBX with a string left open after its document", "tri.fbx", fbx + "\"left", "" },
+        { "whole STL file", "tri.stl", stl, "" },
+        { "STL cut after a facet's second vertex", "cut.stl", before(stl, "vertex 0 1 0"), inStl },
+        { "STL facet of four vertices", "tri.stl", replaced(stl, "vertex 0 1 0\n", "vertex 0 1 0\nvertex 1 1 0\n"),
+            "" },
+        { "STL vertex before the first facet", "tri.stl", replaced(stl, "facet", "vertex 5 5 5\nfacet"), "" },
+        { "STL second solid of two vertices", "cut.stl", stl + before(stl, "vertex 0 1 0"), inStl },
+        { "whole B3D file", "tri.b3d", wholeB3d, "" },
+        { "B3D cut in the triangles", "cut.b3d", wholeB3d.substr(0, wholeB3d.size() - 6), pastB3d },
+        { "B3D cut in the node's transform", "cut.b3d", before(wholeB3d, "MESH").substr(0, 30), pastB3d },
+        { "B3D mesh and file longer than their bytes", "cut.b3d", b3d(1, 1), pastB3d },
+        { "B3D file longer than its chunks", "cut.b3d", b3d(0, 4) + std::string(4, '\0'), pastB3d },
+        { "B3D file's length past its end", "cut.b3d", b3d(0, 100), pastB3d },
     };
     const std::string folder = (m_base / "cut").string();
     for (const Cut& cut : cuts) {
