@@ -5,7 +5,6 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
 
-#include <iterator>
 #include <vector>
 
 namespace QEN {
@@ -80,28 +79,6 @@ void SetFlags(Root::APINode& node, uint32_t flags)
     node.Flags = static_cast<int32_t>(flags);
 }
 
-// The URI text of a type node, from the last few asked for: a spawn gives thousands of members and arguments one of
-// a few types, and building the text climbs the tree and allocates. A kept text is used only while it still names
-// its node, so a renamed, moved or reused node gets its own text.
-const String& TypeText(const Root::APINode& type)
-{
-    struct Known {
-        const Root::APINode* node = nullptr;
-        String uri;
-    };
-    thread_local Known known[8];
-    thread_local size_t next = 0;
-    for (const Known& entry : known) {
-        if (entry.node == &type && type.HasURI(entry.uri))
-            return entry.uri;
-    }
-    Known& entry = known[next];
-    next = (next + 1) % std::size(known);
-    entry.node = &type;
-    entry.uri = type.GetURI();
-    return entry.uri;
-}
-
 // What Set_Type({}) and then Set_Type(type) leave, without building a text the node already holds or one just built.
 void Retype(Root::APINode& node, const WeakPtr<Root::APINode>& type)
 {
@@ -110,7 +87,7 @@ void Retype(Root::APINode& node, const WeakPtr<Root::APINode>& type)
     if (!target)
         node.TypeURI.clear();
     else if (!target->HasURI(node.TypeURI))
-        node.TypeURI = TypeText(*target);
+        node.TypeURI = target->KnownURI();
 }
 
 Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_t flags)

@@ -2,6 +2,7 @@
 #include "API/Root/tree/APINodeInternal.h"
 
 #include "API/Root/script/Script.h"
+#include "Base/ExactCast.h"
 #include "Base/Serial.h"
 #include "Base/SerialXMLRead.h"
 
@@ -85,7 +86,7 @@ void SerializeChildArray(QEN::Serial* serial, const char* key, QEN::Array<QEN::S
         QEN::StrongPtr<QEN::Abstract> element = children[i];
         serial->SerializePointer(key, &element, true);
         if (element.Ptr() != children[i].Ptr())
-            children[i] = dynamic_cast<APINode*>(element.Ptr()) ? QEN::StaticCast<APINode>(element) : nullptr;
+            children[i] = QEN::ExactOrDynamicCast<APINode>(element.Ptr()) ? QEN::StaticCast<APINode>(element) : nullptr;
         serial->SetParentObject(self);
         serial->Next(key, 0, false);
     }
@@ -235,7 +236,7 @@ void APINode::SerializeRareScript(QEN::Serial* serial, const QEN::SerialXMLRead*
 void APINode::SerializeDefaultObject(QEN::Serial* serial)
 {
     // An element without one would leave the empty variant as it is.
-    const auto* xml = serial->IsWriting() ? nullptr : dynamic_cast<const QEN::SerialXMLRead*>(serial);
+    const auto* xml = serial->IsWriting() ? nullptr : QEN::ExactOrDynamicCast<const QEN::SerialXMLRead>(serial);
     if (!m_rarities.HasStorage() && xml && xml->LacksElement("DefaultObject"))
         return;
     if (!m_rarities.HasStorage() && (serial->IsWriting() || serial->IsProcessor())) {
@@ -267,14 +268,14 @@ void APINode::Serialize(QEN::Serial* serial)
     }
     if (serial->IsParenting()) {
         const QEN::StrongPtr<QEN::Abstract>& parent = serial->GetParentObject();
-        if (parent && dynamic_cast<APINode*>(parent.Ptr()))
+        if (QEN::ExactOrDynamicCast<APINode>(parent.Ptr()))
             Parent = QEN::StaticCast<APINode>(parent);
         else
             Parent.reset();
     }
     serial->Serialize("Default", &Default, String());
     // Descriptions hold few scripts and fewer rare texts: what a node read afresh lacks is passed by.
-    const auto* xml = serial->IsWriting() ? nullptr : dynamic_cast<const QEN::SerialXMLRead*>(serial);
+    const auto* xml = serial->IsWriting() ? nullptr : QEN::ExactOrDynamicCast<const QEN::SerialXMLRead>(serial);
     SerializeRareText(serial, xml, "SerialDefault", &APINodeRarities::SerialDefault);
     SerializeRareText(serial, xml, "Alias", &APINodeRarities::Alias);
     SerializeRareText(serial, xml, "MAlias", &APINodeRarities::MAlias);
