@@ -46,7 +46,7 @@ public:
 
 private:
     // The attribute's text, or null when the attribute (or the current element) is absent.
-    const String* AttributeValue(const char* name) const;
+    const std::string_view* AttributeValue(const char* name) const;
     const char* Attribute(const char* name) const;
     // Elements from the attributes name0, name1 ... up to the first that is absent or does not parse.
     template <class T> void ReadElements(const char* name, Array<T>* value);

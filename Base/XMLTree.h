@@ -1,6 +1,8 @@
 // The element tree the XML serializers work on: elements and their attributes, no text. Attribute look-up is
 // keyed once an element holds many, because arrays are stored as one attribute per element ("Values0",
-// "Values1", ...): a linear search per attribute made large arrays quadratic to write and to read.
+// "Values1", ...): a linear search per attribute made large arrays quadratic to write and to read. Attribute texts
+// live in storage the tree owns (the parsed document itself, or blocks the setters fill), each ending with a NUL
+// character: reading a document makes no text per attribute.
 #pragma once
 
 #include "Base/String.h"
@@ -16,9 +18,10 @@ namespace QEN {
 
 class XMLTreeElement {
 public:
+    // Both texts are followed by a NUL character (data()[size()] == '\0').
     struct Attribute {
-        String name;
-        String value;
+        std::string_view name;
+        std::string_view value;
     };
 
     const String& Name() const { return m_name; }
@@ -26,11 +29,11 @@ public:
     XMLTreeElement* Parent() const { return m_parent; }
 
     // The attribute's value, or null when the element has no attribute of that name.
-    const String* FindAttribute(std::string_view name) const;
-    const String* FindAttribute(const char* name) const;
+    const std::string_view* FindAttribute(std::string_view name) const;
+    const std::string_view* FindAttribute(const char* name) const;
     // Replaces the value of an attribute of that name, or appends one.
-    void SetAttribute(const String& name, String value);
-    void DeleteAttribute(const String& name);
+    void SetAttribute(std::string_view name, std::string_view value);
+    void DeleteAttribute(std::string_view name);
     const std::vector<Attribute>& Attributes() const { return m_attributes; }
 
     // The first child (or next sibling) element of that name; any name when null.
@@ -55,8 +58,8 @@ private:
         return NameBit(name.empty() ? '\0' : name[0], name.size() < 2 ? '\0' : name[1]);
     }
     static uint64_t NameBit(const char* name) { return NameBit(name[0], name[0] ? name[1] : '\0'); }
-    // Appends an attribute the element does not hold yet, taking over the reader's texts.
-    void AppendAttribute(String&& name, String&& value);
+    // Appends an attribute the element does not hold yet, whose texts the tree already keeps.
+    void AppendAttribute(std::string_view name, std::string_view value);
 
     // Names are looked up as they come (a serializer's key is a C string): no text is made for a look-up.
     struct NameHash {
@@ -75,7 +78,7 @@ private:
     uint64_t m_attributeBits = 0;
     uint64_t m_childBits = 0;
     // Built when the element holds more attributes than a scan is worth; dropped by a deletion.
-    mutable std::unique_ptr<std::unordered_map<String, uint32_t, NameHash, std::equal_to<>>> m_index;
+    mutable std::unique_ptr<std::unordered_map<std::string_view, uint32_t, NameHash>> m_index;
 };
 
 class XMLTree {
@@ -105,10 +108,17 @@ private:
 
     XMLTreeElement* NewElement(const String& name, XMLTreeElement* parent);
     void Clear();
+    // A kept copy of the text followed by a NUL character.
+    std::string_view Keep(std::string_view text);
     bool ParseQuickly(const char* data, size_t size);
     void ParseWithLibrary(const char* data, size_t size);
 
     std::deque<XMLTreeElement> m_elements;
+    // The document read by the quick reader, its texts cut out in place; then blocks for texts set later.
+    std::unique_ptr<char[]> m_document;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_free = nullptr;
+    size_t m_freeSize = 0;
     XMLTreeElement* m_root = nullptr;
     bool m_declaration = false;
     String m_error;

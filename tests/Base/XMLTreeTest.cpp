@@ -26,7 +26,7 @@ void Dump(const XMLTreeElement& element, String& out)
 {
     out += "<" + element.Name();
     for (const auto& attribute : element.Attributes())
-        out += " [" + attribute.name + "]=[" + attribute.value + "]";
+        out += " [" + String(attribute.name) + "]=[" + String(attribute.value) + "]";
     out += ">";
     for (const XMLTreeElement* child = element.FirstChild(); child; child = child->NextSibling())
         Dump(*child, out);
@@ -234,7 +234,7 @@ TEST(XMLTree, NamedLookUpsAnswerAsAScanAfterChanges)
         }
         for (const String& name : names) {
             SCOPED_TRACE("step " + std::to_string(step) + " name '" + name + "'");
-            const String* scanned = nullptr;
+            const std::string_view* scanned = nullptr;
             for (const auto& attribute : root->Attributes()) {
                 if (attribute.name == name) {
                     scanned = &attribute.value;
