@@ -316,11 +316,6 @@ void SerialXMLRead::Next(const char* name, int32_t index, bool dynamic)
         MoveNext(name);
 }
 
-bool SerialXMLRead::LacksElement(const char* name) const
-{
-    return name && (!m_current || !m_current->FirstChild(name)) && m_depth + 1 <= m_depthLimit;
-}
-
 void SerialXMLRead::SerializeOverride(const char* name, bool* mark)
 {
     *mark = m_current && name && (m_current->FindAttribute(name) || m_current->FirstChild(name));

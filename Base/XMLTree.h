@@ -35,6 +35,10 @@ public:
     void SetAttribute(std::string_view name, std::string_view value);
     void DeleteAttribute(std::string_view name);
     const std::vector<Attribute>& Attributes() const { return m_attributes; }
+    // False proves the element holds no attribute of that name; true may be wrong.
+    bool MayHoldAttribute(const char* name) const { return (m_attributeBits & NameBit(name)) != 0; }
+    // False proves the element has no child element of that name; true may be wrong.
+    bool MayHoldChild(const char* name) const { return (m_childBits & NameBit(name)) != 0; }
 
     // The first child (or next sibling) element of that name; any name when null.
     XMLTreeElement* FirstChild(const char* name = nullptr) const;
