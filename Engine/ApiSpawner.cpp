@@ -137,18 +137,22 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
 {
     Root::APINode& owning = *CheckPointer(owner);
     Root::APINode& from = *CheckPointer(source);
-    String name = from.Name;
-    if (!text.empty()) {
-        if (kind == kConstructor || kind == kCloner) {
-            if (from.Name == text)
-                LogError("Node already spawned.");
-            name = text;
-        } else {
-            const String prefix = "_" + text + "_";
-            if (from.Name.compare(0, prefix.size(), prefix) == 0)
-                LogError("Node already spawned.");
-            name = prefix + from.Name;
-        }
+    String name;
+    if (text.empty()) {
+        name = from.Name;
+    } else if (kind == kConstructor || kind == kCloner) {
+        if (from.Name == text)
+            LogError("Node already spawned.");
+        name = text;
+    } else {
+        // "_" text "_" and the source's name, built once.
+        name.reserve(text.size() + 2 + from.Name.size());
+        name += '_';
+        name += text;
+        name += '_';
+        if (std::string_view(from.Name).starts_with(name))
+            LogError("Node already spawned.");
+        name += from.Name;
     }
 
     Node member;
@@ -171,7 +175,7 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
         } else {
             // The children are cloned below, one by one, as for a reused member.
             member = from.CloneAlone();
-            member->Name = name;
+            member->Name = std::move(name);
             member->GeneratedFlags = static_cast<int32_t>(kind);
             owning.AddChild(member);
         }
@@ -184,7 +188,7 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
         }
     } else if (!member) {
         member = Root::APINode::Func__New();
-        member->Name = name;
+        member->Name = std::move(name);
         member->GeneratedFlags = static_cast<int32_t>(kind);
         owning.AddChild(member);
     }
