@@ -257,9 +257,8 @@ void APINode::Serialize(QEN::Serial* serial)
     // The plain XML reader sets a member it finds no attribute for to its default: a member already at its
     // default is passed by when the element surely lacks the attribute (most of a description's are absent).
     const QEN::SerialXMLRead* plain = xml && typeid(*serial) == typeid(QEN::SerialXMLRead) ? xml : nullptr;
-    const auto read = [plain](const char* key, bool atDefault) {
-        return !plain || !atDefault || plain->MayHoldAttribute(key);
-    };
+    const auto read
+        = [plain](const char* key, bool atDefault) { return !plain || !atDefault || plain->MayHoldAttribute(key); };
     if (read("NodeType", NodeType == int32_t(Enum_APINodeType::E_root)))
         serial->Serialize("NodeType", EnumNames_APINodeType, &NodeType, int32_t(Enum_APINodeType::E_root));
     if (read("Name", Name.empty()))
@@ -294,7 +293,8 @@ void APINode::Serialize(QEN::Serial* serial)
     if (read("Default", Default.empty()))
         serial->Serialize("Default", &Default, String());
     // What the rare members' own checks would pass by, passed by without the calls.
-    const auto rareText = [&](const char* key) { return m_rarities.HasStorage() || !xml || xml->MayHoldAttribute(key); };
+    const auto rareText
+        = [&](const char* key) { return m_rarities.HasStorage() || !xml || xml->MayHoldAttribute(key); };
     const auto rareScript = [&](const char* key) { return m_rarities.HasStorage() || !xml || !xml->LacksElement(key); };
     if (rareText("SerialDefault"))
         SerializeRareText(serial, xml, "SerialDefault", &APINodeRarities::SerialDefault);
