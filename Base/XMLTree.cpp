@@ -203,23 +203,41 @@ void XMLTreeElement::SetName(const String& name)
         m_parent->m_childBits |= NameBit(m_name);
 }
 
+std::span<const XMLTreeElement::Attribute> XMLTreeElement::Attributes() const
+{
+    if (m_runCount != 0)
+        return { m_tree->m_runs.data() + m_runFirst, m_runCount };
+    return m_attributes;
+}
+
+std::vector<XMLTreeElement::Attribute>& XMLTreeElement::OwnAttributes()
+{
+    if (m_runCount != 0) {
+        const std::span<const Attribute> run = Attributes();
+        m_attributes.assign(run.begin(), run.end());
+        m_runCount = 0;
+    }
+    return m_attributes;
+}
+
 int32_t XMLTreeElement::FindIndex(std::string_view name) const
 {
     if (!(m_attributeBits & NameBit(name)))
         return -1;
-    if (!m_index && m_attributes.size() > IndexFrom) {
+    const std::span<const Attribute> attributes = Attributes();
+    if (!m_index && attributes.size() > IndexFrom) {
         m_index = std::make_unique<std::unordered_map<std::string_view, uint32_t, NameHash>>();
-        m_index->reserve(m_attributes.size() * 2);
+        m_index->reserve(attributes.size() * 2);
         // The first of equal names wins, as in a scan.
-        for (uint32_t i = 0; i < m_attributes.size(); ++i)
-            m_index->emplace(m_attributes[i].name, i);
+        for (uint32_t i = 0; i < attributes.size(); ++i)
+            m_index->emplace(attributes[i].name, i);
     }
     if (m_index) {
         auto found = m_index->find(name);
         return found == m_index->end() ? -1 : static_cast<int32_t>(found->second);
     }
-    for (uint32_t i = 0; i < m_attributes.size(); ++i) {
-        if (m_attributes[i].name == name)
+    for (uint32_t i = 0; i < attributes.size(); ++i) {
+        if (attributes[i].name == name)
             return static_cast<int32_t>(i);
     }
     return -1;
@@ -228,7 +246,7 @@ int32_t XMLTreeElement::FindIndex(std::string_view name) const
 const std::string_view* XMLTreeElement::FindAttribute(std::string_view name) const
 {
     const int32_t index = FindIndex(name);
-    return index < 0 ? nullptr : &m_attributes[static_cast<uint32_t>(index)].value;
+    return index < 0 ? nullptr : &Attributes()[static_cast<uint32_t>(index)].value;
 }
 
 const std::string_view* XMLTreeElement::FindAttribute(const char* name) const
@@ -244,22 +262,38 @@ void XMLTreeElement::SetAttribute(std::string_view name, std::string_view value)
     const int32_t index = FindIndex(name);
     if (index >= 0) {
         // The replaced text stays in the tree's storage, unused, until the tree goes.
-        m_attributes[static_cast<uint32_t>(index)].value = m_tree->Keep(value);
+        OwnAttributes()[static_cast<uint32_t>(index)].value = m_tree->Keep(value);
         return;
     }
+    // Set texts go to the element's own list: the tree's list of runs grows only while a document is read, so a
+    // found attribute's place holds while other elements change.
     const std::string_view keptName = m_tree->Keep(name);
-    AppendAttribute(keptName, m_tree->Keep(value));
+    std::vector<Attribute>& own = OwnAttributes();
+    own.push_back({ keptName, m_tree->Keep(value) });
+    m_attributeBits |= NameBit(keptName);
+    if (m_index)
+        m_index->emplace(keptName, static_cast<uint32_t>(own.size() - 1));
 }
 
 void XMLTreeElement::AppendAttribute(std::string_view name, std::string_view value)
 {
-    // Most elements of the formats hold a few attributes: room for them at once rather than growing step by step.
-    if (m_attributes.empty())
-        m_attributes.reserve(4);
-    m_attributes.push_back({ name, value });
+    std::vector<Attribute>& runs = m_tree->m_runs;
+    const bool startsRun = m_runCount == 0 && m_attributes.empty();
+    if (startsRun || (m_runCount != 0 && m_runFirst + m_runCount == runs.size())) {
+        if (startsRun)
+            m_runFirst = static_cast<uint32_t>(runs.size());
+        runs.push_back({ name, value });
+        ++m_runCount;
+    } else {
+        std::vector<Attribute>& own = OwnAttributes();
+        // Most elements of the formats hold a few attributes: room for them at once, not step by step.
+        if (own.empty())
+            own.reserve(4);
+        own.push_back({ name, value });
+    }
     m_attributeBits |= NameBit(name);
     if (m_index)
-        m_index->emplace(name, static_cast<uint32_t>(m_attributes.size() - 1));
+        m_index->emplace(name, static_cast<uint32_t>(Attributes().size() - 1));
 }
 
 void XMLTreeElement::DeleteAttribute(std::string_view name)
@@ -267,7 +301,8 @@ void XMLTreeElement::DeleteAttribute(std::string_view name)
     const int32_t index = FindIndex(name);
     if (index < 0)
         return;
-    m_attributes.erase(m_attributes.begin() + index);
+    std::vector<Attribute>& own = OwnAttributes();
+    own.erase(own.begin() + index);
     m_index.reset();
 }
 
@@ -357,6 +392,7 @@ std::string_view XMLTree::Keep(std::string_view text)
 void XMLTree::Clear()
 {
     m_elements.clear();
+    m_runs.clear();
     m_document.reset();
     m_blocks.clear();
     m_free = nullptr;
@@ -384,6 +420,8 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
     std::memcpy(m_document.get(), source, size);
     m_document[size] = '\0';
     char* const data = m_document.get();
+    // About one attribute to every few dozen bytes of the formats' documents.
+    m_runs.reserve(size / 24);
     const auto writable = [data](const char* at) { return data + (at - data); };
     const char* p = data;
     const char* end = data + size;
@@ -550,7 +588,7 @@ String XMLTree::Print() const
             out.append(static_cast<size_t>(depth) * 4, ' ');
             out += '<';
             out += element->m_name;
-            for (const auto& attribute : element->m_attributes) {
+            for (const auto& attribute : element->Attributes()) {
                 out += ' ';
                 out += attribute.name;
                 out += "=\"";

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -34,7 +35,7 @@ public:
     // Replaces the value of an attribute of that name, or appends one.
     void SetAttribute(std::string_view name, std::string_view value);
     void DeleteAttribute(std::string_view name);
-    const std::vector<Attribute>& Attributes() const { return m_attributes; }
+    std::span<const Attribute> Attributes() const;
     // False proves the element holds no attribute of that name; true may be wrong.
     bool MayHoldAttribute(const char* name) const { return (m_attributeBits & NameBit(name)) != 0; }
     // False proves the element has no child element of that name; true may be wrong.
@@ -64,6 +65,8 @@ private:
     static uint64_t NameBit(const char* name) { return NameBit(name[0], name[0] ? name[1] : '\0'); }
     // Appends an attribute the element does not hold yet, whose texts the tree already keeps.
     void AppendAttribute(std::string_view name, std::string_view value);
+    // The attributes as the element's own list, to be changed.
+    std::vector<Attribute>& OwnAttributes();
 
     // Names are looked up as they come (a serializer's key is a C string): no text is made for a look-up.
     struct NameHash {
@@ -78,7 +81,11 @@ private:
     XMLTreeElement* m_lastChild = nullptr;
     XMLTreeElement* m_next = nullptr;
     XMLTreeElement* m_previous = nullptr;
+    // A document read holds the attributes of all its elements in one list of the tree, each element's side by
+    // side: an element lists its run of them until a change gives it a list of its own.
     std::vector<Attribute> m_attributes;
+    uint32_t m_runFirst = 0;
+    uint32_t m_runCount = 0;
     uint64_t m_attributeBits = 0;
     uint64_t m_childBits = 0;
     // Built when the element holds more attributes than a scan is worth; dropped by a deletion.
@@ -118,6 +125,7 @@ private:
     void ParseWithLibrary(const char* data, size_t size);
 
     std::deque<XMLTreeElement> m_elements;
+    std::vector<XMLTreeElement::Attribute> m_runs;
     // The document read by the quick reader, its texts cut out in place; then blocks for texts set later.
     std::unique_ptr<char[]> m_document;
     std::vector<std::unique_ptr<char[]>> m_blocks;
