@@ -169,8 +169,9 @@ void SerialBinaryRead::Serialize(const char* name, String* value, const String&)
     ReadCount(name, &length, true, false);
     const uint64_t end = static_cast<uint64_t>(static_cast<uint32_t>(m_position)) + static_cast<uint32_t>(length);
     if (length != 0 && !m_overrun && end <= m_data->size()) {
-        value->assign(static_cast<size_t>(length), '\0');
-        Read(value->data(), static_cast<size_t>(length));
+        // The bytes are there: copied straight in, not over a zero-filled text.
+        value->assign(m_data->data() + static_cast<uint32_t>(m_position), static_cast<size_t>(length));
+        m_position = static_cast<int32_t>(end);
     } else {
         // Sized only when the bytes are there: a damaged length must not cost its allocation (and every later
         // message that quotes the text). Read reports the overrun and copies nothing.

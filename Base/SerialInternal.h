@@ -65,7 +65,7 @@ inline String NameText(const char* name)
 }
 
 // Position of the entry equal to the text, or -1.
-inline int32_t FindName(const StringArray& names, const String& text)
+inline int32_t FindName(const StringArray& names, std::string_view text)
 {
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i] == text)
@@ -89,14 +89,14 @@ inline String JoinFlagNames(const StringArray& names, uint64_t value, int bits)
 }
 
 // Calls onPiece for every piece between commas; empty pieces are skipped, spaces kept.
-template <class F> void ForEachFlagPiece(const String& text, F&& onPiece)
+template <class F> void ForEachFlagPiece(std::string_view text, F&& onPiece)
 {
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
-        if (comma == String::npos)
+        if (comma == std::string_view::npos)
             comma = text.size();
-        String piece = text.substr(start, comma - start);
+        const std::string_view piece = text.substr(start, comma - start);
         start = comma + 1;
         if (!piece.empty())
             onPiece(piece);

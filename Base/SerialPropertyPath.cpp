@@ -258,12 +258,12 @@ void SerialPropertyPath::Serialize(const char* name, const StringArray& names, i
 uint64_t SerialPropertyPath::ChangeFlags(const StringArray& names, uint64_t defaultValue, int bits)
 {
     uint64_t value = defaultValue;
-    ForEachFlagPiece(GetVariantAccess().GetString(mVariant), [&](const String& piece) {
+    ForEachFlagPiece(GetVariantAccess().GetString(mVariant), [&](std::string_view piece) {
         int32_t index = FindName(names, piece);
         if (index >= 0)
             value |= uint64_t(1) << (index % bits);
         else
-            LogWarning("Unknown property changer flag constant: " + piece + ".");
+            LogWarning("Unknown property changer flag constant: " + String(piece) + ".");
     });
     return value;
 }

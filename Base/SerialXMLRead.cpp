@@ -47,7 +47,7 @@ void SerialXMLRead::Parse(const String& text)
     m_current = m_document.Root();
 }
 
-const String* SerialXMLRead::AttributeValue(const char* name) const
+const std::string_view* SerialXMLRead::AttributeValue(const char* name) const
 {
     if (!m_current || !name)
         return nullptr;
@@ -56,8 +56,9 @@ const String* SerialXMLRead::AttributeValue(const char* name) const
 
 const char* SerialXMLRead::Attribute(const char* name) const
 {
-    const String* value = AttributeValue(name);
-    return value ? value->c_str() : nullptr;
+    // The tree keeps a NUL character after every attribute text.
+    const std::string_view* value = AttributeValue(name);
+    return value ? value->data() : nullptr;
 }
 
 void SerialXMLRead::Serialize(const char* name, bool* value, bool defaultValue)
@@ -118,7 +119,7 @@ void SerialXMLRead::Serialize(const char* name, String* value, const String& def
         return;
     }
     // Assigned in place: most fields are read into storage that already has room, and most defaults are empty.
-    if (const String* text = AttributeValue(name))
+    if (const std::string_view* text = AttributeValue(name))
         value->assign(*text);
     else if (defaultValue.empty())
         value->clear();
@@ -229,9 +230,13 @@ void SerialXMLRead::Serialize(const char* name, Array<String>* value)
 void SerialXMLRead::Serialize(const char* name, const StringArray& names, int32_t* value, int32_t defaultValue)
 {
     // The text is only compared, so it is read where it lies.
-    static const String absent;
-    const String* found = name ? AttributeValue(name) : (m_current ? &m_current->Name() : nullptr);
-    const String& text = found ? *found : absent;
+    std::string_view text;
+    if (name) {
+        if (const std::string_view* found = AttributeValue(name))
+            text = *found;
+    } else if (m_current) {
+        text = m_current->Name();
+    }
     *value = defaultValue;
     if (text.empty())
         return;
@@ -242,29 +247,29 @@ void SerialXMLRead::Serialize(const char* name, const StringArray& names, int32_
     }
     // The plug-in descriptions name node kinds that the reading enum does not list.
     if (!name && m_currentName) {
-        String current = m_currentName;
+        const std::string_view current = m_currentName;
         if ((current == "Object" && text == "APINode") || (current == "API" && text == "API"))
             return;
     }
     int32_t mode = LaunchMode();
     auto level = mode >= LaunchServer && mode <= LaunchSlave ? QEN::LogLevel::E_Verbose : QEN::LogLevel::E_Warning;
-    LogAt(level, "Unknown XML enum constant for '" + NameText(name) + "': " + text + ".");
+    LogAt(level, "Unknown XML enum constant for '" + NameText(name) + "': " + String(text) + ".");
 }
 
 uint64_t SerialXMLRead::ReadFlags(const char* name, const StringArray& names, uint64_t defaultValue, int bits)
 {
     if (!name)
         FailAssertion("attribute");
-    const char* attribute = Attribute(name);
+    const std::string_view* attribute = AttributeValue(name);
     if (!attribute)
         return defaultValue;
     uint64_t value = 0;
-    ForEachFlagPiece(attribute, [&](const String& piece) {
+    ForEachFlagPiece(*attribute, [&](std::string_view piece) {
         int32_t index = FindName(names, piece);
         if (index >= 0 && index < bits)
             value |= uint64_t(1) << index;
         else
-            LogVerbose("Unknown XML flag constant for '" + String(name) + "': " + piece + ".");
+            LogVerbose("Unknown XML flag constant for '" + String(name) + "': " + String(piece) + ".");
     });
     return value;
 }
@@ -309,11 +314,6 @@ void SerialXMLRead::Next(const char* name, int32_t index, bool dynamic)
     }
     if (m_current)
         MoveNext(name);
-}
-
-bool SerialXMLRead::LacksElement(const char* name) const
-{
-    return name && (!m_current || !m_current->FirstChild(name)) && m_depth + 1 <= m_depthLimit;
 }
 
 void SerialXMLRead::SerializeOverride(const char* name, bool* mark)

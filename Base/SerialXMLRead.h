@@ -40,13 +40,20 @@ public:
 
     // True when reading a pointer member of that name into an empty handle finds nothing and changes nothing:
     // the current element holds no child element of the name and opening one would stay within the depth limit.
-    bool LacksElement(const char* name) const;
+    bool LacksElement(const char* name) const
+    {
+        return name && (!m_current || !m_current->MayHoldChild(name) || !m_current->FirstChild(name))
+            && m_depth + 1 <= m_depthLimit;
+    }
     // True when reading a text of that name into an empty text finds nothing and leaves it empty.
     bool LacksAttribute(const char* name) const { return name && !AttributeValue(name); }
+    // False proves the current element holds no attribute of that name, so that reading it would only set the
+    // member to its default; true may be wrong.
+    bool MayHoldAttribute(const char* name) const { return m_current && m_current->MayHoldAttribute(name); }
 
 private:
     // The attribute's text, or null when the attribute (or the current element) is absent.
-    const String* AttributeValue(const char* name) const;
+    const std::string_view* AttributeValue(const char* name) const;
     const char* Attribute(const char* name) const;
     // Elements from the attributes name0, name1 ... up to the first that is absent or does not parse.
     template <class T> void ReadElements(const char* name, Array<T>* value);

@@ -90,7 +90,7 @@ void SerialXMLWrite::Print(String& text)
 void SerialXMLWrite::SetAttribute(const char* name, const String& text)
 {
     // Texts end at a NUL character, as they always have in this format.
-    m_current->SetAttribute(name, String(text.c_str()));
+    m_current->SetAttribute(name, std::string_view(text.c_str()));
 }
 
 void SerialXMLWrite::Serialize(const char* name, bool* value, bool defaultValue)

@@ -127,38 +127,39 @@ char DecodeReference(const char*& p, const char* end)
     return static_cast<char>(value);
 }
 
-// An attribute value between its quotes, with references replaced and line ends made "\n"; false for a form
-// this reader leaves to the library.
-bool DecodeValue(const char* p, const char* end, String& value)
+// An attribute value between its quotes, with references replaced and line ends made "\n", decoded where it lies
+// (the decoded text is never longer) and ended with a NUL character; false for a form this reader leaves to the
+// library.
+bool DecodeValue(char* p, char* end, std::string_view& value)
 {
-    value.clear();
-    value.reserve(static_cast<size_t>(end - p));
-    while (p < end) {
-        // The plain run up to the next reference or line end goes over at once.
-        const char* run = p;
-        while (run < end && *run != '&' && *run != '\r' && *run != '\n')
-            ++run;
-        value.append(p, run);
-        p = run;
-        if (p == end)
-            break;
-        const char c = *p;
+    char* out = p;
+    const char* in = p;
+    // Up to the first reference or line end nothing moves.
+    while (in < end && *in != '&' && *in != '\r' && *in != '\n')
+        ++in;
+    out += in - p;
+    while (in < end) {
+        const char c = *in;
         if (c == '\r' || c == '\n') {
-            value += '\n';
-            ++p;
-            if (p < end && *p == (c == '\r' ? '\n' : '\r'))
-                ++p;
-        } else {
-            const char decoded = DecodeReference(p, end);
+            *out++ = '\n';
+            ++in;
+            if (in < end && *in == (c == '\r' ? '\n' : '\r'))
+                ++in;
+        } else if (c == '&') {
+            const char decoded = DecodeReference(in, end);
             if (!decoded)
                 return false;
-            value += decoded;
+            *out++ = decoded;
+        } else {
+            *out++ = *in++;
         }
     }
+    *out = '\0';
+    value = std::string_view(p, static_cast<size_t>(out - p));
     return true;
 }
 
-void AppendEscaped(String& out, const String& text)
+void AppendEscaped(String& out, std::string_view text)
 {
     for (char c : text) {
         switch (c) {
@@ -202,35 +203,53 @@ void XMLTreeElement::SetName(const String& name)
         m_parent->m_childBits |= NameBit(m_name);
 }
 
+std::span<const XMLTreeElement::Attribute> XMLTreeElement::Attributes() const
+{
+    if (m_runCount != 0)
+        return { m_tree->m_runs.data() + m_runFirst, m_runCount };
+    return m_attributes;
+}
+
+std::vector<XMLTreeElement::Attribute>& XMLTreeElement::OwnAttributes()
+{
+    if (m_runCount != 0) {
+        const std::span<const Attribute> run = Attributes();
+        m_attributes.assign(run.begin(), run.end());
+        m_runCount = 0;
+    }
+    return m_attributes;
+}
+
 int32_t XMLTreeElement::FindIndex(std::string_view name) const
 {
     if (!(m_attributeBits & NameBit(name)))
         return -1;
-    if (!m_index && m_attributes.size() > IndexFrom) {
-        m_index = std::make_unique<std::unordered_map<String, uint32_t, NameHash, std::equal_to<>>>();
-        m_index->reserve(m_attributes.size() * 2);
+    const std::span<const Attribute> attributes = Attributes();
+    if (!m_index && attributes.size() > IndexFrom) {
+        m_index = std::make_unique<std::unordered_map<std::string_view, uint32_t, NameHash>>();
+        m_index->reserve(attributes.size() * 2);
         // The first of equal names wins, as in a scan.
-        for (uint32_t i = 0; i < m_attributes.size(); ++i)
-            m_index->emplace(m_attributes[i].name, i);
+        for (uint32_t i = 0; i < attributes.size(); ++i)
+            m_index->emplace(attributes[i].name, i);
     }
     if (m_index) {
         auto found = m_index->find(name);
         return found == m_index->end() ? -1 : static_cast<int32_t>(found->second);
     }
-    for (uint32_t i = 0; i < m_attributes.size(); ++i) {
-        if (m_attributes[i].name == name)
+    for (uint32_t i = 0; i < attributes.size(); ++i) {
+        if (attributes[i].name == name)
             return static_cast<int32_t>(i);
     }
     return -1;
 }
 
-const String* XMLTreeElement::FindAttribute(std::string_view name) const
+const std::string_view* XMLTreeElement::FindAttribute(std::string_view name) const
 {
     const int32_t index = FindIndex(name);
-    return index < 0 ? nullptr : &m_attributes[static_cast<uint32_t>(index)].value;
+    return index < 0 ? nullptr : &Attributes()[static_cast<uint32_t>(index)].value;
 }
 
-const String* XMLTreeElement::FindAttribute(const char* name) const
+const std::string_view* XMLTreeElement::FindAttribute(const char* name) const
 {
     // Most look-ups are for names the element does not hold: those need not be measured.
     if (!(m_attributeBits & NameBit(name)))
@@ -238,36 +257,52 @@ const String* XMLTreeElement::FindAttribute(const char* name) const
     return FindAttribute(std::string_view(name));
 }
 
-void XMLTreeElement::SetAttribute(const String& name, String value)
+void XMLTreeElement::SetAttribute(std::string_view name, std::string_view value)
 {
     const int32_t index = FindIndex(name);
     if (index >= 0) {
-        m_attributes[static_cast<uint32_t>(index)].value = std::move(value);
+        // The replaced text stays in the tree's storage, unused, until the tree goes.
+        OwnAttributes()[static_cast<uint32_t>(index)].value = m_tree->Keep(value);
         return;
     }
-    m_attributes.push_back({ name, std::move(value) });
+    // Set texts go to the element's own list: the tree's list of runs grows only while a document is read, so a
+    // found attribute's place holds while other elements change.
+    const std::string_view keptName = m_tree->Keep(name);
+    std::vector<Attribute>& own = OwnAttributes();
+    own.push_back({ keptName, m_tree->Keep(value) });
+    m_attributeBits |= NameBit(keptName);
+    if (m_index)
+        m_index->emplace(keptName, static_cast<uint32_t>(own.size() - 1));
+}
+
+void XMLTreeElement::AppendAttribute(std::string_view name, std::string_view value)
+{
+    std::vector<Attribute>& runs = m_tree->m_runs;
+    const bool startsRun = m_runCount == 0 && m_attributes.empty();
+    if (startsRun || (m_runCount != 0 && m_runFirst + m_runCount == runs.size())) {
+        if (startsRun)
+            m_runFirst = static_cast<uint32_t>(runs.size());
+        runs.push_back({ name, value });
+        ++m_runCount;
+    } else {
+        std::vector<Attribute>& own = OwnAttributes();
+        // Most elements of the formats hold a few attributes: room for them at once, not step by step.
+        if (own.empty())
+            own.reserve(4);
+        own.push_back({ name, value });
+    }
     m_attributeBits |= NameBit(name);
     if (m_index)
-        m_index->emplace(name, static_cast<uint32_t>(m_attributes.size() - 1));
+        m_index->emplace(name, static_cast<uint32_t>(Attributes().size() - 1));
 }
 
-void XMLTreeElement::AppendAttribute(String&& name, String&& value)
-{
-    // Most elements of the formats hold a few attributes: room for them at once rather than growing step by step.
-    if (m_attributes.empty())
-        m_attributes.reserve(4);
-    m_attributes.push_back({ std::move(name), std::move(value) });
-    m_attributeBits |= NameBit(m_attributes.back().name);
-    if (m_index)
-        m_index->emplace(m_attributes.back().name, static_cast<uint32_t>(m_attributes.size() - 1));
-}
-
-void XMLTreeElement::DeleteAttribute(const String& name)
+void XMLTreeElement::DeleteAttribute(std::string_view name)
 {
     const int32_t index = FindIndex(name);
     if (index < 0)
         return;
-    m_attributes.erase(m_attributes.begin() + index);
+    std::vector<Attribute>& own = OwnAttributes();
+    own.erase(own.begin() + index);
     m_index.reset();
 }
 
@@ -330,9 +365,38 @@ XMLTreeElement* XMLTree::NewElement(const String& name, XMLTreeElement* parent)
     return &element;
 }
 
+std::string_view XMLTree::Keep(std::string_view text)
+{
+    // Texts go one after another into blocks; a long one gets a block of its own.
+    constexpr size_t kBlock = 16384;
+    const size_t needed = text.size() + 1;
+    char* place;
+    if (needed > kBlock / 4) {
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(needed));
+        place = m_blocks.back().get();
+    } else {
+        if (needed > m_freeSize) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+            m_free = m_blocks.back().get();
+            m_freeSize = kBlock;
+        }
+        place = m_free;
+        m_free += needed;
+        m_freeSize -= needed;
+    }
+    std::memcpy(place, text.data(), text.size());
+    place[text.size()] = '\0';
+    return std::string_view(place, text.size());
+}
+
 void XMLTree::Clear()
 {
     m_elements.clear();
+    m_runs.clear();
+    m_document.reset();
+    m_blocks.clear();
+    m_free = nullptr;
+    m_freeSize = 0;
     m_root = nullptr;
     m_declaration = false;
     m_error.clear();
@@ -346,20 +410,27 @@ XMLTreeElement* XMLTree::NewDocument(const String& rootName)
     return m_root;
 }
 
-bool XMLTree::ParseQuickly(const char* data, size_t size)
+bool XMLTree::ParseQuickly(const char* source, size_t size)
 {
     Clear();
+    if (std::memchr(source, '\0', size))
+        return false;
+    // The attributes' texts are cut out of this copy where they lie.
+    m_document = std::make_unique_for_overwrite<char[]>(size + 1);
+    std::memcpy(m_document.get(), source, size);
+    m_document[size] = '\0';
+    char* const data = m_document.get();
+    // About one attribute to every few dozen bytes of the formats' documents.
+    m_runs.reserve(size / 24);
+    const auto writable = [data](const char* at) { return data + (at - data); };
     const char* p = data;
     const char* end = data + size;
-    if (std::memchr(p, '\0', size))
-        return false;
     if (StartsWith(p, end, "\xEF\xBB\xBF"))
         p += 3;
     XMLTreeElement* current = nullptr;
     int depth = 0;
     bool onlyDeclarations = true;
-    String name;
-    String value;
+    std::string_view value;
     for (;;) {
         p = SkipSpace(p, end);
         if (p == end)
@@ -428,7 +499,7 @@ bool XMLTree::ParseQuickly(const char* data, size_t size)
             const char* attributeEnd = SkipName(p, end);
             if (!attributeEnd)
                 return false;
-            name.assign(p, attributeEnd);
+            const std::string_view name(p, static_cast<size_t>(attributeEnd - p));
             p = SkipSpace(attributeEnd, end);
             if (p == end || *p != '=')
                 return false;
@@ -437,9 +508,11 @@ bool XMLTree::ParseQuickly(const char* data, size_t size)
                 return false;
             const char* close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1)));
             // A repeated attribute is a fault the library reports.
-            if (!close || !DecodeValue(p + 1, close, value) || element->FindIndex(name) >= 0)
+            if (!close || !DecodeValue(writable(p + 1), writable(close), value) || element->FindIndex(name) >= 0)
                 return false;
-            element->AppendAttribute(std::move(name), std::move(value));
+            // What ends the name (a space or "=") has been read: the name's NUL goes there.
+            *writable(attributeEnd) = '\0';
+            element->AppendAttribute(name, value);
             p = close + 1;
         }
     }
@@ -515,7 +588,7 @@ String XMLTree::Print() const
             out.append(static_cast<size_t>(depth) * 4, ' ');
             out += '<';
             out += element->m_name;
-            for (const auto& attribute : element->m_attributes) {
+            for (const auto& attribute : element->Attributes()) {
                 out += ' ';
                 out += attribute.name;
                 out += "=\"";

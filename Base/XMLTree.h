@@ -1,6 +1,8 @@
 // The element tree the XML serializers work on: elements and their attributes, no text. Attribute look-up is
 // keyed once an element holds many, because arrays are stored as one attribute per element ("Values0",
-// "Values1", ...): a linear search per attribute made large arrays quadratic to write and to read.
+// "Values1", ...): a linear search per attribute made large arrays quadratic to write and to read. Attribute texts
+// live in storage the tree owns (the parsed document itself, or blocks the setters fill), each ending with a NUL
+// character: reading a document makes no text per attribute.
 #pragma once
 
 #include "Base/String.h"
@@ -8,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,9 +19,10 @@ namespace QEN {
 
 class XMLTreeElement {
 public:
+    // Both texts are followed by a NUL character (data()[size()] == '\0').
     struct Attribute {
-        String name;
-        String value;
+        std::string_view name;
+        std::string_view value;
     };
 
     const String& Name() const { return m_name; }
@@ -26,12 +30,16 @@ public:
     XMLTreeElement* Parent() const { return m_parent; }
 
     // The attribute's value, or null when the element has no attribute of that name.
-    const String* FindAttribute(std::string_view name) const;
-    const String* FindAttribute(const char* name) const;
+    const std::string_view* FindAttribute(std::string_view name) const;
+    const std::string_view* FindAttribute(const char* name) const;
     // Replaces the value of an attribute of that name, or appends one.
-    void SetAttribute(const String& name, String value);
-    void DeleteAttribute(const String& name);
-    const std::vector<Attribute>& Attributes() const { return m_attributes; }
+    void SetAttribute(std::string_view name, std::string_view value);
+    void DeleteAttribute(std::string_view name);
+    std::span<const Attribute> Attributes() const;
+    // False proves the element holds no attribute of that name; true may be wrong.
+    bool MayHoldAttribute(const char* name) const { return (m_attributeBits & NameBit(name)) != 0; }
+    // False proves the element has no child element of that name; true may be wrong.
+    bool MayHoldChild(const char* name) const { return (m_childBits & NameBit(name)) != 0; }
 
     // The first child (or next sibling) element of that name; any name when null.
     XMLTreeElement* FirstChild(const char* name = nullptr) const;
@@ -55,8 +63,10 @@ private:
         return NameBit(name.empty() ? '\0' : name[0], name.size() < 2 ? '\0' : name[1]);
     }
     static uint64_t NameBit(const char* name) { return NameBit(name[0], name[0] ? name[1] : '\0'); }
-    // Appends an attribute the element does not hold yet, taking over the reader's texts.
-    void AppendAttribute(String&& name, String&& value);
+    // Appends an attribute the element does not hold yet, whose texts the tree already keeps.
+    void AppendAttribute(std::string_view name, std::string_view value);
+    // The attributes as the element's own list, to be changed.
+    std::vector<Attribute>& OwnAttributes();
 
     // Names are looked up as they come (a serializer's key is a C string): no text is made for a look-up.
     struct NameHash {
@@ -71,11 +81,15 @@ private:
     XMLTreeElement* m_lastChild = nullptr;
     XMLTreeElement* m_next = nullptr;
     XMLTreeElement* m_previous = nullptr;
+    // A document read holds the attributes of all its elements in one list of the tree, each element's side by
+    // side: an element lists its run of them until a change gives it a list of its own.
     std::vector<Attribute> m_attributes;
+    uint32_t m_runFirst = 0;
+    uint32_t m_runCount = 0;
     uint64_t m_attributeBits = 0;
     uint64_t m_childBits = 0;
     // Built when the element holds more attributes than a scan is worth; dropped by a deletion.
-    mutable std::unique_ptr<std::unordered_map<String, uint32_t, NameHash, std::equal_to<>>> m_index;
+    mutable std::unique_ptr<std::unordered_map<std::string_view, uint32_t, NameHash>> m_index;
 };
 
 class XMLTree {
@@ -105,10 +119,18 @@ private:
 
     XMLTreeElement* NewElement(const String& name, XMLTreeElement* parent);
     void Clear();
+    // A kept copy of the text followed by a NUL character.
+    std::string_view Keep(std::string_view text);
     bool ParseQuickly(const char* data, size_t size);
     void ParseWithLibrary(const char* data, size_t size);
 
     std::deque<XMLTreeElement> m_elements;
+    std::vector<XMLTreeElement::Attribute> m_runs;
+    // The document read by the quick reader, its texts cut out in place; then blocks for texts set later.
+    std::unique_ptr<char[]> m_document;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_free = nullptr;
+    size_t m_freeSize = 0;
     XMLTreeElement* m_root = nullptr;
     bool m_declaration = false;
     String m_error;

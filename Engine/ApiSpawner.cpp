@@ -5,7 +5,6 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
 
-#include <iterator>
 #include <vector>
 
 namespace QEN {
@@ -80,28 +79,6 @@ void SetFlags(Root::APINode& node, uint32_t flags)
     node.Flags = static_cast<int32_t>(flags);
 }
 
-// The URI text of a type node, from the last few asked for: a spawn gives thousands of members and arguments one of
-// a few types, and building the text climbs the tree and allocates. A kept text is used only while it still names
-// its node, so a renamed, moved or reused node gets its own text.
-const String& TypeText(const Root::APINode& type)
-{
-    struct Known {
-        const Root::APINode* node = nullptr;
-        String uri;
-    };
-    thread_local Known known[8];
-    thread_local size_t next = 0;
-    for (const Known& entry : known) {
-        if (entry.node == &type && type.HasURI(entry.uri))
-            return entry.uri;
-    }
-    Known& entry = known[next];
-    next = (next + 1) % std::size(known);
-    entry.node = &type;
-    entry.uri = type.GetURI();
-    return entry.uri;
-}
-
 // What Set_Type({}) and then Set_Type(type) leave, without building a text the node already holds or one just built.
 void Retype(Root::APINode& node, const WeakPtr<Root::APINode>& type)
 {
@@ -110,7 +87,7 @@ void Retype(Root::APINode& node, const WeakPtr<Root::APINode>& type)
     if (!target)
         node.TypeURI.clear();
     else if (!target->HasURI(node.TypeURI))
-        node.TypeURI = TypeText(*target);
+        node.TypeURI = target->KnownURI();
 }
 
 Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_t flags)
@@ -160,18 +137,22 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
 {
     Root::APINode& owning = *CheckPointer(owner);
     Root::APINode& from = *CheckPointer(source);
-    String name = from.Name;
-    if (!text.empty()) {
-        if (kind == kConstructor || kind == kCloner) {
-            if (from.Name == text)
-                LogError("Node already spawned.");
-            name = text;
-        } else {
-            const String prefix = "_" + text + "_";
-            if (from.Name.compare(0, prefix.size(), prefix) == 0)
-                LogError("Node already spawned.");
-            name = prefix + from.Name;
-        }
+    String name;
+    if (text.empty()) {
+        name = from.Name;
+    } else if (kind == kConstructor || kind == kCloner) {
+        if (from.Name == text)
+            LogError("Node already spawned.");
+        name = text;
+    } else {
+        // "_" text "_" and the source's name, built once.
+        name.reserve(text.size() + 2 + from.Name.size());
+        name += '_';
+        name += text;
+        name += '_';
+        if (std::string_view(from.Name).starts_with(name))
+            LogError("Node already spawned.");
+        name += from.Name;
     }
 
     Node member;
@@ -194,7 +175,7 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
         } else {
             // The children are cloned below, one by one, as for a reused member.
             member = from.CloneAlone();
-            member->Name = name;
+            member->Name = std::move(name);
             member->GeneratedFlags = static_cast<int32_t>(kind);
             owning.AddChild(member);
         }
@@ -207,7 +188,7 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
         }
     } else if (!member) {
         member = Root::APINode::Func__New();
-        member->Name = name;
+        member->Name = std::move(name);
         member->GeneratedFlags = static_cast<int32_t>(kind);
         owning.AddChild(member);
     }

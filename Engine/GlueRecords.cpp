@@ -76,6 +76,7 @@ void KeepRegisteredNodesToTheEnd()
 {
     // Never freed, so the nodes stay reachable from here to the end.
     static auto* kept = new std::vector<StrongPtr<Root::APINode>>();
+    kept->reserve(kept->size() + FilledHandles().size());
     for (StrongPtr<Root::APINode>* handle : FilledHandles()) {
         if (*handle)
             kept->push_back(std::move(*handle));

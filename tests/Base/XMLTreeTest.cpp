@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <tinyxml2.h>
+#include <vector>
 
 namespace {
 
@@ -26,7 +27,7 @@ void Dump(const XMLTreeElement& element, String& out)
 {
     out += "<" + element.Name();
     for (const auto& attribute : element.Attributes())
-        out += " [" + attribute.name + "]=[" + attribute.value + "]";
+        out += " [" + String(attribute.name) + "]=[" + String(attribute.value) + "]";
     out += ">";
     for (const XMLTreeElement* child = element.FirstChild(); child; child = child->NextSibling())
         Dump(*child, out);
@@ -99,6 +100,52 @@ TEST(XMLTree, ReadsEveryDocumentAsTheLibraryDoes)
     }
     const String withNul("<Root>\0<A/></Root>", 18);
     EXPECT_EQ(ReadWithTree(withNul), ReadWithLibrary(withNul));
+}
+
+// Readers hand attribute texts on as C strings: each must end where its view ends, however it came into the tree,
+// and outlive the text it was read from.
+TEST(XMLTree, AttributeTextsEndWithANulAndOutliveTheirSource)
+{
+    const struct {
+        const char* document;
+        std::vector<std::pair<std::string, std::string>> attributes;
+    } cases[] = {
+        { "<R a=\"1\" bb='two' c=\"x&amp;y&lt;&#65;\" d=\"l\r\nm\"/>",
+            { { "a", "1" }, { "bb", "two" }, { "c", "x&y<A" }, { "d", "l\nm" } } },
+        { "<R e=\"\" f  =  \"spaced\"/>", { { "e", "" }, { "f", "spaced" } } },
+        // Read by the library: the quick reader leaves character references above 127 to it.
+        { "<R g=\"&#233;\" h=\"k\"/>", { { "g", "\xC3\xA9" }, { "h", "k" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        XMLTree tree;
+        {
+            std::string source = c.document;
+            tree.Parse(source.data(), source.size());
+            source.assign(source.size(), '#');
+        }
+        ASSERT_FALSE(tree.Error());
+        XMLTreeElement* root = tree.Root();
+        ASSERT_EQ(root->Attributes().size(), c.attributes.size());
+        for (size_t i = 0; i < c.attributes.size(); ++i) {
+            const auto& attribute = root->Attributes()[i];
+            EXPECT_EQ(attribute.name, c.attributes[i].first);
+            EXPECT_EQ(attribute.value, c.attributes[i].second);
+            EXPECT_EQ(attribute.name.data()[attribute.name.size()], '\0');
+            EXPECT_EQ(attribute.value.data()[attribute.value.size()], '\0');
+        }
+        // Set, replaced (with a text longer than a block's share) and appended texts end the same way.
+        const std::string longText(20000, 'L');
+        root->SetAttribute(c.attributes[0].first, "replaced");
+        root->SetAttribute("added", longText);
+        root->SetAttribute("added", "short again");
+        for (const auto& attribute : root->Attributes()) {
+            EXPECT_EQ(attribute.name.data()[attribute.name.size()], '\0');
+            EXPECT_EQ(attribute.value.data()[attribute.value.size()], '\0');
+        }
+        EXPECT_EQ(*root->FindAttribute(c.attributes[0].first.c_str()), "replaced");
+        EXPECT_EQ(*root->FindAttribute("added"), "short again");
+    }
 }
 
 TEST(XMLTree, DeepDocumentsAndTheDepthBound)
@@ -234,7 +281,7 @@ TEST(XMLTree, NamedLookUpsAnswerAsAScanAfterChanges)
         }
         for (const String& name : names) {
             SCOPED_TRACE("step " + std::to_string(step) + " name '" + name + "'");
-            const String* scanned = nullptr;
+            const std::string_view* scanned = nullptr;
             for (const auto& attribute : root->Attributes()) {
                 if (attribute.name == name) {
                     scanned = &attribute.value;

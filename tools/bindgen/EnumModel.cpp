@@ -10,8 +10,8 @@ namespace {
 
 String AttributeOf(const QEN::XMLTreeElement& element, const char* name)
 {
-    const String* value = element.FindAttribute(name);
-    return value ? *value : String();
+    const std::string_view* value = element.FindAttribute(name);
+    return value ? String(*value) : String();
 }
 
 String NameOf(const QEN::XMLTreeElement& element)

@@ -418,6 +418,9 @@ public:
     String GetURI() const override;
     // Whether GetURI would give this text, without building it.
     bool HasURI(std::string_view uri) const;
+    // GetURI's text, kept for the last few nodes asked: reads and spawns give thousands of nodes one of a few
+    // types, and building the text climbs the tree. A kept text is used only while it still names its node.
+    const String& KnownURI() const;
     String Func_GetURI() const
     {
         return GetURI();

@@ -2,10 +2,12 @@
 #include "API/Root/tree/APINodeInternal.h"
 
 #include "API/Root/script/Script.h"
+#include "Base/ExactCast.h"
 #include "Base/Serial.h"
 #include "Base/SerialXMLRead.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 
@@ -85,7 +87,7 @@ void SerializeChildArray(QEN::Serial* serial, const char* key, QEN::Array<QEN::S
         QEN::StrongPtr<QEN::Abstract> element = children[i];
         serial->SerializePointer(key, &element, true);
         if (element.Ptr() != children[i].Ptr())
-            children[i] = dynamic_cast<APINode*>(element.Ptr()) ? QEN::StaticCast<APINode>(element) : nullptr;
+            children[i] = QEN::ExactOrDynamicCast<APINode>(element.Ptr()) ? QEN::StaticCast<APINode>(element) : nullptr;
         serial->SetParentObject(self);
         serial->Next(key, 0, false);
     }
@@ -205,7 +207,7 @@ void APINode::SerializeRareText(
         return;
     }
     // An element without the attribute would leave the empty text as it is.
-    if (xml && xml->LacksAttribute(key))
+    if (xml && (!xml->MayHoldAttribute(key) || xml->LacksAttribute(key)))
         return;
     String text;
     serial->Serialize(key, &text, String());
@@ -235,7 +237,7 @@ void APINode::SerializeRareScript(QEN::Serial* serial, const QEN::SerialXMLRead*
 void APINode::SerializeDefaultObject(QEN::Serial* serial)
 {
     // An element without one would leave the empty variant as it is.
-    const auto* xml = serial->IsWriting() ? nullptr : dynamic_cast<const QEN::SerialXMLRead*>(serial);
+    const auto* xml = serial->IsWriting() ? nullptr : QEN::ExactOrDynamicCast<const QEN::SerialXMLRead>(serial);
     if (!m_rarities.HasStorage() && xml && xml->LacksElement("DefaultObject"))
         return;
     if (!m_rarities.HasStorage() && (serial->IsWriting() || serial->IsProcessor())) {
@@ -250,16 +252,32 @@ void APINode::SerializeDefaultObject(QEN::Serial* serial)
 void APINode::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    serial->Serialize("NodeType", EnumNames_APINodeType, &NodeType, int32_t(Enum_APINodeType::E_root));
-    serial->Serialize("Name", &Name, String());
-    serial->SerializeFlags("Flags", EnumNames_APINodeFlags, &Flags, 0);
-    serial->SerializeFlags("NetworkFlags", EnumNames_APINodeNetworkFlags, &NetworkFlags, 0);
-    serial->SerializeFlags("GeneratedFlags", EnumNames_APINodeGeneratedFlags, &GeneratedFlags, 0);
-    serial->SerializeFlags("EditorFlags", EnumNames_APINodeEditorFlags, &EditorFlags, 0);
+    // Descriptions hold few scripts and fewer rare texts: what a node read afresh lacks is passed by.
+    const auto* xml = serial->IsWriting() ? nullptr : QEN::ExactOrDynamicCast<const QEN::SerialXMLRead>(serial);
+    // The plain XML reader sets a member it finds no attribute for to its default: a member already at its
+    // default is passed by when the element surely lacks the attribute (most of a description's are absent).
+    const QEN::SerialXMLRead* plain = xml && typeid(*serial) == typeid(QEN::SerialXMLRead) ? xml : nullptr;
+    const auto read
+        = [plain](const char* key, bool atDefault) { return !plain || !atDefault || plain->MayHoldAttribute(key); };
+    if (read("NodeType", NodeType == int32_t(Enum_APINodeType::E_root)))
+        serial->Serialize("NodeType", EnumNames_APINodeType, &NodeType, int32_t(Enum_APINodeType::E_root));
+    if (read("Name", Name.empty()))
+        serial->Serialize("Name", &Name, String());
+    if (read("Flags", Flags == 0))
+        serial->SerializeFlags("Flags", EnumNames_APINodeFlags, &Flags, 0);
+    if (read("NetworkFlags", NetworkFlags == 0))
+        serial->SerializeFlags("NetworkFlags", EnumNames_APINodeNetworkFlags, &NetworkFlags, 0);
+    if (read("GeneratedFlags", GeneratedFlags == 0))
+        serial->SerializeFlags("GeneratedFlags", EnumNames_APINodeGeneratedFlags, &GeneratedFlags, 0);
+    if (read("EditorFlags", EditorFlags == 0))
+        serial->SerializeFlags("EditorFlags", EnumNames_APINodeEditorFlags, &EditorFlags, 0);
     // Type, ReturnType and BaseType are one field; only the walking serializers see the other two names.
     for (const char* key : { "Type", "ReturnType", "BaseType" }) {
         if (key[0] != 'T' && !serial->IsProcessor())
             break;
+        // Without a type, an absent attribute leaves the field as it is.
+        if (!read(key, !Type.PtrIfAlive()))
+            continue;
         QEN::WeakPtr<APINode> reference = serial->IsWriting() ? Get_Type() : Type;
         serial->SerializeAPINode(key, &reference, String(), false);
         if (!serial->IsWriting() && reference.lock() != Type.lock())
@@ -267,32 +285,52 @@ void APINode::Serialize(QEN::Serial* serial)
     }
     if (serial->IsParenting()) {
         const QEN::StrongPtr<QEN::Abstract>& parent = serial->GetParentObject();
-        if (parent && dynamic_cast<APINode*>(parent.Ptr()))
+        if (QEN::ExactOrDynamicCast<APINode>(parent.Ptr()))
             Parent = QEN::StaticCast<APINode>(parent);
         else
             Parent.reset();
     }
-    serial->Serialize("Default", &Default, String());
-    // Descriptions hold few scripts and fewer rare texts: what a node read afresh lacks is passed by.
-    const auto* xml = serial->IsWriting() ? nullptr : dynamic_cast<const QEN::SerialXMLRead*>(serial);
-    SerializeRareText(serial, xml, "SerialDefault", &APINodeRarities::SerialDefault);
-    SerializeRareText(serial, xml, "Alias", &APINodeRarities::Alias);
-    SerializeRareText(serial, xml, "MAlias", &APINodeRarities::MAlias);
-    SerializeRareText(serial, xml, "Section", &APINodeRarities::Section);
-    SerializeRareText(serial, xml, "Category", &APINodeRarities::Category);
-    SerializeRareText(serial, xml, "Description", &APINodeRarities::Description);
-    SerializeRareText(serial, xml, "MDescription", &APINodeRarities::MDescription);
-    serial->Serialize("TickCallInterval", &TickCallInterval, 0.015f);
-    serial->Serialize("NetworkFunctionID", &NetworkFunctionID, int16_t(0));
-    serial->Serialize(
-        "Visibility", EnumNames_APINodeVisibility, &Visibility, int32_t(Enum_APINodeVisibility::E_normal));
-    serial->Serialize("Difficulty", EnumNames_Difficulty, &Difficulty, int32_t(Enum_Difficulty::E_beginner));
-    SerializeRareText(serial, xml, "Union", &APINodeRarities::Union);
-    SerializeRareScript(serial, xml, "BranchesScript", &APINodeRarities::BranchesScript);
-    SerializeRareScript(serial, xml, "GetterScript", &APINodeRarities::GetterScript);
-    SerializeRareScript(serial, xml, "SetterScript", &APINodeRarities::SetterScript);
-    SerializeRareScript(serial, xml, "EnumScript", &APINodeRarities::EnumScript);
-    SerializeRareScript(serial, xml, "Script", &APINodeRarities::Script);
+    if (read("Default", Default.empty()))
+        serial->Serialize("Default", &Default, String());
+    // What the rare members' own checks would pass by, passed by without the calls.
+    const auto rareText
+        = [&](const char* key) { return m_rarities.HasStorage() || !xml || xml->MayHoldAttribute(key); };
+    const auto rareScript = [&](const char* key) { return m_rarities.HasStorage() || !xml || !xml->LacksElement(key); };
+    if (rareText("SerialDefault"))
+        SerializeRareText(serial, xml, "SerialDefault", &APINodeRarities::SerialDefault);
+    if (rareText("Alias"))
+        SerializeRareText(serial, xml, "Alias", &APINodeRarities::Alias);
+    if (rareText("MAlias"))
+        SerializeRareText(serial, xml, "MAlias", &APINodeRarities::MAlias);
+    if (rareText("Section"))
+        SerializeRareText(serial, xml, "Section", &APINodeRarities::Section);
+    if (rareText("Category"))
+        SerializeRareText(serial, xml, "Category", &APINodeRarities::Category);
+    if (rareText("Description"))
+        SerializeRareText(serial, xml, "Description", &APINodeRarities::Description);
+    if (rareText("MDescription"))
+        SerializeRareText(serial, xml, "MDescription", &APINodeRarities::MDescription);
+    if (read("TickCallInterval", TickCallInterval == 0.015f))
+        serial->Serialize("TickCallInterval", &TickCallInterval, 0.015f);
+    if (read("NetworkFunctionID", NetworkFunctionID == 0))
+        serial->Serialize("NetworkFunctionID", &NetworkFunctionID, int16_t(0));
+    if (read("Visibility", Visibility == int32_t(Enum_APINodeVisibility::E_normal)))
+        serial->Serialize(
+            "Visibility", EnumNames_APINodeVisibility, &Visibility, int32_t(Enum_APINodeVisibility::E_normal));
+    if (read("Difficulty", Difficulty == int32_t(Enum_Difficulty::E_beginner)))
+        serial->Serialize("Difficulty", EnumNames_Difficulty, &Difficulty, int32_t(Enum_Difficulty::E_beginner));
+    if (rareText("Union"))
+        SerializeRareText(serial, xml, "Union", &APINodeRarities::Union);
+    if (rareScript("BranchesScript"))
+        SerializeRareScript(serial, xml, "BranchesScript", &APINodeRarities::BranchesScript);
+    if (rareScript("GetterScript"))
+        SerializeRareScript(serial, xml, "GetterScript", &APINodeRarities::GetterScript);
+    if (rareScript("SetterScript"))
+        SerializeRareScript(serial, xml, "SetterScript", &APINodeRarities::SetterScript);
+    if (rareScript("EnumScript"))
+        SerializeRareScript(serial, xml, "EnumScript", &APINodeRarities::EnumScript);
+    if (rareScript("Script"))
+        SerializeRareScript(serial, xml, "Script", &APINodeRarities::Script);
 
     if (sReadingDescription) {
         // The tag names the node type and every nested element is a child.

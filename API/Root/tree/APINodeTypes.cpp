@@ -6,6 +6,7 @@
 #include "Engine/ApiBuilder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <unordered_set>
 
@@ -87,7 +88,7 @@ QEN::WeakPtr<APINode> APINode::Get_Type()
     if (type) {
         // Most reads find the text naming the type already: it is built only when it differs.
         if (!type->HasURI(TypeURI))
-            FollowURI(TypeURI, type->GetURI());
+            FollowURI(TypeURI, type->KnownURI());
     } else {
         type = Func_FindURI(TypeURI);
         Type = type;
@@ -105,12 +106,31 @@ QEN::WeakPtr<APINode> APINode::Get_Type()
     return Type;
 }
 
+const String& APINode::KnownURI() const
+{
+    struct Known {
+        const APINode* node = nullptr;
+        String uri;
+    };
+    thread_local Known known[8];
+    thread_local size_t next = 0;
+    for (const Known& entry : known) {
+        if (entry.node == this && HasURI(entry.uri))
+            return entry.uri;
+    }
+    Known& entry = known[next];
+    next = (next + 1) % std::size(known);
+    entry.node = this;
+    entry.uri = GetURI();
+    return entry.uri;
+}
+
 void APINode::Set_Type(const QEN::WeakPtr<APINode>& type)
 {
     Type = type;
     if (QEN::StrongPtr<APINode> node = Type.lock()) {
         if (!node->HasURI(TypeURI))
-            FollowURI(TypeURI, node->GetURI());
+            FollowURI(TypeURI, node->KnownURI());
     } else {
         TypeURI.clear();
     }
