@@ -20,6 +20,9 @@ int Opaque(int value)
 
 int g_globals[4];
 
+// Where pointers escape to, as in code that keeps them: the optimiser must assume they are used.
+void* volatile g_escaped = nullptr;
+
 struct Shape {
     virtual ~Shape() = default;
     virtual int Sides() const { return 0; }
@@ -64,19 +67,18 @@ int GlobalOverflow()
 
 int UseAfterScope()
 {
-    int* kept = nullptr;
     {
         int local = Opaque(7);
-        kept = &local;
+        g_escaped = &local;
     }
-    return *kept;
+    return *static_cast<int*>(g_escaped);
 }
 
 int DoubleFree()
 {
-    char* text = static_cast<char*>(std::malloc(16));
-    std::free(text);
-    std::free(text);
+    g_escaped = std::malloc(16);
+    std::free(g_escaped);
+    std::free(g_escaped);
     return 0;
 }
 
@@ -84,9 +86,10 @@ int Leak()
 {
     // On a thread that ends: no stack or register of a live thread can still hold the lost block's address.
     std::thread([] {
-        char* lost = static_cast<char*>(std::malloc(64));
-        std::memset(lost, Opaque(1), 64);
+        g_escaped = std::malloc(64);
+        std::memset(g_escaped, Opaque(1), 64);
     }).join();
+    g_escaped = nullptr;
     return 0;
 }
 
