@@ -8,6 +8,7 @@
 #include "Base/StreamMemory.h"
 #include "SerialTestObjects.h"
 #include "StreamTestSupport.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -262,8 +263,8 @@ TEST(SerialStream, ReadsThePackageToolsEntriesFromTheInflatedTable)
     StreamTest::WriteFile(folder / "project/project.xml", "<Project/>");
     StreamTest::WriteFile(folder / "project/data.bin", StreamTest::SampleBytes(70000));
     StreamTest::WriteFile(folder / "api/plugins.xml", "<Plugins/>");
-    const std::string command = "python3 " + std::string(QEN_SOURCE_DIR) + "/tools/qenpack.py " + (folder / "project")
-        + " -o " + (folder / "app.qen") + " --api " + (folder / "api") + " --split data.bin";
+    const std::string command = "python3 " + std::string(QENTest::SourceFolder()) + "/tools/qenpack.py "
+        + (folder / "project") + " -o " + (folder / "app.qen") + " --api " + (folder / "api") + " --split data.bin";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     // The start-up's road: the table offset, the inflated table, the "Entries" array.

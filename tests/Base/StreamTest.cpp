@@ -5,6 +5,7 @@
 #include "Base/StreamHooks.h"
 #include "Base/StreamMemory.h"
 #include "StreamTestSupport.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -382,7 +383,7 @@ TEST(Stream, ReadsThePackageToolsEntryTableEndToEnd)
     WriteFile(folder / "project/part1.bin", big.substr(0, 250000));
     WriteFile(folder / "project/part2.bin", big.substr(250000));
     WriteFile(folder / "api/plugins.xml", "<Plugins/>");
-    const std::string tool = std::string(QEN_SOURCE_DIR) + "/tools/qenpack.py";
+    const std::string tool = std::string(QENTest::SourceFolder()) + "/tools/qenpack.py";
     const std::string command = "python3 " + tool + " " + (folder / "project") + " -o " + (folder / "app.qen")
         + " --api " + (folder / "api") + " --split big.bin=part1.bin,part2.bin";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -2,6 +2,7 @@
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ protected:
     void SetUp() override
     {
         QEN::gAPI = std::make_unique<ApiBuilder>();
-        std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+        std::ifstream file(QENTest::SourceFolder() + "/API/Root/Root.xml");
         std::stringstream text;
         text << file.rdbuf();
         mModule = QEN::gAPI->ReadPluginText(text.str());

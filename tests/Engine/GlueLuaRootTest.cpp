@@ -21,6 +21,7 @@
 #include "LuaEval.h"
 #include "ResumableTestSupport.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
     {
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+        std::ifstream file(QENTest::SourceFolder() + "/API/Root/Root.xml");
         std::stringstream text;
         text << file.rdbuf();
         mModule = QEN::gAPI->ReadPluginText(text.str());

@@ -5,6 +5,7 @@
 #include "API/Root/variant/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Root/RootHandles.gen.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+        std::ifstream file(QENTest::SourceFolder() + "/API/Root/Root.xml");
         std::stringstream text;
         text << file.rdbuf();
         mModule = QEN::gAPI->ReadPluginText(text.str());

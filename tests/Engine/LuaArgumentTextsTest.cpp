@@ -9,6 +9,7 @@
 #include "Engine/LuaScripter.h"
 #include "Engine/LuaValues.h"
 #include "LuaEval.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     {
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+        std::ifstream file(QENTest::SourceFolder() + "/API/Root/Root.xml");
         std::stringstream text;
         text << file.rdbuf();
         m_module = QEN::gAPI->ReadPluginText(text.str());

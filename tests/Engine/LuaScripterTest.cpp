@@ -5,6 +5,7 @@
 #include "Engine/LuaValues.h"
 
 #include "API/Root/system/SystemInfo.h"
+#include "TestPaths.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -505,7 +506,7 @@ TEST(LuaScripterRootTree, PublishesTheRootDescription)
     QEN::LogCapture log;
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
     QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+    std::ifstream file(QENTest::SourceFolder() + "/API/Root/Root.xml");
     std::stringstream text;
     text << file.rdbuf();
     QEN::gAPI->ReadPluginText(text.str());

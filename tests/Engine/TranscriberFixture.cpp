@@ -6,6 +6,7 @@
 #include "Engine/ApiBuilder.h"
 
 #include "ApiTreeFixture.h"
+#include "TestPaths.h"
 
 #include <cstdio>
 #include <fstream>
@@ -20,7 +21,7 @@ void UseRootTree(const std::string& what, void (*more)())
 {
     QENTest::UseSharedApiTree("Root; Root types" + what, [more] {
         QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+        std::ifstream file(QENTest::SourceFolder() + "/API/Root/Root.xml");
         std::stringstream text;
         text << file.rdbuf();
         QEN::gAPI->ReadPluginText(text.str());

@@ -3,6 +3,7 @@
 
 #include "Base/HexText.h"
 #include "ReportCapture.h"
+#include "TestPaths.h"
 #include "Toolkit/ImageStream.h"
 #include "Toolkit/ScratchPath.h"
 
@@ -23,7 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-const std::string g_corpus = QEN_TOOLKIT_IMAGES;
+const std::string g_corpus = (QENTest::SourceFolder() + "/tests/Toolkit/data/images");
 
 Bytes ReadFile(const std::string& path)
 {

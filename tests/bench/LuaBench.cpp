@@ -23,6 +23,7 @@
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
 #include "Engine/ScriptContext.h"
+#include "TestPaths.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -40,7 +41,7 @@ namespace {
 
 String ReadSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

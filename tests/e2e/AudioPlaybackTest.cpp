@@ -1,6 +1,7 @@
 // A project script of the real player plays a packed WAV with a fade-in to the listener's right, streams a packed
 // Ogg to the left and seeks it, stops the WAV with a fade and waits in its done question until the timeline is over.
 // OpenAL Soft's wave-file output records what was heard; the file is measured after the process ended.
+#include "TestPaths.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ struct AudioWindow {
 std::vector<AudioWindow> MeasureWave(const std::string& path)
 {
     std::vector<AudioWindow> windows;
-    const std::string command = std::string(PYTHON_EXECUTABLE) + " " + AUDIO_WAVSTATS + " '" + path + "' 0.05";
+    const std::string command = std::string(PYTHON_EXECUTABLE) + " "
+        + (QENTest::SourceFolder() + "/tests/API/Audio/wavstats.py") + " '" + path + "' 0.05";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return windows;

@@ -1,6 +1,7 @@
 // A fault in the player ends the run with its report whatever the fault held: a fault raised inside the allocator,
 // with the allocator's lock held, still writes the stack, the memory line and the exception to the log and exits
 // with code 1 (a crash handler that allocated would wait forever on that lock).
+#include "TestPaths.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST(CrashReport, AFaultInsideTheAllocatorStillReportsItsStackAndExitsWithOne)
         options.files["API/plugins.xml"]
             = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
         options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
-        options.environment["LD_PRELOAD"] = QEN_MALLOC_FAULT_LIBRARY;
+        options.environment["LD_PRELOAD"] = QENTest::BuildPath(QEN_MALLOC_FAULT_LIBRARY_IN_BUILD);
         options.environment["QEN_TEST_FAULT_HOLDS_LOCK"] = c.holdsLock;
         // A handler that waited on the lock would be killed here, with no exit code of its own.
         options.timeoutSeconds = 60;

@@ -1,6 +1,7 @@
 // Event handlers joined to the objects around them, through the real player: a button's Clicked handler reads and
 // changes its sibling label by name on a real click under the test display (the log and a picture, kept in the build
 // tree as "event-joins-click.png"), and an event raised from Lua runs the object's own handler.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -131,7 +132,7 @@ TEST(EventJoins, AClickedHandlerReadsAndChangesItsSiblingByName)
         FAIL() << "no window titled Joins appeared\n" << result.log << result.err;
     }
     const WindowBox client = WaitForSteadyGeometry(id, 20);
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/event-joins-click.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/event-joins-click.png";
     Pixels pixels;
     const bool red
         = ShootUntil(picture, pixels, 30, [&](const Pixels& p) { return FindPixels(p, client, IsRed).count > 9000; });

@@ -3,6 +3,7 @@
 // loop, and a TOTP, QR code and MariaDB utility whose results outside tools (oathtool, zbarimg, the server's own
 // client) read back.
 #include "API/DatabaseMySQL/MariaDBServer.h"
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -281,7 +282,7 @@ std::string NotesProject()
 
 void Screenshot(const std::string& name)
 {
-    RunCommand("import -window root '" + std::string(QEN_E2E_OUTPUT_DIR) + "/" + name + "'");
+    RunCommand("import -window root '" + std::string(QENTest::ProgramFolder()) + "/" + name + "'");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // a label built by the start script, a click on the button through X input ending the run, a picture of the window
 // checked against its geometry, the log's Error box in the dialog test mode, a run without a display, and the frame
 // pacing that follows whether a window of the player or of another client has the focus.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -131,7 +132,7 @@ TEST(GUIWindows, DemoProjectOpensItsWindowAndQuitsWhenTheButtonIsClicked)
     EXPECT_EQ(client.width, 320);
     EXPECT_EQ(client.height, 200);
 
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/gui-windows-demo.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/gui-windows-demo.png";
     std::filesystem::remove(picture);
     RunCommand("import -window root '" + picture + "'");
     Pixels pixels;

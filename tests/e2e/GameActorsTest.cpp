@@ -2,6 +2,7 @@
 // on the first one's attachment track), a tile patch and a hologram, shows it on the game canvas and plays poses; it
 // logs the attachment points and the pose durations, and once the jump has ended the poses that are left, the scene
 // time that passed and the attachment point again.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -160,8 +161,8 @@ TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
     options.files["sheet.bin"] = SheetFile();
     options.files["logo.png"] = RgbPng(8, 8, [](int x, int) { return x < 4 ? 0x00FF00u : 0x0000FFu; });
     options.packArguments = { "--split", "Sheet=sheet.bin", "--split", "Logo=logo.png" };
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
-    const std::string signal = std::string(QEN_E2E_OUTPUT_DIR) + "/game-actors.captured";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
+    const std::string signal = std::string(QENTest::ProgramFolder()) + "/game-actors.captured";
     std::filesystem::remove(signal);
     options.environment["QEN_TEST_CAPTURED"] = signal;
     options.timeoutSeconds = 120;
@@ -174,7 +175,7 @@ TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
     const std::string id = WaitForWindow("Drawn", 60);
     if (!id.empty()) {
         box = WindowGeometry(id);
-        const std::string path = std::string(QEN_E2E_OUTPUT_DIR) + "/game-actors.png";
+        const std::string path = std::string(QENTest::ProgramFolder()) + "/game-actors.png";
         std::filesystem::remove(path);
         RunCommand("timeout 20 import -window root '" + path + "'");
         captured = ReadPicture(path, picture);

@@ -5,6 +5,7 @@
 // corner, and matches the golden picture "tests/e2e/data/game-canvas-scene.png" within a tolerance. A project without
 // scenes shows the loading bar where the draw hook puts it for the progress its script sets. A hologram that the
 // scene's script adds shows its packed picture, tinted, where the camera projects it.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -114,9 +115,9 @@ struct Capture {
 Capture RunAndCapture(QenRunOptions options, const std::string& project, const char* picture)
 {
     Capture capture;
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    const std::string signal = std::string(QEN_E2E_OUTPUT_DIR) + "/" + picture + ".captured";
+    const std::string signal = std::string(QENTest::ProgramFolder()) + "/" + picture + ".captured";
     std::filesystem::remove(signal);
     options.environment["QEN_TEST_CAPTURED"] = signal;
     options.files["project.xml"] = project;
@@ -125,7 +126,7 @@ Capture RunAndCapture(QenRunOptions options, const std::string& project, const c
     const std::string id = WaitForWindow("Drawn", 60);
     if (!id.empty()) {
         capture.box = WindowGeometry(id);
-        capture.picture = std::string(QEN_E2E_OUTPUT_DIR) + "/" + picture;
+        capture.picture = std::string(QENTest::ProgramFolder()) + "/" + picture;
         std::filesystem::remove(capture.picture);
         RunCommand("timeout 20 import -window root '" + capture.picture + "'");
         capture.ok = ReadPicture(capture.picture, capture.pixels);
@@ -328,7 +329,7 @@ TEST(GameCanvases, TheSplashShowsThePackedLogoAndWithoutOneGoesOnQuietly)
         // A PNG signature and then nothing a decoder can read.
         if (entry.logo == Logo::Corrupt)
             options.files["Editor/Res/General/logo.png"] = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(160, 'x');
-        const std::string record = std::string(QEN_E2E_OUTPUT_DIR) + "/game-splash-" + entry.name + ".dialogs";
+        const std::string record = std::string(QENTest::ProgramFolder()) + "/game-splash-" + entry.name + ".dialogs";
         std::filesystem::remove(record);
         options.environment["QEN_DIALOG_RECORD"] = record;
         const std::string start = QuitWhenCaptured("Root.SystemInfo.LoadingProgress = 1\n");

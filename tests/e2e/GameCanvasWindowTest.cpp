@@ -2,6 +2,7 @@
 // (Renderer="OpenGL") before the game plug-in bound it, or the binding made it. The canvas's Draw script counts its
 // runs and, after sixty, logs how many render windows the renderer holds and quits; the log shows one window made
 // and the same one destroyed.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -47,7 +48,7 @@ TEST(GameCanvasWindow, AGameCanvasHasOneRenderWindowWhoeverMadeItsContext)
     for (const char* renderer : { "", " Renderer=\"OpenGL\"" }) {
         SCOPED_TRACE(renderer);
         QenRunOptions options = GuiRunOptions();
-        options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+        options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
         options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
         options.files["project.xml"] = Project(renderer);
         options.timeoutSeconds = 80;

@@ -2,6 +2,7 @@
 // on the game canvas; the pointer, moved by xdotool, hovers over each and a mouse-button binding presses and releases
 // through the first cursor. The objects' own event scripts log each event once, found by the hit-test pass of the
 // ordinary scene draw.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -114,7 +115,7 @@ TEST(GameMouse, TheActorAndTheHologramUnderThePointerAnswerHoverPressAndRelease)
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
     QenRunOptions options = GuiRunOptions();
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.files["project.xml"] = Project();
     options.files["sheet.bin"] = SheetFile();
     options.files["logo.png"] = RgbPng(8, 8, [](int, int) { return 0x00FF00u; });

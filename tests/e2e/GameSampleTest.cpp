@@ -4,6 +4,7 @@
 // a screen capture shows the hero's picture at its logged place, the status line's text as FreeType draws it, and the
 // static background of a golden image. Space cheers, Escape quits. The capture is kept in the build tree as
 // "game-sample.png".
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -120,11 +121,11 @@ TEST(GameSample, ArrowKeysWalkTheHeroAndTheScreenShowsWhereItStands)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
-    const std::string package = ReadFileBytes(GAME_PACKAGE);
-    ASSERT_FALSE(package.empty()) << "the build packs " << GAME_PACKAGE;
+    const std::string package = ReadFileBytes(QENTest::BuildPath("examples/game/app.qen"));
+    ASSERT_FALSE(package.empty()) << "the build packs " << QENTest::BuildPath("examples/game/app.qen");
     QenRunOptions options = GuiRunOptions();
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     // The folder packs a stand-in project; the run gets the example's package as the build made it.
     options.files["project.xml"] = "<Root/>";
     options.editPackage = [&](std::string& bytes) { bytes = package; };
@@ -132,7 +133,7 @@ TEST(GameSample, ArrowKeysWalkTheHeroAndTheScreenShowsWhereItStands)
     const LiveLog live(options);
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
-    const std::string output = QEN_E2E_OUTPUT_DIR;
+    const std::string output = QENTest::ProgramFolder();
     const std::string atRest = output + "/game-sample.png";
     std::string id
         = RunCommand(std::string("timeout 60 xdotool search --sync --onlyvisible --name '^") + kTitle + "$'");

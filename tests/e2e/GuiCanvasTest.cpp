@@ -2,6 +2,7 @@
 // filled rectangle, a translucent rectangle, an ellipse, a line, text, an image of the project and an item of an image
 // atlas built from an image list. The picture is kept in the build tree ("gui-canvas.png") and checked at chosen
 // pixels; the project hides its window by script and qen ends with 0.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -96,7 +97,7 @@ TEST(GuiCanvas, ALuaDrawHandlerDrawsShapesTextAnImageAndAnAtlasItem)
         FAIL() << "no window titled Drawing appeared\n" << result.log << result.err;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/gui-canvas.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/gui-canvas.png";
     std::filesystem::remove(picture);
     RunCommand("import -window '" + id + "' '" + picture + "'");
 

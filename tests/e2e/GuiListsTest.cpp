@@ -2,6 +2,7 @@
 // display: xdotool picks a list box row and a graphic row, whose Lua DrawItem handler draws every row, then switches
 // tabs; the Changed and Selected scripts log what they read back from the controls. The picture of the drawn rows is
 // kept in the build tree ("gui-lists.png") and checked at chosen pixels.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -141,7 +142,7 @@ TEST(GuiLists, ClickedRowsAndTabsAreReadBackByTheirScriptsAndTheRowsAreDrawnByLu
     EXPECT_TRUE(log.WaitFor("List selected banana", 30)) << log.Text();
     EXPECT_TRUE(ClickOn(id, origin.x + 60, origin.y + kGammaRowY));
     EXPECT_TRUE(log.WaitFor("ten frames after the selection", 30)) << log.Text();
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/gui-lists.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/gui-lists.png";
     std::filesystem::remove(picture);
     RunCommand("import -window '" + id + "' '" + picture + "'");
     EXPECT_TRUE(ClickOn(id, origin.x + kOtherTabX, origin.y + kTabY));

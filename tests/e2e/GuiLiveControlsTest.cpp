@@ -2,6 +2,7 @@
 // parameters on labels and buttons (the ink measured in a picture), a panel's content added and removed while it
 // shows, Return on the log's error box, a graphic list box's scroll position set from Lua, and quitting with open
 // windows whose script handles are gone. Pictures are kept in the build tree ("gui-live-*.png").
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 std::string OutputPath(const char* name)
 {
-    return std::string(QEN_E2E_OUTPUT_DIR) + "/" + name;
+    return std::string(QENTest::ProgramFolder()) + "/" + name;
 }
 
 std::string StartFunction(const std::string& code)

@@ -1,6 +1,7 @@
 // Labels of 5 MB through the real player under the test display: a one-line label and a wrapped one are given five
 // million characters, the window shows them, and the scripts read the whole texts back. The picture of the window
 // ("gui-long-labels.png", kept in the build tree) shows the beginning of both texts.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -90,7 +91,7 @@ TEST(GuiLongLabels, FiveMillionCharactersAreShownFromTheirBeginningAndKeptWhole)
     }
     ASSERT_TRUE(log.WaitFor("[Info] shown", 90)) << log.Text();
     const WindowBox box = WaitForSteadyGeometry(id, 20);
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/gui-long-labels.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/gui-long-labels.png";
     std::filesystem::remove(picture);
     RunCommand("import -window '" + id + "' '" + picture + "'");
     {

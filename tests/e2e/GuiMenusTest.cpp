@@ -2,6 +2,7 @@
 // panel with a context menu, through the player under the test display: xdotool chooses entries, clicks a tool and
 // right-clicks for the context menu, and the scripts log the MenuClicked/Clicked and Clicked/Selected lines in order.
 // Pictures with the menus open are kept in the build tree ("gui-menus-e2e.png", "gui-menus-e2e-context.png").
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -74,7 +75,7 @@ std::string Project()
 
 void Screenshot(const std::string& name)
 {
-    RunCommand("import -window root '" + std::string(QEN_E2E_OUTPUT_DIR) + "/" + name + "'");
+    RunCommand("import -window root '" + std::string(QENTest::ProgramFolder()) + "/" + name + "'");
 }
 
 } // namespace

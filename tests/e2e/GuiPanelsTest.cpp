@@ -2,6 +2,7 @@
 // window scrolls inside the panel, which shows its vertical bar, while the window keeps its size. The wheel over the
 // content and a click at the end of the bar's trough move the content; a tick script logs where the column sits once
 // it has stayed there for some frames, and pictures of each state ("gui-panel-*.png") are read at their pixels.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 std::string OutputPath(const std::string& name)
 {
-    return std::string(QEN_E2E_OUTPUT_DIR) + "/" + name;
+    return std::string(QENTest::ProgramFolder()) + "/" + name;
 }
 
 std::string Label(const char* name, int red, int green, int blue)

@@ -2,6 +2,7 @@
 // packed SVG and a packed white PNG whose import parameters tint it red, and a project whose root configuration asks
 // for the branding popup, which shows the packed logo with its label for five seconds before the application starts.
 // Pictures of both are kept in the build tree ("gui-pictures-project.png", "gui-branding-popup.png").
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -84,7 +85,7 @@ QenRunOptions PicturesRunOptions()
 
 std::string OutputPath(const char* name)
 {
-    return std::string(QEN_E2E_OUTPUT_DIR) + "/" + name;
+    return std::string(QENTest::ProgramFolder()) + "/" + name;
 }
 
 // The window's document, packed as the entry of its window resource as a project keeps it: three pictures side by

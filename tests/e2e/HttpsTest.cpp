@@ -3,6 +3,7 @@
 // certificate for another name the handshake fails with its message and the run exits 1; a broken reply fails its
 // request at once.
 #include "API/Networking/ChildProcess.h"
+#include "TestPaths.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -122,14 +123,16 @@ protected:
         ASSERT_TRUE(mkdtemp(pattern));
         m_folder = pattern;
         ASSERT_EQ(
-            std::system(("python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + m_folder.string()).c_str()), 0);
+            std::system(
+                ("python3 " + QENTest::SourceFolder() + "/tests/API/Networking/certs.py " + m_folder.string()).c_str()),
+            0);
     }
     void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     // Runs the project against the HTTPS server serving the certificate of the given stem.
     QenResult Run(const std::string& stem, bool brokenReply = false)
     {
-        NetTest::ChildProcess server({ "python3", QEN_SOURCE_DIR "/tests/API/Networking/http_peer.py",
+        NetTest::ChildProcess server({ "python3", QENTest::SourceFolder() + "/tests/API/Networking/http_peer.py",
             (m_folder / (stem + ".pem")).string(), (m_folder / (stem + ".key")).string() });
         server.WaitFor("\n");
         const int port = std::atoi(server.Output().c_str());

@@ -2,6 +2,7 @@
 // skinned strip. The real player converts them on the first draw; the canvas draws the box on its left and the strip
 // on its right at one animation time, then, once the test has taken its first picture, at another. The two screen
 // captures show the logo's colours on the box, the box unchanged and the strip moved.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -149,7 +150,7 @@ TEST(ModelDraw, PackedModelsAreImportedFromMemoryFilesAndDrawnTexturedAndAnimate
     const std::vector<Rgb> logo = LogoColours();
     ASSERT_EQ(logo.size(), 3u) << "PIL gave no logo colours";
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = Project();
     options.files["BoxTextured.gltf"] = ReadFileBytes(kModels + "BoxTextured-glTF/BoxTextured.gltf");
@@ -159,14 +160,14 @@ TEST(ModelDraw, PackedModelsAreImportedFromMemoryFilesAndDrawnTexturedAndAnimate
     options.packArguments
         = { "--split", "Box=BoxTextured.gltf,BoxTextured0.bin,CesiumLogoFlat.png", "--split", "Skin=simple_skin.gltf" };
     options.timeoutSeconds = 150;
-    const std::string captured = std::string(QEN_E2E_OUTPUT_DIR) + "/model-draw-captured";
+    const std::string captured = std::string(QENTest::ProgramFolder()) + "/model-draw-captured";
     std::filesystem::remove(captured + "1");
     std::filesystem::remove(captured + "2");
     options.environment["QEN_TEST_CAPTURED"] = captured;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
-    const std::string first = std::string(QEN_E2E_OUTPUT_DIR) + "/model-draw-1.png";
-    const std::string second = std::string(QEN_E2E_OUTPUT_DIR) + "/model-draw-2.png";
+    const std::string first = std::string(QENTest::ProgramFolder()) + "/model-draw-1.png";
+    const std::string second = std::string(QENTest::ProgramFolder()) + "/model-draw-2.png";
     std::filesystem::remove(first);
     std::filesystem::remove(second);
     // Each pose is captured once the project says it shows it, and the project is told when the picture is taken.
@@ -274,7 +275,7 @@ TEST(ModelDraw, ASpriteModelTakesItsTextureFromTheSpriteImageList)
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = SpriteBoxProject();
     options.files["BoxTextured.gltf"] = ReadFileBytes(kModels + "BoxTextured-glTF/BoxTextured.gltf");
@@ -283,12 +284,12 @@ TEST(ModelDraw, ASpriteModelTakesItsTextureFromTheSpriteImageList)
     options.packArguments
         = { "--split", "Hero:Hero:Box=BoxTextured.gltf,BoxTextured0.bin", "--split", "Sheet=sheet.bin" };
     options.timeoutSeconds = 120;
-    const std::string captured = std::string(QEN_E2E_OUTPUT_DIR) + "/sprite-model-captured";
+    const std::string captured = std::string(QENTest::ProgramFolder()) + "/sprite-model-captured";
     std::filesystem::remove(captured);
     options.environment["QEN_TEST_CAPTURED"] = captured;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/sprite-model.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/sprite-model.png";
     std::filesystem::remove(picture);
     const std::string id = WaitForWindow("Drawn", 60);
     if (!id.empty())

@@ -3,6 +3,7 @@
 // material), the second glowing red;
 // a capture of the screen shows each triangle's colour at its centre. The start script stores a model with one mesh
 // as XML and reads it back.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -95,10 +96,10 @@ TEST(ModelMesh, ScriptMeshesAreDrawnAndAModelRoundTripsThroughXML)
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = MeshProject();
-    const std::filesystem::path folder = std::filesystem::path(QEN_E2E_OUTPUT_DIR) / "model-mesh-boxes";
+    const std::filesystem::path folder = std::filesystem::path(QENTest::ProgramFolder()) / "model-mesh-boxes";
     std::filesystem::create_directories(folder);
     const std::string answers = (folder / "answers.txt").string();
     const std::string record = (folder / "record.txt").string();
@@ -116,7 +117,7 @@ TEST(ModelMesh, ScriptMeshesAreDrawnAndAModelRoundTripsThroughXML)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const WindowBox box = WindowGeometry(id);
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/model-mesh.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/model-mesh.png";
     std::filesystem::remove(picture);
     RunCommand("timeout 20 import -window root '" + picture + "'");
 

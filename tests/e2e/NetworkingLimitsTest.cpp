@@ -2,6 +2,7 @@
 // and clients that each fill a receive buffer with the start of a frame too large to finish. The player refuses
 // beyond the limits of its settings with an Error, its peak memory (read from /proc while it runs) stays far below
 // what was declared, and its run goes on to the end.
+#include "TestPaths.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -223,8 +224,8 @@ TEST(NetworkingLimits, DeclaredSizesBeyondTheLimitAreRefused)
     std::string arguments = Int32(0) + Int32(4);
     for (int i = 0; i < 4; ++i)
         arguments += Int64(250000000);
-    const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/rpc_peer.py server " + report
-        + " sleep:1.5 tcp-call:3:" + Hex(arguments) + " sleep:1.5 close";
+    const std::string command = "python3 " + QENTest::SourceFolder() + "/tests/API/Networking/rpc_peer.py server "
+        + report + " sleep:1.5 tcp-call:3:" + Hex(arguments) + " sleep:1.5 close";
     FILE* peer = popen(command.c_str(), "r");
     ASSERT_NE(peer, nullptr);
     char line[64] = {};

@@ -3,6 +3,7 @@
 // connections on loopback and catches a wrong argument count with pcall. A package whose Networking description
 // lacks a node the registration holds stops at start-up.
 #include "API/Networking/ChildProcess.h"
+#include "TestPaths.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ QenRunOptions Options(const std::string& project)
 
 TEST(NetworkingLuaSurface, HttpRpcAndRawThroughScriptsAloneWithACaughtCountError)
 {
-    NetTest::ChildProcess server({ "python3", QEN_SOURCE_DIR "/tests/API/Networking/http_peer.py" });
+    NetTest::ChildProcess server({ "python3", QENTest::SourceFolder() + "/tests/API/Networking/http_peer.py" });
     server.WaitFor("\n");
     const int httpPort = std::atoi(server.Output().c_str());
     ASSERT_GT(httpPort, 0);

@@ -1,6 +1,7 @@
 // Two real players call each other through RPC connections: one hosts on loopback, the other connects, waits for
 // the UDP hand-shake (or, over TLS with a test CA, for the connection), sends NetNoOp through the connection and
 // closes; the host logs the call's bytes arriving on the client's channel and its client list emptying.
+#include "TestPaths.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +187,8 @@ std::string CertificateFolder()
     };
     static const Folder folder;
     static const bool made = [] {
-        const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + folder.path;
+        const std::string command
+            = "python3 " + QENTest::SourceFolder() + "/tests/API/Networking/certs.py " + folder.path;
         return std::system(command.c_str()) == 0;
     }();
     EXPECT_TRUE(made);

@@ -2,6 +2,7 @@
 // sets and reads the two module settings and fills a result by hand; and it sends a chat completion and an image
 // generation to a local HTTPS stub of the web API (openai_stub.py) and logs the replies once both are ready.
 #include "API/Networking/ChildProcess.h"
+#include "TestPaths.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,9 @@ protected:
         ASSERT_TRUE(mkdtemp(pattern));
         m_folder = pattern;
         ASSERT_EQ(
-            std::system(("python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + m_folder.string()).c_str()), 0);
+            std::system(
+                ("python3 " + QENTest::SourceFolder() + "/tests/API/Networking/certs.py " + m_folder.string()).c_str()),
+            0);
         const std::string replies
             = std::string("{\"/v1/chat/completions\": {\"body\": \"{\\\"choices\\\": [{\\\"message\\\": "
                           "{\\\"role\\\": \\\"assistant\\\", \\\"content\\\": \\\"Hi from the stub\\\"}}]}\"}, "
@@ -178,7 +181,7 @@ protected:
 
 TEST_F(OpenAIRequestRun, AChatCompletionAndAnImageGenerationAnswerThroughTheStub)
 {
-    NetTest::ChildProcess stub({ "python3", QEN_SOURCE_DIR "/tests/API/OpenAI/openai_stub.py",
+    NetTest::ChildProcess stub({ "python3", QENTest::SourceFolder() + "/tests/API/OpenAI/openai_stub.py",
         (m_folder / "localhost.pem").string(), (m_folder / "localhost.key").string(),
         (m_folder / "record.jsonl").string(), (m_folder / "replies.json").string() });
     ASSERT_TRUE(stub.WaitFor("\n"));
@@ -207,7 +210,7 @@ TEST_F(OpenAIRequestRun, RepliesThatNeverComeTimeOutAndTheRunEnds)
 {
     std::ofstream(m_folder / "replies.json")
         << R"({"/v1/chat/completions": "silent", "/v1/images/generations": "silent"})";
-    NetTest::ChildProcess stub({ "python3", QEN_SOURCE_DIR "/tests/API/OpenAI/openai_stub.py",
+    NetTest::ChildProcess stub({ "python3", QENTest::SourceFolder() + "/tests/API/OpenAI/openai_stub.py",
         (m_folder / "localhost.pem").string(), (m_folder / "localhost.key").string(),
         (m_folder / "record.jsonl").string(), (m_folder / "replies.json").string() });
     ASSERT_TRUE(stub.WaitFor("\n"));
@@ -247,7 +250,7 @@ TEST_F(OpenAIRequestRun, BrokenRepliesFailBothRequestsAtOnceWithTheirCause)
     std::ofstream(m_folder / "replies.json")
         << R"({"/v1/chat/completions": {"raw": "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},)"
            R"( "/v1/images/generations": {"raw": "HTTP/1.1 200 OK\r\nContent-Length: many\r\n\r\n{}"}})";
-    NetTest::ChildProcess stub({ "python3", QEN_SOURCE_DIR "/tests/API/OpenAI/openai_stub.py",
+    NetTest::ChildProcess stub({ "python3", QENTest::SourceFolder() + "/tests/API/OpenAI/openai_stub.py",
         (m_folder / "localhost.pem").string(), (m_folder / "localhost.key").string(),
         (m_folder / "record.jsonl").string(), (m_folder / "replies.json").string() });
     ASSERT_TRUE(stub.WaitFor("\n"));

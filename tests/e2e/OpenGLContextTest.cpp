@@ -1,6 +1,7 @@
 // A packed project whose window holds an OpenGL canvas, run by the real player under the test display: the canvas
 // gets its render window on the shared context, a script makes a texture through the module functions, and a GL
 // error from a script call is a Lua error that the script catches and goes past.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -58,7 +59,7 @@ TEST(OpenGLContext, AnOpenGLCanvasGetsItsContextAndScriptsCallGL)
     if (!display || !*display)
         GTEST_SKIP() << "needs the test display";
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = GLProject();
     options.timeoutSeconds = 80;
@@ -114,7 +115,7 @@ TEST(OpenGLContext, TheImageOfACanvasKeepsOpenGLsRowOrder)
         + XmlAttribute("while not rawget(_G, 'Read') do\nRoot.Delay(Root.Time(0.1))\nend\nGUI.Windows[1]:Hide()")
         + "\"/></Children></API></Root>";
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = project;
     options.timeoutSeconds = 60;

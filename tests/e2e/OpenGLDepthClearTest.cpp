@@ -3,6 +3,7 @@
 // a depth buffer cleared to 1. Two ways of leaving a depth buffer behind that a clear must replace: a frame that
 // writes the same box into it in green, and a canvas grown to a larger size (new buffers). Captures are
 // "opengl-depth-clear-<case>.png" in the build tree.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -65,7 +66,7 @@ void ExpectRedBoxAfter(const std::string& name, const std::string& frame21)
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
     SCOPED_TRACE(name);
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = DepthProject(frame21);
     options.timeoutSeconds = 80;
@@ -76,7 +77,7 @@ void ExpectRedBoxAfter(const std::string& name, const std::string& frame21)
         QenResult result = run.get();
         FAIL() << "no window titled Depth drawn appeared\n" << result.log << result.err;
     }
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-depth-clear-" + name + ".png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/opengl-depth-clear-" + name + ".png";
     std::filesystem::remove(picture);
     RunCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
     Pixels pixels;

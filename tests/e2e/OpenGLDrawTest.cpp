@@ -3,6 +3,7 @@
 // ("opengl-draw-gallery.png" in the build tree) matches the picture PIL draws of the rectangles and the image, and
 // the curved and 3-D shapes show where their geometry puts them. The start script hit-tests the canvas and logs the
 // tag of the object under each point.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -82,10 +83,11 @@ TEST(OpenGLDraw, AGalleryDrawnByAScriptMatchesItsPictureAndHitTestsFindItsObject
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = GalleryProject();
-    options.files["picture.png"] = ReadFileBytes(std::string(QEN_SOURCE_DIR) + "/tests/data/opengl-draw-picture.png");
+    options.files["picture.png"]
+        = ReadFileBytes(std::string(QENTest::SourceFolder()) + "/tests/data/opengl-draw-picture.png");
     ASSERT_FALSE(options.files["picture.png"].empty());
     options.packArguments = { "--split", "Picture=picture.png" };
     options.timeoutSeconds = 80;
@@ -98,7 +100,7 @@ TEST(OpenGLDraw, AGalleryDrawnByAScriptMatchesItsPictureAndHitTestsFindItsObject
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const WindowBox box = WindowGeometry(id);
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-draw-gallery.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/opengl-draw-gallery.png";
     std::filesystem::remove(picture);
     RunCommand("timeout 20 import -window root '" + picture + "'");
 
@@ -120,9 +122,10 @@ TEST(OpenGLDraw, AGalleryDrawnByAScriptMatchesItsPictureAndHitTestsFindItsObject
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 
     // The rectangles and the image against PIL's picture of them, edges left out, within 2 a channel.
-    const std::string compared = RunCommand("/usr/bin/python3 '" + std::string(QEN_SOURCE_DIR)
-        + "/tests/API/OpenGL/draw_oracle.py' compare '" + QEN_SOURCE_DIR + "/tests/data/opengl-draw-gallery.png' '"
-        + picture + "' " + std::to_string(box.x) + " " + std::to_string(box.y));
+    const std::string compared = RunCommand("/usr/bin/python3 '" + std::string(QENTest::SourceFolder())
+        + "/tests/API/OpenGL/draw_oracle.py' compare '" + QENTest::SourceFolder()
+        + "/tests/data/opengl-draw-gallery.png' '" + picture + "' " + std::to_string(box.x) + " "
+        + std::to_string(box.y));
     EXPECT_EQ(compared.rfind("mismatches 0 of ", 0), 0u) << compared << " in " << picture;
 
     Pixels pixels;

@@ -4,6 +4,7 @@
 // frame-rate limits at 20 a script logs each canvas's measured rate after four seconds. The handlers clear through the
 // module functions. Two canvases placed in a fixed container that fills the window, with a gap between them, are both
 // drawn at their own places ("opengl-side-by-side.png").
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -104,7 +105,7 @@ bool Shows(const Pixels& pixels, const Probe& probe)
 QenRunOptions SoftwareGLRunOptions(const std::string& project)
 {
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = project;
     options.timeoutSeconds = 80;
@@ -134,7 +135,7 @@ TEST(OpenGLFrame, TwoCanvasesAreClearedByTheirDrawScriptsAtTheirFrameRate)
         FAIL() << "no window titled Frames appeared\n" << result.log << result.err;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-frame.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/opengl-frame.png";
     std::filesystem::remove(picture);
     // A window that went away would leave import waiting.
     RunCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
@@ -190,7 +191,7 @@ TEST(OpenGLFrame, TwoCanvasesInAFixedContainerAreBothDrawnAtTheirPlaces)
         { "right canvas's corner", 597, 2, 0, 255, 0 },
     };
     // Captured until both canvases show their colour or the window has gone.
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-side-by-side.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/opengl-side-by-side.png";
     Pixels pixels;
     bool drawn = false;
     while (!drawn && run.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {

@@ -2,6 +2,7 @@
 // resource with a texture switch, logs the program's reflected uniforms and the texture made from a packed 100 x 50
 // PNG, and draws the picture with it; a second shader that does not compile is reported and the run goes on. An
 // ImageMagick capture of the window ("opengl-shader.png" in the build tree) shows the picture's two halves.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -134,13 +135,13 @@ TEST(OpenGLShader, ADrawScriptDrawsAPackedPictureWithAPackedShader)
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = ShaderProject();
     options.files["pic.png"] = HalvesPng(100, 50);
     options.packArguments = { "--split", "Pic=pic.png" };
     options.timeoutSeconds = 80;
-    const std::string captured = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-shader-captured";
+    const std::string captured = std::string(QENTest::ProgramFolder()) + "/opengl-shader-captured";
     std::filesystem::remove(captured);
     options.environment["QEN_TEST_CAPTURED"] = captured;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
@@ -151,7 +152,7 @@ TEST(OpenGLShader, ADrawScriptDrawsAPackedPictureWithAPackedShader)
         QenResult result = run.get();
         FAIL() << "no window titled Drawn appeared\n" << result.log << result.err;
     }
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-shader.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/opengl-shader.png";
     std::filesystem::remove(picture);
     RunCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
     RunCommand("touch '" + captured + "'");
@@ -254,15 +255,15 @@ TEST(OpenGLShader, LightSetsOfManyLightsLinkAndTheSceneIsDrawn)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.lights) + " lights");
         QenRunOptions options = GuiRunOptions();
-        options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+        options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
         options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
         options.files["project.xml"] = LightsProject(c.lights);
         options.timeoutSeconds = 80;
-        const std::string captured = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-lights-captured";
+        const std::string captured = std::string(QENTest::ProgramFolder()) + "/opengl-lights-captured";
         std::filesystem::remove(captured);
         options.environment["QEN_TEST_CAPTURED"] = captured;
         // An Error shows its box; the answer goes on.
-        const std::filesystem::path folder = std::filesystem::path(QEN_E2E_OUTPUT_DIR) / "opengl-lights";
+        const std::filesystem::path folder = std::filesystem::path(QENTest::ProgramFolder()) / "opengl-lights";
         std::filesystem::create_directories(folder);
         const std::string answers = (folder / "answers.txt").string();
         const std::string record = (folder / "record.txt").string();
@@ -277,7 +278,7 @@ TEST(OpenGLShader, LightSetsOfManyLightsLinkAndTheSceneIsDrawn)
             FAIL() << "no window titled Lit appeared\n" << result.log << result.err;
         }
         const std::string picture
-            = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-lights-" + std::to_string(c.lights) + ".png";
+            = std::string(QENTest::ProgramFolder()) + "/opengl-lights-" + std::to_string(c.lights) + ".png";
         std::filesystem::remove(picture);
         RunCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
         RunCommand("touch '" + captured + "'");

@@ -2,6 +2,7 @@
 // test display: with the test OpenXR runtime named by XR_RUNTIME_JSON the session runs and the runtime's record shows
 // frames ended with one projection layer of two views; a runtime that refuses the context is reported once; without a
 // runtime the canvas draws normally and the player exits cleanly.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -53,7 +54,7 @@ std::string VRProject(bool plainFirst)
 QenRunOptions VROptions(bool plainFirst = false)
 {
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = VRProject(plainFirst);
     options.timeoutSeconds = 60;
@@ -85,10 +86,10 @@ TEST(OpenGLVR, TheTestRuntimeReceivesFramesOfTwoViewsFromAVREnabledCanvas)
         GTEST_SKIP() << "needs the test display";
     for (const bool plainFirst : { false, true }) {
         SCOPED_TRACE(plainFirst ? "after a plain canvas" : "alone");
-        const std::string record = std::string(QEN_E2E_OUTPUT_DIR) + "/openxr-record.txt";
+        const std::string record = std::string(QENTest::ProgramFolder()) + "/openxr-record.txt";
         std::filesystem::remove(record);
         QenRunOptions options = VROptions(plainFirst);
-        options.environment["XR_RUNTIME_JSON"] = FAKE_XR_MANIFEST;
+        options.environment["XR_RUNTIME_JSON"] = QENTest::ProgramFolder() + "/fake-openxr-runtime.json";
         options.environment["FAKE_XR_RECORD"] = record;
         const QenResult result = RunQen(options);
         ExpectCleanRun(result);
@@ -122,10 +123,10 @@ TEST(OpenGLVR, ARuntimeRefusingTheContextIsReportedOnceAndTheCanvasDrawsOn)
 {
     if (!HaveVRDisplay())
         GTEST_SKIP() << "needs the test display";
-    const std::string record = std::string(QEN_E2E_OUTPUT_DIR) + "/openxr-record-refused.txt";
+    const std::string record = std::string(QENTest::ProgramFolder()) + "/openxr-record-refused.txt";
     std::filesystem::remove(record);
     QenRunOptions options = VROptions(true);
-    options.environment["XR_RUNTIME_JSON"] = FAKE_XR_MANIFEST;
+    options.environment["XR_RUNTIME_JSON"] = QENTest::ProgramFolder() + "/fake-openxr-runtime.json";
     options.environment["FAKE_XR_RECORD"] = record;
     options.environment["FAKE_XR_BINDINGS"] = "egl";
     const QenResult result = RunQen(options);

@@ -1,6 +1,7 @@
 // A QR code box stored in a window resource, through the real player under the test display: the box is read with
 // its text and size, and zbarimg reads its text back from a picture of the window ("qrcode-box-e2e.png", kept in the
 // build tree). The project ends its run once the test has read the code.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -71,7 +72,7 @@ TEST(QRCodeBox, AStoredBoxShowsTheCodeOfItsText)
 
     const std::string id = WaitForWindow("QR Box", 60);
     std::string decoded;
-    const std::string shot = std::string(QEN_E2E_OUTPUT_DIR) + "/qrcode-box-e2e.png";
+    const std::string shot = std::string(QENTest::ProgramFolder()) + "/qrcode-box-e2e.png";
     // The window's picture is taken until its code reads, or the run ends.
     while (
         !id.empty() && decoded != kText && run.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {

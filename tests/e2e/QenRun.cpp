@@ -1,5 +1,6 @@
 // Temporary folder, package tool and child process plumbing for end-to-end tests.
 #include "e2e/QenRun.h"
+#include "TestPaths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -117,12 +118,12 @@ size_t Count(const std::string& text, const std::string& part)
 
 std::string SourcePath(const std::string& relative)
 {
-    return std::string(QEN_SOURCE_DIR) + "/" + relative;
+    return std::string(QENTest::SourceFolder()) + "/" + relative;
 }
 
 std::string QenBinary()
 {
-    return QEN_BINARY;
+    return QENTest::BuildPath(QEN_BINARY_IN_BUILD);
 }
 
 QenResult RunQen(const QenRunOptions& options)
@@ -246,12 +247,12 @@ std::string XmlAttribute(const std::string& text)
 
 QenResult RunExample()
 {
-    std::ifstream in(QEN_EXAMPLE_PACKAGE, std::ios::binary);
+    std::ifstream in(QENTest::BuildPath("examples/hello/app.qen"), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     if (bytes.str().empty()) {
         QenResult missing;
-        missing.err = std::string("No example package at ") + QEN_EXAMPLE_PACKAGE;
+        missing.err = std::string("No example package at ") + QENTest::BuildPath("examples/hello/app.qen");
         return missing;
     }
     QenRunOptions options;

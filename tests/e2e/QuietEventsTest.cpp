@@ -3,6 +3,7 @@
 // key held through xdotool repeats its binding's Held and the pointer moves over the canvas. Every handler runs at
 // each frame or repeat, while the event trace writes the key's press and release and at most one line for each run
 // of a repeating event.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -104,7 +105,7 @@ TEST(QuietEvents, AGameLogGrowsWithWhatHappensNotWithItsFrames)
     ASSERT_TRUE(HaveDisplayTools()) << "needs the test display with xdotool and ImageMagick";
     QenRunOptions options = GuiRunOptions();
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.files["project.xml"] = Project();
     options.timeoutSeconds = 300;
     const LiveLog live(options);
@@ -171,11 +172,11 @@ TEST(QuietEvents, AGameLogGrowsWithWhatHappensNotWithItsFrames)
 TEST(QuietEvents, TheSampleGameLogsItsKeysNotItsFrames)
 {
     ASSERT_TRUE(HaveDisplayTools()) << "needs the test display with xdotool and ImageMagick";
-    const std::string package = ReadFileBytes(GAME_PACKAGE);
-    ASSERT_FALSE(package.empty()) << "the build packs " << GAME_PACKAGE;
+    const std::string package = ReadFileBytes(QENTest::BuildPath("examples/game/app.qen"));
+    ASSERT_FALSE(package.empty()) << "the build packs " << QENTest::BuildPath("examples/game/app.qen");
     QenRunOptions options = GuiRunOptions();
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.files["project.xml"] = "<Root/>";
     options.editPackage = [&](std::string& bytes) { bytes = package; };
     options.timeoutSeconds = 180;

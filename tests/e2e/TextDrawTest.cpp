@@ -2,6 +2,7 @@
 // with the default font (the family "Verdana", drawn in fontconfig's default face) and with a TrueType file packed in
 // the project. A capture of the screen ("opengl-text.png" in the build tree) shows ink on both lines, and the text
 // sizes the start script logs equal what freetype-py measures of the two faces.
+#include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -106,7 +107,7 @@ TEST(OpenGLText, TheDefaultAndAPackedFontDrawAndMeasureAsFreetypeDoes)
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
     QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = TextProject();
     options.files["packed.ttf"] = ReadFileBytes(kPackedFace);
@@ -122,7 +123,7 @@ TEST(OpenGLText, TheDefaultAndAPackedFontDrawAndMeasureAsFreetypeDoes)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const WindowBox box = WindowGeometry(id);
-    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-text.png";
+    const std::string picture = std::string(QENTest::ProgramFolder()) + "/opengl-text.png";
     std::filesystem::remove(picture);
     RunCommand("timeout 20 import -window root '" + picture + "'");
 

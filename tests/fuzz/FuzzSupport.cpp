@@ -8,6 +8,7 @@
 #include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLWrite.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,7 @@ void UseRootTree()
 
 String ReadSourceFile(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

@@ -12,6 +12,7 @@
 #include "API/Root/resources/ResourceTypes.h"
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 
 #include <fstream>
 #include <sstream>
@@ -28,7 +29,7 @@ void UseNetworkingTree()
     QENFuzz::UseRootTree();
     if (g_functions[0])
         return;
-    std::ifstream file(QEN_SOURCE_DIR "/API/Networking/Networking.xml");
+    std::ifstream file(QENTest::SourceFolder() + "/API/Networking/Networking.xml");
     std::stringstream text;
     text << file.rdbuf();
     static QEN::StrongPtr<Root::APINode> module = QEN::gAPI->ReadPluginText(text.str());

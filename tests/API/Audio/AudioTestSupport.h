@@ -15,6 +15,7 @@
 #include "API/Root/values/ValueSettings.h"
 #include "ApiTreeFixture.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,8 @@ struct Window {
 inline std::vector<Window> Measure(const std::string& path, double windowSeconds = 0.05)
 {
     std::vector<Window> windows;
-    const std::string command = std::string(PYTHON_EXECUTABLE) + " " + AUDIO_TEST_DIR + "/wavstats.py '" + path + "' "
-        + std::to_string(windowSeconds);
+    const std::string command = std::string(PYTHON_EXECUTABLE) + " " + (QENTest::SourceFolder() + "/tests/API/Audio")
+        + "/wavstats.py '" + path + "' " + std::to_string(windowSeconds);
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return windows;
@@ -159,8 +160,8 @@ protected:
         Scratch();
         QENTest::UseSharedApiTree("Root Audio; Root types, Audio registered", [] {
             QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-            QEN::gAPI->ReadPluginText(ReadText(QEN_SOURCE_DIR "/API/Root/Root.xml"));
-            QEN::gAPI->ReadPluginText(ReadText(QEN_SOURCE_DIR "/API/Audio/Audio.xml"));
+            QEN::gAPI->ReadPluginText(ReadText(QENTest::SourceFolder() + "/API/Root/Root.xml"));
+            QEN::gAPI->ReadPluginText(ReadText(QENTest::SourceFolder() + "/API/Audio/Audio.xml"));
             QEN::gAPI->ResolveIntrinsics();
             QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
             Root::RegisterTypes();

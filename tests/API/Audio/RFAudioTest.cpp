@@ -3,6 +3,7 @@
 #include "AudioTestSupport.h"
 
 #include "Base/LogCapture.h"
+#include "TestPaths.h"
 
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
@@ -138,7 +139,8 @@ TEST_F(RFAudioFixture, RefusesAFlacThatOpensWithoutChannels)
 {
     // A damaged stream header leaves the channel count 0, and the library's seek, which starts every stream,
     // divides by it.
-    const std::string bytes = ReadText(std::string(QEN_SOURCE_DIR) + "/tests/fuzz/corpus/audio/flac-without-channels");
+    const std::string bytes
+        = ReadText(std::string(QENTest::SourceFolder()) + "/tests/fuzz/corpus/audio/flac-without-channels");
     ASSERT_FALSE(bytes.empty());
     const std::string path = (Scratch() / "no-channels.flac").string();
     std::ofstream(path, std::ios::binary) << bytes;

@@ -5,6 +5,7 @@
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using Node = QEN::StrongPtr<Root::APINode>;
 
 String ReadConsoleSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

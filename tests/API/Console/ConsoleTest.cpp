@@ -6,6 +6,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "Platform/Terminal.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -270,7 +271,8 @@ TEST(ConsoleOnTerminal, WithoutTerminalOrDisplayNothingChangesAndNothingIsLogged
         },
         [&] {
             unsetenv("DISPLAY");
-            setenv("QEN_CONSOLE_TERMINAL", CONSOLE_TEST_DIR "/fake_terminal.py", 1);
+            setenv(
+                "QEN_CONSOLE_TERMINAL", (QENTest::SourceFolder() + "/tests/API/Console/fake_terminal.py").c_str(), 1);
             setenv("FAKE_TERMINAL_RECORD", record.c_str(), 1);
         });
     EXPECT_EQ(run.exitCode, 0);
@@ -302,7 +304,8 @@ TEST(ConsoleOnTerminal, ANewWindowProgramGetsTheMasterAndTheConsoleFollowsIt)
         },
         [&] {
             setenv("DISPLAY", ":0.fake", 1);
-            setenv("QEN_CONSOLE_TERMINAL", CONSOLE_TEST_DIR "/fake_terminal.py", 1);
+            setenv(
+                "QEN_CONSOLE_TERMINAL", (QENTest::SourceFolder() + "/tests/API/Console/fake_terminal.py").c_str(), 1);
             setenv("FAKE_TERMINAL_RECORD", record.c_str(), 1);
             setenv("FAKE_TERMINAL_TYPE", "Carol\n", 1);
         });

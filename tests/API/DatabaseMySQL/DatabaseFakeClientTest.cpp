@@ -5,6 +5,7 @@
 #include "DatabaseMySQLFixture.h"
 #include "FakeClientLibrary.h"
 #include "Platform/DynamicLibrary.h"
+#include "TestPaths.h"
 
 #include <map>
 
@@ -16,9 +17,9 @@ protected:
     {
         DatabaseMySQLFixture::SetUp();
         m_installed = DatabaseMySQL::detail::ClientLibraryName();
-        DatabaseMySQL::detail::SetClientLibraryName(QEN_FAKE_MYSQL_CLIENT);
-        auto state = reinterpret_cast<FakeStateFunction>(
-            Platform::LibrarySymbol(Platform::OpenLibrary(QEN_FAKE_MYSQL_CLIENT), "qen_fake_mysql_state"));
+        DatabaseMySQL::detail::SetClientLibraryName(QENTest::BuildPath(QEN_FAKE_MYSQL_CLIENT_IN_BUILD));
+        auto state = reinterpret_cast<FakeStateFunction>(Platform::LibrarySymbol(
+            Platform::OpenLibrary(QENTest::BuildPath(QEN_FAKE_MYSQL_CLIENT_IN_BUILD)), "qen_fake_mysql_state"));
         ASSERT_TRUE(state);
         m_fake = state();
         m_fake->Reset();

@@ -16,6 +16,7 @@
 #include "Engine/GlueRecords.h"
 #include "Engine/ScriptContext.h"
 #include "MariaDBServer.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ using ResultPtr = StrongPtr<Root::DatabaseResult>;
 
 inline String ReadSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

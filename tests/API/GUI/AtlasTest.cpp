@@ -15,6 +15,7 @@
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
+#include "TestPaths.h"
 #include "Toolkit/Image.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +146,8 @@ protected:
         request << "]}";
         std::ofstream(base + "-request.json") << request.str();
         std::ofstream(base + "-tested.json") << Json(atlas, ok);
-        std::string answer = RunCommand("python3 '" QEN_SOURCE_DIR "/tests/API/GUI/atlas-model.py' '" + base
-            + "-tested.json' < '" + base + "-request.json'");
+        std::string answer = RunCommand("python3 '" + QENTest::SourceFolder() + "/tests/API/GUI/atlas-model.py' '"
+            + base + "-tested.json' < '" + base + "-request.json'");
         std::remove((base + "-request.json").c_str());
         std::remove((base + "-tested.json").c_str());
         while (!answer.empty() && answer.back() == '\n')

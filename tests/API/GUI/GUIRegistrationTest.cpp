@@ -22,6 +22,7 @@
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ constexpr int32_t kGUIRegistered = int32_t(Enum_APINodeGeneratedFlags::E_registe
 
 String ReadGUISource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

@@ -1,5 +1,5 @@
 // The Root and GUI trees built from their descriptions and registered as the start-up registers them, for the tests
-// of the GUI module and of the modules built on it. Needs QEN_SOURCE_DIR.
+// of the GUI module and of the modules built on it. Finds the sources through TestPaths.h.
 #pragma once
 
 #include "API/GUI/GUIModule.h"
@@ -9,6 +9,7 @@
 #include "Engine/ApiBuilder.h"
 
 #include "ApiTreeFixture.h"
+#include "TestPaths.h"
 
 #include <fstream>
 #include <memory>
@@ -19,7 +20,7 @@ namespace QENTest {
 // A file of the source tree as text.
 inline String ReadSourceText(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

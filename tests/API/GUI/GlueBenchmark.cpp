@@ -9,6 +9,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
+#include "TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,7 @@ constexpr int kAccesses = 1000;
 
 String ReadSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

@@ -5,6 +5,7 @@
 #include "API/GUI/ResourceImageParametersMetadata.h"
 #include "Base/LogCapture.h"
 #include "Support/svg/Svg.h"
+#include "TestPaths.h"
 #include "Toolkit/Image.h"
 
 using namespace ImageTests;
@@ -89,8 +90,8 @@ TEST_F(ImageManipulation, SeparableBlendModesMatchTheirFormulasComputedInPython)
     }
     const String inputPath = ScratchFolder() + "/blend-input.txt";
     WriteFile(inputPath, input);
-    std::istringstream expected(
-        RunCommand(String(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/GUI/blend-oracle.py' < '" + inputPath + "'"));
+    std::istringstream expected(RunCommand(
+        String(kPython) + " '" + QENTest::SourceFolder() + "/tests/API/GUI/blend-oracle.py' < '" + inputPath + "'"));
 
     for (int mode = 1; mode <= 7; ++mode) {
         Root::ImageParameters request;

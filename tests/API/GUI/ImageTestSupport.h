@@ -15,6 +15,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "GUI/GUIHandles.gen.h"
+#include "TestPaths.h"
 #include "Toolkit/Image.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,8 @@ inline const String& Corpus()
         String path = ScratchFolder() + "/corpus";
         int status = -1;
         RunCommand(
-            String(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/GUI/make-image-corpus.py' '" + path + "'", &status);
+            String(kPython) + " '" + QENTest::SourceFolder() + "/tests/API/GUI/make-image-corpus.py' '" + path + "'",
+            &status);
         EXPECT_EQ(status, 0) << "the corpus script failed";
         return path;
     }();

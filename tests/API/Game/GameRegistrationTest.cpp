@@ -10,6 +10,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueRecords.h"
 #include "Game/GameHandles.gen.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ constexpr uint32_t kGameHiddenKinds
 
 String ReadGameSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

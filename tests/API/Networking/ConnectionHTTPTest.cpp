@@ -10,6 +10,7 @@
 #include "ChildProcess.h"
 #include "Engine/FrameTick.h"
 #include "NetworkingTestSupport.h"
+#include "TestPaths.h"
 
 #include <cstdlib>
 
@@ -24,7 +25,8 @@ namespace {
 struct HttpPeer {
     explicit HttpPeer(const std::vector<std::string>& certificate = {})
         : process([&] {
-            std::vector<std::string> arguments = { "python3", QEN_SOURCE_DIR "/tests/API/Networking/http_peer.py" };
+            std::vector<std::string> arguments
+                = { "python3", QENTest::SourceFolder() + "/tests/API/Networking/http_peer.py" };
             arguments.insert(arguments.end(), certificate.begin(), certificate.end());
             return arguments;
         }())
@@ -465,7 +467,8 @@ TEST(ConnectionHTTP, HttpsVerifiesTheServerAgainstTheGivenAnchor)
     const TemporaryFolder folder("qen-https");
     ASSERT_FALSE(folder.Path().empty());
     const std::string base = folder.Path();
-    ASSERT_EQ(std::system(("python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + base).c_str()), 0);
+    ASSERT_EQ(
+        std::system(("python3 " + QENTest::SourceFolder() + "/tests/API/Networking/certs.py " + base).c_str()), 0);
     const std::string anchor = ReadFile(base + "/ca.pem");
     for (const char* stem : { "localhost", "other" }) {
         SCOPED_TRACE(stem);

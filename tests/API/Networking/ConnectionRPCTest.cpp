@@ -17,6 +17,7 @@
 #include "Engine/GlueRecords.h"
 #include "NetworkingTestSupport.h"
 #include "Platform/Socket.h"
+#include "TestPaths.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,7 +132,7 @@ bool TickAllUntil(const std::function<bool()>& done, double seconds = 5)
 
 std::string RpcPeerScript()
 {
-    return QEN_SOURCE_DIR "/tests/API/Networking/rpc_peer.py";
+    return QENTest::SourceFolder() + "/tests/API/Networking/rpc_peer.py";
 }
 
 // A report file of rpc_peer.py in a fresh folder, which goes with it.
@@ -250,7 +251,8 @@ protected:
         // Made once for the program, removed when it ends.
         static const TemporaryFolder folder("qen-rpc-tls");
         static const bool made = [] {
-            const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + folder.Path();
+            const std::string command
+                = "python3 " + QENTest::SourceFolder() + "/tests/API/Networking/certs.py " + folder.Path();
             return std::system(command.c_str()) == 0;
         }();
         EXPECT_TRUE(made);

@@ -8,6 +8,7 @@
 #include "Base/LogCapture.h"
 #include "ChildProcess.h"
 #include "NetworkingTestSupport.h"
+#include "TestPaths.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -32,7 +33,7 @@ protected:
         static const TemporaryFolder folder("qen-tls");
         ASSERT_FALSE(folder.Path().empty());
         s_folder = folder.Path();
-        const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + s_folder;
+        const std::string command = "python3 " + QENTest::SourceFolder() + "/tests/API/Networking/certs.py " + s_folder;
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 

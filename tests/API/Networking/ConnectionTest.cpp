@@ -8,6 +8,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
 #include "NetworkingTestSupport.h"
+#include "TestPaths.h"
 
 using Networking::Connection;
 using Networking::ConnectionRaw;
@@ -181,7 +182,7 @@ TEST_F(ConnectionApi, ClonesTakeTheQueueButNotTheSocket)
 TEST(NetworkingTypes, AMissingTypeNodeIsReported)
 {
     QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-    QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Root/Root.xml"));
+    QEN::gAPI->ReadPluginText(ReadFile(QENTest::SourceFolder() + "/API/Root/Root.xml"));
     QEN::gAPI->ResolveIntrinsics();
     QEN::LogCapture log;
     // Without the module's description (a project that does not load the plug-in) nothing is missing.

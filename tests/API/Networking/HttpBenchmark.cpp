@@ -4,6 +4,7 @@
 #include "API/Networking/ConnectionHTTP.h"
 
 #include "ChildProcess.h"
+#include "TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,7 @@ NetTest::ChildProcess& Server()
     static std::unique_ptr<NetTest::ChildProcess> server;
     if (!server) {
         server = std::make_unique<NetTest::ChildProcess>(
-            std::vector<std::string> { "python3", QEN_SOURCE_DIR "/tests/API/Networking/http_peer.py" });
+            std::vector<std::string> { "python3", QENTest::SourceFolder() + "/tests/API/Networking/http_peer.py" });
         server->WaitFor("\n");
     }
     return *server;

@@ -3,6 +3,7 @@
 #include "API/Networking/HttpResponseReader.h"
 
 #include "HttpResponseFuzz.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST(HttpResponseReader, WalksAChunkedBodyOnceAcrossCalls)
 
 TEST(HttpResponseReader, ReplaysTheFuzzCorpus)
 {
-    const std::filesystem::path folder = QEN_SOURCE_DIR "/tests/API/Networking/corpus/http-response";
+    const std::filesystem::path folder = QENTest::SourceFolder() + "/tests/API/Networking/corpus/http-response";
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::ifstream file(entry.path(), std::ios::binary);

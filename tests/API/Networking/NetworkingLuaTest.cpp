@@ -18,6 +18,7 @@
 #include "Engine/LuaValues.h"
 #include "LuaEval.h"
 #include "NetworkingTestSupport.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -90,10 +91,10 @@ protected:
     {
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        m_root = QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Root/Root.xml"));
+        m_root = QEN::gAPI->ReadPluginText(ReadFile(QENTest::SourceFolder() + "/API/Root/Root.xml"));
         QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/GUI/GUI.xml"));
-        QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Networking/Networking.xml"));
+        QEN::gAPI->ReadPluginText(ReadFile(QENTest::SourceFolder() + "/API/GUI/GUI.xml"));
+        QEN::gAPI->ReadPluginText(ReadFile(QENTest::SourceFolder() + "/API/Networking/Networking.xml"));
         QEN::gAPI->ReadPluginText(kEditorDescription);
         QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
         QEN::Abstract::sType = QEN::gAPI->mAbstract;

@@ -9,6 +9,7 @@
 #include "Engine/GeneratedFlagIndex.h"
 #include "Engine/GlueRecords.h"
 #include "NetworkingTestSupport.h"
+#include "TestPaths.h"
 
 #include <functional>
 #include <iostream>
@@ -30,7 +31,7 @@ std::map<std::string, std::string> NetworkingExceptions()
 {
     std::map<std::string, std::string> entries;
     for (String line :
-        QEN::SplitString(ReadFile(QEN_SOURCE_DIR "/API/Networking/NetworkingGlueExceptions.txt"), "\n")) {
+        QEN::SplitString(ReadFile(QENTest::SourceFolder() + "/API/Networking/NetworkingGlueExceptions.txt"), "\n")) {
         const size_t comment = line.find('#');
         if (comment != String::npos)
             line.erase(comment);

@@ -7,6 +7,7 @@
 #include "API/Networking/PythonPeer.h"
 #include "ApiTreeFixture.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -130,8 +131,8 @@ protected:
     {
         QENTest::UseSharedApiTree("Root Networking; Networking types", [] {
             QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-            QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Root/Root.xml"));
-            QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Networking/Networking.xml"));
+            QEN::gAPI->ReadPluginText(ReadFile(QENTest::SourceFolder() + "/API/Root/Root.xml"));
+            QEN::gAPI->ReadPluginText(ReadFile(QENTest::SourceFolder() + "/API/Networking/Networking.xml"));
             QEN::gAPI->ResolveIntrinsics();
             QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
             Networking::RegisterTypes();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "TestPaths.h"
 
 #include <csignal>
 #include <cstdio>
@@ -16,7 +17,7 @@ namespace NetTest {
 // The peer script, next to this header in the source tree.
 inline std::string PeerScript()
 {
-    return QEN_SOURCE_DIR "/tests/API/Networking/peer.py";
+    return QENTest::SourceFolder() + "/tests/API/Networking/peer.py";
 }
 
 // A python3 peer of peer.py, started in its own process; its first output line is its port.

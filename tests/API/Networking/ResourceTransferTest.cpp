@@ -21,6 +21,7 @@
 #include "Base/SerialXMLWrite.h"
 #include "Base/StringUtil.h"
 #include "NetworkingTestSupport.h"
+#include "TestPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -923,7 +924,7 @@ TEST_F(ResourceTransfer, APythonReceiverGetsTheChunksAsTheWireFormatTellsThem)
     const std::string report = folder.Path() + "/report";
     // NetResourceRequest (id 2) for managed id 0, once the resource is prepared.
     PythonPeer peer({ "client", std::to_string(port), report, "sleep:1", "tcp-call:2:" + Hex(String(4, '\0')) },
-        QEN_SOURCE_DIR "/tests/API/Networking/rpc_peer.py");
+        QENTest::SourceFolder() + "/tests/API/Networking/rpc_peer.py");
     ASSERT_TRUE(TickEveryUntil([&] { return m_server->Clients.size() == 1; }));
     m_creator = m_server->Clients[0];
     const std::vector<String> contents = { RandomBytes(300000, 21), String(), RandomBytes(5, 22) };

@@ -9,6 +9,7 @@
 #include "API/Root/resources/ResourceTypes.h"
 #include "API/Root/system/SystemInfo.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,8 +43,8 @@ void UseTree()
     if (QEN::gAPI)
         return;
     QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-    QEN::gAPI->ReadPluginText(ReadText(QEN_SOURCE_DIR "/API/Root/Root.xml"));
-    QEN::gAPI->ReadPluginText(ReadText(QEN_SOURCE_DIR "/API/Networking/Networking.xml"));
+    QEN::gAPI->ReadPluginText(ReadText((QENTest::SourceFolder() + "/API/Root/Root.xml").c_str()));
+    QEN::gAPI->ReadPluginText(ReadText((QENTest::SourceFolder() + "/API/Networking/Networking.xml").c_str()));
     QEN::gAPI->ResolveIntrinsics();
     QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
     Root::RegisterTypes();

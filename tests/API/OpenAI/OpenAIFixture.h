@@ -17,6 +17,7 @@
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ using QEN::StrongPtr;
 
 inline String ReadSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

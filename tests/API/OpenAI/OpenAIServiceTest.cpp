@@ -16,6 +16,7 @@
 #include "Base/Base64.h"
 #include "Base/Files.h"
 #include "Engine/FrameTick.h"
+#include "TestPaths.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -96,8 +97,9 @@ protected:
         char pattern[] = "/tmp/qen-openai-certs-XXXXXX";
         ASSERT_TRUE(mkdtemp(pattern));
         s_certificates = pattern;
-        ASSERT_EQ(std::system(
-                      ("python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + s_certificates.string()).c_str()),
+        ASSERT_EQ(std::system(("python3 " + QENTest::SourceFolder() + "/tests/API/Networking/certs.py "
+                      + s_certificates.string())
+                                  .c_str()),
             0);
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(s_certificates); }
@@ -136,7 +138,7 @@ protected:
             table += String(table.size() > 1 ? ", " : "") + "\"" + path + "\": " + reply;
         QEN::SaveFileBytes((m_folder / "replies.json").string(), table + "}");
         m_stub = std::make_unique<NetTest::ChildProcess>(
-            std::vector<std::string> { "python3", QEN_SOURCE_DIR "/tests/API/OpenAI/openai_stub.py",
+            std::vector<std::string> { "python3", QENTest::SourceFolder() + "/tests/API/OpenAI/openai_stub.py",
                 (s_certificates / "localhost.pem").string(), (s_certificates / "localhost.key").string(),
                 (m_folder / "record.jsonl").string(), (m_folder / "replies.json").string() });
         ASSERT_TRUE(m_stub->WaitFor("\n"));

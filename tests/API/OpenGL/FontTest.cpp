@@ -22,6 +22,7 @@
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
 #include "OpenGLTestTree.h"
+#include "TestPaths.h"
 #include "Toolkit/Image.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ std::string Shell(const std::string& command)
 
 std::string Oracle(const std::string& arguments)
 {
-    return Shell(std::string(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/OpenGL/font_oracle.py' " + arguments);
+    return Shell(
+        std::string(kPython) + " '" + QENTest::SourceFolder() + "/tests/API/OpenGL/font_oracle.py' " + arguments);
 }
 
 size_t CountText(const QEN::LogCapture& log, const String& part)
@@ -155,8 +157,8 @@ protected:
     {
         // A file of this process's own: runs of the cases side by side must not read each other's records.
         static int s_compared = 0;
-        const std::string file = std::string(QEN_BINARY_DIR) + "/font-glyphs-" + std::to_string(getpid()) + "-"
-            + std::to_string(++s_compared) + ".txt";
+        const std::string file = std::string(QENTest::ProgramFolder()) + "/font-glyphs-" + std::to_string(getpid())
+            + "-" + std::to_string(++s_compared) + ".txt";
         std::ofstream(file) << Describe(format);
         const std::string result = Oracle("glyphs '" + path + "' " + std::to_string(pixels) + " "
             + std::to_string(outline) + " " + (bold ? "1" : "0") + " '" + file + "'");
@@ -465,7 +467,7 @@ TEST_F(FontFixture, FileSourcesNeedExactlyOneFileAPackedFileIsReadInMemoryAndAMi
         EXPECT_EQ(Problems(log), 0u) << log.Text();
         EXPECT_EQ(CompareWithFreetypePy(*format, kDejaVu, 16, 0, false), "mismatches 0 of 126");
     }
-    const String missing = std::string(QEN_BINARY_DIR) + "/no-such-font.ttf";
+    const String missing = std::string(QENTest::ProgramFolder()) + "/no-such-font.ttf";
     QEN::StrongPtr<Root::Font> font = FileFont({ missing });
     QEN::LogCapture log;
     OpenGL::RFFreeTypeFont* format = FreeType(font);

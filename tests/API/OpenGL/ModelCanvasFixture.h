@@ -19,6 +19,7 @@
 #include "Engine/Engine.h"
 #include "GUI/GUIHandles.gen.h"
 #include "OpenGLTestTree.h"
+#include "TestPaths.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 
 #include <epoxy/gl.h>
@@ -69,7 +70,7 @@ class ModelCanvasTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
+        setenv("MESA_SHADER_CACHE_DIR", (QENTest::ProgramFolder() + "/mesa-shader-cache").c_str(), 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         if (!Toolkit::gui_gtk_backend::start())
             GTEST_SKIP() << "no display";

@@ -11,6 +11,7 @@
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
 #include "ModelTestSupport.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,8 @@ String RunCommand(const String& command)
 // The bytes the independent writer gives for one of its cases.
 String OracleBytes(const char* name)
 {
-    const String hex
-        = RunCommand("/usr/bin/python3 '" + String(QEN_SOURCE_DIR) + "/tests/API/OpenGL/model_oracle.py' " + name);
+    const String hex = RunCommand(
+        "/usr/bin/python3 '" + String(QENTest::SourceFolder()) + "/tests/API/OpenGL/model_oracle.py' " + name);
     String bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -207,7 +208,7 @@ TEST_F(ModelFormat, ASkinnedIndexedMeshKeepsItsArraysThroughXML)
     model->RootNode = QENTest::NodeChain(2);
     model->RootNode.MeshIndices = { 0 };
     const String xml = WriteXML(*model);
-    const String path = String(QEN_TEST_OUTPUT_DIR) + "/skinned-mesh.xml";
+    const String path = String(QENTest::ProgramFolder()) + "/skinned-mesh.xml";
     std::ofstream(path) << xml;
     EXPECT_EQ(RunCommand("xmllint --noout '" + path + "'"), "");
     // Only what differs from its defaults is written.

@@ -28,6 +28,7 @@
 #include "LuaEval.h"
 #include "OpenGLTestTree.h"
 #include "Platform/GLContext.h"
+#include "TestPaths.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 
 #include <epoxy/egl.h>
@@ -95,7 +96,7 @@ protected:
     void SetUp() override
     {
         // Mesa keeps its shader cache in the build tree, and draws in software as CI does.
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
+        setenv("MESA_SHADER_CACHE_DIR", (QENTest::ProgramFolder() + "/mesa-shader-cache").c_str(), 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         if (!Toolkit::gui_gtk_backend::start())
             GTEST_SKIP() << "no display";

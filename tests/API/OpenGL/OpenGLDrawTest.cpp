@@ -29,6 +29,7 @@
 #include "LuaEval.h"
 #include "OpenGLTestTree.h"
 #include "Platform/GLContext.h"
+#include "TestPaths.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 
 #include <epoxy/gl.h>
@@ -88,7 +89,8 @@ std::string DrawShell(const std::string& command)
 
 std::string Oracle(const std::string& arguments)
 {
-    return DrawShell(std::string(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/OpenGL/draw_oracle.py' " + arguments);
+    return DrawShell(
+        std::string(kPython) + " '" + QENTest::SourceFolder() + "/tests/API/OpenGL/draw_oracle.py' " + arguments);
 }
 
 // The 32 by 32 test picture of the oracle: quadrants red, green (top), blue, yellow (bottom).
@@ -165,7 +167,7 @@ class GLDrawFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
+        setenv("MESA_SHADER_CACHE_DIR", (QENTest::ProgramFolder() + "/mesa-shader-cache").c_str(), 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         if (!Toolkit::gui_gtk_backend::start())
             GTEST_SKIP() << "no display";
@@ -282,11 +284,11 @@ TEST_F(GLDrawFixture, TheSceneMatchesThePictureDrawnByPIL)
         QEN::LogCapture log;
         const Frame frame = DrawPass(canvas);
         EXPECT_EQ(Problems(log), 0u) << log.Text();
-        const std::string raw = std::string(QEN_GL_SHADER_CACHE) + "/../draw-scene.rgba";
+        const std::string raw = std::string((QENTest::ProgramFolder() + "/mesa-shader-cache")) + "/../draw-scene.rgba";
         std::ofstream(raw, std::ios::binary)
             .write(reinterpret_cast<const char*>(frame.rgba.data()), std::streamsize(frame.rgba.size()));
-        const std::string result = Oracle(
-            "compare '" + std::string(QEN_SOURCE_DIR) + "/tests/data/opengl-draw-scene.png' '" + raw + "' 200 120");
+        const std::string result = Oracle("compare '" + std::string(QENTest::SourceFolder())
+            + "/tests/data/opengl-draw-scene.png' '" + raw + "' 200 120");
         EXPECT_EQ(result.rfind("mismatches 0 of ", 0), 0u) << result;
     }
 }

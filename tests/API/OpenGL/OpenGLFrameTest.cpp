@@ -34,6 +34,7 @@
 #include "OpenGLTestTree.h"
 #include "Platform/GLContext.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/NativeWindow.h"
 
@@ -117,7 +118,7 @@ class GLFrameFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
+        setenv("MESA_SHADER_CACHE_DIR", (QENTest::ProgramFolder() + "/mesa-shader-cache").c_str(), 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         if (!Toolkit::gui_gtk_backend::start())
             GTEST_SKIP() << "no display";

@@ -10,6 +10,7 @@
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,7 @@ TEST(OpenGLLights, PublishedLightSets)
 
 String ReadLightsSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

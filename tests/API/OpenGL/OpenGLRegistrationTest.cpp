@@ -19,6 +19,7 @@
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
 #include "OpenGL/OpenGLHandles.gen.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ constexpr int32_t kGLRegistered = int32_t(Enum_APINodeGeneratedFlags::E_register
 
 String ReadGLSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

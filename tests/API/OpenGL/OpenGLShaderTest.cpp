@@ -33,6 +33,7 @@
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
 #include "OpenGLTestTree.h"
+#include "TestPaths.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Image.h"
 
@@ -103,7 +104,7 @@ class GLShaderFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
+        setenv("MESA_SHADER_CACHE_DIR", (QENTest::ProgramFolder() + "/mesa-shader-cache").c_str(), 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         if (!Toolkit::gui_gtk_backend::start())
             GTEST_SKIP() << "no display";
@@ -585,7 +586,8 @@ TEST_F(GLShaderFixture, ALitQuadMatchesTheLightLoop)
     json += "]}";
     int status = -1;
     const String expected = ShaderShell(
-        String(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/OpenGL/light_oracle.py' '" + json + "'", &status);
+        String(kPython) + " '" + QENTest::SourceFolder() + "/tests/API/OpenGL/light_oracle.py' '" + json + "'",
+        &status);
     ASSERT_EQ(status, 0) << expected;
     std::istringstream lines(expected);
     for (const auto& probe : probes) {
@@ -620,10 +622,10 @@ TEST_F(GLShaderFixture, TexturesFromPicturesArePaddedAndReadBack)
         const String name = folder + "/" + std::to_string(item.width) + "x" + std::to_string(item.height);
         SCOPED_TRACE(name);
         int status = -1;
-        const String made
-            = ShaderShell(String(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/OpenGL/texture_oracle.py' '" + name
-                    + ".png' '" + name + ".rgba' " + std::to_string(item.width) + " " + std::to_string(item.height),
-                &status);
+        const String made = ShaderShell(String(kPython) + " '" + QENTest::SourceFolder()
+                + "/tests/API/OpenGL/texture_oracle.py' '" + name + ".png' '" + name + ".rgba' "
+                + std::to_string(item.width) + " " + std::to_string(item.height),
+            &status);
         ASSERT_EQ(status, 0) << made;
         QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
         QEN::StrongPtr<Root::RFFilenames> files = Root::RFFilenames::Func__New();

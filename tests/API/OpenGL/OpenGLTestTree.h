@@ -1,5 +1,5 @@
 // The Root, GUI and OpenGL trees built from their descriptions and registered as the start-up registers them, for
-// the OpenGL tests that draw. Needs QEN_SOURCE_DIR.
+// the OpenGL tests that draw. Finds the sources through TestPaths.h.
 #pragma once
 
 #include "API/GUI/Config.h"

@@ -11,6 +11,7 @@
 #include "Base/CheckPointer.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ using TypeNode = QEN::StrongPtr<Root::APINode>;
 
 String ReadOpenGLSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

@@ -4,6 +4,7 @@
 #include "API/OpenGL/OpenXRBackendInternal.h"
 #include "Base/LogCapture.h"
 #include "Platform/GLContext.h"
+#include "TestPaths.h"
 #include "fake-openxr/FakeOpenXRControl.h"
 
 #include <epoxy/gl.h>
@@ -53,7 +54,7 @@ protected:
         m_display = TestDisplay();
         if (!m_display)
             GTEST_SKIP() << "no display";
-        setenv("XR_RUNTIME_JSON", FAKE_XR_MANIFEST, 1);
+        setenv("XR_RUNTIME_JSON", (QENTest::ProgramFolder() + "/fake-openxr/runtime.json").c_str(), 1);
         unsetenv("FAKE_XR_BINDINGS");
         FakeXRReset();
         std::string error;

@@ -23,6 +23,7 @@
 #include "GUI/GUIHandles.gen.h"
 #include "OpenGLTestTree.h"
 #include "Platform/GLContext.h"
+#include "TestPaths.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 
 #include <epoxy/gl.h>
@@ -104,7 +105,7 @@ class GLVRFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
+        setenv("MESA_SHADER_CACHE_DIR", (QENTest::ProgramFolder() + "/mesa-shader-cache").c_str(), 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         if (!Toolkit::gui_gtk_backend::start())
             GTEST_SKIP() << "no display";

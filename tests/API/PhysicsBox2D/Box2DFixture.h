@@ -21,6 +21,7 @@
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ namespace Box2DTest {
 
 inline String ReadSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

@@ -18,6 +18,7 @@
 #include "Engine/GlueRecords.h"
 
 #include "ApiTreeFixture.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ namespace JoltTest {
 
 inline String ReadSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

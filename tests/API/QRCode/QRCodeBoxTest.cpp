@@ -16,6 +16,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "GUI/GUIHandles.gen.h"
+#include "TestPaths.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Window.h"
@@ -33,7 +34,7 @@ namespace {
 
 String ReadBoxSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

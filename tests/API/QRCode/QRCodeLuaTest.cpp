@@ -16,6 +16,7 @@
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 #include "Toolkit/Image.h"
 #include "Toolkit/ImageStream.h"
 
@@ -36,7 +37,7 @@ namespace {
 
 String ReadSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

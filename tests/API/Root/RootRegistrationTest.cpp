@@ -16,6 +16,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
 #include "Engine/GlueRecords.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ using RegNode = QEN::StrongPtr<APINode>;
 
 String ReadSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

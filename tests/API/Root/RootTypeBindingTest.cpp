@@ -7,6 +7,7 @@
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ size_t CountOf(const QEN::LogCapture& log, const String& text)
 
 String ReadRootDescription()
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/API/Root/Root.xml");
+    std::ifstream file(String(QENTest::SourceFolder()) + "/API/Root/Root.xml");
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

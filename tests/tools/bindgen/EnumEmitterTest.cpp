@@ -5,6 +5,7 @@
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 #include "tools/bindgen/BindgenCommand.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ void TreeEnums(const APINode& node, const String& holder, std::vector<String>& o
 // must be what the player's reader and spawner make of every module's description.
 TEST(EnumEmitter, ReadsEveryModuleAsThePlayerDoes)
 {
-    const String api = QEN_SOURCE_DIR "/API/";
+    const String api = QENTest::SourceFolder() + "/API/";
     const char* const modules[] = { "Root", "GUI", "OpenGL", "QRCode", "Console", "Networking", "Audio", "Game",
         "PhysicsBox2D", "PhysicsJolt", "DatabaseMySQL", "TOTP", "OpenAI" };
     std::vector<String> paths;
@@ -301,7 +302,8 @@ TEST(EnumEmitter, BaseKeepsTheDescriptionsStreamFlagNames)
 {
     EnumModule module;
     String problem;
-    ASSERT_TRUE(Bindgen::ReadEnumModule(ReadDescription(QEN_SOURCE_DIR "/API/Root/Root.xml"), module, problem))
+    ASSERT_TRUE(
+        Bindgen::ReadEnumModule(ReadDescription(QENTest::SourceFolder() + "/API/Root/Root.xml"), module, problem))
         << problem;
     QEN::StringArray names;
     for (const Bindgen::EnumRecord& record : module.enums)

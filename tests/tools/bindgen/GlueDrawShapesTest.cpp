@@ -5,6 +5,7 @@
 
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 
@@ -18,7 +19,7 @@ using Bindgen::GlueEmitter;
 using Bindgen::GlueExceptions;
 using Bindgen::GlueNatives;
 
-const String kDrawData = QEN_SOURCE_DIR "/tests/tools/data/";
+const String kDrawData = QENTest::SourceFolder() + "/tests/tools/data/";
 const char* const kDrawNatives = "Draw API/Draw/DrawModule.h\n"
                                  "after Draw.Shape.Finish Draw::RegisterShapeURI API/Draw/DrawModule.h\n"
                                  "late Draw.Painter.Tick\n";

@@ -3,6 +3,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "TempFolder.h"
+#include "TestPaths.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 #include "tools/bindgen/TextLiteral.h"
@@ -21,8 +22,8 @@ using Bindgen::GlueEmitter;
 using Bindgen::GlueExceptions;
 using Bindgen::GlueNatives;
 
-const String kData = QEN_SOURCE_DIR "/tests/tools/data/";
-const String kSampleGolden = QEN_SOURCE_DIR "/tests/tools/bindgen/golden-glue/";
+const String kData = QENTest::SourceFolder() + "/tests/tools/data/";
+const String kSampleGolden = QENTest::SourceFolder() + "/tests/tools/bindgen/golden-glue/";
 
 class GlueEmitterOutput : public ::testing::Test {
 protected:
@@ -228,7 +229,7 @@ TEST_F(GlueEmitterOutput, UnboundMembersAreErrorsUnlessExcepted)
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         Emit(GlueExceptions::Parse(item.exceptions), GlueNatives::Parse(item.natives),
-            item.withSource ? String(QEN_SOURCE_DIR) : String());
+            item.withSource ? String(QENTest::SourceFolder()) : String());
         for (const String& expected : item.expected)
             EXPECT_NE(std::find(errors.begin(), errors.end(), expected), errors.end()) << expected;
         if (item.expected.empty()) {
@@ -545,7 +546,7 @@ TEST_F(GlueOperations, CompilerRejectsAClassWithoutTheOperation)
             std::ofstream source(folder.File("checks.cpp"));
             source << "#include \"Engine/GlueOperations.h\"\nnamespace Ops {\n" << item.shape << "\n}\n" << checks;
         }
-        const String command = String(QEN_CXX_COMPILER) + " -std=c++20 -fsyntax-only -I" QEN_SOURCE_DIR " "
+        const String command = String(QEN_CXX_COMPILER) + " -std=c++20 -fsyntax-only -I" + QENTest::SourceFolder() + " "
             + folder.File("checks.cpp") + " > " + folder.File("out.txt") + " 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(folder.File("out.txt"));

@@ -5,6 +5,7 @@
 
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 
@@ -21,8 +22,8 @@ using Bindgen::GlueEmitter;
 using Bindgen::GlueExceptions;
 using Bindgen::GlueNatives;
 
-const String kGlueGameFolder = QEN_SOURCE_DIR "/tests/API/Game/glue/";
-const String kGlueGameGolden = QEN_SOURCE_DIR "/tests/tools/bindgen/golden-glue/";
+const String kGlueGameFolder = QENTest::SourceFolder() + "/tests/API/Game/glue/";
+const String kGlueGameGolden = QENTest::SourceFolder() + "/tests/tools/bindgen/golden-glue/";
 
 String ReadText(const String& path)
 {
@@ -39,7 +40,7 @@ protected:
     std::map<String, String> Emit(const String& extraNatives = {})
     {
         QEN::StrongPtr<Root::APINode> module = Bindgen::BuildModuleTree(
-            { QEN_SOURCE_DIR "/API/Root/Root.xml", kGlueGameFolder + "GlueGame.xml" }, "GlueGame");
+            { QENTest::SourceFolder() + "/API/Root/Root.xml", kGlueGameFolder + "GlueGame.xml" }, "GlueGame");
         EXPECT_TRUE(module);
         std::map<String, String> files;
         if (!module)

@@ -4,6 +4,7 @@
 
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 #include "tools/bindgen/BindgenCommand.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using Bindgen::GlueMember;
 using Bindgen::GlueModule;
 using Bindgen::GlueType;
 
-const String kModelData = QEN_SOURCE_DIR "/tests/tools/data/";
+const String kModelData = QENTest::SourceFolder() + "/tests/tools/data/";
 
 class GlueModel : public ::testing::Test {
 protected:
@@ -170,8 +171,9 @@ TEST_F(GlueModel, MembersHoldTheirFlagsTypesArgumentsAndHiddenNodes)
 TEST_F(GlueModel, ClassesOfOtherModulesNetworkFunctionsParentLinksAndRedeclaredMembers)
 {
     {
-        const GlueModule model = Read(
-            { QEN_SOURCE_DIR "/API/Root/Root.xml", QEN_SOURCE_DIR "/tests/API/Game/glue/GlueGame.xml" }, "GlueGame");
+        const GlueModule model = Read({ QENTest::SourceFolder() + "/API/Root/Root.xml",
+                                          QENTest::SourceFolder() + "/tests/API/Game/glue/GlueGame.xml" },
+            "GlueGame");
         // An owned array of elements that point back at their board; a class-level or weak array has no link.
         EXPECT_EQ(Find(model, "GlueGame.Board.Items")->parentLink, "Parent");
         EXPECT_EQ(Find(model, "GlueGame.Board.Shared")->parentLink, "");

@@ -5,6 +5,7 @@
 
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 
@@ -20,8 +21,8 @@ using Bindgen::GlueEmitter;
 using Bindgen::GlueExceptions;
 using Bindgen::GlueNatives;
 
-const String kRelayData = QEN_SOURCE_DIR "/tests/tools/data/";
-const String kRelayGolden = QEN_SOURCE_DIR "/tests/tools/bindgen/golden-glue/RelayPeer.gen.cpp";
+const String kRelayData = QENTest::SourceFolder() + "/tests/tools/data/";
+const String kRelayGolden = QENTest::SourceFolder() + "/tests/tools/bindgen/golden-glue/RelayPeer.gen.cpp";
 const char* const kRelayNatives = "Relay API/Relay/RelayModule.h\n";
 // The shapes the generator refuses, each left out unless a test asks for its error.
 const std::map<String, String> kRelayFaults = {

@@ -4,6 +4,7 @@
 
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 
@@ -20,8 +21,8 @@ using Bindgen::GlueEmitter;
 using Bindgen::GlueExceptions;
 using Bindgen::GlueNatives;
 
-const String kShapesData = QEN_SOURCE_DIR "/tests/tools/data/";
-const String kShapesGolden = QEN_SOURCE_DIR "/tests/tools/bindgen/golden-glue/ShapesRegistration.gen.cpp";
+const String kShapesData = QENTest::SourceFolder() + "/tests/tools/data/";
+const String kShapesGolden = QENTest::SourceFolder() + "/tests/tools/bindgen/golden-glue/ShapesRegistration.gen.cpp";
 const char* const kShapesNatives = "Shapes API/Shapes/ShapesModule.h\n"
                                    "after Shapes.Tick Shapes::RegisterTick API/Shapes/ShapesModule.h\n";
 

@@ -18,6 +18,7 @@
 #include "Engine/LuaValues.h"
 #include "GlueGame/GlueGameHandles.gen.h"
 #include "LuaEval.h"
+#include "TestPaths.h"
 #include "tests/API/Game/glue/GlueGameClasses.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ using Level = Root::Enum_LogLevel;
 
 String ReadGlueGameSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

@@ -15,6 +15,7 @@
 #include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
+#include "TestPaths.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -449,7 +450,7 @@ TEST_F(Keybinds, TheFixtureReadsWritesBackAsWellFormedXMLAndReadsAgainEqual)
     EXPECT_EQ(jump.Tags, QEN::Array<String> { "platform" });
 
     const String written = WriteXML(*resource);
-    const std::filesystem::path path = std::filesystem::path(QEN_BINARY_DIR) / "keybinds-written.xml";
+    const std::filesystem::path path = std::filesystem::path(QENTest::ProgramFolder()) / "keybinds-written.xml";
     std::ofstream(path) << written;
     EXPECT_EQ(std::system(("xmllint --noout '" + path.string() + "'").c_str()), 0) << written;
     QEN::StrongPtr<Game::Keybinds> again = Game::Keybinds::Func__New();

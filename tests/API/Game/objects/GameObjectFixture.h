@@ -13,6 +13,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/GlueRecords.h"
+#include "TestPaths.h"
 #include "tests/API/Game/physics/RecordingPhysics.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ namespace GameTest {
 
 inline String ReadSource(const char* relative)
 {
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::ifstream file(String(QENTest::SourceFolder()) + "/" + relative);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

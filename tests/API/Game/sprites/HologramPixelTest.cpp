@@ -13,6 +13,7 @@
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/variant/Variant.h"
+#include "TestPaths.h"
 #include "tests/API/Game/view/GamePixelFixture.h"
 
 #include <epoxy/gl.h>
@@ -51,8 +52,8 @@ std::string Shell(const std::string& command, int* status = nullptr)
 
 std::string Oracle(const std::string& arguments, int* status)
 {
-    return Shell(
-        std::string(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/Game/sprites/hologram_oracle.py' " + arguments,
+    return Shell(std::string(kPython) + " '" + QENTest::SourceFolder() + "/tests/API/Game/sprites/hologram_oracle.py' "
+            + arguments,
         status);
 }
 

@@ -23,6 +23,7 @@
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
 #include "OpenGLTestTree.h"
+#include "TestPaths.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 
 #include <epoxy/gl.h>
@@ -93,7 +94,7 @@ public:
     // False when there is no display.
     bool Start(Root::Enum_SystemLaunchMode launchMode = Root::SystemInfo::LaunchMode)
     {
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
+        setenv("MESA_SHADER_CACHE_DIR", (QENTest::ProgramFolder() + "/mesa-shader-cache").c_str(), 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         if (!Toolkit::gui_gtk_backend::start())
             return false;
@@ -206,7 +207,7 @@ inline void WriteScreenshot(int width, int height, const char* name)
 {
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    const std::string ppm = std::string(QEN_BINARY_DIR) + "/" + name + ".ppm";
+    const std::string ppm = std::string(QENTest::ProgramFolder()) + "/" + name + ".ppm";
     std::ofstream file(ppm, std::ios::binary);
     file << "P6\n" << width << " " << height << "\n255\n";
     // GL rows run from the bottom.
@@ -214,9 +215,9 @@ inline void WriteScreenshot(int width, int height, const char* name)
         for (int x = 0; x < width; ++x)
             file.write(reinterpret_cast<const char*>(&pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]), 3);
     file.close();
-    const std::string png = std::string(QEN_BINARY_DIR) + "/" + name + ".png";
+    const std::string png = std::string(QENTest::ProgramFolder()) + "/" + name + ".png";
     const std::string command
-        = std::string("python3 ") + QEN_SOURCE_DIR + "/tests/API/Game/view/ppm_to_png.py " + ppm + " " + png;
+        = std::string("python3 ") + QENTest::SourceFolder() + "/tests/API/Game/view/ppm_to_png.py " + ppm + " " + png;
     if (std::system(command.c_str()) == 0)
         std::remove(ppm.c_str());
 }

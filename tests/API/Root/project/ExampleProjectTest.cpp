@@ -10,6 +10,7 @@
 #include "Base/LogCapture.h"
 #include "Engine/PackageReader.h"
 #include "Engine/ProjectLoader.h"
+#include "TestPaths.h"
 #include "tests/API/Root/resources/ResourceFixture.h"
 
 #include <fstream>
@@ -21,7 +22,7 @@ namespace {
 
 std::string ReadSource(const std::string& relative)
 {
-    std::ifstream in(std::string(QEN_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ifstream in(std::string(QENTest::SourceFolder()) + "/" + relative, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -51,7 +52,7 @@ TEST_F(ResourceFixture, ExampleResourcesAreFoundByURIAndReadFromThePackage)
     StrongPtr<Root::Plugin> rootPlugin = Root::Plugin::Func__New();
     rootPlugin->Name = "Root";
     Root::Plugins.push_back(rootPlugin);
-    QEN::ReadPackage(QEN_EXAMPLE_PACKAGE);
+    QEN::ReadPackage(QENTest::BuildPath("examples/hello/app.qen"));
     Root::MakeFormatPrototypes();
     StrongPtr<Root::Project> project = QEN::LoadProject(QEN::FindPlainPackageEntry("project.xml"));
     EXPECT_EQ(Root::SystemInfo::Get_AppProject().lock(), project);

@@ -4,6 +4,7 @@
 #include "API/Root/variant/StreamFile.h"
 #include "API/Root/variant/StreamMemory.h"
 #include "Base/LogCapture.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,8 @@ protected:
     {
         const fs::path out = m_folder / "app.qen";
         const fs::path script = Write("make.py",
-            "import sys, struct, zlib\nsys.path.insert(0, '" QEN_SOURCE_DIR "/tools')\nimport qenpack\nout = '"
-                + out.string() + "'\n" + body);
+            "import sys, struct, zlib\nsys.path.insert(0, '" + QENTest::SourceFolder()
+                + "/tools')\nimport qenpack\nout = '" + out.string() + "'\n" + body);
         const std::string command = std::string(PYTHON_EXECUTABLE) + " " + script.string();
         EXPECT_EQ(std::system(command.c_str()), 0) << body;
         return out;
@@ -50,8 +51,8 @@ protected:
     fs::path ToolPackage(const std::string& arguments)
     {
         const fs::path out = m_folder / "tool.qen";
-        const std::string command = std::string(PYTHON_EXECUTABLE) + " " QEN_SOURCE_DIR "/tools/qenpack.py "
-            + (m_folder / "project").string() + " -o " + out.string() + " " + arguments;
+        const std::string command = std::string(PYTHON_EXECUTABLE) + " " + QENTest::SourceFolder()
+            + "/tools/qenpack.py " + (m_folder / "project").string() + " -o " + out.string() + " " + arguments;
         EXPECT_EQ(std::system(command.c_str()), 0);
         return out;
     }

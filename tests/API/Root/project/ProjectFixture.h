@@ -13,6 +13,7 @@
 #include "Engine/ApiBuilder.h"
 
 #include "ApiTreeFixture.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
     {
         UseSharedApiTree("Root; Root types" + what, [more] {
             QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-            std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+            std::ifstream file(QENTest::SourceFolder() + "/API/Root/Root.xml");
             std::stringstream text;
             text << file.rdbuf();
             QEN::gAPI->ReadPluginText(text.str());

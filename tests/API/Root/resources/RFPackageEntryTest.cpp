@@ -8,6 +8,7 @@
 #include "API/Root/resources/Resource.h"
 #include "Base/LogCapture.h"
 #include "ResourceFilesFixture.h"
+#include "TestPaths.h"
 
 #include <functional>
 #include <vector>
@@ -31,8 +32,8 @@ protected:
 
     static int Python(const std::string& script)
     {
-        const std::filesystem::path file = Write(
-            "script.py", "import sys, zlib\nsys.path.insert(0, '" QEN_SOURCE_DIR "/tools')\nimport qenpack\n" + script);
+        const std::filesystem::path file = Write("script.py",
+            "import sys, zlib\nsys.path.insert(0, '" + QENTest::SourceFolder() + "/tools')\nimport qenpack\n" + script);
         return std::system((std::string(PYTHON_EXECUTABLE) + " " + file.string()).c_str());
     }
 
@@ -65,7 +66,7 @@ TEST_F(RFPackageEntries, SplitEntriesOfThePackageToolConvertToMemoryFiles)
     Write("tool/Images/a.bin", std::string(70000, 'a'));
     Write("tool/Images/b.bin", std::string("\0second\xFF", 8));
     Write("tool/empty.bin", "");
-    const std::string command = std::string(PYTHON_EXECUTABLE) + " " QEN_SOURCE_DIR "/tools/qenpack.py "
+    const std::string command = std::string(PYTHON_EXECUTABLE) + " " + QENTest::SourceFolder() + "/tools/qenpack.py "
         + (ScratchRoot() / "tool").string() + " -o " + (ScratchRoot() / "tool.qen").string()
         + " --split Images/Pair=Images/a.bin,Images/b.bin --split Empty=empty.bin,Images/b.bin";
     ASSERT_EQ(std::system(command.c_str()), 0);

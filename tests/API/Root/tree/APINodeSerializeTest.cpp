@@ -7,6 +7,7 @@
 #include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
+#include "TestPaths.h"
 
 #include <fstream>
 #include <sstream>
@@ -421,7 +422,7 @@ TEST_F(APINode, DefaultObjectOfAPropertyOfAnUnresolvedClassIsNeverStored)
 
 TEST_F(APINode, RootDescriptionOfTheRepositoryReadsWithoutComplaint)
 {
-    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+    std::ifstream file(QENTest::SourceFolder() + "/API/Root/Root.xml");
     ASSERT_TRUE(file);
     std::stringstream text;
     text << file.rdbuf();

@@ -3,6 +3,7 @@
 
 #include "API/Root/resources/Image.h"
 #include "Base/InstanceMeta.h"
+#include "TestPaths.h"
 
 #include <cstring>
 #include <fstream>
@@ -94,7 +95,7 @@ TEST_F(APINode, URIsFollowTheParentChain)
 // description (bare type names, constructors with empty names, orphans), and refuses every near miss.
 TEST_F(APINode, HasURIAgreesWithTheBuiltURI)
 {
-    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+    std::ifstream file(QENTest::SourceFolder() + "/API/Root/Root.xml");
     ASSERT_TRUE(file);
     std::stringstream text;
     text << file.rdbuf();

@@ -3,6 +3,7 @@
 
 #include "API/Root/values/Matrix4x4.h"
 #include "API/Root/values/Vector3.h"
+#include "TestPaths.h"
 #include "ValueTestSupport.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -292,7 +293,7 @@ TEST(Vector4, SlerpComputesTheLibrarysApproximation)
         std::ofstream file(inputPath);
         file << input;
     }
-    const std::string command = std::string(PYTHON_EXECUTABLE) + " '" + QEN_SOURCE_DIR
+    const std::string command = std::string(PYTHON_EXECUTABLE) + " '" + QENTest::SourceFolder()
         + "/tests/API/Root/values/slerp_oracle.py' < '" + inputPath + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -3,6 +3,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
+#include "TestPaths.h"
 #include "tools/bindgen/BindgenCommand.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ using Bindgen::GeneratorPolicy;
 using Bindgen::SourceGenerator;
 using Root::Enum_LogLevel;
 
-const String kSourceData = QEN_SOURCE_DIR "/tests/tools/data/";
-const String kGolden = QEN_SOURCE_DIR "/tests/tools/bindgen/golden";
+const String kSourceData = QENTest::SourceFolder() + "/tests/tools/data/";
+const String kGolden = QENTest::SourceFolder() + "/tests/tools/bindgen/golden";
 const char* const kTimeStamp = "2026-01-02.03-04-05";
 
 String ReadAll(const fs::path& path)
