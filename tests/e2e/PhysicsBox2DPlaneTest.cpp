@@ -94,8 +94,7 @@ TEST(PhysicsBox2D, ABoxThatLeavesTheSharedPlaneFallsThroughTheGroundTheOthersRes
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     std::map<std::string, Place> places;
     const std::regex line(R"(App \[Info\] (landed|after) (\w+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+))");
-    for (auto it = std::sregex_iterator(result.log.begin(), result.log.end(), line); it != std::sregex_iterator();
-         ++it)
+    for (auto it = std::sregex_iterator(result.log.begin(), result.log.end(), line); it != std::sregex_iterator(); ++it)
         places[(*it)[1].str() + " " + (*it)[2].str()]
             = { std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5]) };
     ASSERT_EQ(places.size(), 5u) << result.log;
