@@ -61,8 +61,7 @@ std::string Project()
         = "<Game.SceneResource Name=\"Level\" Type=\"Game.Scene\"><Formats><Root.RFInternal/></Formats><Object>"
           "<Game.Scene Name=\"Level\" Frozen=\"false\"><DefaultCamera Clearing=\"Color\"><BackgroundColor "
           "Alpha=\"1\"/></DefaultCamera><Children><Game.View Name=\"Remover\"><Event_DrawBefore Code=\""
-        + Handler(kRemover) + "\"/></Game.View>" + holograms
-        + "</Children></Game.Scene></Object></Game.SceneResource>";
+        + Handler(kRemover) + "\"/></Game.View>" + holograms + "</Children></Game.Scene></Object></Game.SceneResource>";
     return "<Root Name=\"Removal\"><Resources>" + window + scene
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
