@@ -5,6 +5,7 @@
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/ResourceShaderParametersMetadata.h"
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/ShaderData.h"
@@ -203,8 +204,10 @@ void RFShader::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
     if (m_ownedProgram != 0 && m_ownedProgram != source->Handle)
         Func_Terminate();
     const int32_t owned = m_ownedProgram;
+    const uint32_t context = m_ownedContext;
     *this = *source;
     m_ownedProgram = owned;
+    m_ownedContext = context;
 }
 
 bool RFShader::operator==(const RFShader& other) const
@@ -326,6 +329,7 @@ int32_t RFShader::Func_Import(const FormatHandle& source)
         Func_Terminate();
     Handle = program;
     m_ownedProgram = program;
+    m_ownedContext = GoneSharedContexts();
     return Root::FormatSuccess;
 }
 
@@ -333,7 +337,8 @@ void RFShader::Func_Terminate()
 {
     if (Handle == 0)
         return;
-    if (Handle == m_ownedProgram && GLObjectContextExists())
+    // A program of a context that went went with it.
+    if (Handle == m_ownedProgram && m_ownedContext == GoneSharedContexts() && GLObjectContextExists())
         Func_DeleteProgram(Handle);
     if (Handle == m_ownedProgram)
         m_ownedProgram = 0;

@@ -94,6 +94,8 @@ protected:
 private:
     // The program this format linked itself; only that one is ever deleted by it.
     int32_t m_ownedProgram = 0;
+    // The context it was linked in, as the count of contexts gone before it.
+    uint32_t m_ownedContext = 0;
 };
 
 } // namespace OpenGL

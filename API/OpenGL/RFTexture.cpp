@@ -31,6 +31,22 @@ bool IsPowerOfTwo(int32_t value)
 
 } // namespace
 
+namespace {
+
+uint32_t g_goneSharedContexts = 0;
+
+} // namespace
+
+uint32_t GoneSharedContexts()
+{
+    return g_goneSharedContexts;
+}
+
+void NoteSharedContextGone()
+{
+    ++g_goneSharedContexts;
+}
+
 QEN::StrongPtr<RFTexture> RFTexture::Func__New()
 {
     QEN::StrongPtr<RFTexture> object = QEN::NewPtr<RFTexture>();
@@ -83,8 +99,10 @@ void RFTexture::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
     if (m_ownedTexture != 0 && m_ownedTexture != source->Handle)
         Func_Terminate();
     const uint32_t owned = m_ownedTexture;
+    const uint32_t context = m_ownedContext;
     *this = *source;
     m_ownedTexture = owned;
+    m_ownedContext = context;
 }
 
 bool RFTexture::operator==(const RFTexture& other) const
@@ -185,6 +203,7 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
         Func_Terminate();
     Handle = name;
     m_ownedTexture = name;
+    m_ownedContext = GoneSharedContexts();
     TextureArea = Root::Rect(0.0f, 0.0f, u, v);
     Width = w;
     Height = h;
@@ -242,7 +261,8 @@ int32_t RFTexture::Func_Export(const FormatHandle& destination)
 
 void RFTexture::Func_Terminate()
 {
-    if (Handle != 0 && Handle == m_ownedTexture && GLObjectContextExists())
+    // A texture of a context that went went with it; its number may name another texture of the current one.
+    if (Handle != 0 && Handle == m_ownedTexture && m_ownedContext == GoneSharedContexts() && GLObjectContextExists())
         Func_DeleteTextures(1, &Handle);
     if (Handle == m_ownedTexture)
         m_ownedTexture = 0;

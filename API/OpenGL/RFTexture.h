@@ -10,6 +10,11 @@
 
 namespace OpenGL {
 
+// How many shared contexts have gone: a GL name means something only in the context that made it, and a later context
+// numbers its objects afresh.
+uint32_t GoneSharedContexts();
+void NoteSharedContextGone();
+
 class RFTexture : public Root::ResourceFormat {
     QEN_OBJECT(RFTexture)
 
@@ -44,7 +49,11 @@ public:
     // Deletes the texture this format made, while a GL context exists.
     void Func_Terminate() override;
     // The texture now named by Handle was made for this format, which deletes it when done.
-    void AdoptHandle() { m_ownedTexture = Handle; }
+    void AdoptHandle()
+    {
+        m_ownedTexture = Handle;
+        m_ownedContext = GoneSharedContexts();
+    }
 
     void Serialize(QEN::Serial* serial) override;
     // A clone holds no texture: it is imported again when needed.
@@ -61,6 +70,8 @@ protected:
 private:
     // The texture this format made; only that one is ever deleted by it.
     uint32_t m_ownedTexture = 0;
+    // The context it was made in, as the count of contexts gone before it.
+    uint32_t m_ownedContext = 0;
 };
 
 } // namespace OpenGL

@@ -4,6 +4,7 @@
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFTexture.h"
 #include "API/Root/variant/ObjectArrays.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
@@ -34,8 +35,10 @@ Renderer::~Renderer()
     while (!windows.empty())
         windows.pop_back();
     // A clone shares the windows of its original: the context they draw with stays while any of them lives.
-    if (GLWindowContext::LiveCount() == 0)
+    if (GLWindowContext::LiveCount() == 0 && Platform::GLHasSharedContext()) {
         DeleteSharedGLContext();
+        NoteSharedContextGone();
+    }
 }
 
 // ---- Matrices ----

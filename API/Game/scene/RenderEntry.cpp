@@ -23,7 +23,8 @@ void RequestSplit(const RenderEntry& a, const RenderEntry& b, bool& splitRequest
         return;
     const float extentA = a.DepthFar - a.DepthNear;
     const float extentB = b.DepthFar - b.DepthNear;
-    Object* candidate = extentA > extentB ? a.object : b.object;
+    const RenderEntry& wider = extentA > extentB ? a : b;
+    Object* candidate = wider.handle ? wider.object : nullptr;
     if (candidate && !candidate->RenderSplit) {
         candidate->RenderSplit = true;
         splitRequested = true;

@@ -5,9 +5,14 @@
 #include "API/Root/values/Box.h"
 #include "API/Root/values/Vector3.h"
 #include "Base/Array.h"
+#include "Base/Ptr.h"
 
 #include <array>
 #include <cstdint>
+
+namespace QEN {
+class Abstract;
+}
 
 namespace Game {
 
@@ -15,6 +20,9 @@ class Object;
 
 struct RenderEntry {
     Object* object = nullptr;
+    // The object's own weak handle: a script run by an earlier draw, or between frames, may free the object, and an
+    // entry whose object has gone is skipped.
+    QEN::WeakPtr<QEN::Abstract> handle;
     float DepthNear = 0.0f;
     float DepthFar = 0.0f;
     // Collection order: the list's length when the entry was made.

@@ -229,7 +229,9 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
             if (i >= list.size())
                 break;
             const RenderEntry& entry = list[i];
-            Object* object = entry.object;
+            // Held while it draws: its own draw may drop the last other handle to it.
+            const QEN::StrongPtr<QEN::Abstract> held = entry.handle.lock();
+            Object* object = held ? entry.object : nullptr;
             if (!object || (phase == Phase::E_HitTest && !object->CursorHitTest))
                 continue;
             if (cull && object->CullAgainst(planes) == CullResult::Outside)

@@ -186,6 +186,7 @@ RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
 {
     RenderEntry entry;
     entry.object = &object;
+    entry.handle = object.QEN::Abstract::GetThis();
     entry.Index = int32_t(scene.RenderList.size());
     // Inside the collection's scope its configuration is read without a handle copy per entry.
     QEN::StrongPtr<Config> unscoped;

@@ -393,7 +393,8 @@ void View::DrawOverlays(OpenGL::Renderer& renderer, Scene& scene, const QEN::Str
     if (!Root::gSystemLogOptions.DebugBoundingBoxes || !context)
         return;
     for (const RenderEntry& entry : QEN::Array<RenderEntry>(scene.RenderList)) {
-        if (!entry.object)
+        const QEN::StrongPtr<QEN::Abstract> held = entry.handle.lock();
+        if (!held || !entry.object)
             continue;
         const Root::Box box = entry.object->Get_BoundingBoxWorld();
         context->Func_Draw3DBox(box.Get_Center(), box.Get_Size(), Root::Vector4(0, 0, 0, 1),

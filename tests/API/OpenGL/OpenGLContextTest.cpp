@@ -541,6 +541,40 @@ TEST_F(GLCanvasFixture, TheImageKeepsOpenGLsRowOrderBottomRowFirst)
         EXPECT_EQ(format->Func_GetPixel(5, y), Color(255, 0, 0, 255)) << "row " << y;
 }
 
+// A texture kept after its context went, let go in the next context, leaves that context's textures alone (the new
+// context numbers its textures afresh, so the same number names one of its own).
+TEST_F(GLCanvasFixture, ATextureOfAContextThatWentDeletesNothingInTheNextOne)
+{
+    ShowOne();
+    QEN::StrongPtr<Root::Image> old = OpenGL::Func_CreateTexture(16, 16, 6, true, Color(255, 0, 0, 255));
+    ASSERT_TRUE(old);
+    auto* oldTexture = dynamic_cast<OpenGL::RFTexture*>(old->Get_RFTexture().lock().Ptr());
+    ASSERT_TRUE(oldTexture);
+    const uint32_t oldName = oldTexture->Handle;
+    ASSERT_NE(oldName, 0u);
+    window->Func_Destroy();
+    window = nullptr;
+    GUI::Windows.clear();
+    OpenGL::Func_PluginTerminate();
+    GUI::Func_Tick();
+    Settle();
+    ASSERT_FALSE(Platform::GLHasSharedContext());
+
+    OpenGL::Func_PluginInit();
+    ShowOne();
+    QEN::StrongPtr<Root::Image> fresh = OpenGL::Func_CreateTexture(16, 16, 6, true, Color(0, 0, 255, 255));
+    ASSERT_TRUE(fresh);
+    const uint32_t freshName = dynamic_cast<OpenGL::RFTexture*>(fresh->Get_RFTexture().lock().Ptr())->Handle;
+    // The names the new context made: the old number is one of them.
+    ASSERT_TRUE(glIsTexture(GLuint(oldName))) << oldName << " " << freshName;
+    QEN::LogCapture capture;
+    old = nullptr;
+    EXPECT_TRUE(glIsTexture(GLuint(oldName)));
+    EXPECT_TRUE(glIsTexture(GLuint(freshName)));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_FALSE(HasText(capture, "OpenGL Error")) << capture.Text();
+}
+
 #else
 
 TEST_F(GLCanvasFixture, DebugSwitchesSetBeforeTheFirstWindowGiveADebugContextAndLogMessages)

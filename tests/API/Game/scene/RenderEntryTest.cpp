@@ -22,6 +22,8 @@ RenderEntry Entry(
 {
     RenderEntry entry;
     entry.object = object;
+    if (object)
+        entry.handle = object->QEN::Abstract::GetThis();
     entry.DepthNear = near;
     entry.DepthFar = far;
     entry.Index = index;
@@ -86,6 +88,20 @@ TEST_F(GameRenderEntry, MarkedObjectsRequestNoSecondSplitAndTheFlagIsNeverCleare
     split = true;
     EXPECT_TRUE(Game::RenderEntryPrecedes(Entry(a.Ptr(), 5, 6, 1), Entry(b.Ptr(), 1, 2, 0), split));
     EXPECT_TRUE(split);
+}
+
+TEST_F(GameRenderEntry, AnEntryWhoseObjectWasFreedMarksNothing)
+{
+    auto a = MakeObject("a");
+    auto b = MakeObject("b");
+    // The freed object's entry is the wider range: the one that would be marked.
+    const RenderEntry gone = Entry(b.Ptr(), 0, 10, 1);
+    b = nullptr;
+    EXPECT_FALSE(gone.handle);
+    bool split = false;
+    EXPECT_FALSE(Game::RenderEntryPrecedes(gone, Entry(a.Ptr(), 4, 5, 0), split));
+    EXPECT_FALSE(split);
+    EXPECT_FALSE(a->RenderSplit);
 }
 
 TEST_F(GameRenderEntry, EqualIndicesFallBackToObjectIdentity)
