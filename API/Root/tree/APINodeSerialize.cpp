@@ -293,23 +293,21 @@ void APINode::Serialize(QEN::Serial* serial)
     if (read("Default", Default.empty()))
         serial->Serialize("Default", &Default, String());
     // What the rare members' own checks would pass by, passed by without the calls.
-    const auto rareText
-        = [&](const char* key) { return m_rarities.HasStorage() || !xml || xml->MayHoldAttribute(key); };
-    const auto rareScript = [&](const char* key) { return m_rarities.HasStorage() || !xml || !xml->LacksElement(key); };
-    if (rareText("SerialDefault"))
-        SerializeRareText(serial, xml, "SerialDefault", &APINodeRarities::SerialDefault);
-    if (rareText("Alias"))
-        SerializeRareText(serial, xml, "Alias", &APINodeRarities::Alias);
-    if (rareText("MAlias"))
-        SerializeRareText(serial, xml, "MAlias", &APINodeRarities::MAlias);
-    if (rareText("Section"))
-        SerializeRareText(serial, xml, "Section", &APINodeRarities::Section);
-    if (rareText("Category"))
-        SerializeRareText(serial, xml, "Category", &APINodeRarities::Category);
-    if (rareText("Description"))
-        SerializeRareText(serial, xml, "Description", &APINodeRarities::Description);
-    if (rareText("MDescription"))
-        SerializeRareText(serial, xml, "MDescription", &APINodeRarities::MDescription);
+    const auto rareText = [&](const char* key, String APINodeRarities::*member) {
+        if (m_rarities.HasStorage() || !xml || xml->MayHoldAttribute(key))
+            SerializeRareText(serial, xml, key, member);
+    };
+    const auto rareScript = [&](const char* key, QEN::StrongPtr<Root::Script> APINodeRarities::*member) {
+        if (m_rarities.HasStorage() || !xml || !xml->LacksElement(key))
+            SerializeRareScript(serial, xml, key, member);
+    };
+    rareText("SerialDefault", &APINodeRarities::SerialDefault);
+    rareText("Alias", &APINodeRarities::Alias);
+    rareText("MAlias", &APINodeRarities::MAlias);
+    rareText("Section", &APINodeRarities::Section);
+    rareText("Category", &APINodeRarities::Category);
+    rareText("Description", &APINodeRarities::Description);
+    rareText("MDescription", &APINodeRarities::MDescription);
     if (read("TickCallInterval", TickCallInterval == 0.015f))
         serial->Serialize("TickCallInterval", &TickCallInterval, 0.015f);
     if (read("NetworkFunctionID", NetworkFunctionID == 0))
@@ -319,18 +317,12 @@ void APINode::Serialize(QEN::Serial* serial)
             "Visibility", EnumNames_APINodeVisibility, &Visibility, int32_t(Enum_APINodeVisibility::E_normal));
     if (read("Difficulty", Difficulty == int32_t(Enum_Difficulty::E_beginner)))
         serial->Serialize("Difficulty", EnumNames_Difficulty, &Difficulty, int32_t(Enum_Difficulty::E_beginner));
-    if (rareText("Union"))
-        SerializeRareText(serial, xml, "Union", &APINodeRarities::Union);
-    if (rareScript("BranchesScript"))
-        SerializeRareScript(serial, xml, "BranchesScript", &APINodeRarities::BranchesScript);
-    if (rareScript("GetterScript"))
-        SerializeRareScript(serial, xml, "GetterScript", &APINodeRarities::GetterScript);
-    if (rareScript("SetterScript"))
-        SerializeRareScript(serial, xml, "SetterScript", &APINodeRarities::SetterScript);
-    if (rareScript("EnumScript"))
-        SerializeRareScript(serial, xml, "EnumScript", &APINodeRarities::EnumScript);
-    if (rareScript("Script"))
-        SerializeRareScript(serial, xml, "Script", &APINodeRarities::Script);
+    rareText("Union", &APINodeRarities::Union);
+    rareScript("BranchesScript", &APINodeRarities::BranchesScript);
+    rareScript("GetterScript", &APINodeRarities::GetterScript);
+    rareScript("SetterScript", &APINodeRarities::SetterScript);
+    rareScript("EnumScript", &APINodeRarities::EnumScript);
+    rareScript("Script", &APINodeRarities::Script);
 
     if (sReadingDescription) {
         // The tag names the node type and every nested element is a child.
