@@ -227,26 +227,25 @@ TEST_F(Box2DFixture, AnOffPlaneSpeedMovesItsBodyInTheStepItAppearsIn)
             EXPECT_LT(BodyOf(faller)->GetLinearVelocity().y, 0.0f);
         EXPECT_FLOAT_EQ(off(mover), c.start == Start::Gravity ? -10.0f / 60.0f : 0.0f);
         QEN::StrongPtr<Game::Object> moved = mover;
+        // A moving box that joins the scene during the run, away from the other two.
+        auto newMover = [&] {
+            moved = Game::Object::Func__New();
+            moved->BoundingBox = kCube;
+            moved->Position = xz ? Root::Vector3(0, 0, 5000) : Root::Vector3(0, 5000, 0);
+            moved->Velocity = speed;
+            moved->Parent = scene;
+            scene->Children.push_back(moved);
+        };
         switch (c.start) {
         case Start::SetAtRest:
             mover->Set_RawVelocity(speed);
             break;
         case Start::Registered:
-            moved = Game::Object::Func__New();
-            moved->BoundingBox = kCube;
-            moved->Position = xz ? Root::Vector3(0, 0, 5000) : Root::Vector3(0, 5000, 0);
-            moved->Velocity = speed;
-            moved->Parent = scene;
-            scene->Children.push_back(moved);
+            newMover();
             m_world->Func_RegisterObject(moved);
             break;
         case Start::Queued:
-            moved = Game::Object::Func__New();
-            moved->BoundingBox = kCube;
-            moved->Position = xz ? Root::Vector3(0, 0, 5000) : Root::Vector3(0, 5000, 0);
-            moved->Velocity = speed;
-            moved->Parent = scene;
-            scene->Children.push_back(moved);
+            newMover();
             scene->PhysicsQueuedRegisters.push_back(moved);
             break;
         case Start::Gravity:
