@@ -117,13 +117,7 @@ protected:
     {
         if (!QEN::gAPI)
             return;
-        if (window)
-            window->Func_Destroy();
-        window = nullptr;
-        GUI::Windows.clear();
-        OpenGL::Func_PluginTerminate();
-        GUI::Func_Tick();
-        Settle();
+        EndRenderer();
         Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
         Root::SystemInfo::Set_AppProject(nullptr);
         project = nullptr;
@@ -133,6 +127,18 @@ protected:
         QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
+    }
+
+    // Closes the window and ends the renderer with its contexts, as the end of a run does.
+    void EndRenderer()
+    {
+        if (window)
+            window->Func_Destroy();
+        window = nullptr;
+        GUI::Windows.clear();
+        OpenGL::Func_PluginTerminate();
+        GUI::Func_Tick();
+        Settle();
     }
 
     OpenGL::Renderer& Renderer()
@@ -552,12 +558,7 @@ TEST_F(GLCanvasFixture, ATextureOfAContextThatWentDeletesNothingInTheNextOne)
     ASSERT_TRUE(oldTexture);
     const uint32_t oldName = oldTexture->Handle;
     ASSERT_NE(oldName, 0u);
-    window->Func_Destroy();
-    window = nullptr;
-    GUI::Windows.clear();
-    OpenGL::Func_PluginTerminate();
-    GUI::Func_Tick();
-    Settle();
+    EndRenderer();
     ASSERT_FALSE(Platform::GLHasSharedContext());
 
     OpenGL::Func_PluginInit();

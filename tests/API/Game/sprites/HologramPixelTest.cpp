@@ -136,6 +136,16 @@ TEST_F(GameViewPixels, AHologramShowsItsPictureTinted)
 }
 
 // The renderer and GL state a hologram drawing touches.
+// The holograms among a scene's children, in their order.
+std::vector<const Game::Hologram*> HologramsOf(const Game::Scene& scene)
+{
+    std::vector<const Game::Hologram*> found;
+    for (const QEN::StrongPtr<Game::Object>& child : scene.Children)
+        if (const auto* hologram = dynamic_cast<const Game::Hologram*>(child.Ptr()))
+            found.push_back(hologram);
+    return found;
+}
+
 struct DrawState {
     Root::Matrix4x4 world;
     bool currentDepth;
@@ -413,19 +423,12 @@ TEST_F(GameViewPixels, HologramsInARowDrawAsEachOnItsOwn)
     EXPECT_TRUE(first.pixels == second.pixels);
     EXPECT_TRUE(first.state == second.state);
     // Each hologram of a run keeps the lighting it found, as when drawn on its own.
-    auto holograms = [](const Game::Scene& scene) {
-        std::vector<const Game::Hologram*> found;
-        for (const QEN::StrongPtr<Game::Object>& child : scene.Children)
-            if (const auto* hologram = dynamic_cast<const Game::Hologram*>(child.Ptr()))
-                found.push_back(hologram);
-        return found;
-    };
     auto same = [](const Root::Variant& a, const Root::Variant& b) {
         return (a.IsEmpty() && b.IsEmpty()) || a.IsSameValue(b);
     };
     ASSERT_EQ(scenes.size(), 2u);
-    const std::vector<const Game::Hologram*> inRuns = holograms(*scenes[0]);
-    const std::vector<const Game::Hologram*> alone = holograms(*scenes[1]);
+    const std::vector<const Game::Hologram*> inRuns = HologramsOf(*scenes[0]);
+    const std::vector<const Game::Hologram*> alone = HologramsOf(*scenes[1]);
     ASSERT_EQ(inRuns.size(), std::size(drawings));
     ASSERT_EQ(alone.size(), inRuns.size());
     for (size_t i = 0; i < inRuns.size(); ++i) {
@@ -487,13 +490,6 @@ TEST_F(GameViewPixels, HologramsInARowKeepTheLightingOfEachFrame)
         glReadPixels(0, 0, 48, 48, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     };
-    auto holograms = [](const Game::Scene& scene) {
-        std::vector<const Game::Hologram*> found;
-        for (const QEN::StrongPtr<Game::Object>& child : scene.Children)
-            if (const auto* hologram = dynamic_cast<const Game::Hologram*>(child.Ptr()))
-                found.push_back(hologram);
-        return found;
-    };
     const Root::ColorHDR ambients[] = { Root::ColorHDR(0.5f, 0.25f, 0.75f, 1), Root::ColorHDR(0.5f, 0.25f, 0.75f, 1),
         Root::ColorHDR(0.1f, 0.9f, 0.3f, 1), Root::ColorHDR(0.1f, 0.9f, 0.3f, 1),
         Root::ColorHDR(0.5f, 0.25f, 0.75f, 1) };
@@ -507,8 +503,8 @@ TEST_F(GameViewPixels, HologramsInARowKeepTheLightingOfEachFrame)
         const std::vector<uint8_t> second = draw(apart);
         EXPECT_TRUE(first == second);
         const Root::Variant published(QEN::Array<float> { a.Red, a.Green, a.Blue, a.Alpha });
-        const std::vector<const Game::Hologram*> inRun = holograms(*scenes[0]);
-        const std::vector<const Game::Hologram*> alone = holograms(*scenes[1]);
+        const std::vector<const Game::Hologram*> inRun = HologramsOf(*scenes[0]);
+        const std::vector<const Game::Hologram*> alone = HologramsOf(*scenes[1]);
         ASSERT_EQ(inRun.size(), size_t(count));
         ASSERT_EQ(alone.size(), inRun.size());
         for (size_t i = 0; i < inRun.size(); ++i) {
