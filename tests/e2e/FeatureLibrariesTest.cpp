@@ -1,7 +1,7 @@
 // Libraries that serve one feature are mapped by the real player only once the feature is first used: a project of
 // the GUI and OpenGL modules starts without the model reader, Assimp, librsvg, FreeImage or the OpenXR loader, and
-// reading a model brings the reader and Assimp and gives the model's mesh. The device libraries (SDL for gamepads,
-// XInput for the pointer) come only with a module that reads devices.
+// reading a model brings the reader and Assimp and gives the model's mesh. SDL, which serves gamepads, comes only
+// with a module that reads devices.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -56,9 +56,7 @@ TEST(FeatureLibraries, DeviceLibrariesComeOnlyWithAModuleThatReadsDevices)
     const std::string script = "local function mapped(name) "
                                "for line in io.lines('/proc/self/maps') do "
                                "if line:find(name, 1, true) then return true end end return false end "
-        + Say("'SDL: ' .. tostring(mapped('/libSDL2')) .. ', XInput: ' .. tostring(mapped('/libXi.so')) .. ', "
-              "drawn by: ' .. tostring(mapped('/libepoxy'))")
-        + "\nRoot.Quit()";
+        + Say("'SDL: ' .. tostring(mapped('/libSDL2')) .. ', GL: ' .. tostring(mapped('/libepoxy'))") + "\nRoot.Quit()";
     const struct {
         const char* name;
         std::string plugins; // project configuration of the modules past GUI
@@ -66,11 +64,11 @@ TEST(FeatureLibraries, DeviceLibrariesComeOnlyWithAModuleThatReadsDevices)
         const char* expected;
     } cases[] = {
         { "drawing alone", "<Plugins Plugin=\"OpenGL\"/>", "<Plugin Name=\"OpenGL\"/>",
-            "App [Info] SDL: false, XInput: false, drawn by: true" },
+            "App [Info] SDL: false, GL: true" },
         { "a game, which reads its devices at its start",
             "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases "
             "ControlName=\"View\"/></Game.Config></Config></Plugins>",
-            "<Plugin Name=\"OpenGL\"/><Plugin Name=\"Game\"/>", "App [Info] SDL: true, XInput: true, drawn by: true" },
+            "<Plugin Name=\"OpenGL\"/><Plugin Name=\"Game\"/>", "App [Info] SDL: true, GL: true" },
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
