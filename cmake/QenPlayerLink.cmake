@@ -34,6 +34,40 @@ function(qen_player_packed_relocations target)
     if(QEN_PACKED_RELOCATIONS)
         target_link_options(${target} PRIVATE -fuse-ld=bfd "LINKER:-z,pack-relative-relocs")
     endif()
+    qen_player_startup_layout(${target})
+endfunction()
+
+# A start runs about a quarter of the code of the player and of the module libraries it loads. The kernel maps code
+# in blocks of its neighbours around each first call, and spread over the whole text those blocks took in nearly all
+# of it. The functions a start runs (cmake/startup-order/, listed by cmake/startup_order.py) are laid out first,
+# together, ahead of the rest of the text; a name a later change removed matches nothing.
+function(qen_player_startup_layout target)
+    if(QEN_LIBRARY_KIND STREQUAL "SHARED" OR QEN_SANITIZE OR QEN_FUZZ)
+        return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        set(binary ${target})
+    else()
+        set(binary lib${target}.so)
+    endif()
+    set(order ${PROJECT_SOURCE_DIR}/cmake/startup-order/${binary}.order)
+    if(NOT EXISTS ${order})
+        return()
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${order})
+    file(STRINGS ${order} functions)
+    set(script "SECTIONS\n{\n    .text.startup_order :\n    {\n")
+    foreach(function IN LISTS functions)
+        string(APPEND script "        *(.text.${function})\n")
+    endforeach()
+    # Added to the linker's own layout, not in its place.
+    string(APPEND script "    }\n}\nINSERT BEFORE .text;\n")
+    set(file ${PROJECT_BINARY_DIR}/startup-order/${binary}.ld)
+    file(WRITE ${file}.new "${script}")
+    configure_file(${file}.new ${file} COPYONLY)
+    target_link_options(${target} PRIVATE "LINKER:-T,${file}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
 endfunction()
 
 # The loader looks symbols up through the GNU hash table alone; the old System V table beside it is never read here.
