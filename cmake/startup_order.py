@@ -43,7 +43,7 @@ def executed(profile):
             names[number] = re.sub(r"'\d+$", "", name)
         binary = os.path.basename(current or "")
         function = names[number]
-        # Addresses without a name and callgrind's own entries ("(below main)") name no section.
+        # Addresses without a name and callgrind's own entries ("(below main)") name no function.
         if kind != "fn" or not OURS.match(binary) or not SYMBOL.match(function) or function.startswith("0x"):
             continue
         if (binary, function) not in seen:
