@@ -213,30 +213,33 @@ struct SymbolSlot {
 constexpr size_t kSymbolSlots = 64;
 SymbolSlot g_symbolSlots[kSymbolSlots];
 
+// The file's tables from its slot, mapped into a free slot the first time; null when every slot is taken.
+const FileSymbols* SlotSymbols(const char* path)
+{
+    const size_t pathLength = std::strlen(path);
+    for (SymbolSlot& slot : g_symbolSlots) {
+        if (slot.state.load(std::memory_order_acquire) == 2 && std::strcmp(slot.path, path) == 0)
+            return &slot.symbols;
+    }
+    if (pathLength >= sizeof(SymbolSlot::path))
+        return nullptr;
+    for (SymbolSlot& slot : g_symbolSlots) {
+        int free = 0;
+        if (!slot.state.compare_exchange_strong(free, 1, std::memory_order_acq_rel))
+            continue;
+        std::memcpy(slot.path, path, pathLength + 1);
+        slot.symbols = MapSymbols(path);
+        slot.state.store(2, std::memory_order_release);
+        return &slot.symbols;
+    }
+    return nullptr;
+}
+
 // Copies the name of the function at the address in the file into `name`; false when the file does not name it.
 bool NameFromFile(const char* path, uintptr_t address, char* name, size_t capacity)
 {
-    const size_t pathLength = std::strlen(path);
-    const FileSymbols* file = nullptr;
-    for (SymbolSlot& slot : g_symbolSlots) {
-        if (slot.state.load(std::memory_order_acquire) == 2 && std::strcmp(slot.path, path) == 0) {
-            file = &slot.symbols;
-            break;
-        }
-    }
+    const FileSymbols* file = SlotSymbols(path);
     FileSymbols once;
-    if (!file && pathLength < sizeof(SymbolSlot::path)) {
-        for (SymbolSlot& slot : g_symbolSlots) {
-            int free = 0;
-            if (!slot.state.compare_exchange_strong(free, 1, std::memory_order_acq_rel))
-                continue;
-            std::memcpy(slot.path, path, pathLength + 1);
-            slot.symbols = MapSymbols(path);
-            slot.state.store(2, std::memory_order_release);
-            file = &slot.symbols;
-            break;
-        }
-    }
     if (!file) {
         // Every slot taken: mapped for this one name.
         once = MapSymbols(path);
@@ -412,14 +415,14 @@ void InstallCrashHandler(CrashHandler handler)
     if (g_installed)
         return;
     // Not inside a signal handler: loading the unwinder is no async-signal-safe work. The program's own symbol
-    // table is mapped now, so that a crash finds it ready.
+    // table is mapped now, so that a crash finds it ready; its pages are read only by a walk (a search here read
+    // the whole table, half a megabyte, at every start).
     LoadUnwinder();
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    char name[8];
     if (length > 0) {
         path[length] = 0;
-        NameFromFile(path, 0, name, sizeof(name));
+        SlotSymbols(path);
     }
 
     stack_t stack {};

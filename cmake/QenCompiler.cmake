@@ -62,6 +62,10 @@ set_property(CACHE QEN_LIBRARY_KIND PROPERTY STRINGS STATIC SHARED)
 set(QEN_CORE_TARGETS Platform Support Base Core RootGlue)
 if(QEN_LIBRARY_KIND STREQUAL "SHARED")
     add_compile_options(-fPIC)
+else()
+    # A section per function, so that the player's link can lay out the code a start runs together
+    # (QenPlayerLink.cmake).
+    add_compile_options(-ffunction-sections)
 endif()
 
 # Precompiled headers for the libraries, each built once and reused by every batch: the standard library for the

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Lists the functions of the player and its module libraries that a start runs, for the linker to lay out first
+(cmake/startup-order/<binary>.order, read by cmake/QenPlayerLink.cmake). A start runs about a quarter of the code
+the binaries hold; laid out together, it takes a quarter of the pages it was spread over, each of which the kernel
+maps with its neighbours at the first call into it.
+
+Usage: cmake/startup_order.py BUILD FOLDER
+  BUILD   a release build (build/rel)
+  FOLDER  a folder with an "app.qen" to start, for example the first-frame project of tests/bench/games.py
+The start runs under callgrind on copies of the binaries without their debug information, on the display DISPLAY
+names. Names that a later change removes are passed over by the linker, so the lists age without harm."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OURS = re.compile(r"^(qen|libqen-module-\w+\.so)$")
+SYMBOL = re.compile(r"^[\w.$]+$")
+
+
+def executed(profile):
+    """The functions each binary ran, by binary name, in the order the profile first lists them."""
+    objects, names, found, seen = {}, {}, {}, set()
+    current = None
+    for line in open(profile):
+        line = line.rstrip("\n")
+        match = re.match(r"^(c?ob)=\((\d+)\)(?: (.*))?$", line)
+        if match:
+            kind, number, name = match.groups()
+            if name:
+                objects[number] = name
+            if kind == "ob":
+                current = objects.get(number)
+            continue
+        match = re.match(r"^(c?fn)=\((\d+)\)(?: (.*))?$", line)
+        if not match:
+            continue
+        kind, number, name = match.groups()
+        if name:
+            # A recursion level is written after the name (name'2).
+            names[number] = re.sub(r"'\d+$", "", name)
+        binary = os.path.basename(current or "")
+        function = names[number]
+        # Addresses without a name and callgrind's own entries ("(below main)") name no function.
+        if kind != "fn" or not OURS.match(binary) or not SYMBOL.match(function) or function.startswith("0x"):
+            continue
+        if (binary, function) not in seen:
+            seen.add((binary, function))
+            found.setdefault(binary, []).append(function)
+    return found
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    build, folder = (os.path.abspath(argument) for argument in sys.argv[1:])
+    with tempfile.TemporaryDirectory(prefix="qen-startup-order-") as work:
+        for name in os.listdir(build):
+            if OURS.match(name):
+                subprocess.run(["objcopy", "--strip-debug", os.path.join(build, name), os.path.join(work, name)],
+                               check=True)
+        environment = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", QEN_DIALOG_ANSWERS="/dev/null")
+        subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", "--child-silent-after-fork=yes",
+                        "--callgrind-out-file=" + os.path.join(work, "callgrind.%p"), os.path.join(work, "qen")],
+                       cwd=folder, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        # The library probes' child writes a profile of its own: the start's is the largest.
+        profiles = [os.path.join(work, name) for name in os.listdir(work) if name.startswith("callgrind.")]
+        profile = max(profiles, key=os.path.getsize)
+        for binary, functions in sorted(executed(profile).items()):
+            with open(os.path.join(HERE, "startup-order", binary + ".order"), "w") as out:
+                out.write("\n".join(functions) + "\n")
+            print("%s: %d functions" % (binary, len(functions)))
+
+
+if __name__ == "__main__":
+    main()
