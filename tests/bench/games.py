@@ -123,7 +123,9 @@ LOVE_HEADLESS_CONF = """function love.conf(t)
 end
 """
 
-# LOVE's loop without its idle sleep, clearing to white and presenting each frame as the player's canvas does.
+# LOVE's loop without its idle sleep, clearing to white and presenting each frame as the player's canvas does. It
+# clears the colour alone: the player's canvas clears its depth buffer only when something may have written it since,
+# which nothing does here, and LOVE's own clear of its stencil and depth buffers costs its frame about a sixth more.
 LOVE_FRAME_MAIN = """local image, B
 function love.load()
   image = love.graphics.newImage("disc.png")
@@ -165,7 +167,7 @@ function love.run()
       end
     end
     love.graphics.origin()
-    love.graphics.clear(1, 1, 1, 1)
+    love.graphics.clear(1, 1, 1, 1, false, false)
     love.draw()
     love.graphics.present()
   end
