@@ -464,15 +464,15 @@ namespace {
 // Defined with the call below.
 [[gnu::always_inline]] inline int MethodCall(lua_State* state, FunctionUpvalue& data);
 
+// Pushed as a light C function: only the state that claimed the slot (and its coroutines, which share its values)
+// can hold one, and the slot stays claimed until that state has closed, so the slot's record is its own.
 template <size_t Slot> int MethodSlotCall(lua_State* state)
 {
-    const MethodSlot& slot = g_methodSlots[Slot];
-    if (slot.state.load(std::memory_order_acquire) == state)
-        return MethodCall(state, *slot.data.load(std::memory_order_relaxed));
-    return MethodCall(state, FunctionData(state));
+    return MethodCall(state, *g_methodSlots[Slot].data.load(std::memory_order_acquire));
 }
 
-// The C function of a method whose record belongs to a scripter's state.
+// The C function of a method whose record belongs to a scripter's state: one of the slots' functions, pushed without
+// an upvalue, or (the slots all taken) the closure's call.
 lua_CFunction MethodFunction(lua_State* state, FunctionUpvalue& data)
 {
     static const auto functions = []<size_t... I>(std::index_sequence<I...>)
@@ -499,9 +499,7 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
     // object less to mark and sweep per function. A bare state keeps the data in a userdata of the closure's own.
     FunctionUpvalue* data = ScripterFunctionData(state, node);
     const bool recorded = data != nullptr;
-    if (data) {
-        lua_pushlightuserdata(state, data);
-    } else {
+    if (!data) {
         data = static_cast<FunctionUpvalue*>(lua_newuserdata(state, sizeof(FunctionUpvalue)));
         *data = { const_cast<APINode*>(&node), nullptr, -1, false, nullptr, false };
     }
@@ -517,6 +515,14 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
         function = DirectFunction(node, data->plainCaller);
     else if (recorded)
         function = MethodFunction(state, *data);
+    // A method that found a slot needs no upvalue: handing out a light C function allocates nothing, and a member read
+    // pushes it again without a registry read.
+    if (recorded && function != &LuaMemberFunctionCall && data->takesInstance) {
+        lua_pushcfunction(state, function);
+        return;
+    }
+    if (recorded)
+        lua_pushlightuserdata(state, data);
     lua_pushcclosure(state, function, 1);
 }
 

@@ -259,6 +259,8 @@ struct FastMember {
     bool plain = false;
     // The getter hands out a record field in place: its kept value is found without running it.
     GlueFieldReader field = nullptr;
+    // A method handed out as a light C function: pushed as it is, without reading its registry slot.
+    lua_CFunction light = nullptr;
 };
 
 struct FastMembers {
@@ -394,6 +396,11 @@ void RememberFast(lua_State* state, APINode& member, bool method)
     if (method) {
         lua_pushvalue(state, -1);
         lua_rawseti(state, LUA_REGISTRYINDEX, members->closures[slot]);
+        // A C function without upvalues is a light one: its value is its function pointer alone.
+        if (lua_getupvalue(state, -1, 1))
+            lua_pop(state, 1);
+        else
+            members->slots[slot].light = lua_tocfunction(state, -1);
     }
 }
 
@@ -564,9 +571,13 @@ template <InstanceRule Rule> bool HasInstance(lua_State* state, const void* cons
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one
 // counts); the full path reads it otherwise.
 template <InstanceRule Rule>
-[[gnu::noinline]] int FastMethodRead(lua_State* state, const void* const* accepted, int closure)
+[[gnu::noinline]] int FastMethodRead(lua_State* state, const void* const* accepted, lua_CFunction light, int closure)
 {
     if (HasInstance<Rule>(state, accepted)) {
+        if (light) {
+            lua_pushcfunction(state, light);
+            return 1;
+        }
         if (lua_rawgeti(state, LUA_REGISTRYINDEX, closure) == LUA_TFUNCTION)
             return 1;
         lua_pop(state, 1);
@@ -600,7 +611,7 @@ template <InstanceRule Rule> int MemberRead(lua_State* state, const HandlerSlot&
     if (!hit)
         return FullMemberRead(state, Rule);
     if (hit->method)
-        return FastMethodRead<Rule>(state, accepted, members->closures[FastMembers::SlotOf(key)]);
+        return FastMethodRead<Rule>(state, accepted, hit->light, members->closures[FastMembers::SlotOf(key)]);
     return FastGetterRead<Rule>(state, accepted, *hit);
 }
 

@@ -210,8 +210,8 @@ TEST_F(LuaMembers, APlainMethodChecksItsObjectLikeAnyMethod)
     }
 }
 
-// A method's closure finds its call record in a slot claimed for the state's main thread; a coroutine finds it
-// through the closure. Both reach the object they were given, and both refuse a value of another class.
+// A method's function finds its call record in a slot its state claimed, from the main thread and from a coroutine
+// alike. Both reach the object they were given, and both refuse a value of another class.
 TEST_F(LuaMembers, AMethodCallsTheSameObjectFromTheMainThreadAndFromACoroutine)
 {
     QEN::ScriptContext& context = Run(R"(
@@ -228,6 +228,32 @@ TEST_F(LuaMembers, AMethodCallsTheSameObjectFromTheMainThreadAndFromACoroutine)
     EXPECT_EQ(context.mReturn.ToString(), "3 11 4 12 5 0") << m_log.Text();
     EXPECT_EQ(m_log.Count(), 1u) << m_log.Text();
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add")) << m_log.Text();
+}
+
+// A method read is one value however it is read: the first read (the full path) and every later one, from each object
+// of the class, from a coroutine, and as a table key; another method is another value.
+TEST_F(LuaMembers, AMethodReadIsOneValueFromEveryReadAndEveryObject)
+{
+    EXPECT_EQ(DoString(R"(
+        local w, v = Test.Widget(2), Test.Widget(10)
+        local first = w.Add
+        assert(type(first) == 'function')
+        local keyed = { [first] = 'add' }
+        for i = 1, 20 do
+            assert(w.Add == first and v.Add == first and rawequal(v.Add, first))
+            assert(keyed[v.Add] == 'add')
+            assert(w['end'] ~= first and w.Describe ~= first)
+        end
+        local inner = coroutine.wrap(function()
+            assert(w.Add == first)
+            coroutine.yield(v.Add(v, 5))
+        end)()
+        assert(inner == 15 and first(w, 1) == 3)
+        assert(not pcall(debug.setupvalue, first, 1, 0))
+    )"),
+        "")
+        << m_log.Text();
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
 }
 
 // A method called with "." on a value that is no object of its class (another class's object, a number, nil, a

@@ -1,5 +1,11 @@
 // Not a test: one figure of a script's cost per loop pass in the player, printed as nanoseconds of processor time.
 // scripts/bench runs it beside lua5.3 on the same loop. Usage: qen_bench_lua <case> [passes]
+//                                                              qen_bench_lua <case>,<case> [passes]
+// Two cases given together (a case and its anchor in this program, "method,checked") take turns: their passes are
+// split into rounds, each round runs both loops one right after the other, and each prints the processor time per
+// pass of its fastest round. On a shared machine the speed a process gets drifts over seconds (its neighbours on the
+// core, the clock), so two programs run one after the other may meet different speeds; rounds a few milliseconds apart
+// meet the same one. A case given alone runs its loop once after a warm-up, as lua5.3 times its own.
 //   call      a module function kept in a local (Root.SystemInfo.ScaleDpi)
 //   callfloat the same given a float instead of an integer
 //   getter    a property of a structure (v.X of a Root.Vector2)
@@ -28,6 +34,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -146,32 +154,43 @@ std::unique_ptr<QEN::Engine> StartEngine()
     return engine;
 }
 
-// The chunk's loop in plain Lua on the engine's state; the plain C function and the checked timer module come in as
-// its arguments.
-double TimeChunk(lua_State* state, const String& setup, const String& body, long passes)
-{
-    const String chunk
-        = "local plain, CheckedTimer = ... " + setup + " for i = 1, " + std::to_string(passes) + " do " + body + " end";
-    if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=bench") != LUA_OK) {
-        std::fprintf(stderr, "%s\n", lua_tostring(state, -1));
-        std::exit(2);
-    }
-    double best = 0;
-    // One pass to warm up, then the timed one.
-    for (int round = 0; round < 2; ++round) {
-        lua_pushvalue(state, -1);
-        lua_pushcfunction(state, &PlainFunction);
-        PushCheckedTimerModule(state);
-        const double start = CpuSeconds();
-        if (lua_pcall(state, 2, 0, 0) != LUA_OK) {
+// The chunk's loop in plain Lua on the engine's state, loaded once and kept in the registry; the plain C function
+// and the checked timer module come in as its arguments.
+class ChunkLoop {
+public:
+    ChunkLoop(lua_State* state, const String& setup, const String& body, long passes)
+        : m_state(state)
+    {
+        const String chunk = "local plain, CheckedTimer = ... " + setup + " for i = 1, " + std::to_string(passes)
+            + " do " + body + " end";
+        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=bench") != LUA_OK) {
             std::fprintf(stderr, "%s\n", lua_tostring(state, -1));
             std::exit(2);
         }
-        best = CpuSeconds() - start;
+        m_chunk = luaL_ref(state, LUA_REGISTRYINDEX);
     }
-    lua_pop(state, 1);
-    return best;
-}
+    ~ChunkLoop() { luaL_unref(m_state, LUA_REGISTRYINDEX, m_chunk); }
+    ChunkLoop(const ChunkLoop&) = delete;
+    ChunkLoop& operator=(const ChunkLoop&) = delete;
+
+    // Processor seconds of one run of the loop.
+    double Run()
+    {
+        lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_chunk);
+        lua_pushcfunction(m_state, &PlainFunction);
+        PushCheckedTimerModule(m_state);
+        const double start = CpuSeconds();
+        if (lua_pcall(m_state, 2, 0, 0) != LUA_OK) {
+            std::fprintf(stderr, "%s\n", lua_tostring(m_state, -1));
+            std::exit(2);
+        }
+        return CpuSeconds() - start;
+    }
+
+private:
+    lua_State* m_state;
+    int m_chunk = LUA_NOREF;
+};
 
 double TimeScript(QEN::Engine& engine, const String& code)
 {
@@ -207,24 +226,49 @@ int main(int argc, char** argv)
     };
     const String name = argc > 1 ? argv[1] : "";
     const long passes = argc > 2 ? std::atol(argv[2]) : 1000000;
-    if (name != "while" && name != "for" && !chunks.count(name)) {
+    const size_t comma = name.find(',');
+    const String first = name.substr(0, comma);
+    const String second = comma == String::npos ? String() : name.substr(comma + 1);
+    const bool paired = comma != String::npos;
+    const bool known = paired ? chunks.count(first) && chunks.count(second)
+                              : first == "while" || first == "for" || chunks.count(first);
+    if (!known || passes <= 0) {
         std::fprintf(stderr,
-            "usage: qen_bench_lua call|callfloat|getter|while|for|plain|scalar|record|method|checked [passes]\n");
+            "usage: qen_bench_lua call|callfloat|getter|while|for|plain|scalar|record|method|checked [passes]\n"
+            "       qen_bench_lua <case>,<case> [passes]   (cases other than while and for)\n");
         return 2;
     }
     std::unique_ptr<QEN::Engine> engine = StartEngine();
-    double seconds = 0;
-    if (name == "while") {
-        seconds = TimeScript(*engine, "local n = 0\nwhile n < " + std::to_string(passes) + " do\nn = n + 1\nend");
-    } else if (name == "for") {
-        seconds = TimeScript(
+    if (first == "while") {
+        const double seconds
+            = TimeScript(*engine, "local n = 0\nwhile n < " + std::to_string(passes) + " do\nn = n + 1\nend");
+        std::printf("%.2f\n", seconds * 1e9 / double(passes));
+    } else if (first == "for") {
+        const double seconds = TimeScript(
             *engine, "local s, t = 0, 0\nfor i = 1, " + std::to_string(passes) + " do\n  s = s + i\n  t = t + 1\nend");
+        std::printf("%.2f\n", seconds * 1e9 / double(passes));
     } else {
         lua_State* state = static_cast<QEN::LuaScripter&>(engine->GetScripter(3)).GetState();
-        const auto& [setup, body] = chunks.at(name);
-        seconds = TimeChunk(state, setup, body, passes);
+        // Paired cases: rounds of a few milliseconds each at the usual pass counts.
+        constexpr long kPairedRounds = 20;
+        const long rounds = paired ? std::min(kPairedRounds, passes) : 1;
+        const long share = passes / rounds;
+        std::vector<std::unique_ptr<ChunkLoop>> loops;
+        for (const String& one : paired ? std::vector<String> { first, second } : std::vector<String> { first })
+            loops.push_back(std::make_unique<ChunkLoop>(state, chunks.at(one).first, chunks.at(one).second, share));
+        std::vector<double> best(loops.size(), 0.0);
+        // One round to warm up, then the timed ones.
+        for (long round = 0; round <= rounds; ++round) {
+            for (size_t i = 0; i < loops.size(); ++i) {
+                const double spent = loops[i]->Run();
+                if (round == 1 || (round > 1 && spent < best[i]))
+                    best[i] = spent;
+            }
+        }
+        loops.clear();
+        for (size_t i = 0; i < best.size(); ++i)
+            std::printf(i + 1 < best.size() ? "%.2f " : "%.2f\n", best[i] * 1e9 / double(share));
     }
-    std::printf("%.2f\n", seconds * 1e9 / double(passes));
     QEN::gEngine = nullptr;
     engine.reset();
     QEN::Abstract::sType.reset();
