@@ -123,19 +123,27 @@ int64_t Pace(TickClock& clock, int64_t interval)
         const int64_t start = clock.Now();
         const int64_t polled = std::min(nanoseconds, kAnswerPollNanoseconds);
         int64_t current = start;
+        bool preempted = false;
         while (current - start < polled) {
-            if (clock.SocketsReady(sockets))
+            if (clock.SocketsReady(sockets)) {
+                g_state.AnswerPollPause = 0;
                 return clock.Now();
+            }
             const int64_t next = clock.Now();
             // A clock that stands still (one that knows no sockets) would keep the loop going.
             if (next == current)
                 break;
-            const bool preempted = next - current >= kAnswerPollPreemptedNanoseconds;
+            preempted = next - current >= kAnswerPollPreemptedNanoseconds;
             current = next;
-            if (preempted) {
-                g_state.AnswerPollPausedUntil = current + kAnswerPollPauseNanoseconds;
+            if (preempted)
                 break;
-            }
+        }
+        if (preempted) {
+            const int64_t pause = g_state.AnswerPollPause > 0 ? g_state.AnswerPollPause : kAnswerPollPauseNanoseconds;
+            g_state.AnswerPollPausedUntil = current + pause;
+            g_state.AnswerPollPause = std::min(pause * 2, kAnswerPollMaxPauseNanoseconds);
+        } else {
+            g_state.AnswerPollPause = 0;
         }
         nanoseconds -= current - start;
         if (nanoseconds <= 0)

@@ -63,6 +63,8 @@ struct FrameTickState {
     double TickTimeSum = 0.0;
     // Until this steady-clock moment the wait after a send sleeps at once: a poll there lost its core.
     int64_t AnswerPollPausedUntil = 0;
+    // The pause the next lost core starts; 0 after a poll that kept its core.
+    int64_t AnswerPollPause = 0;
 };
 
 FrameTickState& GetFrameTickState();
@@ -86,8 +88,10 @@ inline constexpr int64_t kMaxSleepNanoseconds = 1000000;
 // How long the pacing wait polls the sockets before it sleeps, once bytes went out: a loopback or LAN peer's answer.
 inline constexpr int64_t kAnswerPollNanoseconds = 100000;
 // A gap this long between two of those polls is the process losing its core, and the polls pause for a while: on a
-// machine with every core busy a poller is woken late, a sleeper soon.
+// machine with every core busy a poller is woken late, a sleeper soon. The pause starts short and doubles while the
+// polls keep losing their core, so that one lost core does not make a whole exchange sleep.
 inline constexpr int64_t kAnswerPollPreemptedNanoseconds = 50000;
-inline constexpr int64_t kAnswerPollPauseNanoseconds = 50000000;
+inline constexpr int64_t kAnswerPollPauseNanoseconds = 2000000;
+inline constexpr int64_t kAnswerPollMaxPauseNanoseconds = 50000000;
 
 } // namespace QEN

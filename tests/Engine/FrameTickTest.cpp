@@ -316,7 +316,8 @@ TEST_F(FrameTick, AfterASendTheWaitPollsBeforeItSleeps)
 }
 
 // A poll that lost the process's core (the clock jumped between two polls) ends the polling, and for a while the wait
-// after a send sleeps at once; then it polls again.
+// after a send sleeps at once; then it polls again. A poll that loses its core again right after doubles the pause;
+// one that keeps it makes the next pause short again.
 TEST_F(FrameTick, APollThatLostItsCorePausesThePollingForAWhile)
 {
     QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
@@ -327,6 +328,9 @@ TEST_F(FrameTick, APollThatLostItsCorePausesThePollingForAWhile)
     g_messageWaiting = false;
     const int64_t us = kMs / 1000;
     const int64_t pause = QEN::kAnswerPollPauseNanoseconds;
+    // A late frame (no wait) that ends three quarters of a first pause later.
+    const int64_t late = pause * 3 / 4;
+    ASSERT_GT(late, kMs);
     SystemInfo::Tick();
     struct Frame {
         const char* name;
@@ -340,10 +344,15 @@ TEST_F(FrameTick, APollThatLostItsCorePausesThePollingForAWhile)
         { "a poll loses the core", 60 * us, kMs / 4, 1, { { 690 * us, 1 } } },
         { "within the pause: sleeps at once", 10 * us, kMs / 4, 0, { { 750 * us, 1 } } },
         // A late frame has no wait.
-        { "a late frame", 10 * us, pause * 9 / 10, 0, {} },
-        { "still within the pause", 10 * us, kMs / 4, 0, { { 750 * us, 1 } } },
-        { "another late frame", 10 * us, pause / 5, 0, {} },
-        { "after the pause: polls again", 10 * us, kMs / 4, 10, { { 650 * us, 1 } } },
+        { "a late frame", 10 * us, late, 0, {} },
+        { "after the pause it polls, and loses the core again", 60 * us, kMs / 4, 1, { { 690 * us, 1 } } },
+        { "within the doubled pause", 10 * us, kMs / 4, 0, { { 750 * us, 1 } } },
+        { "another late frame", 10 * us, late, 0, {} },
+        { "past a first pause, still within the doubled one", 10 * us, kMs / 4, 0, { { 750 * us, 1 } } },
+        { "after the doubled pause: polls at their usual cost", 10 * us, kMs / 4, 10, { { 650 * us, 1 } } },
+        { "the core lost once more", 60 * us, kMs / 4, 1, { { 690 * us, 1 } } },
+        { "a third late frame", 10 * us, late, 0, {} },
+        { "the pause was short again: polls", 10 * us, kMs / 4, 10, { { 650 * us, 1 } } },
     };
     for (const Frame& frame : frames) {
         SCOPED_TRACE(frame.name);

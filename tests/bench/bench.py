@@ -121,6 +121,19 @@ class Bench:
     def lua_case(self, name, passes=PASSES):
         return float(run([self.tool("qen_bench_lua"), name, str(passes)]))
 
+    def method_pair(self, side):
+        """The method call (side 0) and its anchor (side 1), timed in turns in one process: a process's speed drifts
+        with the machine's load over seconds, so two processes one after the other often run at different speeds.
+        Whichever side a run asks for first times both; the other side takes the same pair's figure."""
+        pending = getattr(self, "method_pending", None)
+        if pending is None:
+            pair = [float(x) for x in run([self.tool("qen_bench_lua"), "method,checked", str(PASSES)]).split()]
+            self.method_pending = (1 - side, pair[1 - side])
+            return pair[side]
+        self.method_pending = None
+        assert pending[0] == side
+        return pending[1]
+
     # Each row: a list of (label, player function, anchor function) measures, with units.
     # Both sides without a display: a program that opens no window pays nothing for one.
     def startup_player(self):
@@ -247,7 +260,7 @@ def rows(bench):
         "method": ("method call t:Reset() on a Root.Timer (anchor: the same call on a C module's object in the same "
                    "Lua state, whose __index refuses a value without the module's object and whose function checks "
                    "its first argument)", 0.9, [
-            ("method call", "ns", lambda: bench.lua_case("method"), lambda: bench.lua_case("checked"))]),
+            ("method call", "ns", lambda: bench.method_pair(0), lambda: bench.method_pair(1))]),
         "sprites": ("sprites at 60 fps, 32x32 disc at seeded places on 800x600 (scripts/bench-sprites; anchor: LOVE "
                     "love.graphics.draw; limit: one batched upload and draw call a frame in C)", 1.25, []),
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
