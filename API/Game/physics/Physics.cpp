@@ -139,6 +139,11 @@ Root::Vector3 Physics::Func_GetAngularVelocity(ObjectHandle object)
 
 void Physics::Func_CollisionEvent(ObjectHandle objectA, ObjectHandle objectB, bool start)
 {
+    QueueCollisionEvent(QEN::WeakPtr<Object>(objectA), QEN::WeakPtr<Object>(objectB), start);
+}
+
+void Physics::QueueCollisionEvent(const QEN::WeakPtr<Object>& objectA, const QEN::WeakPtr<Object>& objectB, bool start)
+{
     QEN::StrongPtr<Game::Scene> scene = Scene.lock();
     if (!scene) {
         // A script can call this on a physics object whose scene is gone: the contact has nowhere to go.
