@@ -246,6 +246,9 @@ void Physics::RefreshBodies()
     // A look at each handle, no reference taken, nothing allocated while no body is orphaned.
     const StateWalk walk = IsXZ(axis) ? TakeCoordinates<true>(m_States) : TakeCoordinates<false>(m_States);
     m_OffPlaneSpeed = walk.offPlaneSpeed;
+    // A gone object's box no longer counts, though its body goes only below.
+    if (walk.orphans)
+        m_StraddlesKnown = false;
     // Every box straddles its object's coordinate, and that is the same for all: the listener's tests of two of them,
     // with the same sums, then find them overlapping and not stacked.
     m_SharedPlane = walk.any && walk.level && AllStraddle(walk.first);
