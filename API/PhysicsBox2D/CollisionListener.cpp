@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace PhysicsBox2D {
 
@@ -16,11 +17,11 @@ using namespace detail;
 
 namespace {
 
-// One side of a contact: its record, its object (null when the object is gone) and the object's position.
+// One side of a contact that may end outside the step: its record and its object, null when the object is gone. Nothing
+// an end does releases an object, so the object is read without a reference.
 struct Side {
     BodyUserData* record = nullptr;
-    QEN::StrongPtr<Game::Object> object;
-    Root::Vector3 position;
+    Game::Object* object = nullptr;
 };
 
 Side SideOf(b2Fixture* fixture)
@@ -28,9 +29,7 @@ Side SideOf(b2Fixture* fixture)
     Side side;
     side.record = Physics::RecordOf(fixture->GetBody());
     if (side.record)
-        side.object = side.record->Object.lock();
-    if (side.object)
-        side.position = side.object->Get_RawPosition();
+        side.object = side.record->Object.PtrIfAlive();
     return side;
 }
 
@@ -53,10 +52,10 @@ Stacking StackingOf(const Span& a, const Span& b)
 }
 
 // Removes the first limit that names other (a gone object matches a null other); false when there is none.
-bool RemoveLimit(BodyUserData& record, const QEN::StrongPtr<Game::Object>& other)
+bool RemoveLimit(BodyUserData& record, const Game::Object* other)
 {
     for (size_t i = 0; i < record.PositionLimits.size(); ++i) {
-        if (record.PositionLimits[i].Object.PtrIfAlive() == other.Ptr()) {
+        if (record.PositionLimits[i].Object.PtrIfAlive() == other) {
             record.PositionLimits.RemoveAt(int32_t(i));
             return true;
         }
@@ -71,18 +70,19 @@ bool SameSign(float a, float b)
 
 } // namespace
 
+// Box2D begins contacts only inside its step, and the world's step took every body's state before it: the states say
+// which objects live and where they stand along the axis, as PreSolve reads them.
 void CollisionListener::BeginContact(b2Contact* contact)
 {
-    const Side a = SideOf(contact->GetFixtureA());
-    const Side b = SideOf(contact->GetFixtureB());
+    Physics::BodyState* a = Physics::StateOf(contact->GetFixtureA()->GetBody());
+    Physics::BodyState* b = Physics::StateOf(contact->GetFixtureB()->GetBody());
     // A body whose object is gone waits for its removal at the next step and takes part in nothing.
-    if (!a.record || !b.record || !a.object || !b.object)
+    if (!a || !b || !a->object || !b->object)
         return;
-    const Enum_Axis axis = m_World.Axis;
-    BodyUserDataPositionLimit limitA { b.object, -FLT_MAX, FLT_MAX };
-    BodyUserDataPositionLimit limitB { a.object, -FLT_MAX, FLT_MAX };
-    const Stacking stacking = StackingOf(SpanOf(axis, a.record->BoundingBox, OffPlane(axis, a.position)),
-        SpanOf(axis, b.record->BoundingBox, OffPlane(axis, b.position)));
+    BodyUserDataPositionLimit limitA { b->record.Object, -FLT_MAX, FLT_MAX };
+    BodyUserDataPositionLimit limitB { a->record.Object, -FLT_MAX, FLT_MAX };
+    const Stacking stacking
+        = StackingOf({ a->position, a->lower, a->upper, a->centre }, { b->position, b->lower, b->upper, b->centre });
     if (stacking.stacked) {
         if (stacking.bLies) {
             limitA.Maximum = stacking.gap;
@@ -92,9 +92,9 @@ void CollisionListener::BeginContact(b2Contact* contact)
             limitB.Maximum = -stacking.gap;
         }
     }
-    a.record->PositionLimits.push_back(limitA);
-    b.record->PositionLimits.push_back(limitB);
-    m_World.Func_CollisionEvent(a.object, b.object, true);
+    a->record.PositionLimits.push_back(std::move(limitA));
+    b->record.PositionLimits.push_back(std::move(limitB));
+    m_World.QueueCollisionEvent(a->record.Object, b->record.Object, true);
 }
 
 void CollisionListener::EndContact(b2Contact* contact)
@@ -104,7 +104,8 @@ void CollisionListener::EndContact(b2Contact* contact)
     if (!a.record || !b.record)
         return;
     // Only queued here: the scene's handlers run after the step. A gone object's side of the end is empty.
-    m_World.Func_CollisionEvent(a.object, b.object, false);
+    static const QEN::WeakPtr<Game::Object> kNone;
+    m_World.QueueCollisionEvent(a.object ? a.record->Object : kNone, b.object ? b.record->Object : kNone, false);
     if (!a.object || !b.object) {
         // The contact may have begun while both lived, or not at all (a begin is never made for a gone object).
         RemoveLimit(*a.record, b.object);

@@ -16,8 +16,10 @@
 #include "Base/Serial.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -73,6 +75,9 @@ Physics::~Physics()
 void Physics::MakeWorld()
 {
     m_World = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
+    // Nothing here applies a force or torque to a body, so they stay zero and the library's clearing after each step
+    // would only walk every body for nothing.
+    m_World->SetAutoClearForces(false);
     m_ContactListener = std::make_unique<CollisionListener>(*this);
     m_World->SetContactListener(m_ContactListener.get());
 }
@@ -155,6 +160,7 @@ void Physics::DestroyBody(uint32_t id)
     m_States[listed] = m_States.back();
     m_States[listed]->listed = listed;
     m_States.pop_back();
+    m_StraddlesKnown = false;
     m_Bodies.erase(found);
     ReleaseBodyHandle(id);
 }
@@ -165,7 +171,10 @@ Physics::BodyState& Physics::AddBody(uint32_t id)
     entry.state = std::make_unique<BodyState>();
     entry.state->id = id;
     entry.state->listed = m_States.size();
+    // A box resting in a stack touches a few others: their limits then take no allocation inside the step.
+    entry.state->record.PositionLimits.reserve(4);
     m_States.push_back(entry.state.get());
+    m_StraddlesKnown = false;
     return *entry.state;
 }
 
@@ -175,6 +184,50 @@ namespace {
 // scales it.
 constexpr float kReach = 1e-3f;
 
+// What one walk over the bodies' states found of their objects.
+struct StateWalk {
+    bool orphans = false;
+    bool offPlaneSpeed = false;
+    // Every live object stands at the first one's coordinate along the axis.
+    bool level = true;
+    bool any = false;
+    float first = 0.0f;
+};
+
+// Takes every live body's coordinate along the axis of XZ. A speed counts when it is not zero: its bits less the sign.
+template <bool XZ> StateWalk TakeCoordinates(const std::vector<Physics::BodyState*>& states)
+{
+    StateWalk walk;
+    for (const Physics::BodyState* state : states) {
+        if (const Game::Object* object = state->record.Object.PtrIfAlive()) {
+            walk.first = XZ ? object->Position.Y : object->Position.Z;
+            walk.any = true;
+            break;
+        }
+    }
+    uint32_t speed = 0;
+    bool level = true;
+    bool orphans = false;
+    const float first = walk.first;
+    for (Physics::BodyState* state : states) {
+        Game::Object* object = state->record.Object.PtrIfAlive();
+        state->object = object;
+        if (!object) {
+            orphans = true;
+            continue;
+        }
+        const float position = XZ ? object->Position.Y : object->Position.Z;
+        state->position = position;
+        state->centre = position + state->centreOffset;
+        speed |= std::bit_cast<uint32_t>(XZ ? object->Velocity.Y : object->Velocity.Z) << 1;
+        level &= position == first;
+    }
+    walk.offPlaneSpeed = speed != 0;
+    walk.level = level;
+    walk.orphans = orphans;
+    return walk;
+}
+
 } // namespace
 
 // Once a step, before anything else touches a body: a script can register an object and drop it, so the bodies of
@@ -183,8 +236,6 @@ constexpr float kReach = 1e-3f;
 // takes them itself.
 void Physics::RefreshBodies()
 {
-    // A look at each handle, no reference taken, nothing allocated while no body is orphaned.
-    std::vector<uint32_t> orphans;
     const Enum_Axis axis = Axis;
     if (axis != m_StatesAxis || m_StatesMixed) {
         for (BodyState* state : m_States)
@@ -192,35 +243,41 @@ void Physics::RefreshBodies()
         m_StatesAxis = axis;
         m_StatesMixed = false;
     }
-    const bool xz = IsXZ(axis);
-    bool offPlaneSpeed = false;
+    // A look at each handle, no reference taken, nothing allocated while no body is orphaned.
+    const StateWalk walk = IsXZ(axis) ? TakeCoordinates<true>(m_States) : TakeCoordinates<false>(m_States);
+    m_OffPlaneSpeed = walk.offPlaneSpeed;
+    // A gone object's box no longer counts, though its body goes only below.
+    if (walk.orphans)
+        m_StraddlesKnown = false;
     // Every box straddles its object's coordinate, and that is the same for all: the listener's tests of two of them,
     // with the same sums, then find them overlapping and not stacked.
-    bool shared = true;
-    float lowest = std::numeric_limits<float>::infinity();
-    float highest = -std::numeric_limits<float>::infinity();
-    for (BodyState* state : m_States) {
-        Game::Object* object = state->record.Object.PtrIfAlive();
-        state->object = object;
-        if (!object) {
+    m_SharedPlane = walk.any && walk.level && AllStraddle(walk.first);
+    if (!walk.orphans)
+        return;
+    std::vector<uint32_t> orphans;
+    for (const BodyState* state : m_States)
+        if (!state->object)
             orphans.push_back(state->id);
-            continue;
-        }
-        const Root::Vector3& place = object->Get_RawPosition();
-        const float position = xz ? place.Y : place.Z;
-        state->position = position;
-        state->centre = position + state->centreOffset;
-        const Root::Vector3& velocity = object->Get_RawVelocity();
-        offPlaneSpeed |= (xz ? velocity.Y : velocity.Z) != 0.0f;
-        lowest = std::min(lowest, position);
-        highest = std::max(highest, position);
-        shared &= state->straddles & (state->lower + position < position) & (position < state->upper + position);
-    }
-    m_OffPlaneSpeed = offPlaneSpeed;
-    m_SharedPlane = shared && lowest == highest && std::isfinite(lowest);
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)
         DestroyBody(id);
+}
+
+bool Physics::AllStraddle(float coordinate)
+{
+    // A coordinate that is not finite fails every body's test below; the same coordinate with the other sign of zero
+    // gives every test the same sums.
+    if (m_StraddlesKnown && m_StraddleCoordinate == coordinate)
+        return m_AllStraddle;
+    bool all = true;
+    for (const BodyState* state : m_States)
+        if (state->object)
+            all &= state->straddles & (state->lower + coordinate < coordinate)
+                & (coordinate < state->upper + coordinate);
+    m_StraddlesKnown = true;
+    m_StraddleCoordinate = coordinate;
+    m_AllStraddle = all;
+    return all;
 }
 
 bool Physics::TakeState(Enum_Axis axis, BodyState& state)
@@ -236,6 +293,7 @@ bool Physics::TakeState(Enum_Axis axis, BodyState& state)
     state.centre = span.centre;
     state.centreOffset = CentreOffset(axis, state.record.BoundingBox);
     state.straddles = state.lower < -kReach && state.upper > kReach;
+    m_StraddlesKnown = false;
     return true;
 }
 

@@ -115,7 +115,10 @@ private:
     QEN::Array<QEN::StrongPtr<Game::Object>> ListObjects(Game::Object& scene);
     void StepOffPlane(const std::vector<Game::Object*>& objects);
     // Takes the state from the record's object and box; false when the object is gone.
-    static bool TakeState(Enum_Axis axis, BodyState& state);
+    bool TakeState(Enum_Axis axis, BodyState& state);
+    // Whether every live body's box straddles the coordinate, taken again only after a state's faces or the list of
+    // states changed, or for another coordinate.
+    bool AllStraddle(float coordinate);
     // Registration (PhysicsRegister.cpp).
     void BuildFixtures(b2Body* body, BodyUserData& record, Game::Object& object, const Root::Vector3& scale);
     // A dynamic body whose fixtures weigh nothing still falls, as with unit mass at its origin.
@@ -131,6 +134,10 @@ private:
     bool m_OffPlaneSpeed = false;
     // See BoxesShareThePlane; taken with the states, and false from any later change of a state until the next step.
     bool m_SharedPlane = false;
+    // What AllStraddle last found, and for which coordinate; unknown after any change of a state's faces.
+    bool m_StraddlesKnown = false;
+    bool m_AllStraddle = false;
+    float m_StraddleCoordinate = 0.0f;
     // The axis the states' faces were taken along: a script can change the world's axis between two steps.
     Enum_Axis m_StatesAxis = Enum_Axis::E_XY;
     // A body was registered along another axis than that.

@@ -137,9 +137,12 @@ Root::Vector3 Physics::Func_GetAngularVelocity(ObjectHandle object)
     return object ? object->Get_RawAngularVelocity() : Root::Vector3();
 }
 
-void Physics::Func_CollisionEvent(ObjectHandle objectA, ObjectHandle objectB, bool start)
+namespace {
+
+// Each handle goes into the queue as one weak handle, whichever kind the caller holds.
+template <class Handle> void AppendCollision(Physics& physics, const Handle& objectA, const Handle& objectB, bool start)
 {
-    QEN::StrongPtr<Game::Scene> scene = Scene.lock();
+    QEN::StrongPtr<Game::Scene> scene = physics.Scene.lock();
     if (!scene) {
         // A script can call this on a physics object whose scene is gone: the contact has nowhere to go.
         QEN::LogError("Collision event of a physics object without a scene.");
@@ -152,6 +155,18 @@ void Physics::Func_CollisionEvent(ObjectHandle objectA, ObjectHandle objectB, bo
         lock = std::unique_lock<std::mutex>(*scene->PhysicsLock);
     queue.push_back(objectA);
     queue.push_back(objectB);
+}
+
+} // namespace
+
+void Physics::Func_CollisionEvent(ObjectHandle objectA, ObjectHandle objectB, bool start)
+{
+    AppendCollision(*this, objectA, objectB, start);
+}
+
+void Physics::QueueCollisionEvent(const QEN::WeakPtr<Object>& objectA, const QEN::WeakPtr<Object>& objectB, bool start)
+{
+    AppendCollision(*this, objectA, objectB, start);
 }
 
 namespace {

@@ -57,6 +57,8 @@ public:
     // A contact reported by a back-end (or a script): the pair goes to the scene's start or end queue, under the
     // scene's lock when it has one.
     void Func_CollisionEvent(ObjectHandle objectA, ObjectHandle objectB, bool start);
+    // The same for a back-end that holds weak handles already: it takes no reference of the objects.
+    void QueueCollisionEvent(const QEN::WeakPtr<Object>& objectA, const QEN::WeakPtr<Object>& objectB, bool start);
     // The collision shapes that make up the object and where they sit on it. Objects without shapes of their own
     // get one made from their bounding box (or their hologram type), made anew by each call.
     QEN::Array<PhysicsShape> Func_GetShapes(ObjectHandle object);

@@ -5,8 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 using Box2DTest::Box2DFixture;
+using Box2DTest::kCube;
 using PhysicsBox2D::Enum_Axis;
 
 namespace {
@@ -313,5 +316,142 @@ TEST_F(Box2DFixture, WhatAScriptDoesToTouchingObjectsKeepsEachContactsLimitsPair
         m_world->Func_UnregisterObject(b);
         // Every contact ended (B's unregistration ends what is left), and each end found the limits its begin added.
         EXPECT_EQ(scene->PhysicsQueuedCollisionStarts.size(), scene->PhysicsQueuedCollisionEnds.size());
+    }
+}
+
+namespace {
+
+struct PlaneScene {
+    PhysicsBox2D::Physics& world;
+    QEN::StrongPtr<Game::Scene> scene;
+    // The registered boxes; an empty entry is a box gone from the world or one whose object went.
+    std::vector<QEN::StrongPtr<Game::Object>> boxes;
+};
+
+void SetOffPlane(Game::Object& object, float at)
+{
+    Root::Vector3 position = object.Get_RawPosition();
+    position.Z = at;
+    object.Set_RawPosition(position);
+}
+
+void AllAt(PlaneScene& s, float at)
+{
+    for (QEN::StrongPtr<Game::Object>& box : s.boxes)
+        if (box)
+            SetOffPlane(*box, at);
+}
+
+// A box registered by a script at coordinate 0, away from the others, held only by the list.
+void Join(PlaneScene& s, const Root::Box& faces)
+{
+    QEN::StrongPtr<Game::Object> box = Game::Object::Func__New();
+    box->BoundingBox = faces;
+    box->Position = { float(s.boxes.size()) * 500.0f, 0, 0 };
+    box->PhysicsType = Game::Enum_PhysicsType::E_Static;
+    box->Parent = s.scene;
+    s.world.Func_RegisterObject(box);
+    s.boxes.push_back(box);
+}
+
+// Read from the objects themselves: every registered box whose object lives has its faces along the axis more than
+// the listener's reach either side of its object's coordinate, still apart from it when added to it, and that
+// coordinate is one for all.
+bool ShareThePlane(const std::vector<QEN::StrongPtr<Game::Object>>& boxes, Enum_Axis axis)
+{
+    bool any = false;
+    float common = 0.0f;
+    for (const QEN::StrongPtr<Game::Object>& box : boxes) {
+        if (!box)
+            continue;
+        const bool xz = axis == Enum_Axis::E_XZ;
+        const float at = OffPlaneOf(axis, box->Position);
+        const float low = xz ? box->BoundingBox.Y : box->BoundingBox.Z;
+        const float high = low + (xz ? box->BoundingBox.Height : box->BoundingBox.Depth);
+        if ((any && at != common) || !(low < -1e-3f && high > 1e-3f && at + low < at && at < at + high))
+            return false;
+        any = true;
+        common = at;
+    }
+    return any;
+}
+
+// Faces 10 to 20 along Z: beside the plane of coordinate 0.
+const Root::Box kBeside(-50, -50, 10, 100, 100, 10);
+// Within the listener's reach of the coordinate along Z.
+const Root::Box kThin(-50, -50, -5e-4f, 100, 100, 1e-3f);
+// Straddling along Z, beside the plane along Y.
+const Root::Box kOnlyAlongZ(-50, 10, -50, 100, 10, 100);
+
+} // namespace
+
+// The step skips every contact's look at its bodies' states while the boxes share one plane. Each change a script can
+// make between two steps is followed by one step, and the world's answer is held against one read from the objects.
+TEST_F(Box2DFixture, TheSharedPlaneIsTakenAgainAfterEveryChangeOfABoxOrItsCoordinate)
+{
+    const struct {
+        const char* name;
+        void (*change)(PlaneScene&);
+        bool shared;
+    } steps[] = {
+        { "three cubes at 0", [](PlaneScene&) {}, true },
+        { "all at 300", [](PlaneScene& s) { AllAt(s, 300.0f); }, true },
+        { "all where a face adds nothing to the coordinate", [](PlaneScene& s) { AllAt(s, 1e10f); }, false },
+        { "all back at 0", [](PlaneScene& s) { AllAt(s, 0.0f); }, true },
+        { "all at minus 0", [](PlaneScene& s) { AllAt(s, -0.0f); }, true },
+        { "one at 10", [](PlaneScene& s) { SetOffPlane(*s.boxes[1], 10.0f); }, false },
+        { "that one back", [](PlaneScene& s) { SetOffPlane(*s.boxes[1], 0.0f); }, true },
+        { "one not finite", [](PlaneScene& s) { SetOffPlane(*s.boxes[2], std::nanf("")); }, false },
+        { "that one back again", [](PlaneScene& s) { SetOffPlane(*s.boxes[2], 0.0f); }, true },
+        { "a box beside the plane joins", [](PlaneScene& s) { Join(s, kBeside); }, false },
+        { "it is unregistered",
+            [](PlaneScene& s) {
+                s.world.Func_UnregisterObject(s.boxes.back());
+                s.boxes.back() = nullptr;
+            },
+            true },
+        { "another beside it joins", [](PlaneScene& s) { Join(s, kBeside); }, false },
+        { "its object goes", [](PlaneScene& s) { s.boxes.back() = nullptr; }, true },
+        { "a cube thins and is registered again",
+            [](PlaneScene& s) {
+                s.boxes[0]->BoundingBox = kThin;
+                s.world.Func_RegisterObject(s.boxes[0]);
+            },
+            false },
+        { "it grows back",
+            [](PlaneScene& s) {
+                s.boxes[0]->BoundingBox = kCube;
+                s.world.Func_RegisterObject(s.boxes[0]);
+            },
+            true },
+        { "a box straddling only along Z joins", [](PlaneScene& s) { Join(s, kOnlyAlongZ); }, true },
+        { "the world turns to XZ", [](PlaneScene& s) { s.world.Axis = Enum_Axis::E_XZ; }, false },
+        { "and back to XY", [](PlaneScene& s) { s.world.Axis = Enum_Axis::E_XY; }, true },
+        { "a cube elsewhere comes from the queue",
+            [](PlaneScene& s) {
+                QEN::StrongPtr<Game::Object> box = Game::Object::Func__New();
+                box->BoundingBox = kCube;
+                box->Position = { -5000, 0, 40 };
+                box->Parent = s.scene;
+                s.scene->Children.push_back(box);
+                s.scene->PhysicsQueuedRegisters.push_back(box);
+                s.boxes.push_back(box);
+            },
+            false },
+        { "it comes to the others", [](PlaneScene& s) { SetOffPlane(*s.boxes.back(), 0.0f); }, true },
+    };
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    PlaneScene s { *m_world, scene, {} };
+    for (int i = 0; i < 3; ++i)
+        s.boxes.push_back(AddBox(scene, "Cube", { float(i) * 500.0f, 0, 0 }, kCube));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const size_t bodies = m_world->BodyCount();
+        step.change(s);
+        StepOnce();
+        ASSERT_EQ(ShareThePlane(s.boxes, m_world->Axis), step.shared);
+        EXPECT_EQ(m_world->BoxesShareThePlane(), step.shared);
+        if (std::string(step.name) == "its object goes")
+            EXPECT_EQ(m_world->BodyCount(), bodies - 1);
     }
 }
