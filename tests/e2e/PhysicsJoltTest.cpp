@@ -158,7 +158,7 @@ while level.Time < 3 do
 Root.Delay(Root.Time(0.05))
 end
 Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, string.format('rest Box1 %.3f %.3f', Box1.Position.X, Box1.Position.Y)))
-Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, string.format('time %.3f', world.Time)))
+Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, string.format('time %.17g', world.Time)))
 Root.Quit()
 )";
     QenRunOptions options = GuiRunOptions();
@@ -187,7 +187,8 @@ Root.Quit()
     EXPECT_NEAR(y, 0.5, 0.1);
     const size_t time = result.log.find("App [Info] time ");
     ASSERT_NE(time, std::string::npos) << result.log;
-    EXPECT_LT(std::stod(result.log.substr(time + 16, 8)), 1.0 / 60);
+    // Printed in full: a leftover just under one step would round up to it at three places.
+    EXPECT_LT(std::stod(result.log.substr(time + 16, 26)), 1.0 / 60);
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }
 
