@@ -56,7 +56,7 @@ constexpr size_t kNodesStep = 3;
 // Graphs this small also make the round trip through their stored form when the first byte asks (bit 3); storing,
 // reading back and transcribing again costs more than the first transcription, and deep stored graphs are the
 // stored-graph target's.
-constexpr size_t kStoredNodes = 32;
+constexpr size_t kStoredNodes = 16;
 // Graphs nested less deep than the walk's bound must transcribe; a little room is left for the levels a chain's
 // first node and a loop's body add.
 constexpr size_t kSafeNesting = 990;
