@@ -13,14 +13,14 @@
 // nodes, 3 for each step up from 3 (15 with bit 3: the chain past the nesting bound, of sub-scripts; other nodes 48).
 // Then steps of four bytes: kind, count (16 bits, little-endian), argument. Each step appends count nodes of its kind
 // (kind % 10) to the graph being built, each joined to the one before by a first connection, or nests them:
-//   0 statements (argument % 4: an assignment, a call, a comment, a node without entries); 1 tests whose first
-//   branch is the next node, the second an assignment or, for an odd argument, a node argument / 2 places back
-//   (for 3 modulo 4 instead the node 2 + argument / 4 % 3 places on, when the graph gets that far);
-//   2 sub-scripts, each holding the next as its graph; 3 loops holding the next as their body (argument % 9 picks
-//   the kind); 4 switches with argument % 8 + 1 branches, the last of them the next node; 5 a jump from the last
-//   node back count places; 6 waiting tests; 7 ranges and differences, the first branch the next node; 8 counted
-//   branches (once, or argument % 4 times) of argument % 3 + 1 branches; 9 tests whose second branch returns, or
-//   in a loop breaks.
+//   0 statements (argument % 6: an assignment, a call, a comment, a node without entries, calls given fewer and more
+//   arguments than they take); 1 tests whose first branch is the next node, the second an assignment or, for an odd
+//   argument, a node argument / 2 places back (for 3 modulo 4 instead the node 2 + argument / 4 % 3 places on, when
+//   the graph gets that far); 2 sub-scripts, each holding the next as its graph; 3 loops holding the next as their
+//   body (argument % 9 picks the kind); 4 switches with argument % 8 + 1 branches, the last of them the next node;
+//   5 a jump from the last node back count places; 6 waiting tests; 7 ranges and differences, the first branch the
+//   next node; 8 counted branches (once, or argument % 4 times) of argument % 3 + 1 branches; 9 tests whose second
+//   branch returns, or in a loop breaks.
 #include "FuzzSupport.h"
 
 #include "API/Root/script/Script.h"
@@ -221,9 +221,14 @@ private:
 
     StrongPtr<ScriptNode> Statement(uint8_t argument)
     {
-        switch (argument % 4) {
+        switch (argument % 6) {
         case 0:
             return Plain({ { "Root.Identifier", { "x" } }, { "Root.Value.Set", { "x + " + Number(argument) } } });
+        case 4:
+            // Calls given fewer arguments than they take (the rest are defaults) and more (the extra are dropped).
+            return Plain({ { "Root.Structure.IsType", { "null", "null" } } });
+        case 5:
+            return Plain({ { "Root.Structure.PointerValid", { "null", "1", "2" } } });
         case 1:
             return Plain({ { "Root.Log.Add",
                 { "Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, \"step " + Number(argument) + "\")" } } });

@@ -570,7 +570,7 @@ put("flow_graph", "past-bound", graph(0xf8, [(2, 999, 0), (1, 48, 0)]))
 put("flow_graph", "subscripts-back", graph(0xf8, [(0, 20, 0), (2, 900, 0), (0, 20, 0), (1, 10, 7), (5, 400, 0)]))
 # One seed per kind of node, every variant of it, in Lua and as native text.
 kinds = {
-    "statements": [(0, 1, a) for a in range(4)],
+    "statements": [(0, 1, a) for a in range(6)],
     "tests": [(1, 1, 2), (0, 1, 0), (1, 1, 3), (0, 1, 1), (1, 1, 5)],
     "subscripts": [(2, 1, 0), (0, 2, 0), (2, 1, 0), (0, 1, 1)],
     "loops": [(3, 1, a) for a in range(9)] + [(0, 1, 0)],
