@@ -343,6 +343,9 @@ Pieces LoopText(
     ScriptTranscriber& t, const NodePtr& kind, const ScriptNodeEntry& last, const String& indent, Pieces&& body)
 {
     const TranscriberNodes& n = GetTranscriberNodes();
+    // An endless loop has no arguments: none is read, so none is reported missing.
+    if (SameNode(kind, n.LoopInfinite))
+        return WhilePieces(t, "1", indent, std::move(body));
     const String inner = indent + "\t";
     const String a0 = Argument(last, 0);
     Pieces output;
@@ -387,8 +390,6 @@ Pieces LoopText(
         Splice(output, WhilePieces(t, condition, indent, std::move(body)));
         return output;
     }
-    if (SameNode(kind, n.LoopInfinite))
-        return WhilePieces(t, "1", indent, std::move(body));
     if (SameNode(kind, n.LoopWhile))
         return WhilePieces(t, a0, indent, std::move(body));
     return WhilePieces(t, "!(" + a0 + ")", indent, std::move(body));
@@ -466,6 +467,8 @@ private:
         void Begin(FlowWalk& walk);
 
         StrongPtr<ScriptNode> node;
+        // The node is its graph's first, entered where the graph starts.
+        bool entered = false;
         bool begun = false;
         // The node's child transcriber: the one its parts are written with, and the next node's own.
         std::unique_ptr<ScriptTranscriber> child;
@@ -622,7 +625,11 @@ bool FlowWalk::PlanBranch(ChainFrame& frame, const NodePtr& api, const ScriptNod
         // Each case value is read just before its body, as the branches are written one after the other.
         auto value = std::make_shared<String>();
         for (size_t i = 0; i < count; ++i) {
-            if (i + 1 == count) {
+            if (count == 1) {
+                // The default branch alone runs whatever the value: an else with no test before it is no text
+                // a language reads.
+                body(i, IfElseKind::If, [] { return String("1"); });
+            } else if (i + 1 == count) {
                 body(i, IfElseKind::Else, [] { return String(); });
             } else {
                 const String caseText = i < list.size() ? list[i] : String();
@@ -656,8 +663,10 @@ void FlowWalk::ChainFrame::Begin(FlowWalk& walk)
         Append(text, GotoText(*t, "g" + std::to_string(current.Goto)));
         return;
     }
-    // A hoisted node has its number already; its label is written by its graph.
-    if (current.Visits > 1 && !hoisted) {
+    // A graph's first node is also arrived at where the graph starts, without a connection: a connection back to
+    // it is a second arrival. A hoisted node has its number already; its label is written by its graph.
+    const int32_t arrivals = current.Visits + (entered ? 1 : 0);
+    if (arrivals > 1 && !hoisted) {
         current.Goto = ++root.Counter;
         const String label = "g" + std::to_string(current.Goto);
         if (t->Language == kLanguageLua)
@@ -712,6 +721,7 @@ bool FlowWalk::ChainFrame::Step(FlowWalk& walk)
         // The next node is written with this node's child transcriber, as its own: the chain goes on in this
         // frame, so its length costs no nesting.
         node = std::move(next);
+        entered = false;
         owned = std::move(child);
         t = owned.get();
         begun = false;
@@ -730,7 +740,9 @@ bool FlowWalk::GraphFrame::Step(FlowWalk& walk)
             node->Goto = ++root.Counter;
             root.Hoisted.insert(node.Ptr());
         }
-        walk.Push(std::make_unique<ChainFrame>(first, *t, indent, level));
+        auto chain = std::make_unique<ChainFrame>(first, *t, indent, level);
+        chain->entered = true;
+        walk.Push(std::move(chain));
         return false;
     }
     if (hoisted.empty())

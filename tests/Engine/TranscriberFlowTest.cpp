@@ -223,6 +223,112 @@ TEST_F(TranscriberFlow, BranchesFollowTheMatchingConnection)
     }
 }
 
+namespace {
+
+size_t CountOf(const String& text, const String& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != String::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// A graph is entered at its first node without a connection, so one connection back to it is a second arrival: the
+// node needs a label, in the script's own graph as in a loop's body or a sub-script's graph.
+TEST_F(TranscriberFlow, AGraphsFirstNodeReachedAgainByAConnectionGetsALabel)
+{
+    const struct {
+        const char* name;
+        const char* holder;
+        const char* after;
+        const char* values;
+    } cases[] = {
+        // x counts up to 3 in the graph; total takes x once per pass through it.
+        { "the script's graph", nullptr, nullptr, "3\t3\n" },
+        { "a loop's body", "Root.LoopRepeat", nullptr, "3\t6\n" },
+        { "a sub-script's graph", "Root.SubScript", "total * 10", "3\t30\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        StrongPtr<ScriptNode> holder;
+        if (c.holder) {
+            holder = Add({ { c.holder, { "2" } } });
+            Connect(m_start, holder);
+            if (c.after)
+                Connect(holder, Assign("total", c.after));
+        }
+        StrongPtr<ScriptNode> test = Add({ { "Root.Structure.LessThan", { "x", "3" } } }, holder);
+        StrongPtr<ScriptNode> increment = Assign("x", "x + 1", holder);
+        Connect(test, increment);
+        Connect(test, Assign("total", "total + x", holder));
+        // In the script's graph the first node is the start node; elsewhere it is the test.
+        Connect(increment, holder ? test : m_start);
+        if (!holder)
+            Connect(m_start, test);
+        const String lua = Write();
+        EXPECT_EQ(CountOf(lua, "::g"), 1u) << lua;
+        EXPECT_EQ(CountOf(lua, "goto g"), 1u) << lua;
+        EXPECT_EQ(CompileLua(lua), "") << lua;
+        EXPECT_EQ(Run(lua, "x, total"), c.values) << lua;
+        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        // Native text: the label line is the first of the graph's text, or of the loop's body.
+        const String native = Write(7);
+        const bool loop = c.holder && String(c.holder) == "Root.LoopRepeat";
+        EXPECT_EQ(native.find("g1:\n"), loop ? native.find("{\n") + 2 : 0u) << native;
+        EXPECT_EQ(CountOf(native, "goto g1;\n"), 1u) << native;
+        TearDown();
+    }
+}
+
+// With no case but the default, the default branch runs whatever the value.
+TEST_F(TranscriberFlow, ASwitchWithOnlyItsDefaultBranchRunsIt)
+{
+    for (const char* x : { "0", "5" }) {
+        SCOPED_TRACE(x);
+        SetUp();
+        StrongPtr<ScriptNode> first = Assign("x", x);
+        Connect(m_start, first);
+        StrongPtr<ScriptNode> branch = Add({ { "Root.BranchSwitch", { "x", "{}" } } });
+        Connect(first, branch);
+        Connect(branch, Assign("total", "7"));
+        const String lua = Write();
+        EXPECT_EQ(lua, "x = " + String(x) + ";\nvar1 = x\nif (1) ~= 0 then\n\ttotal = 7;\nend\n");
+        EXPECT_EQ(Run(lua, "total"), "7\n");
+        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        const String native = Write(7);
+        EXPECT_NE(native.find("\nif (1) {\n\ttotal = 7;\n}\n"), String::npos) << native;
+        EXPECT_EQ(native.find("else"), String::npos) << native;
+        TearDown();
+    }
+}
+
+// An endless loop takes no arguments: its body runs until a break, and nothing is reported missing.
+TEST_F(TranscriberFlow, AnEndlessLoopRunsUntilABreakAndReadsNoArguments)
+{
+    StrongPtr<ScriptNode> loop = Add({ { "Root.LoopInfinite", {} } });
+    Connect(m_start, loop);
+    StrongPtr<ScriptNode> test = Add({ { "Root.Structure.LessThan", { "x", "3" } } }, loop);
+    Connect(test, Assign("x", "x + 1", loop));
+    Connect(test, Add({ { "Root.LoopBreak", {} } }, loop));
+    Connect(loop, Assign("total", "x * 2"));
+    const String lua = Write();
+    EXPECT_EQ(lua,
+        "while (1) ~= 0 do\n"
+        "\tif ((((x) < (3)) and 1 or 0)) ~= 0 then\n"
+        "\t\tx = ((x) + (1));\n"
+        "\telse\n"
+        "\t\tbreak;\n"
+        "\tend\n"
+        "end\n"
+        "total = ((x) * (2));\n");
+    EXPECT_EQ(Run(lua, "x, total"), "3\t6\n");
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    EXPECT_EQ(CompileNative("int total = 0;\n" + Write(7)), "");
+}
+
 TEST_F(TranscriberFlow, SubScriptsAreWrittenInPlace)
 {
     StrongPtr<ScriptNode> sub = Add({ { "Root.SubScript", {} } });
@@ -405,18 +511,6 @@ TEST_F(TranscriberFlow, JoinedBranchesInsideLoopsAndInSequenceStayValidLua)
     EXPECT_EQ(m_context.mReturn.Get_Long(), 606012) << m_log.Text() << m_script->m_CachedSource;
     Root::SystemInfo::State = savedState;
 }
-
-namespace {
-
-size_t CountOf(const String& text, const String& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != String::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
-} // namespace
 
 // A chain of nodes joined by their first connections is no nesting: however long, it is written node after node at
 // its indent, and the last node may jump back to the first.

@@ -557,20 +557,45 @@ put("script_graph", "loop", b"\x01" + flow(['<Entries Node="Root.LoopRepeat" Arg
 put("script_graph", "chain-11000", b"\x00" + flow(['<Entries Node="Root.Comment"/>'] * 11000))
 
 
-# Flow graphs from steps of (kind, count, argument); see FlowGraphFuzz.cpp. Flags 0xf0 ask for the most nodes.
+# Flow graphs from steps of (kind, count, argument); see FlowGraphFuzz.cpp. Flags: bit 0 native text, bit 2 damage,
+# bit 3 the round trip through the stored form, 0xf8 the most nodes (sub-scripts past the nesting bound).
 def graph(flags, steps):
     return bytes([flags]) + b"".join(struct.pack("<BHB", kind, count, argument) for kind, count, argument in steps)
 
 
-put("flow_graph", "chain-10000", graph(0xf0, [(0, 10000, 0)]))
-# The target's most nodes (1,100; longer steps are cut there), as native text, with a jump back over all of them.
-put("flow_graph", "chain-2000", graph(0xf1, [(0, 2000, 0), (5, 2000, 0)]))
-put("flow_graph", "tests-10000", graph(0xf2, [(1, 10000, 0)]))
-put("flow_graph", "tests-back", graph(0xf0, [(0, 50, 0), (1, 900, 7), (0, 20, 0), (5, 400, 0)]))
-put("flow_graph", "subscripts-1100", graph(0xf0, [(2, 1100, 0), (0, 3, 0)]))
-put("flow_graph", "loops-1100", graph(0xf3, [(3, 1100, 2), (0, 3, 0)]))
-put("flow_graph", "mixed", graph(0x70, [(0, 3, 0), (4, 2, 3), (6, 2, 0), (7, 3, 2), (2, 2, 0), (1, 3, 4), (3, 2, 1),
-                                        (0, 2, 0), (5, 6, 0), (7, 2, 1), (4, 1, 7)]))
+# Sub-scripts past the nesting bound of held graphs, and tests past the walk's bound: both refused with an error.
+put("flow_graph", "subscripts-1100", graph(0xf8, [(2, 1100, 0), (0, 3, 0)]))
+put("flow_graph", "past-bound", graph(0xf8, [(2, 999, 0), (1, 48, 0)]))
+# Deep but within the bounds, with a jump back in the innermost graph and tests that go back: it must transcribe.
+put("flow_graph", "subscripts-back", graph(0xf8, [(0, 20, 0), (2, 900, 0), (0, 20, 0), (1, 10, 7), (5, 400, 0)]))
+# One seed per kind of node, every variant of it, in Lua and as native text.
+kinds = {
+    "statements": [(0, 1, a) for a in range(6)],
+    "tests": [(1, 1, 2), (0, 1, 0), (1, 1, 3), (0, 1, 1), (1, 1, 5)],
+    "subscripts": [(2, 1, 0), (0, 2, 0), (2, 1, 0), (0, 1, 1)],
+    "loops": [(3, 1, a) for a in range(9)] + [(0, 1, 0)],
+    "switches": [(4, 1, a) for a in (0, 1, 3, 7, 11)],
+    "waits": [(6, 1, 3), (0, 1, 0), (6, 1, 0)],
+    "ranges": [(7, 1, a) for a in (0, 1, 2, 3, 4, 5)],
+    "counted": [(8, 1, a) for a in (0, 1, 2, 3, 4, 5)],
+    "leaving": [(9, 1, 2), (3, 1, 0), (0, 1, 0), (9, 1, 1), (9, 1, 3)],
+}
+for name, steps in kinds.items():
+    put("flow_graph", name, graph(0x78, steps))
+    put("flow_graph", name + "-native", graph(0x79, steps))
+# Joins: nodes reached from inside one branch and from outside it (their labels go after the graph in Lua), a loop's
+# body whose last node goes back to its first, and a jump back to the graph's first node.
+put("flow_graph", "joins", graph(0x78, [(1, 1, 2), (0, 2, 0), (1, 1, 3), (0, 1, 1), (1, 2, 5), (0, 1, 0), (5, 3, 0)]))
+put("flow_graph", "loop-back", graph(0x78, [(3, 1, 0), (0, 2, 0), (5, 1, 0)]))
+put("flow_graph", "start-again", graph(0x78, [(1, 1, 2), (0, 1, 0), (5, 9, 0)]))
+put("flow_graph", "mixed", graph(0xb0, [(0, 3, 0), (4, 2, 3), (6, 2, 0), (7, 3, 2), (2, 2, 0), (1, 3, 4), (3, 2, 1),
+                                        (0, 2, 0), (5, 6, 0), (7, 2, 1), (4, 1, 7), (8, 2, 5), (9, 2, 3)]))
+put("flow_graph", "mixed-native", graph(0xb1, [(0, 3, 1), (3, 1, 6), (4, 2, 2), (9, 1, 1), (7, 2, 3), (1, 2, 1),
+                                               (5, 2, 0), (8, 1, 4), (2, 1, 0), (6, 1, 1)]))
+# Damage: broken arguments of every kind, unknown names and jumps between graphs; the text kept once.
+put("flow_graph", "damaged", graph(0x5c, [(0, 1, 0xc0), (1, 1, 0xc1), (3, 1, 0xc2), (4, 1, 0xc3), (7, 1, 0xc4),
+                                          (8, 1, 0xc5), (2, 1, 0), (0, 2, 0), (5, 7, 0xc1), (6, 1, 0xc3)]))
+put("flow_graph", "damaged-kept", graph(0x5e, [(0, 2, 0xc2), (1, 1, 0xc4), (0, 1, 0xc3), (9, 1, 0xc0)]))
 
 # The clipboard's file list from another program.
 put("clipboard_files", "uris", b"file:///tmp/a%20b.txt\r\n# a comment\r\nrelative/name.png\r\nhttp://host/x\r\n"
