@@ -420,7 +420,9 @@ void ExpressionLexer::RegisterRules()
     m_core->AddRule(std::make_shared<StringRule>());
     m_core->AddRule(std::make_shared<IdentifierRule>());
     m_core->AddRule(std::make_shared<NumberRule>());
-    m_core->AddRule(std::make_shared<OperatorRule>(BuildOperatorTrie()));
+    // The operator lists are constant: one trie serves every lexer, which only reads it.
+    static const std::shared_ptr<OperatorTrie> operators = BuildOperatorTrie();
+    m_core->AddRule(std::make_shared<OperatorRule>(operators));
 }
 
 bool ExpressionLexer::Run()
