@@ -20,21 +20,6 @@ String (*ApiBuilder::sAppNodeName)() = nullptr;
 
 namespace {
 
-// Every node's child-name cache, without recursion.
-void FlushNodes(Root::APINode& top)
-{
-    std::vector<Root::APINode*> pending { &top };
-    while (!pending.empty()) {
-        Root::APINode* node = pending.back();
-        pending.pop_back();
-        node->ChildNameCache.Clear();
-        for (const StrongPtr<Root::APINode>& child : node->Children) {
-            if (child)
-                pending.push_back(child.Ptr());
-        }
-    }
-}
-
 // Decided once: a server keeps no path cache, so nodes it replaces at run time are always found afresh.
 bool CacheEnabled()
 {
@@ -406,7 +391,7 @@ void ApiBuilder::ClearCache()
     m_cacheArena.release();
     m_cache = PathCache(0, PathHash(), std::equal_to<>(), &m_cacheArena);
     m_cache.reserve(4096);
-    FlushNodes(*mRootNode);
+    Root::APINodeNameCache::ClearAll();
 }
 
 } // namespace QEN

@@ -167,6 +167,43 @@ TEST_F(ApiBuilding, FindInRunAnswersAsFindDoesWithRepeatedNamesAndCachedParents)
     EXPECT_EQ(kept->ChildNameCache.Get("A").lock(), kept->Children[0]);
 }
 
+TEST_F(ApiBuilding, ClearingTheCacheEmptiesEveryChildNameCacheAndLaterEntriesStand)
+{
+    Node lib = QEN::gAPI->ReadPluginText(R"(<namespace Name="Lib">
+        <class Name="Outer"><class Name="Inner"><function Name="Deep"/></class><function Name="A"/></class>
+    </namespace>)");
+    Node outer = Find("Lib.Outer");
+    Node inner = Find("Lib.Outer.Inner");
+    ASSERT_TRUE(outer && inner);
+    Node stale = Root::APINode::Func__New();
+    // A cache of every depth, one of a copy and one of a node outside the tree, each naming a node the walk does
+    // not find there: only the cache could give it.
+    const std::vector<Node> holders
+        = { QEN::gAPI->GetRoot(), lib, outer, inner, outer->CloneAlone(), Root::APINode::Func__New() };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (const Node& holder : holders) {
+            holder->ChildNameCache.Set("Planted", stale);
+            holder->ChildNameCache.Set("Other", stale);
+            ASSERT_EQ(holder->ChildNameCache.Get("Planted").lock(), stale);
+            // The look-ups before may have cached more names in the tree's nodes.
+            ASSERT_GE(holder->ChildNameCache.Get_Size(), 2);
+        }
+        QEN::gAPI->ClearCache();
+        for (const Node& holder : holders) {
+            EXPECT_FALSE(holder->ChildNameCache.Get("Planted").lock());
+            EXPECT_EQ(holder->ChildNameCache.Get_Size(), 0);
+            // An entry set after the clearing is kept, alone, until the next.
+            holder->ChildNameCache.Set("Other", stale);
+            EXPECT_EQ(holder->ChildNameCache.Get("Other").lock(), stale);
+            EXPECT_EQ(holder->ChildNameCache.Get_Size(), 1);
+        }
+        // Look-ups fill the caches again and answer from the tree.
+        EXPECT_EQ(inner->Func_FindChild({ "Deep" }, false), inner->Children[0]);
+        EXPECT_EQ(Find("Lib.Outer.A"), outer->Children[1]);
+    }
+}
+
 TEST(ApiBuilderLaunchMode, ServerAndMasterKeepNoCache)
 {
     // The cache switch is decided once per process: check it in a fresh child process.

@@ -8,6 +8,7 @@
 #include "Base/TypeName.h"
 #include "Base/TypeNode.h"
 
+#include <atomic>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -61,20 +62,28 @@ private:
 };
 
 // A node's children by the names asked for. It is only looked up, never walked, and most of the tree's nodes are
-// never asked for a child: the map itself is made with the first entry.
+// never asked for a child: the map itself is made with the first entry. Emptying every node's cache at once (the
+// builder's ClearCache) moves one process-wide count on instead of walking the tree: a map made under an earlier
+// count holds nothing.
 class APINodeNameCache {
 public:
     QEN::WeakPtr<QEN::Abstract> Get(std::string_view name) const
     {
-        const Entries* entries = m_entries.Get();
-        if (!entries)
+        const Store* store = Current();
+        if (!store)
             return {};
-        auto found = entries->find(name);
-        return found == entries->end() ? QEN::WeakPtr<QEN::Abstract>() : found->second;
+        auto found = store->entries.find(name);
+        return found == store->entries.end() ? QEN::WeakPtr<QEN::Abstract>() : found->second;
     }
     void Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value);
-    int32_t Get_Size() const { return m_entries.Get() ? static_cast<int32_t>(m_entries.Get()->size()) : 0; }
-    void Clear() { m_entries.Reset(); }
+    int32_t Get_Size() const
+    {
+        const Store* store = Current();
+        return store ? static_cast<int32_t>(store->entries.size()) : 0;
+    }
+    void Clear() { m_store.Reset(); }
+    // Empties every node's cache.
+    static void ClearAll() { s_generation.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     struct NameHash {
@@ -82,8 +91,19 @@ private:
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
     };
     using Entries = std::unordered_map<String, QEN::WeakPtr<QEN::Abstract>, NameHash, std::equal_to<>>;
+    struct Store {
+        uint32_t generation = 0;
+        Entries entries;
+    };
 
-    APINodeCopiedPtr<Entries> m_entries;
+    const Store* Current() const
+    {
+        const Store* store = m_store.Get();
+        return store && store->generation == s_generation.load(std::memory_order_relaxed) ? store : nullptr;
+    }
+
+    static std::atomic<uint32_t> s_generation;
+    APINodeCopiedPtr<Store> m_store;
 };
 
 // The texts, lists, scripts and objects of a node that almost every node leaves empty (the module descriptions set

@@ -28,9 +28,17 @@ String ReplaceDoubleDollars(String text)
 
 } // namespace
 
+std::atomic<uint32_t> APINodeNameCache::s_generation { 0 };
+
 void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value)
 {
-    Entries& entries = m_entries.Make();
+    Store& store = m_store.Make();
+    const uint32_t generation = s_generation.load(std::memory_order_relaxed);
+    if (store.generation != generation) {
+        store.entries.clear();
+        store.generation = generation;
+    }
+    Entries& entries = store.entries;
     auto found = entries.find(name);
     if (found != entries.end())
         found->second = value;
