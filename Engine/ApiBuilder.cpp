@@ -82,17 +82,21 @@ StrongPtr<Root::APINode> ApiBuilder::Find(const String& uri)
     return node;
 }
 
-void ApiBuilder::Remember(std::string_view path, const StrongPtr<Root::APINode>& node, bool overwrite)
+void ApiBuilder::Remember(std::string_view path, const StrongPtr<Root::APINode>& node, bool overwrite, bool lasting)
 {
     // Callers ask the cache first: a path already kept is rare, and its copy then only stays unused in the arena.
-    char* text = static_cast<char*>(m_cacheArena.allocate(path.size(), 1));
-    std::copy(path.begin(), path.end(), text);
-    auto [entry, added] = m_cache.try_emplace(std::string_view(text, path.size()), node);
+    std::string_view kept = path;
+    if (!lasting) {
+        char* text = static_cast<char*>(m_cacheArena.allocate(path.size(), 1));
+        std::copy(path.begin(), path.end(), text);
+        kept = std::string_view(text, path.size());
+    }
+    auto [entry, added] = m_cache.try_emplace(kept, node);
     if (!added && overwrite)
         entry->second = node;
 }
 
-StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
+StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
 {
     const std::string_view text(uri);
     const size_t dot = text.rfind('.');
@@ -150,7 +154,7 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
     if (!node)
         return Find(String(text));
     if (useCache)
-        Remember(text, node, false);
+        Remember(text, node, false, lastingUri);
     return node;
 }
 

@@ -74,7 +74,8 @@ public:
     // Find for a run of dotted paths that mostly share their parent, as the generated registration's records do
     // (class by class): the same answers, without splitting each path and walking it down from the root. A step
     // that may change the tree ends the run (ForgetRun).
-    StrongPtr<Root::APINode> FindInRun(const char* uri);
+    // A lasting uri is a text that stays for the whole process: the cache keeps it rather than a copy.
+    StrongPtr<Root::APINode> FindInRun(const char* uri, bool lastingUri = false);
     void ForgetRun();
 
     // The node after node in a pre-order walk, or null; with stop, the walk stays inside its subtree.
@@ -181,8 +182,9 @@ private:
     };
 
     using PathCache = std::pmr::unordered_map<std::string_view, WeakPtr<Root::APINode>, PathHash, std::equal_to<>>;
-    // Keeps path under the node; a path already kept is set over only with overwrite.
-    void Remember(std::string_view path, const StrongPtr<Root::APINode>& node, bool overwrite);
+    // Keeps path under the node; a path already kept is set over only with overwrite. A lasting path is kept as it
+    // is, any other as a copy.
+    void Remember(std::string_view path, const StrongPtr<Root::APINode>& node, bool overwrite, bool lasting = false);
 
     // The registration caches thousands of paths: their texts and entries are taken from one arena, given back
     // whole when the cache is emptied, instead of two blocks apiece.

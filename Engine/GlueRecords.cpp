@@ -32,15 +32,16 @@ void ResetGlueRegistrationTotals()
     gTotals = {};
 }
 
-void RegisterGlueRecords(std::span<const GlueRecord> records)
+void RegisterGlueRecords(std::span<const GlueRecord> records, GluePaths paths)
 {
+    const bool lasting = paths == GluePaths::Lasting;
     for (const GlueRecord& record : records) {
         ++gTotals.records;
         gTotals.declared += record.handle ? 1 : 0;
         gTotals.streamCallers += record.streamCaller ? 1 : 0;
         gTotals.luaCallers += record.luaCaller ? 1 : 0;
         gTotals.luaSetters += record.luaSetter ? 1 : 0;
-        StrongPtr<Root::APINode> node = gAPI->FindInRun(record.uri);
+        StrongPtr<Root::APINode> node = gAPI->FindInRun(record.uri, lasting);
         if (record.handle) {
             if (!*record.handle)
                 FilledHandles().push_back(record.handle);

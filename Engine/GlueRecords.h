@@ -34,8 +34,12 @@ struct GlueRecord {
 void LuaMarkFieldReader(Root::APINode::LuaCallerType getter, GlueFieldReader reader);
 GlueFieldReader LuaFieldReaderOf(Root::APINode::LuaCallerType getter);
 
+// How long the records' paths last. The generated tables' paths are texts of the program (or of a module library,
+// which is never unloaded): the path cache keeps those as they are instead of a copy of each.
+enum class GluePaths { Copied, Lasting };
+
 // A node the tree lacks stops the process at its record, through the null guard.
-void RegisterGlueRecords(std::span<const GlueRecord> records);
+void RegisterGlueRecords(std::span<const GlueRecord> records, GluePaths paths = GluePaths::Copied);
 // At the process's end, once nothing runs any more: the description nodes the records' handles hold are kept
 // rather than destroyed one by one as the program's statics go. They hold descriptions only (properties,
 // functions, enumerations), whose release has no effect the end of the process would not have.

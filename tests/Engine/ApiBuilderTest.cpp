@@ -204,6 +204,34 @@ TEST_F(ApiBuilding, ClearingTheCacheEmptiesEveryChildNameCacheAndLaterEntriesSta
     }
 }
 
+TEST_F(ApiBuilding, ALastingPathIsCachedAsACopiedOneIs)
+{
+    // Texts of the program, as the generated records' paths are; a look-up by a text made anew finds their entries.
+    static const char* const kLasting[] = { "Game.Level.Score", "Root.Text.ValidateEmail", "Game.Level" };
+    for (bool lasting : { true, false }) {
+        SCOPED_TRACE(lasting);
+        std::vector<Node> found;
+        for (const char* path : kLasting) {
+            found.push_back(QEN::gAPI->FindInRun(path, lasting));
+            ASSERT_TRUE(found.back()) << path;
+        }
+        QEN::gAPI->ForgetRun();
+        // Taken out of the tree, the nodes are still the cache's answers, until it is cleared.
+        Node game = Find("Game");
+        const auto children = game->Children;
+        game->Children.clear();
+        for (size_t i = 0; i < std::size(kLasting); ++i) {
+            EXPECT_EQ(QEN::gAPI->Find(std::string(kLasting[i])), found[i]) << kLasting[i];
+            EXPECT_EQ(QEN::gAPI->FindInRun(std::string(kLasting[i]).c_str()), found[i]) << kLasting[i];
+        }
+        QEN::gAPI->ClearCache();
+        EXPECT_FALSE(Find("Game.Level"));
+        EXPECT_EQ(Find("Root.Text.ValidateEmail"), found[1]);
+        game->Children = children;
+        QEN::gAPI->ClearCache();
+    }
+}
+
 TEST(ApiBuilderLaunchMode, ServerAndMasterKeepNoCache)
 {
     // The cache switch is decided once per process: check it in a fresh child process.

@@ -114,7 +114,7 @@ namespace {{module}} {
 {{handles}}
 void RegisterMembers_{{class}}()
 {
-{{bind}}    QEN::RegisterGlueRecords({{scope}}::kRecords);
+{{bind}}    QEN::RegisterGlueRecords({{scope}}::kRecords, QEN::GluePaths::Lasting);
 }
 
 } // namespace {{module}}
@@ -137,7 +137,8 @@ void RegisterMembers()
 )";
 constexpr const char* kRegisterDeclaration = "void RegisterMembers_{{class}}();\n";
 constexpr const char* kRegisterClassStep = "    RegisterMembers_{{class}}();\n";
-constexpr const char* kRegisterRecordsStep = "    QEN::RegisterGlueRecords({{scope}}::{{records}});\n";
+constexpr const char* kRegisterRecordsStep
+    = "    QEN::RegisterGlueRecords({{scope}}::{{records}}, QEN::GluePaths::Lasting);\n";
 constexpr const char* kHandlesFile = R"({{banner}}#pragma once
 
 #include "Base/Ptr.h"

@@ -112,7 +112,8 @@ TEST_F(GlueEmitterOutput, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
     }
     const String& registration = files.at("SampleRegistration.gen.cpp");
     // Module nodes run where the description declares them: before the first class.
-    const size_t run = registration.find("    QEN::RegisterGlueRecords(Glue_Sample__Module::kModuleRun0);\n");
+    const size_t run = registration.find(
+        "    QEN::RegisterGlueRecords(Glue_Sample__Module::kModuleRun0, QEN::GluePaths::Lasting);\n");
     const size_t widgetCall = registration.find("    RegisterMembers_Widget();\n");
     ASSERT_NE(run, String::npos);
     ASSERT_NE(widgetCall, String::npos);
@@ -169,7 +170,7 @@ TEST_F(GlueEmitterOutput, ConstructorsClonesAndCallbacksGetTheirLuaShapes)
         ", Func__Add_Values)\n",
         "constexpr QEN::Glue::BindFunction kBindType = &QEN::Glue::BindType<Sample::Widget>;\n",
         ("    QEN::Glue::BindClass(Glue_Sample_Widget::kBindType, \"Sample.Widget\");\n"
-         "    QEN::RegisterGlueRecords(Glue_Sample_Widget::kRecords);\n"),
+         "    QEN::RegisterGlueRecords(Glue_Sample_Widget::kRecords, QEN::GluePaths::Lasting);\n"),
     };
     for (const char* part : parts) {
         SCOPED_TRACE(part);

@@ -885,7 +885,7 @@ QEN::StrongPtr<Root::APINode> g_function_GlueGame_Board__Clone;
 void RegisterMembers_Board()
 {
     QEN::Glue::BindClass(Glue_GlueGame_Board::kBindType, "GlueGame.Board");
-    QEN::RegisterGlueRecords(Glue_GlueGame_Board::kRecords);
+    QEN::RegisterGlueRecords(Glue_GlueGame_Board::kRecords, QEN::GluePaths::Lasting);
 }
 
 } // namespace GlueGame

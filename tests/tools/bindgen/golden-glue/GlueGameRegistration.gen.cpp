@@ -37,7 +37,7 @@ QEN::StrongPtr<Root::APINode> g_function_GlueGame_PluginStart;
 // One straight run in the description's order: module runs stand where the description declares them.
 void RegisterMembers()
 {
-    QEN::RegisterGlueRecords(Glue_GlueGame__Module::kModuleRun0);
+    QEN::RegisterGlueRecords(Glue_GlueGame__Module::kModuleRun0, QEN::GluePaths::Lasting);
     RegisterMembers_Item();
     RegisterMembers_Spot();
     RegisterMembers_Board();

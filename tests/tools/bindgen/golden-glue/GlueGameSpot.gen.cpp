@@ -163,7 +163,7 @@ QEN::StrongPtr<Root::APINode> g_function_GlueGame_Spot__New2;
 void RegisterMembers_Spot()
 {
     QEN::Glue::BindClass(Glue_GlueGame_Spot::kBindType, "GlueGame.Spot");
-    QEN::RegisterGlueRecords(Glue_GlueGame_Spot::kRecords);
+    QEN::RegisterGlueRecords(Glue_GlueGame_Spot::kRecords, QEN::GluePaths::Lasting);
 }
 
 } // namespace GlueGame

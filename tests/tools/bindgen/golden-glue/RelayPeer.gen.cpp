@@ -95,7 +95,7 @@ QEN::StrongPtr<Root::APINode> g_function_Relay_Peer__Clone;
 void RegisterMembers_Peer()
 {
     QEN::Glue::BindClass(Glue_Relay_Peer::kBindType, "Relay.Peer");
-    QEN::RegisterGlueRecords(Glue_Relay_Peer::kRecords);
+    QEN::RegisterGlueRecords(Glue_Relay_Peer::kRecords, QEN::GluePaths::Lasting);
 }
 
 } // namespace Relay

@@ -68,11 +68,11 @@ QEN::StrongPtr<Root::APINode> g_property_Sample_Main;
 // One straight run in the description's order: module runs stand where the description declares them.
 void RegisterMembers()
 {
-    QEN::RegisterGlueRecords(Glue_Sample__Module::kModuleRun0);
+    QEN::RegisterGlueRecords(Glue_Sample__Module::kModuleRun0, QEN::GluePaths::Lasting);
     RegisterMembers_Widget();
     RegisterMembers__Res_Image();
     RegisterMembers_Point();
-    QEN::RegisterGlueRecords(Glue_Sample__Module::kModuleGenerated);
+    QEN::RegisterGlueRecords(Glue_Sample__Module::kModuleGenerated, QEN::GluePaths::Lasting);
 }
 
 } // namespace Sample

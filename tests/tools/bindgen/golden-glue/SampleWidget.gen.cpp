@@ -553,7 +553,7 @@ QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__New2;
 void RegisterMembers_Widget()
 {
     QEN::Glue::BindClass(Glue_Sample_Widget::kBindType, "Sample.Widget");
-    QEN::RegisterGlueRecords(Glue_Sample_Widget::kRecords);
+    QEN::RegisterGlueRecords(Glue_Sample_Widget::kRecords, QEN::GluePaths::Lasting);
 }
 
 } // namespace Sample

@@ -212,13 +212,13 @@ QEN::StrongPtr<Root::APINode> g_property_Shapes_Panels;
 // One straight run in the description's order: module runs stand where the description declares them.
 void RegisterMembers()
 {
-    QEN::RegisterGlueRecords(Glue_Shapes__Module::kModuleRun0);
+    QEN::RegisterGlueRecords(Glue_Shapes__Module::kModuleRun0, QEN::GluePaths::Lasting);
     RegisterMembers_Config();
     RegisterMembers_Board();
     RegisterMembers_Base();
     RegisterMembers_Panel();
     RegisterMembers_Point();
-    QEN::RegisterGlueRecords(Glue_Shapes__Module::kModuleGenerated);
+    QEN::RegisterGlueRecords(Glue_Shapes__Module::kModuleGenerated, QEN::GluePaths::Lasting);
 }
 
 } // namespace Shapes
