@@ -172,7 +172,7 @@ void ApiBuilder::IndexRunChildren()
     m_runSlots.assign(slots, 0);
     for (size_t i = 0; i < m_runChildren.size(); ++i) {
         const std::string_view name = m_runChildren[i].first;
-        for (size_t at = std::hash<std::string_view>()(name) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+        for (size_t at = Root::HashName(name) & (slots - 1);; at = (at + 1) & (slots - 1)) {
             if (m_runSlots[at] == 0) {
                 m_runSlots[at] = static_cast<uint32_t>(i + 1);
                 break;
@@ -186,7 +186,7 @@ void ApiBuilder::IndexRunChildren()
 Root::APINode* ApiBuilder::FindRunChild(std::string_view name) const
 {
     const size_t mask = m_runSlots.size() - 1;
-    for (size_t at = std::hash<std::string_view>()(name) & mask;; at = (at + 1) & mask) {
+    for (size_t at = Root::HashName(name) & mask;; at = (at + 1) & mask) {
         const uint32_t slot = m_runSlots[at];
         if (slot == 0)
             return nullptr;

@@ -1,6 +1,7 @@
 // QEN::ApiBuilder: owns the API tree, reads plug-in descriptions into it and finds nodes by dotted name.
 #pragma once
 
+#include "API/Root/tree/NameHash.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
@@ -178,7 +179,7 @@ private:
     // Dotted names are looked up as they come: no text is made for a look-up.
     struct PathHash {
         using is_transparent = void;
-        size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+        size_t operator()(std::string_view path) const { return Root::HashName(path); }
     };
 
     using PathCache = std::pmr::unordered_map<std::string_view, WeakPtr<Root::APINode>, PathHash, std::equal_to<>>;

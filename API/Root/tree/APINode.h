@@ -2,6 +2,7 @@
 #pragma once
 
 #include "API/Root/tree/APINodeFlags.h"
+#include "API/Root/tree/NameHash.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
@@ -88,7 +89,7 @@ public:
 private:
     struct NameHash {
         using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+        size_t operator()(std::string_view name) const { return HashName(name); }
     };
     using Entries = std::unordered_map<String, QEN::WeakPtr<QEN::Abstract>, NameHash, std::equal_to<>>;
     struct Store {

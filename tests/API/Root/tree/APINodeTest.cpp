@@ -306,3 +306,45 @@ TEST_F(APINode, GeneratedFunctionSlotsReadBackAsAPlainListWouldHoldThem)
         EXPECT_TRUE(matches(node.GeneratedFunctions, 10));
     }
 }
+
+TEST(APINodeNameHash, DependsOnEveryByteAndTheLengthAlone)
+{
+    // Texts of every length around the eight-byte steps; each one-byte change anywhere, and each cut, is seen.
+    std::string text;
+    for (size_t length = 0; length <= 41; ++length) {
+        SCOPED_TRACE(length);
+        const size_t hash = Root::HashName(text);
+        // The same bytes elsewhere hash the same: only the content counts.
+        const std::string copy = text;
+        ASSERT_EQ(Root::HashName(copy), hash);
+        for (size_t at = 0; at < length; ++at) {
+            std::string changed = text;
+            changed[at] = char(changed[at] ^ 0x20);
+            EXPECT_NE(Root::HashName(changed), hash) << at;
+        }
+        if (length > 0)
+            EXPECT_NE(Root::HashName(std::string_view(text).substr(0, length - 1)), hash);
+        // Trailing zero bytes are part of the text, not padding.
+        EXPECT_NE(Root::HashName(text + std::string(1, '\0')), hash);
+        text += char('a' + length % 26);
+    }
+}
+
+TEST(APINodeNameHash, SpreadsMemberPathsOverTheLowBits)
+{
+    // Paths as the registration asks for them, into a table of 4096 slots by the low twelve bits: a hash that
+    // spreads them takes close to the slots a random choice would (about 2,390 of 4,096 for 3,600 paths).
+    std::vector<bool> used(4096);
+    size_t taken = 0;
+    size_t paths = 0;
+    for (const char* owner : { "Root.Vector2", "Root.SystemInfo", "Root.APINode", "Root.Project", "GUI.Button" }) {
+        for (int member = 0; member < 720; ++member, ++paths) {
+            const std::string path = std::string(owner) + "._Get_Member" + std::to_string(member);
+            const size_t slot = Root::HashName(path) & 4095;
+            taken += used[slot] ? 0 : 1;
+            used[slot] = true;
+        }
+    }
+    ASSERT_EQ(paths, 3600u);
+    EXPECT_GT(taken, 2250u);
+}
