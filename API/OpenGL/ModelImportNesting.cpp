@@ -1247,21 +1247,27 @@ String CheckAseText(std::string_view text)
         if (unfolded > kAseLookupLimit / lookups)
             return kAseLookups;
     }
+    // Each object without a parent found is a root of the scene, so a name's tree repeats once for each of them.
+    if (unfolded > uint64_t(kModelNodeCountLimit))
+        return "an ASE node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
     return {};
 }
 
 // ---- STL ----
 
 // The text form: solids of facets, each facet's first three vertices kept (the reader skips a vertex outside a
-// facet or past its third). A solid whose vertices make no whole triangles makes the reader give up, and lose the
-// mesh it made.
+// facet or past its third). The reader gives up, and loses the mesh it made, on a facet normal or a kept vertex whose
+// coordinates are not three numbers, and on a solid whose vertices are not three for each normal it read (one for each
+// "facet normal").
 String CheckStlText(std::string_view bytes)
 {
     // The binary form: a header, a count, and as many records of fifty bytes.
     if (bytes.size() >= 84 && 84 + 50 * ReadLittle(bytes, 80, 4) == bytes.size())
         return {};
+    // The reader stops at a NUL as at the end of the file.
     const std::string_view text = bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    auto blank = space;
     auto skipBlanks = [&](size_t at) {
         while (at < text.size() && blank(text[at]))
             ++at;
@@ -1271,6 +1277,46 @@ String CheckStlText(std::string_view bytes)
         return text.substr(at, what.size()) == what
             && (at + what.size() >= text.size() || blank(text[at + what.size()]));
     };
+    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    // Three numbers from at, as the reader's number parser reads them: spaces, a sign, then "inf" or "nan" in any
+    // case, or digits with a point and an exponent, beginning with a digit or a point before a digit; the next
+    // number begins where one ends.
+    auto numbers = [&](size_t at) {
+        auto named = [&](std::string_view what) {
+            return text.size() - at >= what.size()
+                && std::equal(what.begin(), what.end(), text.begin() + ptrdiff_t(at),
+                    [](char a, char b) { return a == (b | 0x20); });
+        };
+        auto digits = [&] {
+            while (digit(at))
+                ++at;
+        };
+        for (int i = 0; i < 3; ++i) {
+            while (at < text.size() && space(text[at]))
+                ++at;
+            if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+                ++at;
+            if (named("nan") || named("inf")) {
+                at += named("infinity") ? 8 : 3;
+                continue;
+            }
+            if (!digit(at) && !(at < text.size() && text[at] == '.' && digit(at + 1)))
+                return std::string_view::npos;
+            digits();
+            if (at < text.size() && text[at] == '.') {
+                ++at;
+                digits();
+            }
+            if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+                ++at;
+                if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+                    ++at;
+                digits();
+            }
+        }
+        return at;
+    };
+    const std::string notNumbers = "an STL facet normal or vertex is not three numbers";
     size_t at = skipBlanks(0);
     if (text.substr(at, 5) != "solid")
         return {};
@@ -1283,13 +1329,21 @@ String CheckStlText(std::string_view bytes)
             ++at;
         int32_t inFacet = 3;
         uint64_t vertices = 0;
+        uint64_t normals = 0;
         for (;;) {
             at = skipBlanks(at);
             if (at >= text.size())
                 break;
             if (word(at, "facet") && at + 5 < text.size()) {
                 inFacet = 0;
-                at += 5;
+                at = skipBlanks(at + 5);
+                // The reader takes the word and the character after it.
+                if (text.substr(at, 6) == "normal") {
+                    at = at + 6 < text.size() ? numbers(at + 7) : std::string_view::npos;
+                    if (at == std::string_view::npos)
+                        return notNumbers;
+                    ++normals;
+                }
             } else if (word(at, "vertex")) {
                 if (inFacet >= 3) {
                     ++at;
@@ -1297,7 +1351,9 @@ String CheckStlText(std::string_view bytes)
                 }
                 ++inFacet;
                 ++vertices;
-                at += 6;
+                at = at + 6 < text.size() ? numbers(at + 7) : std::string_view::npos;
+                if (at == std::string_view::npos)
+                    return notNumbers;
             } else if (text.substr(at, 8) == "endsolid") {
                 while (at < text.size() && text[at] != '\r' && text[at] != '\n')
                     ++at;
@@ -1307,7 +1363,7 @@ String CheckStlText(std::string_view bytes)
                     ++at;
             }
         }
-        if (vertices % 3 != 0)
+        if (vertices % 3 != 0 || vertices != 3 * normals)
             return "an STL solid's vertices make no whole triangles";
         if (at >= text.size())
             return {};
