@@ -710,9 +710,13 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
     int32_t depth = 0;
     std::string_view before;
     std::string_view previous;
-    // Between the file's objects, any word starts one, which reads on to its opening brace: a known object's after
-    // its name, an unknown one's past any words and closing braces.
+    // Between the file's objects and between a frame's, any word starts one, which reads on to its opening brace: a
+    // known object's after its name, an unknown one's past any words and closing braces.
     bool seeking = false;
+    // Per open object, whether it is a frame; a closing brace that ended one (rather than being skipped while an
+    // object sought its brace).
+    std::vector<uint8_t> frames;
+    bool closed = false;
     for (;;) {
         std::string_view token;
         if (!tokens.Next(token)) {
@@ -729,17 +733,24 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
         }
         if (token.empty())
             token = "<value>";
-        if (depth == 0 && token != "{" && token != "}")
+        if ((depth == 0 || (!frames.empty() && frames.back())) && token != "{" && token != "}")
             seeking = true;
         if (token == "{") {
+            const bool sought = seeking;
             seeking = false;
-            if (previous == "}" && IsXNamedObject(before))
+            // A known object named by a closing brace that closed the object around it.
+            if (previous == "}" && IsXNamedObject(before) && closed) {
                 ++depth;
+                frames.push_back(0);
+            }
             if (++depth > kModelNodeDepthLimit)
                 return "an X file" + kDeeper;
             // The object's keyword, alone or before its name.
             const bool named = !IsXMark(previous) && !before.empty() && !IsXMark(before);
-            const std::string_view keyword = named ? before : previous;
+            const std::string_view keyword = sought && previous == "}" && !before.empty() && !IsXMark(before) ? before
+                : named                                                                                       ? before
+                        : previous;
+            frames.push_back(keyword == "Frame" ? 1 : 0);
             // The library copies a frame's name into a name of fixed size.
             if (named && previous.size() >= kXNameLimit)
                 return "an X object's name is longer than " + std::to_string(kXNameLimit - 1) + " bytes";
@@ -748,9 +759,15 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
                 if (!fault.empty())
                     return fault;
             }
+            closed = false;
         } else if (token == "}") {
-            if (--depth < 0)
-                depth = 0;
+            closed = !seeking && depth > 0;
+            if (closed) {
+                --depth;
+                frames.pop_back();
+            }
+        } else {
+            closed = false;
         }
         before = previous;
         previous = token;
