@@ -421,6 +421,12 @@ String CheckAc3dText(std::string_view text)
 
 // The text form's tokens as the reader cuts them: ',' ';' '{' '}' stand alone, comments run from "//" or '#' at a
 // token's start to the line's end. Frames nest by recursion; a frame's name is the token after its keyword.
+// The text reader's blanks: a NUL is a character of a word to it.
+bool XSpace(char c)
+{
+    return c != '\0' && IsSpace(c);
+}
+
 class XTextTokens {
 public:
     explicit XTextTokens(std::string_view text)
@@ -430,7 +436,7 @@ public:
     bool Next(std::string_view& token)
     {
         for (;;) {
-            while (m_at < m_text.size() && IsSpace(m_text[m_at]))
+            while (m_at < m_text.size() && XSpace(m_text[m_at]))
                 ++m_at;
             if (m_at >= m_text.size())
                 return false;
@@ -447,7 +453,7 @@ public:
             token = m_text.substr(m_at++, 1);
             return true;
         }
-        while (m_at < m_text.size() && !IsSpace(m_text[m_at]) && m_text[m_at] != ',' && m_text[m_at] != ';'
+        while (m_at < m_text.size() && !XSpace(m_text[m_at]) && m_text[m_at] != ',' && m_text[m_at] != ';'
             && m_text[m_at] != '{' && m_text[m_at] != '}')
             ++m_at;
         token = m_text.substr(start, m_at - start);
