@@ -27,8 +27,9 @@ String CheckColladaFile(std::string_view bytes);
 // child of at most one node, no node its own descendant and no tree deeper than kModelNodeDepthLimit. The readers and
 // the steps after them walk a scene's node tree by recursion.
 constexpr int32_t kModelNodeDepthLimit = 1024;
-// The nodes a file whose nodes may repeat (by instancing) may unfold into.
-constexpr int32_t kModelNodeCountLimit = 1000000;
+// The nodes a file whose nodes may repeat (by instancing) may unfold into: the reader and the steps after it spend
+// a few microseconds on each node, and the render context walks every one in each frame it draws the model.
+constexpr int32_t kModelNodeCountLimit = 65536;
 String CheckGltfFile(std::string_view bytes);
 // Files whose readers recurse once per level of their nesting or of their node tree (ModelImportNesting.cpp): no
 // deeper than kModelNodeDepthLimit. FBX, as text or binary: its scopes, and its models linked from the scene, each
@@ -39,7 +40,8 @@ String CheckXFile(std::string_view bytes);
 String CheckBvhFile(std::string_view bytes);
 // X3D and XGL (plain or zlib-compressed): their elements; OpenGEX: its structures; B3D: its node chunks; SMD: its
 // bones' parents; ASE: its objects' parents by name, with the nodes repeated names make no more than
-// kModelNodeCountLimit; STL text: its solids' vertices, whole triangles.
+// kModelNodeCountLimit; STL text: its solids' vertices, whole triangles, three for each facet normal, with every
+// coordinate a number.
 String CheckX3dFile(std::string_view bytes);
 String CheckXglFile(std::string_view bytes);
 String CheckOpenGexFile(std::string_view bytes);

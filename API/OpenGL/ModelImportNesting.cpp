@@ -421,6 +421,12 @@ String CheckAc3dText(std::string_view text)
 
 // The text form's tokens as the reader cuts them: ',' ';' '{' '}' stand alone, comments run from "//" or '#' at a
 // token's start to the line's end. Frames nest by recursion; a frame's name is the token after its keyword.
+// The text reader's blanks: a NUL is a character of a word to it.
+bool XSpace(char c)
+{
+    return c != '\0' && IsSpace(c);
+}
+
 class XTextTokens {
 public:
     explicit XTextTokens(std::string_view text)
@@ -430,7 +436,7 @@ public:
     bool Next(std::string_view& token)
     {
         for (;;) {
-            while (m_at < m_text.size() && IsSpace(m_text[m_at]))
+            while (m_at < m_text.size() && XSpace(m_text[m_at]))
                 ++m_at;
             if (m_at >= m_text.size())
                 return false;
@@ -447,7 +453,7 @@ public:
             token = m_text.substr(m_at++, 1);
             return true;
         }
-        while (m_at < m_text.size() && !IsSpace(m_text[m_at]) && m_text[m_at] != ',' && m_text[m_at] != ';'
+        while (m_at < m_text.size() && !XSpace(m_text[m_at]) && m_text[m_at] != ',' && m_text[m_at] != ';'
             && m_text[m_at] != '{' && m_text[m_at] != '}')
             ++m_at;
         token = m_text.substr(start, m_at - start);
@@ -710,9 +716,13 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
     int32_t depth = 0;
     std::string_view before;
     std::string_view previous;
-    // Between the file's objects, any word starts one, which reads on to its opening brace: a known object's after
-    // its name, an unknown one's past any words and closing braces.
+    // Between the file's objects and between a frame's, any word starts one, which reads on to its opening brace: a
+    // known object's after its name, an unknown one's past any words and closing braces.
     bool seeking = false;
+    // Per open object, whether it is a frame; a closing brace that ended one (rather than being skipped while an
+    // object sought its brace).
+    std::vector<uint8_t> frames;
+    bool closed = false;
     for (;;) {
         std::string_view token;
         if (!tokens.Next(token)) {
@@ -729,17 +739,24 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
         }
         if (token.empty())
             token = "<value>";
-        if (depth == 0 && token != "{" && token != "}")
+        if ((depth == 0 || (!frames.empty() && frames.back())) && token != "{" && token != "}")
             seeking = true;
         if (token == "{") {
+            const bool sought = seeking;
             seeking = false;
-            if (previous == "}" && IsXNamedObject(before))
+            // A known object named by a closing brace that closed the object around it.
+            if (previous == "}" && IsXNamedObject(before) && closed) {
                 ++depth;
+                frames.push_back(0);
+            }
             if (++depth > kModelNodeDepthLimit)
                 return "an X file" + kDeeper;
             // The object's keyword, alone or before its name.
             const bool named = !IsXMark(previous) && !before.empty() && !IsXMark(before);
-            const std::string_view keyword = named ? before : previous;
+            const std::string_view keyword = sought && previous == "}" && !before.empty() && !IsXMark(before) ? before
+                : named                                                                                       ? before
+                        : previous;
+            frames.push_back(keyword == "Frame" ? 1 : 0);
             // The library copies a frame's name into a name of fixed size.
             if (named && previous.size() >= kXNameLimit)
                 return "an X object's name is longer than " + std::to_string(kXNameLimit - 1) + " bytes";
@@ -748,9 +765,15 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
                 if (!fault.empty())
                     return fault;
             }
+            closed = false;
         } else if (token == "}") {
-            if (--depth < 0)
-                depth = 0;
+            closed = !seeking && depth > 0;
+            if (closed) {
+                --depth;
+                frames.pop_back();
+            }
+        } else {
+            closed = false;
         }
         before = previous;
         previous = token;
@@ -1247,21 +1270,27 @@ String CheckAseText(std::string_view text)
         if (unfolded > kAseLookupLimit / lookups)
             return kAseLookups;
     }
+    // Each object without a parent found is a root of the scene, so a name's tree repeats once for each of them.
+    if (unfolded > uint64_t(kModelNodeCountLimit))
+        return "an ASE node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
     return {};
 }
 
 // ---- STL ----
 
 // The text form: solids of facets, each facet's first three vertices kept (the reader skips a vertex outside a
-// facet or past its third). A solid whose vertices make no whole triangles makes the reader give up, and lose the
-// mesh it made.
+// facet or past its third). The reader gives up, and loses the mesh it made, on a facet normal or a kept vertex whose
+// coordinates are not three numbers, and on a solid whose vertices are not three for each normal it read (one for each
+// "facet normal").
 String CheckStlText(std::string_view bytes)
 {
     // The binary form: a header, a count, and as many records of fifty bytes.
     if (bytes.size() >= 84 && 84 + 50 * ReadLittle(bytes, 80, 4) == bytes.size())
         return {};
+    // The reader stops at a NUL as at the end of the file.
     const std::string_view text = bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    auto blank = space;
     auto skipBlanks = [&](size_t at) {
         while (at < text.size() && blank(text[at]))
             ++at;
@@ -1271,6 +1300,46 @@ String CheckStlText(std::string_view bytes)
         return text.substr(at, what.size()) == what
             && (at + what.size() >= text.size() || blank(text[at + what.size()]));
     };
+    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    // Three numbers from at, as the reader's number parser reads them: spaces, a sign, then "inf" or "nan" in any
+    // case, or digits with a point and an exponent, beginning with a digit or a point before a digit; the next
+    // number begins where one ends.
+    auto numbers = [&](size_t at) {
+        auto named = [&](std::string_view what) {
+            return text.size() - at >= what.size()
+                && std::equal(what.begin(), what.end(), text.begin() + ptrdiff_t(at),
+                    [](char a, char b) { return a == (b | 0x20); });
+        };
+        auto digits = [&] {
+            while (digit(at))
+                ++at;
+        };
+        for (int i = 0; i < 3; ++i) {
+            while (at < text.size() && space(text[at]))
+                ++at;
+            if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+                ++at;
+            if (named("nan") || named("inf")) {
+                at += named("infinity") ? 8 : 3;
+                continue;
+            }
+            if (!digit(at) && !(at < text.size() && text[at] == '.' && digit(at + 1)))
+                return std::string_view::npos;
+            digits();
+            if (at < text.size() && text[at] == '.') {
+                ++at;
+                digits();
+            }
+            if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+                ++at;
+                if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+                    ++at;
+                digits();
+            }
+        }
+        return at;
+    };
+    const std::string notNumbers = "an STL facet normal or vertex is not three numbers";
     size_t at = skipBlanks(0);
     if (text.substr(at, 5) != "solid")
         return {};
@@ -1283,13 +1352,21 @@ String CheckStlText(std::string_view bytes)
             ++at;
         int32_t inFacet = 3;
         uint64_t vertices = 0;
+        uint64_t normals = 0;
         for (;;) {
             at = skipBlanks(at);
             if (at >= text.size())
                 break;
             if (word(at, "facet") && at + 5 < text.size()) {
                 inFacet = 0;
-                at += 5;
+                at = skipBlanks(at + 5);
+                // The reader takes the word and the character after it.
+                if (text.substr(at, 6) == "normal") {
+                    at = at + 6 < text.size() ? numbers(at + 7) : std::string_view::npos;
+                    if (at == std::string_view::npos)
+                        return notNumbers;
+                    ++normals;
+                }
             } else if (word(at, "vertex")) {
                 if (inFacet >= 3) {
                     ++at;
@@ -1297,7 +1374,9 @@ String CheckStlText(std::string_view bytes)
                 }
                 ++inFacet;
                 ++vertices;
-                at += 6;
+                at = at + 6 < text.size() ? numbers(at + 7) : std::string_view::npos;
+                if (at == std::string_view::npos)
+                    return notNumbers;
             } else if (text.substr(at, 8) == "endsolid") {
                 while (at < text.size() && text[at] != '\r' && text[at] != '\n')
                     ++at;
@@ -1307,7 +1386,7 @@ String CheckStlText(std::string_view bytes)
                     ++at;
             }
         }
-        if (vertices % 3 != 0)
+        if (vertices % 3 != 0 || vertices != 3 * normals)
             return "an STL solid's vertices make no whole triangles";
         if (at >= text.size())
             return {};

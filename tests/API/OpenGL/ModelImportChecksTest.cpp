@@ -914,6 +914,10 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
         return objects;
     };
     std::vector<std::pair<std::string, std::string>> doubledTen(doubled.begin(), doubled.begin() + 20);
+    // Fifteen and sixteen names: each of the two roots unfolds into 2^15 - 1 nodes, then 2^16 - 1, so the scene's
+    // two copies hold 65,534 nodes, then 131,070.
+    std::vector<std::pair<std::string, std::string>> doubledFifteen(doubled.begin(), doubled.begin() + 30);
+    std::vector<std::pair<std::string, std::string>> doubledSixteen(doubled.begin(), doubled.begin() + 32);
     const Row rows[] = {
         { "glTF 1 chain", Gltf1Chain(10), &OpenGL::CheckGltfFile, "" },
         { "glTF 1 chain past the limit", Gltf1Chain(kLimit + 1), &OpenGL::CheckGltfFile,
@@ -926,7 +930,7 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
         { "COLLADA instance ring", ColladaInstances(3, 1, true), &OpenGL::CheckColladaFile,
             "a COLLADA node instances itself" },
         { "COLLADA instances doubling 30 times", ColladaInstances(30, 2), &OpenGL::CheckColladaFile,
-            "a COLLADA node tree unfolds into more than 1000000 nodes" },
+            "a COLLADA node tree unfolds into more than 65536 nodes" },
         { "X3D", X3dNested(10), &OpenGL::CheckX3dFile, "" },
         { "X3D past the limit", X3dNested(kLimit + 1), &OpenGL::CheckX3dFile,
             "an X3D file nests deeper than 1024 levels" },
@@ -971,7 +975,10 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
         { "ASE ring through a repeated name", Ase({ { "a", "" }, { "b", "a" }, { "a", "b" } }), &OpenGL::CheckAseFile,
             "an ASE node is its own ancestor" },
         { "ASE repeated names doubling", Ase(doubled), &OpenGL::CheckAseFile,
-            "an ASE node tree unfolds into more than 1000000 nodes" },
+            "an ASE node tree unfolds into more than 65536 nodes" },
+        { "ASE repeated names unfolding into 65,534 nodes", Ase(doubledFifteen), &OpenGL::CheckAseFile, "" },
+        { "ASE repeated names unfolding into 131,070 nodes", Ase(doubledSixteen), &OpenGL::CheckAseFile,
+            "an ASE node tree unfolds into more than 65536 nodes" },
         { "ASE objects apart at the look-up limit", Ase(apart(8192)), &OpenGL::CheckAseFile, "" },
         { "ASE objects apart past the look-up limit", Ase(apart(8193)), &OpenGL::CheckAseFile,
             "an ASE node tree takes the reader more than 67108864 object look-ups" },

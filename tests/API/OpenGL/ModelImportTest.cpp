@@ -570,6 +570,7 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
     const std::string stl = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
                             "endloop\nendfacet\nendsolid t\n";
     const std::string inStl = "an STL solid's vertices make no whole triangles";
+    const std::string notNumbers = "an STL facet normal or vertex is not three numbers";
     struct Cut {
         const char* what;
         const char* name;
@@ -590,6 +591,13 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
         { "X with a comma after its objects", "cut.x", x + ",\n", inX },
         { "X with a word and a closing brace after its objects", "cut.x", x + "Word }\n", inX },
         { "X with a closing brace after its objects", "tri.x", x + "}\n", "" },
+        { "X frame with a word before its closing brace", "cut.x", replaced(x, " }\n}", " }\n Word\n}"), inX },
+        { "X cut by a NUL before its frame's closing brace", "cut.x", replaced(x, " }\n}", std::string(" }\n\0}", 5)),
+            inX },
+        { "X with a NUL and a closing brace after its objects", "cut.x", x + std::string("\0}", 2), inX },
+        { "X frame with an unknown object after its mesh", "tri.x", replaced(x, " }\n}", " }\n Word { 1; }\n}"), "" },
+        { "X frame with an unknown object whose braces follow a closing one", "tri.x",
+            replaced(x, " }\n}", " }\n Word } { }\n}"), "" },
         { "X with an unknown object whose braces follow a closing one", "tri.x", x + "Word } { }\n", "" },
         { "whole FBX file", "tri.fbx", fbx, "" },
         { "FBX in the header", "cut.fbx", before(fbx, "\tFBXVersion"), inFbx },
@@ -614,6 +622,21 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
             "" },
         { "STL vertex before the first facet", "tri.stl", replaced(stl, "facet", "vertex 5 5 5\nfacet"), "" },
         { "STL second solid of two vertices", "cut.stl", stl + before(stl, "vertex 0 1 0"), inStl },
+        { "STL cut by a NUL between its facet's normal and its vertices", "cut.stl",
+            replaced(stl, "outer loop\n", std::string("\0", 1)), inStl },
+        { "STL facet without a normal", "bad.stl", replaced(stl, "facet normal 0 0 1", "facet"), inStl },
+        { "STL facet of two vertices beside one of one", "bad.stl",
+            replaced(stl, "vertex 0 1 0\n", "endloop\nendfacet\nfacet normal 0 0 1\nvertex 0 1 0\n"), inStl },
+        { "STL second solid of a facet without vertices", "bad.stl",
+            stl + "solid u\nfacet normal 0 0 1\nendfacet\nendsolid u\n", inStl },
+        { "STL vertex coordinate that is a word", "bad.stl", replaced(stl, "vertex 1 0 0", "vertex 1 x 0"),
+            notNumbers },
+        { "STL number ended by a control character", "bad.stl", replaced(stl, "vertex 1 0 0", "vertex 1 0\x1c 0"),
+            notNumbers },
+        { "STL facet normal without numbers", "bad.stl", replaced(stl, "normal 0 0 1", "normal"), notNumbers },
+        { "STL coordinate of two minus signs", "bad.stl", replaced(stl, "normal 0 0 1", "normal 0 --1 1"), notNumbers },
+        { "STL numbers with signs, points and exponents", "tri.stl",
+            replaced(stl, "vertex 0 1 0", "vertex -0 +1.5e-1 .25E2"), "" },
         { "whole B3D file", "tri.b3d", wholeB3d, "" },
         { "B3D cut in the triangles", "cut.b3d", wholeB3d.substr(0, wholeB3d.size() - 6), pastB3d },
         { "B3D cut in the node's transform", "cut.b3d", before(wholeB3d, "MESH").substr(0, 30), pastB3d },
