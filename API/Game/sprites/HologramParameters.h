@@ -106,6 +106,10 @@ public:
     static void LeaveSwitches(bool leave) { s_leaveSwitches = leave; }
     static void SettleSwitches();
 
+    // Asks for the heap memory the next draw of this set reads beside the set itself (its packed vertices), for a
+    // caller that fetches it a few draws ahead.
+    void FetchDrawMemory() const;
+
     bool operator==(const HologramParameters& other) const;
     void Serialize(QEN::Serial* serial);
 

@@ -15,6 +15,7 @@
 #include "API/Root/resources/Image.h"
 #include "Base/CheckPointer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -236,6 +237,15 @@ void HologramParameters::SettleSwitches()
         left.depthOff = false;
         OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
     }
+}
+
+void HologramParameters::FetchDrawMemory() const
+{
+    const std::vector<float>& floats = m_meshMemo.memo.packed.floats;
+    const auto begin = reinterpret_cast<uintptr_t>(floats.data());
+    const uintptr_t end = begin + floats.size() * sizeof(float);
+    for (uintptr_t line = begin; line < end; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
