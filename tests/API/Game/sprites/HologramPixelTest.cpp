@@ -596,6 +596,9 @@ TEST_F(GameViewPixels, AHologramShowsWhatItHoldsAtEachFrameAfterFramesWithoutCha
             green },
         { "shown from the inside only",
             [](Hologram& h) { h.Parameters.Siding = Parameters::Enum_SidingMode::E_Inside; }, black },
+        // The mesh keeps only triangles with a corner in the section: none.
+        { "a section beside the picture", [](Hologram& h) { h.Parameters.Section = Root::Rect(2, 2, 0.5f, 0.5f); },
+            black },
         { "the built models dropped", [](Hologram&) { Parameters::ManagedHolograms.clear(); }, white },
     };
     for (const auto& test : cases) {
