@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <typeinfo>
+#include <utility>
 
 namespace Game {
 
@@ -53,6 +54,12 @@ Root::Vector3 Cross(const Root::Vector3& a, const Root::Vector3& b)
 constexpr size_t kFetchAhead = 6;
 constexpr size_t kCacheLine = 64;
 
+// One fetch per line, written out: a loop would spend more on its counting than on the fetches.
+template <size_t... Lines> void FetchLines(uintptr_t first, std::index_sequence<Lines...>)
+{
+    (__builtin_prefetch(reinterpret_cast<const void*>(first + Lines * kCacheLine)), ...);
+}
+
 void FetchAhead(const QEN::Array<RenderEntry>& list, size_t index)
 {
     if (index >= list.size())
@@ -61,8 +68,7 @@ void FetchAhead(const QEN::Array<RenderEntry>& list, size_t index)
     if (address < kCacheLine)
         return;
     // From the line before: the handle's counts sit in front of an object made in place with them.
-    for (uintptr_t line = address - kCacheLine; line < address + sizeof(Hologram); line += kCacheLine)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    FetchLines(address - kCacheLine, std::make_index_sequence<(sizeof(Hologram) + kCacheLine - 1) / kCacheLine + 1>());
 }
 
 // Nearer, the memory the draw of a plain hologram reaches through its parameters (read out of the object fetched
