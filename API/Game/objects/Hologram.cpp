@@ -67,8 +67,7 @@ void Hologram::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     DrawPreWith(renderer);
     Parameters.Scale = Root::Vector3(1, 1, 1);
     renderer.CurrentSpriteTrack = 0;
-    Parameters.Func_Draw(context, Root::Vector3(0, 0, 0), Scale, Root::Vector4(0, 0, 0, 1), Time, TintColor,
-        TintSpecular, LayerColor, Image.lock(), Root::Rect(0, 0, 1, 1));
+    Parameters.DrawForObject(context, Scale, Time, TintColor, TintSpecular, LayerColor, Image);
 }
 
 bool Hologram::operator==(const Hologram& other) const

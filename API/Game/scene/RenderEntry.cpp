@@ -5,6 +5,7 @@
 #include "Game/GameEnums.gen.h"
 
 #include <functional>
+#include <utility>
 
 namespace Game {
 
@@ -54,13 +55,18 @@ bool RenderEntryPrecedes(const RenderEntry& a, const RenderEntry& b, bool& split
 void SortRenderEntries(QEN::Array<RenderEntry>& entries, bool& splitRequested)
 {
     for (size_t i = 1; i < entries.size(); ++i) {
-        RenderEntry moving = entries[i];
-        size_t place = i;
+        // A list collected in drawing order moves nothing: the entry in place is compared without a copy of its
+        // handle (whose counts sit with the object, elsewhere on the heap).
+        if (!RenderEntryPrecedes(entries[i], entries[i - 1], splitRequested))
+            continue;
+        RenderEntry moving = std::move(entries[i]);
+        entries[i] = std::move(entries[i - 1]);
+        size_t place = i - 1;
         while (place > 0 && RenderEntryPrecedes(moving, entries[place - 1], splitRequested)) {
-            entries[place] = entries[place - 1];
+            entries[place] = std::move(entries[place - 1]);
             --place;
         }
-        entries[place] = moving;
+        entries[place] = std::move(moving);
     }
 }
 

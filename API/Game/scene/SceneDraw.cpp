@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
+#include <utility>
 
 namespace Game {
 
@@ -43,6 +45,44 @@ Root::Vector3 Scaled(const Root::Vector3& v, float factor)
 Root::Vector3 Cross(const Root::Vector3& a, const Root::Vector3& b)
 {
     return Root::Vector3(a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X);
+}
+
+// The memory of the object an entry a few places ahead draws, asked for before it is needed: the objects of a long
+// list lie scattered on the heap, and each draw would otherwise wait for its own in turn. The span is a plain
+// hologram's, the common entry; for a smaller object the rest is memory that is not read, which a fetch hint does
+// not mind.
+constexpr size_t kFetchAhead = 6;
+constexpr size_t kCacheLine = 64;
+
+// One fetch per line, written out: a loop would spend more on its counting than on the fetches.
+template <size_t... Lines> void FetchLines(uintptr_t first, std::index_sequence<Lines...>)
+{
+    (__builtin_prefetch(reinterpret_cast<const void*>(first + Lines * kCacheLine)), ...);
+}
+
+void FetchAhead(const QEN::Array<RenderEntry>& list, size_t index)
+{
+    if (index >= list.size())
+        return;
+    const auto address = reinterpret_cast<uintptr_t>(list[index].object);
+    if (address < kCacheLine)
+        return;
+    // From the line before: the handle's counts sit in front of an object made in place with them.
+    FetchLines(address - kCacheLine, std::make_index_sequence<(sizeof(Hologram) + kCacheLine - 1) / kCacheLine + 1>());
+}
+
+// Nearer, the memory the draw of a plain hologram reaches through its parameters (read out of the object fetched
+// above by now).
+constexpr size_t kFetchMemoAhead = 2;
+
+void FetchMemoAhead(const QEN::Array<RenderEntry>& list, size_t index)
+{
+    if (index >= list.size())
+        return;
+    const RenderEntry& entry = list[index];
+    Object* object = entry.handle.PtrIfAlive() ? entry.object : nullptr;
+    if (object && typeid(*object) == typeid(Hologram))
+        static_cast<const Hologram*>(object)->Parameters.FetchDrawMemory();
 }
 
 // About pi - 0.1: a perspective of pi or more has no projection.
@@ -228,6 +268,8 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
             const QEN::Array<RenderEntry>& list = walk.moved ? walk.handed : RenderList;
             if (i >= list.size())
                 break;
+            FetchAhead(list, i + kFetchAhead);
+            FetchMemoAhead(list, i + kFetchMemoAhead);
             const RenderEntry& entry = list[i];
             // Held while it draws: its own draw may drop the last other handle to it.
             const QEN::StrongPtr<QEN::Abstract> held = entry.handle.lock();

@@ -36,6 +36,19 @@ public:
         }
         return m_cast;
     }
+    // The same through a weak handle to a live object, which takes no reference.
+    T* Of(const QEN::WeakPtr<U>& handle)
+    {
+        U* pointer = handle.PtrIfAlive();
+        if (!pointer)
+            return nullptr;
+        if (handle.Block() != m_seen.Block() || pointer != m_pointer) {
+            m_seen = handle;
+            m_pointer = pointer;
+            m_cast = dynamic_cast<T*>(pointer);
+        }
+        return m_cast;
+    }
 
 private:
     QEN::WeakPtr<U> m_seen;
@@ -322,10 +335,13 @@ void HologramParameters::BuildMesh(OpenGL::ModelMesh& mesh) const
 
 bool HologramParameters::Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters)
 {
-    if (!model)
-        return false;
+    return model && MatchesModel(*model, parameters);
+}
+
+bool HologramParameters::MatchesModel(Root::Model& model, const HologramParameters& parameters)
+{
     static LastCast<ResourceHologramParametersMetadata, QEN::Abstract> metadataCast;
-    ResourceHologramParametersMetadata* metadata = metadataCast.Of(model->Metadata);
+    ResourceHologramParametersMetadata* metadata = metadataCast.Of(model.Metadata);
     if (!metadata || !(metadata->Parameters == parameters))
         return false;
     metadata->AskedFor = true;
@@ -351,6 +367,22 @@ void HologramParameters::TrimManaged()
     }
     ManagedHolograms = std::move(kept);
     s_keptAtTrim = ManagedHolograms.size();
+}
+
+OpenGL::RFModel* HologramParameters::CachedLoadedFormat()
+{
+    // A set of its own shape and a placeholder take the look-ups that resolve them.
+    if (Model.PtrIfAlive())
+        return nullptr;
+    Root::Model* cached = CachedHologram.PtrIfAlive();
+    if (!cached || cached->UnresolvedDomain.PtrIfAlive() || !MatchesModel(*cached, *this))
+        return nullptr;
+    // A format that has not loaded is loaded by the look-up that takes handles.
+    Root::ResourceFormat* format = cached->RFModel.PtrIfAlive();
+    if (!format || !format->Is(Root::Enum_ResourceFormatStatus::E_Success))
+        return nullptr;
+    static LastCast<OpenGL::RFModel, Root::ResourceFormat> formatCast;
+    return formatCast.Of(cached->RFModel);
 }
 
 QEN::StrongPtr<Root::Model> HologramParameters::Func_GetHologram()

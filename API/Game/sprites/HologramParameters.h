@@ -90,6 +90,12 @@ public:
         const Root::Vector3& scale, const Root::Vector4& rotation, float time, const Root::ColorHDR& tint,
         const Root::ColorHDR& specular, const Root::ColorHDR& layer, const QEN::StrongPtr<Root::Image>& image,
         const Root::Rect& area);
+    // Func_Draw as a hologram object asks it (at the origin, unturned, over the whole image), without the handles
+    // Func_Draw takes to the image, the model and its format while the set's built mesh is found as it was and only
+    // the mesh's draw runs (which lets go of none of them); else Func_Draw itself.
+    void DrawForObject(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& scale, float time,
+        const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
+        const QEN::WeakPtr<Root::Image>& image);
     // Any model between DrawPre and DrawPost, with this set's animation settings; the tint times layer when Tinted.
     void Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context, const QEN::StrongPtr<Root::Model>& model,
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
@@ -105,6 +111,10 @@ public:
     // must run before anything else draws or reads them. Drawing runs on the user-interface thread alone.
     static void LeaveSwitches(bool leave) { s_leaveSwitches = leave; }
     static void SettleSwitches();
+
+    // Asks for the heap memory the next draw of this set reads beside the set itself (its packed vertices), for a
+    // caller that fetches it a few draws ahead.
+    void FetchDrawMemory() const;
 
     bool operator==(const HologramParameters& other) const;
     void Serialize(QEN::Serial* serial);
@@ -161,9 +171,17 @@ private:
     void DrawPostOn(OpenGL::Renderer& renderer);
     // Answers the image's texture format it set (null when none).
     OpenGL::RFTexture* ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& image);
+    // The same for an image the caller keeps alive, without a handle to it unless it is a placeholder.
+    OpenGL::RFTexture* ApplyFilteringOf(Root::Image& image);
+    // The filters of Filtering on a texture format; answers it.
+    OpenGL::RFTexture* SetFilters(OpenGL::RFTexture& texture);
 
     // True when the model was built for an equal set; it then counts as asked for since the last trim.
     static bool Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters);
+    static bool MatchesModel(Root::Model& model, const HologramParameters& parameters);
+    // The loaded format of the model the set cached, when that is a resolved model built for an equal set (as
+    // Func_GetHologram would find it) whose format loaded; else null, for the look-ups that take handles.
+    OpenGL::RFModel* CachedLoadedFormat();
     static void TrimManaged();
     // How many models the last trim kept (or fewer, when the array was emptied since).
     static inline size_t s_keptAtTrim = 0;

@@ -15,6 +15,7 @@
 #include "API/Root/resources/Image.h"
 #include "Base/CheckPointer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -238,6 +239,15 @@ void HologramParameters::SettleSwitches()
     }
 }
 
+void HologramParameters::FetchDrawMemory() const
+{
+    const std::vector<float>& floats = m_meshMemo.memo.packed.floats;
+    const auto begin = reinterpret_cast<uintptr_t>(floats.data());
+    const uintptr_t end = begin + floats.size() * sizeof(float);
+    for (uintptr_t line = begin; line < end; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
 {
     const QEN::StrongPtr<Root::Image> target = image.lock();
@@ -248,17 +258,26 @@ OpenGL::RFTexture* HologramParameters::ApplyFilteringTo(const QEN::StrongPtr<Roo
 {
     if (!target)
         return nullptr;
-    QEN::StrongPtr<OpenGL::RFTexture> resolved;
-    OpenGL::RFTexture* texture = nullptr;
-    if (target->Is_Placeholder()) {
+    // Asked without a handle to the domain, as for the model.
+    if (target->UnresolvedDomain.PtrIfAlive()) {
         QEN::StrongPtr<Root::Image> found = target;
-        resolved = CastTo<OpenGL::RFTexture>(ResolveAndConvert(OpenGL::RFTexture::sType, found, false));
-        texture = resolved.Ptr();
-    } else {
-        texture = LoadedTexture(*target);
+        const QEN::StrongPtr<OpenGL::RFTexture> resolved
+            = CastTo<OpenGL::RFTexture>(ResolveAndConvert(OpenGL::RFTexture::sType, found, false));
+        return resolved ? SetFilters(*resolved) : nullptr;
     }
-    if (!texture)
-        return nullptr;
+    return ApplyFilteringOf(*target);
+}
+
+OpenGL::RFTexture* HologramParameters::ApplyFilteringOf(Root::Image& target)
+{
+    if (target.UnresolvedDomain.PtrIfAlive())
+        return ApplyFilteringTo(QEN::StaticCast<Root::Image>(target.GetThis().lock()));
+    OpenGL::RFTexture* texture = LoadedTexture(target);
+    return texture ? SetFilters(*texture) : nullptr;
+}
+
+OpenGL::RFTexture* HologramParameters::SetFilters(OpenGL::RFTexture& texture)
+{
     static const Filter kFilters[][2] = {
         { Filter::E_NEAREST, Filter::E_NEAREST },
         { Filter::E_LINEAR, Filter::E_LINEAR },
@@ -269,10 +288,10 @@ OpenGL::RFTexture* HologramParameters::ApplyFilteringTo(const QEN::StrongPtr<Roo
     };
     const size_t mode = size_t(Filtering);
     if (mode >= std::size(kFilters))
-        return texture;
-    texture->FilteringMin = uint32_t(kFilters[mode][0]);
-    texture->FilteringMag = uint32_t(kFilters[mode][1]);
-    return texture;
+        return &texture;
+    texture.FilteringMin = uint32_t(kFilters[mode][0]);
+    texture.FilteringMag = uint32_t(kFilters[mode][1]);
+    return &texture;
 }
 
 void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
@@ -284,8 +303,9 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
     if (Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled)
         Scale = scale;
     QEN::StrongPtr<Root::Model> model = Func_GetHologram();
-    // A placeholder is resolved by the look-up below; its format is left to the context's model draw to find.
-    const bool placeholder = model && model->Is_Placeholder();
+    // A placeholder is resolved by the look-up below; its format is left to the context's model draw to find. Its
+    // domain is looked at without a handle: every hologram asks this on every frame.
+    const bool placeholder = model && model->UnresolvedDomain.PtrIfAlive();
     QEN::StrongPtr<OpenGL::RFModel> format = ModelFormatOf(model);
     // A Custom set without a usable model has nothing to show.
     if (!format)
@@ -310,6 +330,38 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
     DrawModelFormat(context, model, placeholder ? nullptr : format.Ptr(), position,
         Root::Vector3(scale.Z, scale.X, scale.Y), alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn),
         time, tint, specular, layer, &m_meshMemo.memo);
+}
+
+void HologramParameters::DrawForObject(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& scale,
+    float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
+    const QEN::WeakPtr<Root::Image>& image)
+{
+    static const Root::Vector3 origin(0, 0, 0);
+    static const Root::Vector4 unturned(0, 0, 0, 1);
+    // A patch builds its mesh for the drawn size first.
+    const bool patch = Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled;
+    OpenGL::RFModel* format = patch ? nullptr : CachedLoadedFormat();
+    OpenGL::RenderContext* gl = format && !format->Effect ? GLContextOf(context) : nullptr;
+    Root::Image* picture = image.PtrIfAlive();
+    OpenGL::ModelMaterial* material = format && !format->Materials.empty() ? &format->Materials.front() : nullptr;
+    // Another image is handed to the material by a handle.
+    if (!gl || (material && material->TextureDiffuse.Ptr() != picture)) {
+        Func_Draw(context, origin, scale, unturned, time, tint, specular, layer, image.lock(), Root::Rect(0, 0, 1, 1));
+        return;
+    }
+    if (material) {
+        material->TextureDiffuseOffset = Root::Vector2(0, 0);
+        material->TextureDiffuseScale = Root::Vector2(1, 1);
+    }
+    m_meshMemo.memo.texture = { picture, picture ? ApplyFilteringOf(*picture) : nullptr };
+    static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
+    static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
+    const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
+    OpenGL::Renderer& renderer = ActiveRenderer();
+    DrawPreOn(renderer, origin, Root::Vector3(scale.Z, scale.X, scale.Y), turnAlone);
+    OpenGL::DrawMeshModel(*gl, renderer, *format, AnimationTrack, double(time), double(AnimationSpeed),
+        AnimationRepeatingMethod, color, specular, &m_meshMemo.memo);
+    DrawPostOn(renderer);
 }
 
 void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context,

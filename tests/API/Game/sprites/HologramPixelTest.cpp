@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -566,6 +567,65 @@ TEST_F(GameViewPixels, AHologramDrawsTheTextureItsImageHasAtThatDraw)
     EXPECT_EQ(replaced[0], swapped[0]);
     EXPECT_EQ(replaced[1], green);
     EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// What a hologram shows follows what it and its parameters hold at each frame, also after frames in which nothing
+// changed: each change below is made after two frames of a white picture, and shows in the next two frames.
+TEST_F(GameViewPixels, AHologramShowsWhatItHoldsAtEachFrameAfterFramesWithoutChange)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 64);
+    auto solid = [](const Root::Color& colour) {
+        return OpenGL::Func_CreateTexture(8, 8, int32_t(OpenGL::Enum_Format::E_RGBA), true, colour);
+    };
+    QEN::StrongPtr<Root::Image> whites = solid(Root::Color(255, 255, 255, 255));
+    QEN::StrongPtr<Root::Image> reds = solid(Root::Color(255, 0, 0, 255));
+    const Pixel white { 255, 255, 255, 255 }, red { 255, 0, 0, 255 }, green { 0, 255, 0, 255 }, blue { 0, 0, 255, 255 },
+        black { 0, 0, 0, 255 };
+    using Hologram = Game::Hologram;
+    const Parameters::Enum_DrawingFlags unlit = Parameters::Enum_DrawingFlags(0);
+    const struct {
+        const char* change;
+        std::function<void(Hologram&)> make;
+        Pixel shown;
+    } cases[] = {
+        { "another image", [&](Hologram& h) { h.Image = reds; }, red },
+        { "the tint", [](Hologram& h) { h.TintColor = Root::ColorHDR(0, 0, 1, 1); }, blue },
+        // The layer colour counts only once the parameters ask for tinting: a changed set.
+        { "tinted by the layer", [](Hologram& h) { h.Parameters.Drawing = Parameters::Enum_DrawingFlags::E_Tinted; },
+            green },
+        { "shown from the inside only",
+            [](Hologram& h) { h.Parameters.Siding = Parameters::Enum_SidingMode::E_Inside; }, black },
+        // The mesh keeps only triangles with a corner in the section: none.
+        { "a section beside the picture", [](Hologram& h) { h.Parameters.Section = Root::Rect(2, 2, 0.5f, 0.5f); },
+            black },
+        { "the built models dropped", [](Hologram&) { Parameters::ManagedHolograms.clear(); }, white },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.change);
+        QEN::StrongPtr<Game::View> view = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+        QEN::StrongPtr<Hologram> hologram = Hologram::Func__New();
+        hologram->Position = Root::Vector3(10, 0, 0);
+        hologram->Scale = Root::Vector3(32, 32, 32);
+        hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+        hologram->Image = whites;
+        hologram->LayerColor = Root::ColorHDR(0, 1, 0, 1);
+        hologram->Parameters.Drawing = unlit;
+        scenes.back()->Func__Add_Children(hologram);
+        g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+        QEN::LogCapture logged;
+        auto centre = [&] {
+            ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+            return PixelAt(32, 32);
+        };
+        EXPECT_EQ(centre(), white);
+        EXPECT_EQ(centre(), white);
+        test.make(*hologram);
+        EXPECT_EQ(centre(), test.shown);
+        EXPECT_EQ(centre(), test.shown);
+        EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+        scenes.back()->Func__Remove_Children(hologram);
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
