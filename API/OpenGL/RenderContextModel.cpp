@@ -258,7 +258,7 @@ void RenderContext::Func_DrawModel(const QEN::StrongPtr<Root::Model>& model, int
     QEN::StrongPtr<Root::Model> held = model;
     QEN::StrongPtr<Root::ResourceFormat> format = held->Is_Placeholder()
         ? ResolveFormat(RFModel::sType, held, true)
-        : QEN::StrongPtr<Root::ResourceFormat>(held->Get_RFModel().lock());
+        : QEN::StrongPtr<Root::ResourceFormat>(held->RefreshedRFModel().lock());
     auto* modelFormat = dynamic_cast<RFModel*>(format.Ptr());
     if (!modelFormat)
         return;

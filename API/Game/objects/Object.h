@@ -199,6 +199,8 @@ public:
 
     QEN::WeakPtr<Object> Parent;
     QEN::Array<QEN::StrongPtr<Object>> Children;
+    // Beside the position: a physics step reads and writes both for every body.
+    Root::Vector3 Velocity;
     Root::Vector3 Position;
     Root::Vector3 Scale { 1, 1, 1 };
     Root::Vector4 Orientation;
@@ -232,7 +234,6 @@ public:
     float PhysicsMaximumRotation = 47.12389f;
     float PhysicsGravityFactor = 1.0f;
     QEN::Array<QEN::WeakPtr<Object>> CollisionObjects;
-    Root::Vector3 Velocity;
     Root::Vector3 AngularVelocity;
     QEN::Array<PhysicsForce> Forces;
     // The particle effects the model drawing started for this object, one record per sprite track.

@@ -283,7 +283,7 @@ QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model
         return CastTo<OpenGL::RFModel>(model->Func_ConvertFormat(Root::NodeOf(OpenGL::RFModel::sType)));
     }
     static LastCast<OpenGL::RFModel, Root::ResourceFormat> formatCast;
-    QEN::StrongPtr<Root::ResourceFormat> format = model->Get_RFModel().lock();
+    QEN::StrongPtr<Root::ResourceFormat> format = model->RefreshedRFModel().lock();
     // Handed on, not copied: every hologram asks this on every frame.
     return formatCast.Of(format) ? QEN::StaticCast<OpenGL::RFModel>(std::move(format))
                                  : QEN::StrongPtr<OpenGL::RFModel>();

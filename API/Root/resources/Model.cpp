@@ -80,7 +80,15 @@ bool Model::operator==(const Model& other) const
 
 Model::FormatReference Model::Get_RFModel()
 {
-    return detail::RefreshTypedFormat(*this, RFModel, "OpenGL.RFModel");
+    return RefreshedRFModel();
+}
+
+const Model::FormatReference& Model::RefreshedRFModel()
+{
+    const ResourceFormat* format = RFModel.PtrIfAlive();
+    if (!format || !format->Is(Enum_ResourceFormatStatus::E_Success))
+        detail::RefreshTypedFormat(*this, RFModel, "OpenGL.RFModel");
+    return RFModel;
 }
 
 // Each way checks the images before it places any, so that a null one stops the call with nothing stored.

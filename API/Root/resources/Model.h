@@ -18,6 +18,8 @@ public:
     FormatReference RFModel;
 
     FormatReference Get_RFModel();
+    // Get_RFModel without a copy of the reference: the draws read it for every hologram.
+    const FormatReference& RefreshedRFModel();
     void Set_RFModel(const FormatReference& format) { RFModel = format; }
     // The ways of putting images into AuxImages; each makes this model their ParentResource, and a null image is
     // a fatal stop.

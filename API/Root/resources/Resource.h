@@ -62,7 +62,8 @@ public:
 
     String Get_AppNodeIdentifier() const;
     bool Get_Finished();
-    bool Is_Placeholder() const { return UnresolvedDomain.lock() != nullptr; }
+    // Asked on every draw of an image: liveness alone, without taking a reference.
+    bool Is_Placeholder() const { return UnresolvedDomain.PtrIfAlive() != nullptr; }
     const QEN::Array<QEN::WeakPtr<APINode>>& Get_Intents();
     void Set_Intents(const QEN::Array<QEN::WeakPtr<APINode>>& intents);
     void Func_MuteDataObject(bool mute);
