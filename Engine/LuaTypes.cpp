@@ -37,6 +37,13 @@ void SetHandler(lua_State* state, const char* name, lua_CFunction function, cons
     lua_setfield(state, -2, name);
 }
 
+// A handler that reads the value alone, not the node: a light function, no closure for the collector to walk.
+void SetPlainHandler(lua_State* state, const char* name, lua_CFunction function)
+{
+    lua_pushcfunction(state, function);
+    lua_setfield(state, -2, name);
+}
+
 // The member handlers of a metatable share one cache of the members found by name (at the top of the stack).
 void SetMemberHandler(lua_State* state, const char* name, lua_CFunction function, const APINode& node)
 {
@@ -200,13 +207,13 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
             SetMemberHandler(state, "__newindex", entry.write, node);
             lua_pop(state, 1);
         }
-        SetHandler(state, "__eq", entry.equal, node);
+        SetPlainHandler(state, "__eq", entry.equal);
         if (raw && isVariant)
             SetHandler(state, "__len", LuaVariantLength, node);
         if (raw && node.Get_IsStructure())
-            SetHandler(state, "__tostring", LuaStructureText, node);
+            SetPlainHandler(state, "__tostring", LuaStructureText);
         if (entry.collect)
-            SetHandler(state, "__gc", entry.collect, node);
+            SetPlainHandler(state, "__gc", entry.collect);
         ++m_tables;
         if (first == LUA_NOREF) {
             std::vector<String>* outerRecorded = std::exchange(m_recorded, &recorded);
