@@ -125,6 +125,49 @@ TEST_F(LuaScripter, ClassMembersAreTheSameValueInTheFourMetatables)
     }
 }
 
+// A class's handle and record metatables hold what they would had they been made with its class table, whenever a
+// value or a look-up first asks for them: the members as published (not a script's later store into the class
+// table), the members still waiting, the handlers and the name. Each case starts from a fresh state.
+TEST_F(LuaScripter, ClassMetatablesMadeLaterHoldWhatTheClassTableHad)
+{
+    const char* scripts[] = {
+        // Replaced on the class table before any handle exists: handles keep the published function.
+        "local f = Test.Widget.Add Test.Widget.Add = 5 local w = Test.Widget(2)"
+        " return Test.Widget.Add == 5 and rawget(getmetatable(w), 'Add') == f and w:Add(3) == 5",
+        // A waiting member written on the class table: published into the others first.
+        "Test.Widget.Describe = 5 local w = Test.Widget(1)"
+        " return Test.Widget.Describe == 5 and type(rawget(getmetatable(w), 'Describe')) == 'function'",
+        // A value stored raw under a waiting name stays on the class table alone; handles still publish theirs.
+        "rawset(Test.Widget, 'Act', 9) for _ in pairs(Test.Widget) do end local w = Test.Widget(1)"
+        " return Test.Widget.Act == 9 and type(getmetatable(w).Act) == 'function'",
+        // Members published by a walk are the same values in a metatable made afterwards.
+        "for _ in pairs(Test.Widget) do end local m = getmetatable(Test.Widget(1))"
+        " return rawget(m, 'Describe') == rawget(Test.Widget, 'Describe') and m.Pair == Test.Widget.Pair",
+        // Members published through a handle reach a metatable made afterwards and the class table alike.
+        "local d = getmetatable(Test.Widget(1)).Describe local r = debug.getregistry()"
+        " return type(d) == 'function' and Test.Widget.Describe == d and rawget(r.Class__WeakPtr__Test__Widget,"
+        " 'Describe') == d and rawget(r.Class__NewCPtr__Test__Widget, 'Describe') == d",
+        // Asked for by name before any value: the one table values get later, with its name and handlers.
+        "local s = debug.getregistry().Class__StrongPtr__Test__Widget"
+        " return s.__name == 'Class__StrongPtr__Test__Widget' and getmetatable(Test.Widget(1)) == s"
+        " and type(rawget(s, '__gc')) == 'function' and type(rawget(s, '__eq')) == 'function'",
+        "local w = debug.getregistry().Class__WeakPtr__Test__Widget"
+        " return w.__name == 'Class__WeakPtr__Test__Widget' and type(rawget(w, '__index')) == 'function'",
+        // A walk of the registry finds every kind of every class.
+        "local seen = {} for k in pairs(debug.getregistry()) do seen[k] = true end"
+        " return seen.Class__CPtr__Test__Widget and seen.Class__NewCPtr__Test__Widget"
+        " and seen.Class__StrongPtr__Test__Widget and seen.Class__WeakPtr__Test__Widget or false",
+        // Handles compare by object, whichever pushes made their metatable.
+        "local a = Test.Widget(1) return a == a and a ~= Test.Widget(1) and tostring(a):find('Test') ~= nil",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        LuaFixture::TearDown();
+        LuaFixture::SetUp();
+        EXPECT_TRUE(Run(script).mReturn.ToBool()) << m_log.Text();
+    }
+}
+
 // A walk (pairs, next) or a raw read of a namespace table, a class table or metatable, the globals or the registry
 // sees what the whole tree published would give: the same entries before any member is used as after.
 TEST_F(LuaScripter, TablesHoldTheirWholeTreeForWalksAndRawReads)
