@@ -2,6 +2,7 @@
 #include "LuaTestApi.h"
 
 #include "API/Root/variant/Variant.h"
+#include "Engine/LuaInternal.h"
 #include "Engine/LuaValues.h"
 
 #include "API/Root/system/SystemInfo.h"
@@ -165,6 +166,34 @@ TEST_F(LuaScripter, ClassMetatablesMadeLaterHoldWhatTheClassTableHad)
         LuaFixture::TearDown();
         LuaFixture::SetUp();
         EXPECT_TRUE(Run(script).mReturn.ToBool()) << m_log.Text();
+    }
+}
+
+// The engine's own look-up of a class metatable by kind finds the one a script's look-up by name finds, made on
+// that first look-up whichever kind it names, and whichever kinds were made before it.
+TEST_F(LuaScripter, EngineLookUpsOfEachKindFindTheRegisteredMetatable)
+{
+    const char* const prefixes[]
+        = { QEN::kLuaCPtrPrefix, QEN::kLuaNewCPtrPrefix, QEN::kLuaStrongPtrPrefix, QEN::kLuaWeakPtrPrefix };
+    for (const char* first : prefixes) {
+        SCOPED_TRACE(first);
+        LuaFixture::TearDown();
+        LuaFixture::SetUp();
+        ASSERT_TRUE(Run("return Test.Widget ~= nil").mReturn.ToBool()) << m_log.Text();
+        const StrongPtr<Root::APINode> type = Node("Test.Widget");
+        ASSERT_TRUE(type);
+        lua_State* state = State();
+        // The kind named first, then all four in turn: each the registry's table of that name.
+        for (const char* prefix : { first, prefixes[0], prefixes[1], prefixes[2], prefixes[3] }) {
+            const String name = String(prefix) + "Test__Widget";
+            ASSERT_EQ(QEN::LuaPushClassMetatable(state, prefix, *type), LUA_TTABLE) << name;
+            ASSERT_EQ(lua_getfield(state, -1, "__name"), LUA_TSTRING) << name;
+            EXPECT_EQ(String(lua_tostring(state, -1)), name);
+            lua_pop(state, 1);
+            luaL_getmetatable(state, name.c_str());
+            EXPECT_TRUE(lua_rawequal(state, -1, -2)) << name;
+            lua_settop(state, 0);
+        }
     }
 }
 
