@@ -67,10 +67,25 @@ const Refused kRefused[] = {
         "Failed to load model: an FBX file has a token where its reader expects another (order.fbx)" },
     { "XWord", "'word.x'", "Failed to load model: an X file ends inside an object (word.x)" },
     { "StlCut", "'cut.stl'", "Failed to load model: an STL solid's vertices make no whole triangles (cut.stl)" },
-    // A file whose node tree the library would spend many seconds on.
-    { "AseLookups", "'names.ase'",
-        "Failed to load model: an ASE node tree takes the reader more than 67108864 object look-ups (names.ase)" },
+    // Files whose node tree the library would spend many seconds on: one that repeated names unfold, and one of
+    // many objects, each of which the reader looks through for the children of every node.
+    { "AseNames", "'names.ase'",
+        "Failed to load model: an ASE node tree unfolds into more than 65536 nodes (names.ase)" },
+    { "AseLookups", "'apart.ase'",
+        "Failed to load model: an ASE node tree takes the reader more than 67108864 object look-ups (apart.ase)" },
 };
+
+// 8,200 helper objects, each a root: 8,200 times 8,200 look-ups.
+std::string AseObjectsApart()
+{
+    std::string text = "*3DSMAX_ASCIIEXPORT\t200\n*SCENE {\n\t*SCENE_FIRSTFRAME 0\n}\n";
+    for (int i = 0; i < 8200; ++i) {
+        const std::string name = "o" + std::to_string(i);
+        text += "*HELPEROBJECT {\n\t*NODE_NAME \"" + name + "\"\n\t*NODE_TM {\n\t\t*NODE_NAME \"" + name
+            + "\"\n\t}\n}\n";
+    }
+    return text;
+}
 
 const std::string kTestModels = "/usr/share/assimp/models/";
 
@@ -142,6 +157,7 @@ TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
     options.files["word.x"] = CorpusFile("x-word-after-the-objects-leak-in-assimp");
     options.files["cut.stl"] = CorpusFile("truncated-stl-leak-in-assimp");
     options.files["names.ase"] = CorpusFile("ase-repeated-names-lookups-timeout-in-assimp");
+    options.files["apart.ase"] = AseObjectsApart();
     for (const auto& [name, bytes] : options.files)
         ASSERT_FALSE(bytes.empty()) << name;
     options.packArguments = { "--split", "PlyHeader=header.ply", "--split", "PlyFace=face.ply", "--split",
@@ -149,7 +165,7 @@ TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
         "--split", "XMesh=mesh.x", "--split", "XName=name.x", "--split", "Ac3dSurfaces=surfaces.ac", "--split",
         "XCut=cut.x", "--split", "FbxCut=cut.fbx", "--split", "BvhToken=token.bvh", "--split", "B3dCut=cut.b3d",
         "--split", "FbxOrder=order.fbx", "--split", "XWord=word.x", "--split", "StlCut=cut.stl", "--split",
-        "AseLookups=names.ase" };
+        "AseNames=names.ase", "--split", "AseLookups=apart.ase" };
     // Each import used to hang or stop the process: the run ends well within this.
     options.timeoutSeconds = 90;
     const QenResult result = RunQen(options);
