@@ -1207,13 +1207,21 @@ String CheckAseText(std::string_view text)
         for (const std::string& name : object.names)
             names.emplace(name, names.size());
     }
+    std::vector<size_t> bearers(names.size(), 0);
+    for (const Object& object : objects)
+        for (const std::string& name : object.names)
+            ++bearers[names[name]];
     std::vector<std::vector<size_t>> children(names.size());
     std::vector<size_t> roots;
     for (const Object& object : objects) {
         bool orphan = object.parents.empty();
         for (const std::string& parent : object.parents) {
             const auto found = parent.empty() ? names.end() : names.find(parent);
-            orphan = orphan || found == names.end();
+            // The reader seeks an object's parent among the other objects: one that names itself its parent, and
+            // is the only one of that name, is a root of the scene as well.
+            orphan = orphan || found == names.end()
+                || (bearers[found->second] == 1
+                    && std::binary_search(object.names.begin(), object.names.end(), parent));
             if (found == names.end())
                 continue;
             for (const std::string& name : object.names)
@@ -1243,6 +1251,8 @@ String CheckAseText(std::string_view text)
             const size_t node = pending.back().first;
             if (pending.back().second < children[node].size()) {
                 const size_t child = children[node][pending.back().second++];
+                if (child == node)
+                    continue;
                 if (state[child] == 1)
                     return "an ASE node is its own ancestor";
                 if (state[child] == 0) {
@@ -1253,9 +1263,10 @@ String CheckAseText(std::string_view text)
             }
             uint64_t deepest = 0;
             uint64_t total = 1;
+            // A child of its own name is a leaf: the reader adds nothing under a node named as its parent.
             for (size_t child : children[node]) {
-                deepest = std::max(deepest, levels[child]);
-                total = std::min(total + sizes[child], uint64_t(kModelNodeCountLimit) + 1);
+                deepest = std::max(deepest, child == node ? 1 : levels[child]);
+                total = std::min(total + (child == node ? 1 : sizes[child]), uint64_t(kModelNodeCountLimit) + 1);
             }
             levels[node] = deepest + 1;
             sizes[node] = total;
