@@ -1184,10 +1184,26 @@ String CheckAseText(std::string_view text)
         return text.substr(at, word.size()) == word
             && (at + word.size() >= text.size() || IsSpace(text[at + word.size()]) || text[at + word.size()] == '"');
     };
+    // The reader takes an object's statement inside another object's block for a part of that object, which the
+    // objects below could not show: braces are counted outside strings, as the reader skips a block.
+    size_t scanned = 0;
+    size_t depth = 0;
+    bool inString = false;
     for (size_t at = text.find('*'); at != std::string_view::npos; at = text.find('*', at + 1)) {
+        for (; scanned < at; ++scanned) {
+            if (text[scanned] == '"')
+                inString = !inString;
+            else if (!inString && text[scanned] == '{')
+                ++depth;
+            else if (!inString && text[scanned] == '}' && depth > 0)
+                --depth;
+        }
         if (keyword(at, "*GEOMOBJECT") || keyword(at, "*HELPEROBJECT") || keyword(at, "*LIGHTOBJECT")
-            || keyword(at, "*CAMERAOBJECT") || keyword(at, "*SHAPEOBJECT"))
+            || keyword(at, "*CAMERAOBJECT") || keyword(at, "*SHAPEOBJECT")) {
+            if (depth > 0 || inString)
+                return "an ASE object begins inside another block";
             objects.emplace_back();
+        }
         else if (!objects.empty() && keyword(at, "*NODE_NAME"))
             objects.back().names.push_back(quoted(at + 10));
         else if (!objects.empty() && keyword(at, "*NODE_PARENT"))
