@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -1160,6 +1161,8 @@ constexpr uint64_t kAseLookupLimit = uint64_t(1) << 26;
 const std::string kAseLookups
     = "an ASE node tree takes the reader more than " + std::to_string(kAseLookupLimit) + " object look-ups";
 
+const std::string kAseFaces = "an ASE mesh's faces index vertices it does not have";
+
 // Objects name their parent by its name; the reader adds under each node, by recursion, every object whose parent
 // has that node's name, so names that repeat make nodes repeat as well.
 String CheckAseText(std::string_view text)
@@ -1186,6 +1189,18 @@ String CheckAseText(std::string_view text)
     };
     // The reader takes an object's statement inside another object's block for a part of that object, which the
     // objects below could not show: braces are counted outside strings, as the reader skips a block.
+    // The digits after the spaces at a place, at most what 64 bits hold.
+    auto number = [&](size_t at) -> std::optional<uint64_t> {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        uint64_t value = 0;
+        size_t digits = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits)
+            value = std::min<uint64_t>(value * 10 + uint64_t(text[at] - '0'), uint64_t(1) << 40);
+        return digits ? std::optional<uint64_t>(value) : std::nullopt;
+    };
+    uint64_t vertices = 0;
+    uint64_t faces = 0;
     size_t scanned = 0;
     size_t depth = 0;
     bool inString = false;
@@ -1203,6 +1218,30 @@ String CheckAseText(std::string_view text)
             if (depth > 0 || inString)
                 return "an ASE object begins inside another block";
             objects.emplace_back();
+        }
+        // The reader takes a mesh's vertices and faces at the counts it is told, a face not listed indexing the
+        // first vertex, and reads the vertices a listed face list indexes without a look at their count.
+        if (keyword(at, "*MESH") || text.substr(at, 6) == "*MESH{") {
+            vertices = 0;
+            faces = 0;
+        } else if (keyword(at, "*MESH_NUMVERTEX"))
+            vertices = number(at + 15).value_or(0);
+        else if (keyword(at, "*MESH_NUMFACES"))
+            faces = number(at + 14).value_or(0);
+        else if ((keyword(at, "*MESH_FACE_LIST") || text.substr(at, 16) == "*MESH_FACE_LIST{") && faces > 0
+            && vertices == 0)
+            return kAseFaces;
+        else if (keyword(at, "*MESH_FACE")) {
+            // A face's number, then its corners: "A:", "B:" and "C:" each before a vertex index.
+            const size_t end = std::min(text.find('\n', at), text.size());
+            for (std::string_view corner : { "A:", "B:", "C:" }) {
+                const size_t found = text.substr(0, end).find(corner, at);
+                if (found == std::string_view::npos)
+                    continue;
+                const std::optional<uint64_t> index = number(found + 2);
+                if (!index || *index >= vertices)
+                    return kAseFaces;
+            }
         }
         else if (!objects.empty() && keyword(at, "*NODE_NAME"))
             objects.back().names.push_back(quoted(at + 10));
