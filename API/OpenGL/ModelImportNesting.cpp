@@ -1161,7 +1161,7 @@ constexpr uint64_t kAseLookupLimit = uint64_t(1) << 26;
 const std::string kAseLookups
     = "an ASE node tree takes the reader more than " + std::to_string(kAseLookupLimit) + " object look-ups";
 
-const std::string kAseFaces = "an ASE mesh's faces index vertices it does not have";
+const std::string kAseFaces = "an ASE face list holds a face its mesh does not have";
 
 // Objects name their parent by its name; the reader adds under each node, by recursion, every object whose parent
 // has that node's name, so names that repeat make nodes repeat as well.
@@ -1201,6 +1201,9 @@ String CheckAseText(std::string_view text)
     };
     uint64_t vertices = 0;
     uint64_t faces = 0;
+    // The depth of the face list being read, if one is.
+    constexpr size_t kNone = ~size_t(0);
+    size_t faceList = kNone;
     size_t scanned = 0;
     size_t depth = 0;
     bool inString = false;
@@ -1218,35 +1221,54 @@ String CheckAseText(std::string_view text)
             if (depth > 0 || inString)
                 return "an ASE object begins inside another block";
             objects.emplace_back();
-        }
-        // The reader takes a mesh's vertices and faces at the counts it is told, a face not listed indexing the
-        // first vertex, and reads the vertices a listed face list indexes without a look at their count.
-        if (keyword(at, "*MESH") || text.substr(at, 6) == "*MESH{") {
-            vertices = 0;
-            faces = 0;
-        } else if (keyword(at, "*MESH_NUMVERTEX"))
-            vertices = number(at + 15).value_or(0);
-        else if (keyword(at, "*MESH_NUMFACES"))
-            faces = number(at + 14).value_or(0);
-        else if ((keyword(at, "*MESH_FACE_LIST") || text.substr(at, 16) == "*MESH_FACE_LIST{") && faces > 0
-            && vertices == 0)
-            return kAseFaces;
-        else if (keyword(at, "*MESH_FACE")) {
-            // A face's number, then its corners: "A:", "B:" and "C:" each before a vertex index.
-            const size_t end = std::min(text.find('\n', at), text.size());
-            for (std::string_view corner : { "A:", "B:", "C:" }) {
-                const size_t found = text.substr(0, end).find(corner, at);
-                if (found == std::string_view::npos)
-                    continue;
-                const std::optional<uint64_t> index = number(found + 2);
-                if (!index || *index >= vertices)
-                    return kAseFaces;
-            }
-        }
-        else if (!objects.empty() && keyword(at, "*NODE_NAME"))
+        } else if (!objects.empty() && keyword(at, "*NODE_NAME"))
             objects.back().names.push_back(quoted(at + 10));
         else if (!objects.empty() && keyword(at, "*NODE_PARENT"))
             objects.back().parents.push_back(quoted(at + 12));
+        // The reader takes a mesh's vertices and faces at the counts it is told, a face not listed indexing the
+        // first vertex, and reads the vertices a listed face list indexes without a look at their count.
+        if (faceList != kNone && depth <= faceList)
+            faceList = kNone;
+        if (faceList == kNone && (keyword(at, "*MESH") || text.substr(at, 6) == "*MESH{")) {
+            vertices = 0;
+            faces = 0;
+        } else if (faceList == kNone && keyword(at, "*MESH_NUMVERTEX"))
+            vertices = number(at + 15).value_or(0);
+        else if (faceList == kNone && keyword(at, "*MESH_NUMFACES"))
+            faces = number(at + 14).value_or(0);
+        else if (faceList == kNone && (keyword(at, "*MESH_FACE_LIST") || text.substr(at, 16) == "*MESH_FACE_LIST{")) {
+            if (faces > 0 && vertices == 0)
+                return kAseFaces;
+            faceList = depth;
+        } else if (faceList != kNone && !keyword(at, "*MESH_SMOOTHING") && !keyword(at, "*MESH_MTLID")) {
+            // A face: "*MESH_FACE", its number below the face count and a colon, then "A:", "B:" and "C:" each
+            // before the index of a vertex below the vertex count. The reader writes a face at the number it reads
+            // in any other statement there.
+            size_t next = at + 10;
+            auto skip = [&] {
+                while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
+                    ++next;
+            };
+            auto take = [&](uint64_t below) {
+                skip();
+                uint64_t value = 0;
+                const size_t from = next;
+                for (; next < text.size() && text[next] >= '0' && text[next] <= '9'; ++next)
+                    value = std::min<uint64_t>(value * 10 + uint64_t(text[next] - '0'), uint64_t(1) << 40);
+                return next > from && value < below;
+            };
+            auto colon = [&](char corner) {
+                skip();
+                if (corner && (next >= text.size() || text[next++] != corner))
+                    return false;
+                return next < text.size() && text[next++] == ':';
+            };
+            if (!keyword(at, "*MESH_FACE") || !take(faces) || !colon(0))
+                return kAseFaces;
+            for (char corner : { 'A', 'B', 'C' })
+                if (!colon(corner) || !take(vertices))
+                    return kAseFaces;
+        }
     }
     // The names as nodes: a name's children are the names of the objects whose parent it is, each once for every
     // object that bears it.
