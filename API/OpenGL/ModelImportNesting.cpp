@@ -1204,6 +1204,7 @@ String CheckAseText(std::string_view text)
     // The depth of the face list being read, if one is.
     constexpr size_t kNone = ~size_t(0);
     size_t faceList = kNone;
+    std::vector<uint8_t> listed;
     size_t scanned = 0;
     size_t depth = 0;
     bool inString = false;
@@ -1225,10 +1226,13 @@ String CheckAseText(std::string_view text)
             objects.back().names.push_back(quoted(at + 10));
         else if (!objects.empty() && keyword(at, "*NODE_PARENT"))
             objects.back().parents.push_back(quoted(at + 12));
-        // The reader takes a mesh's vertices and faces at the counts it is told, a face not listed indexing the
-        // first vertex, and reads the vertices a listed face list indexes without a look at their count.
-        if (faceList != kNone && depth <= faceList)
+        // The reader makes a mesh's vertices and faces at the counts it is told, leaves a face its face list does
+        // not give unset, and reads the vertices each face indexes without a look at their count.
+        if (faceList != kNone && depth <= faceList) {
+            if (std::find(listed.begin(), listed.end(), 0) != listed.end())
+                return kAseFaces;
             faceList = kNone;
+        }
         if (faceList == kNone && (keyword(at, "*MESH") || text.substr(at, 6) == "*MESH{")) {
             vertices = 0;
             faces = 0;
@@ -1237,8 +1241,10 @@ String CheckAseText(std::string_view text)
         else if (faceList == kNone && keyword(at, "*MESH_NUMFACES"))
             faces = number(at + 14).value_or(0);
         else if (faceList == kNone && (keyword(at, "*MESH_FACE_LIST") || text.substr(at, 16) == "*MESH_FACE_LIST{")) {
-            if (faces > 0 && vertices == 0)
+            // Each face takes a statement of ten bytes at least.
+            if (faces > text.size() / 10)
                 return kAseFaces;
+            listed.assign(size_t(faces), 0);
             faceList = depth;
         } else if (faceList != kNone && !keyword(at, "*MESH_SMOOTHING") && !keyword(at, "*MESH_MTLID")) {
             // A face: "*MESH_FACE", its number below the face count and a colon, then "A:", "B:" and "C:" each
@@ -1263,13 +1269,17 @@ String CheckAseText(std::string_view text)
                     return false;
                 return next < text.size() && text[next++] == ':';
             };
+            const size_t from = next;
             if (!keyword(at, "*MESH_FACE") || !take(faces) || !colon(0))
                 return kAseFaces;
+            listed[size_t(number(from).value_or(0))] = 1;
             for (char corner : { 'A', 'B', 'C' })
                 if (!colon(corner) || !take(vertices))
                     return kAseFaces;
         }
     }
+    if (faceList != kNone && std::find(listed.begin(), listed.end(), 0) != listed.end())
+        return kAseFaces;
     // The names as nodes: a name's children are the names of the objects whose parent it is, each once for every
     // object that bears it.
     std::map<std::string, size_t> names;
