@@ -1199,11 +1199,17 @@ String CheckAseText(std::string_view text)
             value = std::min<uint64_t>(value * 10 + uint64_t(text[at] - '0'), uint64_t(1) << 40);
         return digits ? std::optional<uint64_t>(value) : std::nullopt;
     };
+    // The counts of a mesh's vertices and faces, then of its texture and colour vertices and faces.
     uint64_t vertices = 0;
     uint64_t faces = 0;
-    // The depth of the face list being read, if one is.
+    uint64_t textureVertices = 0;
+    uint64_t textureFaces = 0;
+    uint64_t colourVertices = 0;
+    uint64_t colourFaces = 0;
+    // The depth of the face list being read, if one is, and its statement.
     constexpr size_t kNone = ~size_t(0);
     size_t faceList = kNone;
+    std::string_view faceWord;
     std::vector<uint8_t> listed;
     size_t scanned = 0;
     size_t depth = 0;
@@ -1233,19 +1239,51 @@ String CheckAseText(std::string_view text)
                 return kAseFaces;
             faceList = kNone;
         }
-        if (faceList == kNone && (keyword(at, "*MESH") || text.substr(at, 6) == "*MESH{")) {
-            vertices = 0;
-            faces = 0;
-        } else if (faceList == kNone && keyword(at, "*MESH_NUMVERTEX"))
-            vertices = number(at + 15).value_or(0);
-        else if (faceList == kNone && keyword(at, "*MESH_NUMFACES"))
-            faces = number(at + 14).value_or(0);
-        else if (faceList == kNone && (keyword(at, "*MESH_FACE_LIST") || text.substr(at, 16) == "*MESH_FACE_LIST{")) {
+        auto block = [&](std::string_view word) {
+            return keyword(at, word)
+                || (text.substr(at, word.size()) == word && text.substr(at + word.size(), 1) == "{");
+        };
+        const std::pair<std::string_view, uint64_t*> counts[]
+            = { { "*MESH_NUMVERTEX", &vertices }, { "*MESH_NUMFACES", &faces },
+                  { "*MESH_NUMTVERTEX", &textureVertices }, { "*MESH_NUMTVFACES", &textureFaces },
+                  { "*MESH_NUMCVERTEX", &colourVertices }, { "*MESH_NUMCVFACES", &colourFaces } };
+        if (faceList == kNone && block("*MESH")) {
+            for (const auto& count : counts)
+                *count.second = 0;
+        } else if (faceList == kNone && std::any_of(std::begin(counts), std::end(counts), [&](const auto& count) {
+                       return keyword(at, count.first);
+                   })) {
+            for (const auto& count : counts)
+                if (keyword(at, count.first))
+                    *count.second = number(at + count.first.size()).value_or(0);
+        } else if (faceList == kNone && block("*MESH_FACE_LIST")) {
             // Each face takes a statement of ten bytes at least.
             if (faces > text.size() / 10)
                 return kAseFaces;
             listed.assign(size_t(faces), 0);
             faceList = depth;
+            faceWord = "*MESH_FACE";
+        } else if (faceList == kNone && (block("*MESH_TFACELIST") || block("*MESH_CFACELIST"))) {
+            listed.clear();
+            faceList = depth;
+            faceWord = text[at + 6] == 'T' ? "*MESH_TFACE" : "*MESH_CFACE";
+        } else if (faceList != kNone && faceWord != "*MESH_FACE") {
+            // A texture or colour face: its number below its count, then three indices below their vertices' count.
+            const bool texture = faceWord == "*MESH_TFACE";
+            size_t next = at + faceWord.size();
+            auto take = [&](uint64_t below) {
+                while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
+                    ++next;
+                const std::optional<uint64_t> value = number(next);
+                while (next < text.size() && text[next] >= '0' && text[next] <= '9')
+                    ++next;
+                return value && *value < below;
+            };
+            if (!keyword(at, faceWord) || !take(texture ? textureFaces : colourFaces))
+                return kAseFaces;
+            for (int corner = 0; corner < 3; ++corner)
+                if (!take(texture ? textureVertices : colourVertices))
+                    return kAseFaces;
         } else if (faceList != kNone && !keyword(at, "*MESH_SMOOTHING") && !keyword(at, "*MESH_MTLID")) {
             // A face: "*MESH_FACE", its number below the face count and a colon, then "A:", "B:" and "C:" each
             // before the index of a vertex below the vertex count. The reader writes a face at the number it reads

@@ -1024,7 +1024,8 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
 }
 
 // ASE meshes: the reader makes the vertices and faces it is told of, leaves a face its face list does not give
-// unset, and reads the vertex each corner indexes unchecked. Assimp's own tool crashes on each refused file.
+// unset, and reads the vertex each corner indexes unchecked, of texture and colour faces too. Assimp's own tool crashes
+// on each refused file.
 TEST(ModelImportChecks, AseFaceListsGiveEveryFaceOfTheirMeshWithinItsVertices)
 {
     auto mesh = [](int vertices, int faces, const std::vector<std::string>& list, bool hasList = true) {
@@ -1048,6 +1049,20 @@ TEST(ModelImportChecks, AseFaceListsGiveEveryFaceOfTheirMeshWithinItsVertices)
         = "0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    1\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0";
     const std::string face1 = "1:    A:    2 B:    1 C:    0";
     const char* const refused = "an ASE face list holds a face its mesh does not have";
+    // Texture and colour lists inside the one-face mesh.
+    auto lists = [&](const std::string& inside) {
+        std::string text = mesh(3, 1, { face0 });
+        return text.insert(text.size() - 5, inside);
+    };
+    auto textures = [](int vertices, int faces, const std::string& face) {
+        std::string text = "\t\t*MESH_NUMTVERTEX " + std::to_string(vertices) + "\n\t\t*MESH_TVERTLIST {\n";
+        for (int i = 0; i < vertices; ++i)
+            text += "\t\t\t*MESH_TVERT " + std::to_string(i) + "\t0 0 0\n";
+        return text + "\t\t}\n\t\t*MESH_NUMTVFACES " + std::to_string(faces)
+            + "\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE " + face + "\n\t\t}\n";
+    };
+    const std::string colours = "\t\t*MESH_NUMCVERTEX 1\n\t\t*MESH_CVERTLIST {\n\t\t\t*MESH_VERTCOL 0\t1 1 1\n\t\t}\n"
+                                "\t\t*MESH_NUMCVFACES 1\n\t\t*MESH_CFACELIST {\n\t\t\t*MESH_CFACE 0\t0\t0\t";
     const Case cases[] = {
         { "one face", mesh(3, 1, { face0 }), "" },
         { "two faces listed backwards", mesh(3, 2, { face1, face0 }), "" },
@@ -1063,6 +1078,12 @@ TEST(ModelImportChecks, AseFaceListsGiveEveryFaceOfTheirMeshWithinItsVertices)
         { "counted faces, an empty list and no vertices", mesh(0, 12, {}), refused },
         { "a face without its third corner", mesh(3, 1, { "0: A: 0 B: 1" }), refused },
         { "a face count no file could list", mesh(3, 1000000000, { face0 }), refused },
+        { "texture faces", lists(textures(3, 1, "0\t0\t1\t2")), "" },
+        { "fewer texture faces listed than counted", lists(textures(3, 3, "0\t0\t1\t2")), "" },
+        { "a texture corner past the texture vertices", lists(textures(3, 1, "0\t0\t1\t200000")), refused },
+        { "a texture face numbered past the count", lists(textures(3, 1, "5\t0\t1\t2")), refused },
+        { "colour faces", lists(colours + "0\n\t\t}\n"), "" },
+        { "a colour corner past the colour vertices", lists(colours + "200000\n\t\t}\n"), refused },
     };
     for (const Case& c : cases)
         Expect(c, OpenGL::CheckAseFile(c.file));
