@@ -1211,6 +1211,18 @@ String CheckAseText(std::string_view text)
     size_t faceList = kNone;
     std::string_view faceWord;
     std::vector<uint8_t> listed;
+    // The depth of the mesh being read, and the faces its texture and colour faces give: the reader reads a texture
+    // or colour face for every face where the mesh has texture or colour vertices.
+    size_t mesh = kNone;
+    std::vector<uint8_t> textured;
+    std::vector<uint8_t> coloured;
+    auto meshEnds = [&] {
+        for (const auto& [count, given] : { std::pair { textureVertices, &textured }, { colourVertices, &coloured } })
+            if (count > 0 && faces > 0
+                && (given->size() < faces || std::find(given->begin(), given->end(), 0) != given->end()))
+                return false;
+        return true;
+    };
     size_t scanned = 0;
     size_t depth = 0;
     bool inString = false;
@@ -1239,6 +1251,13 @@ String CheckAseText(std::string_view text)
                 return kAseFaces;
             faceList = kNone;
         }
+        // A face statement: the word, then neither a letter nor an underscore, which would make another word.
+        auto statement = [&](std::string_view word) {
+            const size_t after = at + word.size();
+            return text.substr(at, word.size()) == word
+                && (after >= text.size()
+                    || !(std::isalpha(static_cast<unsigned char>(text[after])) || text[after] == '_'));
+        };
         auto block = [&](std::string_view word) {
             return keyword(at, word)
                 || (text.substr(at, word.size()) == word && text.substr(at + word.size(), 1) == "{");
@@ -1247,9 +1266,17 @@ String CheckAseText(std::string_view text)
             = { { "*MESH_NUMVERTEX", &vertices }, { "*MESH_NUMFACES", &faces },
                   { "*MESH_NUMTVERTEX", &textureVertices }, { "*MESH_NUMTVFACES", &textureFaces },
                   { "*MESH_NUMCVERTEX", &colourVertices }, { "*MESH_NUMCVFACES", &colourFaces } };
+        if (mesh != kNone && depth <= mesh) {
+            if (!meshEnds())
+                return kAseFaces;
+            mesh = kNone;
+        }
         if (faceList == kNone && block("*MESH")) {
             for (const auto& count : counts)
                 *count.second = 0;
+            mesh = depth;
+            textured.clear();
+            coloured.clear();
         } else if (faceList == kNone && std::any_of(std::begin(counts), std::end(counts), [&](const auto& count) {
                        return keyword(at, count.first);
                    })) {
@@ -1267,10 +1294,15 @@ String CheckAseText(std::string_view text)
             listed.clear();
             faceList = depth;
             faceWord = text[at + 6] == 'T' ? "*MESH_TFACE" : "*MESH_CFACE";
-        } else if (faceList != kNone && faceWord != "*MESH_FACE") {
+        } else if ((faceList != kNone && faceWord != "*MESH_FACE") || statement("*MESH_TFACE")
+            || statement("*MESH_CFACE")) {
             // A texture or colour face: its number below its count, then three indices below their vertices' count.
-            const bool texture = faceWord == "*MESH_TFACE";
-            size_t next = at + faceWord.size();
+            // The reader reads one wherever it finds it.
+            const std::string_view word = faceList != kNone ? faceWord
+                : text[at + 6] == 'T'                       ? "*MESH_TFACE"
+                                                            : "*MESH_CFACE";
+            const bool texture = word == "*MESH_TFACE";
+            size_t next = at + word.size();
             auto take = [&](uint64_t below) {
                 while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
                     ++next;
@@ -1279,12 +1311,19 @@ String CheckAseText(std::string_view text)
                     ++next;
                 return value && *value < below;
             };
-            if (!keyword(at, faceWord) || !take(texture ? textureFaces : colourFaces))
+            if (!keyword(at, word) || !take(texture ? textureFaces : colourFaces))
                 return kAseFaces;
+            const uint64_t face = number(at + word.size()).value_or(0);
             for (int corner = 0; corner < 3; ++corner)
                 if (!take(texture ? textureVertices : colourVertices))
                     return kAseFaces;
-        } else if (faceList != kNone && !keyword(at, "*MESH_SMOOTHING") && !keyword(at, "*MESH_MTLID")) {
+            std::vector<uint8_t>& given = texture ? textured : coloured;
+            if (face < faces && faces <= text.size() / 10) {
+                given.resize(size_t(faces), 0);
+                given[size_t(face)] = 1;
+            }
+        } else if ((faceList != kNone && !keyword(at, "*MESH_SMOOTHING") && !keyword(at, "*MESH_MTLID"))
+            || statement("*MESH_FACE")) {
             // A face: "*MESH_FACE", its number below the face count and a colon, then "A:", "B:" and "C:" each
             // before the index of a vertex below the vertex count. The reader writes a face at the number it reads
             // in any other statement there.
@@ -1310,13 +1349,15 @@ String CheckAseText(std::string_view text)
             const size_t from = next;
             if (!keyword(at, "*MESH_FACE") || !take(faces) || !colon(0))
                 return kAseFaces;
-            listed[size_t(number(from).value_or(0))] = 1;
+            if (faceList != kNone)
+                listed[size_t(number(from).value_or(0))] = 1;
             for (char corner : { 'A', 'B', 'C' })
                 if (!colon(corner) || !take(vertices))
                     return kAseFaces;
         }
     }
-    if (faceList != kNone && std::find(listed.begin(), listed.end(), 0) != listed.end())
+    if ((faceList != kNone && std::find(listed.begin(), listed.end(), 0) != listed.end())
+        || (mesh != kNone && !meshEnds()))
         return kAseFaces;
     // The names as nodes: a name's children are the names of the objects whose parent it is, each once for every
     // object that bears it.

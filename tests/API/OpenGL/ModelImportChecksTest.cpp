@@ -1050,8 +1050,9 @@ TEST(ModelImportChecks, AseFaceListsGiveEveryFaceOfTheirMeshWithinItsVertices)
     const std::string face1 = "1:    A:    2 B:    1 C:    0";
     const char* const refused = "an ASE face list holds a face its mesh does not have";
     // Texture and colour lists inside the one-face mesh.
-    auto lists = [&](const std::string& inside) {
-        std::string text = mesh(3, 1, { face0 });
+    auto lists = [&](const std::string& inside, std::string text = {}) {
+        if (text.empty())
+            text = mesh(3, 1, { face0 });
         return text.insert(text.size() - 5, inside);
     };
     auto textures = [](int vertices, int faces, const std::string& face) {
@@ -1084,6 +1085,18 @@ TEST(ModelImportChecks, AseFaceListsGiveEveryFaceOfTheirMeshWithinItsVertices)
         { "a texture face numbered past the count", lists(textures(3, 1, "5\t0\t1\t2")), refused },
         { "colour faces", lists(colours + "0\n\t\t}\n"), "" },
         { "a colour corner past the colour vertices", lists(colours + "200000\n\t\t}\n"), refused },
+        // Where a mesh has texture or colour vertices, the reader reads a texture or colour face for every face.
+        { "texture vertices without texture faces",
+            lists("\t\t*MESH_NUMTVERTEX 1\n\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0\t0 0 0\n\t\t}\n"), refused },
+        { "colour vertices without colour faces",
+            lists("\t\t*MESH_NUMCVERTEX 1\n\t\t*MESH_CVERTLIST {\n\t\t\t*MESH_VERTCOL 0\t1 1 1\n\t\t}\n"), refused },
+        { "texture faces for fewer faces than the mesh has",
+            lists(textures(3, 1, "0\t0\t1\t2"), mesh(3, 2, { face0, face1 })), refused },
+        { "texture faces for every face of two",
+            lists(textures(3, 2, "1\t2\t1\t0\n\t\t\t*MESH_TFACE 0\t0\t1\t2"), mesh(3, 2, { face0, face1 })), "" },
+        { "more texture faces than faces", lists(textures(3, 2, "1\t2\t1\t0\n\t\t\t*MESH_TFACE 0\t0\t1\t2")), "" },
+        { "a texture face outside a texture face list",
+            lists(textures(3, 1, "0\t0\t1\t2") + "\t\t*MESH_TFACE 7\t0\t1\t2\n"), refused },
     };
     for (const Case& c : cases)
         Expect(c, OpenGL::CheckAseFile(c.file));
