@@ -1216,7 +1216,13 @@ String CheckAseText(std::string_view text)
     size_t mesh = kNone;
     std::vector<uint8_t> textured;
     std::vector<uint8_t> coloured;
+    // Whether the mesh has its vertex lists, and faces that index them: the reader makes the vertices at their list.
+    bool vertexLists[3] = {};
+    bool facesGiven[3] = {};
     auto meshEnds = [&] {
+        for (int kind = 0; kind < 3; ++kind)
+            if (facesGiven[kind] && !vertexLists[kind])
+                return false;
         for (const auto& [count, given] : { std::pair { textureVertices, &textured }, { colourVertices, &coloured } })
             if (count > 0 && faces > 0
                 && (given->size() < faces || std::find(given->begin(), given->end(), 0) != given->end()))
@@ -1277,6 +1283,11 @@ String CheckAseText(std::string_view text)
             mesh = depth;
             textured.clear();
             coloured.clear();
+            std::fill(std::begin(vertexLists), std::end(vertexLists), false);
+            std::fill(std::begin(facesGiven), std::end(facesGiven), false);
+        } else if (faceList == kNone
+            && (block("*MESH_VERTEX_LIST") || block("*MESH_TVERTLIST") || block("*MESH_CVERTLIST"))) {
+            vertexLists[text[at + 6] == 'V' ? 0 : text[at + 6] == 'T' ? 1 : 2] = true;
         } else if (faceList == kNone && std::any_of(std::begin(counts), std::end(counts), [&](const auto& count) {
                        return keyword(at, count.first);
                    })) {
@@ -1317,6 +1328,7 @@ String CheckAseText(std::string_view text)
             for (int corner = 0; corner < 3; ++corner)
                 if (!take(texture ? textureVertices : colourVertices))
                     return kAseFaces;
+            facesGiven[texture ? 1 : 2] = true;
             std::vector<uint8_t>& given = texture ? textured : coloured;
             if (face < faces && faces <= text.size() / 10) {
                 given.resize(size_t(faces), 0);
@@ -1351,6 +1363,7 @@ String CheckAseText(std::string_view text)
                 return kAseFaces;
             if (faceList != kNone)
                 listed[size_t(number(from).value_or(0))] = 1;
+            facesGiven[0] = true;
             for (char corner : { 'A', 'B', 'C' })
                 if (!colon(corner) || !take(vertices))
                     return kAseFaces;

@@ -1085,6 +1085,15 @@ TEST(ModelImportChecks, AseFaceListsGiveEveryFaceOfTheirMeshWithinItsVertices)
         { "a texture face numbered past the count", lists(textures(3, 1, "5\t0\t1\t2")), refused },
         { "colour faces", lists(colours + "0\n\t\t}\n"), "" },
         { "a colour corner past the colour vertices", lists(colours + "200000\n\t\t}\n"), refused },
+        // The reader makes the vertices at their list.
+        { "faces without a vertex list",
+            "*GEOMOBJECT {\n\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 1\n\t\t*MESH_FACE_LIST {\n"
+            "\t\t\t*MESH_FACE 0: A: 0 B: 1 C: 2\n\t\t}\n\t}\n}\n",
+            refused },
+        { "texture faces without a texture vertex list",
+            lists("\t\t*MESH_NUMTVERTEX 3\n\t\t*MESH_NUMTVFACES 1\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE "
+                  "0\t0\t1\t2\n\t\t}\n"),
+            refused },
         // Where a mesh has texture or colour vertices, the reader reads a texture or colour face for every face.
         { "texture vertices without texture faces",
             lists("\t\t*MESH_NUMTVERTEX 1\n\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0\t0 0 0\n\t\t}\n"), refused },
