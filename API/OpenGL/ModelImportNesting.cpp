@@ -1278,6 +1278,9 @@ String CheckAseText(std::string_view text)
             mesh = kNone;
         }
         if (faceList == kNone && block("*MESH")) {
+            // The reader reads one mesh's statements into the mesh around it.
+            if (mesh != kNone)
+                return "an ASE mesh begins inside another mesh";
             for (const auto& count : counts)
                 *count.second = 0;
             mesh = depth;

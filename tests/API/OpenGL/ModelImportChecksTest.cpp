@@ -1085,6 +1085,11 @@ TEST(ModelImportChecks, AseFaceListsGiveEveryFaceOfTheirMeshWithinItsVertices)
         { "a texture face numbered past the count", lists(textures(3, 1, "5\t0\t1\t2")), refused },
         { "colour faces", lists(colours + "0\n\t\t}\n"), "" },
         { "a colour corner past the colour vertices", lists(colours + "200000\n\t\t}\n"), refused },
+        { "a mesh inside another",
+            "*GEOMOBJECT {\n\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 1\n\t\t*MESH_VERTEX_LIST {\n\t\t}\n"
+            "\t\t*MESH_FACE_LIST {\n\t\t\t*MESH_FACE 0: A: 0 B: 1 C: 2\n\t\t}\n\t*MESH {\n\t\t*MESH_NUMTVERTEX 3\n"
+            "\t\t*MESH_TVERTLIST {\n\t\t}\n\t}\n}\n",
+            "an ASE mesh begins inside another mesh" },
         // The reader makes the vertices at their list.
         { "faces without a vertex list",
             "*GEOMOBJECT {\n\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 1\n\t\t*MESH_FACE_LIST {\n"
