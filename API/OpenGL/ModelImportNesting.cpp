@@ -1297,6 +1297,10 @@ String CheckAseText(std::string_view text)
             for (const auto& count : counts)
                 if (keyword(at, count.first))
                     *count.second = number(at + count.first.size()).value_or(0);
+            // The reader makes what it is told of at once; each takes a statement of ten bytes at least.
+            for (const auto& count : counts)
+                if (*count.second > text.size() / 10)
+                    return "an ASE mesh counts more vertices or faces than its file could list";
         } else if (faceList == kNone && block("*MESH_FACE_LIST")) {
             // Each face takes a statement of ten bytes at least.
             if (faces > text.size() / 10)

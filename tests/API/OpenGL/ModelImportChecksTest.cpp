@@ -1049,6 +1049,9 @@ TEST(ModelImportChecks, AseFaceListsGiveEveryFaceOfTheirMeshWithinItsVertices)
         = "0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    1\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0";
     const std::string face1 = "1:    A:    2 B:    1 C:    0";
     const char* const refused = "an ASE face list holds a face its mesh does not have";
+    auto swapped = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
     // Texture and colour lists inside the one-face mesh.
     auto lists = [&](const std::string& inside, std::string text = {}) {
         if (text.empty())
@@ -1078,7 +1081,13 @@ TEST(ModelImportChecks, AseFaceListsGiveEveryFaceOfTheirMeshWithinItsVertices)
         { "one face listed twice for two", mesh(3, 2, { face0, face0 }), refused },
         { "counted faces, an empty list and no vertices", mesh(0, 12, {}), refused },
         { "a face without its third corner", mesh(3, 1, { "0: A: 0 B: 1" }), refused },
-        { "a face count no file could list", mesh(3, 1000000000, { face0 }), refused },
+        { "a face count no file could list", mesh(3, 1000000000, { face0 }),
+            "an ASE mesh counts more vertices or faces than its file could list" },
+        { "a vertex count no file could list", swapped(mesh(3, 1, { face0 }), "NUMVERTEX 3", "NUMVERTEX 9999999999999"),
+            "an ASE mesh counts more vertices or faces than its file could list" },
+        { "a texture vertex count no file could list",
+            lists(swapped(textures(3, 1, "0\t0\t1\t2"), "NUMTVERTEX 3", "NUMTVERTEX 3000000000")),
+            "an ASE mesh counts more vertices or faces than its file could list" },
         { "texture faces", lists(textures(3, 1, "0\t0\t1\t2")), "" },
         { "fewer texture faces listed than counted", lists(textures(3, 3, "0\t0\t1\t2")), "" },
         { "a texture corner past the texture vertices", lists(textures(3, 1, "0\t0\t1\t200000")), refused },
