@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -1160,6 +1161,8 @@ constexpr uint64_t kAseLookupLimit = uint64_t(1) << 26;
 const std::string kAseLookups
     = "an ASE node tree takes the reader more than " + std::to_string(kAseLookupLimit) + " object look-ups";
 
+const std::string kAseFaces = "an ASE face list holds a face its mesh does not have";
+
 // Objects name their parent by its name; the reader adds under each node, by recursion, every object whose parent
 // has that node's name, so names that repeat make nodes repeat as well.
 String CheckAseText(std::string_view text)
@@ -1184,15 +1187,198 @@ String CheckAseText(std::string_view text)
         return text.substr(at, word.size()) == word
             && (at + word.size() >= text.size() || IsSpace(text[at + word.size()]) || text[at + word.size()] == '"');
     };
+    // The reader takes an object's statement inside another object's block for a part of that object, which the
+    // objects below could not show: braces are counted outside strings, as the reader skips a block.
+    // The digits after the spaces at a place, at most what 64 bits hold.
+    auto number = [&](size_t at) -> std::optional<uint64_t> {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        uint64_t value = 0;
+        size_t digits = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits)
+            value = std::min<uint64_t>(value * 10 + uint64_t(text[at] - '0'), uint64_t(1) << 40);
+        return digits ? std::optional<uint64_t>(value) : std::nullopt;
+    };
+    // The counts of a mesh's vertices and faces, then of its texture and colour vertices and faces.
+    uint64_t vertices = 0;
+    uint64_t faces = 0;
+    uint64_t textureVertices = 0;
+    uint64_t textureFaces = 0;
+    uint64_t colourVertices = 0;
+    uint64_t colourFaces = 0;
+    // The depth of the face list being read, if one is, and its statement.
+    constexpr size_t kNone = ~size_t(0);
+    size_t faceList = kNone;
+    std::string_view faceWord;
+    std::vector<uint8_t> listed;
+    // The depth of the mesh being read, and the faces its texture and colour faces give: the reader reads a texture
+    // or colour face for every face where the mesh has texture or colour vertices.
+    size_t mesh = kNone;
+    std::vector<uint8_t> textured;
+    std::vector<uint8_t> coloured;
+    // Whether the mesh has its vertex lists, and faces that index them: the reader makes the vertices at their list.
+    bool vertexLists[3] = {};
+    bool facesGiven[3] = {};
+    auto meshEnds = [&] {
+        for (int kind = 0; kind < 3; ++kind)
+            if (facesGiven[kind] && !vertexLists[kind])
+                return false;
+        for (const auto& [count, given] : { std::pair { textureVertices, &textured }, { colourVertices, &coloured } })
+            if (count > 0 && faces > 0
+                && (given->size() < faces || std::find(given->begin(), given->end(), 0) != given->end()))
+                return false;
+        return true;
+    };
+    size_t scanned = 0;
+    size_t depth = 0;
+    bool inString = false;
     for (size_t at = text.find('*'); at != std::string_view::npos; at = text.find('*', at + 1)) {
+        for (; scanned < at; ++scanned) {
+            if (text[scanned] == '"')
+                inString = !inString;
+            else if (!inString && text[scanned] == '{')
+                ++depth;
+            else if (!inString && text[scanned] == '}' && depth > 0)
+                --depth;
+        }
         if (keyword(at, "*GEOMOBJECT") || keyword(at, "*HELPEROBJECT") || keyword(at, "*LIGHTOBJECT")
-            || keyword(at, "*CAMERAOBJECT") || keyword(at, "*SHAPEOBJECT"))
+            || keyword(at, "*CAMERAOBJECT") || keyword(at, "*SHAPEOBJECT")) {
+            if (depth > 0 || inString)
+                return "an ASE object begins inside another block";
             objects.emplace_back();
-        else if (!objects.empty() && keyword(at, "*NODE_NAME"))
+        } else if (!objects.empty() && keyword(at, "*NODE_NAME"))
             objects.back().names.push_back(quoted(at + 10));
         else if (!objects.empty() && keyword(at, "*NODE_PARENT"))
             objects.back().parents.push_back(quoted(at + 12));
+        // The reader makes a mesh's vertices and faces at the counts it is told, leaves a face its face list does
+        // not give unset, and reads the vertices each face indexes without a look at their count.
+        if (faceList != kNone && depth <= faceList) {
+            if (std::find(listed.begin(), listed.end(), 0) != listed.end())
+                return kAseFaces;
+            faceList = kNone;
+        }
+        // A face statement: the word, then neither a letter nor an underscore, which would make another word.
+        auto statement = [&](std::string_view word) {
+            const size_t after = at + word.size();
+            return text.substr(at, word.size()) == word
+                && (after >= text.size()
+                    || !(std::isalpha(static_cast<unsigned char>(text[after])) || text[after] == '_'));
+        };
+        auto block = [&](std::string_view word) {
+            return keyword(at, word)
+                || (text.substr(at, word.size()) == word && text.substr(at + word.size(), 1) == "{");
+        };
+        const std::pair<std::string_view, uint64_t*> counts[]
+            = { { "*MESH_NUMVERTEX", &vertices }, { "*MESH_NUMFACES", &faces },
+                  { "*MESH_NUMTVERTEX", &textureVertices }, { "*MESH_NUMTVFACES", &textureFaces },
+                  { "*MESH_NUMCVERTEX", &colourVertices }, { "*MESH_NUMCVFACES", &colourFaces } };
+        if (mesh != kNone && depth <= mesh) {
+            if (!meshEnds())
+                return kAseFaces;
+            mesh = kNone;
+        }
+        if (faceList == kNone && block("*MESH")) {
+            // The reader reads one mesh's statements into the mesh around it.
+            if (mesh != kNone)
+                return "an ASE mesh begins inside another mesh";
+            for (const auto& count : counts)
+                *count.second = 0;
+            mesh = depth;
+            textured.clear();
+            coloured.clear();
+            std::fill(std::begin(vertexLists), std::end(vertexLists), false);
+            std::fill(std::begin(facesGiven), std::end(facesGiven), false);
+        } else if (faceList == kNone
+            && (block("*MESH_VERTEX_LIST") || block("*MESH_TVERTLIST") || block("*MESH_CVERTLIST"))) {
+            vertexLists[text[at + 6] == 'V' ? 0 : text[at + 6] == 'T' ? 1 : 2] = true;
+        } else if (faceList == kNone && std::any_of(std::begin(counts), std::end(counts), [&](const auto& count) {
+                       return keyword(at, count.first);
+                   })) {
+            for (const auto& count : counts)
+                if (keyword(at, count.first))
+                    *count.second = number(at + count.first.size()).value_or(0);
+            // The reader makes what it is told of at once; each takes a statement of ten bytes at least.
+            for (const auto& count : counts)
+                if (*count.second > text.size() / 10)
+                    return "an ASE mesh counts more vertices or faces than its file could list";
+        } else if (faceList == kNone && block("*MESH_FACE_LIST")) {
+            // Each face takes a statement of ten bytes at least.
+            if (faces > text.size() / 10)
+                return kAseFaces;
+            listed.assign(size_t(faces), 0);
+            faceList = depth;
+            faceWord = "*MESH_FACE";
+        } else if (faceList == kNone && (block("*MESH_TFACELIST") || block("*MESH_CFACELIST"))) {
+            listed.clear();
+            faceList = depth;
+            faceWord = text[at + 6] == 'T' ? "*MESH_TFACE" : "*MESH_CFACE";
+        } else if ((faceList != kNone && faceWord != "*MESH_FACE") || statement("*MESH_TFACE")
+            || statement("*MESH_CFACE")) {
+            // A texture or colour face: its number below its count, then three indices below their vertices' count.
+            // The reader reads one wherever it finds it.
+            const std::string_view word = faceList != kNone ? faceWord
+                : text[at + 6] == 'T'                       ? "*MESH_TFACE"
+                                                            : "*MESH_CFACE";
+            const bool texture = word == "*MESH_TFACE";
+            size_t next = at + word.size();
+            auto take = [&](uint64_t below) {
+                while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
+                    ++next;
+                const std::optional<uint64_t> value = number(next);
+                while (next < text.size() && text[next] >= '0' && text[next] <= '9')
+                    ++next;
+                return value && *value < below;
+            };
+            if (!keyword(at, word) || !take(texture ? textureFaces : colourFaces))
+                return kAseFaces;
+            const uint64_t face = number(at + word.size()).value_or(0);
+            for (int corner = 0; corner < 3; ++corner)
+                if (!take(texture ? textureVertices : colourVertices))
+                    return kAseFaces;
+            facesGiven[texture ? 1 : 2] = true;
+            std::vector<uint8_t>& given = texture ? textured : coloured;
+            if (face < faces && faces <= text.size() / 10) {
+                given.resize(size_t(faces), 0);
+                given[size_t(face)] = 1;
+            }
+        } else if ((faceList != kNone && !keyword(at, "*MESH_SMOOTHING") && !keyword(at, "*MESH_MTLID"))
+            || statement("*MESH_FACE")) {
+            // A face: "*MESH_FACE", its number below the face count and a colon, then "A:", "B:" and "C:" each
+            // before the index of a vertex below the vertex count. The reader writes a face at the number it reads
+            // in any other statement there.
+            size_t next = at + 10;
+            auto skip = [&] {
+                while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
+                    ++next;
+            };
+            auto take = [&](uint64_t below) {
+                skip();
+                uint64_t value = 0;
+                const size_t from = next;
+                for (; next < text.size() && text[next] >= '0' && text[next] <= '9'; ++next)
+                    value = std::min<uint64_t>(value * 10 + uint64_t(text[next] - '0'), uint64_t(1) << 40);
+                return next > from && value < below;
+            };
+            auto colon = [&](char corner) {
+                skip();
+                if (corner && (next >= text.size() || text[next++] != corner))
+                    return false;
+                return next < text.size() && text[next++] == ':';
+            };
+            const size_t from = next;
+            if (!keyword(at, "*MESH_FACE") || !take(faces) || !colon(0))
+                return kAseFaces;
+            if (faceList != kNone)
+                listed[size_t(number(from).value_or(0))] = 1;
+            facesGiven[0] = true;
+            for (char corner : { 'A', 'B', 'C' })
+                if (!colon(corner) || !take(vertices))
+                    return kAseFaces;
+        }
     }
+    if ((faceList != kNone && std::find(listed.begin(), listed.end(), 0) != listed.end())
+        || (mesh != kNone && !meshEnds()))
+        return kAseFaces;
     // The names as nodes: a name's children are the names of the objects whose parent it is, each once for every
     // object that bears it.
     std::map<std::string, size_t> names;
@@ -1207,13 +1393,21 @@ String CheckAseText(std::string_view text)
         for (const std::string& name : object.names)
             names.emplace(name, names.size());
     }
+    std::vector<size_t> bearers(names.size(), 0);
+    for (const Object& object : objects)
+        for (const std::string& name : object.names)
+            ++bearers[names[name]];
     std::vector<std::vector<size_t>> children(names.size());
     std::vector<size_t> roots;
     for (const Object& object : objects) {
         bool orphan = object.parents.empty();
         for (const std::string& parent : object.parents) {
             const auto found = parent.empty() ? names.end() : names.find(parent);
-            orphan = orphan || found == names.end();
+            // The reader seeks an object's parent among the other objects: one that names itself its parent, and
+            // is the only one of that name, is a root of the scene as well.
+            orphan = orphan || found == names.end()
+                || (bearers[found->second] == 1
+                    && std::binary_search(object.names.begin(), object.names.end(), parent));
             if (found == names.end())
                 continue;
             for (const std::string& name : object.names)
@@ -1243,6 +1437,8 @@ String CheckAseText(std::string_view text)
             const size_t node = pending.back().first;
             if (pending.back().second < children[node].size()) {
                 const size_t child = children[node][pending.back().second++];
+                if (child == node)
+                    continue;
                 if (state[child] == 1)
                     return "an ASE node is its own ancestor";
                 if (state[child] == 0) {
@@ -1253,9 +1449,10 @@ String CheckAseText(std::string_view text)
             }
             uint64_t deepest = 0;
             uint64_t total = 1;
+            // A child of its own name is a leaf: the reader adds nothing under a node named as its parent.
             for (size_t child : children[node]) {
-                deepest = std::max(deepest, levels[child]);
-                total = std::min(total + sizes[child], uint64_t(kModelNodeCountLimit) + 1);
+                deepest = std::max(deepest, child == node ? 1 : levels[child]);
+                total = std::min(total + (child == node ? 1 : sizes[child]), uint64_t(kModelNodeCountLimit) + 1);
             }
             levels[node] = deepest + 1;
             sizes[node] = total;

@@ -913,6 +913,14 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
             objects.push_back({ "o" + std::to_string(i), "" });
         return objects;
     };
+    // An object its own parent, the rest hung from it.
+    auto underSelf = [](std::vector<std::pair<std::string, std::string>> objects) {
+        for (auto& object : objects)
+            if (object.second.empty())
+                object.second = "self";
+        objects.insert(objects.begin(), { "self", "self" });
+        return objects;
+    };
     std::vector<std::pair<std::string, std::string>> doubledTen(doubled.begin(), doubled.begin() + 20);
     // Fifteen and sixteen names: each of the two roots unfolds into 2^15 - 1 nodes, then 2^16 - 1, so the scene's
     // two copies hold 65,534 nodes, then 131,070.
@@ -986,11 +994,135 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
         { "ASE doubled names under the look-up limit", Ase(apart(7000, doubledTen)), &OpenGL::CheckAseFile, "" },
         { "ASE doubled names past the look-up limit", Ase(apart(7300, doubledTen)), &OpenGL::CheckAseFile,
             "an ASE node tree takes the reader more than 67108864 object look-ups" },
+        // The reader finds no other object for the parent of one that names itself, the only one of its name: it is
+        // a root, its own child once, and what hangs from it is read.
+        { "ASE object its own parent", Ase({ { "a", "" }, { "c", "c" }, { "d", "c" } }), &OpenGL::CheckAseFile, "" },
+        { "ASE objects of one name, each its own parent", Ase({ { "c", "" }, { "c", "c" }, { "c", "c" } }),
+            &OpenGL::CheckAseFile, "" },
+        { "ASE repeated names doubling under an object its own parent", Ase(underSelf(doubled)), &OpenGL::CheckAseFile,
+            "an ASE node tree unfolds into more than 65536 nodes" },
+        { "ASE chain under an object its own parent past the limit", Ase(underSelf(AseChain(kLimit))),
+            &OpenGL::CheckAseFile, "an ASE node tree nests deeper than 1024 levels" },
+        { "ASE chain under an object its own parent at the limit", Ase(underSelf(AseChain(kLimit - 1))),
+            &OpenGL::CheckAseFile, "" },
+        // An object statement inside another block is a part of that block to the reader: here it closes a ring
+        // that the objects alone would not show. One inside a string leaves the blocks the reader sees unknown.
+        { "ASE object inside another's block",
+            Ase({ { "a1", "a0" }, { "a1", "" }, { "a2", "a1" }, { "a3", "a2" } })
+                + "*HELPEROBJECT {\n\t*NODE_PARENT \"a3\"\n*HELPEROBJECT {\n\t*NODE_NAME \"a0\"\n}\n}\n",
+            &OpenGL::CheckAseFile, "an ASE object begins inside another block" },
+        { "ASE object statement inside a string",
+            Ase({ { "a", "" } }) + "*HELPEROBJECT {\n\t*NODE_NAME \"b *HELPEROBJECT {\"\n}\n", &OpenGL::CheckAseFile,
+            "an ASE object begins inside another block" },
+        { "ASE braces inside names", Ase({ { "a", "" }, { "x{y", "a" }, { "z}", "a" }, { "b", "a" } }),
+            &OpenGL::CheckAseFile, "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(row.check(row.bytes), row.fault);
     }
+}
+
+// ASE meshes: the reader makes the vertices and faces it is told of, leaves a face its face list does not give
+// unset, and reads the vertex each corner indexes unchecked, of texture and colour faces too. Assimp's own tool crashes
+// on each refused file.
+TEST(ModelImportChecks, AseFaceListsGiveEveryFaceOfTheirMeshWithinItsVertices)
+{
+    auto mesh = [](int vertices, int faces, const std::vector<std::string>& list, bool hasList = true) {
+        std::string text = "*3DSMAX_ASCIIEXPORT\t200\n*GEOMOBJECT {\n\t*NODE_NAME \"tri\"\n\t*MESH {\n"
+                           "\t\t*MESH_NUMVERTEX "
+            + std::to_string(vertices) + "\n\t\t*MESH_NUMFACES " + std::to_string(faces)
+            + "\n\t\t*MESH_VERTEX_LIST {\n";
+        for (int i = 0; i < vertices; ++i)
+            text += "\t\t\t*MESH_VERTEX " + std::to_string(i) + "\t" + std::to_string(i % 2) + " "
+                + std::to_string(i / 2) + " 0\n";
+        text += "\t\t}\n";
+        if (hasList) {
+            text += "\t\t*MESH_FACE_LIST {\n";
+            for (const std::string& face : list)
+                text += "\t\t\t*MESH_FACE " + face + "\n";
+            text += "\t\t}\n";
+        }
+        return text + "\t}\n}\n";
+    };
+    const std::string face0
+        = "0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    1\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0";
+    const std::string face1 = "1:    A:    2 B:    1 C:    0";
+    const char* const refused = "an ASE face list holds a face its mesh does not have";
+    auto swapped = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    // Texture and colour lists inside the one-face mesh.
+    auto lists = [&](const std::string& inside, std::string text = {}) {
+        if (text.empty())
+            text = mesh(3, 1, { face0 });
+        return text.insert(text.size() - 5, inside);
+    };
+    auto textures = [](int vertices, int faces, const std::string& face) {
+        std::string text = "\t\t*MESH_NUMTVERTEX " + std::to_string(vertices) + "\n\t\t*MESH_TVERTLIST {\n";
+        for (int i = 0; i < vertices; ++i)
+            text += "\t\t\t*MESH_TVERT " + std::to_string(i) + "\t0 0 0\n";
+        return text + "\t\t}\n\t\t*MESH_NUMTVFACES " + std::to_string(faces)
+            + "\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE " + face + "\n\t\t}\n";
+    };
+    const std::string colours = "\t\t*MESH_NUMCVERTEX 1\n\t\t*MESH_CVERTLIST {\n\t\t\t*MESH_VERTCOL 0\t1 1 1\n\t\t}\n"
+                                "\t\t*MESH_NUMCVFACES 1\n\t\t*MESH_CFACELIST {\n\t\t\t*MESH_CFACE 0\t0\t0\t";
+    const Case cases[] = {
+        { "one face", mesh(3, 1, { face0 }), "" },
+        { "two faces listed backwards", mesh(3, 2, { face1, face0 }), "" },
+        { "a face listed twice past the count", mesh(3, 1, { face0, face0 }), "" },
+        { "faces counted without a face list or vertices", mesh(0, 5, {}, false), "" },
+        { "a corner past the vertices", mesh(3, 1, { "0: A: 0 B: 1 C: 200000" }), refused },
+        { "a corner at the vertex count", mesh(3, 1, { "0: A: 0 B: 3 C: 1" }), refused },
+        { "a face numbered past the count", mesh(3, 1, { "20: A: 0 B: 1 C: 2" }), refused },
+        { "a face numbered at the count", mesh(3, 2, { face0, "2: A: 0 B: 1 C: 2" }), refused },
+        { "a face number that is a word", mesh(3, 1, { face0, "x: A: 0 B: 1 C: 2" }), refused },
+        { "fewer faces listed than counted", mesh(3, 4, { face0 }), refused },
+        { "one face listed twice for two", mesh(3, 2, { face0, face0 }), refused },
+        { "counted faces, an empty list and no vertices", mesh(0, 12, {}), refused },
+        { "a face without its third corner", mesh(3, 1, { "0: A: 0 B: 1" }), refused },
+        { "a face count no file could list", mesh(3, 1000000000, { face0 }),
+            "an ASE mesh counts more vertices or faces than its file could list" },
+        { "a vertex count no file could list", swapped(mesh(3, 1, { face0 }), "NUMVERTEX 3", "NUMVERTEX 9999999999999"),
+            "an ASE mesh counts more vertices or faces than its file could list" },
+        { "a texture vertex count no file could list",
+            lists(swapped(textures(3, 1, "0\t0\t1\t2"), "NUMTVERTEX 3", "NUMTVERTEX 3000000000")),
+            "an ASE mesh counts more vertices or faces than its file could list" },
+        { "texture faces", lists(textures(3, 1, "0\t0\t1\t2")), "" },
+        { "fewer texture faces listed than counted", lists(textures(3, 3, "0\t0\t1\t2")), "" },
+        { "a texture corner past the texture vertices", lists(textures(3, 1, "0\t0\t1\t200000")), refused },
+        { "a texture face numbered past the count", lists(textures(3, 1, "5\t0\t1\t2")), refused },
+        { "colour faces", lists(colours + "0\n\t\t}\n"), "" },
+        { "a colour corner past the colour vertices", lists(colours + "200000\n\t\t}\n"), refused },
+        { "a mesh inside another",
+            "*GEOMOBJECT {\n\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 1\n\t\t*MESH_VERTEX_LIST {\n\t\t}\n"
+            "\t\t*MESH_FACE_LIST {\n\t\t\t*MESH_FACE 0: A: 0 B: 1 C: 2\n\t\t}\n\t*MESH {\n\t\t*MESH_NUMTVERTEX 3\n"
+            "\t\t*MESH_TVERTLIST {\n\t\t}\n\t}\n}\n",
+            "an ASE mesh begins inside another mesh" },
+        // The reader makes the vertices at their list.
+        { "faces without a vertex list",
+            "*GEOMOBJECT {\n\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 1\n\t\t*MESH_FACE_LIST {\n"
+            "\t\t\t*MESH_FACE 0: A: 0 B: 1 C: 2\n\t\t}\n\t}\n}\n",
+            refused },
+        { "texture faces without a texture vertex list",
+            lists("\t\t*MESH_NUMTVERTEX 3\n\t\t*MESH_NUMTVFACES 1\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE "
+                  "0\t0\t1\t2\n\t\t}\n"),
+            refused },
+        // Where a mesh has texture or colour vertices, the reader reads a texture or colour face for every face.
+        { "texture vertices without texture faces",
+            lists("\t\t*MESH_NUMTVERTEX 1\n\t\t*MESH_TVERTLIST {\n\t\t\t*MESH_TVERT 0\t0 0 0\n\t\t}\n"), refused },
+        { "colour vertices without colour faces",
+            lists("\t\t*MESH_NUMCVERTEX 1\n\t\t*MESH_CVERTLIST {\n\t\t\t*MESH_VERTCOL 0\t1 1 1\n\t\t}\n"), refused },
+        { "texture faces for fewer faces than the mesh has",
+            lists(textures(3, 1, "0\t0\t1\t2"), mesh(3, 2, { face0, face1 })), refused },
+        { "texture faces for every face of two",
+            lists(textures(3, 2, "1\t2\t1\t0\n\t\t\t*MESH_TFACE 0\t0\t1\t2"), mesh(3, 2, { face0, face1 })), "" },
+        { "more texture faces than faces", lists(textures(3, 2, "1\t2\t1\t0\n\t\t\t*MESH_TFACE 0\t0\t1\t2")), "" },
+        { "a texture face outside a texture face list",
+            lists(textures(3, 1, "0\t0\t1\t2") + "\t\t*MESH_TFACE 7\t0\t1\t2\n"), refused },
+    };
+    for (const Case& c : cases)
+        Expect(c, OpenGL::CheckAseFile(c.file));
 }
 
 // A node tree deeper than any recursion could walk, as a script makes one: copied, compared, assigned and destroyed.

@@ -663,6 +663,74 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
     }
 }
 
+// An ASE file whose reader would read or write past what it made, or recurse or unfold without end, is refused before
+// it: Assimp's own tool (the oracle) crashes on each refused file and reads each passed one.
+TEST_F(ModelImportFixture, AnAseFileTheReaderWouldCrashOnIsRefusedAsAssimpFailsOnIt)
+{
+    auto helpers = [](const std::vector<std::pair<std::string, std::string>>& objects) {
+        std::string text;
+        for (const auto& [name, parent] : objects)
+            text += "*HELPEROBJECT {\n\t*NODE_NAME \"" + name + "\"\n"
+                + (parent.empty() ? "" : "\t*NODE_PARENT \"" + parent + "\"\n") + "}\n";
+        return text;
+    };
+    const std::string head = "*3DSMAX_ASCIIEXPORT\t200\n*SCENE {\n\t*SCENE_FIRSTFRAME 0\n}\n";
+    const std::string mesh
+        = "*GEOMOBJECT {\n\t*NODE_NAME \"tri\"\n\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n"
+          "\t\t*MESH_NUMFACES 1\n\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 0\t0 0 0\n"
+          "\t\t\t*MESH_VERTEX 1\t1 0 0\n\t\t\t*MESH_VERTEX 2\t0 1 0\n\t\t}\n"
+          "\t\t*MESH_FACE_LIST {\n\t\t\t*MESH_FACE 0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    1"
+          "\t*MESH_SMOOTHING 1\t*MESH_MTLID 0\n\t\t}\n\t}\n}\n";
+    const std::string whole = head + mesh;
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    std::vector<std::pair<std::string, std::string>> doubled { { "self", "self" } };
+    for (int i = 0; i < 30; ++i)
+        for (int k = 0; k < 2; ++k)
+            doubled.push_back({ "a" + std::to_string(i), i ? "a" + std::to_string(i - 1) : "self" });
+    const std::string faces = "an ASE face list holds a face its mesh does not have";
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::string refusal; // empty: the file imports
+    };
+    const Row rows[] = {
+        { "whole", whole, "" },
+        { "with helpers, one its own parent", whole + helpers({ { "h", "" }, { "c", "c" }, { "d", "c" } }), "" },
+        { "corner past the vertices", replaced("C:    2", "C:    200000"), faces },
+        { "face numbered past the count", replaced("FACE 0:", "FACE 20:"), faces },
+        { "face number that is a word", replaced("FACE 0:", "FACE x:"), faces },
+        { "face left out of the list", replaced("NUMFACES 1", "NUMFACES 4"), faces },
+        { "counted faces with an empty list and no vertices",
+            head + "*GEOMOBJECT {\n\t*MESH {\n\t\t*MESH_NUMFACES 12\n\t\t*MESH_FACE_LIST {\n\t\t}\n\t}\n}\n", faces },
+        { "object inside another's block closing a ring",
+            whole + helpers({ { "a1", "a0" }, { "a1", "" }, { "a2", "a1" }, { "a3", "a2" } })
+                + "*HELPEROBJECT {\n\t*NODE_PARENT \"a3\"\n*HELPEROBJECT {\n\t*NODE_NAME \"a0\"\n}\n}\n",
+            "an ASE object begins inside another block" },
+        { "names doubling under an object its own parent", whole + helpers(doubled),
+            "an ASE node tree unfolds into more than 65536 nodes" },
+    };
+    const std::string folder = (m_base / "ase").string();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = folder + "/model.ase";
+        WriteBytes(path, row.bytes);
+        const int status = std::system((kToolLimit + "timeout 60 assimp info '" + path + "' >/dev/null 2>&1").c_str());
+        EXPECT_EQ(status != 0, !row.refusal.empty()) << "assimp info's status " << status;
+        QEN::LogCapture log;
+        Imported made = ImportMemory({ "model.ase" }, { row.bytes });
+        if (row.refusal.empty()) {
+            EXPECT_EQ(made.status, Root::FormatSuccess) << log.Text();
+            EXPECT_EQ(made.model->Meshes.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(made.status, Root::FormatFailed);
+        EXPECT_EQ(Warnings(log, "Failed to load model: " + row.refusal + " (model.ase)"), 1u) << log.Text();
+    }
+}
+
 // A BVH hierarchy with a token its reader cannot read is refused before Assimp reads it, which loses the joints it
 // made; Assimp's tool refuses each such file too, and reads the ones that pass.
 TEST_F(ModelImportFixture, ABvhHierarchyTheReaderCannotReadIsRefusedAsAssimpRefusesIt)
