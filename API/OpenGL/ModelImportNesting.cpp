@@ -1229,6 +1229,16 @@ String CheckAseText(std::string_view text)
                 return false;
         return true;
     };
+    // Whether the statement at a place opens its block: without its brace the reader reads on into the next block,
+    // joining what follows to this one.
+    auto braced = [&](size_t at) {
+        size_t brace = at + 1;
+        while (brace < text.size() && !IsSpace(text[brace]) && text[brace] != '"' && text[brace] != '{')
+            ++brace;
+        while (brace < text.size() && IsSpace(text[brace]))
+            ++brace;
+        return brace < text.size() && text[brace] == '{';
+    };
     size_t scanned = 0;
     size_t depth = 0;
     bool inString = false;
@@ -1245,6 +1255,8 @@ String CheckAseText(std::string_view text)
             || keyword(at, "*CAMERAOBJECT") || keyword(at, "*SHAPEOBJECT")) {
             if (depth > 0 || inString)
                 return "an ASE object begins inside another block";
+            if (!braced(at))
+                return "an ASE object has no block";
             objects.emplace_back();
         } else if (!objects.empty() && keyword(at, "*NODE_NAME"))
             objects.back().names.push_back(quoted(at + 10));
@@ -1277,6 +1289,11 @@ String CheckAseText(std::string_view text)
                 return kAseFaces;
             mesh = kNone;
         }
+        const bool meshBlock = faceList == kNone
+            && (block("*MESH") || block("*MESH_VERTEX_LIST") || block("*MESH_TVERTLIST") || block("*MESH_CVERTLIST")
+                || block("*MESH_FACE_LIST") || block("*MESH_TFACELIST") || block("*MESH_CFACELIST"));
+        if (meshBlock && !braced(at))
+            return "an ASE mesh statement has no block";
         if (faceList == kNone && block("*MESH")) {
             // The reader reads one mesh's statements into the mesh around it.
             if (mesh != kNone)

@@ -20,6 +20,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <signal.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -214,8 +215,19 @@ int main(int argc, char** argv)
     }
     std::sort(inputs.begin(), inputs.end());
     std::snprintf(g_crashPath, sizeof g_crashPath, "fuzz-replay-crash-%s", argv[1]);
-    for (int signal : { SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL })
-        std::signal(signal, OnFatalSignal);
+    // On a stack of its own: a recursion that ran out of stack still gets its input written.
+    static char handlerStack[1 << 16];
+    stack_t alternate {};
+    alternate.ss_sp = handlerStack;
+    alternate.ss_size = sizeof handlerStack;
+    sigaltstack(&alternate, nullptr);
+    for (int signal : { SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL }) {
+        struct sigaction action { };
+        action.sa_handler = OnFatalSignal;
+        action.sa_flags = SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
     if (const char* seconds = std::getenv("QEN_FUZZ_INPUT_SECONDS"))
         g_inputSeconds = unsigned(std::max(1L, std::atol(seconds)));
     std::signal(SIGALRM, OnTimeOut);

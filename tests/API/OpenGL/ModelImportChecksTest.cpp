@@ -1016,6 +1016,22 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
             "an ASE object begins inside another block" },
         { "ASE braces inside names", Ase({ { "a", "" }, { "x{y", "a" }, { "z}", "a" }, { "b", "a" } }),
             &OpenGL::CheckAseFile, "" },
+        // An object statement without its brace takes the next object's block for its own: the ring again.
+        { "ASE object without its brace",
+            Ase({ { "a1", "a0" }, { "a1", "" }, { "a2", "a1" }, { "a3", "a2" } })
+                + "*HELPEROBJECT  \n\t*NODE_PARENT \"a3\"\n*HELPEROBJECT {\n\t*NODE_NAME \"a0\"\n}\n",
+            &OpenGL::CheckAseFile, "an ASE object has no block" },
+        { "ASE object at the end of the file", Ase({ { "a", "" } }) + "*GEOMOBJECT \n", &OpenGL::CheckAseFile,
+            "an ASE object has no block" },
+        { "ASE mesh without its brace",
+            Ase({ { "a", "" } })
+                + "*GEOMOBJECT {\n\t*MESH z\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_VERTEX_LIST {\n\t\t}\n\t}\n}\n",
+            &OpenGL::CheckAseFile, "an ASE mesh statement has no block" },
+        { "ASE face list without its brace",
+            Ase({ { "a", "" } }) + "*GEOMOBJECT {\n\t*MESH {\n\t\t*MESH_FACE_LIST\n\t}\n}\n", &OpenGL::CheckAseFile,
+            "an ASE mesh statement has no block" },
+        { "ASE object with its brace on the next line",
+            Ase({ { "a", "" } }) + "*HELPEROBJECT\r\n{\n\t*NODE_NAME \"b\"\n}\n", &OpenGL::CheckAseFile, "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
