@@ -552,6 +552,25 @@ void WalkCollada(const tinyxml2::XMLElement& element, ColladaWalk& walk, int dep
             walk.arrays[id] = count;
     } else if (std::strcmp(name, "accessor") == 0) {
         walk.accessors.push_back(&element);
+    } else if (std::strcmp(name, "triangles") == 0 || std::strcmp(name, "polylist") == 0
+        || std::strcmp(name, "polygons") == 0) {
+        // The reader stops the process when the primitives its index lists give are not the count: a polygon
+        // takes a list of its own, triangles and polygon lists all take one.
+        uint64_t count = 0;
+        if (!ReadUnsignedAttribute(element, "count", 0, count)) {
+            walk.fault = "a COLLADA primitive list has a malformed count";
+            return;
+        }
+        const bool polygons = std::strcmp(name, "polygons") == 0;
+        uint64_t lists = 0;
+        for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child;
+             child = child->NextSiblingElement())
+            if (std::strcmp(child->Name(), "p") == 0 || (polygons && std::strcmp(child->Name(), "ph") == 0))
+                ++lists;
+        if (polygons ? lists != count : count > 0 && lists != 1) {
+            walk.fault = "a COLLADA primitive list's index lists do not make its count";
+            return;
+        }
     } else if (IsIndexList(name) && !HoldsOnlyIntegers(element)) {
         walk.fault = "a COLLADA index list holds a value that is no integer";
         return;

@@ -140,12 +140,29 @@ TEST(ModelImportChecks, ColladaArraysHoldWhatTheirCountsSayAndAccessorsStayWithi
         { "index lists of integers",
             document("<float_array id=\"pa\" count=\"1\">0</float_array>", "",
                 "<triangles count=\"1\"><p>0 -1 +2\n3</p></triangles><polylist count=\"2\"><vcount>3 4</vcount>"
-                "</polylist>"),
+                "<p>0 1 2 0 1 2 3</p></polylist>"),
             "" },
         { "index that is no integer", document("", "", "<triangles count=\"1\"><p>0 1 2t_</p></triangles>"),
             "a COLLADA index list holds a value that is no integer" },
-        { "sign without digits", document("", "", "<polylist count=\"1\"><vcount>3 -</vcount></polylist>"),
+        { "sign without digits", document("", "", "<polylist count=\"1\"><vcount>3 -</vcount><p>0 1 2</p></polylist>"),
             "a COLLADA index list holds a value that is no integer" },
+        // The reader stops the process on primitives its index lists do not give: each row checked with its tool.
+        { "triangles without their index list", document("", "", "<triangles count=\"1\"></triangles>"),
+            "a COLLADA primitive list's index lists do not make its count" },
+        { "triangles in two index lists",
+            document("", "", "<triangles count=\"1\"><p>0 1 2</p><p>0 1 2</p></triangles>"),
+            "a COLLADA primitive list's index lists do not make its count" },
+        { "a polygon list without its index list",
+            document("", "", "<polylist count=\"1\"><vcount>3</vcount></polylist>"),
+            "a COLLADA primitive list's index lists do not make its count" },
+        { "polygons short of their count", document("", "", "<polygons count=\"2\"><p>0 1 2</p></polygons>"),
+            "a COLLADA primitive list's index lists do not make its count" },
+        { "polygons past their count", document("", "", "<polygons count=\"1\"><p>0 1 2</p><p>0 1 2</p></polygons>"),
+            "a COLLADA primitive list's index lists do not make its count" },
+        { "polygons with a hole",
+            document("", "", "<polygons count=\"2\"><p>0 1 2</p><ph><p>0 1 2</p></ph></polygons>"), "" },
+        { "no triangles, no index list", document("", "", "<triangles count=\"0\"></triangles>"), "" },
+        { "lines without their index list", document("", "", "<lines count=\"1\"></lines>"), "" },
     };
     for (const Case& c : cases)
         Expect(c, OpenGL::CheckColladaFile(c.file));
