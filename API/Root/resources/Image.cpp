@@ -65,10 +65,7 @@ Image::FormatReference Image::Get_RFTexture()
 
 const Image::FormatReference& Image::RefreshedRFTexture()
 {
-    const ResourceFormat* format = RFTexture.PtrIfAlive();
-    if (!format || !format->Is(Enum_ResourceFormatStatus::E_Success))
-        detail::RefreshTypedFormat(*this, RFTexture, "OpenGL.RFTexture");
-    return RFTexture;
+    return detail::RefreshedTypedFormat(*this, RFTexture, "OpenGL.RFTexture");
 }
 
 QEN::StrongPtr<Image> Image::Func_ManipulateImage(const ImageParameters& parameters)

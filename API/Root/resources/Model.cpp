@@ -85,10 +85,7 @@ Model::FormatReference Model::Get_RFModel()
 
 const Model::FormatReference& Model::RefreshedRFModel()
 {
-    const ResourceFormat* format = RFModel.PtrIfAlive();
-    if (!format || !format->Is(Enum_ResourceFormatStatus::E_Success))
-        detail::RefreshTypedFormat(*this, RFModel, "OpenGL.RFModel");
-    return RFModel;
+    return detail::RefreshedTypedFormat(*this, RFModel, "OpenGL.RFModel");
 }
 
 // Each way checks the images before it places any, so that a null one stops the call with nothing stored.

@@ -37,4 +37,15 @@ QEN::WeakPtr<ResourceFormat> RefreshTypedFormat(
     return remembered;
 }
 
+// RefreshTypedFormat for a reader that needs no copy of the reference: the draws read one for every object.
+template <class T>
+const QEN::WeakPtr<ResourceFormat>& RefreshedTypedFormat(
+    T& self, QEN::WeakPtr<ResourceFormat>& remembered, const char* formatTypeURI)
+{
+    const ResourceFormat* format = remembered.PtrIfAlive();
+    if (!format || !format->Is(Enum_ResourceFormatStatus::E_Success))
+        RefreshTypedFormat(self, remembered, formatTypeURI);
+    return remembered;
+}
+
 } // namespace Root::detail
