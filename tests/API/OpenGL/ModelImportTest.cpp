@@ -202,6 +202,36 @@ protected:
     std::string m_data;
 };
 
+// A damaged-file row: Assimp's own tool is the oracle, refusing each file the import refuses and reading the others.
+struct OracleRow {
+    const char* what;
+    std::string bytes;
+    std::string refusal; // empty: Assimp and the import read it
+};
+
+// Writes each row to `path` for the tool, then imports it from memory under the path's file name. A file that
+// imports holds `meshes` meshes when that is given.
+void ExpectAsTheToolReads(const std::string& path, const std::vector<OracleRow>& rows, int meshes = -1)
+{
+    const std::string name = fs::path(path).filename().string();
+    for (const OracleRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteBytes(path, row.bytes);
+        const int status = std::system((kToolLimit + "timeout 60 assimp info '" + path + "' >/dev/null 2>&1").c_str());
+        EXPECT_EQ(status != 0, !row.refusal.empty()) << "assimp info's status " << status;
+        QEN::LogCapture log;
+        Imported made = ImportMemory({ String(name) }, { row.bytes });
+        if (row.refusal.empty()) {
+            EXPECT_EQ(made.status, Root::FormatSuccess) << log.Text();
+            if (meshes >= 0)
+                EXPECT_EQ(made.model->Meshes.size(), size_t(meshes));
+            continue;
+        }
+        EXPECT_EQ(made.status, Root::FormatFailed);
+        EXPECT_EQ(Warnings(log, "Failed to load model: " + row.refusal + " (" + name + ")"), 1u) << log.Text();
+    }
+}
+
 // ---- The format ----
 
 TEST_F(ModelImportFixture, TheFormatOffersItsFiltersAndImportsOnlyModelsFromFileSources)
@@ -691,12 +721,7 @@ TEST_F(ModelImportFixture, AnAseFileTheReaderWouldCrashOnIsRefusedAsAssimpFailsO
         for (int k = 0; k < 2; ++k)
             doubled.push_back({ "a" + std::to_string(i), i ? "a" + std::to_string(i - 1) : "self" });
     const std::string faces = "an ASE face list holds a face its mesh does not have";
-    struct Row {
-        const char* what;
-        std::string bytes;
-        std::string refusal; // empty: the file imports
-    };
-    const Row rows[] = {
+    const std::vector<OracleRow> rows = {
         { "whole", whole, "" },
         { "with helpers, one its own parent", whole + helpers({ { "h", "" }, { "c", "c" }, { "d", "c" } }), "" },
         { "corner past the vertices", replaced("C:    2", "C:    200000"), faces },
@@ -712,23 +737,7 @@ TEST_F(ModelImportFixture, AnAseFileTheReaderWouldCrashOnIsRefusedAsAssimpFailsO
         { "names doubling under an object its own parent", whole + helpers(doubled),
             "an ASE node tree unfolds into more than 65536 nodes" },
     };
-    const std::string folder = (m_base / "ase").string();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        const std::string path = folder + "/model.ase";
-        WriteBytes(path, row.bytes);
-        const int status = std::system((kToolLimit + "timeout 60 assimp info '" + path + "' >/dev/null 2>&1").c_str());
-        EXPECT_EQ(status != 0, !row.refusal.empty()) << "assimp info's status " << status;
-        QEN::LogCapture log;
-        Imported made = ImportMemory({ "model.ase" }, { row.bytes });
-        if (row.refusal.empty()) {
-            EXPECT_EQ(made.status, Root::FormatSuccess) << log.Text();
-            EXPECT_EQ(made.model->Meshes.size(), 1u);
-            continue;
-        }
-        EXPECT_EQ(made.status, Root::FormatFailed);
-        EXPECT_EQ(Warnings(log, "Failed to load model: " + row.refusal + " (model.ase)"), 1u) << log.Text();
-    }
+    ExpectAsTheToolReads((m_base / "ase" / "model.ase").string(), rows, 1);
 }
 
 // A BVH hierarchy with a token its reader cannot read is refused before Assimp reads it, which loses the joints it
@@ -744,12 +753,7 @@ TEST_F(ModelImportFixture, ABvhHierarchyTheReaderCannotReadIsRefusedAsAssimpRefu
         return text;
     };
     const std::string bad = "a BVH joint hierarchy holds what the reader cannot read";
-    struct Row {
-        const char* what;
-        std::string bytes;
-        std::string refusal; // empty: Assimp and the import read it
-    };
-    const Row rows[] = {
+    const std::vector<OracleRow> rows = {
         { "whole", bvh, "" },
         { "signed and fractional offsets", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET +1 .5 -2e1\nCHANNELS"), "" },
         { "unknown keyword", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET 0 1 0\nSCALE 1\nCHANNELS"), bad },
@@ -764,21 +768,7 @@ TEST_F(ModelImportFixture, ABvhHierarchyTheReaderCannotReadIsRefusedAsAssimpRefu
         { "end without site", replaced("End Site", "End Sight"), bad },
         { "channels in an end site", replaced("Site\n{\nOFFSET", "Site\n{\nCHANNELS 0\nOFFSET"), bad },
     };
-    const std::string path = (m_base / "bvh" / "motion.bvh").string();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        WriteBytes(path, row.bytes);
-        const int status = std::system((kToolLimit + "assimp info '" + path + "' >/dev/null 2>&1").c_str());
-        EXPECT_EQ(status != 0, !row.refusal.empty()) << "assimp info's status " << status;
-        QEN::LogCapture log;
-        Imported made = ImportMemory({ "motion.bvh" }, { row.bytes });
-        if (row.refusal.empty()) {
-            EXPECT_EQ(made.status, Root::FormatSuccess) << log.Text();
-            continue;
-        }
-        EXPECT_EQ(made.status, Root::FormatFailed);
-        EXPECT_EQ(Warnings(log, "Failed to load model: " + row.refusal + " (motion.bvh)"), 1u) << log.Text();
-    }
+    ExpectAsTheToolReads((m_base / "bvh" / "motion.bvh").string(), rows);
 }
 
 // ---- Embedded textures ----
