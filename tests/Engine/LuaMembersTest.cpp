@@ -3,11 +3,13 @@
 
 #include "API/Root/script/InstanceModel.h"
 #include "API/Root/script/Script.h"
+#include "Engine/LuaInternal.h"
 #include "Engine/LuaValues.h"
 #include "Engine/Scripter.h"
 
 #include <lauxlib.h>
 #include <lua.h>
+#include <lualib.h>
 
 #include <array>
 #include <new>
@@ -341,6 +343,41 @@ TEST_F(LuaMembers, AFunctionKeptPastItsMembersLifeIsLoggedAndGivesNothing)
         EXPECT_EQ(DoString("local w = Test.Widget() assert(w:" + name + "() == 99)"), "") << m_log.Text();
         EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
     }
+}
+
+// A state of no scripter keeps a function's data in the closure: the closure outlives the member the same way, and
+// gives up its hold on the member's block when it is collected.
+TEST_F(LuaMembers, ABareStatesFunctionOutlivesItsMemberAndLetsItsBlockGo)
+{
+    lua_State* state = luaL_newstate();
+    luaL_openlibs(state);
+    QEN::WeakPtr<APINode> watch;
+    {
+        StrongPtr<APINode> widget = Node("Test.Widget");
+        StrongPtr<APINode> method = APINode::Func__New();
+        method->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        method->Name = "Gone";
+        method->LuaCaller = [](lua_State* inner, void*) {
+            lua_pushinteger(inner, 7);
+            return 1;
+        };
+        widget->AddChild(method);
+        watch = method;
+        QEN::LuaPushMemberFunction(state, *method);
+        lua_setglobal(state, "f");
+        // Called without its object, it reaches its node.
+        ASSERT_EQ(luaL_dostring(state, "assert(select('#', f()) == 0)"), LUA_OK) << lua_tostring(state, -1);
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Gone"))
+            << m_log.Text();
+        std::erase(widget->Children, method);
+    }
+    ASSERT_FALSE(watch);
+    m_log.Clear();
+    ASSERT_EQ(luaL_dostring(state, "assert(select('#', f()) == 0)"), LUA_OK) << lua_tostring(state, -1);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function called after its member was removed")) << m_log.Text();
+    const int32_t holders = watch.WeakCount();
+    lua_close(state);
+    EXPECT_EQ(watch.WeakCount(), holders - 1);
 }
 
 // A C++ exception from native code becomes the script's Lua error with the exception's text; the state goes on.
