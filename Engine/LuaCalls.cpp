@@ -367,8 +367,9 @@ std::atomic<APINode::LuaCallerType> g_plainCallers[kDirectSlots];
 
 template <size_t Slot> int DirectFunctionCall(lua_State* state)
 {
-    if (MemberRemoved(g_directBlocks[Slot].load(std::memory_order_relaxed)))
-        return RefuseRemovedMember(state);
+    // The full path refuses it: a tail call keeps this frame empty.
+    if (MemberRemoved(g_directBlocks[Slot].load(std::memory_order_relaxed))) [[unlikely]]
+        return FullDirectCall(state);
     const APINode::LuaCallerType caller = g_directNodes[Slot].load(std::memory_order_acquire)->LuaCaller;
     if (!caller)
         return FullDirectCall(state);
@@ -675,8 +676,8 @@ namespace {
 // The call of a function or method with its record.
 [[gnu::always_inline]] inline int MethodCall(lua_State* state, FunctionUpvalue& data)
 {
-    if (MemberRemoved(data.block))
-        return RefuseRemovedMember(state);
+    if (MemberRemoved(data.block)) [[unlikely]]
+        return FullMemberFunctionCall(state, data);
     // The hot cases on their own, in a small frame: a native function that takes no object, and a plain method on a
     // value of the class it was last called on.
     const APINode::LuaCallerType caller = data.node->LuaCaller;
@@ -740,6 +741,8 @@ private:
 
 int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
 {
+    if (MemberRemoved(data.block))
+        return RefuseRemovedMember(state);
     LuaGuardScope guard(state);
     APINode& node = *data.node;
     StrongPtr<Abstract> hold;
