@@ -344,7 +344,7 @@ int RunNativeFunction(lua_State* state, APINode::LuaCallerType caller)
 }
 
 // A native function the glue marked plain: it reads no variant and hands out no borrowed value.
-int RunPlainFunction(lua_State* state, APINode::LuaCallerType caller)
+[[gnu::always_inline]] inline int RunPlainFunction(lua_State* state, APINode::LuaCallerType caller)
 {
     LuaGuardScope guard(state);
     return LuaRunCaller(state, caller, nullptr);
