@@ -305,7 +305,23 @@ struct FunctionUpvalue {
     bool maker;
     // The method slot the record claimed (see MethodFunction), -1 for none.
     int slot = -1;
+    // The node's control block, kept allocated by a weak reference of the data's owner (null for a node no handle
+    // owns): a script may keep the function past the node's life.
+    PtrBlock* block = nullptr;
 };
+
+// A function of a member the API's owner has removed since: the call names what is gone and gives nothing.
+[[gnu::noinline]] int RefuseRemovedMember(lua_State* state)
+{
+    LuaGuardScope guard(state);
+    LogError("Function called after its member was removed");
+    return 0;
+}
+
+bool MemberRemoved(const PtrBlock* block)
+{
+    return block && block->UseCount() == 0;
+}
 
 FunctionUpvalue& FunctionData(lua_State* state)
 {
@@ -328,7 +344,7 @@ int RunNativeFunction(lua_State* state, APINode::LuaCallerType caller)
 }
 
 // A native function the glue marked plain: it reads no variant and hands out no borrowed value.
-int RunPlainFunction(lua_State* state, APINode::LuaCallerType caller)
+[[gnu::always_inline]] inline int RunPlainFunction(lua_State* state, APINode::LuaCallerType caller)
 {
     LuaGuardScope guard(state);
     return LuaRunCaller(state, caller, nullptr);
@@ -342,13 +358,18 @@ int RunPlainFunction(lua_State* state, APINode::LuaCallerType caller)
 // Functions that take no object get a C function of their own, which finds its node in a slot instead of reading
 // its closure's upvalue (kept for the full path). A node keeps its slot for good; once all are taken, closures are
 // made with LuaMemberFunctionCall. Beside the node, the slot keeps the node's caller when the glue marked it plain:
-// a node given another caller since runs with every scope.
+// a node given another caller since runs with every scope. A slot holds a weak reference to its node's block for
+// good, so no other node takes the slot of one that died.
 constexpr size_t kDirectSlots = 256;
 std::atomic<APINode*> g_directNodes[kDirectSlots];
+std::atomic<PtrBlock*> g_directBlocks[kDirectSlots];
 std::atomic<APINode::LuaCallerType> g_plainCallers[kDirectSlots];
 
 template <size_t Slot> int DirectFunctionCall(lua_State* state)
 {
+    // The full path refuses it: a tail call keeps this frame empty.
+    if (MemberRemoved(g_directBlocks[Slot].load(std::memory_order_relaxed))) [[unlikely]]
+        return FullDirectCall(state);
     const APINode::LuaCallerType caller = g_directNodes[Slot].load(std::memory_order_acquire)->LuaCaller;
     if (!caller)
         return FullDirectCall(state);
@@ -365,13 +386,19 @@ lua_CFunction DirectFunction(const APINode& node, APINode::LuaCallerType plainCa
     }
     (std::make_index_sequence<kDirectSlots>());
     static std::mutex mutex;
-    static std::unordered_map<const APINode*, size_t> slots;
+    // By the node's block where a handle owns it: a node made later at a dead one's address is another node.
+    static std::unordered_map<const void*, size_t> slots;
+    PtrBlock* block = node.Self().Block();
+    const void* key = block ? static_cast<const void*>(block) : &node;
     const std::lock_guard lock(mutex);
-    auto found = slots.find(&node);
+    auto found = slots.find(key);
     if (found == slots.end()) {
         if (slots.size() == kDirectSlots)
             return &LuaMemberFunctionCall;
-        found = slots.emplace(&node, slots.size()).first;
+        found = slots.emplace(key, slots.size()).first;
+        if (block)
+            block->AddWeak();
+        g_directBlocks[found->second].store(block, std::memory_order_relaxed);
         g_directNodes[found->second].store(const_cast<APINode*>(&node), std::memory_order_release);
     }
     // Made again with every closure: the node's caller may have been stored or replaced since.
@@ -413,6 +440,7 @@ FunctionUpvalue* ScripterFunctionData(lua_State* state, const APINode& node)
         const int slot = record.data.slot;
         record = { self, { const_cast<APINode*>(&node), nullptr, -1, false, nullptr, false } };
         record.data.slot = slot;
+        record.data.block = record.owner.Block();
     }
     return &record.data;
 }
@@ -502,6 +530,21 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
     if (!data) {
         data = static_cast<FunctionUpvalue*>(lua_newuserdata(state, sizeof(FunctionUpvalue)));
         *data = { const_cast<APINode*>(&node), nullptr, -1, false, nullptr, false };
+        if (PtrBlock* block = node.Self().Block()) {
+            // The userdata's own weak reference, given up when it is collected.
+            block->AddWeak();
+            data->block = block;
+            if (luaL_newmetatable(state, "QEN.FunctionData")) {
+                lua_pushcfunction(state, [](lua_State* inner) {
+                    auto* held = static_cast<FunctionUpvalue*>(lua_touserdata(inner, 1));
+                    if (held && held->block)
+                        std::exchange(held->block, nullptr)->ReleaseWeak();
+                    return 0;
+                });
+                lua_setfield(state, -2, "__gc");
+            }
+            lua_setmetatable(state, -2);
+        }
     }
     const APINode::LuaCallerType caller = node.LuaCaller;
     // A callback maker checks its count before its object, which only the full path does.
@@ -633,6 +676,8 @@ namespace {
 // The call of a function or method with its record.
 [[gnu::always_inline]] inline int MethodCall(lua_State* state, FunctionUpvalue& data)
 {
+    if (MemberRemoved(data.block)) [[unlikely]]
+        return FullMemberFunctionCall(state, data);
     // The hot cases on their own, in a small frame: a native function that takes no object, and a plain method on a
     // value of the class it was last called on.
     const APINode::LuaCallerType caller = data.node->LuaCaller;
@@ -696,6 +741,8 @@ private:
 
 int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
 {
+    if (MemberRemoved(data.block))
+        return RefuseRemovedMember(state);
     LuaGuardScope guard(state);
     APINode& node = *data.node;
     StrongPtr<Abstract> hold;

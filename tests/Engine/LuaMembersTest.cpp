@@ -3,11 +3,13 @@
 
 #include "API/Root/script/InstanceModel.h"
 #include "API/Root/script/Script.h"
+#include "Engine/LuaInternal.h"
 #include "Engine/LuaValues.h"
 #include "Engine/Scripter.h"
 
 #include <lauxlib.h>
 #include <lua.h>
+#include <lualib.h>
 
 #include <array>
 #include <new>
@@ -281,6 +283,101 @@ TEST_F(LuaMembers, AMethodCalledWithoutAnObjectOfItsClassIsLoggedAndGivesNothing
         EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add"))
             << m_log.Text();
     }
+}
+
+// A function value a script keeps past its member's life (the API's owner removed the member) names no member any
+// more: its call is logged and gives nothing, whichever path made it, and a member made later at the same place is
+// not reached through it.
+TEST_F(LuaMembers, AFunctionKeptPastItsMembersLifeIsLoggedAndGivesNothing)
+{
+    struct Case {
+        const char* member;
+        const char* keep; // sets rawget(_G, 'f') to the function
+        const char* call; // the kept function called, its results counted
+    };
+    const Case cases[] = {
+        { "Test.Widget.Add", "local w = Test.Widget(2) rawset(_G, 'w', w) rawset(_G, 'f', w.Add) assert(w:Add(1) == 3)",
+            "return select('#', rawget(_G, 'f')(rawget(_G, 'w'), 1))" },
+        { "Test.Widget.Describe", "rawset(_G, 'f', Test.Widget.Describe) assert(Test.Widget.Describe())",
+            "return select('#', rawget(_G, 'f')())" },
+        { "Test.Widget.Add",
+            "rawset(_G, 'f', coroutine.wrap(function() local w = Test.Widget(2) local g = w.Add "
+            "coroutine.yield(g(w, 1)) return select('#', g(w, 1)) end)) assert(rawget(_G, 'f')() == 3)",
+            "return rawget(_G, 'f')()" },
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.keep);
+        // Each case on a tree of its own.
+        if (&one != cases) {
+            TearDown();
+            SetUp();
+        }
+        ASSERT_EQ(DoString(one.keep), "") << m_log.Text();
+        QEN::WeakPtr<APINode> old = Node(one.member);
+        ASSERT_TRUE(old);
+        {
+            StrongPtr<APINode> member = Node(one.member);
+            StrongPtr<APINode> parent = member->Parent.lock();
+            std::erase(parent->Children, member);
+            // A member of the same name comes in its place, which the kept function must not reach.
+            StrongPtr<APINode> replacement = APINode::Func__New();
+            replacement->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+            replacement->Name = member->Name;
+            replacement->LuaCaller = [](lua_State* state, void*) {
+                lua_pushinteger(state, 99);
+                return 1;
+            };
+            parent->AddChild(replacement);
+            Root::ClearChildNameCaches(parent);
+        }
+        ASSERT_FALSE(old) << "the removed member is still held";
+        m_log.Clear();
+        QEN::ScriptContext& context = Run(one.call);
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_EQ(context.mReturn.ToInt(), 0) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function called after its member was removed"))
+            << m_log.Text();
+        // Its own place is a working member again.
+        m_log.Clear();
+        const String name = String(one.member).substr(String(one.member).rfind('.') + 1);
+        EXPECT_EQ(DoString("local w = Test.Widget() assert(w:" + name + "() == 99)"), "") << m_log.Text();
+        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    }
+}
+
+// A state of no scripter keeps a function's data in the closure: the closure outlives the member the same way, and
+// gives up its hold on the member's block when it is collected.
+TEST_F(LuaMembers, ABareStatesFunctionOutlivesItsMemberAndLetsItsBlockGo)
+{
+    lua_State* state = luaL_newstate();
+    luaL_openlibs(state);
+    QEN::WeakPtr<APINode> watch;
+    {
+        StrongPtr<APINode> widget = Node("Test.Widget");
+        StrongPtr<APINode> method = APINode::Func__New();
+        method->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        method->Name = "Gone";
+        method->LuaCaller = [](lua_State* inner, void*) {
+            lua_pushinteger(inner, 7);
+            return 1;
+        };
+        widget->AddChild(method);
+        watch = method;
+        QEN::LuaPushMemberFunction(state, *method);
+        lua_setglobal(state, "f");
+        // Called without its object, it reaches its node.
+        ASSERT_EQ(luaL_dostring(state, "assert(select('#', f()) == 0)"), LUA_OK) << lua_tostring(state, -1);
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Gone"))
+            << m_log.Text();
+        std::erase(widget->Children, method);
+    }
+    ASSERT_FALSE(watch);
+    m_log.Clear();
+    ASSERT_EQ(luaL_dostring(state, "assert(select('#', f()) == 0)"), LUA_OK) << lua_tostring(state, -1);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function called after its member was removed")) << m_log.Text();
+    const int32_t holders = watch.WeakCount();
+    lua_close(state);
+    EXPECT_EQ(watch.WeakCount(), holders - 1);
 }
 
 // A C++ exception from native code becomes the script's Lua error with the exception's text; the state goes on.
