@@ -241,7 +241,9 @@ int MakeClassKind(lua_State* state, const KindEntry& entry, const String& name, 
 // The members a class metatable waits for as the registration defers them into a table of its own, by script
 // identifier: the named functions, enumerations and constants among the class's children and, below the nodes that
 // publish nothing themselves, theirs. Walked without recursion, in the registration's order.
-std::map<String, WeakPtr<APINode>, std::less<>> DeferredMembersOf(const APINode& type)
+// plain, when given, is cleared for a class the registration's walk would publish more for: a namespace below it, or
+// a member whose name a handler's entry holds already.
+std::map<String, WeakPtr<APINode>, std::less<>> DeferredMembersOf(const APINode& type, bool* plain = nullptr)
 {
     std::map<String, WeakPtr<APINode>, std::less<>> members;
     std::vector<const APINode*> nodes;
@@ -252,7 +254,10 @@ std::map<String, WeakPtr<APINode>, std::less<>> DeferredMembersOf(const APINode&
         nodes.pop_back();
         if (!node || node->Visibility == int32_t(Root::Enum_APINodeVisibility::E_secret))
             continue;
-        switch (static_cast<Enum_APINodeType>(node->NodeType)) {
+        const auto nodeType = static_cast<Enum_APINodeType>(node->NodeType);
+        if (plain && (nodeType == Enum_APINodeType::E_namespace || node->Name.starts_with("__")))
+            *plain = false;
+        switch (nodeType) {
         case Enum_APINodeType::E_namespace:
         case Enum_APINodeType::E_class:
             continue;
@@ -380,16 +385,24 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     SetClassHandlers(state, g_kinds[0], node, cache, fast);
     // The members wait for their first use, which publishes them into every metatable of the class made by then:
     // the collection each frame walks only the members scripts use.
+    // Their list comes from the tree alone, without a Lua string per member, unless the walk would publish more.
     std::vector<String> recorded;
-    ++m_tables;
-    std::vector<String>* outerRecorded = std::exchange(m_recorded, &recorded);
-    const int outerDepth = std::exchange(m_recordDepth, m_tables);
-    const bool outerHolder = std::exchange(m_holderDefers, true);
-    RegisterChildren(node);
-    m_holderDefers = outerHolder;
-    m_recorded = outerRecorded;
-    m_recordDepth = outerDepth;
-    --m_tables;
+    bool plain = !(BelowRoot(node) && (node.Name == "App" || node.Name == "Root"));
+    auto members = DeferredMembersOf(node, &plain);
+    if (plain) {
+        if (!members.empty())
+            m_pendingMembers[table] = std::move(members);
+    } else {
+        ++m_tables;
+        std::vector<String>* outerRecorded = std::exchange(m_recorded, &recorded);
+        const int outerDepth = std::exchange(m_recordDepth, m_tables);
+        const bool outerHolder = std::exchange(m_holderDefers, true);
+        RegisterChildren(node);
+        m_holderDefers = outerHolder;
+        m_recorded = outerRecorded;
+        m_recordDepth = outerDepth;
+        --m_tables;
+    }
     // The class table is its own CPtr metatable: calling it constructs, missing names reach __index.
     lua_pushvalue(state, -1);
     lua_setmetatable(state, -2);
