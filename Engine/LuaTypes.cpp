@@ -286,16 +286,16 @@ using TableNodes = std::unordered_map<const void*, WeakPtr<APINode>>;
 
 // A class metatable made after its class table is taken in at its first miss or walk: the node it stands for, and
 // the members it waits for, those of its class published nowhere when it was made (the ones its record holds since
-// were published into it as well).
-void AdoptClassKind(lua_State* state, int index, PendingMembers& pending, TableNodes& tableNodes)
+// were published into it as well). True when it is taken in now.
+bool AdoptClassKind(lua_State* state, int index, PendingMembers& pending, TableNodes& tableNodes)
 {
     const void* table = lua_topointer(state, index);
     if (tableNodes.count(table))
-        return;
+        return false;
     int prefix = -1;
     StrongPtr<APINode> node = LuaRegisteredClassNode(state, table, &prefix);
     if (!node || prefix <= 0)
-        return;
+        return false;
     const int top = lua_gettop(state);
     lua_checkstack(state, 6);
     auto members = DeferredMembersOf(*node);
@@ -316,6 +316,7 @@ void AdoptClassKind(lua_State* state, int index, PendingMembers& pending, TableN
     if (!members.empty())
         pending[table] = std::move(members);
     tableNodes.insert_or_assign(table, WeakPtr<APINode>(node));
+    return true;
 }
 
 } // namespace
@@ -686,12 +687,15 @@ bool LuaScripter::PublishPendingMember(lua_State* state, int tableIndex, int key
 {
     if (m_closing)
         return false;
-    AdoptClassKind(state, tableIndex, m_pendingMembers, m_tableNodes);
-    if (m_pendingMembers.empty())
-        return false;
-    auto table = m_pendingMembers.find(lua_topointer(state, tableIndex));
-    if (table == m_pendingMembers.end())
-        return false;
+    const void* address = lua_topointer(state, tableIndex);
+    auto table = m_pendingMembers.find(address);
+    if (table == m_pendingMembers.end()) {
+        if (!AdoptClassKind(state, tableIndex, m_pendingMembers, m_tableNodes))
+            return false;
+        table = m_pendingMembers.find(address);
+        if (table == m_pendingMembers.end())
+            return false;
+    }
     size_t length = 0;
     const char* key = lua_tolstring(state, keyIndex, &length);
     auto member = table->second.find(std::string_view(key, length));
