@@ -314,7 +314,8 @@ TEST_F(LuaScripter, FinalizersMakeTheClassMetatablesTheyFirstUse)
     lua_State* state = State();
     ASSERT_EQ(luaL_loadstring(state,
                   "local keeper = ... local r = debug.getregistry() local _ = Test.Widget.Describe()"
-                  " return setmetatable({}, {"
+                  // Set once before: the member's cache entry, a value with a finalizer, is not made while closing.
+                  " keeper.Label = '' return setmetatable({}, {"
                   " __gc = function() keeper.Label = r.Class__WeakPtr__Test__Widget.__name .. ' '"
                   " .. type(rawget(r.Class__NewCPtr__Test__Widget, '__gc')) end })"),
         LUA_OK);
