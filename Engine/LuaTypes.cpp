@@ -242,10 +242,15 @@ int MakeClassKind(lua_State* state, const KindEntry& entry, const String& name, 
 // identifier: the named functions, enumerations and constants among the class's children and, below the nodes that
 // publish nothing themselves, theirs. Walked without recursion, in the registration's order.
 // plain, when given, is cleared for a class the registration's walk would publish more for: a namespace below it, or
-// a member whose name a handler's entry holds already.
-std::map<String, WeakPtr<APINode>, std::less<>> DeferredMembersOf(const APINode& type, bool* plain = nullptr)
+// a member whose name a handler's entry holds already; without collect the walk only tells that.
+std::map<String, WeakPtr<APINode>, std::less<>> DeferredMembersOf(
+    const APINode& type, bool* plain = nullptr, bool collect = true)
 {
     std::map<String, WeakPtr<APINode>, std::less<>> members;
+    const auto add = [&](const APINode* node) {
+        if (collect)
+            members.insert_or_assign(LuaEscapeKeyword(node->Name), node->Self());
+    };
     std::vector<const APINode*> nodes;
     for (auto child = type.Children.rbegin(); child != type.Children.rend(); ++child)
         nodes.push_back(child->Ptr());
@@ -263,14 +268,14 @@ std::map<String, WeakPtr<APINode>, std::less<>> DeferredMembersOf(const APINode&
             continue;
         case Enum_APINodeType::E_enum:
         case Enum_APINodeType::E_flags:
-            members.insert_or_assign(LuaEscapeKeyword(node->Name), node->Self());
+            add(node);
             continue;
         case Enum_APINodeType::E_function:
             if (!node->Name.empty())
-                members.insert_or_assign(LuaEscapeKeyword(node->Name), node->Self());
+                add(node);
             break;
         case Enum_APINodeType::E_const:
-            members.insert_or_assign(LuaEscapeKeyword(node->Name), node->Self());
+            add(node);
             break;
         default:
             break;
@@ -284,9 +289,9 @@ std::map<String, WeakPtr<APINode>, std::less<>> DeferredMembersOf(const APINode&
 using PendingMembers = std::unordered_map<const void*, std::map<String, WeakPtr<APINode>, std::less<>>>;
 using TableNodes = std::unordered_map<const void*, WeakPtr<APINode>>;
 
-// A class metatable made after its class table is taken in at its first miss or walk: the node it stands for, and
-// the members it waits for, those of its class published nowhere when it was made (the ones its record holds since
-// were published into it as well). True when it is taken in now.
+// A class table or metatable is taken in at its first miss or walk: the node it stands for, and the members it waits
+// for, those of its class published nowhere when it was made (the ones its record holds since were published into it
+// as well). True when it is taken in now.
 bool AdoptClassKind(lua_State* state, int index, PendingMembers& pending, TableNodes& tableNodes)
 {
     const void* table = lua_topointer(state, index);
@@ -294,7 +299,7 @@ bool AdoptClassKind(lua_State* state, int index, PendingMembers& pending, TableN
         return false;
     int prefix = -1;
     StrongPtr<APINode> node = LuaRegisteredClassNode(state, table, &prefix);
-    if (!node || prefix <= 0)
+    if (!node || prefix < 0)
         return false;
     const int top = lua_gettop(state);
     lua_checkstack(state, 6);
@@ -385,15 +390,13 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     lua_setfield(state, -2, "__name");
     SetClassHandlers(state, g_kinds[0], node, cache, fast);
     // The members wait for their first use, which publishes them into every metatable of the class made by then:
-    // the collection each frame walks only the members scripts use.
-    // Their list comes from the tree alone, without a Lua string per member, unless the walk would publish more.
+    // the collection each frame walks only the members scripts use. Their list is made from the tree at the table's
+    // first miss or walk, as for the metatables made later (AdoptClassKind), unless the registration's walk would
+    // publish more.
     std::vector<String> recorded;
     bool plain = !(BelowRoot(node) && (node.Name == "App" || node.Name == "Root"));
-    auto members = DeferredMembersOf(node, &plain);
-    if (plain) {
-        if (!members.empty())
-            m_pendingMembers[table] = std::move(members);
-    } else {
+    DeferredMembersOf(node, &plain, false);
+    if (!plain) {
         ++m_tables;
         std::vector<String>* outerRecorded = std::exchange(m_recorded, &recorded);
         const int outerDepth = std::exchange(m_recordDepth, m_tables);
@@ -403,6 +406,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
         m_recorded = outerRecorded;
         m_recordDepth = outerDepth;
         --m_tables;
+        m_tableNodes.insert_or_assign(table, WeakPtr<APINode>(handle));
     }
     // The class table is its own CPtr metatable: calling it constructs, missing names reach __index.
     lua_pushvalue(state, -1);
@@ -426,7 +430,6 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     lua_rawset(state, LUA_REGISTRYINDEX);
     unmade.made = true;
     LuaRememberClassMetatable(state, classTable, kLuaCPtrPrefix, node);
-    m_tableNodes.insert_or_assign(table, WeakPtr<APINode>(handle));
     lua_settop(state, top);
 }
 
