@@ -45,6 +45,11 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const Root::APIN
 // Publishes the class to the state if it has not been yet (see LuaScripter::PublishClass); false when the state
 // does not publish it.
 bool LuaPublishClass(lua_State* state, const Root::APINode& type);
+// Pushes the class's metatable of that kind (0 to 3: CPtr, NewCPtr, StrongPtr, WeakPtr) from the registry; a class
+// not published yet is published first, and its metatable of that kind made at this first use. The look-ups by
+// name (luaL_getmetatable, a script's read of the registry) and LuaPushClassMetatable all come here. The type of
+// what it pushed, nil when the state has none for the class.
+int LuaPublishClassKind(lua_State* state, const Root::APINode& type, size_t slot);
 // A class table's read or write (table at 1, key at 2, value at 3) of a member that waits for its first use: publishes
 // it and leaves it on top, or with write stores the value over it. False when no member of that name waits.
 bool LuaPublishPendingClassMember(lua_State* state, bool write);
@@ -247,6 +252,8 @@ bool LuaRecordedOwned(lua_State* state, int index, LuaDestroyFunction& destroy);
 // The function that frees a structure Lua owns of that type, null for none.
 LuaDestroyFunction LuaDestroyFunctionOf(const Root::APINode* type);
 bool LuaIsClassMetatable(lua_State* state, const void* metatable);
+// The node of a class metatable the engine registered, and its kind when prefix is given; null for any other table.
+StrongPtr<Root::APINode> LuaRegisteredClassNode(lua_State* state, const void* metatable, int* prefix = nullptr);
 // A weak handle of a node as a Lua value (the member caches hold them), and its node while it lives.
 void LuaPushNodeBox(lua_State* state, const StrongPtr<Root::APINode>& node);
 StrongPtr<Root::APINode> LuaNodeBoxNode(lua_State* state, int index);

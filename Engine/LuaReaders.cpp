@@ -282,15 +282,8 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& t
     const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | slot;
     if (auto found = cache.metatables.find(key); found != cache.metatables.end())
         return lua_rawgeti(state, LUA_REGISTRYINDEX, found->second.reference);
-    // A class is published to the state when a value of it first needs its metatable.
-    const String name = LuaMetatableName(prefix, type);
-    LuaPushString(state, name);
-    int kind = lua_rawget(state, LUA_REGISTRYINDEX);
-    if (kind == LUA_TNIL && LuaPublishClass(state, type)) {
-        lua_pop(state, 1);
-        LuaPushString(state, name);
-        kind = lua_rawget(state, LUA_REGISTRYINDEX);
-    }
+    // A class is published to the state, and its metatable of this kind made, when a value first needs it.
+    const int kind = LuaPublishClassKind(state, type, slot);
     if (kind == LUA_TTABLE) {
         const void* record = lua_topointer(state, -1);
         lua_pushvalue(state, -1);
@@ -652,6 +645,17 @@ const void* LuaMetatableIdentity(lua_State* state, int index)
 bool LuaIsClassMetatable(lua_State* state, const void* metatable)
 {
     return CacheOf(state).infos.count(metatable) > 0;
+}
+
+StrongPtr<APINode> LuaRegisteredClassNode(lua_State* state, const void* metatable, int* prefix)
+{
+    const StateCache& cache = CacheOf(state);
+    const auto found = cache.infos.find(metatable);
+    if (found == cache.infos.end())
+        return nullptr;
+    if (prefix)
+        *prefix = found->second.prefix;
+    return found->second.type.lock();
 }
 
 StrongPtr<APINode> LuaTypeOfValue(lua_State* state, int index)

@@ -126,20 +126,202 @@ int ClassTableRead(lua_State* state)
 // The handlers each class metatable holds, at most, besides the class's members.
 constexpr int kHandlerEntries = 8;
 
-// The plain fields a class's children publish into its metatables: named functions, enumerations and constants
-// (properties and events are reached through "__index", nested classes on first use).
-int PublishedMemberCount(const APINode& node)
+// Sets the handlers of the class's metatable of that kind into the table on top. The class's cache of members by name
+// and its members by key address are at the absolute indices cache and fast; 0 for the variant, which answers array
+// subscripts and methods before its members and has no cache by name.
+void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& node, int cache, int fast)
 {
-    int count = 0;
-    for (const StrongPtr<APINode>& child : node.Children) {
-        if (!child || child->Visibility == int32_t(Root::Enum_APINodeVisibility::E_secret))
-            continue;
-        const auto type = static_cast<Enum_APINodeType>(child->NodeType);
-        if ((type == Enum_APINodeType::E_function && !child->Name.empty()) || type == Enum_APINodeType::E_enum
-            || type == Enum_APINodeType::E_flags || type == Enum_APINodeType::E_const)
-            ++count;
+    const bool raw = entry.kind == Kind::CPtr || entry.kind == Kind::NewCPtr;
+    SetHandler(state, "__call", LuaConstructorCall, node);
+    if (cache == 0) {
+        SetHandler(state, "__index", entry.read, node);
+        SetHandler(state, "__newindex", entry.write, node);
+    } else {
+        lua_pushvalue(state, cache);
+        lua_pushvalue(state, fast);
+        LuaFastMembersAccept(state, -1, lua_topointer(state, -3), entry.prefix);
+        SetClassMemberHandler(state, "__index", LuaClassMemberReader(state, -1, entry.read), node);
+        lua_pop(state, 1);
+        SetMemberHandler(state, "__newindex", entry.write, node);
+        lua_pop(state, 1);
     }
-    return count;
+    SetPlainHandler(state, "__eq", entry.equal);
+    if (raw && cache == 0)
+        SetHandler(state, "__len", LuaVariantLength, node);
+    if (raw && node.Get_IsStructure())
+        SetPlainHandler(state, "__tostring", LuaStructureText);
+    if (entry.collect)
+        SetPlainHandler(state, "__gc", entry.collect);
+}
+
+// The records of the published classes, by class table, in the registry under this key's address. A record holds the
+// members published so far by name, the values the class's metatables made later start with (a script's later store
+// into the class table is no member), and at 1 and 2 the cache and members by key address the handlers share.
+const char g_classRecordsKey = 0;
+
+// Makes the record of the class table at index and pushes it.
+void NewClassRecord(lua_State* state, int classTable, int cache, int fast)
+{
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &g_classRecordsKey);
+    lua_createtable(state, 2, 0);
+    if (cache != 0) {
+        lua_pushvalue(state, cache);
+        lua_rawseti(state, -2, 1);
+        lua_pushvalue(state, fast);
+        lua_rawseti(state, -2, 2);
+    }
+    lua_pushvalue(state, classTable);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, -4);
+    lua_remove(state, -2);
+}
+
+// Pushes the record of the class table at index; nil for any other value.
+int PushClassRecord(lua_State* state, int classTable)
+{
+    classTable = lua_absindex(state, classTable);
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &g_classRecordsKey);
+    lua_pushvalue(state, classTable);
+    const int kind = lua_rawget(state, -2);
+    lua_remove(state, -2);
+    return kind;
+}
+
+// Makes the class's metatable of that kind (not the class table) from its class table at index and that table's
+// record, and pushes it; nil when the table has no record. Nothing raised while it is filled can leave it half made:
+// it is registered, and so made, only once complete, and nothing it holds needs the scripter, so that a finalizer
+// can make one while the state closes.
+int MakeClassKind(lua_State* state, const KindEntry& entry, const String& name, int classTable)
+{
+    classTable = lua_absindex(state, classTable);
+    const int top = lua_gettop(state);
+    StrongPtr<APINode> node = LuaRegisteredClassNode(state, lua_topointer(state, classTable));
+    if (!node || PushClassRecord(state, classTable) != LUA_TTABLE) {
+        lua_settop(state, top);
+        lua_pushnil(state);
+        return LUA_TNIL;
+    }
+    const int record = top + 1;
+    const bool cached = lua_rawgeti(state, record, 1) == LUA_TTABLE;
+    lua_rawgeti(state, record, 2);
+    int members = 0;
+    lua_pushnil(state);
+    while (lua_next(state, record)) {
+        lua_pop(state, 1);
+        if (lua_type(state, -1) == LUA_TSTRING)
+            ++members;
+    }
+    lua_createtable(state, 0, kHandlerEntries + members);
+    const int table = lua_gettop(state);
+    LuaPushString(state, name);
+    lua_setfield(state, table, "__name");
+    SetClassHandlers(state, entry, *node, cached ? record + 1 : 0, cached ? record + 2 : 0);
+    lua_pushnil(state);
+    while (lua_next(state, record)) {
+        if (lua_type(state, -2) == LUA_TSTRING) {
+            lua_pushvalue(state, -2);
+            lua_insert(state, -2);
+            lua_rawset(state, table);
+        } else {
+            lua_pop(state, 1);
+        }
+    }
+    // A plain read of a member that waits (getmetatable(value).Name) publishes it, as on the class table.
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &g_classTableKey);
+    lua_setmetatable(state, table);
+    LuaPushString(state, name);
+    lua_pushvalue(state, table);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+    LuaRememberClassMetatable(state, table, entry.prefix, *node);
+    lua_replace(state, top + 1);
+    lua_settop(state, top + 1);
+    return LUA_TTABLE;
+}
+
+// The members a class metatable waits for as the registration defers them into a table of its own, by script
+// identifier: the named functions, enumerations and constants among the class's children and, below the nodes that
+// publish nothing themselves, theirs. Walked without recursion, in the registration's order.
+// plain, when given, is cleared for a class the registration's walk would publish more for: a namespace below it, or
+// a member whose name a handler's entry holds already; without collect the walk only tells that.
+std::map<String, WeakPtr<APINode>, std::less<>> DeferredMembersOf(
+    const APINode& type, bool* plain = nullptr, bool collect = true)
+{
+    std::map<String, WeakPtr<APINode>, std::less<>> members;
+    const auto add = [&](const APINode* node) {
+        if (collect)
+            members.insert_or_assign(LuaEscapeKeyword(node->Name), node->Self());
+    };
+    std::vector<const APINode*> nodes;
+    for (auto child = type.Children.rbegin(); child != type.Children.rend(); ++child)
+        nodes.push_back(child->Ptr());
+    while (!nodes.empty()) {
+        const APINode* node = nodes.back();
+        nodes.pop_back();
+        if (!node || node->Visibility == int32_t(Root::Enum_APINodeVisibility::E_secret))
+            continue;
+        const auto nodeType = static_cast<Enum_APINodeType>(node->NodeType);
+        if (plain && (nodeType == Enum_APINodeType::E_namespace || node->Name.starts_with("__")))
+            *plain = false;
+        switch (nodeType) {
+        case Enum_APINodeType::E_namespace:
+        case Enum_APINodeType::E_class:
+            continue;
+        case Enum_APINodeType::E_enum:
+        case Enum_APINodeType::E_flags:
+            add(node);
+            continue;
+        case Enum_APINodeType::E_function:
+            if (!node->Name.empty())
+                add(node);
+            break;
+        case Enum_APINodeType::E_const:
+            add(node);
+            break;
+        default:
+            break;
+        }
+        for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
+            nodes.push_back(child->Ptr());
+    }
+    return members;
+}
+
+using PendingMembers = std::unordered_map<const void*, std::map<String, WeakPtr<APINode>, std::less<>>>;
+using TableNodes = std::unordered_map<const void*, WeakPtr<APINode>>;
+
+// A class table or metatable is taken in at its first miss or walk: the node it stands for, and the members it waits
+// for, those of its class published nowhere when it was made (the ones its record holds since were published into it
+// as well). True when it is taken in now.
+bool AdoptClassKind(lua_State* state, int index, PendingMembers& pending, TableNodes& tableNodes)
+{
+    const void* table = lua_topointer(state, index);
+    if (tableNodes.count(table))
+        return false;
+    int prefix = -1;
+    StrongPtr<APINode> node = LuaRegisteredClassNode(state, table, &prefix);
+    if (!node || prefix < 0)
+        return false;
+    const int top = lua_gettop(state);
+    lua_checkstack(state, 6);
+    auto members = DeferredMembersOf(*node);
+    if (RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, *node)) == LUA_TTABLE
+        && PushClassRecord(state, -1) == LUA_TTABLE) {
+        lua_pushnil(state);
+        while (lua_next(state, -2)) {
+            lua_pop(state, 1);
+            if (lua_type(state, -1) == LUA_TSTRING) {
+                size_t length = 0;
+                const char* key = lua_tolstring(state, -1, &length);
+                if (auto found = members.find(std::string_view(key, length)); found != members.end())
+                    members.erase(found);
+            }
+        }
+    }
+    lua_settop(state, top);
+    if (!members.empty())
+        pending[table] = std::move(members);
+    tableNodes.insert_or_assign(table, WeakPtr<APINode>(node));
+    return true;
 }
 
 } // namespace
@@ -171,95 +353,84 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
 {
     lua_State* state = mLuaState;
     const APINode& node = *handle;
-    const bool isVariant = handle == LuaVariantType();
-    // The four metatables of the class share one cache of members by name.
-    lua_newtable(state);
-    const int cache = luaL_ref(state, LUA_REGISTRYINDEX);
-    LuaPushFastMembers(state);
-    const int fast = luaL_ref(state, LUA_REGISTRYINDEX);
-    // The members' entries are made in the first metatable made here and copied into the others: the same
-    // functions, enumerations and constants under the same names. Those of a class other than the variant wait for
-    // their first use, which publishes them into all four at once: the collection each frame walks only the members
-    // scripts use.
-    std::vector<String> recorded;
-    int first = LUA_NOREF;
-    const void* firstTable = nullptr;
-    for (const KindEntry& entry : g_kinds) {
-        const int entries = isVariant ? PublishedMemberCount(node) + kHandlerEntries : kHandlerEntries;
-        if (!NewMetatable(state, LuaMetatableName(entry.prefix, node).c_str(), entries)) {
-            lua_pop(state, 1);
-            continue;
-        }
-        LuaRememberClassMetatable(state, -1, entry.prefix, node);
-        m_tableNodes.insert_or_assign(lua_topointer(state, -1), WeakPtr<APINode>(handle));
-        const bool raw = entry.kind == Kind::CPtr || entry.kind == Kind::NewCPtr;
-        SetHandler(state, "__call", LuaConstructorCall, node);
-        if (isVariant) {
-            // Variants answer array subscripts and methods before their members: no cache by name.
-            SetHandler(state, "__index", entry.read, node);
-            SetHandler(state, "__newindex", entry.write, node);
-        } else {
-            lua_rawgeti(state, LUA_REGISTRYINDEX, cache);
-            lua_rawgeti(state, LUA_REGISTRYINDEX, fast);
-            LuaFastMembersAccept(state, -1, lua_topointer(state, -3), entry.prefix);
-            SetClassMemberHandler(state, "__index", LuaClassMemberReader(state, -1, entry.read), node);
-            lua_pop(state, 1);
-            SetMemberHandler(state, "__newindex", entry.write, node);
-            lua_pop(state, 1);
-        }
-        SetPlainHandler(state, "__eq", entry.equal);
-        if (raw && isVariant)
-            SetHandler(state, "__len", LuaVariantLength, node);
-        if (raw && node.Get_IsStructure())
-            SetPlainHandler(state, "__tostring", LuaStructureText);
-        if (entry.collect)
-            SetPlainHandler(state, "__gc", entry.collect);
-        ++m_tables;
-        if (first == LUA_NOREF) {
-            std::vector<String>* outerRecorded = std::exchange(m_recorded, &recorded);
-            const int outerDepth = std::exchange(m_recordDepth, m_tables);
-            const bool outerHolder = std::exchange(m_holderDefers, !isVariant);
-            RegisterChildren(node);
-            m_holderDefers = outerHolder;
-            m_recorded = outerRecorded;
-            m_recordDepth = outerDepth;
-            lua_pushvalue(state, -1);
-            first = luaL_ref(state, LUA_REGISTRYINDEX);
-            firstTable = lua_topointer(state, -1);
-        } else {
-            // The map's elements stay in place when it grows: the first table's list is copied from where it is.
-            if (auto pending = m_pendingMembers.find(firstTable); pending != m_pendingMembers.end())
-                m_pendingMembers[lua_topointer(state, -1)] = pending->second;
-            lua_rawgeti(state, LUA_REGISTRYINDEX, first);
-            for (const String& name : recorded) {
-                LuaPushString(state, name);
-                lua_pushvalue(state, -1);
-                lua_rawget(state, -3);
-                lua_rawset(state, -4);
-            }
-            lua_pop(state, 1);
-        }
-        --m_tables;
-        if (entry.kind != Kind::CPtr && !isVariant) {
-            // A plain read of a member that waits (getmetatable(value).Name) publishes it, as on the class table.
-            lua_rawgetp(state, LUA_REGISTRYINDEX, &g_classTableKey);
-            lua_setmetatable(state, -2);
-        }
-        if (entry.kind == Kind::CPtr) {
-            // The class table is its own CPtr metatable: calling it constructs, missing names reach __index.
-            lua_pushvalue(state, -1);
-            lua_setmetatable(state, -2);
-            if (m_tables > 0) {
-                LuaPushString(state, ToScriptIdentifier(node.Name));
-                lua_pushvalue(state, -2);
-                lua_rawset(state, -4);
-            }
-        }
+    const String name = LuaMetatableName(kLuaCPtrPrefix, node);
+    if (RawRegistryField(state, name) != LUA_TNIL) {
         lua_pop(state, 1);
+        return;
     }
-    luaL_unref(state, LUA_REGISTRYINDEX, first);
-    luaL_unref(state, LUA_REGISTRYINDEX, cache);
-    luaL_unref(state, LUA_REGISTRYINDEX, fast);
+    lua_pop(state, 1);
+    const bool isVariant = handle == LuaVariantType();
+    // Only the class table is made here: each of the other three metatables is made when a value or a look-up
+    // first asks for it (LuaPublishClassKind), from the class's record. All four share one cache of members by name.
+    const int top = lua_gettop(state);
+    const int holder = m_tables > 0 ? top : 0;
+    int cache = 0;
+    int fast = 0;
+    if (!isVariant) {
+        lua_newtable(state);
+        cache = lua_gettop(state);
+        LuaPushFastMembers(state);
+        fast = lua_gettop(state);
+    }
+    lua_createtable(state, 0, kHandlerEntries);
+    const int classTable = lua_gettop(state);
+    const void* table = lua_topointer(state, -1);
+    // An error while the table is filled leaves nothing that names it: it was never registered.
+    struct Unmade {
+        LuaScripter& scripter;
+        const void* table;
+        bool made = false;
+        ~Unmade()
+        {
+            if (!made)
+                scripter.m_pendingMembers.erase(table);
+        }
+    } unmade { *this, table };
+    LuaPushString(state, name);
+    lua_setfield(state, -2, "__name");
+    SetClassHandlers(state, g_kinds[0], node, cache, fast);
+    // The members wait for their first use, which publishes them into every metatable of the class made by then:
+    // the collection each frame walks only the members scripts use. Their list is made from the tree at the table's
+    // first miss or walk, as for the metatables made later (AdoptClassKind), unless the registration's walk would
+    // publish more.
+    std::vector<String> recorded;
+    bool plain = !(BelowRoot(node) && (node.Name == "App" || node.Name == "Root"));
+    DeferredMembersOf(node, &plain, false);
+    if (!plain) {
+        ++m_tables;
+        std::vector<String>* outerRecorded = std::exchange(m_recorded, &recorded);
+        const int outerDepth = std::exchange(m_recordDepth, m_tables);
+        const bool outerHolder = std::exchange(m_holderDefers, true);
+        RegisterChildren(node);
+        m_holderDefers = outerHolder;
+        m_recorded = outerRecorded;
+        m_recordDepth = outerDepth;
+        --m_tables;
+        m_tableNodes.insert_or_assign(table, WeakPtr<APINode>(handle));
+    }
+    // The class table is its own CPtr metatable: calling it constructs, missing names reach __index.
+    lua_pushvalue(state, -1);
+    lua_setmetatable(state, -2);
+    // The record: what the class's other metatables are made from.
+    NewClassRecord(state, classTable, cache, fast);
+    for (const String& member : recorded) {
+        LuaPushString(state, member);
+        lua_pushvalue(state, -1);
+        lua_rawget(state, classTable);
+        lua_rawset(state, -3);
+    }
+    lua_pop(state, 1);
+    if (holder > 0) {
+        LuaPushString(state, ToScriptIdentifier(node.Name));
+        lua_pushvalue(state, classTable);
+        lua_rawset(state, holder);
+    }
+    LuaPushString(state, name);
+    lua_pushvalue(state, classTable);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+    unmade.made = true;
+    LuaRememberClassMetatable(state, classTable, kLuaCPtrPrefix, node);
+    lua_settop(state, top);
 }
 
 void LuaScripter::RegisterChildren(const APINode& node)
@@ -413,7 +584,7 @@ bool StartsWith(const String& text, const char* prefix)
 
 // The class a metatable name stands for: a class metatable's own class, or the class holding an enumeration; null
 // for every other name. The name must be the one the class's metatable has: a look-up never makes another.
-StrongPtr<APINode> ClassOfMetatableName(const String& name)
+StrongPtr<APINode> ClassOfMetatableName(const String& name, size_t* slot = nullptr)
 {
     if (StartsWith(name, "Enum__")) {
         StrongPtr<APINode> node = APINode::FindExisting(LuaReplace(name.substr(6), "__", "."));
@@ -423,14 +594,17 @@ StrongPtr<APINode> ClassOfMetatableName(const String& name)
         StrongPtr<APINode> holder = node->Parent.lock();
         return holder && holder->Is(Enum_APINodeType::E_class) ? holder : nullptr;
     }
-    for (const KindEntry& entry : g_kinds) {
-        if (!StartsWith(name, entry.prefix))
+    for (size_t kind = 0; kind < std::size(g_kinds); ++kind) {
+        const char* prefix = g_kinds[kind].prefix;
+        if (!StartsWith(name, prefix))
             continue;
         StrongPtr<APINode> node
-            = APINode::FindExisting(LuaReplace(name.substr(std::char_traits<char>::length(entry.prefix)), "__", "."));
-        if (node && node->Is(Enum_APINodeType::E_class) && LuaMetatableName(entry.prefix, *node) == name)
-            return node;
-        return nullptr;
+            = APINode::FindExisting(LuaReplace(name.substr(std::char_traits<char>::length(prefix)), "__", "."));
+        if (!node || !node->Is(Enum_APINodeType::E_class) || LuaMetatableName(prefix, *node) != name)
+            return nullptr;
+        if (slot)
+            *slot = kind;
+        return node;
     }
     return nullptr;
 }
@@ -449,11 +623,13 @@ int LookUpRegistry(lua_State* state)
     LuaScripter* scripter = ScripterOf(state);
     if (!scripter)
         return 0;
-    StrongPtr<APINode> type = ClassOfMetatableName(name);
+    size_t slot = 0;
+    StrongPtr<APINode> type = ClassOfMetatableName(name, &slot);
+    if (StartsWith(name, "Class__"))
+        return type && LuaPublishClassKind(state, *type, slot) == LUA_TTABLE ? 1 : 0;
     bool published = type && scripter->PublishClass(*type);
     // An enumeration's metatable is made with its holder's entry, which may still wait.
-    if (StartsWith(name, "Enum__"))
-        published = PublishHeldEnum(state, *scripter, name) || published;
+    published = PublishHeldEnum(state, *scripter, name) || published;
     if (!published)
         return 0;
     LuaPushString(state, name);
@@ -512,11 +688,17 @@ bool PublishHeldEnum(lua_State* state, LuaScripter& scripter, const String& name
 
 bool LuaScripter::PublishPendingMember(lua_State* state, int tableIndex, int keyIndex, bool publish)
 {
-    if (m_closing || m_pendingMembers.empty())
+    if (m_closing)
         return false;
-    auto table = m_pendingMembers.find(lua_topointer(state, tableIndex));
-    if (table == m_pendingMembers.end())
-        return false;
+    const void* address = lua_topointer(state, tableIndex);
+    auto table = m_pendingMembers.find(address);
+    if (table == m_pendingMembers.end()) {
+        if (!AdoptClassKind(state, tableIndex, m_pendingMembers, m_tableNodes))
+            return false;
+        table = m_pendingMembers.find(address);
+        if (table == m_pendingMembers.end())
+            return false;
+    }
     size_t length = 0;
     const char* key = lua_tolstring(state, keyIndex, &length);
     auto member = table->second.find(std::string_view(key, length));
@@ -593,7 +775,19 @@ void LuaScripter::SpreadClassMember(const APINode& type, const String& identifie
         }
         lua_pop(state, 1);
     }
-    lua_pop(state, 1);
+    // The metatables made later start with it.
+    const int value = lua_gettop(state);
+    if (RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, type)) == LUA_TTABLE
+        && PushClassRecord(state, -1) == LUA_TTABLE) {
+        LuaPushString(state, identifier);
+        if (lua_rawget(state, -2) == LUA_TNIL) {
+            lua_pop(state, 1);
+            LuaPushString(state, identifier);
+            lua_pushvalue(state, value);
+            lua_rawset(state, -3);
+        }
+    }
+    lua_settop(state, value - 1);
 }
 
 bool LuaScripter::PublishPendingGlobal(lua_State* state, const char* name, size_t length, bool publish)
@@ -732,8 +926,13 @@ void LuaScripter::PublishWhole(lua_State* state, int index)
             int kind = LUA_TNIL;
             if (node->Is(Enum_APINodeType::E_namespace))
                 kind = RawRegistryField(state, "Namespace_" + LuaTypePath(*node));
-            else if (node->Is(Enum_APINodeType::E_class) && PublishClass(*node))
+            else if (node->Is(Enum_APINodeType::E_class) && PublishClass(*node)) {
+                for (size_t slot = 1; slot < std::size(g_kinds); ++slot) {
+                    LuaPublishClassKind(state, *node, slot);
+                    lua_settop(state, top);
+                }
                 kind = RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, *node));
+            }
             if (kind == LUA_TTABLE)
                 PublishWhole(state, -1);
             lua_settop(state, top);
@@ -743,6 +942,7 @@ void LuaScripter::PublishWhole(lua_State* state, int index)
         }
         return;
     }
+    AdoptClassKind(state, index, m_pendingMembers, m_tableNodes);
     auto found = m_tableNodes.find(table);
     if (found == m_tableNodes.end())
         return;
@@ -781,6 +981,8 @@ void LuaScripter::InstallPublishing()
     lua_pushcfunction(state, ClassTableRead);
     lua_setfield(state, -2, "__index");
     lua_rawsetp(state, LUA_REGISTRYINDEX, &g_classTableKey);
+    lua_newtable(state);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &g_classRecordsKey);
     lua_createtable(state, 0, 1);
     lua_pushcfunction(state, LookUpRegistry);
     lua_setfield(state, -2, "__index");
@@ -859,6 +1061,36 @@ bool LuaPublishClass(lua_State* state, const APINode& type)
 {
     LuaScripter* scripter = ScripterOf(state);
     return scripter && scripter->PublishClass(type);
+}
+
+int LuaPublishClassKind(lua_State* state, const APINode& type, size_t slot)
+{
+    if (slot >= std::size(g_kinds)) {
+        lua_pushnil(state);
+        return LUA_TNIL;
+    }
+    lua_checkstack(state, 8);
+    const String name = LuaMetatableName(g_kinds[slot].prefix, type);
+    // A name that holds anything already (a script may have stored something there) is answered as it is.
+    if (const int kind = RawRegistryField(state, name); kind != LUA_TNIL)
+        return kind;
+    lua_pop(state, 1);
+    const String className = LuaMetatableName(kLuaCPtrPrefix, type);
+    int kind = RawRegistryField(state, className);
+    if (kind == LUA_TNIL) {
+        lua_pop(state, 1);
+        if (!LuaPublishClass(state, type)) {
+            lua_pushnil(state);
+            return LUA_TNIL;
+        }
+        kind = RawRegistryField(state, className);
+    }
+    if (slot == 0 || kind != LUA_TTABLE)
+        return kind;
+    // Publishing the class made only its class table; the others are made from it, also while the state closes.
+    MakeClassKind(state, g_kinds[slot], name, -1);
+    lua_remove(state, -2);
+    return lua_type(state, -1);
 }
 
 } // namespace QEN

@@ -197,6 +197,153 @@ TEST_F(LuaScripter, EngineLookUpsOfEachKindFindTheRegisteredMetatable)
     }
 }
 
+namespace {
+
+// The scripter's allocator that refuses every allocation once the budget it points at is spent.
+void* BudgetedAllocate(void* data, void* block, size_t oldSize, size_t size)
+{
+    auto* budget = static_cast<int*>(data);
+    if (size > 0 && (!block || size > oldSize)) {
+        if (*budget <= 0)
+            return nullptr;
+        --*budget;
+    }
+    return QEN::LuaScripterAllocate(nullptr, block, oldSize, size);
+}
+
+// Pushes the metatable of the prefix (light userdata 2) for the class node (light userdata 1).
+int PushKindMetatable(lua_State* state)
+{
+    const auto* type = static_cast<const Root::APINode*>(lua_touserdata(state, 1));
+    const auto* prefix = static_cast<const char*>(lua_touserdata(state, 2));
+    QEN::LuaPushClassMetatable(state, prefix, *type);
+    return 1;
+}
+
+bool RawRegistered(lua_State* state, const String& name)
+{
+    lua_pushstring(state, name.c_str());
+    const bool found = lua_rawget(state, LUA_REGISTRYINDEX) != LUA_TNIL;
+    lua_pop(state, 1);
+    return found;
+}
+
+} // namespace
+
+// Memory running out at each step of making a class metatable in turn leaves none registered under its name: the
+// next look-up makes it whole, and values and look-ups by name all get that one.
+TEST_F(LuaScripter, AClassMetatableWhoseMakingFailsIsMadeWholeLater)
+{
+    for (const char* prefix : { QEN::kLuaNewCPtrPrefix, QEN::kLuaStrongPtrPrefix, QEN::kLuaWeakPtrPrefix }) {
+        SCOPED_TRACE(prefix);
+        LuaFixture::TearDown();
+        LuaFixture::SetUp();
+        ASSERT_TRUE(Run("return Test.Widget.Describe() == 'widget'").mReturn.ToBool()) << m_log.Text();
+        const StrongPtr<Root::APINode> type = Node("Test.Widget");
+        const String name = String(prefix) + "Test__Widget";
+        lua_State* state = State();
+        ASSERT_FALSE(RawRegistered(state, name));
+        void* data = nullptr;
+        const lua_Alloc allocate = lua_getallocf(state, &data);
+        int failures = 0;
+        bool made = false;
+        for (int budget = 0; budget < 400 && !made; ++budget) {
+            int left = budget;
+            lua_setallocf(state, BudgetedAllocate, &left);
+            lua_pushcfunction(state, PushKindMetatable);
+            lua_pushlightuserdata(state, type.Ptr());
+            lua_pushlightuserdata(state, const_cast<char*>(prefix));
+            const int status = lua_pcall(state, 2, 1, 0);
+            lua_setallocf(state, allocate, data);
+            made = status == LUA_OK && lua_istable(state, -1);
+            lua_settop(state, 0);
+            if (!made) {
+                ++failures;
+                EXPECT_FALSE(RawRegistered(state, name)) << "budget " << budget;
+            }
+        }
+        ASSERT_TRUE(made);
+        EXPECT_GT(failures, 2);
+        ASSERT_EQ(QEN::LuaPushClassMetatable(state, prefix, *type), LUA_TTABLE);
+        for (const char* field : { "__name", "__call", "__index", "__newindex", "__eq", "__gc" }) {
+            lua_pushstring(state, field);
+            EXPECT_NE(lua_rawget(state, 1), LUA_TNIL) << field;
+            lua_pop(state, 1);
+        }
+        luaL_getmetatable(state, name.c_str());
+        EXPECT_TRUE(lua_rawequal(state, 1, 2));
+        lua_settop(state, 0);
+        EXPECT_TRUE(Run("local w = Test.Widget(2) return w:Add(3) == 5 and getmetatable(w).Describe() == 'widget'"
+                        " and getmetatable(w) == debug.getregistry().Class__StrongPtr__Test__Widget")
+                        .mReturn.ToBool())
+            << m_log.Text();
+    }
+}
+
+// A finalizer may be the first to need a class metatable of some kind, during a collection or while the state
+// closes: it gets the same whole metatable any other use would.
+TEST_F(LuaScripter, FinalizersMakeTheClassMetatablesTheyFirstUse)
+{
+    const char* scripts[] = {
+        // A value pushed and a metatable looked up by name, both first in a finalizer.
+        "local _ = Test.Widget.Describe() local r = debug.getregistry() local found = {}"
+        " setmetatable({}, { __gc = function() local w = Test.Widget(3) found.sum = w:Add(1)"
+        " found.weak = r.Class__WeakPtr__Test__Widget end }) collectgarbage() collectgarbage()"
+        " return found.sum == 4 and found.weak.__name == 'Class__WeakPtr__Test__Widget'"
+        " and type(rawget(found.weak, '__gc')) == 'function' and found.weak == r.Class__WeakPtr__Test__Widget"
+        " and getmetatable(Test.Widget(1)) == r.Class__StrongPtr__Test__Widget",
+        // A member published into a metatable made in a finalizer is the class's one.
+        "local r = debug.getregistry() local found = {} setmetatable({}, { __gc = function()"
+        " found.describe = r.Class__NewCPtr__Test__Widget.Describe end }) collectgarbage() collectgarbage()"
+        " return type(found.describe) == 'function' and found.describe == Test.Widget.Describe"
+        " and rawget(r.Class__WeakPtr__Test__Widget, 'Describe') == found.describe",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        LuaFixture::TearDown();
+        LuaFixture::SetUp();
+        lua_State* state = State();
+        ASSERT_EQ(luaL_dostring(state, script), LUA_OK) << lua_tostring(state, -1);
+        EXPECT_TRUE(lua_toboolean(state, -1)) << m_log.Text();
+        lua_settop(state, 0);
+    }
+    // While the state closes: the finalizer writes what it found into an object that outlives the state.
+    LuaFixture::TearDown();
+    LuaFixture::SetUp();
+    StrongPtr<QEN::Abstract> keeper = Widget::Create();
+    lua_State* state = State();
+    ASSERT_EQ(luaL_loadstring(state,
+                  "local keeper = ... local r = debug.getregistry() local _ = Test.Widget.Describe()"
+                  // Set once before: the member's cache entry, a value with a finalizer, is not made while closing.
+                  " keeper.Label = '' return setmetatable({}, {"
+                  " __gc = function() keeper.Label = r.Class__WeakPtr__Test__Widget.__name .. ' '"
+                  " .. type(rawget(r.Class__NewCPtr__Test__Widget, '__gc')) end })"),
+        LUA_OK);
+    QEN::LuaPushStrongPtr(state, keeper, Node("Test.Widget").Ptr());
+    ASSERT_EQ(lua_pcall(state, 1, 1, 0), LUA_OK) << lua_tostring(state, -1);
+    // Held by the registry, the table is finalized only when the state closes.
+    luaL_ref(state, LUA_REGISTRYINDEX);
+    m_context.reset();
+    QEN::gEngine = nullptr;
+    m_engine.reset();
+    EXPECT_EQ(static_cast<Widget&>(*keeper).Label, "Class__WeakPtr__Test__Widget function");
+}
+
+// Publishing a class makes its class table alone; each other metatable waits for a value or a look-up of its kind.
+TEST_F(LuaScripter, AClassMetatableIsMadeByTheFirstUseOfItsKind)
+{
+    ASSERT_TRUE(Run("return Test.Widget.Describe() == 'widget'").mReturn.ToBool()) << m_log.Text();
+    lua_State* state = State();
+    EXPECT_TRUE(RawRegistered(state, "Class__CPtr__Test__Widget"));
+    for (const char* name :
+        { "Class__NewCPtr__Test__Widget", "Class__StrongPtr__Test__Widget", "Class__WeakPtr__Test__Widget" })
+        EXPECT_FALSE(RawRegistered(state, name)) << name;
+    ASSERT_TRUE(Run("return Test.Widget(1):Add(1) == 2").mReturn.ToBool()) << m_log.Text();
+    EXPECT_TRUE(RawRegistered(state, "Class__StrongPtr__Test__Widget"));
+    EXPECT_FALSE(RawRegistered(state, "Class__WeakPtr__Test__Widget"));
+    EXPECT_FALSE(RawRegistered(state, "Class__NewCPtr__Test__Widget"));
+}
+
 // A walk (pairs, next) or a raw read of a namespace table, a class table or metatable, the globals or the registry
 // sees what the whole tree published would give: the same entries before any member is used as after.
 TEST_F(LuaScripter, TablesHoldTheirWholeTreeForWalksAndRawReads)
