@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
+// The libraries' own type (ShareLibrary.h), which the program only passes on.
 struct ShareShape;
+
+namespace {
 
 struct LoadedPair {
     void* (*firstAddress)(int) = nullptr;
@@ -42,8 +43,8 @@ TEST(DynamicLibrary, TwoSharingLibrariesSeeOneCopyOfEachVagueDefinition)
 {
     const LoadedPair& pair = Pair();
     ASSERT_TRUE(pair.firstAddress && pair.secondAddress && pair.constructions) << Platform::LibraryError();
-    const char* kinds[] = { "inline variable", "template static", "function-local static",
-        "function-local static with a guard" };
+    const char* kinds[]
+        = { "inline variable", "template static", "function-local static", "function-local static with a guard" };
     for (int kind = 0; kind < 4; ++kind) {
         SCOPED_TRACE(kinds[kind]);
         EXPECT_NE(pair.firstAddress(kind), nullptr);
