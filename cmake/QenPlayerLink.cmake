@@ -10,6 +10,11 @@
 # C++ runtimes, and in the module libraries' libraries from GLib; listed first, they end most walks after a few steps.
 option(QEN_PLAYER_LINK_ORDER "List the most-imported system libraries first in the player's needed libraries" ON)
 
+# A library the toolkit's stack brings deep in its order, which that stack itself looks up most: the GL dispatch
+# library binds each of its several thousand function pointers through the loader, every one a walk past the
+# libraries before it. Listed fourth, a window's module load takes a quarter fewer steps of those walks.
+set(QEN_FIRST_LIBRARIES_qen-module-GUI -lepoxy)
+
 function(qen_player_link_order target)
     # The sanitizer runtime must stay the first library of a sanitized program.
     if(NOT QEN_PLAYER_LINK_ORDER OR QEN_SANITIZE OR QEN_FUZZ)
@@ -19,7 +24,7 @@ function(qen_player_link_order target)
     if(type STREQUAL "EXECUTABLE")
         set(first -lc -lstdc++ -lm -lgcc_s)
     else()
-        set(first -lglib-2.0 -lgobject-2.0 -lgio-2.0)
+        set(first -lglib-2.0 -lgobject-2.0 -lgio-2.0 ${QEN_FIRST_LIBRARIES_${target}})
     endif()
     target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${first} "LINKER:--pop-state")
 endfunction()
