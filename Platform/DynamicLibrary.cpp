@@ -118,10 +118,13 @@ std::vector<bool> TakeProbesApart(pid_t child, size_t count)
     return found;
 }
 
-void* OpenLibrary(const std::string& name, LibraryScope scope)
+void* OpenLibrary(const std::string& name, LibraryScope)
 {
-    // Never unloaded: the functions looked up in it are kept in tables for the life of the process.
-    return dlopen(name.c_str(), RTLD_NOW | RTLD_NODELETE | (scope == LibraryScope::Shared ? RTLD_GLOBAL : RTLD_LOCAL));
+    // Never unloaded: the functions looked up in it are kept in tables for the life of the process. Never in the
+    // global scope either, not even a library that shares definitions: that would bring every library it needs (for
+    // a window, about 75) into the scope that each later library's every import is looked up in first. Their
+    // one-copy data is of unique binding, which the loader merges in any scope.
+    return dlopen(name.c_str(), RTLD_NOW | RTLD_NODELETE | RTLD_LOCAL);
 }
 
 std::string LibraryError()

@@ -24,8 +24,10 @@ pid_t StartProbesApart(const std::vector<LibraryProbe>& probes);
 // none (it could not be waited for, or it died before it had answered).
 std::vector<bool> TakeProbesApart(pid_t child, size_t count);
 
-// Whether a loaded library's exports resolve the imports of libraries loaded after it. Libraries that share C++
-// definitions (template statics, type information) need that to keep one copy of each.
+// Whether a library shares C++ definitions (template statics, inline variables) with the program and the libraries
+// loaded before it. Either way its exports resolve only the imports of libraries that name it: a shared library keeps
+// one copy of each such definition by the unique binding its link gives that data (cmake/unique_data.py), and a
+// library that calls another's functions names it among its needed libraries.
 enum class LibraryScope { Own, Shared };
 
 // Loads a library through the system's search order and keeps it for the rest of the process; null when it cannot

@@ -128,6 +128,19 @@ function(qen_library name)
         string(APPEND pch _pic)
     endif()
     target_precompile_headers(${name} REUSE_FROM ${pch})
+    # A shared layer can be loaded beside the player with a module library, in the scope of that library.
+    if(QEN_LIBRARY_KIND STREQUAL "SHARED")
+        qen_unique_data(${name})
+    endif()
+endfunction()
+
+# A shared library's writable data of vague linkage (template statics, inline variables, their guards) takes unique
+# binding after the link (cmake/unique_data.py), as GCC marks it itself: the loader keeps one copy of each for the
+# process, also between libraries loaded each in a scope of its own.
+function(qen_unique_data target)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unique_data.py $<TARGET_FILE:${target}> VERBATIM)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/unique_data.py)
 endfunction()
 
 # A link from a library to one that links it in turn (a module and its glue). Static archives

@@ -10,6 +10,11 @@
 # C++ runtimes, and in the module libraries' libraries from GLib; listed first, they end most walks after a few steps.
 option(QEN_PLAYER_LINK_ORDER "List the most-imported system libraries first in the player's needed libraries" ON)
 
+# A library the toolkit's stack brings deep in its order, which that stack itself looks up most: the GL dispatch
+# library binds each of its several thousand function pointers through the loader, every one a walk past the
+# libraries before it. Listed fourth, a window's module load takes a quarter fewer steps of those walks.
+set(QEN_FIRST_LIBRARIES_qen-module-GUI -lepoxy)
+
 function(qen_player_link_order target)
     # The sanitizer runtime must stay the first library of a sanitized program.
     if(NOT QEN_PLAYER_LINK_ORDER OR QEN_SANITIZE OR QEN_FUZZ)
@@ -19,14 +24,14 @@ function(qen_player_link_order target)
     if(type STREQUAL "EXECUTABLE")
         set(first -lc -lstdc++ -lm -lgcc_s)
     else()
-        set(first -lglib-2.0 -lgobject-2.0 -lgio-2.0)
+        set(first -lglib-2.0 -lgobject-2.0 -lgio-2.0 ${QEN_FIRST_LIBRARIES_${target}})
     endif()
     target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${first} "LINKER:--pop-state")
 endfunction()
 
 # The loader applies about 13,000 relative relocations to the player (its tables of function pointers), listed at
-# 24 bytes each: 330 KB read at every start. Packed, they take a few kilobytes. LLD before version 15 cannot mark a
-# packed list as the C library requires, so the system linker links these two, unless their code is laid out below.
+# 24 bytes each: 330 KB read at every start, and as much again in the module libraries a window needs. Packed, they
+# take a few kilobytes. LLD before version 15 cannot mark a packed list as the C library requires.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=bfd;LINKER:-z,pack-relative-relocs" QEN_PACKED_RELOCATIONS)
 # LLD takes a -z option it does not know with a warning.
@@ -35,9 +40,10 @@ check_linker_flag(CXX "-fuse-ld=lld;LINKER:--symbol-ordering-file=/dev/null" QEN
 
 # A start runs about a quarter of the code of the player and of the module libraries it loads. The kernel maps code
 # in blocks of its neighbours around each first call, and spread over the whole text those blocks took in nearly all
-# of it. LLVM's linker lays out the functions a start runs (cmake/startup-order/, listed by cmake/startup_order.py)
-# first in the text, together: 2 MiB less is mapped at a start, well over the unpacked relocations' 0.7 MiB. A name
-# a later change removed matches nothing.
+# of it. The functions a start runs (cmake/startup-order/, listed by cmake/startup_order.py) are laid out first in the
+# text, together: 2 MiB less is mapped at a start. LLVM's linker takes the list itself, and packs the relocations
+# too from version 15; before that the system linker packs them and takes the list as a linker script
+# (cmake/order_script.py, written when CMake runs). A name a later change removed matches nothing.
 function(qen_player_packed_relocations target)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
@@ -46,14 +52,26 @@ function(qen_player_packed_relocations target)
         set(binary lib${target}.so)
     endif()
     set(order ${PROJECT_SOURCE_DIR}/cmake/startup-order/${binary}.order)
-    if(QEN_LLD_SYMBOL_ORDERING AND EXISTS ${order} AND NOT QEN_LIBRARY_KIND STREQUAL "SHARED" AND NOT QEN_SANITIZE
-        AND NOT QEN_FUZZ)
+    set(laid_out OFF)
+    if(EXISTS ${order} AND NOT QEN_LIBRARY_KIND STREQUAL "SHARED" AND NOT QEN_SANITIZE AND NOT QEN_FUZZ)
+        set(laid_out ON)
+    endif()
+    if(laid_out AND QEN_LLD_SYMBOL_ORDERING AND QEN_LLD_PACKS_RELOCATIONS)
+        target_link_options(${target} PRIVATE -fuse-ld=lld "LINKER:--symbol-ordering-file=${order}"
+            "LINKER:--no-warn-symbol-ordering" "LINKER:-z,pack-relative-relocs")
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
+    elseif(laid_out AND QEN_PACKED_RELOCATIONS)
+        set(script ${PROJECT_BINARY_DIR}/${binary}.order.ld)
+        execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/order_script.py ${order} ${script}
+            COMMAND_ERROR_IS_FATAL ANY)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${order}
+            ${PROJECT_SOURCE_DIR}/cmake/order_script.py)
+        target_link_options(${target} PRIVATE -fuse-ld=bfd "LINKER:-z,pack-relative-relocs" "LINKER:-T,${script}")
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+    elseif(laid_out AND QEN_LLD_SYMBOL_ORDERING)
         target_link_options(${target} PRIVATE -fuse-ld=lld "LINKER:--symbol-ordering-file=${order}"
             "LINKER:--no-warn-symbol-ordering")
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
-        if(QEN_LLD_PACKS_RELOCATIONS)
-            target_link_options(${target} PRIVATE "LINKER:-z,pack-relative-relocs")
-        endif()
     elseif(QEN_PACKED_RELOCATIONS)
         target_link_options(${target} PRIVATE -fuse-ld=bfd "LINKER:-z,pack-relative-relocs")
     endif()

@@ -1,0 +1,74 @@
+// Libraries loaded beside the program: the data of vague linkage two of them define is one copy, and a library's
+// exports resolve only the imports of the libraries that name it.
+#include "Platform/DynamicLibrary.h"
+
+#include <gtest/gtest.h>
+
+// The libraries' own type (ShareLibrary.h), which the program only passes on.
+struct ShareShape;
+
+namespace {
+
+struct LoadedPair {
+    void* (*firstAddress)(int) = nullptr;
+    void* (*secondAddress)(int) = nullptr;
+    int (*constructions)() = nullptr;
+    ShareShape* (*firstShape)() = nullptr;
+    bool (*secondKnowsShape)(ShareShape*) = nullptr;
+};
+
+template <class Function> Function Find(void* library, const char* name)
+{
+    return reinterpret_cast<Function>(Platform::LibrarySymbol(library, name));
+}
+
+// Loaded once for the program: a library is never unloaded.
+const LoadedPair& Pair()
+{
+    static const LoadedPair pair = [] {
+        LoadedPair loaded;
+        void* first = Platform::OpenLibrary(QEN_SHARE_FIRST, Platform::LibraryScope::Shared);
+        void* second = Platform::OpenLibrary(QEN_SHARE_SECOND, Platform::LibraryScope::Shared);
+        loaded.firstAddress = Find<void* (*)(int)>(first, "ShareFirstAddress");
+        loaded.secondAddress = Find<void* (*)(int)>(second, "ShareSecondAddress");
+        loaded.constructions = Find<int (*)()>(first, "ShareConstructions");
+        loaded.firstShape = Find<ShareShape* (*)()>(first, "ShareFirstShape");
+        loaded.secondKnowsShape = Find<bool (*)(ShareShape*)>(second, "ShareSecondKnowsShape");
+        return loaded;
+    }();
+    return pair;
+}
+
+TEST(DynamicLibrary, TwoSharingLibrariesSeeOneCopyOfEachVagueDefinition)
+{
+    const LoadedPair& pair = Pair();
+    ASSERT_TRUE(pair.firstAddress && pair.secondAddress && pair.constructions) << Platform::LibraryError();
+    const char* kinds[]
+        = { "inline variable", "template static", "function-local static", "function-local static with a guard" };
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kinds[kind]);
+        EXPECT_NE(pair.firstAddress(kind), nullptr);
+        EXPECT_EQ(pair.firstAddress(kind), pair.secondAddress(kind));
+    }
+    // The inline variable and the guarded static, each made once: the second library's initializers saw the first's
+    // guards.
+    EXPECT_EQ(pair.constructions(), 2);
+}
+
+TEST(DynamicLibrary, TypeInformationMatchesAcrossSharingLibraries)
+{
+    const LoadedPair& pair = Pair();
+    ASSERT_TRUE(pair.firstShape && pair.secondKnowsShape) << Platform::LibraryError();
+    EXPECT_TRUE(pair.secondKnowsShape(pair.firstShape()));
+}
+
+TEST(DynamicLibrary, ALibraryResolvesOnlyTheImportsOfThoseThatNameIt)
+{
+    ASSERT_TRUE(Pair().constructions) << Platform::LibraryError();
+    // The stranger calls the first library, which it does not name: loaded in its own scope, the first does not
+    // resolve it, and the stranger cannot be loaded.
+    EXPECT_EQ(Platform::OpenLibrary(QEN_SHARE_STRANGER, Platform::LibraryScope::Shared), nullptr);
+    EXPECT_NE(Platform::LibraryError().find("ShareConstructions"), std::string::npos) << Platform::LibraryError();
+}
+
+} // namespace
