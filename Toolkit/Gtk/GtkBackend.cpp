@@ -327,6 +327,12 @@ gui_gtk_backend* gui_gtk_backend::start()
     SkipAccessibilityBridgeWithoutBus();
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
+    // The toolkit's own templates (the tooltip window: a box, an image and a label) name their widgets' types, which
+    // its builder looks up among the program's global symbols; the toolkit is loaded in a scope of its own, so
+    // without these the builder registers every type it has to find them.
+    g_type_ensure(GTK_TYPE_BOX);
+    g_type_ensure(GTK_TYPE_IMAGE);
+    g_type_ensure(GTK_TYPE_LABEL);
     // An X error outside GDK's own traps ends the process; one trap held for good keeps every error to
     // be reported by the dispatch step instead.
     GdkDisplay* display = gdk_display_get_default();
