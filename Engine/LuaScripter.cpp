@@ -63,6 +63,18 @@ bool PendingGlobal(lua_State* state, bool publish)
 }
 
 void PublishInState(lua_State* state, ScriptContext& context, const String& name, Variant& value);
+bool PublishWaiting(lua_State* state, const char* name, size_t length);
+void PublishAllWaiting(lua_State* state);
+
+// PublishWaiting for the string key at index key: true when a variable of that name was waiting.
+bool PublishWaitingAt(lua_State* state, int key)
+{
+    if (lua_type(state, key) != LUA_TSTRING)
+        return false;
+    size_t length = 0;
+    const char* name = lua_tolstring(state, key, &length);
+    return PublishWaiting(state, name, length);
+}
 
 // A named object of the running context not used before becomes the run's variable now, as it would have been from
 // the run's start: true when it did.
@@ -78,6 +90,14 @@ bool BindNamedObject(lua_State* state, const String& name)
 
 int ReadGlobal(lua_State* state)
 {
+    // A variable of the run read first: from here on it is the global it would have been from the run's start.
+    if (PublishWaitingAt(state, 2)) {
+        lua_settop(state, 2);
+        lua_pushvalue(state, 2);
+        if (lua_rawget(state, 1) != LUA_TNIL)
+            return 1;
+        lua_settop(state, 2);
+    }
     const String name = KeyName(state, 2);
     if (IsScriptLocal(state, name)) {
         lua_pushnil(state);
@@ -95,6 +115,17 @@ int ReadGlobal(lua_State* state)
 
 int WriteGlobal(lua_State* state)
 {
+    // A variable of the run written first: as a global from the run's start it takes the value without a look-up.
+    if (PublishWaitingAt(state, 2)) {
+        lua_settop(state, 3);
+        lua_pushvalue(state, 2);
+        if (lua_rawget(state, 1) != LUA_TNIL) {
+            lua_settop(state, 3);
+            lua_rawset(state, 1);
+            return 0;
+        }
+        lua_settop(state, 3);
+    }
     if (LuaScripter* scripter = LuaScripter::Of(state))
         scripter->GlobalsChanged();
     // The assignment goes to the named object's variable, which the run's end withdraws.
@@ -521,6 +552,48 @@ void PassPausesThroughProtectedCalls(lua_State* state)
     lua_pop(state, 1);
 }
 
+bool IsGlobalsTable(lua_State* state, int index)
+{
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const bool globals = lua_rawequal(state, index, -1) != 0;
+    lua_pop(state, 1);
+    return globals;
+}
+
+// Calls the base function this one stands in for (upvalue 1) with the arguments as given.
+int CallStoodFor(lua_State* state)
+{
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// rawget and rawset: a raw access to the globals by a variable's name finds the variable there.
+int RawAccessSeeingRun(lua_State* state)
+{
+    if (lua_type(state, 1) == LUA_TTABLE && IsGlobalsTable(state, 1))
+        PublishWaitingAt(state, 2);
+    return CallStoodFor(state);
+}
+
+// next and pairs: a walk of the globals meets every variable of the run.
+int WalkSeeingRun(lua_State* state)
+{
+    if (lua_type(state, 1) == LUA_TTABLE && IsGlobalsTable(state, 1))
+        PublishAllWaiting(state);
+    return CallStoodFor(state);
+}
+
+void WrapGlobalFunction(lua_State* state, const char* name, lua_CFunction wrapper)
+{
+    lua_pushglobaltable(state);
+    lua_getfield(state, -1, name);
+    lua_pushcclosure(state, wrapper, 1);
+    lua_setfield(state, -2, name);
+    lua_pop(state, 1);
+}
+
 } // namespace
 
 LuaScripter::LuaScripter()
@@ -581,6 +654,10 @@ LuaScripter::LuaScripter()
     lua_setmetatable(state, -2);
     lua_pop(state, 1);
     InstallPublishing();
+    WrapGlobalFunction(state, "rawget", RawAccessSeeingRun);
+    WrapGlobalFunction(state, "rawset", RawAccessSeeingRun);
+    WrapGlobalFunction(state, "next", WalkSeeingRun);
+    WrapGlobalFunction(state, "pairs", WalkSeeingRun);
 }
 
 LuaScripter::~LuaScripter()
@@ -605,6 +682,7 @@ namespace {
 
 void DefineInState(lua_State* state, const String& name, Variant& value, bool quiet)
 {
+    PublishWaiting(state, name.data(), name.size());
     if (LuaScripter* scripter = LuaScripter::Of(state))
         scripter->GlobalsChanged();
     lua_pushglobaltable(state);
@@ -643,6 +721,7 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
 
 void UndefineInState(lua_State* state, const String& name, bool copyBack, Variant& value)
 {
+    PublishWaiting(state, name.data(), name.size());
     lua_pushglobaltable(state);
     LuaPushString(state, name);
     if (copyBack) {
@@ -767,6 +846,38 @@ void PublishInState(lua_State* state, ScriptContext& context, const String& name
     lua_pop(state, 1);
 }
 
+bool PublishWaiting(lua_State* state, const char* name, size_t length)
+{
+    ScriptContext* context = LuaRunningContext(state);
+    if (!context || context->mUnpublished.empty())
+        return false;
+    Array<String>& waiting = context->mUnpublished;
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        if (it->size() != length || std::memcmp(it->data(), name, length) != 0)
+            continue;
+        // Off the list first: the publication may raise.
+        const String key = std::move(*it);
+        waiting.erase(it);
+        if (auto* value = const_cast<Variant*>(context->FindOwnLocal(key)))
+            PublishInState(state, *context, key, *value);
+        return true;
+    }
+    return false;
+}
+
+// Every variable of the running context that waits, in its order.
+void PublishAllWaiting(lua_State* state)
+{
+    ScriptContext* context = LuaRunningContext(state);
+    if (!context || context->mUnpublished.empty())
+        return;
+    const Array<String> waiting = std::move(context->mUnpublished);
+    context->mUnpublished.clear();
+    for (const String& name : waiting)
+        if (auto* value = const_cast<Variant*>(context->FindOwnLocal(name)))
+            PublishInState(state, *context, name, *value);
+}
+
 // A named object not used yet holds no global's place: it is no variable of the run until its first use.
 bool IsVariantLocal(const ScriptContext& context, const String& name)
 {
@@ -803,6 +914,7 @@ void ProtectedSteps(lua_State* state, Iterator next, Iterator end, const Step& f
 void LuaDeclareRunLocal(lua_State* state, ScriptContext& context, const String& name, int valueIndex)
 {
     valueIndex = lua_absindex(state, valueIndex);
+    PublishWaiting(state, name.data(), name.size());
     lua_pushglobaltable(state);
     const int globals = lua_gettop(state);
     LuaPushString(state, name);
@@ -842,11 +954,15 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
         KeepScriptLocals(context);
     // Withdrawing writes only into the values: the table of locals keeps its entries and their order meanwhile.
     auto& values = context.mLocals.mValues;
+    const Array<String>& waiting = context.mUnpublished;
     const auto withdrawValue = [&](lua_State* state, auto& entry) {
         auto* value = std::any_cast<Variant>(&entry.second);
         if (!value)
             return;
         const String& name = entry.first;
+        // Never among the globals: its value is the variant's as it was.
+        if (!waiting.empty() && FindStringIndex(waiting, name) >= 0)
+            return;
         // A `local` of the script is kept as its Lua value, not read into a variant.
         const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays"
             && FindStringIndex(context.mScriptLocals, name) < 0;
@@ -874,6 +990,7 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
     };
     auto& names = context.mScriptLocals;
     ProtectedSteps(mLuaState, values.begin(), values.end(), withdrawValue, names.begin(), names.end(), withdrawLocal);
+    context.mUnpublished.clear();
 }
 
 void LuaScripter::KeepScriptLocals(ScriptContext& context)
@@ -894,9 +1011,25 @@ void LuaScripter::KeepScriptLocals(ScriptContext& context)
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
     auto& values = context.mLocals.mValues;
+    context.mUnpublished.clear();
     const auto publishValue = [&](lua_State* state, auto& entry) {
-        if (auto* value = std::any_cast<Variant>(&entry.second))
-            PublishInState(state, context, entry.first, *value);
+        auto* value = std::any_cast<Variant>(&entry.second);
+        if (!value)
+            return;
+        const String& name = entry.first;
+        // A variable takes a global's place now, with its warning, and one that a `local` of the run holds gets that
+        // local's value below; any other waits for its first use.
+        if (FindStringIndex(context.mScriptLocals, name) < 0) {
+            lua_pushglobaltable(state);
+            LuaPushString(state, name);
+            const bool present = lua_rawget(state, -2) != LUA_TNIL;
+            lua_pop(state, 2);
+            if (!present) {
+                context.mUnpublished.push_back(name);
+                return;
+            }
+        }
+        PublishInState(state, context, name, *value);
     };
     // The run's `local`s come back with the Lua values they had when the run was withdrawn.
     const LuaLocalValues* kept = context.mLuaLocals.get();
@@ -1082,7 +1215,8 @@ void LuaScripter::RunProgram(ScriptContext& context, const Array<String>& lines,
         context.mOverflow = true;
         LogError("Lua error: stack overflow");
     }
-    const bool ran = !tooDeep && !Quitting() && RunResumableProgram(state, context, program);
+    // The programs here are the scripter's own, kept unchanged in its maps while the state lives.
+    const bool ran = !tooDeep && !Quitting() && RunResumableProgram(state, context, program, true);
     if (ran && context.mFailed) {
         String message = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
         if (message.find("stack overflow") != String::npos)

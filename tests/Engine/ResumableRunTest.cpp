@@ -40,12 +40,12 @@ protected:
     }
 
     // Runs the program directly on the state with the row cache on top, as the scripter does.
-    bool RunDirect(const ResumableProgram& program, QEN::ScriptContext& context)
+    bool RunDirect(const ResumableProgram& program, QEN::ScriptContext& context, bool kept = false)
     {
         lua_State* state = State();
         lua_getglobal(state, "_QEN_FUNCTIONS");
         m_cache = lua_gettop(state);
-        return QEN::RunResumableProgram(state, context, program);
+        return QEN::RunResumableProgram(state, context, program, kept);
     }
 
     QEN::ScriptContext MakeContext() { return QEN::ScriptContext(m_engine.get(), nullptr, nullptr, nullptr, nullptr); }
@@ -104,20 +104,39 @@ TEST_F(RunResumableProgram, AReturnInsideBlocksEndsTheScriptWithItsValues)
     }
 }
 
-// Compiled rows are kept per program: a program made where another one was runs its own rows, and a row whose text
-// cache entry was dropped still runs what it says.
+// Compiled rows are kept per program: a program made where another one was runs its own rows, also when it is one
+// kept for the state's life (the last one here), and a row whose text cache entry was dropped still runs what it says.
 TEST_F(RunResumableProgram, AProgramMadeWhereAnotherWasRunsItsOwnRows)
 {
+    struct Case {
+        const char* row;
+        bool kept;
+    };
     std::optional<ResumableProgram> slot;
-    for (const char* row : { "return 10 + 1", "return 20 + 2", "return 10 + 1" }) {
-        slot.emplace(QEN::StringArray { "local a = 1", row });
-        for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : { Case { "return 10 + 1", false }, Case { "return 20 + 2", false },
+             Case { "return 10 + 1", false }, Case { "return 20 + 2", true } }) {
+        slot.emplace(QEN::StringArray { "local a = 1", c.row });
+        for (int pass = 0; pass < 3; ++pass) {
             QEN::ScriptContext context = MakeContext();
-            EXPECT_TRUE(RunDirect(*slot, context));
-            ASSERT_EQ(lua_gettop(State()), m_cache + 1) << row;
-            EXPECT_EQ(lua_tointeger(State(), -1), row[7] == '1' ? 11 : 22) << row;
+            EXPECT_TRUE(RunDirect(*slot, context, c.kept));
+            ASSERT_EQ(lua_gettop(State()), m_cache + 1) << c.row;
+            EXPECT_EQ(lua_tointeger(State(), -1), c.row[7] == '1' ? 11 : 22) << c.row;
             lua_settop(State(), 0);
         }
+    }
+}
+
+// A program changed in place between runs (one not kept) runs its new rows.
+TEST_F(RunResumableProgram, AProgramChangedInPlaceRunsItsNewRows)
+{
+    ResumableProgram program(QEN::StringArray { "local a = 1", "return a + 1" });
+    for (const char* row : { "return a + 1", "return a + 2", "return a + 2", "return a + 1" }) {
+        program.mLines[1] = row;
+        QEN::ScriptContext context = MakeContext();
+        EXPECT_TRUE(RunDirect(program, context));
+        ASSERT_EQ(lua_gettop(State()), m_cache + 1) << row;
+        EXPECT_EQ(lua_tointeger(State(), -1), row[11] == '1' ? 2 : 3) << row;
+        lua_settop(State(), 0);
     }
 }
 
