@@ -14,8 +14,7 @@ class ScriptContext;
 // nothing ran (a start outside the program) or a resumed call failed; true for every other stop, with a
 // return row's results left above the cache. A kept program stays as it is, at its address, while the state lives
 // (the scripter's own): its text is not compared again on each run.
-bool RunResumableProgram(
-    lua_State* state, ScriptContext& context, const ResumableProgram& program, bool kept = false);
+bool RunResumableProgram(lua_State* state, ScriptContext& context, const ResumableProgram& program, bool kept = false);
 
 // The guard for Lua errors raised outside a protected call while a row runs: the panic handler hands
 // control back to the runner when it is armed.

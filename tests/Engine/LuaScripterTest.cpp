@@ -540,9 +540,9 @@ TEST_F(LuaScripter, RunVariablesAreGlobalsFromTheRunsStartHoweverFirstReached)
         "return number == 21 and widget.Count == 4 and rawequal(widget, widget)",
         "return rawget(_G, 'number') == 21 and rawget(_G, 'widget') ~= nil",
         "local seen = {}\nfor k, v in pairs(_G) do seen[k] = v end\n"
-          "return seen.number == 21 and rawequal(seen.widget, widget)",
+        "return seen.number == 21 and rawequal(seen.widget, widget)",
         "local n = 0\nlocal k, v = next(_G)\nwhile k ~= nil do\nif k == 'number' and v == 21 then n = n + 1 end\n"
-          "k, v = next(_G, k)\nend\nreturn n == 1",
+        "k, v = next(_G, k)\nend\nreturn n == 1",
         "number = 7\nreturn number == 7 and rawget(_G, 'number') == 7",
         "rawset(_G, 'number', 3)\nreturn number == 3",
         "local number = 4\nreturn number == 4 and rawget(_G, 'number') == 4",
