@@ -569,12 +569,30 @@ int CallStoodFor(lua_State* state)
     return lua_gettop(state);
 }
 
-// rawget and rawset: a raw access to the globals by a variable's name finds the variable there.
-int RawAccessSeeingRun(lua_State* state)
+// rawset: a raw write to the globals under a variable's name replaces the variable's value there.
+int RawSetSeeingRun(lua_State* state)
 {
     if (lua_type(state, 1) == LUA_TTABLE && IsGlobalsTable(state, 1))
         PublishWaitingAt(state, 2);
     return CallStoodFor(state);
+}
+
+// rawget, called often enough that it does the work of the one it stands in for itself: a table of the engine's is
+// made whole first, and a raw read of the globals by a variable's name finds the variable there.
+int RawGetSeeingRun(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    luaL_checkany(state, 2);
+    lua_settop(state, 2);
+    if (lua_getmetatable(state, 1)) {
+        lua_pop(state, 1);
+        if (LuaScripter* scripter = LuaScripter::Of(state))
+            scripter->PublishWhole(state, 1);
+    }
+    if (IsGlobalsTable(state, 1))
+        PublishWaitingAt(state, 2);
+    lua_rawget(state, 1);
+    return 1;
 }
 
 // next and pairs: a walk of the globals meets every variable of the run.
@@ -654,8 +672,9 @@ LuaScripter::LuaScripter()
     lua_setmetatable(state, -2);
     lua_pop(state, 1);
     InstallPublishing();
-    WrapGlobalFunction(state, "rawget", RawAccessSeeingRun);
-    WrapGlobalFunction(state, "rawset", RawAccessSeeingRun);
+    lua_pushcfunction(state, RawGetSeeingRun);
+    lua_setglobal(state, "rawget");
+    WrapGlobalFunction(state, "rawset", RawSetSeeingRun);
     WrapGlobalFunction(state, "next", WalkSeeingRun);
     WrapGlobalFunction(state, "pairs", WalkSeeingRun);
 }
@@ -1012,6 +1031,7 @@ void LuaScripter::PublishVariables(ScriptContext& context)
 {
     auto& values = context.mLocals.mValues;
     context.mUnpublished.clear();
+    context.mUnpublished.reserve(values.size());
     const auto publishValue = [&](lua_State* state, auto& entry) {
         auto* value = std::any_cast<Variant>(&entry.second);
         if (!value)
