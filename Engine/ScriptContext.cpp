@@ -15,10 +15,7 @@
 #include "Engine/Engine.h"
 #include "Engine/NamedObjects.h"
 
-#include <any>
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 namespace QEN {
 
@@ -70,39 +67,7 @@ ScriptContext::ScriptContext(ScriptContext& other)
     }
 }
 
-namespace {
-
-using LocalEntry = std::unordered_map<String, std::any>::node_type;
-
-// Entries of the locals of finished contexts, their values emptied: a later context's local of the same name takes
-// one instead of allocating its entry anew (a handler that runs every frame makes the same few each time).
-constexpr size_t kMostSpareLocals = 32;
-
-std::vector<LocalEntry>& SpareLocals()
-{
-    thread_local std::vector<LocalEntry> spare = [] {
-        std::vector<LocalEntry> made;
-        made.reserve(kMostSpareLocals);
-        return made;
-    }();
-    return spare;
-}
-
-} // namespace
-
-ScriptContext::~ScriptContext()
-{
-    // What the locals hold is let go here, as the locals' own end would; only the emptied entries are kept.
-    auto& values = mLocals.mValues;
-    std::vector<LocalEntry>& spare = SpareLocals();
-    while (!values.empty() && spare.size() < kMostSpareLocals) {
-        LocalEntry entry = values.extract(values.begin());
-        if (auto* value = std::any_cast<Root::Variant>(&entry.mapped())) {
-            *value = Root::Variant();
-            spare.push_back(std::move(entry));
-        }
-    }
-}
+ScriptContext::~ScriptContext() = default;
 
 namespace {
 
@@ -238,22 +203,7 @@ String ScriptContext::Describe() const
 
 Root::Variant& ScriptContext::Local(const String& name)
 {
-    auto& values = mLocals.mValues;
-    const auto found = values.find(name);
-    if (found != values.end()) {
-        if (auto* value = std::any_cast<Root::Variant>(&found->second))
-            return *value;
-        return found->second.emplace<Root::Variant>();
-    }
-    std::vector<LocalEntry>& spare = SpareLocals();
-    for (size_t i = spare.size(); i-- > 0;) {
-        if (spare[i].key() != name)
-            continue;
-        LocalEntry entry = std::move(spare[i]);
-        spare.erase(spare.begin() + std::ptrdiff_t(i));
-        return *std::any_cast<Root::Variant>(&values.insert(std::move(entry)).position->second);
-    }
-    return values[name].emplace<Root::Variant>();
+    return Root::InstanceValue(mLocals, name);
 }
 
 const Root::Variant* ScriptContext::FindLocal(const String& name) const
