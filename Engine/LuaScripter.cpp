@@ -933,13 +933,15 @@ void ProtectedSteps(lua_State* state, Iterator next, Iterator end, const Step& f
 void LuaDeclareRunLocal(lua_State* state, ScriptContext& context, const String& name, int valueIndex)
 {
     valueIndex = lua_absindex(state, valueIndex);
-    PublishWaiting(state, name.data(), name.size());
     lua_pushglobaltable(state);
     const int globals = lua_gettop(state);
     LuaPushString(state, name);
     if (FindStringIndex(context.mScriptLocals, name) < 0) {
-        // A variable of the run's own (an argument redeclared) holds the place already.
-        if (!IsVariantLocal(context, name))
+        // A variable of the run's own (an argument redeclared) holds the place already, or takes it now when it
+        // waited for its first use.
+        if (IsVariantLocal(context, name))
+            PublishWaiting(state, name.data(), name.size());
+        else
             TakeGlobalsPlaceAt(state, context, globals, globals + 1, name);
         context.mScriptLocals.push_back(name);
     }
