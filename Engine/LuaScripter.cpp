@@ -595,12 +595,37 @@ int RawGetSeeingRun(lua_State* state)
     return 1;
 }
 
-// next and pairs: a walk of the globals meets every variable of the run.
-int WalkSeeingRun(lua_State* state)
+// next, doing the work of the one it stands in for itself as rawget does: a walk of the globals meets every variable
+// of the run.
+int NextSeeingRun(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    if (lua_getmetatable(state, 1)) {
+        lua_pop(state, 1);
+        if (LuaScripter* scripter = LuaScripter::Of(state))
+            scripter->PublishWhole(state, 1);
+    }
+    if (IsGlobalsTable(state, 1))
+        PublishAllWaiting(state);
+    lua_settop(state, 2);
+    if (lua_next(state, 1))
+        return 2;
+    lua_pushnil(state);
+    return 1;
+}
+
+// pairs, around the one it stands in for (upvalue 1): the walk it starts meets every variable of the run, and the
+// iterator it hands out is the global next, as the base library's is (upvalue 2 is the next it stood for).
+int PairsSeeingRun(lua_State* state)
 {
     if (lua_type(state, 1) == LUA_TTABLE && IsGlobalsTable(state, 1))
         PublishAllWaiting(state);
-    return CallStoodFor(state);
+    const int results = CallStoodFor(state);
+    if (results >= 1 && lua_rawequal(state, 1, lua_upvalueindex(2))) {
+        lua_pushcfunction(state, NextSeeingRun);
+        lua_replace(state, 1);
+    }
+    return results;
 }
 
 void WrapGlobalFunction(lua_State* state, const char* name, lua_CFunction wrapper)
@@ -675,8 +700,14 @@ LuaScripter::LuaScripter()
     lua_pushcfunction(state, RawGetSeeingRun);
     lua_setglobal(state, "rawget");
     WrapGlobalFunction(state, "rawset", RawSetSeeingRun);
-    WrapGlobalFunction(state, "next", WalkSeeingRun);
-    WrapGlobalFunction(state, "pairs", WalkSeeingRun);
+    lua_pushglobaltable(state);
+    lua_getfield(state, -1, "pairs");
+    lua_getfield(state, -2, "next");
+    lua_pushcclosure(state, PairsSeeingRun, 2);
+    lua_setfield(state, -2, "pairs");
+    lua_pushcfunction(state, NextSeeingRun);
+    lua_setfield(state, -2, "next");
+    lua_pop(state, 1);
 }
 
 LuaScripter::~LuaScripter()

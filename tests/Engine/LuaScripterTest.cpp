@@ -549,6 +549,7 @@ TEST_F(LuaScripter, RunVariablesAreGlobalsFromTheRunsStartHoweverFirstReached)
         "local a = widget\nlocal b = widget\nreturn rawequal(a, b) and a == b",
         "widget.Count = 9\nlocal kept = widget\nreturn kept.Count == 9 and rawequal(kept, widget)",
         "return load('return number')() == 21",
+        "local iterate, walked = pairs(_G)\nreturn iterate == next and walked == _G and rawget(_G, 'number') == 21",
         "return (function() return number + 1 end)() == 22",
         "empty = 5\nreturn empty == 5",
     };
