@@ -324,6 +324,44 @@ TEST_F(RunResumableProgram, EachDistinctRowTextIsCompiledOnce)
     EXPECT_EQ(rows, 5);
 }
 
+// A run's variables are the same to it before and after a pause, whether it used them before the pause or not, and
+// none is left among the globals once it has finished.
+TEST_F(RunResumableProgram, ARunsVariablesOutlastItsPausesUsedOrNot)
+{
+    struct Case {
+        const char* code;
+        std::vector<String> reports;
+    };
+    const Case cases[] = {
+        { "hold()\nreport(tostring(number))", { "21" } },
+        { "number = 5\nhold()\nreport(tostring(number))", { "5" } },
+        { "report(tostring(number))\nhold()\nnumber = number + 1\nreport(tostring(number))", { "21", "22" } },
+        { "local t = widget\nhold()\nreport(tostring(t == widget and widget.Count))", { "4" } },
+        { "hold()\nlocal n = 0\nfor k in pairs(_G) do if k == 'number' or k == 'widget' then n = n + 1 end end\n"
+          "report(tostring(n))",
+            { "2" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Reports().clear();
+        m_log.Clear();
+        StrongPtr<LuaTest::Widget> widget = QEN::StaticCast<LuaTest::Widget>(LuaTest::Widget::Create());
+        widget->Count = 4;
+        StrongPtr<Root::Script> script = Root::Script::Func__New();
+        script->Code = c.code;
+        m_context = std::make_unique<QEN::ScriptContext>(m_engine.get(), nullptr, nullptr, script, nullptr);
+        m_context->Local("number") = Root::Variant(int64_t(21));
+        m_context->Local("widget") = Root::Variant(StrongPtr<QEN::Abstract>(widget));
+        m_engine->RunScript(script, *m_context);
+        EXPECT_TRUE(m_context->mPause) << m_log.Text();
+        EXPECT_EQ(ResumeAll(), 1);
+        EXPECT_EQ(Reports(), c.reports) << m_log.Text();
+        EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error")) << m_log.Text();
+        EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Variable does not exist")) << m_log.Text();
+        EXPECT_EQ(DoString("assert(rawget(_G, 'number') == nil and rawget(_G, 'widget') == nil)"), "");
+    }
+}
+
 TEST_F(RunResumableProgram, AWaitInALoopPausesOnEveryPassAndResumesOnTheNextFrame)
 {
     QEN::ScriptContext& context = Run("local n = 0\nwhile n < 3 do\n  n = n + 1\n  hold()\nend\nreport(n)");
