@@ -808,8 +808,10 @@ bool PushShadowed(lua_State* state, ScriptContext& context, bool make)
         lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
         return true;
     }
+    if (!make)
+        return false;
     LuaScripter* scripter = LuaScripter::Of(state);
-    if (!make || !scripter)
+    if (!scripter)
         return false;
     lua_newtable(state);
     lua_pushvalue(state, -1);
