@@ -105,7 +105,6 @@ class RowFunctions {
 public:
     static constexpr lua_Integer kTextSlot = 0;
     static constexpr lua_Integer kCacheSlot = -1;
-    static constexpr lua_Integer kKeptSlot = -2;
 
     RowFunctions(lua_State* state, int cache, const ResumableProgram& program, bool kept)
         : m_state(state)
@@ -122,7 +121,7 @@ public:
             lua_rawgeti(state, -1, kCacheSlot);
             current = lua_rawequal(state, -1, cache);
             lua_pop(state, 1);
-            const bool marked = current && kept && lua_rawgeti(state, -1, kKeptSlot) != LUA_TNIL;
+            const bool marked = current && kept && lua_rawgetp(state, -1, &kKeptMark) != LUA_TNIL;
             if (current && kept)
                 lua_pop(state, 1);
             if (current && !marked) {
@@ -160,10 +159,13 @@ public:
     int Base() const { return m_index; }
 
 private:
+    // The mark's key is no number: the table's negative numbers hold what the rows' tests learned.
+    static constexpr char kKeptMark = 0;
+
     static void Mark(lua_State* state)
     {
         lua_pushboolean(state, 1);
-        lua_rawseti(state, -2, kKeptSlot);
+        lua_rawsetp(state, -2, &kKeptMark);
     }
 
     lua_State* m_state;

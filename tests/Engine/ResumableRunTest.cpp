@@ -115,7 +115,8 @@ TEST_F(RunResumableProgram, AProgramMadeWhereAnotherWasRunsItsOwnRows)
     std::optional<ResumableProgram> slot;
     for (const Case& c : { Case { "return 10 + 1", false }, Case { "return 20 + 2", false },
              Case { "return 10 + 1", false }, Case { "return 20 + 2", true } }) {
-        slot.emplace(QEN::StringArray { "local a = 1", c.row });
+        // The first row a test, whose learned answer the table of rows keeps too.
+        slot.emplace(QEN::StringArray { "if 1 < 2 then", "local a = 1", c.row, "end" });
         for (int pass = 0; pass < 3; ++pass) {
             QEN::ScriptContext context = MakeContext();
             EXPECT_TRUE(RunDirect(*slot, context, c.kept));
