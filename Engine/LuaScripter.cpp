@@ -63,6 +63,18 @@ bool PendingGlobal(lua_State* state, bool publish)
 }
 
 void PublishInState(lua_State* state, ScriptContext& context, const String& name, Variant& value);
+bool PublishWaiting(lua_State* state, const char* name, size_t length);
+void PublishAllWaiting(lua_State* state);
+
+// PublishWaiting for the string key at index key: true when a variable of that name was waiting.
+bool PublishWaitingAt(lua_State* state, int key)
+{
+    if (lua_type(state, key) != LUA_TSTRING)
+        return false;
+    size_t length = 0;
+    const char* name = lua_tolstring(state, key, &length);
+    return PublishWaiting(state, name, length);
+}
 
 // A named object of the running context not used before becomes the run's variable now, as it would have been from
 // the run's start: true when it did.
@@ -78,6 +90,14 @@ bool BindNamedObject(lua_State* state, const String& name)
 
 int ReadGlobal(lua_State* state)
 {
+    // A variable of the run read first: from here on it is the global it would have been from the run's start.
+    if (PublishWaitingAt(state, 2)) {
+        lua_settop(state, 2);
+        lua_pushvalue(state, 2);
+        if (lua_rawget(state, 1) != LUA_TNIL)
+            return 1;
+        lua_settop(state, 2);
+    }
     const String name = KeyName(state, 2);
     if (IsScriptLocal(state, name)) {
         lua_pushnil(state);
@@ -95,6 +115,17 @@ int ReadGlobal(lua_State* state)
 
 int WriteGlobal(lua_State* state)
 {
+    // A variable of the run written first: as a global from the run's start it takes the value without a look-up.
+    if (PublishWaitingAt(state, 2)) {
+        lua_settop(state, 3);
+        lua_pushvalue(state, 2);
+        if (lua_rawget(state, 1) != LUA_TNIL) {
+            lua_settop(state, 3);
+            lua_rawset(state, 1);
+            return 0;
+        }
+        lua_settop(state, 3);
+    }
     if (LuaScripter* scripter = LuaScripter::Of(state))
         scripter->GlobalsChanged();
     // The assignment goes to the named object's variable, which the run's end withdraws.
@@ -521,6 +552,91 @@ void PassPausesThroughProtectedCalls(lua_State* state)
     lua_pop(state, 1);
 }
 
+bool IsGlobalsTable(lua_State* state, int index)
+{
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const bool globals = lua_rawequal(state, index, -1) != 0;
+    lua_pop(state, 1);
+    return globals;
+}
+
+// Calls the base function this one stands in for (upvalue 1) with the arguments as given.
+int CallStoodFor(lua_State* state)
+{
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// rawset: a raw write to the globals under a variable's name replaces the variable's value there.
+int RawSetSeeingRun(lua_State* state)
+{
+    if (lua_type(state, 1) == LUA_TTABLE && IsGlobalsTable(state, 1))
+        PublishWaitingAt(state, 2);
+    return CallStoodFor(state);
+}
+
+// rawget, called often enough that it does the work of the one it stands in for itself: a table of the engine's is
+// made whole first, and a raw read of the globals by a variable's name finds the variable there.
+int RawGetSeeingRun(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    luaL_checkany(state, 2);
+    lua_settop(state, 2);
+    if (lua_getmetatable(state, 1)) {
+        lua_pop(state, 1);
+        if (LuaScripter* scripter = LuaScripter::Of(state))
+            scripter->PublishWhole(state, 1);
+    }
+    if (IsGlobalsTable(state, 1))
+        PublishWaitingAt(state, 2);
+    lua_rawget(state, 1);
+    return 1;
+}
+
+// next, doing the work of the one it stands in for itself as rawget does: a walk of the globals meets every variable
+// of the run.
+int NextSeeingRun(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    if (lua_getmetatable(state, 1)) {
+        lua_pop(state, 1);
+        if (LuaScripter* scripter = LuaScripter::Of(state))
+            scripter->PublishWhole(state, 1);
+    }
+    if (IsGlobalsTable(state, 1))
+        PublishAllWaiting(state);
+    lua_settop(state, 2);
+    if (lua_next(state, 1))
+        return 2;
+    lua_pushnil(state);
+    return 1;
+}
+
+// pairs, around the one it stands in for (upvalue 1): the walk it starts meets every variable of the run, and the
+// iterator it hands out is the global next, as the base library's is (upvalue 2 is the next it stood for).
+int PairsSeeingRun(lua_State* state)
+{
+    if (lua_type(state, 1) == LUA_TTABLE && IsGlobalsTable(state, 1))
+        PublishAllWaiting(state);
+    const int results = CallStoodFor(state);
+    if (results >= 1 && lua_rawequal(state, 1, lua_upvalueindex(2))) {
+        lua_pushcfunction(state, NextSeeingRun);
+        lua_replace(state, 1);
+    }
+    return results;
+}
+
+void WrapGlobalFunction(lua_State* state, const char* name, lua_CFunction wrapper)
+{
+    lua_pushglobaltable(state);
+    lua_getfield(state, -1, name);
+    lua_pushcclosure(state, wrapper, 1);
+    lua_setfield(state, -2, name);
+    lua_pop(state, 1);
+}
+
 } // namespace
 
 LuaScripter::LuaScripter()
@@ -581,6 +697,17 @@ LuaScripter::LuaScripter()
     lua_setmetatable(state, -2);
     lua_pop(state, 1);
     InstallPublishing();
+    lua_pushcfunction(state, RawGetSeeingRun);
+    lua_setglobal(state, "rawget");
+    WrapGlobalFunction(state, "rawset", RawSetSeeingRun);
+    lua_pushglobaltable(state);
+    lua_getfield(state, -1, "pairs");
+    lua_getfield(state, -2, "next");
+    lua_pushcclosure(state, PairsSeeingRun, 2);
+    lua_setfield(state, -2, "pairs");
+    lua_pushcfunction(state, NextSeeingRun);
+    lua_setfield(state, -2, "next");
+    lua_pop(state, 1);
 }
 
 LuaScripter::~LuaScripter()
@@ -605,6 +732,7 @@ namespace {
 
 void DefineInState(lua_State* state, const String& name, Variant& value, bool quiet)
 {
+    PublishWaiting(state, name.data(), name.size());
     if (LuaScripter* scripter = LuaScripter::Of(state))
         scripter->GlobalsChanged();
     lua_pushglobaltable(state);
@@ -643,6 +771,7 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
 
 void UndefineInState(lua_State* state, const String& name, bool copyBack, Variant& value)
 {
+    PublishWaiting(state, name.data(), name.size());
     lua_pushglobaltable(state);
     LuaPushString(state, name);
     if (copyBack) {
@@ -679,8 +808,10 @@ bool PushShadowed(lua_State* state, ScriptContext& context, bool make)
         lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
         return true;
     }
+    if (!make)
+        return false;
     LuaScripter* scripter = LuaScripter::Of(state);
-    if (!make || !scripter)
+    if (!scripter)
         return false;
     lua_newtable(state);
     lua_pushvalue(state, -1);
@@ -767,6 +898,38 @@ void PublishInState(lua_State* state, ScriptContext& context, const String& name
     lua_pop(state, 1);
 }
 
+bool PublishWaiting(lua_State* state, const char* name, size_t length)
+{
+    ScriptContext* context = LuaRunningContext(state);
+    if (!context || context->mUnpublished.empty())
+        return false;
+    Array<String>& waiting = context->mUnpublished;
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+        if (it->size() != length || std::memcmp(it->data(), name, length) != 0)
+            continue;
+        // Off the list first: the publication may raise.
+        const String key = std::move(*it);
+        waiting.erase(it);
+        if (auto* value = const_cast<Variant*>(context->FindOwnLocal(key)))
+            PublishInState(state, *context, key, *value);
+        return true;
+    }
+    return false;
+}
+
+// Every variable of the running context that waits, in its order.
+void PublishAllWaiting(lua_State* state)
+{
+    ScriptContext* context = LuaRunningContext(state);
+    if (!context || context->mUnpublished.empty())
+        return;
+    const Array<String> waiting = std::move(context->mUnpublished);
+    context->mUnpublished.clear();
+    for (const String& name : waiting)
+        if (auto* value = const_cast<Variant*>(context->FindOwnLocal(name)))
+            PublishInState(state, *context, name, *value);
+}
+
 // A named object not used yet holds no global's place: it is no variable of the run until its first use.
 bool IsVariantLocal(const ScriptContext& context, const String& name)
 {
@@ -807,8 +970,11 @@ void LuaDeclareRunLocal(lua_State* state, ScriptContext& context, const String& 
     const int globals = lua_gettop(state);
     LuaPushString(state, name);
     if (FindStringIndex(context.mScriptLocals, name) < 0) {
-        // A variable of the run's own (an argument redeclared) holds the place already.
-        if (!IsVariantLocal(context, name))
+        // A variable of the run's own (an argument redeclared) holds the place already, or takes it now when it
+        // waited for its first use.
+        if (IsVariantLocal(context, name))
+            PublishWaiting(state, name.data(), name.size());
+        else
             TakeGlobalsPlaceAt(state, context, globals, globals + 1, name);
         context.mScriptLocals.push_back(name);
     }
@@ -842,11 +1008,15 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
         KeepScriptLocals(context);
     // Withdrawing writes only into the values: the table of locals keeps its entries and their order meanwhile.
     auto& values = context.mLocals.mValues;
+    const Array<String>& waiting = context.mUnpublished;
     const auto withdrawValue = [&](lua_State* state, auto& entry) {
         auto* value = std::any_cast<Variant>(&entry.second);
         if (!value)
             return;
         const String& name = entry.first;
+        // Never among the globals: its value is the variant's as it was.
+        if (!waiting.empty() && FindStringIndex(waiting, name) >= 0)
+            return;
         // A `local` of the script is kept as its Lua value, not read into a variant.
         const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays"
             && FindStringIndex(context.mScriptLocals, name) < 0;
@@ -874,6 +1044,7 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
     };
     auto& names = context.mScriptLocals;
     ProtectedSteps(mLuaState, values.begin(), values.end(), withdrawValue, names.begin(), names.end(), withdrawLocal);
+    context.mUnpublished.clear();
 }
 
 void LuaScripter::KeepScriptLocals(ScriptContext& context)
@@ -894,9 +1065,26 @@ void LuaScripter::KeepScriptLocals(ScriptContext& context)
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
     auto& values = context.mLocals.mValues;
+    context.mUnpublished.clear();
+    context.mUnpublished.reserve(values.size());
     const auto publishValue = [&](lua_State* state, auto& entry) {
-        if (auto* value = std::any_cast<Variant>(&entry.second))
-            PublishInState(state, context, entry.first, *value);
+        auto* value = std::any_cast<Variant>(&entry.second);
+        if (!value)
+            return;
+        const String& name = entry.first;
+        // A variable takes a global's place now, with its warning, and one that a `local` of the run holds gets that
+        // local's value below; any other waits for its first use.
+        if (FindStringIndex(context.mScriptLocals, name) < 0) {
+            lua_pushglobaltable(state);
+            LuaPushString(state, name);
+            const bool present = lua_rawget(state, -2) != LUA_TNIL;
+            lua_pop(state, 2);
+            if (!present) {
+                context.mUnpublished.push_back(name);
+                return;
+            }
+        }
+        PublishInState(state, context, name, *value);
     };
     // The run's `local`s come back with the Lua values they had when the run was withdrawn.
     const LuaLocalValues* kept = context.mLuaLocals.get();
@@ -1082,7 +1270,8 @@ void LuaScripter::RunProgram(ScriptContext& context, const Array<String>& lines,
         context.mOverflow = true;
         LogError("Lua error: stack overflow");
     }
-    const bool ran = !tooDeep && !Quitting() && RunResumableProgram(state, context, program);
+    // The programs here are the scripter's own, kept unchanged in its maps while the state lives.
+    const bool ran = !tooDeep && !Quitting() && RunResumableProgram(state, context, program, true);
     if (ran && context.mFailed) {
         String message = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
         if (message.find("stack overflow") != String::npos)

@@ -84,9 +84,10 @@ void NamedObjects::Rebuild()
     StrongPtr<Abstract> owner = m_owner.lock();
     if (!resource || !owner)
         return;
-    ++m_build;
-    m_objects.clear();
+    // The names as they were: the build changes only when the list of names does.
+    Array<String> previous = std::move(m_names);
     m_names.clear();
+    m_objects.clear();
     const String identifier = resource->Get_AppNodeIdentifier();
     bool first = true;
     for (StrongPtr<Root::Instance> object = resource->Func_GetNextInstance(owner, nullptr); object;
@@ -101,6 +102,8 @@ void NamedObjects::Rebuild()
         if (added)
             m_names.push_back(object->Name);
     }
+    if (m_names != previous)
+        ++m_build;
 }
 
 // Whether the object is still where the index saw it: the root still the root, another object still under it.

@@ -32,7 +32,7 @@ public:
     bool Find(const String& name, Root::Variant& value);
     // The same from the index alone, without a walk.
     bool FindIndexed(const String& name, Root::Variant& value);
-    // The names the index holds, and a number that changes whenever it is made again.
+    // The names the index holds, in the order the walk met them, and a number that changes whenever that list does.
     const Array<String>& Names();
     uint64_t Build();
 

@@ -107,6 +107,10 @@ public:
     // The globals the run's variables stand in for while they are published, by name: put back when they are
     // withdrawn. A name is warned about once per run, when it first takes a global's place.
     std::shared_ptr<LuaLocalValues> mShadowed;
+    // While the run is published: its variables not among the globals yet, in the order of the locals. Each goes
+    // there on its first use (its name read or written, a raw access or a walk of the globals), as the run's start
+    // would have put it; one the run never uses costs nothing to publish or withdraw.
+    Array<String> mUnpublished;
     // The coroutine of the gathered chunk of row mChunkRow that a pause suspended (or that runs now): a resume goes on
     // in it where it stood.
     std::shared_ptr<LuaLocalValues> mChunkThread;

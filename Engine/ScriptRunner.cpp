@@ -98,10 +98,15 @@ bool SameRows(const ResumableProgram& program, const char* text, size_t length)
 
 // The program's compiled rows by row number, so that a row run again is not looked up by its text: a table in
 // the registry per program (checked against the program's text and the text cache it was filled from), kept on
-// the stack right above the text cache while the run lasts (Base() is the first slot above it).
+// the stack right above the text cache while the run lasts (Base() is the first slot above it). The table of a kept
+// program is marked once its text was found current: such a program neither changes nor goes while the state lives,
+// so no other program's table can be found under its address, and its text is not compared again.
 class RowFunctions {
 public:
-    RowFunctions(lua_State* state, int cache, const ResumableProgram& program)
+    static constexpr lua_Integer kTextSlot = 0;
+    static constexpr lua_Integer kCacheSlot = -1;
+
+    RowFunctions(lua_State* state, int cache, const ResumableProgram& program, bool kept)
         : m_state(state)
     {
         static const char key = 0;
@@ -113,22 +118,32 @@ public:
         }
         bool current = false;
         if (lua_rawgetp(state, -1, &program) == LUA_TTABLE) {
-            lua_rawgeti(state, -1, 0);
-            size_t length = 0;
-            const char* text = lua_tolstring(state, -1, &length);
-            current = text && SameRows(program, text, length);
-            lua_rawgeti(state, -2, -1);
-            current = current && lua_rawequal(state, -1, cache);
-            lua_pop(state, 2);
+            lua_rawgeti(state, -1, kCacheSlot);
+            current = lua_rawequal(state, -1, cache);
+            lua_pop(state, 1);
+            const bool marked = current && kept && lua_rawgetp(state, -1, &kKeptMark) != LUA_TNIL;
+            if (current && kept)
+                lua_pop(state, 1);
+            if (current && !marked) {
+                lua_rawgeti(state, -1, kTextSlot);
+                size_t length = 0;
+                const char* text = lua_tolstring(state, -1, &length);
+                current = text && SameRows(program, text, length);
+                lua_pop(state, 1);
+                if (current && kept)
+                    Mark(state);
+            }
         }
         if (!current) {
             lua_pop(state, 1);
             lua_newtable(state);
             const String text = JoinStrings(program.mLines, "\n");
             lua_pushlstring(state, text.data(), text.size());
-            lua_rawseti(state, -2, 0);
+            lua_rawseti(state, -2, kTextSlot);
             lua_pushvalue(state, cache);
-            lua_rawseti(state, -2, -1);
+            lua_rawseti(state, -2, kCacheSlot);
+            if (kept)
+                Mark(state);
             lua_pushvalue(state, -1);
             lua_rawsetp(state, -3, &program);
         }
@@ -144,6 +159,15 @@ public:
     int Base() const { return m_index; }
 
 private:
+    // The mark's key is no number: the table's negative numbers hold what the rows' tests learned.
+    static constexpr char kKeptMark = 0;
+
+    static void Mark(lua_State* state)
+    {
+        lua_pushboolean(state, 1);
+        lua_rawsetp(state, -2, &kKeptMark);
+    }
+
     lua_State* m_state;
     int m_index = 0;
 };
@@ -1153,14 +1177,14 @@ int RunRows(lua_State* state)
 
 } // namespace
 
-bool RunResumableProgram(lua_State* state, ScriptContext& context, const ResumableProgram& program)
+bool RunResumableProgram(lua_State* state, ScriptContext& context, const ResumableProgram& program, bool kept)
 {
     const int32_t count = program.LineCount();
     if (context.mLine < 0 || context.mLine >= count) {
         LogError("Invalid script line number");
         return false;
     }
-    const RowFunctions rows(state, lua_gettop(state), program);
+    const RowFunctions rows(state, lua_gettop(state), program, kept);
     const int base = rows.Base();
     RowsRun run { context, program };
     // The rows run in one protected call: a failing row ends it, and the run ends there.

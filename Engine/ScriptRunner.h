@@ -12,8 +12,9 @@ class ScriptContext;
 
 // Runs from the context's mLine. The cache of compiled rows must be on top of the Lua stack. False when
 // nothing ran (a start outside the program) or a resumed call failed; true for every other stop, with a
-// return row's results left above the cache.
-bool RunResumableProgram(lua_State* state, ScriptContext& context, const ResumableProgram& program);
+// return row's results left above the cache. A kept program stays as it is, at its address, while the state lives
+// (the scripter's own): its text is not compared again on each run.
+bool RunResumableProgram(lua_State* state, ScriptContext& context, const ResumableProgram& program, bool kept = false);
 
 // The guard for Lua errors raised outside a protected call while a row runs: the panic handler hands
 // control back to the runner when it is armed.

@@ -161,6 +161,34 @@ TEST_F(Engine, ACopyTakesItsParentsAlong)
     EXPECT_EQ(copy.mParentContext, nullptr);
 }
 
+// A context's locals let go of what they hold when it ends, and a later context's local of the same name starts
+// empty, whatever an earlier one held under it; a context's own locals keep their values while it lasts.
+TEST_F(Engine, AContextsLocalsStartEmptyAndLetGoWhenItEnds)
+{
+    const char* const names[] = { "RenderContext", "Area", "this", "a", "b" };
+    QEN::WeakPtr<QEN::Abstract> held;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            QEN::ScriptContext context(m_engine.get(), nullptr, nullptr, nullptr, nullptr);
+            StrongPtr<QEN::Abstract> widget = Widget::Create();
+            held = widget;
+            for (const char* name : names) {
+                Root::Variant& local = context.Local(name);
+                EXPECT_TRUE(local.IsEmpty()) << name;
+                EXPECT_EQ(&local, &context.Local(name)) << name;
+                local = round % 2 == 0 ? Root::Variant(widget) : Root::Variant(int32_t(round));
+            }
+            // A name asked for again is the same local, holding its value.
+            EXPECT_EQ(context.FindOwnLocal("a")->IsEmpty(), false);
+            // A non-variant entry under a name becomes an empty variant.
+            context.mLocals.mValues["other"] = std::any(7);
+            EXPECT_TRUE(context.Local("other").IsEmpty());
+        }
+        EXPECT_FALSE(held.lock()) << "a local still holds the object after its context ended";
+    }
+}
+
 TEST_F(Engine, AContextWithoutEngineMakesATemporaryOneAndReleasesIt)
 {
     QEN::gEngine = nullptr;

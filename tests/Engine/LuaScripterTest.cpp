@@ -677,6 +677,52 @@ TEST_F(LuaScripter, DeclaredLocalsStartAsNilAndEmptyVariablesLeaveNoGlobal)
     }
 }
 
+// However a run first reaches its variables (a read, a write, a raw read or write, a walk of the globals, a local of
+// the same name, a nested script), it sees them as globals holding their values from its start, one value each;
+// none is left among the globals after the run, which changes no variable it did not copy back.
+TEST_F(LuaScripter, RunVariablesAreGlobalsFromTheRunsStartHoweverFirstReached)
+{
+    // Each script returns true when it saw the variables so.
+    const char* const cases[] = {
+        "return number == 21 and widget.Count == 4 and rawequal(widget, widget)",
+        "return rawget(_G, 'number') == 21 and rawget(_G, 'widget') ~= nil",
+        "local seen = {}\nfor k, v in pairs(_G) do seen[k] = v end\n"
+        "return seen.number == 21 and rawequal(seen.widget, widget)",
+        "local n = 0\nlocal k, v = next(_G)\nwhile k ~= nil do\nif k == 'number' and v == 21 then n = n + 1 end\n"
+        "k, v = next(_G, k)\nend\nreturn n == 1",
+        "number = 7\nreturn number == 7 and rawget(_G, 'number') == 7",
+        "rawset(_G, 'number', 3)\nreturn number == 3",
+        "local number = 4\nreturn number == 4 and rawget(_G, 'number') == 4",
+        "local a = widget\nlocal b = widget\nreturn rawequal(a, b) and a == b",
+        "widget.Count = 9\nlocal kept = widget\nreturn kept.Count == 9 and rawequal(kept, widget)",
+        "return load('return number')() == 21",
+        "local iterate, walked = pairs(_G)\nreturn iterate == next and walked == _G and rawget(_G, 'number') == 21",
+        "return (function() return number + 1 end)() == 22",
+        "empty = 5\nreturn empty == 5",
+    };
+    for (const char* code : cases) {
+        SCOPED_TRACE(code);
+        m_log.Clear();
+        StrongPtr<Widget> widget = QEN::StaticCast<Widget>(Widget::Create());
+        widget->Count = 4;
+        StrongPtr<Root::Script> script = Root::Script::Func__New();
+        script->Code = code;
+        QEN::ScriptContext context(m_engine.get(), nullptr, nullptr, script, nullptr);
+        context.Local("number") = Root::Variant(int64_t(21));
+        context.Local("widget") = Root::Variant(StrongPtr<QEN::Abstract>(widget));
+        context.Local("empty");
+        m_engine->RunScript(script, context);
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+        EXPECT_EQ(context.FindLocal("number")->ToInt(), 21);
+        EXPECT_EQ(context.FindLocal("widget")->Get_Pointer().Ptr(), widget.Ptr());
+        EXPECT_EQ(m_log.Text().find("Variable name conflict"), String::npos) << m_log.Text();
+        EXPECT_EQ(DoString("assert(rawget(_G, 'number') == nil and rawget(_G, 'widget') == nil "
+                           "and rawget(_G, 'empty') == nil)"),
+            "");
+    }
+}
+
 TEST_F(LuaScripter, ScopeVariablesAreReadAndWrittenThroughTheGlobalsTable)
 {
     m_engine->GetScope("App");

@@ -6,6 +6,8 @@
 #include "API/Root/variant/StreamVariants.h"
 #include "Engine/LuaUserFunctions.h"
 
+#include <lua.h>
+
 namespace LuaTest {
 
 namespace {
@@ -119,6 +121,51 @@ TEST_F(LuaUserFunction, ACallWithoutAnEngineRunsOnATemporaryOneThatIsReleasedAft
     EXPECT_EQ(Root::SystemInfo::State, Enum_SystemState::E_Hybrid);
     std::unique_ptr<QEN::Engine> kept(QEN::gEngine);
     QEN::gEngine = nullptr;
+}
+
+// A script function called from a run, whose argument is named like one of the run's variables, sees its own value;
+// the calling run sees its variable as before the call, whether it had used it yet or not.
+TEST_F(LuaUserFunction, ACallFromARunSeesItsOwnVariablesAndTheRunItsOwn)
+{
+    struct Case {
+        const char* code;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "local seen = inner()\nreturn seen .. ' ' .. tostring(number)", "100 21" },
+        { "local before = number\nlocal seen = inner()\nreturn tostring(before) .. ' ' .. seen .. ' ' .. number",
+            "21 100 21" },
+        { "number = 3\nlocal seen = inner()\nreturn seen .. ' ' .. tostring(number)", "100 3" },
+        { "local seen = inner()\nreturn seen .. ' ' .. tostring(rawget(_G, 'number'))", "100 21" },
+    };
+    static StrongPtr<APINode> s_inner;
+    s_inner = UserFunction("return tostring(number)", { "number" });
+    lua_State* state = State();
+    // Raw: the globals table sends new names to the engine's variables.
+    lua_pushglobaltable(state);
+    lua_pushliteral(state, "inner");
+    lua_pushcfunction(state, [](lua_State* inner) {
+        Root::StreamVariants parameters = Arguments({ Variant(int32_t(100)) });
+        const String seen = s_inner->Func_CallUserVariant(parameters, nullptr).ToString();
+        lua_pushlstring(inner, seen.data(), seen.size());
+        return 1;
+    });
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        m_log.Clear();
+        StrongPtr<Root::Script> script = Root::Script::Func__New();
+        script->Code = c.code;
+        QEN::ScriptContext context(m_engine.get(), nullptr, nullptr, script, nullptr);
+        context.Local("number") = Variant(int64_t(21));
+        m_engine->RunScript(script, context);
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_EQ(context.mReturn.ToString(), c.result) << m_log.Text();
+        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        EXPECT_EQ(DoString("assert(rawget(_G, 'number') == nil)"), "");
+    }
+    s_inner = nullptr;
 }
 
 TEST_F(LuaUserFunction, ANativeCallerWinsOverTheScript)

@@ -122,4 +122,45 @@ TEST(NamedObjects, TheIndexHoldsTheRootWeaklyTheLastOfANameAndOutlivesItsOwner)
     EXPECT_EQ(Found(*scene.named, "Inner"), scene.inner.Ptr());
 }
 
+// Each frame makes the index again; its names stay in walk order, and its build number changes when they do, so that
+// what is worked out from the names alone is worked out again only then.
+TEST(NamedObjects, TheBuildChangesWhenTheNamesDo)
+{
+    struct Case {
+        const char* what;
+        void (*change)(Scene&);
+        QEN::Array<String> names;
+        bool changed;
+    };
+    const Case cases[] = {
+        { "unchanged", [](Scene&) {}, { "Main", "OK", "Inner" }, false },
+        { "renamed", [](Scene& s) { s.inner->Name = "Renamed"; }, { "Main", "OK", "Renamed" }, true },
+        { "removed", [](Scene& s) { s.resource->Remove(s.inner); }, { "Main", "OK" }, true },
+        { "added", [](Scene& s) { s.resource->Add(Named("Late"), s.owner); }, { "Main", "OK", "Inner", "Late" }, true },
+        { "replaced by one of the same name",
+            [](Scene& s) {
+                s.resource->Remove(s.inner);
+                s.resource->Add(Named("Inner"), s.ok);
+            },
+            { "Main", "OK", "Inner" }, false },
+        { "reordered",
+            [](Scene& s) {
+                s.resource->Remove(s.ok);
+                s.resource->Add(s.ok, s.owner);
+            },
+            { "Main", "Inner", "OK" }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        QEN::NamedObjects::NewFrame();
+        const uint64_t before = scene.named->Build();
+        c.change(scene);
+        QEN::NamedObjects::NewFrame();
+        EXPECT_EQ(scene.named->Names(), c.names);
+        EXPECT_EQ(scene.named->Build() != before, c.changed);
+        EXPECT_EQ(Found(*scene.named, c.names.back()), scene.resource->objects.back().Ptr());
+    }
+}
+
 } // namespace

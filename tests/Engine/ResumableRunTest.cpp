@@ -40,12 +40,12 @@ protected:
     }
 
     // Runs the program directly on the state with the row cache on top, as the scripter does.
-    bool RunDirect(const ResumableProgram& program, QEN::ScriptContext& context)
+    bool RunDirect(const ResumableProgram& program, QEN::ScriptContext& context, bool kept = false)
     {
         lua_State* state = State();
         lua_getglobal(state, "_QEN_FUNCTIONS");
         m_cache = lua_gettop(state);
-        return QEN::RunResumableProgram(state, context, program);
+        return QEN::RunResumableProgram(state, context, program, kept);
     }
 
     QEN::ScriptContext MakeContext() { return QEN::ScriptContext(m_engine.get(), nullptr, nullptr, nullptr, nullptr); }
@@ -104,20 +104,40 @@ TEST_F(RunResumableProgram, AReturnInsideBlocksEndsTheScriptWithItsValues)
     }
 }
 
-// Compiled rows are kept per program: a program made where another one was runs its own rows, and a row whose text
-// cache entry was dropped still runs what it says.
+// Compiled rows are kept per program: a program made where another one was runs its own rows, also when it is one
+// kept for the state's life (the last one here), and a row whose text cache entry was dropped still runs what it says.
 TEST_F(RunResumableProgram, AProgramMadeWhereAnotherWasRunsItsOwnRows)
 {
+    struct Case {
+        const char* row;
+        bool kept;
+    };
     std::optional<ResumableProgram> slot;
-    for (const char* row : { "return 10 + 1", "return 20 + 2", "return 10 + 1" }) {
-        slot.emplace(QEN::StringArray { "local a = 1", row });
-        for (int pass = 0; pass < 2; ++pass) {
+    for (const Case& c : { Case { "return 10 + 1", false }, Case { "return 20 + 2", false },
+             Case { "return 10 + 1", false }, Case { "return 20 + 2", true } }) {
+        // The first row a test, whose learned answer the table of rows keeps too.
+        slot.emplace(QEN::StringArray { "if 1 < 2 then", "local a = 1", c.row, "end" });
+        for (int pass = 0; pass < 3; ++pass) {
             QEN::ScriptContext context = MakeContext();
-            EXPECT_TRUE(RunDirect(*slot, context));
-            ASSERT_EQ(lua_gettop(State()), m_cache + 1) << row;
-            EXPECT_EQ(lua_tointeger(State(), -1), row[7] == '1' ? 11 : 22) << row;
+            EXPECT_TRUE(RunDirect(*slot, context, c.kept));
+            ASSERT_EQ(lua_gettop(State()), m_cache + 1) << c.row;
+            EXPECT_EQ(lua_tointeger(State(), -1), c.row[7] == '1' ? 11 : 22) << c.row;
             lua_settop(State(), 0);
         }
+    }
+}
+
+// A program changed in place between runs (one not kept) runs its new rows.
+TEST_F(RunResumableProgram, AProgramChangedInPlaceRunsItsNewRows)
+{
+    ResumableProgram program(QEN::StringArray { "local a = 1", "return a + 1" });
+    for (const char* row : { "return a + 1", "return a + 2", "return a + 2", "return a + 1" }) {
+        program.mLines[1] = row;
+        QEN::ScriptContext context = MakeContext();
+        EXPECT_TRUE(RunDirect(program, context));
+        ASSERT_EQ(lua_gettop(State()), m_cache + 1) << row;
+        EXPECT_EQ(lua_tointeger(State(), -1), row[11] == '1' ? 2 : 3) << row;
+        lua_settop(State(), 0);
     }
 }
 
@@ -303,6 +323,44 @@ TEST_F(RunResumableProgram, EachDistinctRowTextIsCompiledOnce)
     lua_settop(State(), 0);
     // n = 0, the while test, n = n + 1 (shared), report(n) (shared), n = 7.
     EXPECT_EQ(rows, 5);
+}
+
+// A run's variables are the same to it before and after a pause, whether it used them before the pause or not, and
+// none is left among the globals once it has finished.
+TEST_F(RunResumableProgram, ARunsVariablesOutlastItsPausesUsedOrNot)
+{
+    struct Case {
+        const char* code;
+        std::vector<String> reports;
+    };
+    const Case cases[] = {
+        { "hold()\nreport(tostring(number))", { "21" } },
+        { "number = 5\nhold()\nreport(tostring(number))", { "5" } },
+        { "report(tostring(number))\nhold()\nnumber = number + 1\nreport(tostring(number))", { "21", "22" } },
+        { "local t = widget\nhold()\nreport(tostring(t == widget and widget.Count))", { "4" } },
+        { "hold()\nlocal n = 0\nfor k in pairs(_G) do if k == 'number' or k == 'widget' then n = n + 1 end end\n"
+          "report(tostring(n))",
+            { "2" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Reports().clear();
+        m_log.Clear();
+        StrongPtr<LuaTest::Widget> widget = QEN::StaticCast<LuaTest::Widget>(LuaTest::Widget::Create());
+        widget->Count = 4;
+        StrongPtr<Root::Script> script = Root::Script::Func__New();
+        script->Code = c.code;
+        m_context = std::make_unique<QEN::ScriptContext>(m_engine.get(), nullptr, nullptr, script, nullptr);
+        m_context->Local("number") = Root::Variant(int64_t(21));
+        m_context->Local("widget") = Root::Variant(StrongPtr<QEN::Abstract>(widget));
+        m_engine->RunScript(script, *m_context);
+        EXPECT_TRUE(m_context->mPause) << m_log.Text();
+        EXPECT_EQ(ResumeAll(), 1);
+        EXPECT_EQ(Reports(), c.reports) << m_log.Text();
+        EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error")) << m_log.Text();
+        EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Variable does not exist")) << m_log.Text();
+        EXPECT_EQ(DoString("assert(rawget(_G, 'number') == nil and rawget(_G, 'widget') == nil)"), "");
+    }
 }
 
 TEST_F(RunResumableProgram, AWaitInALoopPausesOnEveryPassAndResumesOnTheNextFrame)
