@@ -646,6 +646,10 @@ LuaScripter::LuaScripter()
     // Every thread made later copies it.
     LuaScripter* self = this;
     std::memcpy(lua_getextraspace(state), &self, sizeof(self));
+    // The globals hold the libraries and the API's names; with room for four times as many, a script's own names
+    // seldom share a chain with them, whatever the string seed.
+    lua_createtable(state, 0, 512);
+    lua_rawseti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     luaL_openlibs(state);
     GuardDebugLibrary(state);
     PassPausesThroughProtectedCalls(state);

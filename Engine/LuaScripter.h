@@ -74,12 +74,12 @@ public:
     // it back when it returns, so that a run makes no thread or reference per chunk.
     std::vector<std::shared_ptr<LuaLocalValues>>& IdleChunkThreads() { return m_idleChunkThreads; }
 
-    // Classes are published when first needed rather than with the tree they stand in: makes the class's four
-    // metatables and its entry in the table of the namespace that holds it, when the class lies in a published
-    // tree and is not secret. True once the class is published.
+    // Classes are published when first needed rather than with the tree they stand in: makes the class table and
+    // its entry in the table of the namespace that holds it, when the class lies in a published tree and is not
+    // secret (its other metatables are made at their first use). True once the class is published.
     bool PublishClass(const Root::APINode& node);
     // A namespace's or a class's functions, enumerations and constants are published into its table (a class's:
-    // into its four metatables) when a script first reads or writes them: with the table at tableIndex and the key at
+    // into its metatables) when a script first reads or writes them: with the table at tableIndex and the key at
     // keyIndex, publishes the pending member of that name (a write only takes it off the list, the caller stores the
     // value). True when there was one.
     bool PublishPendingMember(lua_State* state, int tableIndex, int keyIndex, bool publish);
