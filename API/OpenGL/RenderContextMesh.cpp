@@ -391,11 +391,11 @@ bool SameShaderMap(const Root::MapSymbolVariant& first, const Root::MapSymbolVar
 }
 
 // textureFormat is TextureFormatOf the material's diffuse image, found by the caller for this draw.
-bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
-    const ModelMaterial& material, const RFTexture* textureFormat, const Root::Rect& window, const Root::ColorHDR& tint,
+bool JoinsRun(const MeshRun& run, const Renderer& renderer, const Shader* shader, const ModelMaterial& material,
+    const RFTexture* textureFormat, const Root::Rect& window, const Root::ColorHDR& tint,
     const Root::ColorHDR& tintSpecular)
 {
-    if (!run.pending || run.requested != shader.Ptr() || !run.target.Matches(renderer))
+    if (!run.pending || run.requested != shader || !run.target.Matches(renderer))
         return false;
     // Defines and uniforms marked as changed but equal to the run's give the same permutation and values.
     if (renderer.GlobalShaderDefinesChanged && !SameShaderMap(renderer.GlobalShaderDefines, run.defines))
@@ -620,6 +620,26 @@ bool ShadesAsTexel(const Renderer& renderer, const ModelMesh& mesh, const ModelM
     return MapsShadeAsTexel(renderer);
 }
 
+// ShaderColor without its vertex colour: the texel alone, for a mesh whose vertex colours are opaque white (which
+// ShaderColor multiplies by exactly 1). The driver then neither fetches nor interpolates a colour per vertex and pixel.
+// The permutation is held by ShaderColor's own cache, so it is answered without a handle (null when there is none);
+// it is looked up again when ShaderColor is another shader.
+Shader* TexelShader(const Renderer& renderer)
+{
+    static QEN::WeakPtr<Shader> seenColor;
+    static QEN::WeakPtr<Shader> texel;
+    const QEN::StrongPtr<Shader>& color = renderer.ShaderColor;
+    Shader* found = texel.PtrIfAlive();
+    if (found && color.Block() == seenColor.Block())
+        return found;
+    Root::MapSymbolVariant defines;
+    defines.Set(ShaderSymbol(ShaderDefine::Color), Root::Variant(false));
+    const QEN::StrongPtr<Shader> made = color ? color->Func_Permutate(defines) : QEN::StrongPtr<Shader>();
+    seenColor = color;
+    texel = made;
+    return made.Ptr();
+}
+
 // The part of ShadesAsTexel the global shader maps decide: no lights and an exactly white ambient light.
 bool MapsShadeAsTexel(const Renderer& renderer)
 {
@@ -787,13 +807,16 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
     const QEN::StrongPtr<Shader> own = material.Shader.lock();
     const bool skinned = !mesh.BoneIDs.empty() && !mesh.BoneWeights.empty();
     const QEN::StrongPtr<Shader>* chosen = &renderer.ShaderModel;
-    if (own)
+    const Shader* texel = nullptr;
+    if (own) {
         chosen = &own;
-    else if (skinned)
+    } else if (skinned) {
         chosen = &renderer.ShaderModelAnimated;
-    else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular, snapshot))
+    } else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular, snapshot)) {
         chosen = &renderer.ShaderColor;
-    const QEN::StrongPtr<Shader>& shader = *chosen;
+        texel = TexelShader(renderer);
+    }
+    const Shader* requested = texel ? texel : chosen->Ptr();
     // The image's format is looked up once for the window and the run; a placeholder's only after it is resolved.
     const QEN::StrongPtr<Root::Image>& image = material.TextureDiffuse;
     const bool placeholder = image && image->Is_Placeholder();
@@ -805,7 +828,7 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
         loaded = TextureFormatOf(image);
     const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material, snapshot);
     MeshRun& run = Run();
-    if (mergeable && JoinsRun(run, renderer, shader, material, loaded, window, tintColor, tintSpecular)) {
+    if (mergeable && JoinsRun(run, renderer, requested, material, loaded, window, tintColor, tintSpecular)) {
         Append(run, mesh, renderer.MatrixWorld, memo, snapshot);
         if (run.vertexCount >= kRunCornersPerHandOver) {
             FlushMeshRun();
@@ -814,6 +837,10 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
         return;
     }
     FlushImageBatch();
+    // A draw that sets up its program holds it (the texel permutation was answered without a handle).
+    const QEN::StrongPtr<Shader> texelHeld
+        = texel ? QEN::StaticCast<Shader>(texel->GetThis().lock()) : QEN::StrongPtr<Shader>();
+    const QEN::StrongPtr<Shader>& shader = texelHeld ? texelHeld : *chosen;
 
     // A run is set up under an identity world matrix; its meshes come in world space.
     const Root::Matrix4x4 world = renderer.MatrixWorld;

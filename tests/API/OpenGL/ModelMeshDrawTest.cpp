@@ -66,6 +66,14 @@ size_t Problems(const QEN::LogCapture& log)
     return count;
 }
 
+// ShaderColor without its vertex colour: the permutation a mesh shaded as its bare texel is drawn with.
+QEN::StrongPtr<OpenGL::Shader> TexelShader(OpenGL::Renderer& renderer)
+{
+    Root::MapSymbolVariant defines;
+    defines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::Color), Root::Variant(false));
+    return renderer.ShaderColor->Func_Permutate(defines);
+}
+
 const Color kWhite(255, 255, 255, 255);
 const Color kBlack(0, 0, 0, 255);
 const Color kRed(255, 0, 0, 255);
@@ -214,9 +222,10 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
 }
 
 // An unlit mesh under a white ambient light with the default material, a white tint and white vertex colours is its
-// bare texel: it goes through the colour shader, and gives the pixels the model shader gives the same mesh with other
-// vertex colours (which the model shader leaves out); a tint that is not white keeps the model shader.
-TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheColourShaderWithTheModelShadersPixels)
+// bare texel: it goes through the colour shader without its vertex colour, and gives the pixels the model shader gives
+// the same mesh with other vertex colours (which the model shader leaves out); a tint that is not white keeps the model
+// shader.
+TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheTexelShaderWithTheModelShadersPixels)
 {
     // Every alpha from 0 to 255, the ones below the alpha test among them.
     QEN::StrongPtr<Root::Image> ramp = GUI::Func_CreateImage(32, 8, Color(0, 0, 0, 0), true);
@@ -239,9 +248,12 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheColourShaderWithTheModelShad
         ColorHDR tint;
         const QEN::StrongPtr<OpenGL::Shader>& expected;
     };
-    const Case cases[] = { { white, ColorHDR(1, 1, 1, 1), renderer.ShaderColor },
-        { coloured, ColorHDR(1, 1, 1, 1), renderer.ShaderModel },
-        { white, ColorHDR(1, 1, 1, 0.5f), renderer.ShaderModel } };
+    const QEN::StrongPtr<OpenGL::Shader> texel = TexelShader(renderer);
+    ASSERT_TRUE(texel);
+    EXPECT_NE(texel.Ptr(), renderer.ShaderColor.Ptr());
+    const Case cases[]
+        = { { white, ColorHDR(1, 1, 1, 1), texel }, { coloured, ColorHDR(1, 1, 1, 1), renderer.ShaderModel },
+              { white, ColorHDR(1, 1, 1, 0.5f), renderer.ShaderModel } };
     std::vector<QENTest::ModelFrame> frames;
     for (const Case& c : cases) {
         QEN::WeakPtr<OpenGL::Shader> used;
@@ -259,7 +271,7 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheColourShaderWithTheModelShad
     renderer.GlobalShaderUniformsChanged = true;
 }
 
-// The colour shader's choice follows every change of the published ambient light, back and forth, whatever the light
+// The texel shader's choice follows every change of the published ambient light, back and forth, whatever the light
 // was at the draw before.
 TEST_F(MeshDraw, TheTexelShortcutFollowsEachChangeOfTheAmbientLight)
 {
@@ -284,7 +296,7 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsEachChangeOfTheAmbientLight)
             OpenGL::FlushImageBatch();
             used = QENTest::ActiveModelRenderer().CurrentShader;
         });
-        EXPECT_EQ(used.lock().Ptr(), (c.texel ? renderer.ShaderColor : renderer.ShaderModel).Ptr());
+        EXPECT_EQ(used.lock().Ptr(), (c.texel ? TexelShader(renderer) : renderer.ShaderModel).Ptr());
     }
     renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
     renderer.GlobalShaderUniformsChanged = true;
@@ -451,7 +463,7 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsVertexColoursWrittenInPlaceUnderAMemo)
                 OpenGL::FlushImageBatch();
                 used = QENTest::ActiveModelRenderer().CurrentShader;
             });
-            EXPECT_EQ(used.lock().Ptr(), (c.texel ? renderer.ShaderColor : renderer.ShaderModel).Ptr());
+            EXPECT_EQ(used.lock().Ptr(), (c.texel ? TexelShader(renderer) : renderer.ShaderModel).Ptr());
         }
         EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
     }
