@@ -620,26 +620,6 @@ bool ShadesAsTexel(const Renderer& renderer, const ModelMesh& mesh, const ModelM
     return MapsShadeAsTexel(renderer);
 }
 
-// ShaderColor without its vertex colour: the texel alone, for a mesh whose vertex colours are opaque white (which
-// ShaderColor multiplies by exactly 1). The driver then neither fetches nor interpolates a colour per vertex and pixel.
-// The permutation is held by ShaderColor's own cache, so it is answered without a handle (null when there is none);
-// it is looked up again when ShaderColor is another shader.
-Shader* TexelShader(const Renderer& renderer)
-{
-    static QEN::WeakPtr<Shader> seenColor;
-    static QEN::WeakPtr<Shader> texel;
-    const QEN::StrongPtr<Shader>& color = renderer.ShaderColor;
-    Shader* found = texel.PtrIfAlive();
-    if (found && color.Block() == seenColor.Block())
-        return found;
-    Root::MapSymbolVariant defines;
-    defines.Set(ShaderSymbol(ShaderDefine::Color), Root::Variant(false));
-    const QEN::StrongPtr<Shader> made = color ? color->Func_Permutate(defines) : QEN::StrongPtr<Shader>();
-    seenColor = color;
-    texel = made;
-    return made.Ptr();
-}
-
 // The part of ShadesAsTexel the global shader maps decide: no lights and an exactly white ambient light.
 bool MapsShadeAsTexel(const Renderer& renderer)
 {

@@ -66,14 +66,6 @@ size_t Problems(const QEN::LogCapture& log)
     return count;
 }
 
-// ShaderColor without its vertex colour: the permutation a mesh shaded as its bare texel is drawn with.
-QEN::StrongPtr<OpenGL::Shader> TexelShader(OpenGL::Renderer& renderer)
-{
-    Root::MapSymbolVariant defines;
-    defines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::Color), Root::Variant(false));
-    return renderer.ShaderColor->Func_Permutate(defines);
-}
-
 const Color kWhite(255, 255, 255, 255);
 const Color kBlack(0, 0, 0, 255);
 const Color kRed(255, 0, 0, 255);
@@ -246,14 +238,14 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheTexelShaderWithTheModelShade
     struct Case {
         const ModelMesh& mesh;
         ColorHDR tint;
-        const QEN::StrongPtr<OpenGL::Shader>& expected;
+        const OpenGL::Shader* expected;
     };
-    const QEN::StrongPtr<OpenGL::Shader> texel = TexelShader(renderer);
-    ASSERT_TRUE(texel);
-    EXPECT_NE(texel.Ptr(), renderer.ShaderColor.Ptr());
+    const OpenGL::Shader* texel = OpenGL::TexelShader(renderer);
+    ASSERT_NE(texel, nullptr);
+    EXPECT_NE(texel, renderer.ShaderColor.Ptr());
     const Case cases[]
-        = { { white, ColorHDR(1, 1, 1, 1), texel }, { coloured, ColorHDR(1, 1, 1, 1), renderer.ShaderModel },
-              { white, ColorHDR(1, 1, 1, 0.5f), renderer.ShaderModel } };
+        = { { white, ColorHDR(1, 1, 1, 1), texel }, { coloured, ColorHDR(1, 1, 1, 1), renderer.ShaderModel.Ptr() },
+              { white, ColorHDR(1, 1, 1, 0.5f), renderer.ShaderModel.Ptr() } };
     std::vector<QENTest::ModelFrame> frames;
     for (const Case& c : cases) {
         QEN::WeakPtr<OpenGL::Shader> used;
@@ -262,7 +254,7 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheTexelShaderWithTheModelShade
             OpenGL::FlushImageBatch();
             used = QENTest::ActiveModelRenderer().CurrentShader;
         }));
-        EXPECT_EQ(used.lock().Ptr(), c.expected.Ptr());
+        EXPECT_EQ(used.lock().Ptr(), c.expected);
     }
     EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
     EXPECT_GT(QENTest::DifferingBytes(frames[0].rgba, frames[2].rgba), 0u) << "the half-transparent tint shows";
@@ -296,7 +288,7 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsEachChangeOfTheAmbientLight)
             OpenGL::FlushImageBatch();
             used = QENTest::ActiveModelRenderer().CurrentShader;
         });
-        EXPECT_EQ(used.lock().Ptr(), (c.texel ? TexelShader(renderer) : renderer.ShaderModel).Ptr());
+        EXPECT_EQ(used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : renderer.ShaderModel.Ptr()));
     }
     renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
     renderer.GlobalShaderUniformsChanged = true;
@@ -463,7 +455,7 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsVertexColoursWrittenInPlaceUnderAMemo)
                 OpenGL::FlushImageBatch();
                 used = QENTest::ActiveModelRenderer().CurrentShader;
             });
-            EXPECT_EQ(used.lock().Ptr(), (c.texel ? TexelShader(renderer) : renderer.ShaderModel).Ptr());
+            EXPECT_EQ(used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : renderer.ShaderModel.Ptr()));
         }
         EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
     }
