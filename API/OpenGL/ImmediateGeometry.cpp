@@ -5,6 +5,9 @@
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/ResourceShaderParametersMetadata.h"
+#include "API/OpenGL/Shader.h"
+#include "API/OpenGL/ShaderDefines.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
 #include "Platform/GLContext.h"
@@ -70,8 +73,10 @@ struct ImageBatch {
     // bottom-left); the pattern only grows, so the buffer object is filled again only for a longer run. A run is
     // handed over before its corners outgrow 16-bit indices.
     QuadIndices indices;
-    // What the run was started under.
+    // What the run was started under: the shader asked for, and whether its quads are drawn through TexelShader in
+    // its place (each of them opaque white), so that their colours are neither uploaded nor read.
     const Shader* shader = nullptr;
+    bool texel = false;
     QEN::StrongPtr<Root::Image> texture;
     const Renderer* renderer = nullptr;
     uint64_t stateChanges = 0;
@@ -309,6 +314,31 @@ QEN::StrongPtr<RFShader> ImmediateChangeShader(
     return program;
 }
 
+Shader* TexelShader(const Renderer& renderer)
+{
+    static QEN::WeakPtr<Shader> seenColor;
+    static QEN::WeakPtr<Shader> seenGeneral;
+    static QEN::WeakPtr<Shader> texel;
+    const QEN::StrongPtr<Shader>& color = renderer.ShaderColor;
+    const QEN::StrongPtr<Shader>& general = renderer.ShaderGeneral;
+    Shader* found = texel.PtrIfAlive();
+    if (found && color.Block() == seenColor.Block() && general.Block() == seenGeneral.Block())
+        return found;
+    seenColor = color;
+    seenGeneral = general;
+    texel.reset();
+    if (!renderer.BuiltinModelShaders())
+        return nullptr;
+    const auto* metadata = dynamic_cast<const ResourceShaderParametersMetadata*>(color->Metadata.Ptr());
+    if (!metadata)
+        return nullptr;
+    Root::MapSymbolVariant defines = metadata->SearchDefines;
+    defines.Set(ShaderSymbol(ShaderDefine::Color), Root::Variant(false));
+    const QEN::StrongPtr<Shader> made = general->Func_Permutate(defines);
+    texel = made;
+    return made.Ptr();
+}
+
 uint64_t ImmediateBindCount()
 {
     return g_bindCount;
@@ -443,7 +473,9 @@ void FlushImageQuads()
             batch.speculars.resize(corners, Root::Color(0, 0, 0, 255));
         Upload(image.positionStream, batch.positions.data(), corners);
         Upload(image.uvStream, batch.uvs.data(), corners);
-        Upload(image.colorStream, batch.colors.data(), corners);
+        // The texel shader reads no colour.
+        if (!batch.texel)
+            Upload(image.colorStream, batch.colors.data(), corners);
         Upload(image.specularStream, batch.speculars.data(), corners);
         BindQuadIndices(batch.indices, quads);
         ImmediateDrawElements(
@@ -455,7 +487,9 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
 {
     ImageBatch& batch = Batch();
     const bool merge = g_batching && renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_HitTest;
-    if (merge && JoinsBatch(batch, renderer, texture.Ptr())) {
+    const Root::Color& color = quad.color;
+    const bool white = color.Red == 255 && color.Green == 255 && color.Blue == 255 && color.Alpha == 255;
+    if (merge && (white || !batch.texel) && JoinsBatch(batch, renderer, texture.Ptr())) {
         AppendQuad(batch, quad);
         if (batch.quads * 4 >= kRunCornersPerHandOver) {
             FlushImageQuads();
@@ -472,7 +506,15 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
     if (texture)
         QuadUVs(quad.uvs, image.uvs);
     const QEN::StrongPtr<Shader>& shader = QuadShader(renderer);
-    QEN::StrongPtr<RFShader> program = ImmediateChangeShader(renderer, shader, image.positions, false);
+    // An opaque white quad of the Draw phase gives ShaderColor's pixels through the texel shader.
+    Shader* texel = white && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw
+            && shader.Ptr() == renderer.ShaderColor.Ptr()
+        ? TexelShader(renderer)
+        : nullptr;
+    const QEN::StrongPtr<Shader> texelHeld
+        = texel ? QEN::StaticCast<Shader>(texel->GetThis().lock()) : QEN::StrongPtr<Shader>();
+    QEN::StrongPtr<RFShader> program
+        = ImmediateChangeShader(renderer, texelHeld ? texelHeld : shader, image.positions, false);
     if (!program && !renderer.CurrentShader.lock())
         return;
     if (program) {
@@ -509,6 +551,7 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
     std::copy_n(image.uvs, 4, batch.uvs.data() + first);
     std::copy_n(image.colors, 4, batch.colors.data() + first);
     batch.shader = shader.Ptr();
+    batch.texel = bool(texelHeld);
     batch.texture = texture;
     batch.renderer = &renderer;
     batch.stateChanges = g_stateChanges;

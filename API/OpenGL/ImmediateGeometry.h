@@ -56,6 +56,13 @@ Renderer& ImmediateRenderer();
 QEN::StrongPtr<RFShader> ImmediateChangeShader(
     Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const void* positions, bool resized);
 
+// ShaderColor without its vertex colour: the bare texel, which ShaderColor gives too for opaque white colours (it
+// multiplies by exactly 1), while the driver neither fetches nor interpolates a colour. A permutation of the built-in
+// ShaderGeneral with ShaderColor's defines but the colour, held by ShaderGeneral's cache: answered without a handle,
+// null when the built-in shaders are not in place. Not a permutation of ShaderColor, so that a change of shader
+// between the two always binds the other program.
+Shader* TexelShader(const Renderer& renderer);
+
 // Draws the pending merged run, if any: of image quads, or of meshes (at most one of them is pending); every GL
 // state change, read-back and swap comes after it.
 void FlushImageBatch();

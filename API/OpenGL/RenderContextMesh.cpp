@@ -391,11 +391,11 @@ bool SameShaderMap(const Root::MapSymbolVariant& first, const Root::MapSymbolVar
 }
 
 // textureFormat is TextureFormatOf the material's diffuse image, found by the caller for this draw.
-bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
-    const ModelMaterial& material, const RFTexture* textureFormat, const Root::Rect& window, const Root::ColorHDR& tint,
+bool JoinsRun(const MeshRun& run, const Renderer& renderer, const Shader* shader, const ModelMaterial& material,
+    const RFTexture* textureFormat, const Root::Rect& window, const Root::ColorHDR& tint,
     const Root::ColorHDR& tintSpecular)
 {
-    if (!run.pending || run.requested != shader.Ptr() || !run.target.Matches(renderer))
+    if (!run.pending || run.requested != shader || !run.target.Matches(renderer))
         return false;
     // Defines and uniforms marked as changed but equal to the run's give the same permutation and values.
     if (renderer.GlobalShaderDefinesChanged && !SameShaderMap(renderer.GlobalShaderDefines, run.defines))
@@ -787,13 +787,16 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
     const QEN::StrongPtr<Shader> own = material.Shader.lock();
     const bool skinned = !mesh.BoneIDs.empty() && !mesh.BoneWeights.empty();
     const QEN::StrongPtr<Shader>* chosen = &renderer.ShaderModel;
-    if (own)
+    const Shader* texel = nullptr;
+    if (own) {
         chosen = &own;
-    else if (skinned)
+    } else if (skinned) {
         chosen = &renderer.ShaderModelAnimated;
-    else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular, snapshot))
+    } else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular, snapshot)) {
         chosen = &renderer.ShaderColor;
-    const QEN::StrongPtr<Shader>& shader = *chosen;
+        texel = TexelShader(renderer);
+    }
+    const Shader* requested = texel ? texel : chosen->Ptr();
     // The image's format is looked up once for the window and the run; a placeholder's only after it is resolved.
     const QEN::StrongPtr<Root::Image>& image = material.TextureDiffuse;
     const bool placeholder = image && image->Is_Placeholder();
@@ -805,7 +808,7 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
         loaded = TextureFormatOf(image);
     const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material, snapshot);
     MeshRun& run = Run();
-    if (mergeable && JoinsRun(run, renderer, shader, material, loaded, window, tintColor, tintSpecular)) {
+    if (mergeable && JoinsRun(run, renderer, requested, material, loaded, window, tintColor, tintSpecular)) {
         Append(run, mesh, renderer.MatrixWorld, memo, snapshot);
         if (run.vertexCount >= kRunCornersPerHandOver) {
             FlushMeshRun();
@@ -814,6 +817,10 @@ void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMa
         return;
     }
     FlushImageBatch();
+    // A draw that sets up its program holds it (the texel permutation was answered without a handle).
+    const QEN::StrongPtr<Shader> texelHeld
+        = texel ? QEN::StaticCast<Shader>(texel->GetThis().lock()) : QEN::StrongPtr<Shader>();
+    const QEN::StrongPtr<Shader>& shader = texelHeld ? texelHeld : *chosen;
 
     // A run is set up under an identity world matrix; its meshes come in world space.
     const Root::Matrix4x4 world = renderer.MatrixWorld;

@@ -214,9 +214,10 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
 }
 
 // An unlit mesh under a white ambient light with the default material, a white tint and white vertex colours is its
-// bare texel: it goes through the colour shader, and gives the pixels the model shader gives the same mesh with other
-// vertex colours (which the model shader leaves out); a tint that is not white keeps the model shader.
-TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheColourShaderWithTheModelShadersPixels)
+// bare texel: it goes through the colour shader without its vertex colour, and gives the pixels the model shader gives
+// the same mesh with other vertex colours (which the model shader leaves out); a tint that is not white keeps the model
+// shader.
+TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheTexelShaderWithTheModelShadersPixels)
 {
     // Every alpha from 0 to 255, the ones below the alpha test among them.
     QEN::StrongPtr<Root::Image> ramp = GUI::Func_CreateImage(32, 8, Color(0, 0, 0, 0), true);
@@ -237,11 +238,14 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheColourShaderWithTheModelShad
     struct Case {
         const ModelMesh& mesh;
         ColorHDR tint;
-        const QEN::StrongPtr<OpenGL::Shader>& expected;
+        const OpenGL::Shader* expected;
     };
-    const Case cases[] = { { white, ColorHDR(1, 1, 1, 1), renderer.ShaderColor },
-        { coloured, ColorHDR(1, 1, 1, 1), renderer.ShaderModel },
-        { white, ColorHDR(1, 1, 1, 0.5f), renderer.ShaderModel } };
+    const OpenGL::Shader* texel = OpenGL::TexelShader(renderer);
+    ASSERT_NE(texel, nullptr);
+    EXPECT_NE(texel, renderer.ShaderColor.Ptr());
+    const Case cases[]
+        = { { white, ColorHDR(1, 1, 1, 1), texel }, { coloured, ColorHDR(1, 1, 1, 1), renderer.ShaderModel.Ptr() },
+              { white, ColorHDR(1, 1, 1, 0.5f), renderer.ShaderModel.Ptr() } };
     std::vector<QENTest::ModelFrame> frames;
     for (const Case& c : cases) {
         QEN::WeakPtr<OpenGL::Shader> used;
@@ -250,7 +254,7 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheColourShaderWithTheModelShad
             OpenGL::FlushImageBatch();
             used = QENTest::ActiveModelRenderer().CurrentShader;
         }));
-        EXPECT_EQ(used.lock().Ptr(), c.expected.Ptr());
+        EXPECT_EQ(used.lock().Ptr(), c.expected);
     }
     EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
     EXPECT_GT(QENTest::DifferingBytes(frames[0].rgba, frames[2].rgba), 0u) << "the half-transparent tint shows";
@@ -259,7 +263,72 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheColourShaderWithTheModelShad
     renderer.GlobalShaderUniformsChanged = true;
 }
 
-// The colour shader's choice follows every change of the published ambient light, back and forth, whatever the light
+// Under a perspective camera, where a corner's attributes are interpolated with its depth, a quad that recedes from
+// the eye shows through the texel shader the pixels the model shader shows, merged into one run or drawn alone.
+TEST_F(MeshDraw, UnderAPerspectiveCameraATexelMeshGivesTheModelShadersPixels)
+{
+    QEN::StrongPtr<Root::Image> ramp = GUI::Func_CreateImage(32, 8, Color(0, 0, 0, 0), true);
+    QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(ramp);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x)
+            pixels->Func_SetPixel(x, y, Color(uint8_t(x * 8), uint8_t(255 - y * 30), 90, uint8_t((y * 32 + x) & 255)));
+    ModelMaterial material;
+    material.TextureDiffuse = ramp;
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    renderer.GlobalShaderUniforms.Set(
+        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 1.0f, 1.0f, 1.0f, 1.0f }));
+    renderer.GlobalShaderUniformsChanged = true;
+    // The left edge near the eye, the right one far; both windings, so that face culling leaves one of each pair.
+    ModelMesh white;
+    white.Vertices = { ModelMeshVertex::Func__New7(-2, 1, 0, 0, 0), ModelMeshVertex::Func__New7(2, 1, -6, 1, 0),
+        ModelMeshVertex::Func__New7(2, -1, -6, 1, 1), ModelMeshVertex::Func__New7(-2, -1, 0, 0, 1) };
+    white.Indices = { 0, 2, 1, 0, 3, 2, 0, 1, 2, 0, 2, 3 };
+    ModelMesh coloured = white;
+    for (ModelMeshVertex& vertex : coloured.Vertices)
+        vertex.Color = ColorHDR(0.2f, 0.4f, 0.6f, 1.0f);
+    const Root::Matrix4x4 view
+        = Root::Matrix4x4::CreateLookAt(Root::Vector3(0, 0, 4), Root::Vector3(0, 0, 0), Root::Vector3(0, 1, 0));
+    const Root::Matrix4x4 projection = Root::Matrix4x4::CreatePerspectiveFov(1.0f, 200.0f / 120.0f, 0.1f, 100.0f);
+    struct Case {
+        const ModelMesh& mesh;
+        bool texel;
+        int copies;
+    };
+    const Case cases[] = { { white, true, 1 }, { coloured, false, 1 }, { white, true, 3 }, { coloured, false, 3 } };
+    std::vector<QENTest::ModelFrame> frames;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "texel " << c.texel << ", copies " << c.copies);
+        QEN::WeakPtr<OpenGL::Shader> used;
+        OpenGL::RecordImmediateDraws(true);
+        frames.push_back(Draw([&](OpenGL::RenderContext& context) {
+            OpenGL::Renderer& active = QENTest::ActiveModelRenderer();
+            const Root::Matrix4x4 savedView = active.Get_MatrixView();
+            const Root::Matrix4x4 savedProjection = active.Get_MatrixProjection();
+            active.Set_MatrixView(view);
+            active.Set_MatrixProjection(projection);
+            // Copies over one another, one run when merged: the same blend of the same pixels in both cases.
+            for (int copy = 0; copy < c.copies; ++copy)
+                context.Func_DrawMesh(c.mesh, { material }, ColorHDR(1, 1, 1, 1));
+            OpenGL::FlushImageBatch();
+            used = active.CurrentShader;
+            active.Set_MatrixView(savedView);
+            active.Set_MatrixProjection(savedProjection);
+        }));
+        const size_t calls = OpenGL::RecordedImmediateDraws().size();
+        OpenGL::RecordImmediateDraws(false);
+        EXPECT_EQ(used.lock().Ptr(), c.texel ? OpenGL::TexelShader(renderer) : renderer.ShaderModel.Ptr());
+        if (c.texel)
+            EXPECT_EQ(calls, 1u) << "the copies are one merged draw";
+    }
+    EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
+    EXPECT_EQ(QENTest::DifferingBytes(frames[2].rgba, frames[3].rgba), 0u);
+    EXPECT_GT(QENTest::DifferingBytes(frames[0].rgba, frames[2].rgba), 0u) << "the copies blend over one another";
+    EXPECT_GT(QENTest::PaintedPixels(frames[0].rgba), frames[0].rgba.size() / 4 / 16) << "the quad shows";
+    renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
+    renderer.GlobalShaderUniformsChanged = true;
+}
+
+// The texel shader's choice follows every change of the published ambient light, back and forth, whatever the light
 // was at the draw before.
 TEST_F(MeshDraw, TheTexelShortcutFollowsEachChangeOfTheAmbientLight)
 {
@@ -284,7 +353,7 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsEachChangeOfTheAmbientLight)
             OpenGL::FlushImageBatch();
             used = QENTest::ActiveModelRenderer().CurrentShader;
         });
-        EXPECT_EQ(used.lock().Ptr(), (c.texel ? renderer.ShaderColor : renderer.ShaderModel).Ptr());
+        EXPECT_EQ(used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : renderer.ShaderModel.Ptr()));
     }
     renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
     renderer.GlobalShaderUniformsChanged = true;
@@ -451,7 +520,7 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsVertexColoursWrittenInPlaceUnderAMemo)
                 OpenGL::FlushImageBatch();
                 used = QENTest::ActiveModelRenderer().CurrentShader;
             });
-            EXPECT_EQ(used.lock().Ptr(), (c.texel ? renderer.ShaderColor : renderer.ShaderModel).Ptr());
+            EXPECT_EQ(used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : renderer.ShaderModel.Ptr()));
         }
         EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
     }

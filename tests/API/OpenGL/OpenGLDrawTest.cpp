@@ -633,8 +633,9 @@ TEST_F(GLDrawFixture, MergedRunsOfGrowingAndShrinkingLengthGiveThePixelsOfOneCal
     EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 8) << "the scene covers the canvas";
 }
 
-// Image quads of the Draw phase go through the built-in ShaderColor while it gives ShaderLit's pixels: the same
-// scene drawn through ShaderLit (a global tint uniform keeps them there) gives the same bytes.
+// Image quads of the Draw phase go through the built-in ShaderColor while it gives ShaderLit's pixels, and opaque white
+// ones through ShaderColor without its colour: the same scene drawn through ShaderLit (a global tint uniform keeps
+// them there) gives the same bytes. The quads switch between the two shaders and back.
 TEST_F(GLDrawFixture, ImagesDrawnThroughTheColourShaderGiveTheLitShadersPixels)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(160, 100);
@@ -662,7 +663,9 @@ TEST_F(GLDrawFixture, ImagesDrawnThroughTheColourShaderGiveTheLitShadersPixels)
     OpenGL::Renderer& renderer = ActiveGL();
     const uint32_t tintKey = OpenGL::ShaderSymbol("inTintColor");
     const Frame fast = DrawPass(canvas);
-    EXPECT_EQ(used.lock().Ptr(), renderer.ShaderColor.Ptr());
+    // The last quad is opaque white.
+    ASSERT_NE(OpenGL::TexelShader(renderer), nullptr);
+    EXPECT_EQ(used.lock().Ptr(), OpenGL::TexelShader(renderer));
     renderer.GlobalShaderUniforms.Set(tintKey, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
     renderer.GlobalShaderUniformsChanged = true;
     const Frame lit = DrawPass(canvas);
