@@ -48,10 +48,12 @@ def canvas_project(draw):
 """ % attribute(draw)
 
 
-# A fixed number of sprites (QEN_BENCH_COUNT, none by default: the empty frame); the median of 120 frames after 10.
+# A fixed number of sprites (QEN_BENCH_COUNT, none by default: the empty frame); the median of QEN_BENCH_FRAMES frames
+# (120 by default) after 10.
 FRAME_DRAW = """local B = rawget(_G, "FrameBench")
 if not B then
-  B = { n = tonumber(os.getenv("QEN_BENCH_COUNT") or "0"), frame = 0, times = {}, rects = {}, seed = 12345 }
+  B = { n = tonumber(os.getenv("QEN_BENCH_COUNT") or "0"), frame = 0, times = {}, rects = {}, seed = 12345,
+        samples = tonumber(os.getenv("QEN_BENCH_FRAMES") or "120") }
   while #B.rects < B.n do
     B.seed = (B.seed * 16807) % 2147483647
     local x = B.seed % 768
@@ -69,9 +71,10 @@ if GUI.ActiveRenderer.CurrentPhase == 0 and not B.finished then
     end
   end
   B.last = now
-  if #B.times >= 120 then
+  if #B.times >= B.samples then
     table.sort(B.times)
-    """ + SAY % 'string.format("Frame %d median %.4f ms", B.n, (B.times[60] + B.times[61]) / 2)' + """
+    local half = B.samples // 2
+    """ + SAY % 'string.format("Frame %d median %.4f ms", B.n, (B.times[half] + B.times[half + 1]) / 2)' + """
     B.finished = true
     GUI.Windows[1]:Hide()
     return
@@ -129,7 +132,8 @@ end
 LOVE_FRAME_MAIN = """local image, B
 function love.load()
   image = love.graphics.newImage("disc.png")
-  B = { n = tonumber(os.getenv("QEN_BENCH_COUNT") or "0"), frame = 0, times = {}, xs = {}, ys = {}, seed = 12345 }
+  B = { n = tonumber(os.getenv("QEN_BENCH_COUNT") or "0"), frame = 0, times = {}, xs = {}, ys = {}, seed = 12345,
+        samples = tonumber(os.getenv("QEN_BENCH_FRAMES") or "120") }
   while #B.xs < B.n do
     B.seed = (B.seed * 16807) % 2147483647
     B.xs[#B.xs + 1] = B.seed % 768
@@ -146,9 +150,10 @@ function love.draw()
     end
   end
   B.last = now
-  if #B.times >= 120 then
+  if #B.times >= B.samples then
     table.sort(B.times)
-    io.write(string.format("Frame %d median %.4f ms\\n", B.n, (B.times[60] + B.times[61]) / 2))
+    local half = math.floor(B.samples / 2)
+    io.write(string.format("Frame %d median %.4f ms\\n", B.n, (B.times[half] + B.times[half + 1]) / 2))
     io.flush()
     love.event.quit()
     return
