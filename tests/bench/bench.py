@@ -305,6 +305,8 @@ MEDIAN_ROWS = ("frame",)
 BUSY_LOAD = 2.0
 # A row's fastest run counts as settled once another run of the same side comes within this share of it.
 SETTLED = 0.03
+# A row whose pair takes less than this many seconds may take three times as many pairs to settle.
+QUICK_PAIR = 2.0
 
 
 def kind_of(name):
@@ -349,15 +351,16 @@ def figures(value):
     return value if isinstance(value, tuple) else (value,)
 
 
-def measure_row(name, measures, pairs, most):
+def measure_row(name, measures, pairs, most, quick=QUICK_PAIR):
     """Runs a row's measures as interleaved pairs, the player and its anchor one right after the other in an order that
     turns each pair (A B, then B A), so that what the first of two programs meets (a processor waking from idle, a
     cold file cache, a neighbour's burst) falls on each side as often. A row of fixed work takes more pairs, up to
-    most, until each side's fastest run is matched by a second one. Returns {measure: {"player": [...],
-    "anchor": [...]}} with each value a tuple of figures."""
+    most (three times as many when a pair takes under quick seconds), until each side's fastest run is matched by a
+    second one. Returns {measure: {"player": [...], "anchor": [...]}} with each value a tuple of figures."""
     samples = {measure: {"player": [], "anchor": []} for measure, *_ in measures}
     first = measures[0][0]
     count = 0
+    started = time.monotonic()
     while True:
         for measure, _, player, anchor, *_ in measures:
             entry = samples[measure]
@@ -369,6 +372,8 @@ def measure_row(name, measures, pairs, most):
             if callable(anchor) and not anchor_first:
                 entry["anchor"].append(figures(anchor()))
         count += 1
+        if count == 1 and time.monotonic() - started < quick:
+            most *= 3
         if count < pairs:
             continue
         if count >= most or kind_of(name) != "minimum":
@@ -387,7 +392,8 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=5,
                         help="interleaved player/anchor pairs per row (at least 3; rows of fixed work take up to "
-                             "twice as many until their fastest runs are matched)")
+                             "twice as many, or six, until their fastest runs are matched, three times that when a "
+                             "pair takes under two seconds)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--rows", default=ALL_ROWS)
     options = parser.parse_args()

@@ -181,42 +181,45 @@ end
 
 LOVE_FIRST_MAIN = "function love.draw() love.event.quit() end\n"
 
-# Boxes of 20 units in columns of 50 above a static ground, falling under gravity 980; the processor time of 120
-# steps of 1/60 s after the step that makes the bodies, per step. LOVE's fixtures get the player's default density
-# and friction (1), and LOVE's meter is the player's 100 units, so that both Box2D worlds hold the same scene in
-# metres (at 1 unit a metre LOVE's boxes were 20 m wide, a hundred times the player's, and Box2D's fixed margins
-# and tolerances made that a much cheaper world to step).
+# Boxes of 20 units in columns of 50 above a static ground, falling under gravity 980. Each program builds the scene
+# REPEATS times, a fresh world each time, and steps it once after the bodies are made, then STEPS times of 1/60 s,
+# timing each step in processor time; the figure is the sum over the steps of each step's fastest time among the
+# repeats, per step. The scene falls the same way every time, so a step's fastest time is its work with the least
+# disturbance from the rest of the machine: a 2000-box world outgrows a core's own cache, and neighbours in the
+# shared cache swing its steps by half. LOVE's fixtures get the player's default density and friction (1), and
+# LOVE's meter is the player's 100 units, so that both Box2D worlds hold the same scene in metres (at 1 unit a metre
+# LOVE's boxes were 20 m wide, a hundred times the player's, and Box2D's fixed margins and tolerances made that a much
+# cheaper world to step).
 BOX_COUNTS = (500, 2000)
 STEPS = 120
+REPEATS = 3
 
 
 def box2d_start():
     # One statement per line: the project runner resumes scripts line by line.
-    lines = []
+    lines = [
+        "local function world(count) local scene = Game.Scene() scene.Frozen = false "
+        "scene.Gravity = Root.Vector3(0, -980, 0) local physics = PhysicsBox2D.Physics() scene.Physics = physics "
+        "physics.Scene = scene physics:RegisterObject(scene) local ground = Game.Object() "
+        "ground.PhysicsType = Game.PhysicsType.Static ground.BoundingBox = Root.Box(-1000, -50, -50, 2000, 100, 100) "
+        "scene:_Add_Children(ground) for i = 0, count - 1 do local box = Game.Object() "
+        "box.BoundingBox = Root.Box(-10, -10, -10, 20, 20, 20) "
+        "box.Position = Root.Vector3((i % 50) * 24 - 600, 100 + (i // 50) * 24, 0) scene:_Add_Children(box) end "
+        "return scene, physics end",
+        # Each Step runs exactly one fixed step, whatever the tick interval is.
+        "local function step(physics) physics.Time = (1 / 60) * 1.0001 - Root.SystemInfo.TickInterval "
+        "physics:Step() end",
+        "local function timed(count, best) local scene, physics = world(count) step(physics) "
+        "for k = 1, %d do local t0 = os.clock() step(physics) local t = os.clock() - t0 "
+        "if not best[k] or t < best[k] then best[k] = t end end end" % STEPS,
+    ]
     for count in BOX_COUNTS:
-        p = "physics%d" % count
         lines += [
-            "local scene%d = Game.Scene()" % count,
-            "scene%d.Frozen = false" % count,
-            "scene%d.Gravity = Root.Vector3(0, -980, 0)" % count,
-            "local %s = PhysicsBox2D.Physics()" % p,
-            "scene%d.Physics = %s" % (count, p),
-            "%s.Scene = scene%d" % (p, count),
-            "%s:RegisterObject(scene%d)" % (p, count),
-            "local ground%d = Game.Object()" % count,
-            "ground%d.PhysicsType = Game.PhysicsType.Static" % count,
-            "ground%d.BoundingBox = Root.Box(-1000, -50, -50, 2000, 100, 100)" % count,
-            "scene%d:_Add_Children(ground%d)" % (count, count),
-            "for i = 0, %d do local box = Game.Object() box.BoundingBox = Root.Box(-10, -10, -10, 20, 20, 20) "
-            "box.Position = Root.Vector3((i %% 50) * 24 - 600, 100 + (i // 50) * 24, 0) scene%d:_Add_Children(box) "
-            "end" % (count - 1, count),
-            # Each Step runs exactly one fixed step, whatever the tick interval is.
-            "local function step%d() %s.Time = (1 / 60) * 1.0001 - Root.SystemInfo.TickInterval %s:Step() end"
-            % (count, p, p),
-            "step%d()" % count,
-            "local t%d = os.clock()" % count,
-            "for k = 1, %d do step%d() end" % (STEPS, count),
-            SAY % ('string.format("Box2D %d %%.4f ms", (os.clock() - t%d) * 1000 / %d)' % (count, count, STEPS)),
+            "local best%d = {}" % count,
+            "for r = 1, %d do timed(%d, best%d) collectgarbage() end" % (REPEATS, count, count),
+            "local sum%d = 0" % count,
+            "for k = 1, %d do sum%d = sum%d + best%d[k] end" % (STEPS, count, count, count),
+            SAY % ('string.format("Box2D %d %%.4f ms", sum%d * 1000 / %d)' % (count, count, STEPS)),
         ]
     lines.append("Root.Quit()")
     return "\n".join(lines) + "\n"
@@ -238,23 +241,33 @@ def love_box2d_main():
     return """function love.load()
   love.physics.setMeter(100)
   for _, count in ipairs({ %s }) do
-    local world = love.physics.newWorld(0, -980, true)
-    local ground = love.physics.newBody(world, 0, 0, "static")
-    love.physics.newFixture(ground, love.physics.newRectangleShape(2000, 100), 1):setFriction(1)
-    for i = 0, count - 1 do
-      local body = love.physics.newBody(world, (i %% 50) * 24 - 600, 100 + math.floor(i / 50) * 24, "dynamic")
-      love.physics.newFixture(body, love.physics.newRectangleShape(20, 20), 1):setFriction(1)
+    local best = {}
+    for r = 1, %d do
+      local world = love.physics.newWorld(0, -980, true)
+      local ground = love.physics.newBody(world, 0, 0, "static")
+      love.physics.newFixture(ground, love.physics.newRectangleShape(2000, 100), 1):setFriction(1)
+      for i = 0, count - 1 do
+        local body = love.physics.newBody(world, (i %% 50) * 24 - 600, 100 + math.floor(i / 50) * 24, "dynamic")
+        love.physics.newFixture(body, love.physics.newRectangleShape(20, 20), 1):setFriction(1)
+      end
+      world:update(1 / 60)
+      for k = 1, %d do
+        local t0 = os.clock()
+        world:update(1 / 60)
+        local t = os.clock() - t0
+        if not best[k] or t < best[k] then best[k] = t end
+      end
+      world:destroy()
+      collectgarbage()
     end
-    world:update(1 / 60)
-    local t0 = os.clock()
-    for k = 1, %d do world:update(1 / 60) end
-    io.write(string.format("Box2D %%d %%.4f ms\\n", count, (os.clock() - t0) * 1000 / %d))
-    world:destroy()
+    local sum = 0
+    for k = 1, %d do sum = sum + best[k] end
+    io.write(string.format("Box2D %%d %%.4f ms\\n", count, sum * 1000 / %d))
   end
   io.flush()
   love.event.quit()
 end
-""" % (", ".join(str(c) for c in BOX_COUNTS), STEPS, STEPS)
+""" % (", ".join(str(c) for c in BOX_COUNTS), REPEATS, STEPS, STEPS, STEPS)
 
 
 def start_display():
@@ -420,7 +433,7 @@ class Games:
         folder = self.love_game("first", LOVE_FIRST_CONF, LOVE_FIRST_MAIN)
         return self.start_to_exit([self.love, folder], self.work, self.environment())
 
-    # Processor time per Box2D step, in seconds, for each box count.
+    # Processor time per Box2D step, in seconds, for each box count: each step's fastest of REPEATS worlds.
     def box2d_player(self):
         text = self.run_player(self.package("box2d", box2d_project()), self.environment(), timeout=180)
         return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "the player's Box2D step") / 1000
@@ -428,7 +441,8 @@ class Games:
 
     def box2d_bare(self):
         """The bare Box2D driver on the same scene at the player's 8/8 iterations (tests/bench/Box2DDriver.cpp)."""
-        text = subprocess.run([os.path.join(self.build, "tests", "bench", "qen_bench_box2d_driver"), "8"],
+        text = subprocess.run([os.path.join(self.build, "tests", "bench", "qen_bench_box2d_driver"), "8",
+                               str(REPEATS)],
                               capture_output=True, text=True, timeout=180, check=True).stdout
         return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "the bare Box2D driver") / 1000
                      for count in BOX_COUNTS)

@@ -125,9 +125,16 @@ class RowTest(unittest.TestCase):
         ]
         for players, anchors, pairs, most, expected in cases:
             with self.subTest(players=players, anchors=anchors):
-                samples = bench.measure_row("call", self.measures([], players, anchors), pairs, most)
+                samples = bench.measure_row("call", self.measures([], players, anchors), pairs, most, quick=0)
                 self.assertEqual(len(samples["m"]["player"]), expected)
                 self.assertEqual(len(samples["m"]["anchor"]), expected)
+
+    def test_a_quick_row_may_take_three_times_as_many_pairs(self):
+        players = [1.0, 1.5] + [2.0] * 20 + [1.01]
+        samples = bench.measure_row("call", self.measures([], players, [3.0]), 3, 6, quick=60)
+        self.assertEqual(len(samples["m"]["player"]), 18)
+        samples = bench.measure_row("call", self.measures([], [1.0] + [2.0] * 10 + [1.01], [3.0]), 3, 6, quick=60)
+        self.assertEqual(len(samples["m"]["player"]), 12)
 
     def test_frame_rows_take_the_pairs_asked_for(self):
         samples = bench.measure_row("frame", self.measures([], [1.0, 2.0, 3.0], [1.0, 5.0, 9.0]), 3, 6)
