@@ -412,18 +412,21 @@ def main():
             sys.exit("bench: unknown rows: " + ", ".join(unknown))
         # samples[row] = {measure: {"player": [values], "anchor": [values]}}, each value a tuple of figures.
         samples = {}
-        # The one-minute load average as each row starts and ends.
+        # The one-minute load average as each row starts and ends, and the seconds each row took.
         loads = {}
+        seconds = {}
         sprites = None
         try:
             for name in wanted:
                 loads[name] = [os.getloadavg()[0]]
+                row_start = time.monotonic()
                 if name == "sprites":
                     # A search, not a figure to repeat: its four programs take their steps in turns.
                     sprites = bench.games.sprites(options.jobs)
                 elif table[name][2]:
                     samples[name] = measure_row(name, table[name][2], pairs, most)
                 loads[name].append(os.getloadavg()[0])
+                seconds[name] = time.monotonic() - row_start
         finally:
             bench.games.close()
         load_after = os.getloadavg()
@@ -435,7 +438,7 @@ def main():
                   "the ratios may be off by more than their spreads" % BUSY_LOAD)
         for name in wanted:
             title, goal, measures = table[name]
-            load = "%.1f-%.1f" % (min(loads[name]), max(loads[name]))
+            load = "%.1f-%.1f, %.0f s" % (min(loads[name]), max(loads[name]), seconds[name])
             note = load_note(max(loads[name]))
             if name == "sprites":
                 print("\n[sprites] %s; goal >= %.2fx; load %s%s" % (title, goal, load, note))
