@@ -3,7 +3,7 @@
 // gravity 9.8 m/s^2), stepped as the player steps its worlds (1/60 s, 8 velocity and 8 position iterations): as the
 // row's script does, a fresh world per repeat, one step that follows the bodies' creation, then 120 steps each timed
 // in processor time; prints "Box2D <count> <ms> ms" for each count, the sum of each step's fastest time among the
-// repeats, per step.
+// repeats, per step, then "Box2D <count> steps" with each step's fastest time in milliseconds.
 // Usage: qen_bench_box2d_driver [position iterations] [repeats]   (default 8 and 1; 3 iterations are LOVE's)
 #include <box2d/box2d.h>
 
@@ -52,7 +52,7 @@ void TimeSteps(int count, int positionIterations, std::vector<double>& fastest)
     }
 }
 
-double MillisecondsPerStep(int count, int positionIterations, int repeats)
+void PrintSteps(int count, int positionIterations, int repeats)
 {
     std::vector<double> fastest(kSteps, 1e300);
     for (int r = 0; r < repeats; ++r)
@@ -60,7 +60,11 @@ double MillisecondsPerStep(int count, int positionIterations, int repeats)
     double sum = 0;
     for (double milliseconds : fastest)
         sum += milliseconds;
-    return sum / kSteps;
+    std::printf("Box2D %d %.4f ms\n", count, sum / kSteps);
+    std::printf("Box2D %d steps", count);
+    for (double milliseconds : fastest)
+        std::printf(" %.4f", milliseconds);
+    std::printf("\n");
 }
 
 } // namespace
@@ -70,6 +74,6 @@ int main(int argc, char** argv)
     const int positionIterations = argc > 1 ? std::atoi(argv[1]) : 8;
     const int repeats = std::max(argc > 2 ? std::atoi(argv[2]) : 1, 1);
     for (int count : kCounts)
-        std::printf("Box2D %d %.4f ms\n", count, MillisecondsPerStep(count, positionIterations, repeats));
+        PrintSteps(count, positionIterations, repeats);
     return 0;
 }

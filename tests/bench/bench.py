@@ -314,7 +314,12 @@ def kind_of(name):
 
 
 def summary(values, kind):
-    """The figures of a side's runs summed up by the row's kind, one per figure."""
+    """The figures of a side's runs summed up by the row's kind, one per figure. Runs that bring the times of their
+    steps (games.StepFigures: the same steps in every run) are summed up finer, by each step's fastest time among all
+    the runs, per step."""
+    if kind == "minimum" and all(hasattr(value, "steps") for value in values):
+        return tuple(sum(min(value.steps[i][k] for value in values) for k in range(len(values[0].steps[i])))
+                     / len(values[0].steps[i]) for i in range(len(values[0])))
     columns = [[value[i] for value in values] for i in range(len(values[0]))]
     return tuple(min(column) if kind == "minimum" else statistics.median(column) for column in columns)
 

@@ -220,6 +220,9 @@ def box2d_start():
             "local sum%d = 0" % count,
             "for k = 1, %d do sum%d = sum%d + best%d[k] end" % (STEPS, count, count, count),
             SAY % ('string.format("Box2D %d %%.4f ms", sum%d * 1000 / %d)' % (count, count, STEPS)),
+            "local line%d = {}" % count,
+            "for k = 1, %d do line%d[k] = string.format('%%.4f', best%d[k] * 1000) end" % (STEPS, count, count),
+            SAY % ('"Box2D %d steps " .. table.concat(line%d, " ")' % (count, count)),
         ]
     lines.append("Root.Quit()")
     return "\n".join(lines) + "\n"
@@ -260,9 +263,13 @@ def love_box2d_main():
       world:destroy()
       collectgarbage()
     end
-    local sum = 0
-    for k = 1, %d do sum = sum + best[k] end
+    local sum, line = 0, {}
+    for k = 1, %d do
+      sum = sum + best[k]
+      line[k] = string.format("%%.4f", best[k] * 1000)
+    end
     io.write(string.format("Box2D %%d %%.4f ms\\n", count, sum * 1000 / %d))
+    io.write("Box2D " .. count .. " steps " .. table.concat(line, " ") .. "\\n")
   end
   io.flush()
   love.event.quit()
@@ -325,6 +332,29 @@ def start_window_manager(display):
         time.sleep(0.05)
     print("bench: openbox did not start; windows get no input focus", file=sys.stderr)
     return manager
+
+
+class StepFigures(tuple):
+    """A run's figures, one per box count, with each count's step times beside them (seconds, steps[i][k]): the
+    bench sums up a side's runs by each step's fastest time among all of them (tests/bench/bench.py, summary)."""
+
+    def __new__(cls, figures, steps):
+        made = super().__new__(cls, figures)
+        made.steps = steps
+        return made
+
+
+def box2d_figures(text, what):
+    """The per-step figure of each box count and its step times, in seconds, from a Box2D program's output."""
+    figures, steps = [], []
+    for count in BOX_COUNTS:
+        figures.append(Games.figure(text, r"Box2D %d ([\d.]+) ms" % count, what) / 1000)
+        found = re.findall(r"Box2D %d steps ([\d. ]+)" % count, text)
+        times = [float(t) / 1000 for t in found[-1].split()] if found else []
+        if len(times) != STEPS:
+            raise RuntimeError(what + " printed %d step times for %d boxes, not %d" % (len(times), count, STEPS))
+        steps.append(times)
+    return StepFigures(figures, steps)
 
 
 class Games:
@@ -436,22 +466,19 @@ class Games:
     # Processor time per Box2D step, in seconds, for each box count: each step's fastest of REPEATS worlds.
     def box2d_player(self):
         text = self.run_player(self.package("box2d", box2d_project()), self.environment(), timeout=180)
-        return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "the player's Box2D step") / 1000
-                     for count in BOX_COUNTS)
+        return box2d_figures(text, "the player's Box2D step")
 
     def box2d_bare(self):
         """The bare Box2D driver on the same scene at the player's 8/8 iterations (tests/bench/Box2DDriver.cpp)."""
         text = subprocess.run([os.path.join(self.build, "tests", "bench", "qen_bench_box2d_driver"), "8",
                                str(REPEATS)],
                               capture_output=True, text=True, timeout=180, check=True).stdout
-        return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "the bare Box2D driver") / 1000
-                     for count in BOX_COUNTS)
+        return box2d_figures(text, "the bare Box2D driver")
 
     def box2d_love(self):
         folder = self.love_game("box2d", LOVE_HEADLESS_CONF, love_box2d_main())
         text = self.run_love(folder, self.environment())
-        return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "LOVE's Box2D step") / 1000
-                     for count in BOX_COUNTS)
+        return box2d_figures(text, "LOVE's Box2D step")
 
     def sprites(self, jobs):
         """One run of scripts/bench-sprites on the same build: (images, holograms, LOVE, the batched limit) sprite

@@ -2,7 +2,8 @@
 """The bench harness's own logic on programs simulated here, without running any: the sprite search finds each
 program's count on the same grid whatever one disturbed step does, takes the programs' steps in turns and stops a
 program that fails; a row's pairs turn their order, a row of fixed work takes more pairs until its fastest runs are
-matched, and the summaries and ratios follow each row's kind.
+matched, the summaries and ratios follow each row's kind, and runs that bring their step times are summed up by each
+step's fastest.
 
 Usage: test_harness.py"""
 import os
@@ -12,6 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import bench  # noqa: E402
+import games  # noqa: E402
 import sprite_search  # noqa: E402
 
 
@@ -151,6 +153,31 @@ class RowTest(unittest.TestCase):
         self.assertEqual(bench.row_ratios(players, anchors, "median"), (2.0, 2.0))
         self.assertEqual(bench.spread(players, "minimum"), (1.0, 0.2))
         self.assertEqual(bench.spread(anchors, "median"), (1.5, 0.8))
+
+    def test_runs_with_step_times_are_summed_up_by_each_steps_fastest(self):
+        # Two figures of three steps each; each run is slow somewhere else.
+        runs = [games.StepFigures((2.0, 20.0), [[1.0, 1.0, 4.0], [10.0, 20.0, 30.0]]),
+                games.StepFigures((2.0, 20.0), [[1.0, 4.0, 1.0], [30.0, 10.0, 20.0]]),
+                games.StepFigures((2.0, 20.0), [[4.0, 1.0, 1.0], [20.0, 30.0, 10.0]])]
+        self.assertEqual(bench.summary(runs, "minimum"), (1.0, 10.0))
+        # The runs' own figures still give their spread and their plain minimum where a run lacks its steps.
+        self.assertEqual(bench.spread(runs, "minimum"), (0.0, 0.0))
+        self.assertEqual(bench.summary(runs[:2] + [(3.0, 30.0)], "minimum"), (2.0, 20.0))
+        self.assertEqual(bench.summary(runs, "median"), (2.0, 20.0))
+
+    def test_step_times_are_read_from_a_programs_output(self):
+        steps = ["%.4f" % (0.5 + k / 1000) for k in range(games.STEPS)]
+        text = "".join("Box2D %d %.4f ms\nBox2D %d steps %s\n" % (count, 0.56, count, " ".join(steps))
+                       for count in games.BOX_COUNTS)
+        figures = games.box2d_figures(text, "a program")
+        for figure in figures:
+            self.assertAlmostEqual(figure, 0.00056, places=12)
+        self.assertAlmostEqual(figures.steps[1][3], 0.000503, places=12)
+        self.assertEqual([len(times) for times in figures.steps], [games.STEPS] * len(games.BOX_COUNTS))
+        for broken in (text.replace(steps[-1], ""), text.replace("steps", "step")):
+            with self.subTest(broken=broken[:40]):
+                with self.assertRaises(RuntimeError):
+                    games.box2d_figures(broken, "a program")
 
     def test_only_the_frame_row_is_summed_up_by_its_median(self):
         for name in bench.ALL_ROWS.split(","):
