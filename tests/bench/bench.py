@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""The player beside the runtimes users compare it with: each row runs the player and its anchor in turn, repeated,
-and prints the medians and their ratio. Run through scripts/bench, which builds what it needs first.
+"""The player beside the runtimes users compare it with: each row runs the player and its anchor in interleaved
+pairs, one right after the other, and prints both sides' figures, their ratio and each side's spread. Run through
+scripts/bench, which builds what it needs first.
 
 Usage: tests/bench/bench.py <build folder> [--runs N] [--jobs N] [--rows name,name,...]
 Times are processor time of the measured part (frames and the RPC round trip: wall time; start-up and first frame: wall
-time to exit, and peak RSS), medians of the runs; the sprite row is one search per run of the bench. The
-ratio is the median of the ratios of each run's player and anchor, measured one right after the other, each first in
-every other run: this machine changes speed by a third from one second to the next, and a ratio of the two medians
-could set a fast player beside a slow anchor.
+time to exit, and peak RSS). A row runs its pairs back to back, so both sides of a row meet the same minute of the
+machine's load, and each pair turns the order of the one before. A row of fixed work (all but the frame row) is summed
+up by each side's fastest run, as noise only ever slows fixed work, and takes more pairs until each side's fastest run
+is matched by a second within 3 %; the frame row is summed up by the median of the ratios of its pairs. The sprite row
+is one count search whose four programs take their steps in turns (tests/bench/sprite_search.py).
 """
 import argparse
 import os
@@ -296,81 +298,175 @@ def rows(bench):
 
 ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,for,xml,zlib,glue,children,named"
 
+# Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed
+# piece of work, which noise only ever slows, so its runs are summed up by the fastest.
+MEDIAN_ROWS = ("frame",)
+# Load averages above this mean the other programs on the machine take cores from the measured ones.
+BUSY_LOAD = 2.0
+# A row's fastest run counts as settled once another run of the same side comes within this share of it.
+SETTLED = 0.03
+# A row whose pair takes less than this many seconds may take three times as many pairs to settle.
+QUICK_PAIR = 2.0
+
+
+def kind_of(name):
+    return "median" if name in MEDIAN_ROWS else "minimum"
+
+
+def summary(values, kind):
+    """The figures of a side's runs summed up by the row's kind, one per figure. Runs that bring the times of their
+    steps (games.StepFigures: the same steps in every run) are summed up finer, by each step's fastest time among all
+    the runs, per step."""
+    if kind == "minimum" and all(hasattr(value, "steps") for value in values):
+        return tuple(sum(min(value.steps[i][k] for value in values) for k in range(len(values[0].steps[i])))
+                     / len(values[0].steps[i]) for i in range(len(values[0])))
+    columns = [[value[i] for value in values] for i in range(len(values[0]))]
+    return tuple(min(column) if kind == "minimum" else statistics.median(column) for column in columns)
+
+
+def spread(values, kind):
+    """How far a side's runs lie from their summary, per figure, as a share of it: the range over the summary."""
+    columns = [[value[i] for value in values] for i in range(len(values[0]))]
+    centre = summary(values, kind)
+    return tuple((max(column) - min(column)) / centre[i] if centre[i] else 0.0 for i, column in enumerate(columns))
+
+
+def settled(values):
+    """Whether the fastest run of a side is matched by a second one within SETTLED, for every figure."""
+    if len(values) < 2:
+        return False
+    for i in range(len(values[0])):
+        best = sorted(value[i] for value in values)[:2]
+        if best[0] > 0 and best[1] > best[0] * (1 + SETTLED):
+            return False
+    return True
+
+
+def row_ratios(players, anchors, kind):
+    """The player over the anchor per figure: for fixed work the fastest over the fastest, for frame medians the
+    median of the ratios of the pairs measured one right after the other."""
+    if kind == "minimum":
+        return tuple(p / a if a else float("inf") for p, a in zip(summary(players, kind), summary(anchors, kind)))
+    pairs = list(zip(players, anchors))
+    return tuple(statistics.median(p[i] / a[i] if a[i] else float("inf") for p, a in pairs)
+                 for i in range(len(pairs[0][0])))
+
+
+def figures(value):
+    return value if isinstance(value, tuple) else (value,)
+
+
+def measure_row(name, measures, pairs, most, quick=QUICK_PAIR):
+    """Runs a row's measures as interleaved pairs, the player and its anchor one right after the other in an order that
+    turns each pair (A B, then B A), so that what the first of two programs meets (a processor waking from idle, a
+    cold file cache, a neighbour's burst) falls on each side as often. A row of fixed work takes more pairs, up to
+    most (three times as many when a pair takes under quick seconds), until each side's fastest run is matched by a
+    second one. Returns {measure: {"player": [...], "anchor": [...]}} with each value a tuple of figures."""
+    samples = {measure: {"player": [], "anchor": []} for measure, *_ in measures}
+    first = measures[0][0]
+    count = 0
+    started = time.monotonic()
+    while True:
+        for measure, _, player, anchor, *_ in measures:
+            entry = samples[measure]
+            anchor_first = count % 2 == 1 and callable(anchor)
+            if anchor_first:
+                entry["anchor"].append(figures(anchor()))
+            # A measure without a player of its own shows the row's first player figure again.
+            entry["player"].append(figures(player()) if player else samples[first]["player"][-1])
+            if callable(anchor) and not anchor_first:
+                entry["anchor"].append(figures(anchor()))
+        count += 1
+        if count == 1 and time.monotonic() - started < quick:
+            most *= 3
+        if count < pairs:
+            continue
+        if count >= most or kind_of(name) != "minimum":
+            return samples
+        sides = [entry[side] for entry in samples.values() for side in ("player", "anchor") if entry[side]]
+        if all(settled(values) for values in sides):
+            return samples
+
+
+def load_note(load):
+    return "  WARNING: load above %.0f, the figures are noisy" % BUSY_LOAD if load > BUSY_LOAD else ""
+
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=5,
+                        help="interleaved player/anchor pairs per row (at least 3; rows of fixed work take up to "
+                             "twice as many, or six, until their fastest runs are matched, three times that when a "
+                             "pair takes under two seconds)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--rows", default=ALL_ROWS)
     options = parser.parse_args()
     build = os.path.abspath(options.build)
     wanted = options.rows.split(",")
+    pairs = max(options.runs, 3)
+    most = max(2 * options.runs, 6)
     load_before = os.getloadavg()
+    started = time.monotonic()
+    print("load average %.2f before the bench%s" % (load_before[0], load_note(load_before[0])), flush=True)
     with tempfile.TemporaryDirectory(prefix="qen-bench-") as work:
         bench = Bench(build, work)
         table = rows(bench)
         unknown = [name for name in wanted if name not in table]
         if unknown:
             sys.exit("bench: unknown rows: " + ", ".join(unknown))
-        # samples[(row, measure)] = {"player": [values], "anchor": [values]}; a value may be a tuple (two figures).
+        # samples[row] = {measure: {"player": [values], "anchor": [values]}}, each value a tuple of figures.
         samples = {}
-        # The one-minute load average sampled as each row runs.
+        # The one-minute load average as each row starts and ends, and the seconds each row took.
         loads = {}
+        seconds = {}
         sprites = None
         try:
-            if "sprites" in wanted:
-                # A search, not a figure to repeat: one run, its three programs one after the other.
-                loads["sprites"] = [os.getloadavg()[0]]
-                sprites = bench.games.sprites(options.jobs)
-                loads["sprites"].append(os.getloadavg()[0])
-            for run in range(options.runs):
-                for name in wanted:
-                    if name == "sprites":
-                        continue
-                    loads.setdefault(name, []).append(os.getloadavg()[0])
-                    measures = table[name][2]
-                    for measure, _, player, anchor, *_ in measures:
-                        entry = samples.setdefault((name, measure), {"player": [], "anchor": []})
-                        # The pair's order alternates from run to run, so that whatever the first of two programs
-                        # meets (a processor waking from idle, a cold file cache) falls on each side as often.
-                        anchor_first = run % 2 == 1 and callable(anchor)
-                        if anchor_first:
-                            entry["anchor"].append(anchor())
-                        # A measure without a player of its own shows the row's first player figure again.
-                        entry["player"].append(player() if player else samples[(name, measures[0][0])]["player"][-1])
-                        if callable(anchor) and not anchor_first:
-                            entry["anchor"].append(anchor())
+            for name in wanted:
+                loads[name] = [os.getloadavg()[0]]
+                row_start = time.monotonic()
+                if name == "sprites":
+                    # A search, not a figure to repeat: its four programs take their steps in turns.
+                    sprites = bench.games.sprites(options.jobs)
+                elif table[name][2]:
+                    samples[name] = measure_row(name, table[name][2], pairs, most)
+                loads[name].append(os.getloadavg()[0])
+                seconds[name] = time.monotonic() - row_start
         finally:
             bench.games.close()
         load_after = os.getloadavg()
-        print("QEN Player benchmarks: medians of %d interleaved runs; load average %.2f before, %.2f after (%d CPUs)"
-              % (options.runs, load_before[0], load_after[0], os.cpu_count()))
+        print("QEN Player benchmarks: %d to %d interleaved pairs a row, fixed work by its fastest run, frames by "
+              "their median; load average %.2f before, %.2f after (%d CPUs), %.0f s"
+              % (pairs, most, load_before[0], load_after[0], os.cpu_count(), time.monotonic() - started))
+        if max(load_before[0], load_after[0]) > BUSY_LOAD:
+            print("WARNING: the load average was above %.0f: other programs took cores from the measured ones, and "
+                  "the ratios may be off by more than their spreads" % BUSY_LOAD)
         for name in wanted:
             title, goal, measures = table[name]
-            load = " ".join("%.1f" % value for value in (min(loads[name]), max(loads[name])))
+            load = "%.1f-%.1f, %.0f s" % (min(loads[name]), max(loads[name]), seconds[name])
+            note = load_note(max(loads[name]))
             if name == "sprites":
-                print("\n[sprites] %s; goal >= %.2fx; load %s" % (title, goal, load))
+                print("\n[sprites] %s; goal >= %.2fx; load %s%s" % (title, goal, load, note))
                 print_sprites(sprites, goal)
                 continue
-            print("\n[%s] %s%s; load %s" % (name, title, "" if goal is None else "; goal <= %s" % goal_text(goal),
-                                            load.replace(" ", "-")))
+            kind = kind_of(name)
+            print("\n[%s] %s%s; load %s; %s of %d pairs%s"
+                  % (name, title, "" if goal is None else "; goal <= %s" % goal_text(goal), load,
+                     "fastest" if kind == "minimum" else "median",
+                     len(samples[name][measures[0][0]]["player"]) if measures else 0, note))
             if not measures:
                 print("  not measured yet")
                 continue
             for measure, unit, _, anchor, *own in measures:
                 measure_goal = own[0] if own else goal
-                entry = samples[(name, measure)]
-                player = median(entry["player"])
+                entry = samples[name][measure]
                 if anchor == "missing" or anchor is None:
                     anchors = None
                 elif isinstance(anchor, str):
-                    anchors = samples[(name, measures[0][0])]["player"]
+                    anchors = samples[name][measures[0][0]]["player"]
                 else:
                     anchors = entry["anchor"]
-                anchor_values = median(anchors) if anchors else None
-                ratios = paired_ratios(entry["player"], anchors) if anchors else None
-                print_row(name, measure, unit, player, anchor_values, ratios, measure_goal, anchor == "missing")
+                print_row(name, measure, unit, entry["player"], anchors, kind, measure_goal, anchor == "missing")
 
 
 def goal_text(goal):
@@ -398,42 +494,31 @@ def print_sprites(counts, goal):
         print(line)
 
 
-def median(values):
-    if isinstance(values[0], tuple):
-        return tuple(statistics.median(v[i] for v in values) for i in range(len(values[0])))
-    return (statistics.median(values),)
-
-
-def paired_ratios(players, anchors):
-    """The median ratio of the run-by-run pairs, one per figure."""
-    def figures(value):
-        return value if isinstance(value, tuple) else (value,)
-    pairs = [(figures(p), figures(a)) for p, a in zip(players, anchors)]
-    return tuple(statistics.median(p[i] / a[i] if a[i] else float("inf") for p, a in pairs)
-                 for i in range(len(pairs[0][0])))
-
-
-def print_row(name, measure, unit, player, anchor, ratios, goal, missing):
+def print_row(name, measure, unit, players, anchors, kind, goal, missing):
+    """One line per figure: the player's and the anchor's summaries, their ratio with its verdict, then each side's
+    spread (the range of its runs over its summary)."""
     scale = 1000.0 if unit == "ms" else 1.0
-    parts = measure.split("+")
+    player = summary(players, kind)
+    anchor = None if anchors is None else summary(anchors, kind)
+    ratios = None if anchors is None else row_ratios(players, anchors, kind)
+    spreads = (spread(players, kind), None if anchors is None else spread(anchors, kind))
     if name in ("startup", "firstframe"):
         labels = ["time (ms)", "peak RSS (MiB)"]
-        player = (player[0] * scale, player[1])
-        anchor = None if anchor is None else (anchor[0] * scale, anchor[1])
+        scales = [scale, 1.0]
     else:
         # Measures in milliseconds come back in seconds.
-        labels = ["%s (%s)" % (part, unit) for part in parts]
-        player = tuple(value * scale for value in player)
-        anchor = None if anchor is None else tuple(value * scale for value in anchor)
+        labels = ["%s (%s)" % (part, unit) for part in measure.split("+")]
+        scales = [scale] * len(labels)
     for i, label in enumerate(labels):
-        line = "  %-28s player %10.3f" % (label, player[i])
+        line = "  %-28s player %10.3f" % (label, player[i] * scales[i])
         if anchor is None:
             line += "   anchor missing (love could not be installed)" if missing else ""
+            line += "   spread %3.0f%%" % (100 * spreads[0][i])
         else:
-            ratio = ratios[i]
             figure_goal = goal[i] if isinstance(goal, tuple) else goal
-            verdict = "" if figure_goal is None else ("  meets goal" if ratio <= figure_goal else "  ABOVE GOAL")
-            line += "   anchor %10.3f   ratio %6.2fx%s" % (anchor[i], ratio, verdict)
+            verdict = "" if figure_goal is None else ("  meets goal" if ratios[i] <= figure_goal else "  ABOVE GOAL")
+            line += "   anchor %10.3f   ratio %6.2fx%s   spread %.0f%%/%.0f%%" % (
+                anchor[i] * scales[i], ratios[i], verdict, 100 * spreads[0][i], 100 * spreads[1][i])
         print(line)
 
 

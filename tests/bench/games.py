@@ -48,10 +48,12 @@ def canvas_project(draw):
 """ % attribute(draw)
 
 
-# A fixed number of sprites (QEN_BENCH_COUNT, none by default: the empty frame); the median of 120 frames after 10.
+# A fixed number of sprites (QEN_BENCH_COUNT, none by default: the empty frame); the median of QEN_BENCH_FRAMES frames
+# (120 by default) after 10.
 FRAME_DRAW = """local B = rawget(_G, "FrameBench")
 if not B then
-  B = { n = tonumber(os.getenv("QEN_BENCH_COUNT") or "0"), frame = 0, times = {}, rects = {}, seed = 12345 }
+  B = { n = tonumber(os.getenv("QEN_BENCH_COUNT") or "0"), frame = 0, times = {}, rects = {}, seed = 12345,
+        samples = tonumber(os.getenv("QEN_BENCH_FRAMES") or "120") }
   while #B.rects < B.n do
     B.seed = (B.seed * 16807) % 2147483647
     local x = B.seed % 768
@@ -69,9 +71,10 @@ if GUI.ActiveRenderer.CurrentPhase == 0 and not B.finished then
     end
   end
   B.last = now
-  if #B.times >= 120 then
+  if #B.times >= B.samples then
     table.sort(B.times)
-    """ + SAY % 'string.format("Frame %d median %.4f ms", B.n, (B.times[60] + B.times[61]) / 2)' + """
+    local half = B.samples // 2
+    """ + SAY % 'string.format("Frame %d median %.4f ms", B.n, (B.times[half] + B.times[half + 1]) / 2)' + """
     B.finished = true
     GUI.Windows[1]:Hide()
     return
@@ -129,7 +132,8 @@ end
 LOVE_FRAME_MAIN = """local image, B
 function love.load()
   image = love.graphics.newImage("disc.png")
-  B = { n = tonumber(os.getenv("QEN_BENCH_COUNT") or "0"), frame = 0, times = {}, xs = {}, ys = {}, seed = 12345 }
+  B = { n = tonumber(os.getenv("QEN_BENCH_COUNT") or "0"), frame = 0, times = {}, xs = {}, ys = {}, seed = 12345,
+        samples = tonumber(os.getenv("QEN_BENCH_FRAMES") or "120") }
   while #B.xs < B.n do
     B.seed = (B.seed * 16807) % 2147483647
     B.xs[#B.xs + 1] = B.seed % 768
@@ -146,9 +150,10 @@ function love.draw()
     end
   end
   B.last = now
-  if #B.times >= 120 then
+  if #B.times >= B.samples then
     table.sort(B.times)
-    io.write(string.format("Frame %d median %.4f ms\\n", B.n, (B.times[60] + B.times[61]) / 2))
+    local half = math.floor(B.samples / 2)
+    io.write(string.format("Frame %d median %.4f ms\\n", B.n, (B.times[half] + B.times[half + 1]) / 2))
     io.flush()
     love.event.quit()
     return
@@ -176,42 +181,48 @@ end
 
 LOVE_FIRST_MAIN = "function love.draw() love.event.quit() end\n"
 
-# Boxes of 20 units in columns of 50 above a static ground, falling under gravity 980; the processor time of 120
-# steps of 1/60 s after the step that makes the bodies, per step. LOVE's fixtures get the player's default density
-# and friction (1), and LOVE's meter is the player's 100 units, so that both Box2D worlds hold the same scene in
-# metres (at 1 unit a metre LOVE's boxes were 20 m wide, a hundred times the player's, and Box2D's fixed margins
-# and tolerances made that a much cheaper world to step).
+# Boxes of 20 units in columns of 50 above a static ground, falling under gravity 980. Each program builds the scene
+# REPEATS times, a fresh world each time, and steps it once after the bodies are made, then STEPS times of 1/60 s,
+# timing each step in processor time; the figure is the sum over the steps of each step's fastest time among the
+# repeats, per step. The scene falls the same way every time, so a step's fastest time is its work with the least
+# disturbance from the rest of the machine: a 2000-box world outgrows a core's own cache, and neighbours in the
+# shared cache swing its steps by half. LOVE's fixtures get the player's default density and friction (1), and
+# LOVE's meter is the player's 100 units, so that both Box2D worlds hold the same scene in metres (at 1 unit a metre
+# LOVE's boxes were 20 m wide, a hundred times the player's, and Box2D's fixed margins and tolerances made that a much
+# cheaper world to step).
 BOX_COUNTS = (500, 2000)
 STEPS = 120
+REPEATS = 3
 
 
 def box2d_start():
     # One statement per line: the project runner resumes scripts line by line.
-    lines = []
+    lines = [
+        "local function world(count) local scene = Game.Scene() scene.Frozen = false "
+        "scene.Gravity = Root.Vector3(0, -980, 0) local physics = PhysicsBox2D.Physics() scene.Physics = physics "
+        "physics.Scene = scene physics:RegisterObject(scene) local ground = Game.Object() "
+        "ground.PhysicsType = Game.PhysicsType.Static ground.BoundingBox = Root.Box(-1000, -50, -50, 2000, 100, 100) "
+        "scene:_Add_Children(ground) for i = 0, count - 1 do local box = Game.Object() "
+        "box.BoundingBox = Root.Box(-10, -10, -10, 20, 20, 20) "
+        "box.Position = Root.Vector3((i % 50) * 24 - 600, 100 + (i // 50) * 24, 0) scene:_Add_Children(box) end "
+        "return scene, physics end",
+        # Each Step runs exactly one fixed step, whatever the tick interval is.
+        "local function step(physics) physics.Time = (1 / 60) * 1.0001 - Root.SystemInfo.TickInterval "
+        "physics:Step() end",
+        "local function timed(count, best) local scene, physics = world(count) step(physics) "
+        "for k = 1, %d do local t0 = os.clock() step(physics) local t = os.clock() - t0 "
+        "if not best[k] or t < best[k] then best[k] = t end end end" % STEPS,
+    ]
     for count in BOX_COUNTS:
-        p = "physics%d" % count
         lines += [
-            "local scene%d = Game.Scene()" % count,
-            "scene%d.Frozen = false" % count,
-            "scene%d.Gravity = Root.Vector3(0, -980, 0)" % count,
-            "local %s = PhysicsBox2D.Physics()" % p,
-            "scene%d.Physics = %s" % (count, p),
-            "%s.Scene = scene%d" % (p, count),
-            "%s:RegisterObject(scene%d)" % (p, count),
-            "local ground%d = Game.Object()" % count,
-            "ground%d.PhysicsType = Game.PhysicsType.Static" % count,
-            "ground%d.BoundingBox = Root.Box(-1000, -50, -50, 2000, 100, 100)" % count,
-            "scene%d:_Add_Children(ground%d)" % (count, count),
-            "for i = 0, %d do local box = Game.Object() box.BoundingBox = Root.Box(-10, -10, -10, 20, 20, 20) "
-            "box.Position = Root.Vector3((i %% 50) * 24 - 600, 100 + (i // 50) * 24, 0) scene%d:_Add_Children(box) "
-            "end" % (count - 1, count),
-            # Each Step runs exactly one fixed step, whatever the tick interval is.
-            "local function step%d() %s.Time = (1 / 60) * 1.0001 - Root.SystemInfo.TickInterval %s:Step() end"
-            % (count, p, p),
-            "step%d()" % count,
-            "local t%d = os.clock()" % count,
-            "for k = 1, %d do step%d() end" % (STEPS, count),
-            SAY % ('string.format("Box2D %d %%.4f ms", (os.clock() - t%d) * 1000 / %d)' % (count, count, STEPS)),
+            "local best%d = {}" % count,
+            "for r = 1, %d do timed(%d, best%d) collectgarbage() end" % (REPEATS, count, count),
+            "local sum%d = 0" % count,
+            "for k = 1, %d do sum%d = sum%d + best%d[k] end" % (STEPS, count, count, count),
+            SAY % ('string.format("Box2D %d %%.4f ms", sum%d * 1000 / %d)' % (count, count, STEPS)),
+            "local line%d = {}" % count,
+            "for k = 1, %d do line%d[k] = string.format('%%.4f', best%d[k] * 1000) end" % (STEPS, count, count),
+            SAY % ('"Box2D %d steps " .. table.concat(line%d, " ")' % (count, count)),
         ]
     lines.append("Root.Quit()")
     return "\n".join(lines) + "\n"
@@ -233,23 +244,37 @@ def love_box2d_main():
     return """function love.load()
   love.physics.setMeter(100)
   for _, count in ipairs({ %s }) do
-    local world = love.physics.newWorld(0, -980, true)
-    local ground = love.physics.newBody(world, 0, 0, "static")
-    love.physics.newFixture(ground, love.physics.newRectangleShape(2000, 100), 1):setFriction(1)
-    for i = 0, count - 1 do
-      local body = love.physics.newBody(world, (i %% 50) * 24 - 600, 100 + math.floor(i / 50) * 24, "dynamic")
-      love.physics.newFixture(body, love.physics.newRectangleShape(20, 20), 1):setFriction(1)
+    local best = {}
+    for r = 1, %d do
+      local world = love.physics.newWorld(0, -980, true)
+      local ground = love.physics.newBody(world, 0, 0, "static")
+      love.physics.newFixture(ground, love.physics.newRectangleShape(2000, 100), 1):setFriction(1)
+      for i = 0, count - 1 do
+        local body = love.physics.newBody(world, (i %% 50) * 24 - 600, 100 + math.floor(i / 50) * 24, "dynamic")
+        love.physics.newFixture(body, love.physics.newRectangleShape(20, 20), 1):setFriction(1)
+      end
+      world:update(1 / 60)
+      for k = 1, %d do
+        local t0 = os.clock()
+        world:update(1 / 60)
+        local t = os.clock() - t0
+        if not best[k] or t < best[k] then best[k] = t end
+      end
+      world:destroy()
+      collectgarbage()
     end
-    world:update(1 / 60)
-    local t0 = os.clock()
-    for k = 1, %d do world:update(1 / 60) end
-    io.write(string.format("Box2D %%d %%.4f ms\\n", count, (os.clock() - t0) * 1000 / %d))
-    world:destroy()
+    local sum, line = 0, {}
+    for k = 1, %d do
+      sum = sum + best[k]
+      line[k] = string.format("%%.4f", best[k] * 1000)
+    end
+    io.write(string.format("Box2D %%d %%.4f ms\\n", count, sum * 1000 / %d))
+    io.write("Box2D " .. count .. " steps " .. table.concat(line, " ") .. "\\n")
   end
   io.flush()
   love.event.quit()
 end
-""" % (", ".join(str(c) for c in BOX_COUNTS), STEPS, STEPS)
+""" % (", ".join(str(c) for c in BOX_COUNTS), REPEATS, STEPS, STEPS, STEPS)
 
 
 def start_display():
@@ -307,6 +332,29 @@ def start_window_manager(display):
         time.sleep(0.05)
     print("bench: openbox did not start; windows get no input focus", file=sys.stderr)
     return manager
+
+
+class StepFigures(tuple):
+    """A run's figures, one per box count, with each count's step times beside them (seconds, steps[i][k]): the
+    bench sums up a side's runs by each step's fastest time among all of them (tests/bench/bench.py, summary)."""
+
+    def __new__(cls, figures, steps):
+        made = super().__new__(cls, figures)
+        made.steps = steps
+        return made
+
+
+def box2d_figures(text, what):
+    """The per-step figure of each box count and its step times, in seconds, from a Box2D program's output."""
+    figures, steps = [], []
+    for count in BOX_COUNTS:
+        figures.append(Games.figure(text, r"Box2D %d ([\d.]+) ms" % count, what) / 1000)
+        found = re.findall(r"Box2D %d steps ([\d. ]+)" % count, text)
+        times = [float(t) / 1000 for t in found[-1].split()] if found else []
+        if len(times) != STEPS:
+            raise RuntimeError(what + " printed %d step times for %d boxes, not %d" % (len(times), count, STEPS))
+        steps.append(times)
+    return StepFigures(figures, steps)
 
 
 class Games:
@@ -415,24 +463,22 @@ class Games:
         folder = self.love_game("first", LOVE_FIRST_CONF, LOVE_FIRST_MAIN)
         return self.start_to_exit([self.love, folder], self.work, self.environment())
 
-    # Processor time per Box2D step, in seconds, for each box count.
+    # Processor time per Box2D step, in seconds, for each box count: each step's fastest of REPEATS worlds.
     def box2d_player(self):
         text = self.run_player(self.package("box2d", box2d_project()), self.environment(), timeout=180)
-        return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "the player's Box2D step") / 1000
-                     for count in BOX_COUNTS)
+        return box2d_figures(text, "the player's Box2D step")
 
     def box2d_bare(self):
         """The bare Box2D driver on the same scene at the player's 8/8 iterations (tests/bench/Box2DDriver.cpp)."""
-        text = subprocess.run([os.path.join(self.build, "tests", "bench", "qen_bench_box2d_driver"), "8"],
+        text = subprocess.run([os.path.join(self.build, "tests", "bench", "qen_bench_box2d_driver"), "8",
+                               str(REPEATS)],
                               capture_output=True, text=True, timeout=180, check=True).stdout
-        return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "the bare Box2D driver") / 1000
-                     for count in BOX_COUNTS)
+        return box2d_figures(text, "the bare Box2D driver")
 
     def box2d_love(self):
         folder = self.love_game("box2d", LOVE_HEADLESS_CONF, love_box2d_main())
         text = self.run_love(folder, self.environment())
-        return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "LOVE's Box2D step") / 1000
-                     for count in BOX_COUNTS)
+        return box2d_figures(text, "LOVE's Box2D step")
 
     def sprites(self, jobs):
         """One run of scripts/bench-sprites on the same build: (images, holograms, LOVE, the batched limit) sprite

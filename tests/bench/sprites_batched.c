@@ -2,8 +2,9 @@
  * drawn the cheapest way a renderer can: every frame one buffer upload holding all the quads and one draw call, through
  * an OpenGL 3.2 core context made with GLX over libepoxy on an Xlib window, as the player makes its own. The same
  * search as the player's Draw script: the frame-to-frame time's median over 60 frames after 10, a doubling sweep from
- * 500, then bisection to 3 %. Prints "Sprites N median T ms" per step and "Result N".
- * Usage: sprites_batched IMAGE.png */
+ * 500, then bisection to 3 %. Prints "Sprites N median T ms" per step and "Result N". Given a count, it takes that one
+ * step and quits, for a search run from outside (tests/bench/sprite_search.py).
+ * Usage: sprites_batched IMAGE.png [COUNT] */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <epoxy/gl.h>
@@ -130,8 +131,11 @@ static const char* FRAGMENT = "#version 150\n"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-        fail("usage: sprites_batched IMAGE.png");
+    if (argc != 2 && argc != 3)
+        fail("usage: sprites_batched IMAGE.png [COUNT]");
+    const long fixed = argc == 3 ? atol(argv[2]) : 0;
+    if (argc == 3 && fixed < 1)
+        fail("the count must be a positive number");
     Display* display = XOpenDisplay(NULL);
     if (!display)
         fail("no X display");
@@ -166,7 +170,7 @@ int main(int argc, char** argv)
     glViewport(0, 0, WIDTH, HEIGHT);
     glClearColor(1, 1, 1, 1);
 
-    long n = 500, lo = 0, hi = 0, frame = 0, places = 0, capacity = 0, index_capacity = 0;
+    long n = fixed ? fixed : 500, lo = 0, hi = 0, frame = 0, places = 0, capacity = 0, index_capacity = 0;
     long long seed = 12345;
     float* xy = NULL;
     float* quads = NULL;
@@ -182,6 +186,10 @@ int main(int argc, char** argv)
             qsort(times, SAMPLES, sizeof times[0], compare);
             double median = (times[SAMPLES / 2 - 1] + times[SAMPLES / 2]) / 2;
             printf("Sprites %ld median %.2f ms\n", n, median);
+            if (fixed) {
+                fflush(stdout);
+                break;
+            }
             if (median <= 1000.0 / 60)
                 lo = n;
             else
