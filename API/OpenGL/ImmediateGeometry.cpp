@@ -32,6 +32,18 @@ uint64_t g_stateChanges = 0;
 constexpr auto kFloat = int32_t(Enum_Type::E_FLOAT);
 constexpr auto kUnsignedByte = int32_t(Enum_Type::E_UNSIGNED_BYTE);
 
+// The streams besides the positions that a program reads.
+struct StreamsRead {
+    bool uv = true;
+    bool color = true;
+    bool specular = true;
+
+    static StreamsRead Of(const RFShader& program)
+    {
+        return { program.AttributeUV0 != -1, program.AttributeColor != -1, program.AttributeSpecular != -1 };
+    }
+};
+
 // The image quad's own buffers: one element per corner. The texture coordinates keep the last textured quad's.
 struct ImageBuffers {
     Root::Vector3 positions[4];
@@ -42,6 +54,9 @@ struct ImageBuffers {
     VertexStream uvStream;
     VertexStream colorStream;
     VertexStream specularStream;
+    // What the program the streams were last pointed for reads: a draw that gets no program from the shader
+    // change draws under those pointers.
+    StreamsRead pointed;
 };
 
 ImageBuffers& Images()
@@ -77,6 +92,8 @@ struct ImageBatch {
     // its place (each of them opaque white), so that their colours are neither uploaded nor read.
     const Shader* shader = nullptr;
     bool texel = false;
+    // The streams its program reads, the only ones uploaded.
+    StreamsRead reads;
     QEN::StrongPtr<Root::Image> texture;
     const Renderer* renderer = nullptr;
     uint64_t stateChanges = 0;
@@ -461,22 +478,28 @@ void FlushImageQuads()
     if (quads == 1) {
         // A run of one is the plain quad: the image buffers still hold it.
         Upload(image.positionStream, image.positions, 4);
-        Upload(image.uvStream, image.uvs, 4);
-        Upload(image.colorStream, image.colors, 4);
-        Upload(image.specularStream, image.speculars, 4);
+        if (batch.reads.uv)
+            Upload(image.uvStream, image.uvs, 4);
+        if (batch.reads.color)
+            Upload(image.colorStream, image.colors, 4);
+        if (batch.reads.specular)
+            Upload(image.specularStream, image.speculars, 4);
         ImmediateDrawArrays(Enum_Mode::E_TRIANGLE_STRIP, 4, ImmediateFacing::BothSides);
     } else {
         // Four corners a quad and an index buffer, as the single quad's strip: its triangles keep their winding,
         // (0, 1, 2) and (2, 1, 3), and each corner is shaded once instead of at each of its triangles.
         const size_t corners = quads * 4;
-        if (batch.speculars.size() < corners)
-            batch.speculars.resize(corners, Root::Color(0, 0, 0, 255));
         Upload(image.positionStream, batch.positions.data(), corners);
-        Upload(image.uvStream, batch.uvs.data(), corners);
+        if (batch.reads.uv)
+            Upload(image.uvStream, batch.uvs.data(), corners);
         // The texel shader reads no colour.
-        if (!batch.texel)
+        if (batch.reads.color && !batch.texel)
             Upload(image.colorStream, batch.colors.data(), corners);
-        Upload(image.specularStream, batch.speculars.data(), corners);
+        if (batch.reads.specular) {
+            if (batch.speculars.size() < corners)
+                batch.speculars.resize(corners, Root::Color(0, 0, 0, 255));
+            Upload(image.specularStream, batch.speculars.data(), corners);
+        }
         BindQuadIndices(batch.indices, quads);
         ImmediateDrawElements(
             Enum_Mode::E_TRIANGLES, int32_t(quads * 6), ImmediateFacing::BothSides, Enum_Type::E_UNSIGNED_SHORT);
@@ -525,6 +548,7 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
             image.colorStream.Point(program->AttributeColor, 4, kUnsignedByte, true);
         if (program->AttributeSpecular != -1)
             image.specularStream.Point(program->AttributeSpecular, 4, kUnsignedByte, true);
+        image.pointed = StreamsRead::Of(*program);
         static const float offset[2] = { 0.0f, 0.0f };
         static const float scale[2] = { 1.0f, 1.0f };
         static const float tintColor[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
@@ -552,6 +576,7 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
     std::copy_n(image.colors, 4, batch.colors.data() + first);
     batch.shader = shader.Ptr();
     batch.texel = bool(texelHeld);
+    batch.reads = image.pointed;
     batch.texture = texture;
     batch.renderer = &renderer;
     batch.stateChanges = g_stateChanges;

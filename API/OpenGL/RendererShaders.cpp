@@ -47,11 +47,15 @@ QEN::StrongPtr<Shader> MakeGeneralShader()
     return shader;
 }
 
-bool IsPermutationOf(const Shader& permutation, const QEN::StrongPtr<Shader>& shader)
+// The base stands for the shader only when it was made from it with the defines now in force: a sibling made
+// from the same shader with other defines (a built-in made from the general shader, say) is not it.
+bool IsPermutationFor(const Shader& base, const QEN::StrongPtr<Shader>& shader, const Root::MapSymbolVariant& defines)
 {
-    auto* metadata = dynamic_cast<ResourceShaderParametersMetadata*>(permutation.Metadata.Ptr());
+    if (defines.Get_Size() == 0)
+        return &base == shader.Ptr();
+    auto* metadata = dynamic_cast<ResourceShaderParametersMetadata*>(base.Metadata.Ptr());
     return metadata && Root::NodeOf(metadata->GetType(false)) == Root::NodeOf(ResourceShaderParametersMetadata::sType)
-        && metadata->ParentShader.lock().Ptr() == shader.Ptr();
+        && metadata->ParentShader.lock().Ptr() == shader.Ptr() && metadata->SearchDefines == defines;
 }
 
 void UploadMatrix(int32_t location, const Root::Matrix4x4& matrix)
@@ -143,8 +147,8 @@ QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& sh
     }
     bool isNew = false;
     QEN::StrongPtr<Shader> base = CurrentShaderBase.lock();
-    // Without global defines the permutation is the shader itself, which is reused as well.
-    const bool reusable = base && (base.Ptr() == shader.Ptr() || IsPermutationOf(*base, shader));
+    // Without global defines the permutation is the shader itself.
+    const bool reusable = base && IsPermutationFor(*base, shader, GlobalShaderDefines);
     if (!reusable || GlobalShaderDefinesChanged) {
         base = shader->Func_Permutate(GlobalShaderDefines);
         CurrentShaderBase = base;

@@ -99,6 +99,8 @@ class Bench:
 
         self.games = games.Games(build, work, start_to_exit)
         self.getter_module = None
+        # The figure of a pair's other side, by its cases, until that side asks for it.
+        self.lua_pending = {}
 
     def checked_getter(self):
         """lua5.3 reading v.X through a C module's checked __index (tests/bench/checked_getter.c, built here)."""
@@ -123,18 +125,22 @@ class Bench:
     def lua_case(self, name, passes=PASSES):
         return float(run([self.tool("qen_bench_lua"), name, str(passes)]))
 
-    def method_pair(self, side):
-        """The method call (side 0) and its anchor (side 1), timed in turns in one process: a process's speed drifts
-        with the machine's load over seconds, so two processes one after the other often run at different speeds.
-        Whichever side a run asks for first times both; the other side takes the same pair's figure."""
-        pending = getattr(self, "method_pending", None)
+    def lua_pair(self, cases, side):
+        """Two cases of qen_bench_lua ("first,second": side 0 the first, side 1 the second) timed in turns in one
+        process: a process's speed drifts with the machine's load over seconds, so two processes one after the other
+        often run at different speeds. Whichever side a run asks for first times both; the other side then takes the
+        same process's figure."""
+        pending = self.lua_pending.pop(cases, None)
         if pending is None:
-            pair = [float(x) for x in run([self.tool("qen_bench_lua"), "method,checked", str(PASSES)]).split()]
-            self.method_pending = (1 - side, pair[1 - side])
+            pair = [float(x) for x in run([self.tool("qen_bench_lua"), cases, str(PASSES)]).split()]
+            self.lua_pending[cases] = (1 - side, pair[1 - side])
             return pair[side]
-        self.method_pending = None
         assert pending[0] == side
         return pending[1]
+
+    def method_pair(self, side):
+        """The method call (side 0) and its anchor (side 1), in one process."""
+        return self.lua_pair("method,checked", side)
 
     # Each row: a list of (label, player function, anchor function) measures, with units.
     # Both sides without a display: a program that opens no window pays nothing for one.
@@ -253,11 +259,14 @@ def rows(bench):
             ("write+read", "s", lambda: bench.xml_player(), lambda: bench.xml_python())]),
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
             ("deflate+inflate", "s", lambda: bench.zlib_player(), lambda: bench.zlib_python())]),
-        # Only the record getter has a goal (<= 1.5x); the scalar getter is shown beside it.
+        # Only the record getter has a goal (<= 1.5x); the scalar getter is shown beside it. Each getter is timed in
+        # turns with the plain call in one process, which is its anchor.
         "glue": ("generated glue beside a plain Lua C function call in the player's state", None, [
             ("plain C function", "ns", lambda: bench.lua_case("plain"), None),
-            ("scalar getter", "ns", lambda: bench.lua_case("scalar"), "plain", None),
-            ("borrowed record getter", "ns", lambda: bench.lua_case("record"), "plain", 1.5),
+            ("scalar getter", "ns", lambda: bench.lua_pair("scalar,plain", 0),
+             lambda: bench.lua_pair("scalar,plain", 1), None),
+            ("borrowed record getter", "ns", lambda: bench.lua_pair("record,plain", 0),
+             lambda: bench.lua_pair("record,plain", 1), 1.5),
         ]),
         "method": ("method call t:Reset() on a Root.Timer (anchor: the same call on a C module's object in the same "
                    "Lua state, whose __index refuses a value without the module's object and whose function checks "

@@ -2,13 +2,14 @@
 """The bench harness's own logic on programs simulated here, without running any: the sprite search finds each
 program's count on the same grid whatever one disturbed step does, takes the programs' steps in turns and stops a
 program that fails; a row's pairs turn their order, a row of fixed work takes more pairs until its fastest runs are
-matched, the summaries and ratios follow each row's kind, and runs that bring their step times are summed up by each
-step's fastest.
+matched, the summaries and ratios follow each row's kind, runs that bring their step times are summed up by each
+step's fastest, and the Lua rows timed in one process take both sides of a pair from the same process.
 
 Usage: test_harness.py"""
 import os
 import sys
 import unittest
+import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -183,6 +184,56 @@ class RowTest(unittest.TestCase):
         for name in bench.ALL_ROWS.split(","):
             with self.subTest(row=name):
                 self.assertEqual(bench.kind_of(name), "median" if name == "frame" else "minimum")
+
+
+class PairedLuaCasesTest(unittest.TestCase):
+    """The Lua rows whose two sides run in turns in one qen_bench_lua process, on a simulated program."""
+
+    def bench_without_work(self):
+        # The rows' table only; nothing is built or written.
+        simulated = object.__new__(bench.Bench)
+        simulated.build = "/build"
+        simulated.love = None
+        simulated.lua_pending = {}
+        return simulated
+
+    def test_each_pair_of_figures_comes_from_one_process(self):
+        calls = []
+
+        def program(command, cwd=None):
+            # Process n answers 100 n for its first case and 100 n + 1 for its second.
+            calls.append(command[1])
+            return " ".join(str(100 * len(calls) + i) for i in range(len(command[1].split(",")))) + "\n"
+
+        cases = [
+            # (row, measure, the process's cases: the player's, then the anchor's)
+            ("glue", "scalar getter", "scalar,plain"),
+            ("glue", "borrowed record getter", "record,plain"),
+            ("method", "method call", "method,checked"),
+        ]
+        simulated = self.bench_without_work()
+        table = bench.rows(simulated)
+        for row in ("glue", "method"):
+            with unittest.mock.patch.object(bench, "run", program):
+                table[row] = table[row] + (bench.measure_row(row, table[row][2], 3, 6, quick=0),)
+        for row, measure, pair in cases:
+            with self.subTest(measure=measure):
+                entry = table[row][3][measure]
+                self.assertEqual(len(entry["player"]), calls.count(pair))
+                self.assertEqual(len(entry["anchor"]), calls.count(pair))
+                for player, anchor in zip(entry["player"], entry["anchor"]):
+                    self.assertEqual(anchor[0], player[0] + 1)
+                # One process a pair; the figures differ, so the row took its most pairs, in both orders.
+                self.assertEqual(len({player[0] for player in entry["player"]}), 6)
+        self.assertEqual(set(calls), {"plain", "scalar,plain", "record,plain", "method,checked"})
+        self.assertEqual(simulated.lua_pending, {})
+
+    def test_the_glue_row_keeps_its_lines_and_goal(self):
+        title, goal, measures = bench.rows(self.bench_without_work())["glue"]
+        self.assertIsNone(goal)
+        self.assertEqual([(measure[0], measure[1], measure[4:]) for measure in measures],
+                         [("plain C function", "ns", ()), ("scalar getter", "ns", (None,)),
+                          ("borrowed record getter", "ns", (1.5,))])
 
 
 if __name__ == "__main__":

@@ -676,6 +676,119 @@ TEST_F(GLDrawFixture, ImagesDrawnThroughTheColourShaderGiveTheLitShadersPixels)
     EXPECT_GT(QENTest::PaintedPixels(fast.rgba), fast.rgba.size() / 4 / 8) << "an eighth of the canvas is painted";
 }
 
+// The buffer object an attribute of the bound program reads, its size in bytes, and its first bytes.
+struct AttributeBuffer {
+    GLint name = 0;
+    GLint size = 0;
+
+    static AttributeBuffer Of(int32_t location)
+    {
+        AttributeBuffer buffer;
+        if (location == -1)
+            return buffer;
+        glGetVertexAttribiv(GLuint(location), GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer.name);
+        buffer.size = SizeOf(buffer.name);
+        return buffer;
+    }
+    static GLint SizeOf(GLint name)
+    {
+        GLint size = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(name));
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+        return size;
+    }
+    static std::vector<Color> Colors(GLint name, size_t count)
+    {
+        std::vector<Color> colors(count, kNone);
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(name));
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(Color)), colors.data());
+        return colors;
+    }
+};
+
+// A merged run uploads the streams its program reads, each for every corner of the run, and leaves the others as
+// they were: the lit shader reads the specular stream, the colour shader reads no specular and the texel shader
+// neither specular nor colour.
+TEST_F(GLDrawFixture, AMergedRunUploadsTheStreamsItsProgramReadsAndNoOthers)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(100, 60);
+    OpenGL::Renderer& renderer = ActiveGL();
+    const uint32_t tintKey = OpenGL::ShaderSymbol("inTintColor");
+    QEN::StrongPtr<Root::Image> picture = Picture();
+    constexpr size_t kQuads = 900;
+    constexpr size_t kCorners = kQuads * 4;
+    const Color tinted(200, 40, 90, 180);
+    struct Case {
+        const char* name;
+        bool lit;
+        Color tint;
+        bool readsColor;
+        bool readsSpecular;
+    };
+    const Case cases[] = {
+        // Each case grows only the streams it reads: the ones the cases after it must leave alone stay small.
+        { "the texel shader", false, kWhite, false, false },
+        { "the colour shader", false, tinted, true, false },
+        { "the lit shader", true, tinted, true, true },
+    };
+    auto setLit = [&](bool lit) {
+        if (lit)
+            renderer.GlobalShaderUniforms.Set(tintKey, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
+        else
+            renderer.GlobalShaderUniforms.mMap.erase(tintKey);
+        renderer.GlobalShaderUniformsChanged = true;
+    };
+    auto run = [&](OpenGL::RenderContext& context, size_t quads, const Color& tint) {
+        for (size_t i = 0; i < quads; ++i)
+            context.Func_DrawImage(picture, Rect(float(i % 90), float(i % 50), 10, 10), tint, Rect(0, 0, 1, 1));
+        OpenGL::FlushImageBatch();
+        return renderer.CurrentShader.lock()->Get_RFShader().lock();
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+            if (phase != Phase::E_Draw)
+                return;
+            // A short lit run first: every stream exists, the ones no case before read with room for a few corners.
+            setLit(true);
+            QEN::StrongPtr<OpenGL::RFShader> lit = run(context, 2, tinted);
+            ASSERT_TRUE(lit);
+            const AttributeBuffer color = AttributeBuffer::Of(lit->AttributeColor);
+            const AttributeBuffer specular = AttributeBuffer::Of(lit->AttributeSpecular);
+            ASSERT_NE(color.name, 0);
+            ASSERT_NE(specular.name, 0);
+            if (!test.readsColor)
+                ASSERT_LT(size_t(color.size), kCorners * sizeof(Color));
+            if (!test.readsSpecular)
+                ASSERT_LT(size_t(specular.size), kCorners * sizeof(Color));
+
+            setLit(test.lit);
+            QEN::StrongPtr<OpenGL::RFShader> program = run(context, kQuads, test.tint);
+            ASSERT_TRUE(program);
+            EXPECT_EQ(program->AttributeColor != -1, test.readsColor);
+            EXPECT_EQ(program->AttributeSpecular != -1, test.readsSpecular);
+            EXPECT_NE(program->AttributeUV0, -1);
+            EXPECT_GE(size_t(AttributeBuffer::Of(program->AttributeUV0).size), kCorners * sizeof(Vector2));
+            if (test.readsColor) {
+                EXPECT_EQ(AttributeBuffer::Of(program->AttributeColor).name, color.name);
+                EXPECT_EQ(AttributeBuffer::Colors(color.name, kCorners), std::vector<Color>(kCorners, test.tint));
+            } else {
+                EXPECT_EQ(AttributeBuffer::SizeOf(color.name), color.size);
+            }
+            if (test.readsSpecular) {
+                EXPECT_EQ(AttributeBuffer::Of(program->AttributeSpecular).name, specular.name);
+                EXPECT_EQ(AttributeBuffer::Colors(specular.name, kCorners), std::vector<Color>(kCorners, kBlack));
+            } else {
+                EXPECT_EQ(AttributeBuffer::SizeOf(specular.name), specular.size);
+            }
+            setLit(false);
+        };
+        const Frame frame = DrawPass(canvas);
+        EXPECT_GT(QENTest::PaintedPixels(frame.rgba), frame.rgba.size() / 4 / 8)
+            << "an eighth of the canvas is painted";
+    }
+}
+
 // A project's own ShaderLit draws the images, and taking it in the middle of a run starts a run of its own; a
 // hit-test pass uses ShaderLit's hit-test permutation.
 TEST_F(GLDrawFixture, ImagesUseAProjectsOwnLitShaderAndTheLitShaderInAHitTestPass)

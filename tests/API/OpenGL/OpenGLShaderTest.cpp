@@ -427,6 +427,66 @@ TEST_F(GLShaderFixture, TheShaderChangeBindsReusesAndReportsByKey)
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Invalid shader.")) << log.Text();
 }
 
+TEST_F(GLShaderFixture, TheBaseIsReusedOnlyForTheShaderAndTheDefinesItWasMadeFor)
+{
+    OpenGL::Renderer& renderer = Renderer();
+    using ShaderHandle = QEN::StrongPtr<OpenGL::Shader>;
+    const MapSymbolVariant none;
+    const MapSymbolVariant fog = ShaderDefinesOf({ { OpenGL::ShaderDefine::Fog, Variant(true) } });
+    const MapSymbolVariant tint = ShaderDefinesOf({ { OpenGL::ShaderDefine::Tint, Variant(true) } });
+    const ShaderHandle general = renderer.ShaderGeneral;
+    const ShaderHandle color = renderer.ShaderColor;
+    // Made from the general shader, as the built-ins are, with defines of its own.
+    const ShaderHandle generalFog = general->Func_Permutate(fog);
+    struct Case {
+        const char* name;
+        ShaderHandle first;
+        const MapSymbolVariant& firstDefines;
+        ShaderHandle second;
+        const MapSymbolVariant& secondDefines;
+        bool flagged; // the defines-changed flag set before the second draw
+        bool reused;
+    };
+    const Case cases[] = {
+        { "the same shader", color, none, color, none, false, true },
+        { "its permutation for the current defines", color, fog, color, fog, false, true },
+        { "the same defines flagged as changed", color, fog, color, fog, true, false },
+        { "a built-in made from the requested shader", color, none, general, none, false, false },
+        { "a permutation made from it with other defines", generalFog, none, general, none, false, false },
+        { "a built-in's permutation, then the shader it was made from", color, fog, general, fog, false, false },
+        { "defines changed between draws", color, fog, color, tint, true, false },
+        { "defines changed without the flag", color, fog, color, tint, false, false },
+        { "defines cleared without the flag", color, fog, color, none, false, false },
+        { "defines added without the flag", color, none, color, fog, false, false },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const ShaderHandle expected = test.second->Func_Permutate(test.secondDefines);
+        QEN::StrongPtr<OpenGL::RFShader> expectedProgram = expected->Get_RFShader().lock();
+        ASSERT_TRUE(expectedProgram);
+
+        renderer.GlobalShaderDefines = test.firstDefines;
+        renderer.GlobalShaderDefinesChanged = true;
+        int key = 0;
+        ASSERT_TRUE(renderer.ChangeShader(test.first, &key));
+        ASSERT_EQ(renderer.CurrentShaderBase.lock().Ptr(), test.first->Func_Permutate(test.firstDefines).Ptr());
+
+        renderer.GlobalShaderDefines = test.secondDefines;
+        renderer.GlobalShaderDefinesChanged = test.flagged;
+        // The same key returns no program only when nothing was rebound.
+        const bool returned = bool(renderer.ChangeShader(test.second, &key));
+        EXPECT_EQ(returned, !test.reused);
+        EXPECT_EQ(renderer.CurrentShaderBase.lock().Ptr(), expected.Ptr());
+        EXPECT_EQ(renderer.CurrentShader.lock().Ptr(), expected.Ptr());
+        EXPECT_EQ(CurrentProgram(), expectedProgram->Handle);
+        EXPECT_FALSE(renderer.GlobalShaderDefinesChanged);
+    }
+    // The distinct programs the table tells apart.
+    EXPECT_NE(color->Get_RFShader().lock()->Handle, general->Get_RFShader().lock()->Handle);
+    EXPECT_NE(generalFog->Get_RFShader().lock()->Handle, general->Get_RFShader().lock()->Handle);
+    renderer.GlobalShaderDefines.Clear();
+}
+
 TEST_F(GLShaderFixture, UniformsTexturesAndTheDepthBias)
 {
     const String fragment = "#version 140\nuniform sampler2D first;\nuniform "
