@@ -1,6 +1,8 @@
 // The last release of an object: its destruction, or a place in the thread's queue when destructors nest deep.
 #include "Base/PtrBlock.h"
 
+#include <algorithm>
+
 namespace QEN {
 
 namespace {
@@ -15,7 +17,48 @@ struct ReleaseQueue {
 
 thread_local ReleaseQueue t_queue;
 
+// Blocks per slab: a slab of API nodes is a few pages.
+constexpr size_t kSlabBlocks = 64;
+
 } // namespace
+
+BlockPool::BlockPool(size_t size, size_t alignment)
+    : m_size((size + alignment - 1) / alignment * alignment)
+    , m_alignment(alignment)
+{
+}
+
+void* BlockPool::Take()
+{
+    while (m_busy.test_and_set(std::memory_order_acquire)) { }
+    if (!m_free)
+        AddSlab();
+    FreeBlock* block = m_free;
+    m_free = block->next;
+    m_busy.clear(std::memory_order_release);
+    return block;
+}
+
+void BlockPool::Give(void* block)
+{
+    while (m_busy.test_and_set(std::memory_order_acquire)) { }
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = m_free;
+    m_free = freed;
+    m_busy.clear(std::memory_order_release);
+}
+
+// Called with the pool held. The slab's blocks go on the list in address order, so that a run of nodes made one
+// after the other lies on consecutive pages.
+void BlockPool::AddSlab()
+{
+    auto* slab = static_cast<unsigned char*>(
+        ::operator new(m_size* kSlabBlocks, std::align_val_t(std::max(m_alignment, alignof(FreeBlock)))));
+    for (size_t i = kSlabBlocks; i-- > 0;) {
+        auto* block = ::new (slab + i * m_size) FreeBlock { m_free };
+        m_free = block;
+    }
+}
 
 void PtrBlock::ReleaseLastUse(PtrBlock* block)
 {

@@ -4,7 +4,9 @@
 #include "Platform/Sanitizers.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 // The sanitized build marks a destroyed object's memory, which its block keeps until the last weak handle goes.
 #ifdef QEN_ADDRESS_SANITIZER
@@ -84,6 +86,45 @@ private:
     PtrBlock* m_nextQueued = nullptr; // the next block of the thread's queue, while this one waits there
 };
 
+// Memory for blocks of one size, cut from slabs that are never given back: a freed block waits on a list for the
+// next one. A class whose objects are made by the thousand and die together (the API tree's nodes) asks for its
+// blocks to come from here by declaring kPooledBlocks; the sanitized build never pools, so that its checker sees
+// each block as an allocation of its own.
+class BlockPool {
+public:
+    BlockPool(size_t size, size_t alignment);
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    void* Take();
+    void Give(void* block);
+
+    // The pool of one block size and alignment, made at first use and kept to the end of the process.
+    template <size_t Size, size_t Alignment> static BlockPool& Of()
+    {
+        alignas(BlockPool) static unsigned char storage[sizeof(BlockPool)];
+        static BlockPool* pool = ::new (storage) BlockPool(Size, Alignment);
+        return *pool;
+    }
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    void AddSlab();
+
+    size_t m_size;
+    size_t m_alignment;
+    FreeBlock* m_free = nullptr;
+    std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
+};
+
+template <class T>
+concept PooledBlocks = requires
+{
+    T::kPooledBlocks;
+};
+
 // A block with room for its object, so that both take one allocation. The object still dies with its last owner;
 // its memory goes with the block, after the last weak handle.
 template <class T> class PtrBlockInPlace final : public PtrBlock {
@@ -96,6 +137,23 @@ public:
     void* Storage() { return m_storage; }
     // Frees a block whose object was never made.
     void Discard() { delete this; }
+
+#ifndef QEN_ADDRESS_SANITIZER
+    static void* operator new(size_t size)
+    {
+        if constexpr (PooledBlocks<T>)
+            return Pool().Take();
+        else
+            return ::operator new(size);
+    }
+    static void operator delete(void* block)
+    {
+        if constexpr (PooledBlocks<T>)
+            Pool().Give(block);
+        else
+            ::operator delete(block);
+    }
+#endif
 
 protected:
 #ifdef QEN_ADDRESS_SANITIZER
@@ -112,7 +170,18 @@ protected:
 #endif
 
 private:
+#ifndef QEN_ADDRESS_SANITIZER
+    static BlockPool& Pool();
+#endif
+
     alignas(T) unsigned char m_storage[sizeof(T)];
 };
+
+#ifndef QEN_ADDRESS_SANITIZER
+template <class T> BlockPool& PtrBlockInPlace<T>::Pool()
+{
+    return BlockPool::Of<sizeof(PtrBlockInPlace<T>), alignof(PtrBlockInPlace<T>)>();
+}
+#endif
 
 } // namespace QEN
