@@ -20,12 +20,23 @@ thread_local ReleaseQueue t_queue;
 // Blocks per slab: a slab of API nodes is a few pages.
 constexpr size_t kSlabBlocks = 64;
 
+size_t SlabAlignment(size_t blockAlignment)
+{
+    return std::max(blockAlignment, alignof(void*));
+}
+
 } // namespace
 
 BlockPool::BlockPool(size_t size, size_t alignment)
     : m_size((size + alignment - 1) / alignment * alignment)
     , m_alignment(alignment)
 {
+}
+
+BlockPool::~BlockPool()
+{
+    for (void* slab : m_slabs)
+        ::operator delete(slab, std::align_val_t(SlabAlignment(m_alignment)));
 }
 
 void* BlockPool::Take()
@@ -52,8 +63,9 @@ void BlockPool::Give(void* block)
 // after the other lies on consecutive pages.
 void BlockPool::AddSlab()
 {
-    auto* slab = static_cast<unsigned char*>(
-        ::operator new(m_size* kSlabBlocks, std::align_val_t(std::max(m_alignment, alignof(FreeBlock)))));
+    const size_t bytes = m_size * kSlabBlocks;
+    auto* slab = static_cast<unsigned char*>(::operator new(bytes, std::align_val_t(SlabAlignment(m_alignment))));
+    m_slabs.push_back(slab);
     for (size_t i = kSlabBlocks; i-- > 0;) {
         auto* block = ::new (slab + i * m_size) FreeBlock { m_free };
         m_free = block;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 // The sanitized build marks a destroyed object's memory, which its block keeps until the last weak handle goes.
 #ifdef QEN_ADDRESS_SANITIZER
@@ -93,6 +94,8 @@ private:
 class BlockPool {
 public:
     BlockPool(size_t size, size_t alignment);
+    // Frees the slabs: every block taken must have been given back.
+    ~BlockPool();
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
 
@@ -116,6 +119,7 @@ private:
     size_t m_size;
     size_t m_alignment;
     FreeBlock* m_free = nullptr;
+    std::vector<void*> m_slabs;
     std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
 };
 
