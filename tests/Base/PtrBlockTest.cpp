@@ -22,10 +22,10 @@ TEST(BlockPool, HandsOutDistinctAlignedBlocksAcrossSlabs)
         size_t size;
         size_t alignment;
     };
-    for (const Case& c : { Case { 24, 8 }, Case { 100, 16 }, Case { 600, 64 } }) {
+    for (const Case& c : { Case { 3, 1 }, Case { 24, 8 }, Case { 100, 16 }, Case { 600, 64 } }) {
         BlockPool pool(c.size, c.alignment);
         std::vector<unsigned char*> blocks;
-        // Several slabs' worth, each block filled with its own number.
+        // More than a slab's worth, each block filled with its own number.
         for (int i = 0; i < 300; ++i) {
             auto* block = static_cast<unsigned char*>(pool.Take());
             ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % c.alignment, 0u) << c.size;
