@@ -125,7 +125,7 @@ template <class T> void DeleteErased(void* object)
 // handle block: one allocation for both.
 template <class T, class... Args> StrongPtr<T> NewPtr(Args&&... args)
 {
-    auto* block = new PtrBlockInPlace<T>(&detail::DeleteErased<T>);
+    auto* block = new PtrBlockInPlace<T>();
     T* object = nullptr;
     try {
         object = ::new (block->Storage()) T(std::forward<Args>(args)...);

@@ -29,7 +29,7 @@ public:
     StrongPtr(T* object, PtrBlock::Deleter deleter)
     {
         try {
-            m_block = new PtrBlock(deleter, const_cast<std::remove_cv_t<T>*>(object));
+            m_block = new PtrBlockWithDeleter(deleter, const_cast<std::remove_cv_t<T>*>(object));
         } catch (...) {
             deleter(const_cast<std::remove_cv_t<T>*>(object));
             throw;

@@ -238,6 +238,9 @@ class APINode : public QEN::TypeNode {
     QEN_OBJECT(APINode)
 
 public:
+    // The tree's thousands of nodes take their blocks from a pool rather than one allocation each.
+    static constexpr bool kPooledBlocks = true;
+
     // The native function slots; the type and member registrations fill them, null means "not available".
     using NewFunctionType = QEN::StrongPtr<QEN::Abstract> (*)();
     using CopyFunctionType = void* (*)(const void* source);

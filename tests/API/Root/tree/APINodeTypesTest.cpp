@@ -415,24 +415,33 @@ TEST_F(APINode, GeneratedFunctionCopiesShareNothingAWriteCanReach)
         { "resize", [&](Table& t) { t.resize(4); } },
         { "clear", [&](Table& t) { t.clear(); } },
         { "assign", [&](Table& t) { t = Table::Table(2); } },
+        // A slot not yet written, between written ones: with three written it fits the room they have.
+        { "new slot", [&](Table& t) { t[2] = other; } },
     };
+    // One written slot leaves no room for another; three leave room for a fourth.
+    const std::vector<int32_t> fills[] = { { 3 }, { 1, 3, 6 } };
     // Each side of a copy in turn is written: the source, a clone's table, a copy of that copy.
-    for (const auto& [name, write] : writers) {
-        for (int written = 0; written < 3; ++written) {
-            SCOPED_TRACE(std::string(name) + " on side " + std::to_string(written));
-            QEN::StrongPtr<Root::APINode> source = NewNode(Enum_APINodeType::E_property, "Shared");
-            source->GeneratedFunctions[3] = target;
-            QEN::StrongPtr<Root::APINode> clone = source->CloneAlone();
-            Table copyOfCopy = clone->GeneratedFunctions;
-            Table* sides[] = { &source->GeneratedFunctions, &clone->GeneratedFunctions, &copyOfCopy };
-            write(*sides[written]);
-            for (int side = 0; side < 3; ++side) {
-                if (side == written)
-                    continue;
-                ASSERT_EQ(sides[side]->size(), 20u);
-                for (int32_t i = 0; i < 20; ++i)
-                    EXPECT_EQ(sides[side]->Get(i).lock(), i == 3 ? target : nullptr)
-                        << "side " << side << " slot " << i;
+    for (const std::vector<int32_t>& filled : fills) {
+        auto holds = [&](int32_t i) { return std::find(filled.begin(), filled.end(), i) != filled.end(); };
+        for (const auto& [name, write] : writers) {
+            for (int written = 0; written < 3; ++written) {
+                SCOPED_TRACE(std::string(name) + " on side " + std::to_string(written) + " of "
+                    + std::to_string(filled.size()) + " slots");
+                QEN::StrongPtr<Root::APINode> source = NewNode(Enum_APINodeType::E_property, "Shared");
+                for (int32_t slot : filled)
+                    source->GeneratedFunctions[size_t(slot)] = target;
+                QEN::StrongPtr<Root::APINode> clone = source->CloneAlone();
+                Table copyOfCopy = clone->GeneratedFunctions;
+                Table* sides[] = { &source->GeneratedFunctions, &clone->GeneratedFunctions, &copyOfCopy };
+                write(*sides[written]);
+                for (int side = 0; side < 3; ++side) {
+                    if (side == written)
+                        continue;
+                    ASSERT_EQ(sides[side]->size(), 20u);
+                    for (int32_t i = 0; i < 20; ++i)
+                        EXPECT_EQ(sides[side]->Get(i).lock(), holds(i) ? target : nullptr)
+                            << "side " << side << " slot " << i;
+                }
             }
         }
     }
