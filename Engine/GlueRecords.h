@@ -40,9 +40,10 @@ enum class GluePaths { Copied, Lasting };
 
 // A node the tree lacks stops the process at its record, through the null guard.
 void RegisterGlueRecords(std::span<const GlueRecord> records, GluePaths paths = GluePaths::Copied);
-// At the process's end, once nothing runs any more: the description nodes the records' handles hold are kept
-// rather than destroyed one by one as the program's statics go. They hold descriptions only (properties,
-// functions, enumerations), whose release has no effect the end of the process would not have.
+// At the process's end, just before the API tree is released and once no script runs any more: the description nodes
+// the records' handles hold are kept rather than destroyed one by one as the program's statics go. They hold
+// descriptions only (properties, functions, enumerations), whose release has no effect the end of the process would not
+// have.
 void KeepRegisteredNodesToTheEnd();
 
 // What the registration runs have stored since the start, for the completeness check.
