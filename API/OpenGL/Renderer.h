@@ -211,6 +211,9 @@ private:
     QEN::WeakPtr<Shader> m_builtinLit;
     QEN::WeakPtr<Shader> m_builtinGeneral;
     QEN::WeakPtr<Shader> m_builtinModel;
+    // The base ChangeShader last made and the shader it was asked for.
+    QEN::WeakPtr<Shader> m_madeShaderBase;
+    QEN::WeakPtr<Shader> m_shaderBaseFor;
     // The most lights PublishLights has said it left out: said once, and again only when more are left out.
     int32_t m_lightsLeftOut = 0;
 

@@ -47,15 +47,11 @@ QEN::StrongPtr<Shader> MakeGeneralShader()
     return shader;
 }
 
-// The base stands for the shader only when it was made from it with the defines now in force: a sibling made
-// from the same shader with other defines (a built-in made from the general shader, say) is not it.
-bool IsPermutationFor(const Shader& base, const QEN::StrongPtr<Shader>& shader, const Root::MapSymbolVariant& defines)
+bool IsPermutationOf(const Shader& permutation, const QEN::StrongPtr<Shader>& shader)
 {
-    if (defines.Get_Size() == 0)
-        return &base == shader.Ptr();
-    auto* metadata = dynamic_cast<ResourceShaderParametersMetadata*>(base.Metadata.Ptr());
+    auto* metadata = dynamic_cast<ResourceShaderParametersMetadata*>(permutation.Metadata.Ptr());
     return metadata && Root::NodeOf(metadata->GetType(false)) == Root::NodeOf(ResourceShaderParametersMetadata::sType)
-        && metadata->ParentShader.lock().Ptr() == shader.Ptr() && metadata->SearchDefines == defines;
+        && metadata->ParentShader.lock().Ptr() == shader.Ptr();
 }
 
 void UploadMatrix(int32_t location, const Root::Matrix4x4& matrix)
@@ -147,11 +143,19 @@ QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& sh
     }
     bool isNew = false;
     QEN::StrongPtr<Shader> base = CurrentShaderBase.lock();
-    // Without global defines the permutation is the shader itself.
-    const bool reusable = base && IsPermutationFor(*base, shader, GlobalShaderDefines);
+    // A base this call made stands for the shader it was made for: a sibling made from the same parent (a built-in
+    // made from the general shader, say) or a permutation handed in as the shader is not it. A base set from outside
+    // stands for the shader it was made from, or itself (without global defines the permutation is the shader).
+    bool reusable = false;
+    if (base && base.Ptr() == m_madeShaderBase.lock().Ptr())
+        reusable = m_shaderBaseFor.lock().Ptr() == shader.Ptr();
+    else if (base)
+        reusable = base.Ptr() == shader.Ptr() || IsPermutationOf(*base, shader);
     if (!reusable || GlobalShaderDefinesChanged) {
         base = shader->Func_Permutate(GlobalShaderDefines);
         CurrentShaderBase = base;
+        m_madeShaderBase = base;
+        m_shaderBaseFor = shader;
         isNew = true;
     }
     QEN::StrongPtr<Shader> permutation = base;

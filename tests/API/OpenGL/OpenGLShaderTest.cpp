@@ -427,7 +427,7 @@ TEST_F(GLShaderFixture, TheShaderChangeBindsReusesAndReportsByKey)
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Invalid shader.")) << log.Text();
 }
 
-TEST_F(GLShaderFixture, TheBaseIsReusedOnlyForTheShaderAndTheDefinesItWasMadeFor)
+TEST_F(GLShaderFixture, TheBaseIsReusedOnlyForTheShaderItWasMadeForUntilTheDefinesAreFlagged)
 {
     OpenGL::Renderer& renderer = Renderer();
     using ShaderHandle = QEN::StrongPtr<OpenGL::Shader>;
@@ -455,13 +455,15 @@ TEST_F(GLShaderFixture, TheBaseIsReusedOnlyForTheShaderAndTheDefinesItWasMadeFor
         { "a permutation made from it with other defines", generalFog, none, general, none, false, false },
         { "a built-in's permutation, then the shader it was made from", color, fog, general, fog, false, false },
         { "defines changed between draws", color, fog, color, tint, true, false },
-        { "defines changed without the flag", color, fog, color, tint, false, false },
-        { "defines cleared without the flag", color, fog, color, none, false, false },
-        { "defines added without the flag", color, none, color, fog, false, false },
+        // Changed defines wait for the flag.
+        { "defines changed without the flag", color, fog, color, tint, false, true },
+        { "defines cleared without the flag", color, fog, color, none, false, true },
+        { "defines added without the flag", color, none, color, fog, false, true },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        const ShaderHandle expected = test.second->Func_Permutate(test.secondDefines);
+        const ShaderHandle expected = test.reused ? test.first->Func_Permutate(test.firstDefines)
+                                                  : test.second->Func_Permutate(test.secondDefines);
         QEN::StrongPtr<OpenGL::RFShader> expectedProgram = expected->Get_RFShader().lock();
         ASSERT_TRUE(expectedProgram);
 
