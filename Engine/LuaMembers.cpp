@@ -207,7 +207,8 @@ FoundMember FindMember(lua_State* state, const APINode* lookup, const String*& n
     found.takesInstance = found.node && found.node->Get_HasInstanceParameter();
     if (pushed) {
         lua_pop(state, 1);
-        if (found.node)
+        // An entry made while the state closes would never be released: the read goes without one.
+        if (found.node && !LuaIsClosing(state))
             CacheMember(state, found.held);
     }
     return found;
@@ -272,6 +273,8 @@ struct FastMembers {
     const void* accepted[4] = { this, this, this, this };
     // The handler slot the class's "__index" handlers find these in, -1 for none.
     int handlerSlot = -1;
+    // Set by the collector, after which nothing is kept.
+    bool released = false;
     // Each entry's registry reference, which holds its method's closure (false for none).
     int closures[kSlots] = {};
 
@@ -367,6 +370,7 @@ int ReleaseFastMembers(lua_State* state)
     if (auto* members = static_cast<FastMembers*>(LuaTaggedMemory(state, 1, LuaUserdataKind::FastMembers))) {
         for (FastMember& slot : members->slots)
             slot = {};
+        members->released = true;
         if (members->handlerSlot >= 0)
             ReleaseHandlerSlot(std::exchange(members->handlerSlot, -1));
     }
@@ -385,8 +389,11 @@ FastMembers* HandlerMembers(lua_State* state)
 void RememberFast(lua_State* state, APINode& member, bool method)
 {
     FastMembers* members = HandlerMembers(state);
+    // Their collector runs once, while the state closes: what it would release is not kept after it.
+    if (!members || members->released)
+        return;
     const char* key = lua_tolstring(state, 2, nullptr);
-    if (!members || !members->Remember(key, member, method))
+    if (!members->Remember(key, member, method))
         return;
     const auto slot = lua_Integer(FastMembers::SlotOf(key));
     lua_getuservalue(state, lua_upvalueindex(3));

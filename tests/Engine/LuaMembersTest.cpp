@@ -884,4 +884,52 @@ TEST_F(LuaMembers, AHandleKeptOnlyByTheEnginesTableIsCollectedWithItsObject)
     lua_setfield(state, LUA_REGISTRYINDEX, "test.new");
 }
 
+// A finalizer that runs while the state closes can read a member for the first time: Lua runs no finalizer of what
+// is made then, so the member's entries must hold nothing that only a finalizer gives back. Once the state is gone
+// each member node is held as it is when no script read it.
+TEST_F(LuaMembers, AMemberReadFirstByAFinalizerAtCloseKeepsNothing)
+{
+    // The widget is made before the finalizer's table or after it: Lua finalizes the newest first, so the class's
+    // own entries are given back before the finalizer runs or after it.
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+        const char* atClose;
+    };
+    const char* const make = "w = Test.Widget(4)";
+    const Case cases[] = {
+        { "never read", make, "", "" },
+        { "read before closing", "w = Test.Widget(4) assert(w.Count == 4 and w.Add and w.Count == 4)", "", "" },
+        { "property read first at close", make, "", "local n = w.Count" },
+        { "method read first at close", make, "", "local f = w.Add" },
+        { "both read first at close, twice", make, "", "local n, f = w.Count, w.Add n, f = w.Count, w.Add" },
+        { "read before and at close", "w = Test.Widget(4) assert(w.Count == 4 and w.Add)", "",
+            "local n, f = w.Count, w.Add" },
+        { "class used first after the finalizer's table", "", "w = Test.Widget(4) assert(w.Count == 4 and w.Add)",
+            "local n, f = w.Count, w.Add n, f = w.Count, w.Add" },
+    };
+    int32_t countHeld = -1;
+    int32_t addHeld = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const StrongPtr<APINode> count = Node("Test.Widget.Count");
+        const StrongPtr<APINode> add = Node("Test.Widget.Add");
+        ASSERT_EQ(DoString(String("local w ") + c.before + " rawset(_G, 'closer', setmetatable({}, { __gc = function() "
+                      + c.atClose + " end })) " + c.after),
+            "")
+            << m_log.Text();
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        if (countHeld < 0) {
+            countHeld = count.WeakCount();
+            addHeld = add.WeakCount();
+        }
+        EXPECT_EQ(count.WeakCount(), countHeld);
+        EXPECT_EQ(add.WeakCount(), addHeld);
+    }
+}
+
 } // namespace LuaTest
