@@ -463,6 +463,29 @@ int CachedRead(lua_State* state, InstanceRule rule)
     return -1;
 }
 
+// A static property read through its namespace or class table, found in the handler's cache: the table never stores
+// it (its value is read afresh each time) and a property never waits to be published, so the read asks the members
+// that wait for nothing. Answers -1, with the stack as it was, for every other read.
+int CachedStaticRead(lua_State* state)
+{
+    if (lua_type(state, 1) != LUA_TTABLE || lua_type(state, 2) != LUA_TSTRING
+        || lua_type(state, lua_upvalueindex(2)) != LUA_TTABLE)
+        return -1;
+    lua_pushvalue(state, 2);
+    lua_rawget(state, lua_upvalueindex(2));
+    bool takesInstance = false;
+    APINode* member = LuaNodeBoxMember(state, 3, takesInstance);
+    if (!member || takesInstance || !member->Is(Enum_APINodeType::E_property) || !member->LuaCaller) {
+        lua_settop(state, 2);
+        return -1;
+    }
+    lua_settop(state, 0);
+    LuaGuardScope guard(state);
+    LuaAnchorScope anchors(state);
+    LuaBorrowScope borrow(state, 0);
+    return LuaRunCaller(state, member->LuaCaller, nullptr);
+}
+
 [[gnu::noinline]] int FullMemberRead(lua_State* state, InstanceRule rule);
 
 // The hot reads below end in a tail call: the getter, the full path or one of the out-of-line cases below. Each reads
@@ -642,6 +665,8 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
 {
     if (lua_gettop(state) != 2)
         LuaFailArgumentCount(state, "lua_gettop(L) == 2");
+    if (const int results = CachedStaticRead(state); results >= 0)
+        return results;
     if (LuaPublishPendingClassMember(state, false))
         return 1;
     if (const int results = CachedRead(state, rule); results >= 0)

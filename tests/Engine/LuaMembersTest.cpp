@@ -932,4 +932,52 @@ TEST_F(LuaMembers, AMemberReadFirstByAFinalizerAtCloseKeepsNothing)
     }
 }
 
+// A static property read through its namespace's or class's table is read afresh each time: the table never keeps
+// its value, whichever of the table's members wait to be published and however often it is read.
+TEST_F(LuaMembers, AStaticPropertyReadAgainGivesItsValueOfThatMoment)
+{
+    static int s_phase = 0;
+    s_phase = 0;
+    const auto addPhase = [](const StrongPtr<APINode>& holder, bool isStatic) {
+        StrongPtr<APINode> phase = APINode::Func__New();
+        phase->NodeType = int32_t(Root::Enum_APINodeType::E_property);
+        phase->Name = "Phase";
+        if (isStatic)
+            phase->Flags = int32_t(Root::Enum_APINodeFlags::E_static);
+        phase->LuaCaller = [](lua_State* state, void*) {
+            lua_pushinteger(state, ++s_phase);
+            return 1;
+        };
+        holder->AddChild(phase);
+        Root::ClearChildNameCaches(holder);
+    };
+    addPhase(Node("Test"), false);
+    addPhase(Node("Test.Widget"), true);
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        { "namespace", "local t, other = Test" },
+        { "namespace, a member published between reads", "local t, other = Test, 'Mood'" },
+        { "class table", "local t, other = Test.Widget" },
+        { "class table, a member published between reads", "local t, other = Test.Widget, 'Describe'" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.Clear();
+        EXPECT_EQ(DoString(String(c.code) + R"(
+            local seen = {}
+            for i = 1, 4 do
+                seen[i] = t.Phase
+                if other then assert(t[other] ~= nil) end
+            end
+            for i = 2, 4 do assert(seen[i] == seen[i - 1] + 1, tostring(seen[i])) end
+            assert(rawget(t, "Phase") == nil))"),
+            "")
+            << m_log.Text();
+        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    }
+}
+
 } // namespace LuaTest
