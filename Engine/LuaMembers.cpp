@@ -7,6 +7,7 @@
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaInternal.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -241,10 +242,11 @@ void* CachedInstance(
 // ---- Members by key address ----
 // A class's member handlers share one of these (their third upvalue): the getters and methods read so far, by the
 // key string they were read with. Lua interns short strings, so every read of a name gives the same string; each
-// entry's string is kept in the userdata's user value, so its address names that text for as long as the entry
-// stands: a read compares addresses instead of asking Lua for a table look-up. An entry is checked as the cache
-// table's are: its member still where it was found, under a parent that lives. A method's closure is kept in a
-// registry slot of the entry's own, made with the block: one raw read of the registry hands it out.
+// entry's string is kept in the userdata's user value, a table made with the first entry, so its address names that
+// text for as long as the entry stands: a read compares addresses instead of asking Lua for a table look-up. An entry
+// is checked as the cache table's are: its member still where it was found, under a parent that lives. A method's
+// closure is kept in a registry slot of the entry's place, taken when a method first stands there: one raw read of
+// the registry hands it out. A class whose objects are never read pays for neither.
 struct FastMember {
     const char* key = nullptr;
     APINode* member = nullptr;
@@ -275,8 +277,10 @@ struct FastMembers {
     int handlerSlot = -1;
     // Set by the collector, after which nothing is kept.
     bool released = false;
-    // Each entry's registry reference, which holds its method's closure (false for none).
-    int closures[kSlots] = {};
+    // Each place's registry reference, which holds the closure of the method last kept there; LUA_NOREF until one is.
+    int closures[kSlots];
+
+    FastMembers() { std::fill(std::begin(closures), std::end(closures), LUA_NOREF); }
 
     static size_t SlotOf(const char* key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
 
@@ -371,6 +375,8 @@ int ReleaseFastMembers(lua_State* state)
         for (FastMember& slot : members->slots)
             slot = {};
         members->released = true;
+        for (int& closure : members->closures)
+            luaL_unref(state, LUA_REGISTRYINDEX, std::exchange(closure, LUA_NOREF));
         if (members->handlerSlot >= 0)
             ReleaseHandlerSlot(std::exchange(members->handlerSlot, -1));
     }
@@ -384,8 +390,9 @@ FastMembers* HandlerMembers(lua_State* state)
 }
 
 // Keeps the read of the member by the key at index 2 (a string); a method's closure is on top of the stack. The
-// user value holds an entry's key at its slot + 1, the entry's registry reference its closure: both places are made
-// with the block, so storing them allocates nothing and cannot fail once the entry is set.
+// user value holds an entry's key at its slot + 1, the slot's registry reference its closure. Both are stored before
+// the entry is set, with the slot emptied first: a store that fails for want of memory leaves no entry whose key has
+// lost its anchor.
 void RememberFast(lua_State* state, APINode& member, bool method)
 {
     FastMembers* members = HandlerMembers(state);
@@ -393,22 +400,33 @@ void RememberFast(lua_State* state, APINode& member, bool method)
     if (!members || members->released)
         return;
     const char* key = lua_tolstring(state, 2, nullptr);
-    if (!members->Remember(key, member, method))
-        return;
-    const auto slot = lua_Integer(FastMembers::SlotOf(key));
-    lua_getuservalue(state, lua_upvalueindex(3));
+    const size_t slot = FastMembers::SlotOf(key);
+    members->slots[slot] = {};
+    lua_checkstack(state, 3);
+    if (lua_getuservalue(state, lua_upvalueindex(3)) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        lua_createtable(state, int(FastMembers::kSlots), 0);
+        lua_pushvalue(state, -1);
+        lua_setuservalue(state, lua_upvalueindex(3));
+    }
     lua_pushvalue(state, 2);
-    lua_rawseti(state, -2, slot + 1);
+    lua_rawseti(state, -2, lua_Integer(slot) + 1);
     lua_pop(state, 1);
+    lua_CFunction light = nullptr;
     if (method) {
         lua_pushvalue(state, -1);
-        lua_rawseti(state, LUA_REGISTRYINDEX, members->closures[slot]);
+        if (members->closures[slot] == LUA_NOREF)
+            members->closures[slot] = luaL_ref(state, LUA_REGISTRYINDEX);
+        else
+            lua_rawseti(state, LUA_REGISTRYINDEX, members->closures[slot]);
         // A C function without upvalues is a light one: its value is its function pointer alone.
         if (lua_getupvalue(state, -1, 1))
             lua_pop(state, 1);
         else
-            members->slots[slot].light = lua_tocfunction(state, -1);
+            light = lua_tocfunction(state, -1);
     }
+    if (members->Remember(key, member, method))
+        members->slots[slot].light = light;
 }
 
 // Runs a property's native getter on the object at index 1, which it keeps: the borrowed values it hands out hold
@@ -843,12 +861,6 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 void LuaPushFastMembers(lua_State* state)
 {
     auto* members = new (LuaNewEngineUserdata(state, sizeof(FastMembers), LuaUserdataKind::FastMembers)) FastMembers {};
-    lua_createtable(state, int(FastMembers::kSlots), 0);
-    lua_setuservalue(state, -2);
-    for (int& closure : members->closures) {
-        lua_pushboolean(state, 0);
-        closure = luaL_ref(state, LUA_REGISTRYINDEX);
-    }
     if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
         lua_pushcfunction(state, ReleaseFastMembers);
         lua_setfield(state, -2, "__gc");

@@ -980,4 +980,31 @@ TEST_F(LuaMembers, AStaticPropertyReadAgainGivesItsValueOfThatMoment)
     }
 }
 
+// What a class keeps for its members read by key address is made as its objects' members are read: a class whose
+// objects are never read holds no registry entries, a getter none, a method one however often it is read.
+TEST_F(LuaMembers, AClassHoldsRegistryEntriesOnlyForTheMethodsItsObjectsHandOut)
+{
+    EXPECT_EQ(DoString(R"(
+        -- Values at integer keys, less the numbers that link the free references.
+        local function references()
+            local n = 0
+            for key, value in pairs(debug.getregistry()) do
+                if math.type(key) == "integer" and type(value) ~= "number" then n = n + 1 end
+            end
+            return n
+        end
+        local w = Test.Widget(2)
+        local before = references()
+        assert(Test.Gadget ~= nil)
+        assert(references() == before, "a published class: " .. references() - before)
+        for i = 1, 3 do assert(w.Count == 2) end
+        assert(references() == before, "a getter: " .. references() - before)
+        for i = 1, 3 do assert(w:Add(1) == 2 + i) end
+        assert(references() == before + 1, "a method: " .. references() - before)
+        for i = 1, 3 do assert(w.Count == 5) assert(w:Add(0) == 5) end
+        assert(references() == before + 1, "read again: " .. references() - before))"),
+        "")
+        << m_log.Text();
+}
+
 } // namespace LuaTest
