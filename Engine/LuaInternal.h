@@ -261,6 +261,11 @@ StrongPtr<Root::APINode> LuaNodeBoxNode(lua_State* state, int index);
 // otherwise; takesInstance says whether it takes an object. No reference is taken: the member accesses' hot path.
 Root::APINode* LuaNodeBoxMember(lua_State* state, int index, bool& takesInstance);
 
+// Marks the state as closing, before lua_close: Lua runs no finalizer of what is made while it closes, so the member
+// reads of a finalizer then keep nothing that only a finalizer gives back.
+void LuaMarkClosing(lua_State* state);
+bool LuaIsClosing(lua_State* state);
+
 // ---- The running context: the allocator's user data while a run is active ----
 ScriptContext* LuaRunningContext(lua_State* state);
 void LuaSetRunningContext(lua_State* state, ScriptContext* context);

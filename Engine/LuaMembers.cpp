@@ -7,6 +7,7 @@
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaInternal.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -207,7 +208,8 @@ FoundMember FindMember(lua_State* state, const APINode* lookup, const String*& n
     found.takesInstance = found.node && found.node->Get_HasInstanceParameter();
     if (pushed) {
         lua_pop(state, 1);
-        if (found.node)
+        // An entry made while the state closes would never be released: the read goes without one.
+        if (found.node && !LuaIsClosing(state))
             CacheMember(state, found.held);
     }
     return found;
@@ -240,10 +242,11 @@ void* CachedInstance(
 // ---- Members by key address ----
 // A class's member handlers share one of these (their third upvalue): the getters and methods read so far, by the
 // key string they were read with. Lua interns short strings, so every read of a name gives the same string; each
-// entry's string is kept in the userdata's user value, so its address names that text for as long as the entry
-// stands: a read compares addresses instead of asking Lua for a table look-up. An entry is checked as the cache
-// table's are: its member still where it was found, under a parent that lives. A method's closure is kept in a
-// registry slot of the entry's own, made with the block: one raw read of the registry hands it out.
+// entry's string is kept in the userdata's user value, a table made with the first entry, so its address names that
+// text for as long as the entry stands: a read compares addresses instead of asking Lua for a table look-up. An entry
+// is checked as the cache table's are: its member still where it was found, under a parent that lives. A method's
+// closure is kept in a registry slot of the entry's place, taken when a method first stands there: one raw read of
+// the registry hands it out. A class whose objects are never read pays for neither.
 struct FastMember {
     const char* key = nullptr;
     APINode* member = nullptr;
@@ -272,8 +275,12 @@ struct FastMembers {
     const void* accepted[4] = { this, this, this, this };
     // The handler slot the class's "__index" handlers find these in, -1 for none.
     int handlerSlot = -1;
-    // Each entry's registry reference, which holds its method's closure (false for none).
-    int closures[kSlots] = {};
+    // Set by the collector, after which nothing is kept.
+    bool released = false;
+    // Each place's registry reference, which holds the closure of the method last kept there; LUA_NOREF until one is.
+    int closures[kSlots];
+
+    FastMembers() { std::fill(std::begin(closures), std::end(closures), LUA_NOREF); }
 
     static size_t SlotOf(const char* key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
 
@@ -367,6 +374,9 @@ int ReleaseFastMembers(lua_State* state)
     if (auto* members = static_cast<FastMembers*>(LuaTaggedMemory(state, 1, LuaUserdataKind::FastMembers))) {
         for (FastMember& slot : members->slots)
             slot = {};
+        members->released = true;
+        for (int& closure : members->closures)
+            luaL_unref(state, LUA_REGISTRYINDEX, std::exchange(closure, LUA_NOREF));
         if (members->handlerSlot >= 0)
             ReleaseHandlerSlot(std::exchange(members->handlerSlot, -1));
     }
@@ -380,28 +390,43 @@ FastMembers* HandlerMembers(lua_State* state)
 }
 
 // Keeps the read of the member by the key at index 2 (a string); a method's closure is on top of the stack. The
-// user value holds an entry's key at its slot + 1, the entry's registry reference its closure: both places are made
-// with the block, so storing them allocates nothing and cannot fail once the entry is set.
+// user value holds an entry's key at its slot + 1, the slot's registry reference its closure. Both are stored before
+// the entry is set, with the slot emptied first: a store that fails for want of memory leaves no entry whose key has
+// lost its anchor.
 void RememberFast(lua_State* state, APINode& member, bool method)
 {
     FastMembers* members = HandlerMembers(state);
-    const char* key = lua_tolstring(state, 2, nullptr);
-    if (!members || !members->Remember(key, member, method))
+    // Their collector runs once, while the state closes: what it would release is not kept after it.
+    if (!members || members->released)
         return;
-    const auto slot = lua_Integer(FastMembers::SlotOf(key));
-    lua_getuservalue(state, lua_upvalueindex(3));
+    const char* key = lua_tolstring(state, 2, nullptr);
+    const size_t slot = FastMembers::SlotOf(key);
+    members->slots[slot] = {};
+    lua_checkstack(state, 3);
+    if (lua_getuservalue(state, lua_upvalueindex(3)) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        lua_createtable(state, int(FastMembers::kSlots), 0);
+        lua_pushvalue(state, -1);
+        lua_setuservalue(state, lua_upvalueindex(3));
+    }
     lua_pushvalue(state, 2);
-    lua_rawseti(state, -2, slot + 1);
+    lua_rawseti(state, -2, lua_Integer(slot) + 1);
     lua_pop(state, 1);
+    lua_CFunction light = nullptr;
     if (method) {
         lua_pushvalue(state, -1);
-        lua_rawseti(state, LUA_REGISTRYINDEX, members->closures[slot]);
+        if (members->closures[slot] == LUA_NOREF)
+            members->closures[slot] = luaL_ref(state, LUA_REGISTRYINDEX);
+        else
+            lua_rawseti(state, LUA_REGISTRYINDEX, members->closures[slot]);
         // A C function without upvalues is a light one: its value is its function pointer alone.
         if (lua_getupvalue(state, -1, 1))
             lua_pop(state, 1);
         else
-            members->slots[slot].light = lua_tocfunction(state, -1);
+            light = lua_tocfunction(state, -1);
     }
+    if (members->Remember(key, member, method))
+        members->slots[slot].light = light;
 }
 
 // Runs a property's native getter on the object at index 1, which it keeps: the borrowed values it hands out hold
@@ -454,6 +479,29 @@ int CachedRead(lua_State* state, InstanceRule rule)
     }
     lua_settop(state, 2);
     return -1;
+}
+
+// A static property read through its namespace or class table, found in the handler's cache: the table never stores
+// it (its value is read afresh each time) and a property never waits to be published, so the read asks the members
+// that wait for nothing. Answers -1, with the stack as it was, for every other read.
+int CachedStaticRead(lua_State* state)
+{
+    if (lua_type(state, 1) != LUA_TTABLE || lua_type(state, 2) != LUA_TSTRING
+        || lua_type(state, lua_upvalueindex(2)) != LUA_TTABLE)
+        return -1;
+    lua_pushvalue(state, 2);
+    lua_rawget(state, lua_upvalueindex(2));
+    bool takesInstance = false;
+    APINode* member = LuaNodeBoxMember(state, 3, takesInstance);
+    if (!member || takesInstance || !member->Is(Enum_APINodeType::E_property) || !member->LuaCaller) {
+        lua_settop(state, 2);
+        return -1;
+    }
+    lua_settop(state, 0);
+    LuaGuardScope guard(state);
+    LuaAnchorScope anchors(state);
+    LuaBorrowScope borrow(state, 0);
+    return LuaRunCaller(state, member->LuaCaller, nullptr);
 }
 
 [[gnu::noinline]] int FullMemberRead(lua_State* state, InstanceRule rule);
@@ -635,6 +683,8 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
 {
     if (lua_gettop(state) != 2)
         LuaFailArgumentCount(state, "lua_gettop(L) == 2");
+    if (const int results = CachedStaticRead(state); results >= 0)
+        return results;
     if (LuaPublishPendingClassMember(state, false))
         return 1;
     if (const int results = CachedRead(state, rule); results >= 0)
@@ -811,12 +861,6 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 void LuaPushFastMembers(lua_State* state)
 {
     auto* members = new (LuaNewEngineUserdata(state, sizeof(FastMembers), LuaUserdataKind::FastMembers)) FastMembers {};
-    lua_createtable(state, int(FastMembers::kSlots), 0);
-    lua_setuservalue(state, -2);
-    for (int& closure : members->closures) {
-        lua_pushboolean(state, 0);
-        closure = luaL_ref(state, LUA_REGISTRYINDEX);
-    }
     if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
         lua_pushcfunction(state, ReleaseFastMembers);
         lua_setfield(state, -2, "__gc");

@@ -159,6 +159,9 @@ void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& n
 // into the class table is no member), and at 1 and 2 the cache and members by key address the handlers share.
 const char g_classRecordsKey = 0;
 
+// The registry's entry under this key's address is set once the state closes.
+const char g_closingKey = 0;
+
 // Makes the record of the class table at index and pushes it.
 void NewClassRecord(lua_State* state, int classTable, int cache, int fast)
 {
@@ -1041,6 +1044,7 @@ bool LuaScripter::PublishClass(const APINode& node)
 void LuaScripter::StopPublishing()
 {
     m_closing = true;
+    LuaMarkClosing(mLuaState);
 }
 
 bool LuaPublishPendingClassMember(lua_State* state, bool write)
@@ -1055,6 +1059,19 @@ bool LuaPublishPendingClassMember(lua_State* state, bool write)
         lua_rawset(state, 1);
     }
     return true;
+}
+
+void LuaMarkClosing(lua_State* state)
+{
+    lua_pushboolean(state, 1);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &g_closingKey);
+}
+
+bool LuaIsClosing(lua_State* state)
+{
+    const bool closing = lua_rawgetp(state, LUA_REGISTRYINDEX, &g_closingKey) != LUA_TNIL;
+    lua_pop(state, 1);
+    return closing;
 }
 
 bool LuaPublishClass(lua_State* state, const APINode& type)

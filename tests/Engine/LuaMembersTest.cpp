@@ -884,4 +884,127 @@ TEST_F(LuaMembers, AHandleKeptOnlyByTheEnginesTableIsCollectedWithItsObject)
     lua_setfield(state, LUA_REGISTRYINDEX, "test.new");
 }
 
+// A finalizer that runs while the state closes can read a member for the first time: Lua runs no finalizer of what
+// is made then, so the member's entries must hold nothing that only a finalizer gives back. Once the state is gone
+// each member node is held as it is when no script read it.
+TEST_F(LuaMembers, AMemberReadFirstByAFinalizerAtCloseKeepsNothing)
+{
+    // The widget is made before the finalizer's table or after it: Lua finalizes the newest first, so the class's
+    // own entries are given back before the finalizer runs or after it.
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+        const char* atClose;
+    };
+    const char* const make = "w = Test.Widget(4)";
+    const Case cases[] = {
+        { "never read", make, "", "" },
+        { "read before closing", "w = Test.Widget(4) assert(w.Count == 4 and w.Add and w.Count == 4)", "", "" },
+        { "property read first at close", make, "", "local n = w.Count" },
+        { "method read first at close", make, "", "local f = w.Add" },
+        { "both read first at close, twice", make, "", "local n, f = w.Count, w.Add n, f = w.Count, w.Add" },
+        { "read before and at close", "w = Test.Widget(4) assert(w.Count == 4 and w.Add)", "",
+            "local n, f = w.Count, w.Add" },
+        { "class used first after the finalizer's table", "", "w = Test.Widget(4) assert(w.Count == 4 and w.Add)",
+            "local n, f = w.Count, w.Add n, f = w.Count, w.Add" },
+    };
+    int32_t countHeld = -1;
+    int32_t addHeld = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const StrongPtr<APINode> count = Node("Test.Widget.Count");
+        const StrongPtr<APINode> add = Node("Test.Widget.Add");
+        ASSERT_EQ(DoString(String("local w ") + c.before + " rawset(_G, 'closer', setmetatable({}, { __gc = function() "
+                      + c.atClose + " end })) " + c.after),
+            "")
+            << m_log.Text();
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        if (countHeld < 0) {
+            countHeld = count.WeakCount();
+            addHeld = add.WeakCount();
+        }
+        EXPECT_EQ(count.WeakCount(), countHeld);
+        EXPECT_EQ(add.WeakCount(), addHeld);
+    }
+}
+
+// A static property read through its namespace's or class's table is read afresh each time: the table never keeps
+// its value, whichever of the table's members wait to be published and however often it is read.
+TEST_F(LuaMembers, AStaticPropertyReadAgainGivesItsValueOfThatMoment)
+{
+    static int s_phase = 0;
+    s_phase = 0;
+    const auto addPhase = [](const StrongPtr<APINode>& holder, bool isStatic) {
+        StrongPtr<APINode> phase = APINode::Func__New();
+        phase->NodeType = int32_t(Root::Enum_APINodeType::E_property);
+        phase->Name = "Phase";
+        if (isStatic)
+            phase->Flags = int32_t(Root::Enum_APINodeFlags::E_static);
+        phase->LuaCaller = [](lua_State* state, void*) {
+            lua_pushinteger(state, ++s_phase);
+            return 1;
+        };
+        holder->AddChild(phase);
+        Root::ClearChildNameCaches(holder);
+    };
+    addPhase(Node("Test"), false);
+    addPhase(Node("Test.Widget"), true);
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        { "namespace", "local t, other = Test" },
+        { "namespace, a member published between reads", "local t, other = Test, 'Mood'" },
+        { "class table", "local t, other = Test.Widget" },
+        { "class table, a member published between reads", "local t, other = Test.Widget, 'Describe'" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.Clear();
+        EXPECT_EQ(DoString(String(c.code) + R"(
+            local seen = {}
+            for i = 1, 4 do
+                seen[i] = t.Phase
+                if other then assert(t[other] ~= nil) end
+            end
+            for i = 2, 4 do assert(seen[i] == seen[i - 1] + 1, tostring(seen[i])) end
+            assert(rawget(t, "Phase") == nil))"),
+            "")
+            << m_log.Text();
+        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    }
+}
+
+// What a class keeps for its members read by key address is made as its objects' members are read: a class whose
+// objects are never read holds no registry entries, a getter none, a method one however often it is read.
+TEST_F(LuaMembers, AClassHoldsRegistryEntriesOnlyForTheMethodsItsObjectsHandOut)
+{
+    EXPECT_EQ(DoString(R"(
+        -- Values at integer keys, less the numbers that link the free references.
+        local function references()
+            local n = 0
+            for key, value in pairs(debug.getregistry()) do
+                if math.type(key) == "integer" and type(value) ~= "number" then n = n + 1 end
+            end
+            return n
+        end
+        local w = Test.Widget(2)
+        local before = references()
+        assert(Test.Gadget ~= nil)
+        assert(references() == before, "a published class: " .. references() - before)
+        for i = 1, 3 do assert(w.Count == 2) end
+        assert(references() == before, "a getter: " .. references() - before)
+        for i = 1, 3 do assert(w:Add(1) == 2 + i) end
+        assert(references() == before + 1, "a method: " .. references() - before)
+        for i = 1, 3 do assert(w.Count == 5) assert(w:Add(0) == 5) end
+        assert(references() == before + 1, "read again: " .. references() - before))"),
+        "")
+        << m_log.Text();
+}
+
 } // namespace LuaTest
