@@ -155,6 +155,19 @@ TEST_F(KeptContext, ServesAgainUnlessARunChangedItsLocals)
     ASSERT_NE(third->FindOwnLocal("Step"), nullptr);
     EXPECT_TRUE(third->mReturn.IsEmpty());
     kept.End(std::move(third));
+    // A local the last run started with and this one does not set is not among a fresh context's either.
+    const auto setTwo = [](QEN::ScriptContext& run) {
+        run.Local("Step") = Root::Variant(int32_t(5));
+        run.Local("Typed") = Root::Variant(int32_t(6));
+    };
+    kept.End(kept.Begin(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr, nullptr, setTwo));
+    std::unique_ptr<QEN::ScriptContext> fourth
+        = kept.Begin(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->FindOwnLocal("Typed"), nullptr);
+    ASSERT_NE(fourth->FindOwnLocal("Step"), nullptr);
+    EXPECT_EQ(fourth->FindOwnLocal("Step")->ToString(), "4");
+    kept.End(std::move(fourth));
     // Without an engine there is nothing to keep: the caller makes its own.
     EXPECT_EQ(kept.Begin(nullptr, nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals), nullptr);
 }
