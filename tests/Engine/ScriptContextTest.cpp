@@ -101,14 +101,14 @@ TEST_F(KeptContext, EachRunSeesWhatAFreshContextGives)
                 run.Local("Step") = Root::Variant(step);
                 run.Local("Area") = Root::Variant(String("area") + std::to_string(step));
             };
-            QEN::ScriptContext fresh = QEN::ScriptContext::Create(m_engine.get(), nullptr, self, nullptr, script,
-                StrongPtr<QEN::Abstract>(owner), resource);
+            QEN::ScriptContext fresh = QEN::ScriptContext::Create(
+                m_engine.get(), nullptr, self, nullptr, script, StrongPtr<QEN::Abstract>(owner), resource);
             setLocals(fresh);
             m_engine->RunScript(script, fresh);
             const RunOutcome expected = ObserveRun(fresh);
 
-            std::unique_ptr<QEN::ScriptContext> run = kept.Begin(m_engine.get(), nullptr, self, nullptr, script,
-                StrongPtr<QEN::Abstract>(owner), resource, setLocals);
+            std::unique_ptr<QEN::ScriptContext> run = kept.Begin(
+                m_engine.get(), nullptr, self, nullptr, script, StrongPtr<QEN::Abstract>(owner), resource, setLocals);
             ASSERT_NE(run, nullptr);
             m_engine->RunScript(script, *run);
             const RunOutcome seen = ObserveRun(*run);
