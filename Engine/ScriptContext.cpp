@@ -15,6 +15,7 @@
 #include "Engine/Engine.h"
 #include "Engine/NamedObjects.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace QEN {
@@ -94,6 +95,24 @@ void DeclareResourceObjects(
     }
 }
 
+// What Create does once the context has its engine: the plug-in's scope and the locals "owner", "this" and the
+// resource's named objects.
+void PrepareLocals(ScriptContext& context, const StrongPtr<Root::Script>& script, const StrongPtr<Abstract>& owner,
+    const StrongPtr<Root::ObjectResource>& resource)
+{
+    // A script read by a plug-in's own project runs in that project's scope: "App" is its application node.
+    if (script)
+        context.mPluginProject = PluginProject(script->m_Domain.lock());
+    if (!context.mPluginProject && resource)
+        context.mPluginProject = PluginProject(StrongPtr<Abstract>(resource->Project.lock()));
+    if (owner)
+        context.Local("owner").Set_Weak(owner);
+    if (context.mThis)
+        context.Local("this").Set_Weak(context.mThis);
+    if (resource && owner)
+        DeclareResourceObjects(context, resource, owner);
+}
+
 } // namespace
 
 ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINode>& thisType,
@@ -119,18 +138,76 @@ ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINod
         engine = gEngine;
     }
     context.mEngine = engine;
-    // A script read by a plug-in's own project runs in that project's scope: "App" is its application node.
-    if (script)
-        context.mPluginProject = PluginProject(script->m_Domain.lock());
-    if (!context.mPluginProject && resource)
-        context.mPluginProject = PluginProject(StrongPtr<Abstract>(resource->Project.lock()));
-    if (owner)
-        context.Local("owner").Set_Weak(owner);
-    if (context.mThis)
-        context.Local("this").Set_Weak(context.mThis);
-    if (resource && owner)
-        DeclareResourceObjects(context, resource, owner);
+    PrepareLocals(context, script, owner, resource);
     return context;
+}
+
+void ScriptContext::Renew(Engine* engine, const StrongPtr<Root::APINode>& thisType, const WeakPtr<Abstract>& self,
+    const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script, const StrongPtr<Abstract>& owner,
+    const StrongPtr<Root::ObjectResource>& resource)
+{
+    mEngine = engine;
+    mThisType = thisType;
+    mNode = node;
+    mScript = script;
+    mThis = self.lock();
+    mTypedReturn = mNode != nullptr;
+    mPreviousEngine = gEngine;
+    mPreviousState = int(Root::SystemInfo::State);
+    PrepareLocals(*this, script, owner, resource);
+}
+
+void ScriptContext::ReleaseRun()
+{
+    mEngine = nullptr;
+    mParentContext = nullptr;
+    mChildContext = nullptr;
+    mLatestCopy = nullptr;
+    mThisType = nullptr;
+    mNode = nullptr;
+    mScript = nullptr;
+    mThis = nullptr;
+    mPluginProject = nullptr;
+    mLines = nullptr;
+    mPath = nullptr;
+    for (auto& entry : mLocals.mValues)
+        entry.second.reset();
+    // Nothing sets these on a run's locals; cleared all the same, so the next run finds what a fresh context holds.
+    if (!mLocals.mPropertyScripts.empty() || mLocals.mFlag || mLocals.mObjectResource || !mLocals.mScriptGuard.empty()
+        || mLocals.mOverrideType || !mLocals.mOverrideTypeURI.empty()) {
+        mLocals.mPropertyScripts.clear();
+        mLocals.mFlag = false;
+        mLocals.mObjectResource = nullptr;
+        mLocals.mScriptGuard.clear();
+        mLocals.mOverrideType = nullptr;
+        mLocals.mOverrideTypeURI.clear();
+    }
+    mNamed.reset();
+    mReturn = Root::Variant();
+    mPreviousEngine = nullptr;
+    mPreviousState = 1;
+    mLine = 0;
+    mPause = false;
+    mWaited = false;
+    mResuming = false;
+    mTerminated = false;
+    mFailed = false;
+    mError.clear();
+    mReportErrors = true;
+    mErrorsAsErrors = true;
+    mTypedReturn = false;
+    mRunRowAgain = false;
+    mRowCall = 0;
+    mRowResults.clear();
+    mScriptLocals.clear();
+    mLuaLocals.reset();
+    mShadowed.reset();
+    mUnpublished.clear();
+    mChunkThread.reset();
+    mChunkRow = -1;
+    mInChunk = 0;
+    mOverflow = false;
+    mReportedBelow = false;
 }
 
 void ScriptContext::ReleaseEngine()
@@ -227,6 +304,51 @@ bool ScriptContext::BindNamedObject(const String& name)
         return false;
     Local(name) = value;
     return true;
+}
+
+// ---- Contexts kept between runs ----
+
+KeptScriptContext::KeptScriptContext() = default;
+
+KeptScriptContext::~KeptScriptContext() = default;
+
+void KeptScriptContext::End(std::unique_ptr<ScriptContext> context)
+{
+    m_running = false;
+    if (!context)
+        return;
+    context->ReleaseRun();
+    m_context = std::move(context);
+}
+
+bool KeptScriptContext::LocalsAsLeft(const ScriptContext& context) const
+{
+    const auto& values = context.mLocals.mValues;
+    if (values.size() != m_entries.size() || values.bucket_count() != m_buckets)
+        return false;
+    size_t index = 0;
+    for (const auto& entry : values) {
+        if (m_entries[index++] != &entry)
+            return false;
+    }
+    return true;
+}
+
+bool KeptScriptContext::LocalsAllSet(const ScriptContext& context) const
+{
+    const auto& values = context.mLocals.mValues;
+    if (values.size() != m_entries.size())
+        return false;
+    return std::all_of(values.begin(), values.end(), [](const auto& entry) { return entry.second.has_value(); });
+}
+
+void KeptScriptContext::NoteLocals(const ScriptContext& context)
+{
+    const auto& values = context.mLocals.mValues;
+    m_entries.clear();
+    for (const auto& entry : values)
+        m_entries.push_back(&entry);
+    m_buckets = values.bucket_count();
 }
 
 } // namespace QEN

@@ -46,6 +46,14 @@ public:
     // Ends the temporary engine of this context and restores the engine and state from before it.
     void ReleaseEngine();
 
+    // Makes this context, whose run has ended, what Create makes with these arguments (the engine given, not made),
+    // keeping the entries of its locals: each entry is left holding nothing until the run sets it again.
+    void Renew(Engine* engine, const StrongPtr<Root::APINode>& thisType, const WeakPtr<Abstract>& self,
+        const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script, const StrongPtr<Abstract>& owner,
+        const StrongPtr<Root::ObjectResource>& resource);
+    // Drops everything the ended run holds, keeping the entries of the locals (each holding nothing).
+    void ReleaseRun();
+
     // Frees the parent copies that the copy constructor made for this copy.
     void ReleaseParentCopies();
 
@@ -65,6 +73,7 @@ public:
     // Makes the named object of that name a local of the run, unless a local holds the name: true when it did.
     bool BindNamedObject(const String& name);
 
+    // ReleaseRun restores every member below to its initial value: a new member needs its line there.
     Engine* mEngine = nullptr;
     ScriptContext* mParentContext = nullptr;
     ScriptContext* mChildContext = nullptr;
@@ -121,6 +130,60 @@ public:
     // that this run (or one it called) has logged already.
     bool mOverflow = false;
     bool mReportedBelow = false;
+};
+
+// The context of one handler's runs, kept between them. Each run starts exactly as in a fresh context from Create:
+// the kept one serves while its locals hold the entries a fresh one would, in the same order, and is made anew when
+// they do not. The handler sets the same locals in the same order on every run.
+class KeptScriptContext {
+public:
+    KeptScriptContext();
+    ~KeptScriptContext();
+    KeptScriptContext(const KeptScriptContext&) = delete;
+    KeptScriptContext& operator=(const KeptScriptContext&) = delete;
+
+    // The context of the next run, with the handler's locals set by setLocals; null while the kept context runs (a
+    // nested run makes its own). Give it back to End after the run.
+    template <typename SetLocals>
+    std::unique_ptr<ScriptContext> Begin(Engine* engine, const StrongPtr<Root::APINode>& thisType,
+        const WeakPtr<Abstract>& self, const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script,
+        const StrongPtr<Abstract>& owner, const StrongPtr<Root::ObjectResource>& resource, SetLocals&& setLocals)
+    {
+        if (m_running || !engine)
+            return nullptr;
+        std::unique_ptr<ScriptContext> context = std::move(m_context);
+        if (context && LocalsAsLeft(*context)) {
+            context->Renew(engine, thisType, self, node, script, owner, resource);
+            setLocals(*context);
+            if (!LocalsAllSet(*context))
+                context.reset();
+        } else {
+            context.reset();
+        }
+        if (!context) {
+            context = std::make_unique<ScriptContext>(
+                ScriptContext::Create(engine, thisType, self, node, script, owner, resource));
+            setLocals(*context);
+        }
+        NoteLocals(*context);
+        m_running = true;
+        return context;
+    }
+    // Takes the context back after its run, releasing what the run holds.
+    void End(std::unique_ptr<ScriptContext> context);
+
+private:
+    // The locals' entries are those the run started with, in the same order.
+    bool LocalsAsLeft(const ScriptContext& context) const;
+    // Every entry was set again, none added: the same entries as a fresh context's.
+    bool LocalsAllSet(const ScriptContext& context) const;
+    void NoteLocals(const ScriptContext& context);
+
+    std::unique_ptr<ScriptContext> m_context;
+    // The entries of the locals as the last run started with them, in their order, and the table's bucket count.
+    Array<const void*> m_entries;
+    size_t m_buckets = 0;
+    bool m_running = false;
 };
 
 } // namespace QEN

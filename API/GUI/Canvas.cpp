@@ -99,12 +99,30 @@ void Canvas::RunDrawScript(const QEN::StrongPtr<Root::Script>& script, const QEN
     const auto* owner = dynamic_cast<const Window*>(window.Ptr());
     QEN::StrongPtr<WindowResource> resource = owner ? owner->Resource.lock() : nullptr;
     QEN::StrongPtr<Root::APINode> classNode = resource ? resource->Get_ClassNode() : nullptr;
-    const bool hadEngine = QEN::gEngine != nullptr;
+    QEN::Engine* engine = owner ? owner->ScriptEngine : nullptr;
+    const auto setLocals = [&](QEN::ScriptContext& run) {
+        run.Local("RenderContext") = Root::Variant(QEN::StrongPtr<QEN::Abstract>(context));
+        run.Local("Area") = RectVariant(area);
+    };
     // With its resource, the window's named controls are the handler's locals.
-    QEN::ScriptContext scriptContext = QEN::ScriptContext::Create(
-        owner ? owner->ScriptEngine : nullptr, classNode, GetThis(), node, script, OwnerInstance.lock(), resource);
-    scriptContext.Local("RenderContext") = Root::Variant(QEN::StrongPtr<QEN::Abstract>(context));
-    scriptContext.Local("Area") = RectVariant(area);
+    if (QEN::gEngine) {
+        // Runs every frame: the context of the last run serves again, made as a fresh one would be.
+        if (!m_drawContext)
+            m_drawContext = std::make_unique<QEN::KeptScriptContext>();
+        // The run's context holds the canvas; once it is given back the canvas must outlive this call.
+        QEN::StrongPtr<Control> self = GetThis().lock();
+        std::unique_ptr<QEN::ScriptContext> kept = m_drawContext->Begin(engine ? engine : QEN::gEngine, classNode,
+            GetThis(), node, script, OwnerInstance.lock(), resource, setLocals);
+        if (kept) {
+            kept->mEngine->RunScript(script, *kept);
+            m_drawContext->End(std::move(kept));
+            return;
+        }
+    }
+    const bool hadEngine = QEN::gEngine != nullptr;
+    QEN::ScriptContext scriptContext
+        = QEN::ScriptContext::Create(engine, classNode, GetThis(), node, script, OwnerInstance.lock(), resource);
+    setLocals(scriptContext);
     scriptContext.mEngine->RunScript(script, scriptContext);
     if (!hadEngine)
         scriptContext.ReleaseEngine();
@@ -119,6 +137,8 @@ QEN::StrongPtr<Canvas> Canvas::Func__New()
     canvas->PostInit();
     return canvas;
 }
+
+Canvas::Canvas() = default;
 
 Canvas::~Canvas()
 {

@@ -9,6 +9,11 @@
 #include "Toolkit/EventHandler.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace QEN {
+class KeptScriptContext;
+} // namespace QEN
 
 namespace GUI {
 
@@ -55,13 +60,16 @@ public:
     QEN::StrongPtr<Root::Script> evt_EditorDraw;
 
 protected:
-    Canvas() = default;
+    Canvas();
     Canvas(const Canvas& other);
     Canvas& operator=(const Canvas& other);
 
 private:
     // The render context Create makes when the canvas has none.
     QEN::StrongPtr<GUI::RenderContext> MakeRenderContext() const;
+
+    // The context of the Draw runs, kept between them; never copied.
+    std::unique_ptr<QEN::KeptScriptContext> m_drawContext;
 };
 
 // The one paint handler of every canvas; it keeps no state.
