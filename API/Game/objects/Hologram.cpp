@@ -63,11 +63,13 @@ void Hologram::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
         = (enum_int(Parameters.Drawing) & enum_int(HologramParameters::Enum_DrawingFlags::E_Shadow)) != 0;
     if (renderer.CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !shadows)
         return;
-    renderer.Set_MatrixWorld(Get_MatrixWorld());
+    // The world matrix is handed to the set, which gives it to the renderer after its draw: nothing before reads it
+    // from the renderer.
+    const Root::Matrix4x4& world = Get_MatrixWorld();
     DrawPreWith(renderer);
     Parameters.Scale = Root::Vector3(1, 1, 1);
     renderer.CurrentSpriteTrack = 0;
-    Parameters.DrawForObject(context, Scale, Time, TintColor, TintSpecular, LayerColor, Image);
+    Parameters.DrawForObject(renderer, world, context, Scale, Time, TintColor, TintSpecular, LayerColor, Image);
 }
 
 bool Hologram::operator==(const Hologram& other) const

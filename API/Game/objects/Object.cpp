@@ -601,11 +601,8 @@ Root::Box Object::Get_BoundingBoxWorld()
     return memo.box;
 }
 
-namespace {
-
-// A number for the planes, the same while the planes asked are the same bit for bit as the last ones (never 0): every
-// object of a pass asks with the one frustum.
-uint32_t FrustumNumber(const FrustumPlanes& planes)
+// Every object of a pass asks with the one frustum.
+uint32_t Object::FrustumNumber(const FrustumPlanes& planes)
 {
     static FrustumPlanes last {};
     static uint32_t number = 0;
@@ -616,15 +613,17 @@ uint32_t FrustumNumber(const FrustumPlanes& planes)
     return number;
 }
 
-} // namespace
-
 CullResult Object::CullAgainst(const FrustumPlanes& planes)
+{
+    return CullAgainst(planes, FrustumNumber(planes));
+}
+
+CullResult Object::CullAgainst(const FrustumPlanes& planes, uint32_t frustum)
 {
     static_assert(sizeof(FrustumPlane) == 4 * sizeof(float) && sizeof(Root::Box) == 6 * sizeof(float));
     const Root::Box box = Get_BoundingBoxWorld();
     // A camera that stays and an object that does not move give the same answer frame after frame.
     CullMemo& memo = m_cullMemo;
-    const uint32_t frustum = FrustumNumber(planes);
     if (memo.valid && memo.frustum == frustum && std::memcmp(&memo.box, &box, sizeof(Root::Box)) == 0)
         return memo.result;
     memo.result = CullTest(planes, box);

@@ -128,6 +128,11 @@ public:
     Root::Box Get_BoundingBoxWorld();
     // CullTest of the world box against the planes; kept with the box and planes it was made of, compared bit for bit.
     CullResult CullAgainst(const FrustumPlanes& planes);
+    // The same, with the number FrustumNumber gave for the planes: a pass that culls many objects against one frustum
+    // asks it once.
+    CullResult CullAgainst(const FrustumPlanes& planes, uint32_t frustum);
+    // A number for the planes, the same while the planes asked are the same bit for bit as the last ones (never 0).
+    static uint32_t FrustumNumber(const FrustumPlanes& planes);
     Root::ColorHDR Get_EditorHighlight() const { return Root::ColorHDR(0, 0, 0, 1); }
 
     QEN::WeakPtr<Scene> Get_Scene() const;

@@ -237,8 +237,11 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
     const QEN::StrongPtr<Camera> camera = CastTo<Camera>(renderer->CurrentViewObject.lock());
     const bool cull = camera != nullptr;
     FrustumPlanes planes;
-    if (cull)
+    uint32_t frustum = 0;
+    if (cull) {
         planes = CameraFrustum(*camera, renderer->Viewport, renderer->ViewportMaxZ);
+        frustum = Object::FrustumNumber(planes);
+    }
     // A draw may drop the last other handle to the scene; the walk below ends on its members.
     const QEN::StrongPtr<Scene> keep = QEN::StaticCast<Scene>(GetThis().lock());
     ListWalk walk;
@@ -276,7 +279,7 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
             Object* object = held ? entry.object : nullptr;
             if (!object || (phase == Phase::E_HitTest && !object->CursorHitTest))
                 continue;
-            if (cull && object->CullAgainst(planes) == CullResult::Outside)
+            if (cull && object->CullAgainst(planes, frustum) == CullResult::Outside)
                 continue;
             const bool plain = typeid(*object) == typeid(Hologram);
             if (!plain)

@@ -93,7 +93,10 @@ public:
     // Func_Draw as a hologram object asks it (at the origin, unturned, over the whole image), without the handles
     // Func_Draw takes to the image, the model and its format while the set's built mesh is found as it was and only
     // the mesh's draw runs (which lets go of none of them); else Func_Draw itself.
-    void DrawForObject(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& scale, float time,
+    // The renderer is the active one and world the object's world matrix, which the set is drawn under; the renderer
+    // holds it again when the draw is done.
+    void DrawForObject(OpenGL::Renderer& renderer, const Root::Matrix4x4& world,
+        const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& scale, float time,
         const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
         const QEN::WeakPtr<Root::Image>& image);
     // Any model between DrawPre and DrawPost, with this set's animation settings; the tint times layer when Tinted.
@@ -168,6 +171,10 @@ private:
     // DrawPre, DrawPost and ApplyFiltering with the renderer or image the caller holds already.
     void DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation);
+    // DrawPreOn with the world matrix to place the set under (and give back at DrawPost) handed in, instead of the
+    // renderer's.
+    void DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base, const Root::Vector3& position,
+        const Root::Vector3& scale, const Root::Vector4& rotation);
     void DrawPostOn(OpenGL::Renderer& renderer);
     // Answers the image's texture format it set (null when none).
     OpenGL::RFTexture* ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& image);

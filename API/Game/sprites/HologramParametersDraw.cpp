@@ -332,8 +332,9 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
         time, tint, specular, layer, &m_meshMemo.memo);
 }
 
-void HologramParameters::DrawForObject(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& scale,
-    float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
+void HologramParameters::DrawForObject(OpenGL::Renderer& renderer, const Root::Matrix4x4& world,
+    const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& scale, float time,
+    const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
     const QEN::WeakPtr<Root::Image>& image)
 {
     static const Root::Vector3 origin(0, 0, 0);
@@ -346,6 +347,7 @@ void HologramParameters::DrawForObject(const QEN::StrongPtr<GUI::RenderContext>&
     OpenGL::ModelMaterial* material = format && !format->Materials.empty() ? &format->Materials.front() : nullptr;
     // Another image is handed to the material by a handle.
     if (!gl || (material && material->TextureDiffuse.Ptr() != picture)) {
+        renderer.Set_MatrixWorld(world);
         Func_Draw(context, origin, scale, unturned, time, tint, specular, layer, image.lock(), Root::Rect(0, 0, 1, 1));
         return;
     }
@@ -357,8 +359,8 @@ void HologramParameters::DrawForObject(const QEN::StrongPtr<GUI::RenderContext>&
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
     static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
-    OpenGL::Renderer& renderer = ActiveRenderer();
-    DrawPreOn(renderer, origin, Root::Vector3(scale.Z, scale.X, scale.Y), turnAlone);
+    // The object's matrix goes to the renderer only at DrawPost: the set's placement under it is what draws.
+    DrawPreFrom(renderer, world, origin, Root::Vector3(scale.Z, scale.X, scale.Y), turnAlone);
     OpenGL::DrawMeshModel(*gl, renderer, *format, AnimationTrack, double(time), double(AnimationSpeed),
         AnimationRepeatingMethod, color, specular, &m_meshMemo.memo);
     DrawPostOn(renderer);
@@ -424,7 +426,13 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
 void HologramParameters::DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position,
     const Root::Vector3& scale, const Root::Vector4& rotation)
 {
-    OldMatrixWorld = renderer.Get_MatrixWorld();
+    DrawPreFrom(renderer, renderer.Get_MatrixWorld(), position, scale, rotation);
+}
+
+void HologramParameters::DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base,
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation)
+{
+    OldMatrixWorld = base;
     const Root::Vector4 facing
         = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
     renderer.Set_MatrixWorld(Placement(position, scale, facing));

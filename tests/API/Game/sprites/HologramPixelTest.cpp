@@ -275,6 +275,8 @@ TEST_F(GameViewPixels, AHologramDrawLeavesTheRendererAsItFoundIt)
                 expected.world = hologram->Get_MatrixWorld();
                 hologram->Func_Draw(context);
                 EXPECT_TRUE(DrawState::Read() == expected);
+                // The set was placed under the object's matrix, not the one the renderer held before.
+                EXPECT_TRUE(hologram->Parameters.OldMatrixWorld == expected.world);
                 ++draws;
             }
         }
@@ -600,6 +602,9 @@ TEST_F(GameViewPixels, AHologramShowsWhatItHoldsAtEachFrameAfterFramesWithoutCha
         { "a section beside the picture", [](Hologram& h) { h.Parameters.Section = Root::Rect(2, 2, 0.5f, 0.5f); },
             black },
         { "the built models dropped", [](Hologram&) { Parameters::ManagedHolograms.clear(); }, white },
+        { "moved aside", [](Hologram& h) { h.Set_Position(Root::Vector3(10, 40, 0)); }, black },
+        { "moved out of the view", [](Hologram& h) { h.Set_Position(Root::Vector3(10, 4000, 0)); }, black },
+        { "turned edge on", [](Hologram& h) { h.Set_Orientation(Root::Vector4(0, 0, 0, 1)); }, black },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.change);
