@@ -361,13 +361,18 @@ bool ConnectionRPC::Func_SendRPC(
     // A guaranteed call goes over TCP without a sequence number, whether or not it is also ordered.
     const bool guaranteed = (flags & kGuaranteed) != 0;
     const bool counted = !guaranteed && (flags & kOrdered);
-    Root::StreamMemory message;
-    message.Func_WriteShort(int16_t(id));
-    if (counted) {
-        const int32_t sequence = ++SentSequences[function.Ptr()];
-        message.Func_WriteInt(sequence);
-    }
-    message.Func_WriteStream(arguments);
+    // The message ahead of the argument bytes: the function's ID, the sequence number when counted, the arguments'
+    // length; the arguments follow it into the frame straight from their stream.
+    uint8_t lead[10];
+    int32_t leadSize = 0;
+    const auto put = [&lead, &leadSize](uint32_t value, int bytes) {
+        for (int index = 0; index < bytes; ++index)
+            lead[leadSize++] = uint8_t(value >> (8 * index));
+    };
+    put(id, 2);
+    if (counted)
+        put(uint32_t(++SentSequences[function.Ptr()]), 4);
+    put(uint32_t(int32_t(arguments.Get_Size())), 4);
     ConnectionRaw* channel = nullptr;
     if (guaranteed) {
         channel = ConnectionTCP.Ptr();
@@ -394,7 +399,7 @@ bool ConnectionRPC::Func_SendRPC(
     }
     const Enum_Message kind = counted ? Enum_Message::E_RPC_Counter : Enum_Message::E_RPC_Plain;
     // A frame the channel refused at its limit is no sent call.
-    if (!channel->SendMessageQueued(int32_t(kind), message, metadata))
+    if (!channel->SendFrameQueued(int32_t(kind), lead, leadSize, arguments, metadata))
         return false;
     TimeLastSent = 0.0f;
     return true;

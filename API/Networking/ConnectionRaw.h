@@ -80,6 +80,9 @@ public:
     void Func_SendMessage(int32_t id, Root::Stream& payload, const Root::StreamMemory& metadata);
     // The same, answering whether the frame was queued (false after the limit's log line).
     bool SendMessageQueued(int32_t id, Root::Stream& payload, const Root::StreamMemory& metadata);
+    // The same frame with a payload of lead's bytes and then body's, never built apart from the queue.
+    bool SendFrameQueued(
+        int32_t id, const uint8_t* lead, int32_t leadSize, Root::Stream& body, const Root::StreamMemory& metadata);
     void Func_SendStream(Root::Stream& stream, const Root::StreamMemory& metadata);
     void Func_SendString(const String& text, const Root::StreamMemory& metadata);
     // Takes at most one whole frame from BufferReceive into ReceivedMessageID and ReceivedMessageData.
@@ -165,6 +168,12 @@ private:
     // Appends one send and its record, unless the queue would pass its limit.
     // False, after the limit's log line, when the bytes would pass the send buffer's limit.
     bool Queue(const void* data, int64_t size, const Root::StreamMemory& metadata, bool announce);
+    struct QueuedPart {
+        const void* data = nullptr;
+        int64_t size = 0;
+    };
+    // One send made of parts laid end to end.
+    bool QueueParts(const QueuedPart* parts, size_t count, const Root::StreamMemory& metadata, bool announce);
     // Drops what was consumed from the front of a buffer once it is large.
     void CompactSend();
     void CompactReceive();

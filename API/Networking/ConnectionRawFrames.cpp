@@ -6,6 +6,7 @@
 #include "Base/FailCheck.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Networking {
 
@@ -17,6 +18,13 @@ using Root::Enum_LogLevel;
 int32_t ReadInt32(const uint8_t* bytes)
 {
     return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+}
+
+void WriteInt32(uint8_t* bytes, int32_t value)
+{
+    const uint32_t bits = uint32_t(value);
+    for (int index = 0; index < 4; ++index)
+        bytes[index] = uint8_t(bits >> (8 * index));
 }
 
 // Whether a frame header is one a well-formed sender writes; its total length in total.
@@ -46,18 +54,34 @@ void ConnectionRaw::Func_SendMessage(int32_t id, Root::Stream& payload, const Ro
 
 bool ConnectionRaw::SendMessageQueued(int32_t id, Root::Stream& payload, const Root::StreamMemory& metadata)
 {
-    const int64_t size = payload.Get_Size();
+    return SendFrameQueued(id, nullptr, 0, payload, metadata);
+}
+
+bool ConnectionRaw::SendFrameQueued(
+    int32_t id, const uint8_t* lead, int32_t leadSize, Root::Stream& body, const Root::StreamMemory& metadata)
+{
+    const int64_t bodySize = body.Get_Size();
+    const int64_t size = leadSize + bodySize;
     // Refused before the frame is built: its length must fit the header's 32 bits.
     if (size > kMaxBufferedBytes) {
         QEN::LogError("Send buffer limit reached on " + Endpoint() + ".");
         return false;
     }
-    Root::StreamMemory frame;
-    frame.Func_WriteInt(int32_t(size + kFrameHeaderSize));
-    frame.Func_WriteByte(uint8_t(id));
-    frame.Func_WriteStream(payload);
-    const int64_t length = frame.Get_Size();
-    return Queue(length > 0 ? frame.GetRawData(0, length) : nullptr, length, metadata, true);
+    uint8_t header[kFrameHeaderSize];
+    WriteInt32(header, int32_t(size + kFrameHeaderSize));
+    header[4] = uint8_t(id);
+    WriteInt32(header + 5, int32_t(size));
+    // The body may be this send buffer, which queueing grows: its bytes are taken first.
+    String own;
+    const void* bodyData = nullptr;
+    if (&body == &BufferSend) {
+        own = BufferSend.Get_Data().substr(0, size_t(bodySize));
+        bodyData = own.data();
+    } else if (bodySize > 0) {
+        bodyData = body.GetRawData(0, bodySize);
+    }
+    const QueuedPart parts[] = { { header, kFrameHeaderSize }, { lead, leadSize }, { bodyData, bodySize } };
+    return QueueParts(parts, std::size(parts), metadata, true);
 }
 
 void ConnectionRaw::Func_SendStream(Root::Stream& stream, const Root::StreamMemory& metadata)
@@ -78,6 +102,15 @@ void ConnectionRaw::Func_SendString(const String& text, const Root::StreamMemory
 
 bool ConnectionRaw::Queue(const void* data, int64_t size, const Root::StreamMemory& metadata, bool announce)
 {
+    const QueuedPart part { data, size };
+    return QueueParts(&part, 1, metadata, announce);
+}
+
+bool ConnectionRaw::QueueParts(const QueuedPart* parts, size_t count, const Root::StreamMemory& metadata, bool announce)
+{
+    int64_t size = 0;
+    for (size_t index = 0; index < count; ++index)
+        size += parts[index].size;
     const int64_t waiting = BufferSend.Get_Size() - BufferSendOffset;
     if (waiting + size > kMaxBufferedBytes) {
         QEN::LogError("Send buffer limit reached on " + Endpoint() + ".");
@@ -89,7 +122,10 @@ bool ConnectionRaw::Queue(const void* data, int64_t size, const Root::StreamMemo
     chunk.Metadata = metadata;
     BufferSendChunks.push_back(chunk);
     const bool appending = BufferSend.Get_Size() > 0;
-    BufferSend.WriteRawData(data, size);
+    for (size_t index = 0; index < count; ++index) {
+        if (parts[index].size > 0)
+            BufferSend.WriteRawData(parts[index].data, parts[index].size);
+    }
     if (announce && appending && Verbose())
         QEN::LogDebug("Appending to send buffer: " + std::to_string(BufferSend.Get_Size()));
     TotalBytesSent += size;

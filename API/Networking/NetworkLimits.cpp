@@ -59,14 +59,13 @@ int64_t UnreadReceiveBytes(ConnectionRaw& connection)
     return connection.BufferReceive.Get_Size() - connection.BufferReceiveOffset;
 }
 
+// Both walks take the live raw connections, not the script-visible list: a script may drop an entry from that list
+// while its buffer stays in memory, and each read asks for the total, so it costs no lock or cast per connection.
 int64_t BufferedReceiveBytes()
 {
     int64_t total = 0;
-    for (const QEN::WeakPtr<Connection>& entry : Connection::Connections) {
-        const QEN::StrongPtr<Connection> connection = entry.lock();
-        if (auto* raw = dynamic_cast<ConnectionRaw*>(connection.Ptr()))
-            total += UnreadReceiveBytes(*raw);
-    }
+    for (ConnectionRaw* raw : ConnectionRaw::Live())
+        total += UnreadReceiveBytes(*raw);
     return total;
 }
 
@@ -74,10 +73,8 @@ ConnectionRaw* LargestReceiveBuffer()
 {
     ConnectionRaw* largest = nullptr;
     int64_t most = 0;
-    for (const QEN::WeakPtr<Connection>& entry : Connection::Connections) {
-        const QEN::StrongPtr<Connection> connection = entry.lock();
-        auto* raw = dynamic_cast<ConnectionRaw*>(connection.Ptr());
-        if (raw && UnreadReceiveBytes(*raw) > most) {
+    for (ConnectionRaw* raw : ConnectionRaw::Live()) {
+        if (UnreadReceiveBytes(*raw) > most) {
             largest = raw;
             most = UnreadReceiveBytes(*raw);
         }

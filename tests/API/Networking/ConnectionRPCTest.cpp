@@ -393,6 +393,20 @@ TEST_F(ConnectionRPCMessages, ACallTakesItsChannelAndMessageByFlagsAndState)
     }
 }
 
+// Sequence numbers and argument lengths are written in all four bytes, low byte first.
+TEST_F(ConnectionRPCMessages, CountersAndLengthsBeyondOneByteKeepTheirByteOrder)
+{
+    RPC connection = Fake(false, true);
+    const std::string big(0x0102, 'a');
+    Root::StreamMemory arguments(big);
+    for (int call = 0; call < 0x0203; ++call)
+        ASSERT_TRUE(connection->Func_SendRPC(m_ordered, arguments, Root::StreamMemory()));
+    const auto udp = Frames(*connection->ConnectionUDP);
+    ASSERT_EQ(udp.size(), 0x0203u);
+    EXPECT_EQ(udp.back().first, 6);
+    EXPECT_EQ(Hex(udp.back().second), Hex(Le16(Id(m_ordered)) + Le32(0x0203) + Le32(0x0102) + big));
+}
+
 TEST_F(ConnectionRPCMessages, RefusedSendsLogOneLineAndQueueNothing)
 {
     Node plain = Root::APINode::Func__New();

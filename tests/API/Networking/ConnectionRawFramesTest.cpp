@@ -85,6 +85,19 @@ TEST(ConnectionRawFrames, WritesTheFrameAndItsRecord)
     }
 }
 
+// A frame whose payload is the connection's own send buffer carries what the buffer held before it grew.
+TEST(ConnectionRawFrames, AFrameOfTheSendBufferItselfCarriesItsFormerBytes)
+{
+    auto connection = ConnectionRaw::Func__New();
+    connection->Func_SendString("xyz", {});
+    connection->Func_SendMessage(2, connection->BufferSend, {});
+    EXPECT_EQ(connection->BufferSend.Get_Data(), std::string("xyz\x0C\x00\x00\x00\x02\x03\x00\x00\x00xyz", 15));
+    ASSERT_EQ(connection->BufferSendChunks.size(), 2u);
+    EXPECT_EQ(connection->BufferSendChunks[1].Offset, 3);
+    EXPECT_EQ(connection->BufferSendChunks[1].Size, 12);
+    EXPECT_EQ(connection->TotalBytesSent, 15);
+}
+
 TEST(ConnectionRawFrames, AppendsSendsWithOneRecordEach)
 {
     auto connection = ConnectionRaw::Func__New();

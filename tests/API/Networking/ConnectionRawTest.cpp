@@ -1,6 +1,7 @@
 // The raw connection against python3 peers on 127.0.0.1: TCP and UDP echo, peers that close, frames that arrive a
 // byte at a time or two in one write, queued bytes after a reconnect, hosting, accepting and UDP relay routing.
 #include "API/Networking/ConnectionRaw.h"
+#include "API/Networking/NetworkLimits.h"
 
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/system/SystemInfo.h"
@@ -420,6 +421,33 @@ TEST(ConnectionRaw, ADatagramBeyondTheBuffersLimitIsDropped)
     EXPECT_TRUE(log.Contains(
         Enum_LogLevel::E_Error, "Receive buffers limit reached on 127.0.0.1:" + std::to_string(port) + "."))
         << log.Text();
+}
+
+// The shared limit holds what is in memory: a clone (never listed) and a connection a script took off the list still
+// count, and the one holding the most unread bytes is found among them.
+TEST(ConnectionRaw, EveryLiveReceiveBufferCountsTowardsTheSharedLimit)
+{
+    const int64_t before = Networking::BufferedReceiveBytes();
+    auto listed = ConnectionRaw::Func__New();
+    auto unlisted = ConnectionRaw::Func__New();
+    listed->BufferReceive.WriteRawData("0123456789", 10);
+    unlisted->BufferReceive.WriteRawData(String(300, 'u').data(), 300);
+    unlisted->BufferReceiveOffset = 100;
+    auto clone = QEN::StaticCast<ConnectionRaw>(listed->AbstractClone());
+    clone->BufferReceive.Func_Clear();
+    clone->BufferReceive.WriteRawData(String(1000, 'c').data(), 1000);
+    for (int32_t index = 0; index < int32_t(Networking::Connection::Connections.size()); ++index) {
+        if (Networking::Connection::Connections[size_t(index)].lock().Ptr() == unlisted.Ptr()) {
+            Networking::Connection::Connections.RemoveAt(index);
+            break;
+        }
+    }
+    // Unread bytes: 10 of the listed one, 200 of the unlisted one, 1000 of the clone.
+    EXPECT_EQ(Networking::BufferedReceiveBytes() - before, 10 + 200 + 1000);
+    EXPECT_EQ(Networking::LargestReceiveBuffer(), clone.Ptr());
+    clone = nullptr;
+    EXPECT_EQ(Networking::BufferedReceiveBytes() - before, 10 + 200);
+    EXPECT_EQ(Networking::LargestReceiveBuffer(), unlisted.Ptr());
 }
 
 TEST(ConnectionRaw, RelayClientsOnOneAddressGetTheirOwnDatagrams)
