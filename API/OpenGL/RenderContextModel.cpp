@@ -78,7 +78,7 @@ void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelN
                     Root::Matrix4x4::Multiply(model.BoneDataOffset.at(bone), carrier->TransformationGlobal),
                     node.TransformationGlobalInverted);
             }
-            context.DrawMeshMemo(mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal, kept);
+            context.DrawMeshMemo(renderer, mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal, kept);
         }
         return 0;
     });
