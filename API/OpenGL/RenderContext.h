@@ -116,6 +116,14 @@ private:
     void UpdateView();
 };
 
+class RFModel;
+
+// DrawMeshModel with a memo, under the world matrix given instead of the renderer's (which the renderer need not hold
+// before): the caller puts its own world matrix back afterwards, the draw leaves the mesh node's.
+void DrawMeshModelUnder(RenderContext& context, Renderer& renderer, RFModel& model, const Root::Matrix4x4& world,
+    int32_t animation, double time, double speed, int32_t repeat, const Root::ColorHDR& tint,
+    const Root::ColorHDR& tintSpecular, MeshDrawMemo* memo);
+
 // The GL debug-output callback: names the severity and logs the message; notifications are dropped.
 void LogOpenGLDebugMessage(uint32_t severity, const char* message);
 
