@@ -15,6 +15,7 @@
 
 namespace OpenGL {
 
+class Renderer;
 class Shader;
 struct MeshDrawMemo;
 
@@ -90,8 +91,9 @@ public:
         const Root::ColorHDR& tintColor = Root::ColorHDR(1.0f, 1.0f, 1.0f, 1.0f),
         const Root::ColorHDR& tintSpecular = Root::ColorHDR(0.0f, 0.0f, 0.0f, 1.0f),
         const QEN::Array<Root::Matrix4x4>& bones = {});
-    // DrawMesh with the memo of a caller that draws this mesh again and again (null: none).
-    void DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
+    // DrawMesh on the active renderer, which the caller looked up, with the memo of a caller that draws this mesh again
+    // and again (null: none).
+    void DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
         const Root::ColorHDR& tintColor, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones,
         MeshDrawMemo* memo);
 
@@ -113,6 +115,14 @@ protected:
 private:
     void UpdateView();
 };
+
+class RFModel;
+
+// DrawMeshModel with a memo, under the world matrix given instead of the renderer's (which the renderer need not hold
+// before): the caller puts its own world matrix back afterwards, the draw leaves the mesh node's.
+void DrawMeshModelUnder(RenderContext& context, Renderer& renderer, RFModel& model, const Root::Matrix4x4& world,
+    int32_t animation, double time, double speed, int32_t repeat, const Root::ColorHDR& tint,
+    const Root::ColorHDR& tintSpecular, MeshDrawMemo* memo);
 
 // The GL debug-output callback: names the severity and logs the message; notifications are dropped.
 void LogOpenGLDebugMessage(uint32_t severity, const char* message);

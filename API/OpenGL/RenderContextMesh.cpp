@@ -762,17 +762,18 @@ void FlushMeshRun()
 void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
     const Root::ColorHDR& tintColor, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones)
 {
-    DrawMeshMemo(mesh, materials, tintColor, tintSpecular, bones, nullptr);
+    if (mesh.Vertices.empty() || mesh.Indices.empty())
+        return;
+    DrawMeshMemo(CheckedActiveGLRenderer(), mesh, materials, tintColor, tintSpecular, bones, nullptr);
 }
 
-void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
+void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
     const Root::ColorHDR& tintColor, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones,
     MeshDrawMemo* memo)
 {
     const MeshDrawMemo::Texture found = memo ? std::exchange(memo->texture, {}) : MeshDrawMemo::Texture {};
     if (mesh.Vertices.empty() || mesh.Indices.empty())
         return;
-    Renderer& renderer = CheckedActiveGLRenderer();
 
     // A bad index is reported by the array; the mesh is then drawn as if it had no material.
     static const ModelMaterial fallback;

@@ -78,7 +78,7 @@ void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelN
                     Root::Matrix4x4::Multiply(model.BoneDataOffset.at(bone), carrier->TransformationGlobal),
                     node.TransformationGlobalInverted);
             }
-            context.DrawMeshMemo(mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal, kept);
+            context.DrawMeshMemo(renderer, mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal, kept);
         }
         return 0;
     });
@@ -139,10 +139,18 @@ void DrawMeshModel(RenderContext& context, Renderer& renderer, RFModel& model, i
     double speed, int32_t repeat, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, MeshDrawMemo* memo)
 {
     const Root::Matrix4x4 world = renderer.Get_MatrixWorld();
+    DrawMeshModelUnder(context, renderer, model, world, animation, time, speed, repeat, tint, tintSpecular, memo);
+    if (!memo)
+        renderer.Set_MatrixWorld(world);
+}
+
+void DrawMeshModelUnder(RenderContext& context, Renderer& renderer, RFModel& model, const Root::Matrix4x4& world,
+    int32_t animation, double time, double speed, int32_t repeat, const Root::ColorHDR& tint,
+    const Root::ColorHDR& tintSpecular, MeshDrawMemo* memo)
+{
     const double scaled = time * speed;
     // The table follows the tree, which scripts may have replaced since the last draw.
     model.RebuildBoneNodes();
-    const bool callerRestores = memo != nullptr;
     // The memo holds one node's one mesh.
     if (memo && (model.RootNode.MeshIndices.size() != 1 || !model.RootNode.Nodes.empty()))
         memo = nullptr;
@@ -159,8 +167,6 @@ void DrawMeshModel(RenderContext& context, Renderer& renderer, RFModel& model, i
         }
         DrawPass(context, renderer, model, model.RootNode, world, tint, tintSpecular, memo);
     }
-    if (!callerRestores)
-        renderer.Set_MatrixWorld(world);
 }
 
 void DrawParticleModel(RenderContext& context, Renderer& renderer, RFModel& model, double time, double speed,

@@ -172,9 +172,13 @@ private:
     void DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation);
     // DrawPreOn with the world matrix to place the set under (and give back at DrawPost) handed in, instead of the
-    // renderer's.
-    void DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base, const Root::Vector3& position,
-        const Root::Vector3& scale, const Root::Vector4& rotation);
+    // renderer's; answers the placement, which the renderer is given too unless the caller hands it on itself.
+    enum class WorldMatrix { Set, Leave };
+    const Root::Matrix4x4& DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base,
+        const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation,
+        WorldMatrix world = WorldMatrix::Set);
+    // The depth, culling, blending and lighting switches of DrawPre.
+    void DrawPreSwitches(OpenGL::Renderer& renderer);
     void DrawPostOn(OpenGL::Renderer& renderer);
     // Answers the image's texture format it set (null when none).
     OpenGL::RFTexture* ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& image);

@@ -359,9 +359,11 @@ void HologramParameters::DrawForObject(OpenGL::Renderer& renderer, const Root::M
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
     static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
-    // The object's matrix goes to the renderer only at DrawPost: the set's placement under it is what draws.
-    DrawPreFrom(renderer, world, origin, Root::Vector3(scale.Z, scale.X, scale.Y), turnAlone);
-    OpenGL::DrawMeshModel(*gl, renderer, *format, AnimationTrack, double(time), double(AnimationSpeed),
+    // The object's matrix goes to the renderer only at DrawPost, and the set's placement under it not at all: the mesh
+    // draw is handed the placement and sets its mesh's matrix, and nothing before reads the renderer's.
+    const Root::Matrix4x4& placed
+        = DrawPreFrom(renderer, world, origin, Root::Vector3(scale.Z, scale.X, scale.Y), turnAlone, WorldMatrix::Leave);
+    OpenGL::DrawMeshModelUnder(*gl, renderer, *format, placed, AnimationTrack, double(time), double(AnimationSpeed),
         AnimationRepeatingMethod, color, specular, &m_meshMemo.memo);
     DrawPostOn(renderer);
 }
@@ -429,13 +431,21 @@ void HologramParameters::DrawPreOn(OpenGL::Renderer& renderer, const Root::Vecto
     DrawPreFrom(renderer, renderer.Get_MatrixWorld(), position, scale, rotation);
 }
 
-void HologramParameters::DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base,
-    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation)
+const Root::Matrix4x4& HologramParameters::DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base,
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, WorldMatrix world)
 {
     OldMatrixWorld = base;
     const Root::Vector4 facing
         = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
-    renderer.Set_MatrixWorld(Placement(position, scale, facing));
+    const Root::Matrix4x4& placed = Placement(position, scale, facing);
+    if (world == WorldMatrix::Set)
+        renderer.Set_MatrixWorld(placed);
+    DrawPreSwitches(renderer);
+    return placed;
+}
+
+void HologramParameters::DrawPreSwitches(OpenGL::Renderer& renderer)
+{
     LeftSwitches& left = Left();
     const bool depthOff = !Has(Drawing, Flags::E_Depth);
     if (left.depthOff && depthOff) {

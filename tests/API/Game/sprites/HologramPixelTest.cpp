@@ -1,11 +1,15 @@
 // Holograms drawn by the OpenGL renderer under the test display: a hologram in a scene shows its PNG picture, tinted,
 // with the colours PIL reads from the file times the tint; and the state DrawPre switches for each combination of
 // the drawing flags and modes is what DrawPost leaves as it found it, as a hologram's whole draw does but for the
-// world matrix it draws at; a box hologram shows the faces its siding asks for. The hologram frame is written to the
-// build tree as "game-hologram.png".
+// world matrix it draws at; a box hologram shows the faces its siding asks for; plain holograms merged into one draw
+// show what they show drawn one by one, but at edges a rounding step apart. The hologram frame is written to the
+// build tree as "game-hologram.png", a merged one as "game-hologram-merged.png".
+#include "API/GUI/RFImage.h"
+#include "API/GUI/RenderContext.h"
 #include "API/Game/objects/Hologram.h"
 #include "API/Game/objects/Label.h"
 #include "API/Game/objects/Light.h"
+#include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/RFTexture.h"
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -83,6 +88,42 @@ std::string ScratchFolder()
     const std::string folder = Root::Filesystem::Get_DataPath() + "/hologram-scratch-" + std::to_string(getpid());
     Shell("mkdir -p '" + folder + "'");
     return folder;
+}
+
+using Pixel4 = std::array<uint8_t, 4>;
+
+Pixel4 PixelOf(const std::vector<uint8_t>& frame, int size, int x, int y)
+{
+    const size_t at = (size_t(y) * size_t(size) + size_t(x)) * 4;
+    return { frame[at], frame[at + 1], frame[at + 2], frame[at + 3] };
+}
+
+// Whether each channel of the pixel of one frame lies between the least and the most the other frame shows at the
+// same place and its eight neighbours: what an edge that moved by less than a pixel shows, also where a translucent
+// picture that changed there lies over another.
+bool WithinTheNeighbours(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& other, int size, int x, int y)
+{
+    const Pixel4 pixel = PixelOf(frame, size, x, y);
+    Pixel4 least { 255, 255, 255, 255 };
+    Pixel4 most { 0, 0, 0, 0 };
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= size || ny >= size)
+                continue;
+            const Pixel4 near = PixelOf(other, size, nx, ny);
+            for (size_t c = 0; c < 4; ++c) {
+                least[c] = std::min(least[c], near[c]);
+                most[c] = std::max(most[c], near[c]);
+            }
+        }
+    }
+    for (size_t c = 0; c < 4; ++c) {
+        if (pixel[c] < least[c] || pixel[c] > most[c])
+            return false;
+    }
+    return true;
 }
 
 TEST_F(GameViewPixels, AHologramShowsItsPictureTinted)
@@ -630,6 +671,162 @@ TEST_F(GameViewPixels, AHologramShowsWhatItHoldsAtEachFrameAfterFramesWithoutCha
         EXPECT_EQ(centre(), test.shown);
         EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
         scenes.back()->Func__Remove_Children(hologram);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Plain holograms in a row are drawn as one merged run, their corners taken into world space on the CPU; holograms
+// that are not plain are drawn on their own. Each case draws the same scene merged and one draw call a hologram: the
+// frames are the same to the byte, whether the holograms are turned, scaled, mirrored, tinted, translucent or lie over
+// one another in draw order.
+TEST_F(GameViewPixels, MergedHologramsShowThePixelsOfHologramsDrawnOneByOne)
+{
+    constexpr int kSize = 96;
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kSize, kSize);
+    // A picture with a different colour in each quarter and a translucent corner, so that a turn or a mirror shows.
+    QEN::StrongPtr<Root::Image> picture = GUI::Func_CreateImage(4, 4, Root::Color(200, 120, 40, 255), true);
+    const QEN::StrongPtr<GUI::RFImage> texels = GUI::RFImage::Of(picture);
+    ASSERT_NE(texels, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texels->Func_SetPixel(x, y,
+                Root::Color(uint8_t(x < 2 ? 230 : 30), uint8_t(y < 2 ? 200 : 60), uint8_t(40 + 50 * x),
+                    uint8_t(x == 3 && y == 3 ? 90 : 255)));
+    QEN::StrongPtr<Root::Image> other
+        = OpenGL::Func_CreateTexture(8, 8, int32_t(OpenGL::Enum_Format::E_RGBA), true, Root::Color(40, 90, 250, 170));
+    const Root::Vector4 facing = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+    struct Shown {
+        float y, z, depth;
+        Root::Vector3 scale;
+        // A roll about the axis the camera looks along, in radians.
+        float roll;
+        Root::ColorHDR tint;
+        int drawing;
+        Parameters::Enum_SidingMode siding;
+        bool otherImage;
+    };
+    const Root::Vector3 square(30, 30, 30);
+    const Root::ColorHDR white(1, 1, 1, 1);
+    const auto outside = Parameters::Enum_SidingMode::E_Outside;
+    const auto both = Parameters::Enum_SidingMode::E_Both;
+    const struct {
+        const char* name;
+        std::vector<Shown> holograms;
+        // Whether all of them are plain and alike, so that merging draws fewer calls.
+        bool merges;
+        // Bilinear filtering instead of the nearest texel.
+        bool smooth = false;
+    } cases[] = {
+        { "side by side",
+            { { -24, 18, 0, square, 0, white, 1, outside, false }, { 20, 16, 0, square, 0, white, 1, outside, false },
+                { 0, -20, 0, square, 0, white, 1, outside, false } },
+            true },
+        { "turned at odd angles",
+            { { -20, 14, 0, square, 0.3f, white, 1, outside, false },
+                { 18, 12, 0, square, 2.1f, white, 1, outside, false },
+                { 2, -18, 0, square, -0.77f, white, 1, outside, false } },
+            true },
+        { "scaled unevenly and by fractions",
+            { { -18, 10, 0, Root::Vector3(13.3f, 41.7f, 7.1f), 0.5f, white, 1, outside, false },
+                { 22, -12, 0, Root::Vector3(27.25f, 9.9f, 30), -1.2f, white, 1, outside, false },
+                { 0, 20, 0, Root::Vector3(50.5f, 17.75f, 3), 0, white, 1, outside, false } },
+            true },
+        { "mirrored and seen from both sides",
+            { { -20, 12, 0, Root::Vector3(-30, 30, 30), 0.4f, white, 1, both, false },
+                { 20, 12, 0, Root::Vector3(30, -26, 30), 0, white, 1, both, false },
+                { 0, -20, 0, Root::Vector3(-22, -22, 22), 1.0f, white, 1, both, false } },
+            true },
+        { "tinted and translucent",
+            { { -20, 14, 0, square, 0.2f, Root::ColorHDR(1, 0.5f, 0.25f, 1), 1, outside, false },
+                { 18, 14, 0, square, 0, Root::ColorHDR(1, 0.5f, 0.25f, 1), 1, outside, false },
+                { -2, -16, 0, square, -0.6f, Root::ColorHDR(0.3f, 1, 0.8f, 0.45f), 1, outside, false },
+                { 10, -18, 0, square, 0.9f, Root::ColorHDR(0.3f, 1, 0.8f, 0.45f), 1, outside, false } },
+            true },
+        { "lying over one another in draw order",
+            { { -6, 6, 0, square, 0, white, 1, outside, false }, { 0, 0, 4, square, 0.25f, white, 1, outside, false },
+                { 6, -6, 8, square, 0.5f, white, 1, outside, false },
+                { 10, 2, 12, square, 0.75f, white, 1, outside, false },
+                { -8, -4, 16, square, 1.0f, white, 1, outside, false } },
+            true, true },
+        // Runs broken by another image, a lit hologram and one with the depth test.
+        { "plain ones between others",
+            { { -20, 14, 0, square, 0, white, 1, outside, false }, { -4, 14, 2, square, 0.4f, white, 1, outside, true },
+                { 14, 14, 4, square, 0, white, 5, outside, false },
+                { -14, -14, 6, square, 0.8f, white, 9, outside, false },
+                { 6, -12, 8, square, -0.3f, white, 1, outside, false } },
+            false },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QEN::StrongPtr<Game::View> view = ColourView(0, kSize, kSize, Root::ColorHDR(0.1f, 0.2f, 0.3f, 1));
+        QEN::StrongPtr<Game::Scene> scene = scenes.back();
+        std::vector<QEN::StrongPtr<Game::Hologram>> added;
+        for (const Shown& shown : test.holograms) {
+            QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+            // The camera looks along +X: y and z place the hologram across the view, depth moves it away.
+            hologram->Position = Root::Vector3(20 + shown.depth, shown.y, shown.z);
+            hologram->Scale = shown.scale;
+            hologram->Orientation = Root::Vector4::MultiplyQuaternion(
+                facing, Root::Vector4::CreateAnglesXYZ(Root::Vector3(shown.roll, 0, 0)));
+            hologram->Image = shown.otherImage ? other : picture;
+            hologram->TintColor = shown.tint;
+            hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(shown.drawing);
+            hologram->Parameters.Siding = shown.siding;
+            if (test.smooth)
+                hologram->Parameters.Filtering = Parameters::Enum_FilteringMode::E_Bilinear;
+            scene->Func__Add_Children(hologram);
+            added.push_back(hologram);
+        }
+        g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+        QEN::LogCapture logged;
+        auto frame = [&](bool merged, uint64_t& calls) {
+            OpenGL::SetImageBatching(merged);
+            const uint64_t before = OpenGL::ImmediateDrawCallCount();
+            ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+            calls = OpenGL::ImmediateDrawCallCount() - before;
+            std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+            glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            return pixels;
+        };
+        uint64_t singleCalls = 0;
+        uint64_t mergedCalls = 0;
+        const std::vector<uint8_t> single = frame(false, singleCalls);
+        const std::vector<uint8_t> merged = frame(true, mergedCalls);
+        // Drawn again merged: the second frame of a run takes the packed corners its holograms' memos kept.
+        uint64_t againCalls = 0;
+        const std::vector<uint8_t> again = frame(true, againCalls);
+        OpenGL::SetImageBatching(true);
+        EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+        // The merged corners are taken into world space on the CPU and the others by the shader, whose products round
+        // otherwise: a pixel whose centre lies on an edge (of a triangle or of a texel the nearest filter picks) may
+        // fall to the other side. Each pixel that differs shows what the other frame shows next to it, and few do.
+        size_t differing = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                if (PixelOf(single, kSize, x, y) == PixelOf(merged, kSize, x, y))
+                    continue;
+                ++differing;
+                EXPECT_TRUE(WithinTheNeighbours(merged, single, kSize, x, y)
+                    && WithinTheNeighbours(single, merged, kSize, x, y))
+                    << "at " << x << ", " << y;
+            }
+        }
+        EXPECT_LT(differing, size_t(kSize) * kSize / 50);
+        EXPECT_TRUE(again == merged);
+        EXPECT_EQ(againCalls, mergedCalls);
+        if (test.merges)
+            EXPECT_LT(mergedCalls, singleCalls);
+        else
+            EXPECT_LE(mergedCalls, singleCalls);
+        // Every hologram shows: the frame holds more colours than the background's.
+        size_t painted = 0;
+        for (size_t i = 0; i < merged.size(); i += 4)
+            painted += merged[i] != single[0] || merged[i + 1] != single[1] || merged[i + 2] != single[2] ? 1 : 0;
+        EXPECT_GT(painted, size_t(kSize) * kSize / 20);
+        if (&test == &cases[3])
+            WriteScreenshot(kSize, kSize, "game-hologram-merged");
+        for (const QEN::StrongPtr<Game::Hologram>& hologram : added)
+            scene->Func__Remove_Children(hologram);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
