@@ -553,8 +553,7 @@ template <InstanceRule Rule> bool Accepts(const void* const* accepted, const voi
 // are those of the userdata at index 1.
 bool KeptFieldRead(lua_State* state, const FastMember& hit, void* instance, const void* memory, LuaUserdataKind layout)
 {
-    const APINode* type = nullptr;
-    const void* field = hit.field(instance, type);
+    const auto [field, type] = hit.field(instance);
     if (!type)
         return false;
     // The first field read is kept as the value's user value itself, named in the value's memory: that case is
