@@ -22,6 +22,7 @@
 //   method    a method call (Root.Timer:Reset())
 //   checked   the method call's anchor: t:Reset() on a C module's object in the same state, whose "__index" refuses a
 //             method read of a value that holds no object of the module and whose function checks its first argument
+//   several   six getters of one object in a pass (Root.Timer: Limit, Ticks, Interval, Started, Countdown, CatchUp)
 //   bare      the least a getter can cost: t.Limit on a userdata whose "__index" is a C function that reads nothing
 //             and returns no value (the read gives nil)
 #include "API/GUI/GUIModule.h"
@@ -246,6 +247,10 @@ int main(int argc, char** argv)
         { "record", { "local t = Root.Timer()", "local v = t.Interval" } },
         { "method", { "local t = Root.Timer()", "t:Reset()" } },
         { "checked", { "local t = CheckedTimer()", "t:Reset()" } },
+        { "several",
+            { "local t = Root.Timer()",
+                "local a, b, c, d, e, f = t.Limit, t.Ticks, t.Interval, t.Started, t.Countdown, "
+                "t.CatchUp" } },
         { "bare", { "local t = Bare()", "local v = t.Limit" } },
     };
     const String name = argc > 1 ? argv[1] : "";
@@ -258,7 +263,8 @@ int main(int argc, char** argv)
                               : first == "while" || first == "for" || chunks.count(first);
     if (!known || passes <= 0) {
         std::fprintf(stderr,
-            "usage: qen_bench_lua call|callfloat|getter|while|for|plain|scalar|record|method|checked|bare [passes]\n"
+            "usage: qen_bench_lua call|callfloat|getter|while|for|plain|scalar|record|several|method|checked|bare "
+            "[passes]\n"
             "       qen_bench_lua <case>,<case> [passes]   (cases other than while and for)\n");
         return 2;
     }

@@ -279,8 +279,8 @@ def rows(bench):
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
             ("deflate+inflate", "s", lambda: bench.zlib_player(), lambda: bench.zlib_python())]),
         # Only the record getter has a goal (<= 1.5x); the scalar getter is shown beside it, and below them the least
-        # any read through "__index" costs, a handler that does nothing. Each is timed in turns with the plain call in
-        # one process, which is its anchor.
+        # any read through "__index" costs, a handler that does nothing, and a pass that reads six members of one
+        # object. Each is timed in turns with the plain call in one process, which is its anchor.
         "glue": ("generated glue beside a plain Lua C function call in the player's state", None, [
             ("plain C function", "ns", lambda: bench.lua_case("plain"), None),
             ("scalar getter", "ns", bench.pair_side("scalar,plain", 0), bench.pair_side("scalar,plain", 1), None),
@@ -288,6 +288,8 @@ def rows(bench):
              1.5),
             ("__index doing nothing", "ns", bench.pair_side("bare,plain", 0), bench.pair_side("bare,plain", 1),
              None),
+            ("six getters of one object", "ns", bench.pair_side("several,plain", 0),
+             bench.pair_side("several,plain", 1), None),
         ]),
         "method": ("method call t:Reset() on a Root.Timer (anchor: the same call on a C module's object in the same "
                    "Lua state, whose __index refuses a value without the module's object and whose function checks "
