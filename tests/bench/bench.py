@@ -288,7 +288,7 @@ def rows(bench):
              1.5),
             ("__index doing nothing", "ns", bench.pair_side("bare,plain", 0), bench.pair_side("bare,plain", 1),
              None),
-            ("six getters of one object", "ns", bench.pair_side("several,plain", 0),
+            ("six getters, one object", "ns", bench.pair_side("several,plain", 0),
              bench.pair_side("several,plain", 1), None),
         ]),
         "method": ("method call t:Reset() on a Root.Timer (anchor: the same call on a C module's object in the same "

@@ -211,7 +211,7 @@ class PairedLuaCasesTest(unittest.TestCase):
             ("glue", "scalar getter", "scalar,plain"),
             ("glue", "borrowed record getter", "record,plain"),
             ("glue", "__index doing nothing", "bare,plain"),
-            ("glue", "six getters of one object", "several,plain"),
+            ("glue", "six getters, one object", "several,plain"),
             ("method", "method call", "method,checked"),
         ]
         simulated = self.bench_without_work()
@@ -238,7 +238,7 @@ class PairedLuaCasesTest(unittest.TestCase):
         self.assertEqual([(measure[0], measure[1], measure[4:]) for measure in measures],
                          [("plain C function", "ns", ()), ("scalar getter", "ns", (None,)),
                           ("borrowed record getter", "ns", (1.5,)), ("__index doing nothing", "ns", (None,)),
-                          ("six getters of one object", "ns", (None,))])
+                          ("six getters, one object", "ns", (None,))])
 
     def test_only_the_measures_timed_in_one_process_take_their_ratio_from_one_run(self):
         simulated = self.bench_without_work()
@@ -248,7 +248,7 @@ class PairedLuaCasesTest(unittest.TestCase):
         self.assertEqual(judged, {
             ("glue", "plain C function"): False, ("glue", "scalar getter"): True,
             ("glue", "borrowed record getter"): True, ("glue", "__index doing nothing"): True,
-            ("glue", "six getters of one object"): True,
+            ("glue", "six getters, one object"): True,
             ("method", "method call"): True, ("getter", "getter"): False, ("call", "call"): False})
         # Sides of two different processes are no pair.
         self.assertFalse(bench.one_process(simulated.pair_side("scalar,plain", 0),
