@@ -728,7 +728,10 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     // A misspelt or missing member is logged and reads as nil: projects go on past it.
     if (!member) {
         const String& name = *found;
-        if (lua_isinteger(state, 2) || (lua_type(state, 2) == LUA_TSTRING && lua_tointegerx(state, 2, nullptr)))
+        // Whether the key converts, not the integer it gives: 0 and "0" are array indices too.
+        int isInteger = 0;
+        lua_tointegerx(state, 2, &isInteger);
+        if (isInteger)
             LogError("Attempting to access object of type " + Quoted(lookup->Name)
                 + " as if it were an array (index: " + Quoted(name) + ").");
         else
