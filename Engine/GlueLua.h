@@ -797,11 +797,10 @@ template <class C, class G> constexpr bool PlainGetter()
     }
 }
 
-template <class C, class G> const void* ReadRecordField(void* self, const Root::APINode*& type)
+template <class C, class G> GlueField ReadRecordField(void* self)
 {
     using V = std::remove_cvref_t<decltype(G::Call(static_cast<C*>(nullptr)))>;
-    type = TypeNodeAddress<V>();
-    return &G::Call(SelfAs<C>(self));
+    return { &G::Call(SelfAs<C>(self)), TypeNodeAddress<V>() };
 }
 
 // A getter that hands out a record field of its object in place: its address is where LuaGet's borrowed value points,

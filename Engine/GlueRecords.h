@@ -8,8 +8,13 @@
 namespace QEN {
 
 // The record field a getter hands out in place, as its address in the object and its type node (null when the type
-// is not bound): the member reads find the field's kept value by these without running the getter.
-using GlueFieldReader = const void* (*)(void* self, const Root::APINode*& type);
+// is not bound): the member reads find the field's kept value by these without running the getter. Returned by
+// value: both words come back in registers.
+struct GlueField {
+    const void* object;
+    const Root::APINode* type;
+};
+using GlueFieldReader = GlueField (*)(void* self);
 
 struct GlueRecord {
     const char* uri;

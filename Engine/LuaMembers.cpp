@@ -246,7 +246,10 @@ void* CachedInstance(
 // text for as long as the entry stands: a read compares addresses instead of asking Lua for a table look-up. An entry
 // is checked as the cache table's are: its member still where it was found, under a parent that lives. A method's
 // closure is kept in a registry slot of the entry's place, taken when a method first stands there: one raw read of
-// the registry hands it out. A class whose objects are never read pays for neither.
+// the registry hands it out. A class whose objects are never read pays for neither. A key may stand in either place
+// of its pair, picked by its address's mixed bits: the names a loop reads were interned one after the other, a few
+// dozen bytes apart, and one place each by the address's low bits alone made several of them take turns in a place,
+// every read of them then a miss.
 struct FastMember {
     const char* key = nullptr;
     APINode* member = nullptr;
@@ -260,6 +263,8 @@ struct FastMember {
     bool method = false;
     // The getter reads a plain field: it runs without the scopes of a call into the engine.
     bool plain = false;
+    // The entry's own place among the class's, which names its method's registry slot.
+    uint8_t place = 0;
     // The getter hands out a record field in place: its kept value is found without running it.
     GlueFieldReader field = nullptr;
     // A method handed out as a light C function: pushed as it is, without reading its registry slot.
@@ -267,7 +272,9 @@ struct FastMember {
 };
 
 struct FastMembers {
-    static constexpr size_t kSlots = 16;
+    static constexpr unsigned kPairBits = 4;
+    static constexpr size_t kSlots = size_t(2) << kPairBits;
+    static_assert(kSlots <= 256, "a place fits in a byte");
     FastMember slots[kSlots];
     // The class's metatables by prefix (CPtr, NewCPtr, StrongPtr, WeakPtr): a value whose record names the one of
     // its handler's rule was made as this class. A prefix without one holds the block's own address, which no
@@ -282,14 +289,30 @@ struct FastMembers {
 
     FastMembers() { std::fill(std::begin(closures), std::end(closures), LUA_NOREF); }
 
-    static size_t SlotOf(const char* key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
+    // The first place of the key's pair.
+    static size_t PairOf(const char* key)
+    {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(key) >> 4) * 0x9e3779b97f4a7c15ull) >> (64 - kPairBits))
+            * 2;
+    }
+
+    // Where the key's entry goes: the place it holds already, else an empty one of its pair, else the second, whose
+    // entry gives way (the first stays with the key that took it).
+    size_t PlaceOf(const char* key) const
+    {
+        const size_t first = PairOf(key);
+        if (slots[first].key == key || (slots[first].key == nullptr && slots[first + 1].key != key))
+            return first;
+        return first + 1;
+    }
 
     // The key's live entry, or null.
     const FastMember* Find(const char* key) const
     {
-        const FastMember& slot = slots[SlotOf(key)];
-        if (slot.key != key)
+        const FastMember* found = &slots[PairOf(key)];
+        if (found->key != key && (++found)->key != key)
             return nullptr;
+        const FastMember& slot = *found;
         // The parent first: its children are read only while it lives. An entry with a key was made with its parent,
         // so it has the parent's block. The child at the entry's place is the entry's node when it shares the node's
         // control block, which the entry's weak handle keeps from being reused.
@@ -309,7 +332,7 @@ struct FastMembers {
     }
 
     // False when the member hangs under no parent: nothing is kept then.
-    bool Remember(const char* key, APINode& member, bool method)
+    bool Remember(size_t place, const char* key, APINode& member, bool method)
     {
         StrongPtr<APINode> parent = member.Parent.lock();
         if (!parent)
@@ -318,9 +341,9 @@ struct FastMembers {
         for (size_t i = 0; i < children.size(); ++i) {
             if (children[i].Ptr() == &member) {
                 APINode::LuaCallerType getter = method ? nullptr : member.LuaCaller;
-                slots[SlotOf(key)]
-                    = { key, &member, member.Self(), parent, parent.Ptr(), getter, uint32_t(i * sizeof children[i]),
-                          method, getter && LuaIsPlainCaller(getter), getter ? LuaFieldReaderOf(getter) : nullptr };
+                slots[place] = { key, &member, member.Self(), parent, parent.Ptr(), getter,
+                    uint32_t(i * sizeof children[i]), method, getter && LuaIsPlainCaller(getter), uint8_t(place),
+                    getter ? LuaFieldReaderOf(getter) : nullptr };
                 return true;
             }
         }
@@ -400,7 +423,7 @@ void RememberFast(lua_State* state, APINode& member, bool method)
     if (!members || members->released)
         return;
     const char* key = lua_tolstring(state, 2, nullptr);
-    const size_t slot = FastMembers::SlotOf(key);
+    const size_t slot = members->PlaceOf(key);
     members->slots[slot] = {};
     lua_checkstack(state, 3);
     if (lua_getuservalue(state, lua_upvalueindex(3)) != LUA_TTABLE) {
@@ -425,7 +448,7 @@ void RememberFast(lua_State* state, APINode& member, bool method)
         else
             light = lua_tocfunction(state, -1);
     }
-    if (members->Remember(key, member, method))
+    if (members->Remember(slot, key, member, method))
         members->slots[slot].light = light;
 }
 
@@ -553,8 +576,7 @@ template <InstanceRule Rule> bool Accepts(const void* const* accepted, const voi
 // are those of the userdata at index 1.
 bool KeptFieldRead(lua_State* state, const FastMember& hit, void* instance, const void* memory, LuaUserdataKind layout)
 {
-    const APINode* type = nullptr;
-    const void* field = hit.field(instance, type);
+    const auto [field, type] = hit.field(instance);
     if (!type)
         return false;
     // The first field read is kept as the value's user value itself, named in the value's memory: that case is
@@ -659,7 +681,7 @@ template <InstanceRule Rule> int MemberRead(lua_State* state, const HandlerSlot&
     if (!hit)
         return FullMemberRead(state, Rule);
     if (hit->method)
-        return FastMethodRead<Rule>(state, accepted, hit->light, members->closures[FastMembers::SlotOf(key)]);
+        return FastMethodRead<Rule>(state, accepted, hit->light, members->closures[hit->place]);
     return FastGetterRead<Rule>(state, accepted, *hit);
 }
 
@@ -706,7 +728,10 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     // A misspelt or missing member is logged and reads as nil: projects go on past it.
     if (!member) {
         const String& name = *found;
-        if (lua_isinteger(state, 2) || (lua_type(state, 2) == LUA_TSTRING && lua_tointegerx(state, 2, nullptr)))
+        // Whether the key converts, not the integer it gives: 0 and "0" are array indices too.
+        int isInteger = 0;
+        lua_tointegerx(state, 2, &isInteger);
+        if (isInteger)
             LogError("Attempting to access object of type " + Quoted(lookup->Name)
                 + " as if it were an array (index: " + Quoted(name) + ").");
         else

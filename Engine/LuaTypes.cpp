@@ -128,11 +128,12 @@ constexpr int kHandlerEntries = 8;
 
 // Sets the handlers of the class's metatable of that kind into the table on top. The class's cache of members by name
 // and its members by key address are at the absolute indices cache and fast; 0 for the variant, which answers array
-// subscripts and methods before its members and has no cache by name.
+// subscripts and methods before its members and has no cache by name. "__index" goes into the new table first: Lua
+// looks it up on every member read, and a key that holds its own place in a table is never moved off it by the
+// keys set after it, so the look-up finds it at the first node it tries until the table grows.
 void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& node, int cache, int fast)
 {
     const bool raw = entry.kind == Kind::CPtr || entry.kind == Kind::NewCPtr;
-    SetHandler(state, "__call", LuaConstructorCall, node);
     if (cache == 0) {
         SetHandler(state, "__index", entry.read, node);
         SetHandler(state, "__newindex", entry.write, node);
@@ -145,6 +146,7 @@ void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& n
         SetMemberHandler(state, "__newindex", entry.write, node);
         lua_pop(state, 1);
     }
+    SetHandler(state, "__call", LuaConstructorCall, node);
     SetPlainHandler(state, "__eq", entry.equal);
     if (raw && cache == 0)
         SetHandler(state, "__len", LuaVariantLength, node);
@@ -216,9 +218,9 @@ int MakeClassKind(lua_State* state, const KindEntry& entry, const String& name, 
     }
     lua_createtable(state, 0, kHandlerEntries + members);
     const int table = lua_gettop(state);
+    SetClassHandlers(state, entry, *node, cached ? record + 1 : 0, cached ? record + 2 : 0);
     LuaPushString(state, name);
     lua_setfield(state, table, "__name");
-    SetClassHandlers(state, entry, *node, cached ? record + 1 : 0, cached ? record + 2 : 0);
     lua_pushnil(state);
     while (lua_next(state, record)) {
         if (lua_type(state, -2) == LUA_TSTRING) {
@@ -389,9 +391,9 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
                 scripter.m_pendingMembers.erase(table);
         }
     } unmade { *this, table };
+    SetClassHandlers(state, g_kinds[0], node, cache, fast);
     LuaPushString(state, name);
     lua_setfield(state, -2, "__name");
-    SetClassHandlers(state, g_kinds[0], node, cache, fast);
     // The members wait for their first use, which publishes them into every metatable of the class made by then:
     // the collection each frame walks only the members scripts use. Their list is made from the tree at the table's
     // first miss or walk, as for the metatables made later (AdoptClassKind), unless the registration's walk would

@@ -703,6 +703,37 @@ TEST_F(GlueLuaRoot, ClassHandlerSlotsOutliveTheStatesThatUseThem)
     });
 }
 
+// The members a loop reads in turns each give their own value, however many there are and in whatever order, the
+// fast reads' places shared by several names among them; each method stays its own function.
+TEST_F(GlueLuaRoot, ManyMembersReadInTurnsEachGiveTheirOwn)
+{
+    const String setup = "local t = Root.Timer() t.Limit = 11 t.Ticks = 12 t.CatchUp = 13 t.Started = false "
+                         "t.Countdown = true t.Interval.Seconds = 4 local v = Root.Vector3(7, 8, 9) "
+                         "local p = Root.Vector2(5, 6) local reads = { "
+                         "function() return t.Limit end, function() return t.Ticks end, "
+                         "function() return t.CatchUp end, function() return t.Started end, "
+                         "function() return t.Countdown end, function() return t.Interval.Seconds end, "
+                         "function() return t:_Get_Limit() end, function() return t:_Get_Ticks() end, "
+                         "function() return t:_Get_CatchUp() end, function() return v.X end, "
+                         "function() return v.Y end, function() return v.Z end, function() return p.X end, "
+                         "function() return p.Y end, "
+                         "function() return rawequal(t.Reset, t.Reset) and not rawequal(t.Reset, t.Tick) end } "
+                         "local expected = { 11, 12, 13, 0, 1, 4, 11, 12, 13, 7.0, 8.0, 9.0, 5.0, 6.0, true } ";
+    // Orders: as listed, backwards, and by a stride that brings other names side by side.
+    const char* const orders[] = {
+        "local function at(round, i) return i end",
+        "local function at(round, i) return #reads + 1 - i end",
+        "local function at(round, i) return (i * 7 + round) % #reads + 1 end",
+    };
+    for (const char* order : orders) {
+        SCOPED_TRACE(order);
+        EXPECT_EQ(Eval(setup + order
+                      + " for round = 1, 6 do for i = 1, #reads do local k = at(round, i) local got = reads[k]() "
+                        "if got ~= expected[k] then return k .. ': ' .. tostring(got) end end end return 'same'"),
+            "same");
+    }
+}
+
 // A record field read again on the hot path is the value the getter handed out first, for a handle and for a record
 // Lua owns; a kept table a script filled through the debug library is not believed, and a getter given another caller
 // runs that one.

@@ -2,10 +2,13 @@
 // scripts/bench runs it beside lua5.3 on the same loop. Usage: qen_bench_lua <case> [passes]
 //                                                              qen_bench_lua <case>,<case> [passes]
 // Two cases given together (a case and its anchor in this program, "method,checked") take turns: their passes are
-// split into rounds, each round runs both loops one right after the other, and each prints the processor time per
-// pass of its fastest round. On a shared machine the speed a process gets drifts over seconds (its neighbours on the
-// core, the clock), so two programs run one after the other may meet different speeds; rounds a few milliseconds apart
-// meet the same one. A case given alone runs its loop once after a warm-up, as lua5.3 times its own.
+// split into rounds, each round runs both loops one right after the other (the order turning each round), and it
+// prints two figures: the second case's processor time per pass in its fastest round, and the first case's time at
+// that speed, which is the second's figure times the median of the rounds' ratios. On a shared machine the speed a
+// process gets drifts over seconds and jumps in between (its neighbours on the core, the clock), so two programs run
+// one after the other may meet different speeds, and so may the fastest rounds of the two cases; the two loops of a
+// round, a few milliseconds apart, meet the same one, and the median round stands for a process whatever a jump
+// did to a few. A case given alone runs its loop once after a warm-up, as lua5.3 times its own.
 //   call      a module function kept in a local (Root.SystemInfo.ScaleDpi)
 //   callfloat the same given a float instead of an integer
 //   getter    a property of a structure (v.X of a Root.Vector2)
@@ -19,6 +22,9 @@
 //   method    a method call (Root.Timer:Reset())
 //   checked   the method call's anchor: t:Reset() on a C module's object in the same state, whose "__index" refuses a
 //             method read of a value that holds no object of the module and whose function checks its first argument
+//   several   six getters of one object in a pass (Root.Timer: Limit, Ticks, Interval, Started, Countdown, CatchUp)
+//   bare      the least a getter can cost: t.Limit on a userdata whose "__index" is a C function that reads nothing
+//             and returns no value (the read gives nil)
 #include "API/GUI/GUIModule.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/script/Script.h"
@@ -135,6 +141,23 @@ void PushCheckedTimerModule(lua_State* state)
         1);
 }
 
+// Pushes a function that makes a userdata whose "__index" does nothing.
+void PushBareModule(lua_State* state)
+{
+    lua_newtable(state);
+    lua_pushcfunction(state, [](lua_State*) { return 0; });
+    lua_setfield(state, -2, "__index");
+    lua_pushcclosure(
+        state,
+        [](lua_State* inner) {
+            lua_newuserdata(inner, sizeof(void*));
+            lua_pushvalue(inner, lua_upvalueindex(1));
+            lua_setmetatable(inner, -2);
+            return 1;
+        },
+        1);
+}
+
 std::unique_ptr<QEN::Engine> StartEngine()
 {
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
@@ -155,13 +178,13 @@ std::unique_ptr<QEN::Engine> StartEngine()
 }
 
 // The chunk's loop in plain Lua on the engine's state, loaded once and kept in the registry; the plain C function
-// and the checked timer module come in as its arguments.
+// and the checked timer and bare modules come in as its arguments.
 class ChunkLoop {
 public:
     ChunkLoop(lua_State* state, const String& setup, const String& body, long passes)
         : m_state(state)
     {
-        const String chunk = "local plain, CheckedTimer = ... " + setup + " for i = 1, " + std::to_string(passes)
+        const String chunk = "local plain, CheckedTimer, Bare = ... " + setup + " for i = 1, " + std::to_string(passes)
             + " do " + body + " end";
         if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=bench") != LUA_OK) {
             std::fprintf(stderr, "%s\n", lua_tostring(state, -1));
@@ -179,8 +202,9 @@ public:
         lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_chunk);
         lua_pushcfunction(m_state, &PlainFunction);
         PushCheckedTimerModule(m_state);
+        PushBareModule(m_state);
         const double start = CpuSeconds();
-        if (lua_pcall(m_state, 2, 0, 0) != LUA_OK) {
+        if (lua_pcall(m_state, 3, 0, 0) != LUA_OK) {
             std::fprintf(stderr, "%s\n", lua_tostring(m_state, -1));
             std::exit(2);
         }
@@ -223,6 +247,11 @@ int main(int argc, char** argv)
         { "record", { "local t = Root.Timer()", "local v = t.Interval" } },
         { "method", { "local t = Root.Timer()", "t:Reset()" } },
         { "checked", { "local t = CheckedTimer()", "t:Reset()" } },
+        { "several",
+            { "local t = Root.Timer()",
+                "local a, b, c, d, e, f = t.Limit, t.Ticks, t.Interval, t.Started, t.Countdown, "
+                "t.CatchUp" } },
+        { "bare", { "local t = Bare()", "local v = t.Limit" } },
     };
     const String name = argc > 1 ? argv[1] : "";
     const long passes = argc > 2 ? std::atol(argv[2]) : 1000000;
@@ -234,7 +263,8 @@ int main(int argc, char** argv)
                               : first == "while" || first == "for" || chunks.count(first);
     if (!known || passes <= 0) {
         std::fprintf(stderr,
-            "usage: qen_bench_lua call|callfloat|getter|while|for|plain|scalar|record|method|checked [passes]\n"
+            "usage: qen_bench_lua call|callfloat|getter|while|for|plain|scalar|record|several|method|checked|bare "
+            "[passes]\n"
             "       qen_bench_lua <case>,<case> [passes]   (cases other than while and for)\n");
         return 2;
     }
@@ -257,17 +287,28 @@ int main(int argc, char** argv)
         for (const String& one : paired ? std::vector<String> { first, second } : std::vector<String> { first })
             loops.push_back(std::make_unique<ChunkLoop>(state, chunks.at(one).first, chunks.at(one).second, share));
         std::vector<double> best(loops.size(), 0.0);
+        std::vector<double> ratios;
         // One round to warm up, then the timed ones.
         for (long round = 0; round <= rounds; ++round) {
-            for (size_t i = 0; i < loops.size(); ++i) {
-                const double spent = loops[i]->Run();
-                if (round == 1 || (round > 1 && spent < best[i]))
-                    best[i] = spent;
+            std::vector<double> spent(loops.size(), 0.0);
+            for (size_t turn = 0; turn < loops.size(); ++turn) {
+                const size_t i = round % 2 == 0 ? turn : loops.size() - 1 - turn;
+                spent[i] = loops[i]->Run();
+                if (round == 1 || (round > 1 && spent[i] < best[i]))
+                    best[i] = spent[i];
             }
+            if (paired && round > 0 && spent[1] > 0)
+                ratios.push_back(spent[0] / spent[1]);
         }
         loops.clear();
-        for (size_t i = 0; i < best.size(); ++i)
-            std::printf(i + 1 < best.size() ? "%.2f " : "%.2f\n", best[i] * 1e9 / double(share));
+        if (paired && !ratios.empty()) {
+            std::sort(ratios.begin(), ratios.end());
+            const size_t middle = ratios.size() / 2;
+            const double ratio = ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+            std::printf("%.2f %.2f\n", best[1] * ratio * 1e9 / double(share), best[1] * 1e9 / double(share));
+        } else {
+            std::printf("%.2f\n", best[0] * 1e9 / double(share));
+        }
     }
     QEN::gEngine = nullptr;
     engine.reset();

@@ -77,6 +77,25 @@ def start_to_exit(command, cwd, env=None):
         return elapsed, int(open(peak.name).read().split()[-1]) / 1024.0
 
 
+class PairSide:
+    """One side of two qen_bench_lua cases timed in turns in one process (Bench.lua_pair). The two figures of a run
+    met the same speed of the machine, so their ratio is the run's own: a row sums such a measure up by the ratio of
+    one run and shows how far the runs' ratios lie apart."""
+
+    def __init__(self, bench, cases, side):
+        self.bench = bench
+        self.cases = cases
+        self.side = side
+
+    def __call__(self):
+        return self.bench.lua_pair(self.cases, self.side)
+
+
+def one_process(player, anchor):
+    """Whether each run of a measure takes both its sides from one process."""
+    return isinstance(player, PairSide) and isinstance(anchor, PairSide) and player.cases == anchor.cases
+
+
 class Bench:
     def __init__(self, build, work):
         self.build = build
@@ -138,9 +157,9 @@ class Bench:
         assert pending[0] == side
         return pending[1]
 
-    def method_pair(self, side):
-        """The method call (side 0) and its anchor (side 1), in one process."""
-        return self.lua_pair("method,checked", side)
+    def pair_side(self, cases, side):
+        """A measure's side that lua_pair times in one process with the other side."""
+        return PairSide(self, cases, side)
 
     # Each row: a list of (label, player function, anchor function) measures, with units.
     # Both sides without a display: a program that opens no window pays nothing for one.
@@ -259,19 +278,23 @@ def rows(bench):
             ("write+read", "s", lambda: bench.xml_player(), lambda: bench.xml_python())]),
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
             ("deflate+inflate", "s", lambda: bench.zlib_player(), lambda: bench.zlib_python())]),
-        # Only the record getter has a goal (<= 1.5x); the scalar getter is shown beside it. Each getter is timed in
-        # turns with the plain call in one process, which is its anchor.
+        # Only the record getter has a goal (<= 1.5x); the scalar getter is shown beside it, and below them the least
+        # any read through "__index" costs, a handler that does nothing, and a pass that reads six members of one
+        # object. Each is timed in turns with the plain call in one process, which is its anchor.
         "glue": ("generated glue beside a plain Lua C function call in the player's state", None, [
             ("plain C function", "ns", lambda: bench.lua_case("plain"), None),
-            ("scalar getter", "ns", lambda: bench.lua_pair("scalar,plain", 0),
-             lambda: bench.lua_pair("scalar,plain", 1), None),
-            ("borrowed record getter", "ns", lambda: bench.lua_pair("record,plain", 0),
-             lambda: bench.lua_pair("record,plain", 1), 1.5),
+            ("scalar getter", "ns", bench.pair_side("scalar,plain", 0), bench.pair_side("scalar,plain", 1), None),
+            ("borrowed record getter", "ns", bench.pair_side("record,plain", 0), bench.pair_side("record,plain", 1),
+             1.5),
+            ("__index doing nothing", "ns", bench.pair_side("bare,plain", 0), bench.pair_side("bare,plain", 1),
+             None),
+            ("six getters, one object", "ns", bench.pair_side("several,plain", 0),
+             bench.pair_side("several,plain", 1), None),
         ]),
         "method": ("method call t:Reset() on a Root.Timer (anchor: the same call on a C module's object in the same "
                    "Lua state, whose __index refuses a value without the module's object and whose function checks "
                    "its first argument)", 0.9, [
-            ("method call", "ns", lambda: bench.method_pair(0), lambda: bench.method_pair(1))]),
+            ("method call", "ns", bench.pair_side("method,checked", 0), bench.pair_side("method,checked", 1))]),
         "sprites": ("sprites at 60 fps, 32x32 disc at seeded places on 800x600 (scripts/bench-sprites; anchor: LOVE "
                     "love.graphics.draw; limit: one batched upload and draw call a frame in C)", 1.25, []),
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
@@ -351,14 +374,33 @@ def settled(values):
     return True
 
 
-def row_ratios(players, anchors, kind):
+def pair_ratios(players, anchors):
+    """The player over the anchor of each run, per figure."""
+    return [tuple(p / a if a else float("inf") for p, a in zip(player, anchor))
+            for player, anchor in zip(players, anchors)]
+
+
+def row_ratios(players, anchors, kind, same_process=False):
     """The player over the anchor per figure: for fixed work the fastest over the fastest, for frame medians the
-    median of the ratios of the pairs measured one right after the other."""
+    median of the ratios of the pairs measured one right after the other. Fixed work whose runs take both sides from
+    one process is summed up by the ratio of the run whose anchor was fastest: its two sides met the fastest speed
+    the machine gave, while the fastest of each side may come from runs that met different speeds."""
+    if kind == "minimum" and same_process:
+        ratios = pair_ratios(players, anchors)
+        return tuple(ratios[min(range(len(anchors)), key=lambda run: anchors[run][i])][i]
+                     for i in range(len(anchors[0])))
     if kind == "minimum":
         return tuple(p / a if a else float("inf") for p, a in zip(summary(players, kind), summary(anchors, kind)))
     pairs = list(zip(players, anchors))
     return tuple(statistics.median(p[i] / a[i] if a[i] else float("inf") for p, a in pairs)
                  for i in range(len(pairs[0][0])))
+
+
+def ratio_spread(players, anchors, ratios):
+    """How far the runs' ratios lie apart, per figure, as a share of the row's ratio."""
+    runs = pair_ratios(players, anchors)
+    return tuple((max(run[i] for run in runs) - min(run[i] for run in runs)) / ratio if ratio else 0.0
+                 for i, ratio in enumerate(ratios))
 
 
 def figures(value):
@@ -466,7 +508,7 @@ def main():
             if not measures:
                 print("  not measured yet")
                 continue
-            for measure, unit, _, anchor, *own in measures:
+            for measure, unit, player, anchor, *own in measures:
                 measure_goal = own[0] if own else goal
                 entry = samples[name][measure]
                 if anchor == "missing" or anchor is None:
@@ -475,7 +517,8 @@ def main():
                     anchors = samples[name][measures[0][0]]["player"]
                 else:
                     anchors = entry["anchor"]
-                print_row(name, measure, unit, entry["player"], anchors, kind, measure_goal, anchor == "missing")
+                print_row(name, measure, unit, entry["player"], anchors, kind, measure_goal, anchor == "missing",
+                          one_process(player, anchor))
 
 
 def goal_text(goal):
@@ -503,13 +546,19 @@ def print_sprites(counts, goal):
         print(line)
 
 
-def print_row(name, measure, unit, players, anchors, kind, goal, missing):
+def print_row(name, measure, unit, players, anchors, kind, goal, missing, same_process=False):
     """One line per figure: the player's and the anchor's summaries, their ratio with its verdict, then each side's
-    spread (the range of its runs over its summary)."""
+    spread (the range of its runs over its summary). A measure whose runs take both sides from one process shows the
+    two sides of the run its ratio comes from, and the spread of the runs' ratios after the sides' spreads, which
+    then tell how far the machine's speed swung."""
     scale = 1000.0 if unit == "ms" else 1.0
     player = summary(players, kind)
     anchor = None if anchors is None else summary(anchors, kind)
-    ratios = None if anchors is None else row_ratios(players, anchors, kind)
+    ratios = None if anchors is None else row_ratios(players, anchors, kind, same_process)
+    if same_process and kind == "minimum":
+        runs = [min(range(len(anchors)), key=lambda run: anchors[run][i]) for i in range(len(anchors[0]))]
+        player = tuple(players[run][i] for i, run in enumerate(runs))
+        anchor = tuple(anchors[run][i] for i, run in enumerate(runs))
     spreads = (spread(players, kind), None if anchors is None else spread(anchors, kind))
     if name in ("startup", "firstframe"):
         labels = ["time (ms)", "peak RSS (MiB)"]
@@ -528,6 +577,8 @@ def print_row(name, measure, unit, players, anchors, kind, goal, missing):
             verdict = "" if figure_goal is None else ("  meets goal" if ratios[i] <= figure_goal else "  ABOVE GOAL")
             line += "   anchor %10.3f   ratio %6.2fx%s   spread %.0f%%/%.0f%%" % (
                 anchor[i] * scales[i], ratios[i], verdict, 100 * spreads[0][i], 100 * spreads[1][i])
+            if same_process:
+                line += ", of the ratio %.0f%%" % (100 * ratio_spread(players, anchors, ratios)[i])
         print(line)
 
 

@@ -3,7 +3,8 @@
 program's count on the same grid whatever one disturbed step does, takes the programs' steps in turns and stops a
 program that fails; a row's pairs turn their order, a row of fixed work takes more pairs until its fastest runs are
 matched, the summaries and ratios follow each row's kind, runs that bring their step times are summed up by each
-step's fastest, and the Lua rows timed in one process take both sides of a pair from the same process.
+step's fastest, and the Lua rows timed in one process take both sides of a pair from the same process and their
+ratio from one run.
 
 Usage: test_harness.py"""
 import os
@@ -209,6 +210,8 @@ class PairedLuaCasesTest(unittest.TestCase):
             # (row, measure, the process's cases: the player's, then the anchor's)
             ("glue", "scalar getter", "scalar,plain"),
             ("glue", "borrowed record getter", "record,plain"),
+            ("glue", "__index doing nothing", "bare,plain"),
+            ("glue", "six getters, one object", "several,plain"),
             ("method", "method call", "method,checked"),
         ]
         simulated = self.bench_without_work()
@@ -225,7 +228,8 @@ class PairedLuaCasesTest(unittest.TestCase):
                     self.assertEqual(anchor[0], player[0] + 1)
                 # One process a pair; the figures differ, so the row took its most pairs, in both orders.
                 self.assertEqual(len({player[0] for player in entry["player"]}), 6)
-        self.assertEqual(set(calls), {"plain", "scalar,plain", "record,plain", "method,checked"})
+        self.assertEqual(set(calls), {"plain", "scalar,plain", "record,plain", "bare,plain", "several,plain",
+                                      "method,checked"})
         self.assertEqual(simulated.lua_pending, {})
 
     def test_the_glue_row_keeps_its_lines_and_goal(self):
@@ -233,7 +237,63 @@ class PairedLuaCasesTest(unittest.TestCase):
         self.assertIsNone(goal)
         self.assertEqual([(measure[0], measure[1], measure[4:]) for measure in measures],
                          [("plain C function", "ns", ()), ("scalar getter", "ns", (None,)),
-                          ("borrowed record getter", "ns", (1.5,))])
+                          ("borrowed record getter", "ns", (1.5,)), ("__index doing nothing", "ns", (None,)),
+                          ("six getters, one object", "ns", (None,))])
+
+    def test_only_the_measures_timed_in_one_process_take_their_ratio_from_one_run(self):
+        simulated = self.bench_without_work()
+        table = bench.rows(simulated)
+        judged = {(row, measure[0]): bench.one_process(measure[2], measure[3])
+                  for row in ("glue", "method", "getter", "call") for measure in table[row][2]}
+        self.assertEqual(judged, {
+            ("glue", "plain C function"): False, ("glue", "scalar getter"): True,
+            ("glue", "borrowed record getter"): True, ("glue", "__index doing nothing"): True,
+            ("glue", "six getters, one object"): True,
+            ("method", "method call"): True, ("getter", "getter"): False, ("call", "call"): False})
+        # Sides of two different processes are no pair.
+        self.assertFalse(bench.one_process(simulated.pair_side("scalar,plain", 0),
+                                           simulated.pair_side("record,plain", 1)))
+
+
+class OneProcessRatioTest(unittest.TestCase):
+    """A measure whose runs each take both sides from one process: its ratio is one run's, the run whose anchor met
+    the fastest machine, and the spread shown beside it is that of the runs' ratios."""
+
+    # (player, anchor) per run: each run's two sides met one speed; the runs met different ones.
+    RUNS = [(30.0, 14.0), (27.0, 15.0), (50.0, 22.0), (44.0, 21.0)]
+
+    def test_the_ratio_is_that_of_the_run_with_the_fastest_anchor(self):
+        players = [(p,) for p, _ in self.RUNS]
+        anchors = [(a,) for _, a in self.RUNS]
+        self.assertAlmostEqual(bench.row_ratios(players, anchors, "minimum", True)[0], 30.0 / 14.0)
+        # Fastest over fastest mixes the second run's player with the first run's anchor.
+        self.assertAlmostEqual(bench.row_ratios(players, anchors, "minimum")[0], 27.0 / 14.0)
+        ratios = [p / a for p, a in self.RUNS]
+        self.assertAlmostEqual(bench.ratio_spread(players, anchors, (30.0 / 14.0,))[0],
+                               (max(ratios) - min(ratios)) / (30.0 / 14.0))
+
+    def test_each_figure_takes_its_own_fastest_anchor_run(self):
+        players = [(30.0, 8.0), (27.0, 9.0)]
+        anchors = [(14.0, 5.0), (15.0, 4.0)]
+        self.assertEqual(bench.row_ratios(players, anchors, "minimum", True), (30.0 / 14.0, 9.0 / 4.0))
+
+    def test_the_printed_line_shows_that_run_and_the_ratio_spread(self):
+        players = [(p,) for p, _ in self.RUNS]
+        anchors = [(a,) for _, a in self.RUNS]
+        cases = [
+            # (one process, the figures the line must hold: the run's two sides, its ratio, the spreads)
+            (True, ["player     30.000", "anchor     14.000", "ratio   2.14x", "spread 85%/57%, of the ratio 22%"]),
+            (False, ["player     27.000", "anchor     14.000", "ratio   1.93x", "spread 85%/57%"]),
+        ]
+        for same_process, expected in cases:
+            with self.subTest(same_process=same_process), unittest.mock.patch("builtins.print") as printed:
+                bench.print_row("glue", "borrowed record getter", "ns", players, anchors, "minimum", 1.5, False,
+                                same_process)
+                line = printed.call_args[0][0]
+                for text in expected:
+                    self.assertIn(text, line)
+                self.assertEqual("of the ratio" in line, same_process)
+                self.assertIn("ABOVE GOAL", line)
 
 
 if __name__ == "__main__":
