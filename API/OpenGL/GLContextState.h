@@ -18,4 +18,7 @@ inline bool GLObjectContextExists()
 // when its first render window is made.
 void BindSharedVertexArray();
 
+// Draw calls made with blending switched off because it would have left every pixel as the draw gives it.
+uint64_t UnblendedDrawCount();
+
 } // namespace OpenGL

@@ -24,6 +24,9 @@ void Func_GenTextures(int32_t count, uint32_t* textures)
     GLGuardBefore(": glGenTextures(N, reinterpret_cast<GLuint*>(Textures))");
     glGenTextures(count, textures);
     GLGuardAfter(": glGenTextures(N, reinterpret_cast<GLuint*>(Textures))");
+    // A name freed behind the module's back may come again: a new texture holds no known texels.
+    for (int32_t i = 0; i < count; ++i)
+        NoteOpaqueTexture(textures[i], false);
 }
 
 void Func_DeleteTextures(int32_t count, const uint32_t* textures)
@@ -33,6 +36,8 @@ void Func_DeleteTextures(int32_t count, const uint32_t* textures)
     GLGuardBefore(": glDeleteTextures(N, reinterpret_cast<GLuint*>(Textures))");
     glDeleteTextures(count, textures);
     GLGuardAfter(": glDeleteTextures(N, reinterpret_cast<GLuint*>(Textures))");
+    for (int32_t i = 0; i < count; ++i)
+        NoteOpaqueTexture(textures[i], false);
 }
 
 int32_t Func_TexImage2D(int32_t target, int32_t level, int32_t internalFormat, int32_t width, int32_t height,
@@ -42,6 +47,11 @@ int32_t Func_TexImage2D(int32_t target, int32_t level, int32_t internalFormat, i
         return int32_t(GL_INVALID_OPERATION);
     GLGuardBefore(kBeforeUpload);
     GLGuardAfter(kBeforeUpload);
+    if (GLTarget(target) == GL_TEXTURE_2D) {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        NoteOpaqueTexture(uint32_t(bound), false);
+    }
     glTexImage2D(GLTarget(target), level, GLint(GLFormat(internalFormat)), width, height, border, GLFormat(pixelFormat),
         GLType(type), pixels);
     return int32_t(glGetError());

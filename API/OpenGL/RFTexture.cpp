@@ -34,8 +34,39 @@ bool IsPowerOfTwo(int32_t value)
 namespace {
 
 uint32_t g_goneSharedContexts = 0;
+// Kept sorted; a project has few textures, and the draw asks only while one is bound.
+std::vector<uint32_t> g_opaqueTextures;
+
+// Every alpha byte of the RGBA rows is 255.
+bool AllOpaque(const uint8_t* pixels, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (pixels[i * 4 + 3] != 255)
+            return false;
+    return true;
+}
 
 } // namespace
+
+bool IsOpaqueTexture(uint32_t name)
+{
+    return name != 0 && std::binary_search(g_opaqueTextures.begin(), g_opaqueTextures.end(), name);
+}
+
+void NoteOpaqueTexture(uint32_t name, bool opaque)
+{
+    const auto place = std::lower_bound(g_opaqueTextures.begin(), g_opaqueTextures.end(), name);
+    const bool known = place != g_opaqueTextures.end() && *place == name;
+    if (opaque && !known && name != 0)
+        g_opaqueTextures.insert(place, name);
+    else if (!opaque && known)
+        g_opaqueTextures.erase(place);
+}
+
+bool AnyOpaqueTexture()
+{
+    return !g_opaqueTextures.empty();
+}
 
 uint32_t GoneSharedContexts()
 {
@@ -45,6 +76,8 @@ uint32_t GoneSharedContexts()
 void NoteSharedContextGone()
 {
     ++g_goneSharedContexts;
+    // The next context numbers its textures afresh.
+    g_opaqueTextures.clear();
 }
 
 QEN::StrongPtr<RFTexture> RFTexture::Func__New()
@@ -181,6 +214,8 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
         h = H;
         pixels = padded.data();
     }
+    // The whole stored level counts, padding included: filtering and wrapping may reach past the image.
+    const bool opaque = Format == uint32_t(Enum_Format::E_RGB) || AllOpaque(pixels, size_t(w) * size_t(h));
     Func_ActiveTexture(0);
     Func_BindTexture(int32_t(Enum_Target::E_TEXTURE_2D), int32_t(name));
     // Rows of three-byte pixels are not four-byte aligned.
@@ -204,6 +239,7 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
     Handle = name;
     m_ownedTexture = name;
     m_ownedContext = GoneSharedContexts();
+    NoteOpaqueTexture(name, opaque);
     TextureArea = Root::Rect(0.0f, 0.0f, u, v);
     Width = w;
     Height = h;

@@ -8,14 +8,17 @@
 #include "API/GUI/Renderer.h"
 #include "API/GUI/Window.h"
 #include "API/OpenGL/Config.h"
+#include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
 #include "API/OpenGL/ResolveFormat.h"
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/ShaderDefines.h"
+#include "API/OpenGL/Surface.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Project.h"
 #include "API/Root/resources/ResourceTypes.h"
@@ -1068,6 +1071,168 @@ TEST_F(GLDrawFixture, ImagesDrawnFromAScriptMergeIntoOneDrawCall)
     EXPECT_EQ(String(canvas->Name), "drawn") << log.Text();
     EXPECT_EQ(CountLevel(log, Enum_LogLevel::E_Error), 0u) << log.Text();
     EXPECT_EQ(calls, 1) << "the frame draws nothing else here";
+}
+
+// ---- Draws that need no blending ----
+
+// A picture with every texel's own colour and the given alpha everywhere but at the marked texel.
+QEN::StrongPtr<Root::Image> Gradient(int width, int height, uint8_t alpha = 255, int markX = -1, uint8_t mark = 255)
+{
+    QEN::StrongPtr<Root::Image> image = GUI::Func_CreateImage(width, height, Color(0, 0, 0, 255), true);
+    QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(image);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels->Func_SetPixel(x, y,
+                Color(uint8_t(x * 7 + 20), uint8_t(y * 7 + 10), uint8_t((x + y) * 3),
+                    x == markX && y == markX ? mark : alpha));
+    return image;
+}
+
+// Over a backdrop of translucent quads the picture goes 1:1, stretched, mirrored and overlapping. Drawn once as
+// usual and once through ShaderLit (a global tint uniform keeps every quad there, always blended), the frames must
+// be the same bytes; a draw goes unblended exactly for the opaque picture of a power-of-two size (no padding) drawn
+// in opaque white.
+TEST_F(GLDrawFixture, OpaqueImagesDrawUnblendedAndGiveTheBlendedPixels)
+{
+    struct Case {
+        const char* name;
+        std::function<QEN::StrongPtr<Root::Image>()> make;
+        Color tint;
+        bool unblended;
+    };
+    const Case cases[] = {
+        { "opaque, white", [] { return Gradient(32, 16); }, kWhite, true },
+        { "opaque, translucent white", [] { return Gradient(32, 16); }, Color(255, 255, 255, 128), false },
+        { "opaque, coloured", [] { return Gradient(32, 16); }, Color(255, 128, 64, 255), false },
+        { "one texel at 254", [] { return Gradient(32, 16, 255, 5, 254); }, kWhite, false },
+        { "one texel clear", [] { return Gradient(32, 16, 255, 5, 0); }, kWhite, false },
+        { "translucent all over", [] { return Gradient(32, 16, 140); }, kWhite, false },
+        { "opaque, padded to a power of two", [] { return Gradient(20, 12); }, kWhite, false },
+    };
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(160, 100);
+    QEN::StrongPtr<Root::Image> backdrop = Picture();
+    OpenGL::Renderer& renderer = ActiveGL();
+    const uint32_t tintKey = OpenGL::ShaderSymbol("inTintColor");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::StrongPtr<Root::Image> image = c.make();
+        g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+            if (phase != Phase::E_Draw)
+                return;
+            context.Func_DrawImage(backdrop, Rect(0, 0, 160, 100), Color(255, 255, 255, 150));
+            context.Func_DrawImage(backdrop, Rect(30, 20, 60, 60), Color(40, 90, 200, 120));
+            for (int i = 0; i < 12; ++i) {
+                const float x = float((i * 37) % 120);
+                const float y = float((i * 23) % 70);
+                const Rect area = i % 3 == 0 ? Rect(x, y, float(image->Width), float(image->Height))
+                    : i % 3 == 1             ? Rect(x + 0.5f, y, 45, 28)
+                                             : Rect(x + float(image->Width), y, -float(image->Width), 20);
+                context.Func_DrawImage(image, area, c.tint);
+            }
+        };
+        DrawPass(canvas);
+        const uint64_t before = OpenGL::UnblendedDrawCount();
+        const Frame fast = DrawPass(canvas);
+        EXPECT_EQ(OpenGL::UnblendedDrawCount() > before, c.unblended);
+        renderer.GlobalShaderUniforms.Set(tintKey, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
+        renderer.GlobalShaderUniformsChanged = true;
+        const uint64_t litBefore = OpenGL::UnblendedDrawCount();
+        const Frame lit = DrawPass(canvas);
+        EXPECT_EQ(OpenGL::UnblendedDrawCount(), litBefore);
+        renderer.GlobalShaderUniforms.mMap.erase(tintKey);
+        renderer.GlobalShaderUniformsChanged = true;
+        EXPECT_EQ(QENTest::DifferingBytes(fast.rgba, lit.rgba), 0u);
+        // The first quad is 1:1 at (0, 0): an opaque texel shows as it is, over whatever lies beneath.
+        if (c.unblended) {
+            EXPECT_EQ(Describe(fast.At(3, 4)), Describe(Color(41, 38, 21, 255)));
+            EXPECT_EQ(Describe(fast.At(30, 15)), Describe(Color(230, 115, 135, 255)));
+        }
+    }
+}
+
+// Texels that may have changed since the import are no longer taken for opaque: a clear or a draw into the image's
+// texture through a surface, or an upload into it. A deleted texture's name is forgotten too, as GL may make it again.
+TEST_F(GLDrawFixture, AnOpaqueTextureWrittenAfterItsImportIsBlendedAgain)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(80, 40);
+    QEN::StrongPtr<Root::Image> backdrop = Picture();
+    OpenGL::Renderer& renderer = ActiveGL();
+    const uint32_t tintKey = OpenGL::ShaderSymbol("inTintColor");
+    struct Case {
+        const char* name;
+        std::function<void(const QEN::StrongPtr<Root::Image>&)> write;
+        // Whether the write changes the texels.
+        bool changes;
+    };
+    auto texture = [](const QEN::StrongPtr<Root::Image>& image) {
+        return static_cast<OpenGL::RFTexture*>(image->Get_RFTexture().lock().Ptr());
+    };
+    const auto target = int32_t(OpenGL::Enum_Target::E_TEXTURE_2D);
+    const Case cases[] = {
+        { "cleared through a surface",
+            [&](const QEN::StrongPtr<Root::Image>& image) {
+                QEN::StrongPtr<OpenGL::Surface> surface = OpenGL::Surface::Func__New2(32, 16, image);
+                renderer.Set_CurrentSurface(surface);
+                OpenGL::Func_ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                OpenGL::Func_Clear(int32_t(OpenGL::Enum_ClearFlags::E_COLOR_BUFFER_BIT));
+                renderer.Set_CurrentSurface(QEN::WeakPtr<OpenGL::Surface>());
+            },
+            true },
+        { "drawn into through a surface",
+            [&](const QEN::StrongPtr<Root::Image>& image) {
+                QEN::StrongPtr<OpenGL::Surface> surface = OpenGL::Surface::Func__New2(32, 16, image);
+                renderer.Set_CurrentSurface(surface);
+                // What a draw writes does not matter: that it may write does.
+                OpenGL::Func_DrawArrays(int32_t(Mode::E_TRIANGLES), 0, 0);
+                renderer.Set_CurrentSurface(QEN::WeakPtr<OpenGL::Surface>());
+            },
+            false },
+        { "uploaded into",
+            [&](const QEN::StrongPtr<Root::Image>& image) {
+                const std::vector<uint8_t> clear(32 * 16 * 4, 0);
+                OpenGL::Func_ActiveTexture(0);
+                OpenGL::Func_BindTexture(target, int32_t(texture(image)->Handle));
+                OpenGL::Func_TexImage2D(target, 0, int32_t(OpenGL::Enum_Format::E_RGBA), 32, 16, 0,
+                    int32_t(OpenGL::Enum_Format::E_RGBA), int32_t(OpenGL::Enum_Type::E_UNSIGNED_BYTE), clear.data());
+            },
+            true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::StrongPtr<Root::Image> image = Gradient(32, 16);
+        g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+            if (phase != Phase::E_Draw)
+                return;
+            context.Func_DrawImage(backdrop, Rect(0, 0, 80, 40), Color(255, 255, 255, 150));
+            context.Func_DrawImage(image, Rect(10, 10, 32, 16));
+            context.Func_DrawImage(image, Rect(40, 5, 35, 30));
+        };
+        uint64_t before = OpenGL::UnblendedDrawCount();
+        DrawPass(canvas);
+        EXPECT_GT(OpenGL::UnblendedDrawCount(), before) << "opaque as imported";
+        c.write(image);
+        before = OpenGL::UnblendedDrawCount();
+        const Frame written = DrawPass(canvas);
+        EXPECT_EQ(OpenGL::UnblendedDrawCount(), before);
+        renderer.GlobalShaderUniforms.Set(tintKey, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
+        renderer.GlobalShaderUniformsChanged = true;
+        const Frame lit = DrawPass(canvas);
+        renderer.GlobalShaderUniforms.mMap.erase(tintKey);
+        renderer.GlobalShaderUniformsChanged = true;
+        EXPECT_EQ(QENTest::DifferingBytes(written.rgba, lit.rgba), 0u);
+        EXPECT_EQ(Describe(written.At(12, 12)), Describe(lit.At(12, 12)));
+        if (c.changes)
+            EXPECT_NE(Describe(written.At(12, 12)), Describe(Color(34, 24, 12, 255))) << "the imported texel is gone";
+        else
+            EXPECT_EQ(Describe(written.At(12, 12)), Describe(Color(34, 24, 12, 255)));
+    }
+    QEN::StrongPtr<Root::Image> image = Gradient(32, 16);
+    g_scene = [&](OpenGL::RenderContext& context, Phase) { context.Func_DrawImage(image, Rect(0, 0, 32, 16)); };
+    DrawPass(canvas);
+    uint32_t name = texture(image)->Handle;
+    EXPECT_TRUE(OpenGL::IsOpaqueTexture(name));
+    OpenGL::Func_DeleteTextures(1, &name);
+    EXPECT_FALSE(OpenGL::IsOpaqueTexture(name));
 }
 
 // ---- Hit testing ----
