@@ -37,15 +37,6 @@ uint32_t g_goneSharedContexts = 0;
 // Kept sorted; a project has few textures, and the draw asks only while one is bound.
 std::vector<uint32_t> g_opaqueTextures;
 
-// Every alpha byte of the RGBA rows is 255.
-bool AllOpaque(const uint8_t* pixels, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (pixels[i * 4 + 3] != 255)
-            return false;
-    return true;
-}
-
 } // namespace
 
 bool IsOpaqueTexture(uint32_t name)
@@ -214,8 +205,8 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
         h = H;
         pixels = padded.data();
     }
-    // The whole stored level counts, padding included: filtering and wrapping may reach past the image.
-    const bool opaque = Format == uint32_t(Enum_Format::E_RGB) || AllOpaque(pixels, size_t(w) * size_t(h));
+    // The upload notes whether all of the stored level is opaque, padding included: filtering and wrapping may reach
+    // past the image.
     Func_ActiveTexture(0);
     Func_BindTexture(int32_t(Enum_Target::E_TEXTURE_2D), int32_t(name));
     // Rows of three-byte pixels are not four-byte aligned.
@@ -239,7 +230,6 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
     Handle = name;
     m_ownedTexture = name;
     m_ownedContext = GoneSharedContexts();
-    NoteOpaqueTexture(name, opaque);
     TextureArea = Root::Rect(0.0f, 0.0f, u, v);
     Width = w;
     Height = h;

@@ -1108,6 +1108,8 @@ TEST_F(GLDrawFixture, OpaqueImagesDrawUnblendedAndGiveTheBlendedPixels)
         { "one texel clear", [] { return Gradient(32, 16, 255, 5, 0); }, kWhite, false },
         { "translucent all over", [] { return Gradient(32, 16, 140); }, kWhite, false },
         { "opaque, padded to a power of two", [] { return Gradient(20, 12); }, kWhite, false },
+        { "no image, white", [] { return QEN::StrongPtr<Root::Image>(); }, kWhite, true },
+        { "no image, coloured", [] { return QEN::StrongPtr<Root::Image>(); }, Color(255, 128, 64, 255), false },
     };
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(160, 100);
     QEN::StrongPtr<Root::Image> backdrop = Picture();
@@ -1116,6 +1118,8 @@ TEST_F(GLDrawFixture, OpaqueImagesDrawUnblendedAndGiveTheBlendedPixels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QEN::StrongPtr<Root::Image> image = c.make();
+        const float width = image ? float(image->Width) : 32.0f;
+        const float height = image ? float(image->Height) : 16.0f;
         g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
             if (phase != Phase::E_Draw)
                 return;
@@ -1124,9 +1128,9 @@ TEST_F(GLDrawFixture, OpaqueImagesDrawUnblendedAndGiveTheBlendedPixels)
             for (int i = 0; i < 12; ++i) {
                 const float x = float((i * 37) % 120);
                 const float y = float((i * 23) % 70);
-                const Rect area = i % 3 == 0 ? Rect(x, y, float(image->Width), float(image->Height))
+                const Rect area = i % 3 == 0 ? Rect(x, y, width, height)
                     : i % 3 == 1             ? Rect(x + 0.5f, y, 45, 28)
-                                             : Rect(x + float(image->Width), y, -float(image->Width), 20);
+                                             : Rect(x + width, y, -width, 20);
                 context.Func_DrawImage(image, area, c.tint);
             }
         };
@@ -1143,10 +1147,62 @@ TEST_F(GLDrawFixture, OpaqueImagesDrawUnblendedAndGiveTheBlendedPixels)
         renderer.GlobalShaderUniformsChanged = true;
         EXPECT_EQ(QENTest::DifferingBytes(fast.rgba, lit.rgba), 0u);
         // The first quad is 1:1 at (0, 0): an opaque texel shows as it is, over whatever lies beneath.
-        if (c.unblended) {
+        if (c.unblended && image) {
             EXPECT_EQ(Describe(fast.At(3, 4)), Describe(Color(41, 38, 21, 255)));
             EXPECT_EQ(Describe(fast.At(30, 15)), Describe(Color(230, 115, 135, 255)));
         }
+    }
+}
+
+// An upload marks its texture opaque only where every texel a draw can sample is: level 0 alone, an RGB store or
+// source, or RGBA bytes at 255 throughout.
+TEST_F(GLDrawFixture, AnUploadMarksItsTextureOpaqueOnlyWhereEveryTexelIs)
+{
+    ShowCanvas(40, 20);
+    const auto rgb = int32_t(OpenGL::Enum_Format::E_RGB);
+    const auto rgba = int32_t(OpenGL::Enum_Format::E_RGBA);
+    const auto bytes = int32_t(OpenGL::Enum_Type::E_UNSIGNED_BYTE);
+    const auto target = int32_t(OpenGL::Enum_Target::E_TEXTURE_2D);
+    std::vector<uint8_t> opaque(4 * 4 * 4, 255);
+    std::vector<uint8_t> marked = opaque;
+    marked[4 * 9 + 3] = 254;
+    struct Upload {
+        int32_t level;
+        int32_t internalFormat;
+        int32_t pixelFormat;
+        const std::vector<uint8_t>* pixels;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Upload> uploads;
+        bool opaque;
+    };
+    const Case cases[] = {
+        { "RGBA at 255", { { 0, rgba, rgba, &opaque } }, true },
+        { "RGBA with one texel at 254", { { 0, rgba, rgba, &marked } }, false },
+        { "RGB store", { { 0, rgb, rgba, &marked } }, true },
+        { "RGB source", { { 0, rgba, rgb, &marked } }, true },
+        { "no pixels", { { 0, rgba, rgba, nullptr } }, false },
+        { "opaque, then translucent", { { 0, rgba, rgba, &opaque }, { 0, rgba, rgba, &marked } }, false },
+        { "translucent, then opaque", { { 0, rgba, rgba, &marked }, { 0, rgba, rgba, &opaque } }, true },
+        { "a second level after", { { 0, rgba, rgba, &opaque }, { 1, rgba, rgba, &opaque } }, false },
+        { "a second level before", { { 1, rgba, rgba, &marked }, { 0, rgba, rgba, &opaque } }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t name = 0;
+        OpenGL::Func_GenTextures(1, &name);
+        OpenGL::Func_ActiveTexture(0);
+        OpenGL::Func_BindTexture(target, int32_t(name));
+        for (const Upload& upload : c.uploads) {
+            const int32_t size = upload.level == 0 ? 4 : 2;
+            EXPECT_EQ(OpenGL::Func_TexImage2D(target, upload.level, upload.internalFormat, size, size, 0,
+                          upload.pixelFormat, bytes, upload.pixels ? upload.pixels->data() : nullptr),
+                int32_t(GL_NO_ERROR));
+        }
+        EXPECT_EQ(OpenGL::IsOpaqueTexture(name), c.opaque);
+        OpenGL::Func_DeleteTextures(1, &name);
+        EXPECT_FALSE(OpenGL::IsOpaqueTexture(name));
     }
 }
 
