@@ -1,6 +1,7 @@
 // The OpenGL render context's drawing under the test display with Mesa's software renderer: a read-back scene
 // against the picture PIL draws of it, probes of the curved and 3-D shapes, the draw calls each primitive makes,
-// the vertex-data key, merged image quads against unmerged ones, hit testing, and the script surface.
+// the vertex-data key, merged image quads against unmerged ones, opaque draws made unblended against blended ones,
+// hit testing, and the script surface.
 #include "API/GUI/Canvas.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/RFImage.h"
