@@ -192,7 +192,55 @@ private:
     bool m_off;
 };
 
+// ---- Draws that place one texel on each pixel ----
+
+bool g_texelsOnPixels = false;
+
+// Nearest filtering for one draw call where the caller says each texel lands on one pixel, and the texture's own
+// linear filters again after it.
+class NearestWhereSame {
+public:
+    NearestWhereSame()
+    {
+        if (!g_texelsOnPixels)
+            return;
+        GLint value = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+        if (value != GL_TEXTURE0)
+            return;
+        GLint texture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        if (texture == 0)
+            return;
+        for (const GLenum filter : { GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER }) {
+            glGetTexParameteriv(GL_TEXTURE_2D, filter, &value);
+            if (value != GL_LINEAR)
+                return;
+        }
+        m_switched = true;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    ~NearestWhereSame()
+    {
+        if (!m_switched)
+            return;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    NearestWhereSame(const NearestWhereSame&) = delete;
+    NearestWhereSame& operator=(const NearestWhereSame&) = delete;
+
+private:
+    bool m_switched = false;
+};
+
 } // namespace
+
+void SetTexelsOnPixels(bool on)
+{
+    g_texelsOnPixels = on;
+}
 
 uint64_t UnblendedDrawCount()
 {
@@ -504,6 +552,7 @@ void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
     NoteDrawOnDepth();
     ForgetDrawTarget();
     const UnblendedWhereSame unblended;
+    const NearestWhereSame nearest;
     GLGuardBefore(": glDrawArrays(Mode, First, Count)");
     glDrawArrays(GLMode(mode), first, count);
     GLGuardAfter(": glDrawArrays(Mode, First, Count)");
@@ -516,6 +565,7 @@ void Func_DrawElements(int32_t mode, int32_t count, int32_t type, const void* in
     NoteDrawOnDepth();
     ForgetDrawTarget();
     const UnblendedWhereSame unblended;
+    const NearestWhereSame nearest;
     GLGuardBefore(": glDrawElements(Mode, Count, Type, Indices)");
     glDrawElements(GLMode(mode), count, GLType(type), indices);
     GLGuardAfter(": glDrawElements(Mode, Count, Type, Indices)");

@@ -14,6 +14,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <utility>
 
 namespace OpenGL {
@@ -133,6 +134,41 @@ void Renderer::Set_Viewport(const Root::Rect& rect)
     Func_Viewport(x, y, width, height);
     if (Platform::GLIsCurrent())
         glScissor(x, y, width, height);
+}
+
+namespace {
+
+bool Whole(float value)
+{
+    return std::isfinite(value) && std::floor(value) == value;
+}
+
+} // namespace
+
+bool Renderer::PlacesTexelsOnPixels(
+    const Root::Rect& area, const Root::Rect& uvs, int32_t textureWidth, int32_t textureHeight)
+{
+    const Root::Vector2 canvas = CurrentCanvasSize;
+    const Root::Rect& pixels = CurrentRenderViewport;
+    if (textureWidth <= 0 || textureHeight <= 0 || canvas.X <= 0.0f || canvas.Y <= 0.0f || pixels.Width != canvas.X
+        || pixels.Height != canvas.Y || !Whole(pixels.X) || !Whole(pixels.Y)
+        || !(Viewport == Root::Rect(0.0f, 0.0f, canvas.X, canvas.Y)))
+        return false;
+    if (!(m_pixelCanvas == canvas) || m_pixelMinZ != ViewportMinZ || m_pixelMaxZ != ViewportMaxZ) {
+        m_pixelProjection
+            = Root::Matrix4x4::CreateOrthoRect(Root::Rect(0.0f, 0.0f, canvas.X, canvas.Y), ViewportMinZ, ViewportMaxZ);
+        m_pixelCanvas = canvas;
+        m_pixelMinZ = ViewportMinZ;
+        m_pixelMaxZ = ViewportMaxZ;
+    }
+    const Root::Matrix4x4 identity;
+    if (!(MatrixProjection == m_pixelProjection) || !(MatrixWorld == identity) || !(MatrixView == identity))
+        return false;
+    const float texelsX = uvs.Width * float(textureWidth);
+    const float texelsY = uvs.Height * float(textureHeight);
+    return area.Width != 0.0f && area.Height != 0.0f && Whole(area.X) && Whole(area.Y) && Whole(area.Width)
+        && Whole(area.Height) && Whole(uvs.X * float(textureWidth)) && Whole(uvs.Y * float(textureHeight))
+        && std::fabs(area.Width) == std::fabs(texelsX) && std::fabs(area.Height) == std::fabs(texelsY);
 }
 
 Root::MatrixProjectionInfo Renderer::Get_ProjectionInfo()

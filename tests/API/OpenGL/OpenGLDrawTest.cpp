@@ -1292,6 +1292,136 @@ TEST_F(GLDrawFixture, AnOpaqueTextureWrittenAfterItsImportIsBlendedAgain)
     EXPECT_FALSE(OpenGL::IsOpaqueTexture(name));
 }
 
+// ---- Quads that place one texel on each pixel ----
+
+TEST_F(GLDrawFixture, AQuadPlacesTexelsOnPixelsOnlyWhenItsEdgesAndSizeMatchTheTexels)
+{
+    struct Case {
+        const char* name;
+        Rect area;
+        Rect uvs;
+        int32_t width;
+        int32_t height;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "1:1", Rect(10, 20, 32, 16), Rect(0, 0, 1, 1), 32, 16, true },
+        { "half a pixel off", Rect(10.5f, 20, 32, 16), Rect(0, 0, 1, 1), 32, 16, false },
+        { "a pixel wider", Rect(10, 20, 33, 16), Rect(0, 0, 1, 1), 32, 16, false },
+        { "twice as large", Rect(10, 20, 64, 32), Rect(0, 0, 1, 1), 32, 16, false },
+        { "mirrored", Rect(42, 20, -32, 16), Rect(0, 0, 1, 1), 32, 16, true },
+        { "mirrored through its texels", Rect(10, 20, 32, 16), Rect(1, 0, -1, 1), 32, 16, true },
+        { "the right half", Rect(10, 20, 16, 16), Rect(0.5f, 0, 0.5f, 1), 32, 16, true },
+        { "half a texel in", Rect(10, 20, 16, 16), Rect(1.0f / 64, 0, 0.5f, 1), 32, 16, false },
+        { "an image padded to its texture", Rect(3, 4, 20, 12), Rect(0, 0, 20.0f / 32, 12.0f / 16), 32, 16, true },
+        { "nothing to draw", Rect(10, 20, 0, 16), Rect(0, 0, 0, 1), 32, 16, false },
+        { "no texels", Rect(10, 20, 32, 16), Rect(0, 0, 1, 1), 0, 16, false },
+    };
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(160, 100);
+    std::vector<int> answers;
+    std::vector<int> moved;
+    g_scene = [&](OpenGL::RenderContext&, Phase phase) {
+        if (phase != Phase::E_Draw)
+            return;
+        OpenGL::Renderer& renderer = ActiveGL();
+        for (const Case& c : cases)
+            answers.push_back(renderer.PlacesTexelsOnPixels(c.area, c.uvs, c.width, c.height));
+        // Any other world, view or projection puts the quad elsewhere than its area says.
+        const Root::Matrix4x4 projection = renderer.MatrixProjection;
+        renderer.Set_MatrixWorld(Root::Matrix4x4::CreateTranslation(Vector3(1, 0, 0)));
+        moved.push_back(renderer.PlacesTexelsOnPixels(cases[0].area, cases[0].uvs, 32, 16));
+        renderer.Set_MatrixWorld(Root::Matrix4x4::CreateIdentity());
+        renderer.Set_MatrixView(Root::Matrix4x4::CreateTranslation(Vector3(0, 1, 0)));
+        moved.push_back(renderer.PlacesTexelsOnPixels(cases[0].area, cases[0].uvs, 32, 16));
+        renderer.Set_MatrixView(Root::Matrix4x4::CreateIdentity());
+        renderer.Set_MatrixProjection(Root::Matrix4x4::CreateOrthoRect(Rect(0, 0, 80, 50), 1.0f, 10000.0f));
+        moved.push_back(renderer.PlacesTexelsOnPixels(cases[0].area, cases[0].uvs, 32, 16));
+        renderer.Set_MatrixProjection(projection);
+        moved.push_back(renderer.PlacesTexelsOnPixels(cases[0].area, cases[0].uvs, 32, 16));
+    };
+    DrawPass(canvas);
+    ASSERT_EQ(answers.size(), std::size(cases));
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i] != 0, cases[i].expected) << cases[i].name;
+    EXPECT_EQ(moved, (std::vector<int> { 0, 0, 0, 1 }));
+    // A canvas drawn at twice its size in pixels (a scaled render viewport) has two pixels to a unit.
+    answers.clear();
+    const Vector2 size = canvas->Get_Size();
+    Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
+    Renderer().CurrentRenderViewport = Rect(0, 0, size.X * 2, size.Y * 2);
+    Renderer().Func_Render(canvas, int32_t(Phase::E_Draw));
+    ASSERT_EQ(answers.size(), std::size(cases));
+    EXPECT_EQ(answers[0], 0);
+}
+
+// Drawn with nearest filtering, quads that place one texel on each pixel give linear filtering's bytes: images with
+// clear and translucent texels at whole-pixel places, mirrored, partly and padded; larger quads do not, which shows
+// that the switch took place. The textures keep their own filters.
+TEST_F(GLDrawFixture, NearestFilteringOfTexelsOnPixelsGivesTheLinearPixels)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(240, 160);
+    QEN::StrongPtr<Root::Image> images[3] = { GUI::Func_CreateImage(32, 32, kNone, true),
+        GUI::Func_CreateImage(20, 12, kNone, true), GUI::Func_CreateImage(16, 16, kNone, true) };
+    for (QEN::StrongPtr<Root::Image>& image : images) {
+        QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(image);
+        const int w = image->Width;
+        const int h = image->Height;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int dx = 2 * x + 1 - w;
+                const int dy = 2 * y + 1 - h;
+                const int d = dx * dx + dy * dy;
+                const uint8_t alpha = d < w * h / 2 ? 255 : d < w * h ? uint8_t(x * 29 + y * 7) : 0;
+                pixels->Func_SetPixel(x, y, Color(uint8_t(x * 37), uint8_t(y * 91), uint8_t(x * y * 13), alpha));
+            }
+    }
+    float scale = 1.0f;
+    g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+        if (phase != Phase::E_Draw)
+            return;
+        uint32_t seed = 12345;
+        for (int i = 0; i < 600; ++i) {
+            seed = seed * 16807u % 2147483647u;
+            const float x = float(seed % 200);
+            seed = seed * 16807u % 2147483647u;
+            const float y = float(seed % 130);
+            const QEN::StrongPtr<Root::Image>& image = images[i % 3];
+            const float w = float(image->Width) * scale;
+            const float h = float(image->Height) * scale;
+            if (i % 7 == 0)
+                context.Func_DrawImage(image, Rect(x + w, y, -w, h));
+            else if (i % 11 == 0)
+                context.Func_DrawImage(image, Rect(x, y, w / 2, h), kWhite, Rect(0.5f, 0, 0.5f, 1));
+            else
+                context.Func_DrawImage(image, Rect(x, y, w, h), i % 5 == 0 ? Color(200, 120, 60, 255) : kWhite);
+        }
+    };
+    for (const float s : { 1.0f, 1.5f }) {
+        SCOPED_TRACE(s);
+        scale = s;
+        DrawPass(canvas);
+        const Frame linear = DrawPass(canvas);
+        OpenGL::SetTexelsOnPixels(true);
+        const Frame nearest = DrawPass(canvas);
+        OpenGL::SetTexelsOnPixels(false);
+        if (s == 1.0f)
+            EXPECT_EQ(QENTest::DifferingBytes(linear.rgba, nearest.rgba), 0u);
+        else
+            EXPECT_GT(QENTest::DifferingBytes(linear.rgba, nearest.rgba), 1000u);
+        EXPECT_GT(QENTest::PaintedPixels(linear.rgba), linear.rgba.size() / 4 / 4);
+    }
+    for (const QEN::StrongPtr<Root::Image>& image : images) {
+        auto* texture = static_cast<OpenGL::RFTexture*>(image->Get_RFTexture().lock().Ptr());
+        ASSERT_NE(texture, nullptr);
+        glBindTexture(GL_TEXTURE_2D, texture->Handle);
+        for (const GLenum filter : { GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER }) {
+            GLint value = 0;
+            glGetTexParameteriv(GL_TEXTURE_2D, filter, &value);
+            EXPECT_EQ(value, GL_LINEAR);
+        }
+    }
+}
+
 // ---- Hit testing ----
 
 class GLHitFixture : public GLDrawFixture {
