@@ -145,14 +145,12 @@ bool Whole(float value)
 
 } // namespace
 
-bool Renderer::PlacesTexelsOnPixels(
-    const Root::Rect& area, const Root::Rect& uvs, int32_t textureWidth, int32_t textureHeight)
+bool Renderer::MapsUnitsToPixels()
 {
     const Root::Vector2 canvas = CurrentCanvasSize;
     const Root::Rect& pixels = CurrentRenderViewport;
-    if (textureWidth <= 0 || textureHeight <= 0 || canvas.X <= 0.0f || canvas.Y <= 0.0f || pixels.Width != canvas.X
-        || pixels.Height != canvas.Y || !Whole(pixels.X) || !Whole(pixels.Y)
-        || !(Viewport == Root::Rect(0.0f, 0.0f, canvas.X, canvas.Y)))
+    if (canvas.X <= 0.0f || canvas.Y <= 0.0f || pixels.Width != canvas.X || pixels.Height != canvas.Y
+        || !Whole(pixels.X) || !Whole(pixels.Y) || !(Viewport == Root::Rect(0.0f, 0.0f, canvas.X, canvas.Y)))
         return false;
     if (!(m_pixelCanvas == canvas) || m_pixelMinZ != ViewportMinZ || m_pixelMaxZ != ViewportMaxZ) {
         m_pixelProjection
@@ -162,13 +160,19 @@ bool Renderer::PlacesTexelsOnPixels(
         m_pixelMaxZ = ViewportMaxZ;
     }
     const Root::Matrix4x4 identity;
-    if (!(MatrixProjection == m_pixelProjection) || !(MatrixWorld == identity) || !(MatrixView == identity))
+    return MatrixProjection == m_pixelProjection && MatrixWorld == identity && MatrixView == identity;
+}
+
+bool Renderer::QuadMatchesTexels(
+    const Root::Rect& area, const Root::Rect& uvs, int32_t textureWidth, int32_t textureHeight)
+{
+    if (textureWidth <= 0 || textureHeight <= 0 || area.Width == 0.0f || area.Height == 0.0f)
         return false;
-    const float texelsX = uvs.Width * float(textureWidth);
-    const float texelsY = uvs.Height * float(textureHeight);
-    return area.Width != 0.0f && area.Height != 0.0f && Whole(area.X) && Whole(area.Y) && Whole(area.Width)
-        && Whole(area.Height) && Whole(uvs.X * float(textureWidth)) && Whole(uvs.Y * float(textureHeight))
-        && std::fabs(area.Width) == std::fabs(texelsX) && std::fabs(area.Height) == std::fabs(texelsY);
+    const float width = float(textureWidth);
+    const float height = float(textureHeight);
+    return Whole(area.X) && Whole(area.Y) && Whole(area.Width) && Whole(area.Height) && Whole(uvs.X * width)
+        && Whole(uvs.Y * height) && std::fabs(area.Width) == std::fabs(uvs.Width * width)
+        && std::fabs(area.Height) == std::fabs(uvs.Height * height);
 }
 
 Root::MatrixProjectionInfo Renderer::Get_ProjectionInfo()
