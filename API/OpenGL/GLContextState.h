@@ -18,4 +18,12 @@ inline bool GLObjectContextExists()
 // when its first render window is made.
 void BindSharedVertexArray();
 
+// Draw calls made with blending switched off because it would have left every pixel as the draw gives it.
+uint64_t UnblendedDrawCount();
+
+// While set, draw calls sample the 2-D texture of unit 0 with nearest filtering where both its filters are linear,
+// and leave its filters as they were after. For quads that place one texel on each pixel
+// (Renderer::PlacesTexelsOnPixels) the pixels are the same, and a software rasterizer fetches one texel, not four.
+void SetTexelsOnPixels(bool on);
+
 } // namespace OpenGL

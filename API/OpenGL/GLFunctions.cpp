@@ -2,9 +2,12 @@
 // attribute functions, and the plug-in hooks.
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/GLCast.h"
+#include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/ParticleEffects.h"
+#include "API/OpenGL/RFShader.h"
+#include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/Renderer.h"
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
@@ -94,7 +97,155 @@ void NoteDrawOnDepth()
         ++g_depthChanges;
 }
 
+// ---- Draws whose blending changes nothing ----
+
+uint32_t g_activeUnit = 0;
+// Whether the module last bound a texture known opaque to unit 0: only then are a draw's other conditions read back.
+bool g_opaqueOnFirstUnit = false;
+uint64_t g_unblendedDraws = 0;
+
+// A draw or clear may write the bound framebuffer's colour texture: its texels are no longer known.
+void ForgetDrawTarget()
+{
+    if (!AnyOpaqueTexture())
+        return;
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    if (framebuffer == 0)
+        return;
+    GLint type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(
+        GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_TEXTURE)
+        return;
+    GLint name = 0;
+    glGetFramebufferAttachmentParameteriv(
+        GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    NoteOpaqueTexture(uint32_t(name), false);
+}
+
+// The bare-texel program writes the texel it samples from unit 0 as it is. Where all of that texture is opaque, the
+// normal blend gives the source back unchanged, colour and alpha, so the draw may go unblended, and a software
+// rasterizer then need not read the target. Every condition is read back from GL: state set past the module's
+// functions never leaves a draw unblended that has to blend.
+bool BlendChangesNothing()
+{
+    if (!g_opaqueOnFirstUnit)
+        return false;
+    Renderer* renderer = ActiveGLRenderer();
+    Shader* texel = renderer ? TexelShader(*renderer) : nullptr;
+    const QEN::StrongPtr<RFShader> format = texel ? texel->RFShader.lock() : QEN::StrongPtr<RFShader>();
+    if (!format || format->Handle == 0 || format->UniformTextureDiffuse < 0)
+        return false;
+    GLint value = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+    if (value != format->Handle || !glIsEnabled(GL_BLEND))
+        return false;
+    struct Wanted {
+        GLenum name;
+        GLint value;
+    };
+    static const Wanted kState[] = { { GL_BLEND_SRC_RGB, GL_SRC_ALPHA }, { GL_BLEND_SRC_ALPHA, GL_SRC_ALPHA },
+        { GL_BLEND_DST_RGB, GL_ONE_MINUS_SRC_ALPHA }, { GL_BLEND_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA },
+        { GL_BLEND_EQUATION_RGB, GL_FUNC_ADD }, { GL_BLEND_EQUATION_ALPHA, GL_FUNC_ADD },
+        { GL_ACTIVE_TEXTURE, GL_TEXTURE0 } };
+    for (const Wanted& wanted : kState) {
+        glGetIntegerv(wanted.name, &value);
+        if (value != wanted.value)
+            return false;
+    }
+    glGetUniformiv(GLuint(format->Handle), format->UniformTextureDiffuse, &value);
+    if (value != 0)
+        return false;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    if (!IsOpaqueTexture(uint32_t(value)))
+        return false;
+    // A border colour is not among the texels.
+    for (const GLenum wrap : { GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T }) {
+        glGetTexParameteriv(GL_TEXTURE_2D, wrap, &value);
+        if (value == GL_CLAMP_TO_BORDER)
+            return false;
+    }
+    return true;
+}
+
+// Blending off for one draw call where it changes nothing, and on again after it.
+class UnblendedWhereSame {
+public:
+    UnblendedWhereSame()
+        : m_off(BlendChangesNothing())
+    {
+        if (!m_off)
+            return;
+        glDisable(GL_BLEND);
+        ++g_unblendedDraws;
+    }
+    ~UnblendedWhereSame()
+    {
+        if (m_off)
+            glEnable(GL_BLEND);
+    }
+    UnblendedWhereSame(const UnblendedWhereSame&) = delete;
+    UnblendedWhereSame& operator=(const UnblendedWhereSame&) = delete;
+
+private:
+    bool m_off;
+};
+
+// ---- Draws that place one texel on each pixel ----
+
+bool g_texelsOnPixels = false;
+
+// Nearest filtering for one draw call where the caller says each texel lands on one pixel, and the texture's own
+// linear filters again after it.
+class NearestWhereSame {
+public:
+    NearestWhereSame()
+    {
+        if (!g_texelsOnPixels)
+            return;
+        GLint value = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+        if (value != GL_TEXTURE0)
+            return;
+        GLint texture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        if (texture == 0)
+            return;
+        for (const GLenum filter : { GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER }) {
+            glGetTexParameteriv(GL_TEXTURE_2D, filter, &value);
+            if (value != GL_LINEAR)
+                return;
+        }
+        m_switched = true;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    ~NearestWhereSame()
+    {
+        if (!m_switched)
+            return;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    NearestWhereSame(const NearestWhereSame&) = delete;
+    NearestWhereSame& operator=(const NearestWhereSame&) = delete;
+
+private:
+    bool m_switched = false;
+};
+
 } // namespace
+
+void SetTexelsOnPixels(bool on)
+{
+    g_texelsOnPixels = on;
+}
+
+uint64_t UnblendedDrawCount()
+{
+    return g_unblendedDraws;
+}
 
 uint64_t DepthChangeCount()
 {
@@ -268,6 +419,7 @@ void Func_ActiveTexture(int32_t texture)
     GLGuardBefore(": glActiveTexture(GL_TEXTURE0 + Texture)");
     glActiveTexture(GLenum(GL_TEXTURE0 + uint32_t(texture)));
     GLGuardAfter(": glActiveTexture(GL_TEXTURE0 + Texture)");
+    g_activeUnit = uint32_t(texture);
 }
 
 void Func_BindTexture(int32_t target, int32_t texture)
@@ -277,6 +429,8 @@ void Func_BindTexture(int32_t target, int32_t texture)
     GLGuardBefore(": glBindTexture(Target, Texture)");
     glBindTexture(GLTarget(target), GLuint(texture));
     GLGuardAfter(": glBindTexture(Target, Texture)");
+    if (g_activeUnit == 0 && GLTarget(target) == GL_TEXTURE_2D)
+        g_opaqueOnFirstUnit = IsOpaqueTexture(uint32_t(texture));
 }
 
 void Func_BlendFunc(int32_t source, int32_t destination)
@@ -295,6 +449,7 @@ void Func_Clear(int32_t mask)
         return;
     if (mask & 2)
         ++g_depthChanges;
+    ForgetDrawTarget();
     GLGuardBefore(": glClear(mask)");
     glClear(GLClearMask(mask));
     GLGuardAfter(": glClear(mask)");
@@ -395,6 +550,9 @@ void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
     if (!GLReady())
         return;
     NoteDrawOnDepth();
+    ForgetDrawTarget();
+    const UnblendedWhereSame unblended;
+    const NearestWhereSame nearest;
     GLGuardBefore(": glDrawArrays(Mode, First, Count)");
     glDrawArrays(GLMode(mode), first, count);
     GLGuardAfter(": glDrawArrays(Mode, First, Count)");
@@ -405,6 +563,9 @@ void Func_DrawElements(int32_t mode, int32_t count, int32_t type, const void* in
     if (!GLReady())
         return;
     NoteDrawOnDepth();
+    ForgetDrawTarget();
+    const UnblendedWhereSame unblended;
+    const NearestWhereSame nearest;
     GLGuardBefore(": glDrawElements(Mode, Count, Type, Indices)");
     glDrawElements(GLMode(mode), count, GLType(type), indices);
     GLGuardAfter(": glDrawElements(Mode, Count, Type, Indices)");

@@ -15,6 +15,32 @@ namespace {
 
 constexpr const char* kBeforeUpload = ": \"Before glTexImage2D\"";
 
+// Whether an upload of level 0 leaves every texel of the bound 2-D texture opaque: an RGB store or source, or RGBA
+// bytes whose alpha is 255 throughout, and no other level that a filter could reach.
+bool UploadIsOpaque(int32_t level, int32_t internalFormat, int32_t width, int32_t height, int32_t pixelFormat,
+    int32_t type, const void* pixels)
+{
+    const auto rgb = int32_t(Enum_Format::E_RGB);
+    const auto rgba = int32_t(Enum_Format::E_RGBA);
+    if (level != 0 || !pixels || width <= 0 || height <= 0 || (internalFormat != rgb && internalFormat != rgba)
+        || (pixelFormat != rgb && pixelFormat != rgba))
+        return false;
+    GLint next = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &next);
+    if (next != 0)
+        return false;
+    if (internalFormat == rgb || pixelFormat == rgb)
+        return true;
+    if (type != int32_t(Enum_Type::E_UNSIGNED_BYTE))
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(pixels);
+    const size_t count = size_t(width) * size_t(height);
+    for (size_t i = 0; i < count; ++i)
+        if (bytes[i * 4 + 3] != 255)
+            return false;
+    return true;
+}
+
 } // namespace
 
 void Func_GenTextures(int32_t count, uint32_t* textures)
@@ -24,6 +50,9 @@ void Func_GenTextures(int32_t count, uint32_t* textures)
     GLGuardBefore(": glGenTextures(N, reinterpret_cast<GLuint*>(Textures))");
     glGenTextures(count, textures);
     GLGuardAfter(": glGenTextures(N, reinterpret_cast<GLuint*>(Textures))");
+    // A name freed behind the module's back may come again: a new texture holds no known texels.
+    for (int32_t i = 0; i < count; ++i)
+        NoteOpaqueTexture(textures[i], false);
 }
 
 void Func_DeleteTextures(int32_t count, const uint32_t* textures)
@@ -33,6 +62,8 @@ void Func_DeleteTextures(int32_t count, const uint32_t* textures)
     GLGuardBefore(": glDeleteTextures(N, reinterpret_cast<GLuint*>(Textures))");
     glDeleteTextures(count, textures);
     GLGuardAfter(": glDeleteTextures(N, reinterpret_cast<GLuint*>(Textures))");
+    for (int32_t i = 0; i < count; ++i)
+        NoteOpaqueTexture(textures[i], false);
 }
 
 int32_t Func_TexImage2D(int32_t target, int32_t level, int32_t internalFormat, int32_t width, int32_t height,
@@ -42,9 +73,20 @@ int32_t Func_TexImage2D(int32_t target, int32_t level, int32_t internalFormat, i
         return int32_t(GL_INVALID_OPERATION);
     GLGuardBefore(kBeforeUpload);
     GLGuardAfter(kBeforeUpload);
+    // The texels the upload replaces are no longer known; those it brings are looked at once GL took them.
+    GLint bound = 0;
+    const bool flat = GLTarget(target) == GL_TEXTURE_2D;
+    if (flat) {
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        NoteOpaqueTexture(uint32_t(bound), false);
+    }
     glTexImage2D(GLTarget(target), level, GLint(GLFormat(internalFormat)), width, height, border, GLFormat(pixelFormat),
         GLType(type), pixels);
-    return int32_t(glGetError());
+    const GLenum error = glGetError();
+    if (flat && error == GL_NO_ERROR)
+        NoteOpaqueTexture(
+            uint32_t(bound), UploadIsOpaque(level, internalFormat, width, height, pixelFormat, type, pixels));
+    return int32_t(error);
 }
 
 void Func_TexParameteri(int32_t target, int32_t parameter, int32_t value)

@@ -34,8 +34,30 @@ bool IsPowerOfTwo(int32_t value)
 namespace {
 
 uint32_t g_goneSharedContexts = 0;
+// Kept sorted; a project has few textures, and the draw asks only while one is bound.
+std::vector<uint32_t> g_opaqueTextures;
 
 } // namespace
+
+bool IsOpaqueTexture(uint32_t name)
+{
+    return name != 0 && std::binary_search(g_opaqueTextures.begin(), g_opaqueTextures.end(), name);
+}
+
+void NoteOpaqueTexture(uint32_t name, bool opaque)
+{
+    const auto place = std::lower_bound(g_opaqueTextures.begin(), g_opaqueTextures.end(), name);
+    const bool known = place != g_opaqueTextures.end() && *place == name;
+    if (opaque && !known && name != 0)
+        g_opaqueTextures.insert(place, name);
+    else if (!opaque && known)
+        g_opaqueTextures.erase(place);
+}
+
+bool AnyOpaqueTexture()
+{
+    return !g_opaqueTextures.empty();
+}
 
 uint32_t GoneSharedContexts()
 {
@@ -45,6 +67,8 @@ uint32_t GoneSharedContexts()
 void NoteSharedContextGone()
 {
     ++g_goneSharedContexts;
+    // The next context numbers its textures afresh.
+    g_opaqueTextures.clear();
 }
 
 QEN::StrongPtr<RFTexture> RFTexture::Func__New()
@@ -181,6 +205,8 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
         h = H;
         pixels = padded.data();
     }
+    // The upload notes whether all of the stored level is opaque, padding included: filtering and wrapping may reach
+    // past the image.
     Func_ActiveTexture(0);
     Func_BindTexture(int32_t(Enum_Target::E_TEXTURE_2D), int32_t(name));
     // Rows of three-byte pixels are not four-byte aligned.

@@ -15,6 +15,13 @@ namespace OpenGL {
 uint32_t GoneSharedContexts();
 void NoteSharedContextGone();
 
+// Textures of the current shared context, by name, whose every stored texel is opaque: drawn through the bare-texel
+// program with the normal blend, such a texel covers what is beneath it, so the draw needs no blending. A name is
+// forgotten once new texels may reach it (an upload, a draw or clear into it, its deletion) and when the context goes.
+bool IsOpaqueTexture(uint32_t name);
+void NoteOpaqueTexture(uint32_t name, bool opaque);
+bool AnyOpaqueTexture();
+
 class RFTexture : public Root::ResourceFormat {
     QEN_OBJECT(RFTexture)
 

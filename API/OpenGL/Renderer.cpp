@@ -14,6 +14,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <utility>
 
 namespace OpenGL {
@@ -133,6 +134,45 @@ void Renderer::Set_Viewport(const Root::Rect& rect)
     Func_Viewport(x, y, width, height);
     if (Platform::GLIsCurrent())
         glScissor(x, y, width, height);
+}
+
+namespace {
+
+bool Whole(float value)
+{
+    return std::isfinite(value) && std::floor(value) == value;
+}
+
+} // namespace
+
+bool Renderer::MapsUnitsToPixels()
+{
+    const Root::Vector2 canvas = CurrentCanvasSize;
+    const Root::Rect& pixels = CurrentRenderViewport;
+    if (canvas.X <= 0.0f || canvas.Y <= 0.0f || pixels.Width != canvas.X || pixels.Height != canvas.Y
+        || !Whole(pixels.X) || !Whole(pixels.Y) || !(Viewport == Root::Rect(0.0f, 0.0f, canvas.X, canvas.Y)))
+        return false;
+    if (!(m_pixelCanvas == canvas) || m_pixelMinZ != ViewportMinZ || m_pixelMaxZ != ViewportMaxZ) {
+        m_pixelProjection
+            = Root::Matrix4x4::CreateOrthoRect(Root::Rect(0.0f, 0.0f, canvas.X, canvas.Y), ViewportMinZ, ViewportMaxZ);
+        m_pixelCanvas = canvas;
+        m_pixelMinZ = ViewportMinZ;
+        m_pixelMaxZ = ViewportMaxZ;
+    }
+    const Root::Matrix4x4 identity;
+    return MatrixProjection == m_pixelProjection && MatrixWorld == identity && MatrixView == identity;
+}
+
+bool Renderer::QuadMatchesTexels(
+    const Root::Rect& area, const Root::Rect& uvs, int32_t textureWidth, int32_t textureHeight)
+{
+    if (textureWidth <= 0 || textureHeight <= 0 || area.Width == 0.0f || area.Height == 0.0f)
+        return false;
+    const float width = float(textureWidth);
+    const float height = float(textureHeight);
+    return Whole(area.X) && Whole(area.Y) && Whole(area.Width) && Whole(area.Height) && Whole(uvs.X * width)
+        && Whole(uvs.Y * height) && std::fabs(area.Width) == std::fabs(uvs.Width * width)
+        && std::fabs(area.Height) == std::fabs(uvs.Height * height);
 }
 
 Root::MatrixProjectionInfo Renderer::Get_ProjectionInfo()

@@ -175,6 +175,20 @@ public:
     void Func_ApplyUniforms(const Root::MapSymbolVariant& uniforms);
     // Moves the far end of the depth range in by bias / 65535 of a quarter.
     void Func_ChangeZBias(int32_t bias);
+    // Whether an image quad over area, sampling the uvs part of a texture of the given size in texels, puts one texel
+    // on each pixel: the pass maps canvas units to pixels as they are (MapsUnitsToPixels) and the quad lies on whole
+    // pixels with as many pixels as texels each way, mirrored or not (QuadMatchesTexels). Each pixel centre then
+    // samples a texel centre, where nearest filtering gives linear filtering's pixels.
+    bool PlacesTexelsOnPixels(
+        const Root::Rect& area, const Root::Rect& uvs, int32_t textureWidth, int32_t textureHeight)
+    {
+        return MapsUnitsToPixels() && QuadMatchesTexels(area, uvs, textureWidth, textureHeight);
+    }
+    // World and view are the identity, projection and viewport the pass's own, and a canvas unit is a pixel: a run of
+    // quads under the same matrices asks once.
+    bool MapsUnitsToPixels();
+    static bool QuadMatchesTexels(
+        const Root::Rect& area, const Root::Rect& uvs, int32_t textureWidth, int32_t textureHeight);
 
     // ---- Hit testing (HitTest.cpp) ----
     // Gives the object drawn next the next colour of the current window's hit-test pass and records it.
@@ -216,6 +230,11 @@ private:
     QEN::WeakPtr<Shader> m_shaderBaseFor;
     // The most lights PublishLights has said it left out: said once, and again only when more are left out.
     int32_t m_lightsLeftOut = 0;
+    // The pass's projection for the canvas size and depth range it was last made for (MapsUnitsToPixels).
+    Root::Matrix4x4 m_pixelProjection;
+    Root::Vector2 m_pixelCanvas;
+    float m_pixelMinZ = 0.0f;
+    float m_pixelMaxZ = 0.0f;
 
     // The steps of the tick for one render window, and the raise of a canvas's Draw event.
     void TickWindow(const QEN::WeakPtr<RendererWindow>& entry);

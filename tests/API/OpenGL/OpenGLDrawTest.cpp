@@ -1,6 +1,7 @@
 // The OpenGL render context's drawing under the test display with Mesa's software renderer: a read-back scene
 // against the picture PIL draws of it, probes of the curved and 3-D shapes, the draw calls each primitive makes,
-// the vertex-data key, merged image quads against unmerged ones, hit testing, and the script surface.
+// the vertex-data key, merged image quads against unmerged ones, opaque draws made unblended against blended ones,
+// hit testing, and the script surface.
 #include "API/GUI/Canvas.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/RFImage.h"
@@ -8,14 +9,17 @@
 #include "API/GUI/Renderer.h"
 #include "API/GUI/Window.h"
 #include "API/OpenGL/Config.h"
+#include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
 #include "API/OpenGL/ResolveFormat.h"
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/ShaderDefines.h"
+#include "API/OpenGL/Surface.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Project.h"
 #include "API/Root/resources/ResourceTypes.h"
@@ -1068,6 +1072,354 @@ TEST_F(GLDrawFixture, ImagesDrawnFromAScriptMergeIntoOneDrawCall)
     EXPECT_EQ(String(canvas->Name), "drawn") << log.Text();
     EXPECT_EQ(CountLevel(log, Enum_LogLevel::E_Error), 0u) << log.Text();
     EXPECT_EQ(calls, 1) << "the frame draws nothing else here";
+}
+
+// ---- Draws that need no blending ----
+
+// A picture with every texel's own colour and the given alpha everywhere but at the marked texel.
+QEN::StrongPtr<Root::Image> Gradient(int width, int height, uint8_t alpha = 255, int markX = -1, uint8_t mark = 255)
+{
+    QEN::StrongPtr<Root::Image> image = GUI::Func_CreateImage(width, height, Color(0, 0, 0, 255), true);
+    QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(image);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels->Func_SetPixel(x, y,
+                Color(uint8_t(x * 7 + 20), uint8_t(y * 7 + 10), uint8_t((x + y) * 3),
+                    x == markX && y == markX ? mark : alpha));
+    return image;
+}
+
+// Over a backdrop of translucent quads the picture goes 1:1, stretched, mirrored and overlapping. Drawn once as
+// usual and once through ShaderLit (a global tint uniform keeps every quad there, always blended), the frames must
+// be the same bytes; a draw goes unblended exactly for the opaque picture of a power-of-two size (no padding) drawn
+// in opaque white.
+TEST_F(GLDrawFixture, OpaqueImagesDrawUnblendedAndGiveTheBlendedPixels)
+{
+    struct Case {
+        const char* name;
+        std::function<QEN::StrongPtr<Root::Image>()> make;
+        Color tint;
+        bool unblended;
+    };
+    const Case cases[] = {
+        { "opaque, white", [] { return Gradient(32, 16); }, kWhite, true },
+        { "opaque, translucent white", [] { return Gradient(32, 16); }, Color(255, 255, 255, 128), false },
+        { "opaque, coloured", [] { return Gradient(32, 16); }, Color(255, 128, 64, 255), false },
+        { "one texel at 254", [] { return Gradient(32, 16, 255, 5, 254); }, kWhite, false },
+        { "one texel clear", [] { return Gradient(32, 16, 255, 5, 0); }, kWhite, false },
+        { "translucent all over", [] { return Gradient(32, 16, 140); }, kWhite, false },
+        { "opaque, padded to a power of two", [] { return Gradient(20, 12); }, kWhite, false },
+        { "no image, white", [] { return QEN::StrongPtr<Root::Image>(); }, kWhite, true },
+        { "no image, coloured", [] { return QEN::StrongPtr<Root::Image>(); }, Color(255, 128, 64, 255), false },
+    };
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(160, 100);
+    QEN::StrongPtr<Root::Image> backdrop = Picture();
+    OpenGL::Renderer& renderer = ActiveGL();
+    const uint32_t tintKey = OpenGL::ShaderSymbol("inTintColor");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::StrongPtr<Root::Image> image = c.make();
+        const float width = image ? float(image->Width) : 32.0f;
+        const float height = image ? float(image->Height) : 16.0f;
+        g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+            if (phase != Phase::E_Draw)
+                return;
+            context.Func_DrawImage(backdrop, Rect(0, 0, 160, 100), Color(255, 255, 255, 150));
+            context.Func_DrawImage(backdrop, Rect(30, 20, 60, 60), Color(40, 90, 200, 120));
+            for (int i = 0; i < 12; ++i) {
+                const float x = float((i * 37) % 120);
+                const float y = float((i * 23) % 70);
+                const Rect area = i % 3 == 0 ? Rect(x, y, width, height)
+                    : i % 3 == 1             ? Rect(x + 0.5f, y, 45, 28)
+                                             : Rect(x + width, y, -width, 20);
+                context.Func_DrawImage(image, area, c.tint);
+            }
+        };
+        DrawPass(canvas);
+        const uint64_t before = OpenGL::UnblendedDrawCount();
+        const Frame fast = DrawPass(canvas);
+        EXPECT_EQ(OpenGL::UnblendedDrawCount() > before, c.unblended);
+        renderer.GlobalShaderUniforms.Set(tintKey, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
+        renderer.GlobalShaderUniformsChanged = true;
+        const uint64_t litBefore = OpenGL::UnblendedDrawCount();
+        const Frame lit = DrawPass(canvas);
+        EXPECT_EQ(OpenGL::UnblendedDrawCount(), litBefore);
+        renderer.GlobalShaderUniforms.mMap.erase(tintKey);
+        renderer.GlobalShaderUniformsChanged = true;
+        EXPECT_EQ(QENTest::DifferingBytes(fast.rgba, lit.rgba), 0u);
+        // The first quad is 1:1 at (0, 0): an opaque texel shows as it is, over whatever lies beneath.
+        if (c.unblended && image) {
+            EXPECT_EQ(Describe(fast.At(3, 4)), Describe(Color(41, 38, 21, 255)));
+            EXPECT_EQ(Describe(fast.At(30, 15)), Describe(Color(230, 115, 135, 255)));
+        }
+    }
+}
+
+// An upload marks its texture opaque only where every texel a draw can sample is: level 0 alone, an RGB store or
+// source, or RGBA bytes at 255 throughout.
+TEST_F(GLDrawFixture, AnUploadMarksItsTextureOpaqueOnlyWhereEveryTexelIs)
+{
+    ShowCanvas(40, 20);
+    const auto rgb = int32_t(OpenGL::Enum_Format::E_RGB);
+    const auto rgba = int32_t(OpenGL::Enum_Format::E_RGBA);
+    const auto bytes = int32_t(OpenGL::Enum_Type::E_UNSIGNED_BYTE);
+    const auto target = int32_t(OpenGL::Enum_Target::E_TEXTURE_2D);
+    std::vector<uint8_t> opaque(4 * 4 * 4, 255);
+    std::vector<uint8_t> marked = opaque;
+    marked[4 * 9 + 3] = 254;
+    struct Upload {
+        int32_t level;
+        int32_t internalFormat;
+        int32_t pixelFormat;
+        const std::vector<uint8_t>* pixels;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Upload> uploads;
+        bool opaque;
+    };
+    const Case cases[] = {
+        { "RGBA at 255", { { 0, rgba, rgba, &opaque } }, true },
+        { "RGBA with one texel at 254", { { 0, rgba, rgba, &marked } }, false },
+        { "RGB store", { { 0, rgb, rgba, &marked } }, true },
+        { "RGB source", { { 0, rgba, rgb, &marked } }, true },
+        { "no pixels", { { 0, rgba, rgba, nullptr } }, false },
+        { "opaque, then translucent", { { 0, rgba, rgba, &opaque }, { 0, rgba, rgba, &marked } }, false },
+        { "translucent, then opaque", { { 0, rgba, rgba, &marked }, { 0, rgba, rgba, &opaque } }, true },
+        { "a second level after", { { 0, rgba, rgba, &opaque }, { 1, rgba, rgba, &opaque } }, false },
+        { "a second level before", { { 1, rgba, rgba, &marked }, { 0, rgba, rgba, &opaque } }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t name = 0;
+        OpenGL::Func_GenTextures(1, &name);
+        OpenGL::Func_ActiveTexture(0);
+        OpenGL::Func_BindTexture(target, int32_t(name));
+        for (const Upload& upload : c.uploads) {
+            const int32_t size = upload.level == 0 ? 4 : 2;
+            EXPECT_EQ(OpenGL::Func_TexImage2D(target, upload.level, upload.internalFormat, size, size, 0,
+                          upload.pixelFormat, bytes, upload.pixels ? upload.pixels->data() : nullptr),
+                int32_t(GL_NO_ERROR));
+        }
+        EXPECT_EQ(OpenGL::IsOpaqueTexture(name), c.opaque);
+        OpenGL::Func_DeleteTextures(1, &name);
+        EXPECT_FALSE(OpenGL::IsOpaqueTexture(name));
+    }
+}
+
+// Texels that may have changed since the import are no longer taken for opaque: a clear or a draw into the image's
+// texture through a surface, or an upload into it. A deleted texture's name is forgotten too, as GL may make it again.
+TEST_F(GLDrawFixture, AnOpaqueTextureWrittenAfterItsImportIsBlendedAgain)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(80, 40);
+    QEN::StrongPtr<Root::Image> backdrop = Picture();
+    OpenGL::Renderer& renderer = ActiveGL();
+    const uint32_t tintKey = OpenGL::ShaderSymbol("inTintColor");
+    struct Case {
+        const char* name;
+        std::function<void(const QEN::StrongPtr<Root::Image>&)> write;
+        // Whether the write changes the texels.
+        bool changes;
+    };
+    auto texture = [](const QEN::StrongPtr<Root::Image>& image) {
+        return static_cast<OpenGL::RFTexture*>(image->Get_RFTexture().lock().Ptr());
+    };
+    const auto target = int32_t(OpenGL::Enum_Target::E_TEXTURE_2D);
+    const Case cases[] = {
+        { "cleared through a surface",
+            [&](const QEN::StrongPtr<Root::Image>& image) {
+                QEN::StrongPtr<OpenGL::Surface> surface = OpenGL::Surface::Func__New2(32, 16, image);
+                renderer.Set_CurrentSurface(surface);
+                OpenGL::Func_ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                OpenGL::Func_Clear(int32_t(OpenGL::Enum_ClearFlags::E_COLOR_BUFFER_BIT));
+                renderer.Set_CurrentSurface(QEN::WeakPtr<OpenGL::Surface>());
+            },
+            true },
+        { "drawn into through a surface",
+            [&](const QEN::StrongPtr<Root::Image>& image) {
+                QEN::StrongPtr<OpenGL::Surface> surface = OpenGL::Surface::Func__New2(32, 16, image);
+                renderer.Set_CurrentSurface(surface);
+                // What a draw writes does not matter: that it may write does.
+                OpenGL::Func_DrawArrays(int32_t(Mode::E_TRIANGLES), 0, 0);
+                renderer.Set_CurrentSurface(QEN::WeakPtr<OpenGL::Surface>());
+            },
+            false },
+        { "uploaded into",
+            [&](const QEN::StrongPtr<Root::Image>& image) {
+                const std::vector<uint8_t> clear(32 * 16 * 4, 0);
+                OpenGL::Func_ActiveTexture(0);
+                OpenGL::Func_BindTexture(target, int32_t(texture(image)->Handle));
+                OpenGL::Func_TexImage2D(target, 0, int32_t(OpenGL::Enum_Format::E_RGBA), 32, 16, 0,
+                    int32_t(OpenGL::Enum_Format::E_RGBA), int32_t(OpenGL::Enum_Type::E_UNSIGNED_BYTE), clear.data());
+            },
+            true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::StrongPtr<Root::Image> image = Gradient(32, 16);
+        g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+            if (phase != Phase::E_Draw)
+                return;
+            context.Func_DrawImage(backdrop, Rect(0, 0, 80, 40), Color(255, 255, 255, 150));
+            context.Func_DrawImage(image, Rect(10, 10, 32, 16));
+            context.Func_DrawImage(image, Rect(40, 5, 35, 30));
+        };
+        uint64_t before = OpenGL::UnblendedDrawCount();
+        DrawPass(canvas);
+        EXPECT_GT(OpenGL::UnblendedDrawCount(), before) << "opaque as imported";
+        c.write(image);
+        before = OpenGL::UnblendedDrawCount();
+        const Frame written = DrawPass(canvas);
+        EXPECT_EQ(OpenGL::UnblendedDrawCount(), before);
+        renderer.GlobalShaderUniforms.Set(tintKey, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
+        renderer.GlobalShaderUniformsChanged = true;
+        const Frame lit = DrawPass(canvas);
+        renderer.GlobalShaderUniforms.mMap.erase(tintKey);
+        renderer.GlobalShaderUniformsChanged = true;
+        EXPECT_EQ(QENTest::DifferingBytes(written.rgba, lit.rgba), 0u);
+        EXPECT_EQ(Describe(written.At(12, 12)), Describe(lit.At(12, 12)));
+        if (c.changes)
+            EXPECT_NE(Describe(written.At(12, 12)), Describe(Color(34, 24, 12, 255))) << "the imported texel is gone";
+        else
+            EXPECT_EQ(Describe(written.At(12, 12)), Describe(Color(34, 24, 12, 255)));
+    }
+    QEN::StrongPtr<Root::Image> image = Gradient(32, 16);
+    g_scene = [&](OpenGL::RenderContext& context, Phase) { context.Func_DrawImage(image, Rect(0, 0, 32, 16)); };
+    DrawPass(canvas);
+    uint32_t name = texture(image)->Handle;
+    EXPECT_TRUE(OpenGL::IsOpaqueTexture(name));
+    OpenGL::Func_DeleteTextures(1, &name);
+    EXPECT_FALSE(OpenGL::IsOpaqueTexture(name));
+}
+
+// ---- Quads that place one texel on each pixel ----
+
+TEST_F(GLDrawFixture, AQuadPlacesTexelsOnPixelsOnlyWhenItsEdgesAndSizeMatchTheTexels)
+{
+    struct Case {
+        const char* name;
+        Rect area;
+        Rect uvs;
+        int32_t width;
+        int32_t height;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "1:1", Rect(10, 20, 32, 16), Rect(0, 0, 1, 1), 32, 16, true },
+        { "half a pixel off", Rect(10.5f, 20, 32, 16), Rect(0, 0, 1, 1), 32, 16, false },
+        { "a pixel wider", Rect(10, 20, 33, 16), Rect(0, 0, 1, 1), 32, 16, false },
+        { "twice as large", Rect(10, 20, 64, 32), Rect(0, 0, 1, 1), 32, 16, false },
+        { "mirrored", Rect(42, 20, -32, 16), Rect(0, 0, 1, 1), 32, 16, true },
+        { "mirrored through its texels", Rect(10, 20, 32, 16), Rect(1, 0, -1, 1), 32, 16, true },
+        { "the right half", Rect(10, 20, 16, 16), Rect(0.5f, 0, 0.5f, 1), 32, 16, true },
+        { "half a texel in", Rect(10, 20, 16, 16), Rect(1.0f / 64, 0, 0.5f, 1), 32, 16, false },
+        { "an image padded to its texture", Rect(3, 4, 20, 12), Rect(0, 0, 20.0f / 32, 12.0f / 16), 32, 16, true },
+        { "nothing to draw", Rect(10, 20, 0, 16), Rect(0, 0, 0, 1), 32, 16, false },
+        { "no texels", Rect(10, 20, 32, 16), Rect(0, 0, 1, 1), 0, 16, false },
+    };
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(160, 100);
+    std::vector<int> answers;
+    std::vector<int> moved;
+    g_scene = [&](OpenGL::RenderContext&, Phase phase) {
+        if (phase != Phase::E_Draw)
+            return;
+        OpenGL::Renderer& renderer = ActiveGL();
+        for (const Case& c : cases)
+            answers.push_back(renderer.PlacesTexelsOnPixels(c.area, c.uvs, c.width, c.height));
+        // Any other world, view or projection puts the quad elsewhere than its area says.
+        const Root::Matrix4x4 projection = renderer.MatrixProjection;
+        renderer.Set_MatrixWorld(Root::Matrix4x4::CreateTranslation(Vector3(1, 0, 0)));
+        moved.push_back(renderer.PlacesTexelsOnPixels(cases[0].area, cases[0].uvs, 32, 16));
+        renderer.Set_MatrixWorld(Root::Matrix4x4::CreateIdentity());
+        renderer.Set_MatrixView(Root::Matrix4x4::CreateTranslation(Vector3(0, 1, 0)));
+        moved.push_back(renderer.PlacesTexelsOnPixels(cases[0].area, cases[0].uvs, 32, 16));
+        renderer.Set_MatrixView(Root::Matrix4x4::CreateIdentity());
+        renderer.Set_MatrixProjection(Root::Matrix4x4::CreateOrthoRect(Rect(0, 0, 80, 50), 1.0f, 10000.0f));
+        moved.push_back(renderer.PlacesTexelsOnPixels(cases[0].area, cases[0].uvs, 32, 16));
+        renderer.Set_MatrixProjection(projection);
+        moved.push_back(renderer.PlacesTexelsOnPixels(cases[0].area, cases[0].uvs, 32, 16));
+    };
+    DrawPass(canvas);
+    ASSERT_EQ(answers.size(), std::size(cases));
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i] != 0, cases[i].expected) << cases[i].name;
+    EXPECT_EQ(moved, (std::vector<int> { 0, 0, 0, 1 }));
+    // A canvas drawn at twice its size in pixels (a scaled render viewport) has two pixels to a unit.
+    answers.clear();
+    const Vector2 size = canvas->Get_Size();
+    Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
+    Renderer().CurrentRenderViewport = Rect(0, 0, size.X * 2, size.Y * 2);
+    Renderer().Func_Render(canvas, int32_t(Phase::E_Draw));
+    ASSERT_EQ(answers.size(), std::size(cases));
+    EXPECT_EQ(answers[0], 0);
+}
+
+// Drawn with nearest filtering, quads that place one texel on each pixel give linear filtering's bytes: images with
+// clear and translucent texels at whole-pixel places, mirrored, partly and padded; larger quads do not, which shows
+// that the switch took place. The textures keep their own filters.
+TEST_F(GLDrawFixture, NearestFilteringOfTexelsOnPixelsGivesTheLinearPixels)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(240, 160);
+    QEN::StrongPtr<Root::Image> images[3] = { GUI::Func_CreateImage(32, 32, kNone, true),
+        GUI::Func_CreateImage(20, 12, kNone, true), GUI::Func_CreateImage(16, 16, kNone, true) };
+    for (QEN::StrongPtr<Root::Image>& image : images) {
+        QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(image);
+        const int w = image->Width;
+        const int h = image->Height;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int dx = 2 * x + 1 - w;
+                const int dy = 2 * y + 1 - h;
+                const int d = dx * dx + dy * dy;
+                const uint8_t alpha = d < w * h / 2 ? 255 : d < w * h ? uint8_t(x * 29 + y * 7) : 0;
+                pixels->Func_SetPixel(x, y, Color(uint8_t(x * 37), uint8_t(y * 91), uint8_t(x * y * 13), alpha));
+            }
+    }
+    float scale = 1.0f;
+    g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+        if (phase != Phase::E_Draw)
+            return;
+        uint32_t seed = 12345;
+        for (int i = 0; i < 600; ++i) {
+            seed = seed * 16807u % 2147483647u;
+            const float x = float(seed % 200);
+            seed = seed * 16807u % 2147483647u;
+            const float y = float(seed % 130);
+            const QEN::StrongPtr<Root::Image>& image = images[i % 3];
+            const float w = float(image->Width) * scale;
+            const float h = float(image->Height) * scale;
+            if (i % 7 == 0)
+                context.Func_DrawImage(image, Rect(x + w, y, -w, h));
+            else if (i % 11 == 0)
+                context.Func_DrawImage(image, Rect(x, y, w / 2, h), kWhite, Rect(0.5f, 0, 0.5f, 1));
+            else
+                context.Func_DrawImage(image, Rect(x, y, w, h), i % 5 == 0 ? Color(200, 120, 60, 255) : kWhite);
+        }
+    };
+    for (const float s : { 1.0f, 1.5f }) {
+        SCOPED_TRACE(s);
+        scale = s;
+        DrawPass(canvas);
+        const Frame linear = DrawPass(canvas);
+        OpenGL::SetTexelsOnPixels(true);
+        const Frame nearest = DrawPass(canvas);
+        OpenGL::SetTexelsOnPixels(false);
+        if (s == 1.0f)
+            EXPECT_EQ(QENTest::DifferingBytes(linear.rgba, nearest.rgba), 0u);
+        else
+            EXPECT_GT(QENTest::DifferingBytes(linear.rgba, nearest.rgba), 1000u);
+        EXPECT_GT(QENTest::PaintedPixels(linear.rgba), linear.rgba.size() / 4 / 4);
+    }
+    for (const QEN::StrongPtr<Root::Image>& image : images) {
+        auto* texture = static_cast<OpenGL::RFTexture*>(image->Get_RFTexture().lock().Ptr());
+        ASSERT_NE(texture, nullptr);
+        glBindTexture(GL_TEXTURE_2D, texture->Handle);
+        for (const GLenum filter : { GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER }) {
+            GLint value = 0;
+            glGetTexParameteriv(GL_TEXTURE_2D, filter, &value);
+            EXPECT_EQ(value, GL_LINEAR);
+        }
+    }
 }
 
 // ---- Hit testing ----
