@@ -37,6 +37,8 @@ EGLContext g_eglContext = EGL_NO_CONTEXT;
 
 GLXFBConfig g_glxConfig = nullptr;
 GLXContext g_glxContext = nullptr;
+// Whether the config's swap copies the back buffer to the window, keeping it.
+bool g_glxSwapCopies = false;
 // The off-screen drawable handed to a VR runtime; made on the first request, deleted with the context.
 GLXPbuffer g_glxRuntimeDrawable = 0;
 
@@ -182,14 +184,35 @@ bool CreateEGLSurface(GLSurface& surface)
 
 // ---- GLX ----
 
+int ConfigAttribute(Display* display, GLXFBConfig config, int attribute)
+{
+    int value = 0;
+    glXGetFBConfigAttrib(display, config, attribute, &value);
+    return value;
+}
+
+// A renderer without acceleration presents by copying the back buffer whatever the config says; its configs that
+// say so cost nothing more and promise the kept buffer.
+bool PrefersCopySwap(Display* display)
+{
+    const int screen = DefaultScreen(display);
+    if (!epoxy_has_glx_extension(display, screen, "GLX_OML_swap_method")
+        || !epoxy_has_glx_extension(display, screen, "GLX_MESA_query_renderer"))
+        return false;
+    unsigned int accelerated = 1;
+    return glXQueryRendererIntegerMESA(display, screen, 0, GLX_RENDERER_ACCELERATED_MESA, &accelerated)
+        && accelerated == 0;
+}
+
 // The same choice as for EGL: RGB 8-8-8, depth 16, no stencil, double-buffered, for windows and off-screen buffers.
 // GLX lists the deepest depth buffers first; the shallowest of at least 16 bits is taken, as EGL's order gives, since
 // every frame clears it. A config of the window's own visual comes first. GDK gives its windows the visual it
 // prefers for GL, which has no depth buffer; a config of another visual of the window's depth is taken then, with
 // the drawable's depth buffer the driver's own (a driver that refuses the pair fails the first making current, and
-// EGL is tried instead).
+// EGL is tried instead). Between otherwise equal configs of a software renderer, one whose swap copies comes first.
 GLXFBConfig ChooseGLXConfig(Display* display, unsigned long xWindow)
 {
+    const bool preferCopy = PrefersCopySwap(display);
     const int attributes[] = { GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT | GLX_PBUFFER_BIT,
         GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16,
         GLX_STENCIL_SIZE, 0, GLX_DOUBLEBUFFER, True, None };
@@ -204,13 +227,13 @@ GLXFBConfig ChooseGLXConfig(Display* display, unsigned long xWindow)
     GLXFBConfig best = nullptr;
     int bestRank = 4;
     int bestDepth = 0;
+    bool bestCopies = false;
     for (int i = 0; i < count; ++i) {
-        int id = 0;
-        int stencil = 0;
-        int depth = 0;
-        glXGetFBConfigAttrib(display, configs[i], GLX_VISUAL_ID, &id);
-        glXGetFBConfigAttrib(display, configs[i], GLX_STENCIL_SIZE, &stencil);
-        glXGetFBConfigAttrib(display, configs[i], GLX_DEPTH_SIZE, &depth);
+        const int id = ConfigAttribute(display, configs[i], GLX_VISUAL_ID);
+        const int stencil = ConfigAttribute(display, configs[i], GLX_STENCIL_SIZE);
+        const int depth = ConfigAttribute(display, configs[i], GLX_DEPTH_SIZE);
+        const bool copies
+            = preferCopy && ConfigAttribute(display, configs[i], GLX_SWAP_METHOD_OML) == GLX_SWAP_COPY_OML;
         if (id == 0)
             continue;
         int rank = 4;
@@ -221,10 +244,13 @@ GLXFBConfig ChooseGLXConfig(Display* display, unsigned long xWindow)
                 rank = stencil == 0 ? 2 : 3;
             XFree(info);
         }
-        if (rank < bestRank || (rank == bestRank && rank < 4 && depth < bestDepth)) {
+        const bool equal = rank == bestRank && rank < 4 && depth == bestDepth;
+        if (rank < bestRank || (rank == bestRank && rank < 4 && depth < bestDepth)
+            || (equal && copies && !bestCopies)) {
             best = configs[i];
             bestRank = rank;
             bestDepth = depth;
+            bestCopies = copies;
         }
     }
     XFree(configs);
@@ -256,6 +282,8 @@ bool CreateGLXContext(void* xDisplay, unsigned long xWindow, bool debugContext)
         g_glxConfig = nullptr;
         return false;
     }
+    g_glxSwapCopies = epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_OML_swap_method")
+        && ConfigAttribute(display, g_glxConfig, GLX_SWAP_METHOD_OML) == GLX_SWAP_COPY_OML;
     return true;
 }
 
@@ -449,6 +477,7 @@ void GLDeleteSharedContext()
         glXDestroyContext(XDisplayOf(g_nativeDisplay), g_glxContext);
         g_glxContext = nullptr;
         g_glxConfig = nullptr;
+        g_glxSwapCopies = false;
     } else {
         eglDestroyContext(g_eglDisplay, g_eglContext);
         g_eglContext = EGL_NO_CONTEXT;
@@ -466,6 +495,11 @@ bool GLHasSharedContext()
 GLBinding GLSharedBinding()
 {
     return g_binding;
+}
+
+bool GLSwapKeepsBackBuffer()
+{
+    return g_binding == GLBinding::GLX && g_glxSwapCopies;
 }
 
 unsigned long GLSurfaceWindow(const GLSurface* surface)

@@ -39,6 +39,10 @@ bool GLHasSharedContext();
 // The binding of the shared context; NoContext while there is none.
 GLBinding GLSharedBinding();
 
+// Whether a present leaves the back buffer as it was: a GLX config whose swap copies (GLX_OML_swap_method). Without
+// that promise the back buffer's content after a swap is undefined.
+bool GLSwapKeepsBackBuffer();
+
 // The X window a surface was made on; 0 for an off-screen one.
 unsigned long GLSurfaceWindow(const GLSurface* surface);
 

@@ -4,6 +4,7 @@
 
 #include "API/GUI/Canvas.h"
 #include "API/GUI/RenderContext.h"
+#include "API/OpenGL/ColourWrites.h"
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -79,6 +80,64 @@ void NoteDepthCleared(const Renderer& renderer, const QEN::StrongPtr<RendererWin
         return;
     g_clearedDepth = { window, window->WindowContext->SurfaceSerial(), Toolkit::gui_app::get_allocation_count(),
         DepthChangeCount() };
+}
+
+// The window whose colour buffer holds nothing but the background its last Draw pass cleared it to, and what could
+// have changed that buffer since: the surface, the native size allocations and the module's colour writes (colour
+// clears and draws, into any framebuffer). While none has moved and a present keeps the back buffer, the buffer shows
+// the background everywhere and another clear to it changes no pixel. A software driver wakes all its threads for a
+// frame that clears, and none for one that only presents.
+struct ClearedColour {
+    QEN::WeakPtr<RendererWindow> window;
+    uint64_t surface = 0;
+    uint64_t allocations = 0;
+    uint64_t colourWrites = 0;
+    GLfloat colour[4] = {};
+};
+
+ClearedColour g_clearedColour;
+
+uint64_t g_colourWrites = 0;
+
+bool ColourWatchable(const Renderer& renderer, const RendererWindow& window, const GUI::Canvas& canvas)
+{
+    return kColourWritesNoted && window.WindowContext && !window.SurfaceDraw && !canvas.VREnabled
+        && !renderer.CurrentVREnabled && !renderer.CurrentVREmulated && !Root::gSystemLogOptions.DebugPixelClicks
+        && Platform::GLSwapKeepsBackBuffer();
+}
+
+bool ColourStillCleared(
+    const Renderer& renderer, const RendererWindow& window, const GUI::Canvas& canvas, const GLfloat (&colour)[4])
+{
+    const ClearedColour& cleared = g_clearedColour;
+    return cleared.window.PtrIfAlive() == &window && ColourWatchable(renderer, window, canvas)
+        && cleared.surface == window.WindowContext->SurfaceSerial()
+        && cleared.allocations == Toolkit::gui_app::get_allocation_count() && cleared.colourWrites == ColourWriteCount()
+        && std::equal(std::begin(colour), std::end(colour), std::begin(cleared.colour));
+}
+
+// After the window's colour buffer was cleared to the background, or found still holding it.
+void NoteColourCleared(const Renderer& renderer, const QEN::StrongPtr<RendererWindow>& window,
+    const GUI::Canvas& canvas, const GLfloat (&colour)[4], bool fullClear)
+{
+    ClearedColour& cleared = g_clearedColour;
+    if (!ColourWatchable(renderer, *window, canvas) || !Platform::GLIsCurrent()) {
+        cleared = {};
+        return;
+    }
+    if (fullClear) {
+        GLboolean mask[4] = { GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE };
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        if (glIsEnabled(GL_SCISSOR_TEST) || !mask[0] || !mask[1] || !mask[2] || !mask[3]) {
+            cleared = {};
+            return;
+        }
+    }
+    cleared.window = window;
+    cleared.surface = window->WindowContext->SurfaceSerial();
+    cleared.allocations = Toolkit::gui_app::get_allocation_count();
+    cleared.colourWrites = ColourWriteCount();
+    std::copy(std::begin(colour), std::end(colour), std::begin(cleared.colour));
 }
 
 // Frame-rate statistics cover this many seconds.
@@ -248,6 +307,16 @@ bool RunEyePasses(Renderer& renderer, RendererWindow& window, GUI::Canvas& drawn
 
 } // namespace
 
+void NoteColourWrite()
+{
+    ++g_colourWrites;
+}
+
+uint64_t ColourWriteCount()
+{
+    return g_colourWrites;
+}
+
 // ---- The frame tick ----
 
 void Renderer::Func_Tick()
@@ -377,28 +446,48 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
         if (CurrentVREmulated && CurrentVREyeIndex != 0)
             break;
         const Root::Color background = target->Get_BackgroundColor();
+        const GLfloat colour[4] = { float(background.Red) / 255.0f, float(background.Green) / 255.0f,
+            float(background.Blue) / 255.0f, float(background.Alpha) / 255.0f };
+        const bool ownContext = dynamic_cast<RenderContext*>(context.Ptr()) != nullptr;
+        bool cleared = false;
         switch (target->Clearing) {
-        case GUI::Enum_CanvasClearing::E_ColorDepth:
-            if (dynamic_cast<RenderContext*>(context.Ptr()) && DepthStillCleared(*this, *window)) {
-                // The same GL state as the full clear leaves.
-                Func_ClearColor(float(background.Red) / 255.0f, float(background.Green) / 255.0f,
-                    float(background.Blue) / 255.0f, float(background.Alpha) / 255.0f);
+        case GUI::Enum_CanvasClearing::E_ColorDepth: {
+            // Each way leaves the GL state the full clear leaves.
+            const bool colourKept = ownContext && ColourStillCleared(*this, *window, *target, colour);
+            if (ownContext && DepthStillCleared(*this, *window)) {
+                Func_ClearColor(colour[0], colour[1], colour[2], colour[3]);
                 Func_ClearDepth(1.0f);
-                Func_Clear(int32_t(Enum_ClearFlags::E_COLOR_BUFFER_BIT));
-                break;
+                if (!colourKept)
+                    Func_Clear(int32_t(Enum_ClearFlags::E_COLOR_BUFFER_BIT));
+                cleared = !colourKept;
+            } else if (colourKept) {
+                Func_ClearColor(colour[0], colour[1], colour[2], colour[3]);
+                Func_ClearDepth(1.0f);
+                Func_Clear(int32_t(Enum_ClearFlags::E_DEPTH_BUFFER_BIT));
+                NoteDepthCleared(*this, window);
+                cleared = true;
+            } else {
+                QEN::CheckPointer(context)->Func_Clear(background);
+                NoteDepthCleared(*this, window);
+                cleared = true;
             }
-            QEN::CheckPointer(context)->Func_Clear(background);
-            NoteDepthCleared(*this, window);
+            NoteColourCleared(*this, window, *target, colour, !colourKept);
             break;
-        case GUI::Enum_CanvasClearing::E_Color:
-            Func_ClearColor(float(background.Red) / 255.0f, float(background.Green) / 255.0f,
-                float(background.Blue) / 255.0f, float(background.Alpha) / 255.0f);
-            Func_Clear(int32_t(Enum_ClearFlags::E_COLOR_BUFFER_BIT));
+        }
+        case GUI::Enum_CanvasClearing::E_Color: {
+            const bool colourKept = ColourStillCleared(*this, *window, *target, colour);
+            Func_ClearColor(colour[0], colour[1], colour[2], colour[3]);
+            if (!colourKept)
+                Func_Clear(int32_t(Enum_ClearFlags::E_COLOR_BUFFER_BIT));
+            cleared = !colourKept;
+            NoteColourCleared(*this, window, *target, colour, !colourKept);
             break;
+        }
         case GUI::Enum_CanvasClearing::E_Depth:
             Func_ClearDepth(1.0f);
             Func_ClearStencil(0);
             Func_Clear(int32_t(Enum_ClearFlags::E_DEPTH_BUFFER_BIT));
+            cleared = true;
             break;
         default:
             break;
@@ -406,7 +495,7 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
         // A software driver clears only when the commands are flushed. After a pass that drew nothing the clear is
         // flushed at once, so that the driver's threads clear while the pass runs instead of in the present; after
         // one that drew, it goes with the pass's first run, which wakes those threads once a frame instead of twice.
-        if (!g_lastDrawPassDrew && target->Clearing != GUI::Enum_CanvasClearing::E_None && Platform::GLIsCurrent())
+        if (!g_lastDrawPassDrew && cleared && Platform::GLIsCurrent())
             glFlush();
         drawPass = true;
         break;

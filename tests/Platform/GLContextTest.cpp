@@ -1,6 +1,6 @@
-// The shared context under the test display: a window surface's buffers, and a window that went before its surface
-// presented to without the refusal of the present reaching the display's error handler, before or after the present
-// returns.
+// The shared context under the test display: a window surface's buffers, a present that keeps the back buffer as
+// the config promises, and a window that went before its surface presented to without the refusal of the present
+// reaching the display's error handler, before or after the present returns.
 #include "Platform/GLContext.h"
 
 #include <X11/Xlib.h>
@@ -142,6 +142,67 @@ TEST_F(GLPresentFixture, AWindowSurfaceHasRgb888AndASixteenBitDepthBufferWithout
         Platform::GLReleaseCurrent();
         Platform::GLDestroySurface(surface);
         Platform::GLDeleteSharedContext();
+        XDestroyWindow(m_display, window);
+        XSync(m_display, False);
+    }
+    EXPECT_EQ(g_unexpected, 0);
+}
+
+bool BackBufferIs(int width, int height, const GLubyte (&colour)[3])
+{
+    glReadBuffer(GL_BACK);
+    const int points[3][2] = { { 0, 0 }, { width / 2, height / 2 }, { width - 1, height - 1 } };
+    for (const auto& point : points) {
+        GLubyte pixel[4] = { 1, 2, 3, 4 };
+        glReadPixels(point[0], point[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        if (pixel[0] != colour[0] || pixel[1] != colour[1] || pixel[2] != colour[2])
+            return false;
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+// The test display's renderer is a software one: under GLX a window of the toolkit's kind (its visual's configs have
+// no depth buffer) gets a config whose present copies. Whenever the context says the back buffer is kept, it still
+// holds each frame's clear after its present. EGL makes no such promise.
+TEST_F(GLPresentFixture, AConfigThatPromisesAKeptBackBufferKeepsItOverPresents)
+{
+    struct Case {
+        const char* what;
+        bool depthlessVisual;
+        Platform::GLBindingNeed need;
+        // 1 kept, 0 not, -1 as the config of the window's own visual says.
+        int keeps;
+    };
+    const Case cases[] = {
+        { "default visual, any binding", false, Platform::GLBindingNeed::Any, -1 },
+        { "visual without depth, any binding", true, Platform::GLBindingNeed::Any, 1 },
+        { "default visual, EGL", false, Platform::GLBindingNeed::EGL, 0 },
+    };
+    const GLubyte colours[2][3] = { { 51, 102, 153 }, { 204, 0, 255 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const unsigned long window = c.depthlessVisual ? MapWindowWithoutDepthVisual(40, 30) : MapWindow(40, 30);
+        ASSERT_NE(window, 0UL);
+        std::string error;
+        Platform::GLSurface* surface = Platform::GLCreateSurface(m_display, window, false, c.need, nullptr, &error);
+        ASSERT_NE(surface, nullptr) << error;
+        const bool keeps = Platform::GLSwapKeepsBackBuffer();
+        if (c.keeps >= 0)
+            EXPECT_EQ(keeps, c.keeps == 1);
+        if (keeps) {
+            glGetError();
+            for (const auto& colour : colours) {
+                glClearColor(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                Platform::GLSwapBuffers(surface);
+                EXPECT_TRUE(BackBufferIs(40, 30, colour))
+                    << int(colour[0]) << "," << int(colour[1]) << "," << int(colour[2]) << " after its present";
+            }
+        }
+        Platform::GLReleaseCurrent();
+        Platform::GLDestroySurface(surface);
+        Platform::GLDeleteSharedContext();
+        EXPECT_FALSE(Platform::GLSwapKeepsBackBuffer());
         XDestroyWindow(m_display, window);
         XSync(m_display, False);
     }
