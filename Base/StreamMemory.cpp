@@ -155,6 +155,14 @@ void StreamMemory::ReleaseData()
     String().swap(m_Data);
 }
 
+String StreamMemory::TakeData()
+{
+    String data;
+    data.swap(m_Data);
+    Func_Clear();
+    return data;
+}
+
 int64_t StreamMemory::Get_Size()
 {
     return static_cast<int64_t>(m_Data.size());

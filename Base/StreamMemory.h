@@ -86,6 +86,8 @@ public:
     void Set_Data(const String& data);
     // Clears the stream and gives its memory back (a clear keeps it for the next writes).
     void ReleaseData();
+    // Clears the stream as ReleaseData does and hands its bytes over, without copying them.
+    String TakeData();
     int32_t Get_Flags() const { return Flags; }
     void Set_Flags(int32_t flags) { Flags = flags; }
 
