@@ -104,7 +104,16 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
     if (dot == std::string_view::npos || dot == 0 || text.substr(0, text.find('.')) == "App")
         return Find(String(text));
     const bool useCache = CacheEnabled();
-    if (useCache) {
+    // A lasting path goes into the cache at its first probe: a hit answers from the entry, a miss fills it below
+    // (or takes it out again when the run finds nothing), one probe of the table instead of two. Nothing below
+    // erases entries, so the slot stays where it is.
+    WeakPtr<Root::APINode>* slot = nullptr;
+    if (useCache && lastingUri) {
+        auto [entry, added] = m_cache.try_emplace(text);
+        if (!added)
+            return entry->second.lock();
+        slot = &entry->second;
+    } else if (useCache) {
         auto cached = m_cache.find(text);
         if (cached != m_cache.end())
             return cached->second.lock();
@@ -151,9 +160,15 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
                 m_runParent->ChildNameCache.Set(name, node);
         }
     }
-    if (!node)
+    if (!node) {
+        // Misses are never cached.
+        if (slot)
+            m_cache.erase(text);
         return Find(String(text));
-    if (useCache)
+    }
+    if (slot)
+        *slot = node;
+    else if (useCache)
         Remember(text, node, false, lastingUri);
     return node;
 }

@@ -232,6 +232,33 @@ TEST_F(ApiBuilding, ALastingPathIsCachedAsACopiedOneIs)
     }
 }
 
+// A path the run finds nothing for, lasting or not, leaves no entry behind: once the node exists, every look-up
+// finds it, the first one after the miss included.
+TEST_F(ApiBuilding, AMissInARunIsNotCachedForEitherKindOfPath)
+{
+    static const char* const kMissing[] = { "Game.Level.Later", "Game.Level.Sooner" };
+    for (bool lasting : { true, false }) {
+        for (const char* path : kMissing) {
+            SCOPED_TRACE(std::string(path) + (lasting ? " lasting" : " copied"));
+            EXPECT_FALSE(QEN::gAPI->FindInRun(path, lasting));
+            EXPECT_FALSE(QEN::gAPI->FindInRun(path, lasting));
+            QEN::gAPI->ForgetRun();
+            Node added = Root::APINode::Func__New();
+            added->Name = std::string(path).substr(std::string(path).rfind('.') + 1);
+            Find("Game.Level")->AddChild(added);
+            if (path == kMissing[0])
+                EXPECT_EQ(QEN::gAPI->FindInRun(path, lasting), added);
+            else
+                EXPECT_EQ(Find(path), added);
+            EXPECT_EQ(Find(path), added);
+            EXPECT_EQ(QEN::gAPI->FindInRun(path, lasting), added);
+            QEN::gAPI->ForgetRun();
+            Find("Game.Level")->Children.pop_back();
+            QEN::gAPI->ClearCache();
+        }
+    }
+}
+
 TEST(ApiBuilderLaunchMode, ServerAndMasterKeepNoCache)
 {
     // The cache switch is decided once per process: check it in a fresh child process.
