@@ -311,6 +311,54 @@ TEST(Stream, BrokenCompressedDataFailsWithAWarningAndKeepsWhatCameOut)
     }
 }
 
+// The inflated bytes go where a write at the output's position would put them, whatever the output held before:
+// at its end they are appended, inside it they are written over its bytes and the rest stays.
+TEST(Stream, DecompressWritesAtTheOutputPositionAsARawWriteWould)
+{
+    const String big = SampleBytes(300000);
+    const String small = SampleBytes(10);
+    const struct {
+        const char* name;
+        String held;
+        int64_t seek;
+        const String* data;
+        String expected;
+    } cases[] = {
+        { "empty", "", 0, &big, big },
+        { "at the end", "head", 4, &big, "head" + big },
+        { "inside, longer", "head and tail", 4, &big, "head" + big },
+        { "inside, shorter", "head and a long tail", 4, &small, "head" + small + "g tail" },
+        { "at the start", "0123456789ABCDEF", 0, &small, small + "ABCDEF" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamMemory input(Compressed(*c.data));
+        StreamMemory output(c.held);
+        output.Set_Seek(c.seek);
+        ASSERT_TRUE(input.Func_Decompress(output));
+        EXPECT_TRUE(output.Get_Data() == c.expected);
+        EXPECT_EQ(output.Get_Seek(), c.seek + static_cast<int64_t>(c.data->size()));
+        EXPECT_EQ(input.Get_Seek(), input.Get_Size());
+    }
+}
+
+// A failed inflation leaves what earlier calls gave after the bytes held before, and nothing of the failed call.
+TEST(Stream, AFailedDecompressAtTheEndKeepsTheHeldBytesAndWhatCameOut)
+{
+    const String data = SampleBytes(400000);
+    const String packed = Compressed(data, 0);
+    StreamMemory input(packed.substr(0, packed.size() / 2));
+    StreamMemory output(String("held"));
+    output.Set_Seek(4);
+    LogCapture capture;
+    EXPECT_FALSE(input.Func_Decompress(output));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Warning, "Zlib: inflate() failed."));
+    ASSERT_GT(output.Get_Size(), 4);
+    EXPECT_EQ(output.Get_Seek(), output.Get_Size());
+    EXPECT_EQ(output.Get_Data().substr(0, 4), "held");
+    EXPECT_TRUE(output.Get_Data().substr(4) == data.substr(0, output.Get_Size() - 4));
+}
+
 TEST(Stream, InflatingStopsAtTheSizeLimit)
 {
     const String packed = Compressed(String(1 << 20, '\0'));
