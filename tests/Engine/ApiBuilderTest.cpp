@@ -204,6 +204,29 @@ TEST_F(ApiBuilding, ClearingTheCacheEmptiesEveryChildNameCacheAndLaterEntriesSta
     }
 }
 
+// A name set again answers the node set last, for names held in place and names long enough to be held apart.
+TEST_F(ApiBuilding, AChildNameSetAgainAnswersTheNodeSetLast)
+{
+    Node holder = Root::APINode::Func__New();
+    const Node first = Root::APINode::Func__New();
+    const Node second = Root::APINode::Func__New();
+    const std::string names[] = { "B", "AVeryLongMemberNameOfThirtyTwo!!" };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        holder->ChildNameCache.Set(name, first);
+        EXPECT_EQ(holder->ChildNameCache.Get(name).lock(), first);
+        holder->ChildNameCache.Set(name, second);
+        EXPECT_EQ(holder->ChildNameCache.Get(name).lock(), second);
+        // Only the exact name answers.
+        EXPECT_FALSE(holder->ChildNameCache.Get(name.substr(0, name.size() - 1)).lock());
+    }
+    EXPECT_EQ(holder->ChildNameCache.Get_Size(), 2);
+    holder->ChildNameCache.Set(names[0], Node());
+    EXPECT_FALSE(holder->ChildNameCache.Get(names[0]).lock());
+    EXPECT_EQ(holder->ChildNameCache.Get(names[1]).lock(), second);
+    EXPECT_EQ(holder->ChildNameCache.Get_Size(), 2);
+}
+
 TEST_F(ApiBuilding, ALastingPathIsCachedAsACopiedOneIs)
 {
     // Texts of the program, as the generated records' paths are; a look-up by a text made anew finds their entries.

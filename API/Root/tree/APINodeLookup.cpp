@@ -38,12 +38,10 @@ void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstra
         store.entries.clear();
         store.generation = generation;
     }
-    Entries& entries = store.entries;
-    auto found = entries.find(name);
-    if (found != entries.end())
-        found->second = value;
-    else
-        entries.emplace(String(name), value);
+    // One probe: a name set again is rare, and costs only the text made for it.
+    auto [entry, added] = store.entries.try_emplace(String(name), value);
+    if (!added)
+        entry->second = value;
 }
 
 String APINode::GetURI() const
