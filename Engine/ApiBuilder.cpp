@@ -58,24 +58,55 @@ StrongPtr<Root::APINode> ApiBuilder::Find(const String& uri)
         if (cached != m_cache.end())
             return cached->second.lock();
     }
-    StringArray segments = SplitString(uri, ".");
     String alias = "App";
     if (sAppNodeName) {
         String name = sAppNodeName();
         if (!name.empty())
             alias = name;
     }
-    if (!segments.empty() && segments[0] == "App")
-        segments[0] = alias;
-
-    StrongPtr<Root::APINode> node = FindPath(segments);
-    if (!node) {
-        segments.insert(segments.begin(), alias);
-        node = FindPath(segments);
+    // The names are walked where they lie in the text, one place ahead kept free for the retries' first name.
+    constexpr size_t kNearNames = 32;
+    std::string_view names[kNearNames + 1];
+    size_t count = 0;
+    for (size_t from = 0;;) {
+        const size_t dot = uri.find('.', from);
+        if (count == kNearNames) {
+            count = 0;
+            break;
+        }
+        names[1 + count++] = std::string_view(uri).substr(from, dot == String::npos ? String::npos : dot - from);
+        if (dot == String::npos)
+            break;
+        from = dot + 1;
     }
-    if (!node) {
-        segments[0] = "Root";
+    StrongPtr<Root::APINode> node;
+    if (count == 0) {
+        // Too many names for the room: the same tries over a split copy.
+        StringArray segments = SplitString(uri, ".");
+        if (segments[0] == "App")
+            segments[0] = alias;
         node = FindPath(segments);
+        if (!node) {
+            segments.insert(segments.begin(), alias);
+            node = FindPath(segments);
+        }
+        if (!node) {
+            segments[0] = "Root";
+            node = FindPath(segments);
+        }
+    } else {
+        if (names[1] == "App")
+            names[1] = alias;
+        Root::APINode& root = *CheckPointer(mRootNode);
+        node = root.FindChildNamed({ names + 1, count });
+        if (!node) {
+            names[0] = alias;
+            node = root.FindChildNamed({ names, count + 1 });
+        }
+        if (!node) {
+            names[0] = "Root";
+            node = root.FindChildNamed({ names, count + 1 });
+        }
     }
     if (node && useCache)
         Remember(uri, node, true);

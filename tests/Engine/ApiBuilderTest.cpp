@@ -204,6 +204,71 @@ TEST_F(ApiBuilding, ClearingTheCacheEmptiesEveryChildNameCacheAndLaterEntriesSta
     }
 }
 
+// Every name of a path counts, empty ones included, however many there are; each of the three tries walks them all.
+TEST_F(ApiBuilding, FindWalksEveryNameOfLongAndOddPaths)
+{
+    // Game.Deep holds a chain D0.D1...D39; Game.Odd holds a child without a name, which holds X.
+    Node game = Find("Game");
+    Node deep = Root::APINode::Func__New();
+    deep->Name = "Deep";
+    game->AddChild(deep);
+    std::vector<Node> chain;
+    Node holder = deep;
+    for (int i = 0; i < 40; ++i) {
+        Node link = Root::APINode::Func__New();
+        link->Name = "D" + std::to_string(i);
+        holder->AddChild(link);
+        chain.push_back(link);
+        holder = link;
+    }
+    Node odd = Root::APINode::Func__New();
+    odd->Name = "Odd";
+    game->AddChild(odd);
+    Node unnamed = Root::APINode::Func__New();
+    odd->AddChild(unnamed);
+    Node x = Root::APINode::Func__New();
+    x->Name = "X";
+    unnamed->AddChild(x);
+    Node text = Find("Root.Text");
+
+    const auto chainPath = [](int links) {
+        std::string path = "Game.Deep";
+        for (int i = 0; i < links; ++i)
+            path += ".D" + std::to_string(i);
+        return path;
+    };
+    ApiBuilder::sAppNodeName = [] { return String("Game"); };
+    const struct {
+        std::string path;
+        Node expected;
+    } cases[] = {
+        // 32 names, then more than that.
+        { chainPath(30), chain[29] },
+        { chainPath(31), chain[30] },
+        { chainPath(38), chain[37] },
+        { chainPath(40), chain[39] },
+        { chainPath(40) + ".D40", nullptr },
+        // Through the application node's alias and its retry, at both lengths.
+        { "App" + chainPath(31).substr(4), chain[30] },
+        { "App" + chainPath(40).substr(4), chain[39] },
+        { chainPath(40).substr(5), chain[39] },
+        { "Game.Odd..X", x },
+        { "Game.Odd.", unnamed },
+        { "Odd..X", x },
+        { "Game..X", nullptr },
+        { ".Game", nullptr },
+        { "Text", text },
+        { "App.Text", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QEN::gAPI->ClearCache();
+        EXPECT_EQ(QEN::gAPI->Find(c.path), c.expected);
+        // The second answer comes from the cache.
+        EXPECT_EQ(QEN::gAPI->Find(c.path), c.expected);
+    }
+}
+
 // A name set again answers the node set last, for names held in place and names long enough to be held apart.
 TEST_F(ApiBuilding, AChildNameSetAgainAnswersTheNodeSetLast)
 {
