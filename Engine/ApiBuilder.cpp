@@ -28,6 +28,25 @@ bool CacheEnabled()
     return enabled;
 }
 
+// Room for the names of a dotted path and one more ahead of them.
+constexpr size_t kNearNames = 32;
+using PathNames = std::string_view[kNearNames + 1];
+
+// The names of a dotted path, empty ones included, as views into it from names[1] on; 0 when they do not fit.
+size_t SplitNames(std::string_view path, PathNames& names)
+{
+    size_t count = 0;
+    for (size_t from = 0;;) {
+        if (count == kNearNames)
+            return 0;
+        const size_t dot = path.find('.', from);
+        names[1 + count++] = path.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
+        if (dot == std::string_view::npos)
+            return count;
+        from = dot + 1;
+    }
+}
+
 int KindRank(const StrongPtr<Root::APINode>& node)
 {
     if (node->Is(Root::Enum_APINodeType::E_enum) || node->Is(Root::Enum_APINodeType::E_flags))
@@ -65,20 +84,8 @@ StrongPtr<Root::APINode> ApiBuilder::Find(const String& uri)
             alias = name;
     }
     // The names are walked where they lie in the text, one place ahead kept free for the retries' first name.
-    constexpr size_t kNearNames = 32;
-    std::string_view names[kNearNames + 1];
-    size_t count = 0;
-    for (size_t from = 0;;) {
-        const size_t dot = uri.find('.', from);
-        if (count == kNearNames) {
-            count = 0;
-            break;
-        }
-        names[1 + count++] = std::string_view(uri).substr(from, dot == String::npos ? String::npos : dot - from);
-        if (dot == String::npos)
-            break;
-        from = dot + 1;
-    }
+    PathNames names;
+    const size_t count = SplitNames(uri, names);
     StrongPtr<Root::APINode> node;
     if (count == 0) {
         // Too many names for the room: the same tries over a split copy.
@@ -155,7 +162,10 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
         m_runPath.assign(parentPath);
         m_runChildren.clear();
         // As Find's first try walks it, child-name caches included.
-        m_runParent = FindPath(SplitString(m_runPath, "."));
+        PathNames names;
+        const size_t count = SplitNames(m_runPath, names);
+        m_runParent = count ? CheckPointer(mRootNode)->FindChildNamed({ names + 1, count })
+                            : FindPath(SplitString(m_runPath, "."));
         // A parent whose own cache answers some names is asked the way Find asks it, name by name.
         m_runParentCached = m_runParent && m_runParent->ChildNameCache.Get_Size() != 0;
         m_runScans = 0;

@@ -229,6 +229,10 @@ TEST_F(ApiBuilding, FindWalksEveryNameOfLongAndOddPaths)
     Node x = Root::APINode::Func__New();
     x->Name = "X";
     unnamed->AddChild(x);
+    // Also an X right under Game.Odd: a walk that lost a name would end there.
+    Node nearX = Root::APINode::Func__New();
+    nearX->Name = "X";
+    odd->AddChild(nearX);
     Node text = Find("Root.Text");
 
     const auto chainPath = [](int links) {
@@ -253,6 +257,7 @@ TEST_F(ApiBuilding, FindWalksEveryNameOfLongAndOddPaths)
         { "App" + chainPath(40).substr(4), chain[39] },
         { chainPath(40).substr(5), chain[39] },
         { "Game.Odd..X", x },
+        { "Game.Odd.X", nearX },
         { "Game.Odd.", unnamed },
         { "Odd..X", x },
         { "Game..X", nullptr },
@@ -266,7 +271,14 @@ TEST_F(ApiBuilding, FindWalksEveryNameOfLongAndOddPaths)
         EXPECT_EQ(QEN::gAPI->Find(c.path), c.expected);
         // The second answer comes from the cache.
         EXPECT_EQ(QEN::gAPI->Find(c.path), c.expected);
+        // A run walks to the parent of the last name the same way.
+        QEN::gAPI->ClearCache();
+        EXPECT_EQ(QEN::gAPI->FindInRun(c.path.c_str()), c.expected);
+        // Kept as it is: the cases outlive every entry made for them (the cache is emptied before they go).
+        EXPECT_EQ(QEN::gAPI->FindInRun(c.path.c_str(), true), c.expected);
+        QEN::gAPI->ForgetRun();
     }
+    QEN::gAPI->ClearCache();
 }
 
 // A name set again answers the node set last, for names held in place and names long enough to be held apart.
