@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 namespace QEN {
 
@@ -171,8 +172,9 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
     int64_t totalIn = 0;
     int64_t totalOut = 0;
     // A memory stream written at its end takes each call's output straight into its data: no copy out of the
-    // shared buffer, which such a run then never touches.
-    auto* const memory = dynamic_cast<StreamMemory*>(&OutputStream);
+    // shared buffer, which such a run then never touches. A class of its own may write otherwise: it is written to.
+    auto* const memory
+        = typeid(OutputStream) == typeid(StreamMemory) ? static_cast<StreamMemory*>(&OutputStream) : nullptr;
     const bool inPlace = memory && memory->Get_Seek() == memory->Get_Size();
     uint8_t* const buffer = inPlace ? nullptr : InflateBuffer();
     // Where the next call writes; a call that fails or goes past the limit leaves nothing of its output behind.

@@ -39,6 +39,17 @@ public:
     std::vector<int64_t> chunks;
 };
 
+// Records the size of every write made to it.
+class WriteRecorder : public StreamMemory {
+public:
+    void WriteRawData(const void* data, int64_t count) override
+    {
+        writes.push_back(count);
+        StreamMemory::WriteRawData(data, count);
+    }
+    std::vector<int64_t> writes;
+};
+
 // Sets the headerless switch for one scope, as the editor cache does around its calls.
 class Headerless {
 public:
@@ -340,6 +351,23 @@ TEST(Stream, DecompressWritesAtTheOutputPositionAsARawWriteWould)
         EXPECT_EQ(output.Get_Seek(), c.seek + static_cast<int64_t>(c.data->size()));
         EXPECT_EQ(input.Get_Seek(), input.Get_Size());
     }
+}
+
+// A stream class of its own is written to through its writes, one per inflate call of at most the buffer's size.
+TEST(Stream, DecompressWritesThroughTheWritesOfADerivedStream)
+{
+    const String data = SampleBytes(300000);
+    StreamMemory input(Compressed(data));
+    WriteRecorder output;
+    ASSERT_TRUE(input.Func_Decompress(output));
+    EXPECT_TRUE(output.Get_Data() == data);
+    ASSERT_FALSE(output.writes.empty());
+    int64_t total = 0;
+    for (int64_t count : output.writes) {
+        EXPECT_LE(count, QEN::Stream::ChunkSize);
+        total += count;
+    }
+    EXPECT_EQ(total, static_cast<int64_t>(data.size()));
 }
 
 // A failed inflation leaves what earlier calls gave after the bytes held before, and nothing of the failed call.
