@@ -1,6 +1,7 @@
 // StreamMemory: typed little-endian values in a byte string, and pointers by index or identifier.
 #include "Base/StreamMemory.h"
 
+#include "Base/Assert.h"
 #include "Base/Serial.h"
 #include "Base/SerialXML.h"
 #include "Base/StreamHooks.h"
@@ -155,6 +156,14 @@ void StreamMemory::ReleaseData()
     String().swap(m_Data);
 }
 
+String StreamMemory::TakeData()
+{
+    String data;
+    data.swap(m_Data);
+    Func_Clear();
+    return data;
+}
+
 int64_t StreamMemory::Get_Size()
 {
     return static_cast<int64_t>(m_Data.size());
@@ -201,6 +210,20 @@ uint8_t* StreamMemory::Reserve(uint64_t end)
     if (end > m_Data.size())
         m_Data.resize(end, '\0');
     return reinterpret_cast<uint8_t*>(m_Data.data()) + m_Position;
+}
+
+uint8_t* StreamMemory::BeginInPlace(uint64_t count)
+{
+    QEN_ASSERT(m_Position == m_Data.size());
+    return Reserve(uint64_t(m_Position) + count);
+}
+
+void StreamMemory::EndInPlace(uint64_t used)
+{
+    const uint64_t end = uint64_t(m_Position) + used;
+    QEN_ASSERT(end <= m_Data.size());
+    m_Data.resize(end);
+    m_Position = static_cast<uint32_t>(end);
 }
 
 void StreamMemory::WriteRawData(const void* data, int64_t count)

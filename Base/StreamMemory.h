@@ -86,6 +86,13 @@ public:
     void Set_Data(const String& data);
     // Clears the stream and gives its memory back (a clear keeps it for the next writes).
     void ReleaseData();
+    // Clears the stream as ReleaseData does and hands its bytes over, without copying them.
+    String TakeData();
+    // For a writer that fills its bytes in place at the end of the data (the position must be there): room for
+    // count bytes after the end, zero until written. EndInPlace keeps the first used of them, moves the position
+    // past them and drops the rest of the room.
+    uint8_t* BeginInPlace(uint64_t count);
+    void EndInPlace(uint64_t used);
     int32_t Get_Flags() const { return Flags; }
     void Set_Flags(int32_t flags) { Flags = flags; }
 

@@ -3,12 +3,14 @@
 
 #include "Base/Assert.h"
 #include "Base/StreamInternal.h"
+#include "Base/StreamMemory.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 
 namespace QEN {
 
@@ -169,13 +171,27 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
     const int64_t originalOffsetOut = OutputStream.Get_Seek();
     int64_t totalIn = 0;
     int64_t totalOut = 0;
-    uint8_t* buffer = InflateBuffer();
+    // A memory stream written at its end takes each call's output straight into its data: no copy out of the
+    // shared buffer, which such a run then never touches. A class of its own may write otherwise: it is written to.
+    auto* const memory
+        = typeid(OutputStream) == typeid(StreamMemory) ? static_cast<StreamMemory*>(&OutputStream) : nullptr;
+    const bool inPlace = memory && memory->Get_Seek() == memory->Get_Size();
+    uint8_t* const buffer = inPlace ? nullptr : InflateBuffer();
+    // Where the next call writes; a call that fails or goes past the limit leaves nothing of its output behind.
+    auto room = [&] { return inPlace ? memory->BeginInPlace(ChunkSize) : buffer; };
+    auto dropRoom = [&] {
+        if (inPlace)
+            memory->EndInPlace(0);
+    };
 
     if (sStripZlibHeader) {
+        // The two bytes of the header inflate to nothing.
         Bytef header[2] = { HeaderByte0, HeaderByte1 };
+        Bytef none[1];
         zstream.next_in = header;
         zstream.avail_in = 2;
-        ResetCall(zstream, buffer);
+        zstream.next_out = none;
+        zstream.avail_out = 1;
         int result = inflate(&zstream, Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END)
             return warn("Zlib: Initial inflate() failed.");
@@ -184,22 +200,31 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
     // The output of one call may not take the total beyond the limit: a few hostile bytes must
     // not inflate into all of memory.
     auto write = [&](int64_t amountOut) {
-        if (totalOut + amountOut > sInflateLimit)
+        if (totalOut + amountOut > sInflateLimit) {
+            dropRoom();
             return false;
-        OutputStream.WriteRawData(buffer, amountOut);
+        }
+        if (inPlace)
+            memory->EndInPlace(static_cast<uint64_t>(amountOut));
+        else
+            OutputStream.WriteRawData(buffer, amountOut);
         totalOut += amountOut;
         return true;
     };
 
     int result = Z_OK;
     while (totalIn < Amount) {
-        ResetCall(zstream, buffer);
+        ResetCall(zstream, room());
         FetchInput(*this, zstream, Amount, totalIn);
         result = inflate(&zstream, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END)
+        if (result != Z_OK && result != Z_STREAM_END) {
+            dropRoom();
             return warn("Zlib: inflate() failed.");
-        if (zstream.total_in == 0)
+        }
+        if (zstream.total_in == 0) {
+            dropRoom();
             return fail("Zlib: Invalid into inflate().");
+        }
         if (!write(ProducedBytes(zstream)))
             return fail("Zlib: inflated data exceeds the size limit.");
         totalIn += static_cast<int64_t>(zstream.total_in);
@@ -214,10 +239,12 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
     }
 
     while (result != Z_STREAM_END) {
-        ResetCall(zstream, buffer);
+        ResetCall(zstream, room());
         result = inflate(&zstream, Z_FINISH);
-        if (result != Z_OK && result != Z_STREAM_END)
+        if (result != Z_OK && result != Z_STREAM_END) {
+            dropRoom();
             return warn("Zlib: inflate() failed.");
+        }
         if (!write(ProducedBytes(zstream)))
             return fail("Zlib: inflated data exceeds the size limit.");
     }

@@ -352,7 +352,11 @@ void XMLTreeElement::DeleteChild(XMLTreeElement* child)
 
 XMLTreeElement* XMLTree::NewElement(const String& name, XMLTreeElement* parent)
 {
-    XMLTreeElement& element = m_elements.emplace_back();
+    if (m_elementsInLastBlock == kElementsPerBlock) {
+        m_elementBlocks.push_back(std::make_unique<XMLTreeElement[]>(kElementsPerBlock));
+        m_elementsInLastBlock = 0;
+    }
+    XMLTreeElement& element = m_elementBlocks.back()[m_elementsInLastBlock++];
     element.m_name = name;
     element.m_tree = this;
     element.m_parent = parent;
@@ -391,7 +395,8 @@ std::string_view XMLTree::Keep(std::string_view text)
 
 void XMLTree::Clear()
 {
-    m_elements.clear();
+    m_elementBlocks.clear();
+    m_elementsInLastBlock = kElementsPerBlock;
     m_runs.clear();
     m_document.reset();
     m_blocks.clear();

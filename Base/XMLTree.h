@@ -7,7 +7,6 @@
 
 #include "Base/String.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -124,7 +123,11 @@ private:
     bool ParseQuickly(const char* data, size_t size);
     void ParseWithLibrary(const char* data, size_t size);
 
-    std::deque<XMLTreeElement> m_elements;
+    // The elements in blocks of a fixed count: an element keeps its place while more are made, and a description's
+    // thousands of elements take a few dozen allocations instead of one for every three.
+    static constexpr size_t kElementsPerBlock = 64;
+    std::vector<std::unique_ptr<XMLTreeElement[]>> m_elementBlocks;
+    size_t m_elementsInLastBlock = kElementsPerBlock;
     std::vector<XMLTreeElement::Attribute> m_runs;
     // The document read by the quick reader, its texts cut out in place; then blocks for texts set later.
     std::unique_ptr<char[]> m_document;

@@ -28,6 +28,25 @@ bool CacheEnabled()
     return enabled;
 }
 
+// Room for the names of a dotted path and one more ahead of them.
+constexpr size_t kNearNames = 32;
+using PathNames = std::string_view[kNearNames + 1];
+
+// The names of a dotted path, empty ones included, as views into it from names[1] on; 0 when they do not fit.
+size_t SplitNames(std::string_view path, PathNames& names)
+{
+    size_t count = 0;
+    for (size_t from = 0;;) {
+        if (count == kNearNames)
+            return 0;
+        const size_t dot = path.find('.', from);
+        names[1 + count++] = path.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
+        if (dot == std::string_view::npos)
+            return count;
+        from = dot + 1;
+    }
+}
+
 int KindRank(const StrongPtr<Root::APINode>& node)
 {
     if (node->Is(Root::Enum_APINodeType::E_enum) || node->Is(Root::Enum_APINodeType::E_flags))
@@ -58,24 +77,43 @@ StrongPtr<Root::APINode> ApiBuilder::Find(const String& uri)
         if (cached != m_cache.end())
             return cached->second.lock();
     }
-    StringArray segments = SplitString(uri, ".");
     String alias = "App";
     if (sAppNodeName) {
         String name = sAppNodeName();
         if (!name.empty())
             alias = name;
     }
-    if (!segments.empty() && segments[0] == "App")
-        segments[0] = alias;
-
-    StrongPtr<Root::APINode> node = FindPath(segments);
-    if (!node) {
-        segments.insert(segments.begin(), alias);
+    // The names are walked where they lie in the text, one place ahead kept free for the retries' first name.
+    PathNames names;
+    const size_t count = SplitNames(uri, names);
+    StrongPtr<Root::APINode> node;
+    if (count == 0) {
+        // Too many names for the room: the same tries over a split copy.
+        StringArray segments = SplitString(uri, ".");
+        if (segments[0] == "App")
+            segments[0] = alias;
         node = FindPath(segments);
-    }
-    if (!node) {
-        segments[0] = "Root";
-        node = FindPath(segments);
+        if (!node) {
+            segments.insert(segments.begin(), alias);
+            node = FindPath(segments);
+        }
+        if (!node) {
+            segments[0] = "Root";
+            node = FindPath(segments);
+        }
+    } else {
+        if (names[1] == "App")
+            names[1] = alias;
+        Root::APINode& root = *CheckPointer(mRootNode);
+        node = root.FindChildNamed({ names + 1, count });
+        if (!node) {
+            names[0] = alias;
+            node = root.FindChildNamed({ names, count + 1 });
+        }
+        if (!node) {
+            names[0] = "Root";
+            node = root.FindChildNamed({ names, count + 1 });
+        }
     }
     if (node && useCache)
         Remember(uri, node, true);
@@ -104,7 +142,16 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
     if (dot == std::string_view::npos || dot == 0 || text.substr(0, text.find('.')) == "App")
         return Find(String(text));
     const bool useCache = CacheEnabled();
-    if (useCache) {
+    // A lasting path goes into the cache at its first probe: a hit answers from the entry, a miss fills it below
+    // (or takes it out again when the run finds nothing), one probe of the table instead of two. Nothing below
+    // erases entries, so the slot stays where it is.
+    WeakPtr<Root::APINode>* slot = nullptr;
+    if (useCache && lastingUri) {
+        auto [entry, added] = m_cache.try_emplace(text);
+        if (!added)
+            return entry->second.lock();
+        slot = &entry->second;
+    } else if (useCache) {
         auto cached = m_cache.find(text);
         if (cached != m_cache.end())
             return cached->second.lock();
@@ -115,7 +162,10 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
         m_runPath.assign(parentPath);
         m_runChildren.clear();
         // As Find's first try walks it, child-name caches included.
-        m_runParent = FindPath(SplitString(m_runPath, "."));
+        PathNames names;
+        const size_t count = SplitNames(m_runPath, names);
+        m_runParent = count ? CheckPointer(mRootNode)->FindChildNamed({ names + 1, count })
+                            : FindPath(SplitString(m_runPath, "."));
         // A parent whose own cache answers some names is asked the way Find asks it, name by name.
         m_runParentCached = m_runParent && m_runParent->ChildNameCache.Get_Size() != 0;
         m_runScans = 0;
@@ -151,9 +201,15 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
                 m_runParent->ChildNameCache.Set(name, node);
         }
     }
-    if (!node)
+    if (!node) {
+        // Misses are never cached.
+        if (slot)
+            m_cache.erase(text);
         return Find(String(text));
-    if (useCache)
+    }
+    if (slot)
+        *slot = node;
+    else if (useCache)
         Remember(text, node, false, lastingUri);
     return node;
 }

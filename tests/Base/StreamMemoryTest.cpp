@@ -390,6 +390,28 @@ TEST(StreamMemory, ClearEmptiesDataAndPointerTablesButKeepsTheFlags)
     EXPECT_EQ(stream.Get_Error(), "kept");
 }
 
+TEST(StreamMemory, TakeDataHandsOverEveryByteAndLeavesAnEmptyStreamThatWritesAfresh)
+{
+    StrongPtr<StreamTarget> target = NewPtr<StreamTarget>();
+    StreamMemory stream;
+    stream.Func_WriteInt(0x00640000);
+    stream.Func_WritePointer(target);
+    stream.Set_Flags(static_cast<int32_t>(QEN::Enum_StreamMemoryFlags::E_PointerSwizzle));
+    const String written = stream.Get_Data();
+    stream.Set_Seek(2);
+    const String taken = stream.TakeData();
+    EXPECT_EQ(taken, written);
+    EXPECT_EQ(taken.substr(0, 4), String("\0\0\x64\0", 4));
+    EXPECT_EQ(stream.Get_Size(), 0);
+    EXPECT_EQ(stream.Get_Seek(), 0);
+    EXPECT_TRUE(stream.StrongPointers.empty());
+    EXPECT_EQ(stream.Get_Flags(), 1);
+    stream.Func_WriteByte(7);
+    EXPECT_EQ(stream.Get_Data(), String("\x07", 1));
+    EXPECT_EQ(stream.TakeData(), String("\x07", 1));
+    EXPECT_EQ(stream.TakeData(), String());
+}
+
 // ===== Swizzled pointers, against a stand-in for the object resource and its instances =====
 
 namespace {

@@ -39,6 +39,17 @@ public:
     std::vector<int64_t> chunks;
 };
 
+// Records the size of every write made to it.
+class WriteRecorder : public StreamMemory {
+public:
+    void WriteRawData(const void* data, int64_t count) override
+    {
+        writes.push_back(count);
+        StreamMemory::WriteRawData(data, count);
+    }
+    std::vector<int64_t> writes;
+};
+
 // Sets the headerless switch for one scope, as the editor cache does around its calls.
 class Headerless {
 public:
@@ -309,6 +320,71 @@ TEST(Stream, BrokenCompressedDataFailsWithAWarningAndKeepsWhatCameOut)
         EXPECT_EQ(output.Get_Size() > 0, c.producesOutput);
         EXPECT_TRUE(output.Get_Data() == data.substr(0, output.Get_Size()));
     }
+}
+
+// The inflated bytes go where a write at the output's position would put them, whatever the output held before:
+// at its end they are appended, inside it they are written over its bytes and the rest stays.
+TEST(Stream, DecompressWritesAtTheOutputPositionAsARawWriteWould)
+{
+    const String big = SampleBytes(300000);
+    const String small = SampleBytes(10);
+    const struct {
+        const char* name;
+        String held;
+        int64_t seek;
+        const String* data;
+        String expected;
+    } cases[] = {
+        { "empty", "", 0, &big, big },
+        { "at the end", "head", 4, &big, "head" + big },
+        { "inside, longer", "head and tail", 4, &big, "head" + big },
+        { "inside, shorter", "head and a long tail", 4, &small, "head" + small + "g tail" },
+        { "at the start", "0123456789ABCDEF", 0, &small, small + "ABCDEF" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamMemory input(Compressed(*c.data));
+        StreamMemory output(c.held);
+        output.Set_Seek(c.seek);
+        ASSERT_TRUE(input.Func_Decompress(output));
+        EXPECT_TRUE(output.Get_Data() == c.expected);
+        EXPECT_EQ(output.Get_Seek(), c.seek + static_cast<int64_t>(c.data->size()));
+        EXPECT_EQ(input.Get_Seek(), input.Get_Size());
+    }
+}
+
+// A stream class of its own is written to through its writes, one per inflate call of at most the buffer's size.
+TEST(Stream, DecompressWritesThroughTheWritesOfADerivedStream)
+{
+    const String data = SampleBytes(300000);
+    StreamMemory input(Compressed(data));
+    WriteRecorder output;
+    ASSERT_TRUE(input.Func_Decompress(output));
+    EXPECT_TRUE(output.Get_Data() == data);
+    ASSERT_FALSE(output.writes.empty());
+    int64_t total = 0;
+    for (int64_t count : output.writes) {
+        EXPECT_LE(count, QEN::Stream::ChunkSize);
+        total += count;
+    }
+    EXPECT_EQ(total, static_cast<int64_t>(data.size()));
+}
+
+// A failed inflation leaves what earlier calls gave after the bytes held before, and nothing of the failed call.
+TEST(Stream, AFailedDecompressAtTheEndKeepsTheHeldBytesAndWhatCameOut)
+{
+    const String data = SampleBytes(400000);
+    const String packed = Compressed(data, 0);
+    StreamMemory input(packed.substr(0, packed.size() / 2));
+    StreamMemory output(String("held"));
+    output.Set_Seek(4);
+    LogCapture capture;
+    EXPECT_FALSE(input.Func_Decompress(output));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Warning, "Zlib: inflate() failed."));
+    ASSERT_GT(output.Get_Size(), 4);
+    EXPECT_EQ(output.Get_Seek(), output.Get_Size());
+    EXPECT_EQ(output.Get_Data().substr(0, 4), "held");
+    EXPECT_TRUE(output.Get_Data().substr(4) == data.substr(0, output.Get_Size() - 4));
 }
 
 TEST(Stream, InflatingStopsAtTheSizeLimit)

@@ -161,6 +161,32 @@ TEST(XMLTree, DeepDocumentsAndTheDepthBound)
     }
 }
 
+// Wide documents of every size around the tree's blocks of elements, read one after another into the same tree.
+TEST(XMLTree, WideDocumentsReadAgainIntoOneTreeAsTheLibraryReadsThem)
+{
+    XMLTree tree;
+    for (int count : { 0, 1, 62, 63, 64, 65, 127, 128, 129, 300, 2 }) {
+        String text = "<Root n=\"" + std::to_string(count) + "\">";
+        for (int i = 0; i < count; ++i)
+            text += "<E i=\"" + std::to_string(i) + "\"" + (i % 5 == 0 ? "><F/></E>" : "/>");
+        text += "</Root>";
+        SCOPED_TRACE(count);
+        tree.Parse(text.data(), text.size());
+        ASSERT_FALSE(tree.Error());
+        String out;
+        Dump(*tree.Root(), out);
+        EXPECT_EQ(out, ReadWithLibrary(text));
+        // Elements made after a read take further places; those read keep theirs.
+        XMLTreeElement* first = tree.Root()->FirstChild();
+        for (int i = 0; i < 70; ++i)
+            tree.Root()->AppendChild("Added");
+        if (first) {
+            EXPECT_EQ(tree.Root()->FirstChild(), first);
+            EXPECT_EQ(*first->FindAttribute("i"), "0");
+        }
+    }
+}
+
 // Random byte changes to a document in the written form: each variant reads as the library reads it.
 TEST(XMLTree, MutatedDocumentsReadAsTheLibraryReadsThem)
 {

@@ -204,6 +204,106 @@ TEST_F(ApiBuilding, ClearingTheCacheEmptiesEveryChildNameCacheAndLaterEntriesSta
     }
 }
 
+// Every name of a path counts, empty ones included, however many there are; each of the three tries walks them all.
+TEST_F(ApiBuilding, FindWalksEveryNameOfLongAndOddPaths)
+{
+    // Game.Deep holds a chain D0.D1...D39; Game.Odd holds a child without a name, which holds X.
+    Node game = Find("Game");
+    Node deep = Root::APINode::Func__New();
+    deep->Name = "Deep";
+    game->AddChild(deep);
+    std::vector<Node> chain;
+    Node holder = deep;
+    for (int i = 0; i < 40; ++i) {
+        Node link = Root::APINode::Func__New();
+        link->Name = "D" + std::to_string(i);
+        holder->AddChild(link);
+        chain.push_back(link);
+        holder = link;
+    }
+    Node odd = Root::APINode::Func__New();
+    odd->Name = "Odd";
+    game->AddChild(odd);
+    Node unnamed = Root::APINode::Func__New();
+    odd->AddChild(unnamed);
+    Node x = Root::APINode::Func__New();
+    x->Name = "X";
+    unnamed->AddChild(x);
+    // Also an X right under Game.Odd: a walk that lost a name would end there.
+    Node nearX = Root::APINode::Func__New();
+    nearX->Name = "X";
+    odd->AddChild(nearX);
+    Node text = Find("Root.Text");
+
+    const auto chainPath = [](int links) {
+        std::string path = "Game.Deep";
+        for (int i = 0; i < links; ++i)
+            path += ".D" + std::to_string(i);
+        return path;
+    };
+    ApiBuilder::sAppNodeName = [] { return String("Game"); };
+    const struct {
+        std::string path;
+        Node expected;
+    } cases[] = {
+        // 32 names, then more than that.
+        { chainPath(30), chain[29] },
+        { chainPath(31), chain[30] },
+        { chainPath(38), chain[37] },
+        { chainPath(40), chain[39] },
+        { chainPath(40) + ".D40", nullptr },
+        // Through the application node's alias and its retry, at both lengths.
+        { "App" + chainPath(31).substr(4), chain[30] },
+        { "App" + chainPath(40).substr(4), chain[39] },
+        { chainPath(40).substr(5), chain[39] },
+        { "Game.Odd..X", x },
+        { "Game.Odd.X", nearX },
+        { "Game.Odd.", unnamed },
+        { "Odd..X", x },
+        { "Game..X", nullptr },
+        { ".Game", nullptr },
+        { "Text", text },
+        { "App.Text", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QEN::gAPI->ClearCache();
+        EXPECT_EQ(QEN::gAPI->Find(c.path), c.expected);
+        // The second answer comes from the cache.
+        EXPECT_EQ(QEN::gAPI->Find(c.path), c.expected);
+        // A run walks to the parent of the last name the same way.
+        QEN::gAPI->ClearCache();
+        EXPECT_EQ(QEN::gAPI->FindInRun(c.path.c_str()), c.expected);
+        // Kept as it is: the cases outlive every entry made for them (the cache is emptied before they go).
+        EXPECT_EQ(QEN::gAPI->FindInRun(c.path.c_str(), true), c.expected);
+        QEN::gAPI->ForgetRun();
+    }
+    QEN::gAPI->ClearCache();
+}
+
+// A name set again answers the node set last, for names held in place and names long enough to be held apart.
+TEST_F(ApiBuilding, AChildNameSetAgainAnswersTheNodeSetLast)
+{
+    Node holder = Root::APINode::Func__New();
+    const Node first = Root::APINode::Func__New();
+    const Node second = Root::APINode::Func__New();
+    const std::string names[] = { "B", "AVeryLongMemberNameOfThirtyTwo!!" };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        holder->ChildNameCache.Set(name, first);
+        EXPECT_EQ(holder->ChildNameCache.Get(name).lock(), first);
+        holder->ChildNameCache.Set(name, second);
+        EXPECT_EQ(holder->ChildNameCache.Get(name).lock(), second);
+        // Only the exact name answers.
+        EXPECT_FALSE(holder->ChildNameCache.Get(name.substr(0, name.size() - 1)).lock());
+    }
+    EXPECT_EQ(holder->ChildNameCache.Get_Size(), 2);
+    holder->ChildNameCache.Set(names[0], Node());
+    EXPECT_FALSE(holder->ChildNameCache.Get(names[0]).lock());
+    EXPECT_EQ(holder->ChildNameCache.Get(names[1]).lock(), second);
+    EXPECT_EQ(holder->ChildNameCache.Get_Size(), 2);
+}
+
 TEST_F(ApiBuilding, ALastingPathIsCachedAsACopiedOneIs)
 {
     // Texts of the program, as the generated records' paths are; a look-up by a text made anew finds their entries.
@@ -229,6 +329,33 @@ TEST_F(ApiBuilding, ALastingPathIsCachedAsACopiedOneIs)
         EXPECT_EQ(Find("Root.Text.ValidateEmail"), found[1]);
         game->Children = children;
         QEN::gAPI->ClearCache();
+    }
+}
+
+// A path the run finds nothing for, lasting or not, leaves no entry behind: once the node exists, every look-up
+// finds it, the first one after the miss included.
+TEST_F(ApiBuilding, AMissInARunIsNotCachedForEitherKindOfPath)
+{
+    static const char* const kMissing[] = { "Game.Level.Later", "Game.Level.Sooner" };
+    for (bool lasting : { true, false }) {
+        for (const char* path : kMissing) {
+            SCOPED_TRACE(std::string(path) + (lasting ? " lasting" : " copied"));
+            EXPECT_FALSE(QEN::gAPI->FindInRun(path, lasting));
+            EXPECT_FALSE(QEN::gAPI->FindInRun(path, lasting));
+            QEN::gAPI->ForgetRun();
+            Node added = Root::APINode::Func__New();
+            added->Name = std::string(path).substr(std::string(path).rfind('.') + 1);
+            Find("Game.Level")->AddChild(added);
+            if (path == kMissing[0])
+                EXPECT_EQ(QEN::gAPI->FindInRun(path, lasting), added);
+            else
+                EXPECT_EQ(Find(path), added);
+            EXPECT_EQ(Find(path), added);
+            EXPECT_EQ(QEN::gAPI->FindInRun(path, lasting), added);
+            QEN::gAPI->ForgetRun();
+            Find("Game.Level")->Children.pop_back();
+            QEN::gAPI->ClearCache();
+        }
     }
 }
 

@@ -88,7 +88,8 @@ bool Package::ReadEntries(Stream& file)
     StreamMemory table;
     // A broken stream is reported by Decompress and the reader; whatever entries were read stand.
     file.Func_Decompress(table, file.Get_Size() - file.Get_Seek());
-    String data = table.Get_Data();
+    // The table's bytes are read where the inflation put them: a copy would only double them for a moment.
+    String data = table.TakeData();
     QEN::Array<PackageEntry> entries;
     QEN::SerialBinaryRead reader(&data);
     reader.SerializeConnection("Entries", &entries);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -450,6 +451,8 @@ public:
         return GetURI();
     }
     QEN::StrongPtr<APINode> Func_FindChild(const QEN::Array<String>& path, bool useBaseType = false);
+    // Func_FindChild without the base types, over names that lie in a text: the same walk, caches included.
+    QEN::StrongPtr<APINode> FindChildNamed(std::span<const std::string_view> path);
     static QEN::StrongPtr<APINode> Func_FindURI(const String& uri,
         const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<QEN::Abstract>& unused = nullptr);
     String Func_GetIdentifierPath(bool full = true) const;

@@ -38,12 +38,10 @@ void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstra
         store.entries.clear();
         store.generation = generation;
     }
-    Entries& entries = store.entries;
-    auto found = entries.find(name);
-    if (found != entries.end())
-        found->second = value;
-    else
-        entries.emplace(String(name), value);
+    // One probe: a name set again is rare, and costs only the text made for it.
+    auto [entry, added] = store.entries.try_emplace(String(name), value);
+    if (!added)
+        entry->second = value;
 }
 
 String APINode::GetURI() const
@@ -117,39 +115,58 @@ bool APINode::HasURI(std::string_view uri) const
     }
 }
 
-QEN::StrongPtr<APINode> APINode::Func_FindChild(const QEN::Array<String>& path, bool useBaseType)
+namespace {
+
+// The walk of a child path from node: a name the current node's cache knows is taken from it, any other is the first
+// child of that name, which the cache then keeps. Null at the first name that leads nowhere.
+template <class Names> QEN::StrongPtr<APINode> WalkChildNames(QEN::StrongPtr<APINode> current, const Names& path)
 {
-    QEN::StrongPtr<APINode> current = Self();
-    for (const String& segment : path) {
-        QEN::StrongPtr<QEN::Abstract> cached = current->ChildNameCache.Get(segment).lock();
+    for (const auto& segment : path) {
+        const std::string_view name(segment);
+        QEN::StrongPtr<QEN::Abstract> cached = current->ChildNameCache.Get(name).lock();
         if (cached) {
             current = QEN::StaticCast<APINode>(cached);
             continue;
         }
         QEN::StrongPtr<APINode> found;
         for (const QEN::StrongPtr<APINode>& child : current->Children) {
-            if (child && child->Name == segment) {
+            if (child && child->Name == name) {
                 found = child;
                 break;
             }
         }
-        if (!found) {
-            // The retry restarts the whole path at the base of the node asked, not of the current one; a chain of
-            // bases that loops is tried once round.
-            QEN::StrongPtr<APINode> base = Type.lock();
-            if (!useBaseType || !base)
-                return {};
-            std::unordered_set<const APINode*> tried { this };
-            for (; base && tried.insert(base.Ptr()).second; base = base->Type.lock()) {
-                if (QEN::StrongPtr<APINode> inBase = base->Func_FindChild(path, false))
-                    return inBase;
-            }
+        if (!found)
             return {};
-        }
-        current->ChildNameCache.Set(segment, found);
-        current = found;
+        current->ChildNameCache.Set(name, found);
+        current = std::move(found);
     }
     return current;
+}
+
+} // namespace
+
+QEN::StrongPtr<APINode> APINode::Func_FindChild(const QEN::Array<String>& path, bool useBaseType)
+{
+    if (path.empty())
+        return Self();
+    if (QEN::StrongPtr<APINode> found = WalkChildNames(Self(), path))
+        return found;
+    // The retry restarts the whole path at the base of the node asked, not of the current one; a chain of bases
+    // that loops is tried once round.
+    QEN::StrongPtr<APINode> base = Type.lock();
+    if (!useBaseType || !base)
+        return {};
+    std::unordered_set<const APINode*> tried { this };
+    for (; base && tried.insert(base.Ptr()).second; base = base->Type.lock()) {
+        if (QEN::StrongPtr<APINode> inBase = base->Func_FindChild(path, false))
+            return inBase;
+    }
+    return {};
+}
+
+QEN::StrongPtr<APINode> APINode::FindChildNamed(std::span<const std::string_view> path)
+{
+    return WalkChildNames(Self(), path);
 }
 
 QEN::StrongPtr<APINode> APINode::FindExisting(const String& uri)
