@@ -25,5 +25,8 @@ uint64_t UnblendedDrawCount();
 // and leave its filters as they were after. For quads that place one texel on each pixel
 // (Renderer::PlacesTexelsOnPixels) the pixels are the same, and a software rasterizer fetches one texel, not four.
 void SetTexelsOnPixels(bool on);
+bool TexelsOnPixels();
+// Draw calls made with nearest filtering in the place of linear (SetTexelsOnPixels).
+uint64_t NearestDrawCount();
 
 } // namespace OpenGL

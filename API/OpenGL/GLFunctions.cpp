@@ -1,6 +1,7 @@
 // The module's OpenGL calls: the error guard, the engine enums' GL constants, state, shader, program, uniform and
 // attribute functions, and the plug-in hooks.
 #include "API/GUI/Renderer.h"
+#include "API/OpenGL/ColourWrites.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/ImmediateGeometry.h"
@@ -195,6 +196,7 @@ private:
 // ---- Draws that place one texel on each pixel ----
 
 bool g_texelsOnPixels = false;
+uint64_t g_nearestDraws = 0;
 
 // Nearest filtering for one draw call where the caller says each texel lands on one pixel, and the texture's own
 // linear filters again after it.
@@ -218,6 +220,7 @@ public:
                 return;
         }
         m_switched = true;
+        ++g_nearestDraws;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
@@ -240,6 +243,16 @@ private:
 void SetTexelsOnPixels(bool on)
 {
     g_texelsOnPixels = on;
+}
+
+bool TexelsOnPixels()
+{
+    return g_texelsOnPixels;
+}
+
+uint64_t NearestDrawCount()
+{
+    return g_nearestDraws;
 }
 
 uint64_t UnblendedDrawCount()
@@ -447,6 +460,8 @@ void Func_Clear(int32_t mask)
 {
     if (!GLReady())
         return;
+    if (mask & 1)
+        NoteColourWrite();
     if (mask & 2)
         ++g_depthChanges;
     ForgetDrawTarget();
@@ -550,6 +565,7 @@ void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
     if (!GLReady())
         return;
     NoteDrawOnDepth();
+    NoteColourWrite();
     ForgetDrawTarget();
     const UnblendedWhereSame unblended;
     const NearestWhereSame nearest;
@@ -563,6 +579,7 @@ void Func_DrawElements(int32_t mode, int32_t count, int32_t type, const void* in
     if (!GLReady())
         return;
     NoteDrawOnDepth();
+    NoteColourWrite();
     ForgetDrawTarget();
     const UnblendedWhereSame unblended;
     const NearestWhereSame nearest;

@@ -4,7 +4,10 @@
 
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/GLCast.h"
+#include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFTexture.h"
+#include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ResourceShaderParametersMetadata.h"
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/ShaderDefines.h"
@@ -95,6 +98,11 @@ struct ImageBatch {
     // The streams its program reads, the only ones uploaded.
     StreamsRead reads;
     QEN::StrongPtr<Root::Image> texture;
+    // The texture's size in texels, and whether every quad of the run puts one texel on each pixel: then the run may
+    // sample with nearest filtering, which gives the same pixels for less work.
+    int32_t textureWidth = 0;
+    int32_t textureHeight = 0;
+    bool onPixels = false;
     const Renderer* renderer = nullptr;
     uint64_t stateChanges = 0;
 };
@@ -484,7 +492,10 @@ void FlushImageQuads()
             Upload(image.colorStream, image.colors, 4);
         if (batch.reads.specular)
             Upload(image.specularStream, image.speculars, 4);
+        const bool outer = TexelsOnPixels();
+        SetTexelsOnPixels(outer || batch.onPixels);
         ImmediateDrawArrays(Enum_Mode::E_TRIANGLE_STRIP, 4, ImmediateFacing::BothSides);
+        SetTexelsOnPixels(outer);
     } else {
         // Four corners a quad and an index buffer, as the single quad's strip: its triangles keep their winding,
         // (0, 1, 2) and (2, 1, 3), and each corner is shaded once instead of at each of its triangles.
@@ -501,8 +512,11 @@ void FlushImageQuads()
             Upload(image.specularStream, batch.speculars.data(), corners);
         }
         BindQuadIndices(batch.indices, quads);
+        const bool outer = TexelsOnPixels();
+        SetTexelsOnPixels(outer || batch.onPixels);
         ImmediateDrawElements(
             Enum_Mode::E_TRIANGLES, int32_t(quads * 6), ImmediateFacing::BothSides, Enum_Type::E_UNSIGNED_SHORT);
+        SetTexelsOnPixels(outer);
     }
 }
 
@@ -513,6 +527,8 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
     const Root::Color& color = quad.color;
     const bool white = color.Red == 255 && color.Green == 255 && color.Blue == 255 && color.Alpha == 255;
     if (merge && (white || !batch.texel) && JoinsBatch(batch, renderer, texture.Ptr())) {
+        batch.onPixels = batch.onPixels
+            && Renderer::QuadMatchesTexels(quad.area, quad.uvs, batch.textureWidth, batch.textureHeight);
         AppendQuad(batch, quad);
         if (batch.quads * 4 >= kRunCornersPerHandOver) {
             FlushImageQuads();
@@ -578,6 +594,13 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
     batch.texel = bool(texelHeld);
     batch.reads = image.pointed;
     batch.texture = texture;
+    const QEN::StrongPtr<RFTexture> texels = texture
+        ? GLCast<RFTexture>(QEN::StrongPtr<Root::ResourceFormat>(texture->Get_RFTexture().lock()))
+        : QEN::StrongPtr<RFTexture>();
+    batch.textureWidth = texels ? texels->Width : 0;
+    batch.textureHeight = texels ? texels->Height : 0;
+    batch.onPixels = texels && renderer.MapsUnitsToPixels()
+        && Renderer::QuadMatchesTexels(quad.area, quad.uvs, batch.textureWidth, batch.textureHeight);
     batch.renderer = &renderer;
     batch.stateChanges = g_stateChanges;
     if (!merge)

@@ -1,9 +1,10 @@
 // A packed project whose OpenGL canvas (cleared to its background each frame, at 20 frames a second) draws nothing
 // for forty frames, leaves a mark on frames 41 to 80 and draws nothing again afterwards. A capture before the marks
 // gives the background at the canvas's centre; one while the mark is drawn shows it there; one at frame 110 must show
-// the first capture's centre again: every frame after a mark starts from a buffer cleared again. The marks: a filled rectangle, a clear of the
-// window to green through the module that then sets the clear colour back to the background's, and a window grown to
-// a new size (new buffers, no mark to see). Captures are "opengl-colour-clear-<case>-<when>.png" in the build tree.
+// the first capture's centre again: every frame after a mark starts from a buffer cleared again. The marks: a filled
+// rectangle, a clear of the window to green through the module that then sets the clear colour back to the
+// background's, and a window grown to a new size (new buffers, no mark to see). Captures are
+// "opengl-colour-clear-<case>-<when>.png" in the build tree.
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -133,8 +134,8 @@ TEST(OpenGLColourClear, EveryFrameAfterAMarkShowsTheBackgroundAgain)
         }
         ASSERT_TRUE(gone) << prefix << "-after.png";
         const unsigned char* centre = after.At(160, 100);
-        EXPECT_TRUE(SameColour(centre, background)) << "after the marks the centre is " << Describe(centre)
-                                                    << ", before them " << Describe(background) << " in " << prefix
-                                                    << "-after.png";
+        EXPECT_TRUE(SameColour(centre, background))
+            << "after the marks the centre is " << Describe(centre) << ", before them " << Describe(background)
+            << " in " << prefix << "-after.png";
     }
 }

@@ -1422,6 +1422,55 @@ TEST_F(GLDrawFixture, NearestFilteringOfTexelsOnPixelsGivesTheLinearPixels)
     }
 }
 
+// Runs of image quads sample with nearest filtering only while every quad of the run puts one texel on each pixel:
+// a scaled, shifted or moved quad keeps the whole run linear, and merged runs give the pixels of quads drawn one by
+// one.
+TEST_F(GLDrawFixture, ImageRunsSampleNearestOnlyWhileEveryQuadPlacesTexelsOnPixels)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(160, 100);
+    QEN::StrongPtr<Root::Image> image = Picture();
+    const float w = float(image->Width);
+    const float h = float(image->Height);
+    struct Case {
+        const char* name;
+        std::vector<Rect> areas;
+        bool moved;
+        bool nearest;
+    };
+    const Case cases[] = {
+        { "whole pixels", { Rect(0, 0, w, h), Rect(40, 30, w, h), Rect(90, 50, w, h) }, false, true },
+        { "mirrored", { Rect(10 + w, 5, -w, h), Rect(60, 40 + h, w, -h) }, false, true },
+        { "a scaled quad joins", { Rect(0, 0, w, h), Rect(40, 30, w * 1.5f, h) }, false, false },
+        { "a shifted quad joins", { Rect(0, 0, w, h), Rect(40.5f, 30, w, h) }, false, false },
+        { "a scaled quad first", { Rect(0, 0, w * 0.5f, h), Rect(40, 30, w, h) }, false, false },
+        { "a moved world", { Rect(0, 0, w, h), Rect(40, 30, w, h) }, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+            if (phase != Phase::E_Draw)
+                return;
+            OpenGL::Renderer& renderer = ActiveGL();
+            const Root::Matrix4x4 world = renderer.Get_MatrixWorld();
+            if (c.moved)
+                renderer.Set_MatrixWorld(Root::Matrix4x4::CreateTranslation(Root::Vector3(0.25f, 0, 0)));
+            for (const Rect& area : c.areas)
+                context.Func_DrawImage(image, area);
+            OpenGL::FlushImageBatch();
+            renderer.Set_MatrixWorld(world);
+        };
+        DrawPass(canvas);
+        const uint64_t before = OpenGL::NearestDrawCount();
+        const Frame merged = DrawPass(canvas);
+        EXPECT_EQ(OpenGL::NearestDrawCount() > before, c.nearest);
+        OpenGL::SetImageBatching(false);
+        const Frame apart = DrawPass(canvas);
+        OpenGL::SetImageBatching(true);
+        EXPECT_EQ(QENTest::DifferingBytes(merged.rgba, apart.rgba), 0u);
+        EXPECT_GT(QENTest::PaintedPixels(merged.rgba), 0u);
+    }
+}
+
 // ---- Hit testing ----
 
 class GLHitFixture : public GLDrawFixture {
