@@ -220,9 +220,7 @@ template <bool XZ> StateWalk TakeCoordinates(const std::vector<Physics::BodyStat
         if (i + kAhead < count) {
             const Physics::BodyState* ahead = states[i + kAhead];
             __builtin_prefetch(ahead->record.Object.Block());
-            // Last step's object: the same as the record's while it lives, null once it is gone.
-            if (ahead->object)
-                __builtin_prefetch(&ahead->object->Position);
+            __builtin_prefetch(ahead->watched);
         }
         Physics::BodyState* state = states[i];
         Game::Object* object = state->record.Object.PtrIfAlive();
@@ -300,6 +298,7 @@ bool Physics::TakeState(Enum_Axis axis, BodyState& state)
     state.object = state.record.Object.PtrIfAlive();
     if (!state.object)
         return false;
+    state.watched = &state.object->Position;
     const Span span
         = SpanOf(axis, state.record.BoundingBox, OffPlane(axis, std::as_const(state.object->Get_RawPosition())));
     state.position = span.position;
