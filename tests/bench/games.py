@@ -7,7 +7,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -345,44 +344,6 @@ class StepFigures(tuple):
         return made
 
 
-def idlest_cpu(before, after, allowed):
-    """The processor of allowed that was idle longest between two readings of /proc/stat (idle and I/O wait ticks);
-    the lowest number among equals, or None when neither reading names one of them."""
-    def idle(text):
-        ticks = {}
-        for line in text.splitlines():
-            fields = line.split()
-            if len(fields) > 5 and fields[0].startswith("cpu") and fields[0][3:].isdigit():
-                ticks[int(fields[0][3:])] = int(fields[4]) + int(fields[5])
-        return ticks
-    first, second = idle(before), idle(after)
-    idled = {cpu: second[cpu] - first[cpu] for cpu in allowed if cpu in first and cpu in second}
-    return min(idled, key=lambda cpu: (-idled[cpu], cpu)) if idled else None
-
-
-class pinned:
-    """Runs the programs started inside it on the processor that idled longest over a moment before: a step's time
-    then comes from one core's caches, never from a move to another core halfway, and every Box2D program (the
-    player, the bare driver and LOVE) is placed by the same rule. The programs inherit this process's affinity, which
-    goes back to what it was afterwards."""
-
-    def __enter__(self):
-        self.before = os.sched_getaffinity(0)
-        with open("/proc/stat") as f:
-            first = f.read()
-        time.sleep(0.2)
-        with open("/proc/stat") as f:
-            second = f.read()
-        cpu = idlest_cpu(first, second, self.before)
-        if cpu is not None:
-            os.sched_setaffinity(0, {cpu})
-        return cpu
-
-    def __exit__(self, *exception):
-        os.sched_setaffinity(0, self.before)
-        return False
-
-
 def box2d_figures(text, what):
     """The per-step figure of each box count and its step times, in seconds, from a Box2D program's output."""
     figures, steps = [], []
@@ -503,27 +464,20 @@ class Games:
         return self.start_to_exit([self.love, folder], self.work, self.environment())
 
     # Processor time per Box2D step, in seconds, for each box count: each step's fastest of REPEATS worlds.
-    # Each program runs pinned to one processor (see pinned).
     def box2d_player(self):
-        package = self.package("box2d", box2d_project())
-        environment = self.environment()
-        with pinned():
-            text = self.run_player(package, environment, timeout=180)
+        text = self.run_player(self.package("box2d", box2d_project()), self.environment(), timeout=180)
         return box2d_figures(text, "the player's Box2D step")
 
     def box2d_bare(self):
         """The bare Box2D driver on the same scene at the player's 8/8 iterations (tests/bench/Box2DDriver.cpp)."""
-        with pinned():
-            text = subprocess.run([os.path.join(self.build, "tests", "bench", "qen_bench_box2d_driver"), "8",
-                                   str(REPEATS)],
-                                  capture_output=True, text=True, timeout=180, check=True).stdout
+        text = subprocess.run([os.path.join(self.build, "tests", "bench", "qen_bench_box2d_driver"), "8",
+                               str(REPEATS)],
+                              capture_output=True, text=True, timeout=180, check=True).stdout
         return box2d_figures(text, "the bare Box2D driver")
 
     def box2d_love(self):
         folder = self.love_game("box2d", LOVE_HEADLESS_CONF, love_box2d_main())
-        environment = self.environment()
-        with pinned():
-            text = self.run_love(folder, environment)
+        text = self.run_love(folder, self.environment())
         return box2d_figures(text, "LOVE's Box2D step")
 
     def sprites(self, jobs):

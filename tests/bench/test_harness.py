@@ -7,7 +7,6 @@ step's fastest, and the Lua rows timed in one process take both sides of a pair 
 
 Usage: test_harness.py"""
 import os
-import subprocess
 import sys
 import unittest
 import unittest.mock
@@ -180,34 +179,6 @@ class RowTest(unittest.TestCase):
             with self.subTest(broken=broken[:40]):
                 with self.assertRaises(RuntimeError):
                     games.box2d_figures(broken, "a program")
-
-    def test_a_box2d_program_runs_on_the_processor_that_idled_longest(self):
-        # Idle and I/O wait ticks are the fourth and fifth numbers; the summed "cpu" line names no processor.
-        before = ("cpu  30 0 30 900 90 0 0 0 0 0\ncpu0 1 0 1 100 10 0 0 0 0 0\ncpu1 1 0 1 200 20 0 0 0 0 0\n"
-                  "cpu2 1 0 1 300 30 0 0 0 0 0\ncpu3 1 0 1 300 30 0 0 0 0 0\nintr 5 1 2\n")
-        # Idled since: processor 0 for 10 + 40, 1 for 30, 2 for 50, 3 for 20; the summed line for 1000.
-        after = ("cpu  40 0 40 1900 190 0 0 0 0 0\ncpu0 9 0 1 110 50 0 0 0 0 0\ncpu1 1 0 9 230 20 0 0 0 0 0\n"
-                 "cpu2 1 0 1 350 30 0 0 0 0 0\ncpu3 1 0 1 320 30 0 0 0 0 0\nintr 9 1 2\n")
-        for allowed, expected in (({0, 1, 2, 3}, 0), ({1, 2, 3}, 2), ({1, 3}, 1), ({3}, 3), ({7}, None),
-                                  (set(), None)):
-            with self.subTest(allowed=allowed):
-                self.assertEqual(games.idlest_cpu(before, after, allowed), expected)
-        # Equal idle time goes to the lowest number; a processor missing from either reading is never chosen.
-        self.assertEqual(games.idlest_cpu(before, before, {3, 1, 2}), 1)
-        self.assertEqual(games.idlest_cpu(before, after.replace("cpu0 ", "cpu9 "), {0, 2}), 2)
-
-    def test_a_pinned_box2d_program_inherits_one_processor_and_the_bench_gets_its_own_back(self):
-        original = os.sched_getaffinity(0)
-        show = [sys.executable, "-c", "import os; print(sorted(os.sched_getaffinity(0)))"]
-        with games.pinned() as cpu:
-            self.assertIn(cpu, original)
-            self.assertEqual(subprocess.run(show, capture_output=True, text=True, check=True).stdout.strip(),
-                             str([cpu]))
-        self.assertEqual(os.sched_getaffinity(0), original)
-        with self.assertRaises(ValueError):
-            with games.pinned():
-                raise ValueError("a failed run")
-        self.assertEqual(os.sched_getaffinity(0), original)
 
     def test_only_the_frame_row_is_summed_up_by_its_median(self):
         for name in bench.ALL_ROWS.split(","):
