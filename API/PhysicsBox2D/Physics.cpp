@@ -209,7 +209,20 @@ template <bool XZ> StateWalk TakeCoordinates(const std::vector<Physics::BodyStat
     bool level = true;
     bool orphans = false;
     const float first = walk.first;
-    for (Physics::BodyState* state : states) {
+    // Each body costs a chain of three reads that miss the cache after Box2D's step (its state, then its object's
+    // block and the object), so the walk asks for later bodies' lines ahead: their misses then overlap instead of
+    // queueing one after another. A state is asked for twice as far ahead as the lines its pointers name.
+    constexpr size_t kAhead = 8;
+    const size_t count = states.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count)
+            __builtin_prefetch(states[i + 2 * kAhead], 1);
+        if (i + kAhead < count) {
+            const Physics::BodyState* ahead = states[i + kAhead];
+            __builtin_prefetch(ahead->record.Object.Block());
+            __builtin_prefetch(ahead->watched);
+        }
+        Physics::BodyState* state = states[i];
         Game::Object* object = state->record.Object.PtrIfAlive();
         state->object = object;
         if (!object) {
@@ -285,6 +298,7 @@ bool Physics::TakeState(Enum_Axis axis, BodyState& state)
     state.object = state.record.Object.PtrIfAlive();
     if (!state.object)
         return false;
+    state.watched = &state.object->Position;
     const Span span
         = SpanOf(axis, state.record.BoundingBox, OffPlane(axis, std::as_const(state.object->Get_RawPosition())));
     state.position = span.position;

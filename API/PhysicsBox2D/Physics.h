@@ -83,6 +83,9 @@ public:
         // than the listener's reach either side of the coordinate.
         float centreOffset = 0.0f;
         bool straddles = false;
+        // Where the object's coordinate lies, taken while it lived: only ever a hint of a line to fetch early, never
+        // read through, since the object may be gone since.
+        const void* watched = nullptr;
         BodyUserData record;
         uint32_t id = 0;
         size_t listed = 0; // its place in the world's list of states

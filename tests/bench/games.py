@@ -190,9 +190,13 @@ LOVE_FIRST_MAIN = "function love.draw() love.event.quit() end\n"
 # LOVE's meter is the player's 100 units, so that both Box2D worlds hold the same scene in metres (at 1 unit a metre
 # LOVE's boxes were 20 m wide, a hundred times the player's, and Box2D's fixed margins and tolerances made that a much
 # cheaper world to step).
+# A program's worlds share its process's placement (its processor and the physical pages under its heap), which
+# swings a run's steps here by a third and more from one process to the next while its own worlds agree within a few
+# per cent, so each measure of a side takes PROCESSES runs of its program and each step's fastest among them.
 BOX_COUNTS = (500, 2000)
 STEPS = 120
 REPEATS = 3
+PROCESSES = 2
 
 
 def box2d_start():
@@ -206,11 +210,11 @@ def box2d_start():
         "box.BoundingBox = Root.Box(-10, -10, -10, 20, 20, 20) "
         "box.Position = Root.Vector3((i % 50) * 24 - 600, 100 + (i // 50) * 24, 0) scene:_Add_Children(box) end "
         "return scene, physics end",
-        # Each Step runs exactly one fixed step, whatever the tick interval is.
-        "local function step(physics) physics.Time = (1 / 60) * 1.0001 - Root.SystemInfo.TickInterval "
-        "physics:Step() end",
-        "local function timed(count, best) local scene, physics = world(count) step(physics) "
-        "for k = 1, %d do local t0 = os.clock() step(physics) local t = os.clock() - t0 "
+        # Each Step runs exactly one fixed step, whatever the tick interval is. The time is set before the clock
+        # starts: it is the row's way of asking for one step, which the bare driver does not pay for either.
+        "local function due(physics) physics.Time = (1 / 60) * 1.0001 - Root.SystemInfo.TickInterval end",
+        "local function timed(count, best) local scene, physics = world(count) due(physics) physics:Step() "
+        "for k = 1, %d do due(physics) local t0 = os.clock() physics:Step() local t = os.clock() - t0 "
         "if not best[k] or t < best[k] then best[k] = t end end end" % STEPS,
     ]
     for count in BOX_COUNTS:
@@ -344,6 +348,14 @@ class StepFigures(tuple):
         return made
 
 
+def box2d_fastest(runs):
+    """The figures of several runs of one program: each step's fastest time among them, and for each box count the
+    sum of those per step."""
+    steps = [[min(run.steps[i][k] for run in runs) for k in range(len(runs[0].steps[i]))]
+             for i in range(len(runs[0].steps))]
+    return StepFigures(tuple(sum(times) / len(times) for times in steps), steps)
+
+
 def box2d_figures(text, what):
     """The per-step figure of each box count and its step times, in seconds, from a Box2D program's output."""
     figures, steps = [], []
@@ -464,21 +476,23 @@ class Games:
         return self.start_to_exit([self.love, folder], self.work, self.environment())
 
     # Processor time per Box2D step, in seconds, for each box count: each step's fastest of REPEATS worlds.
+    # Each is the fastest of PROCESSES runs, step by step.
     def box2d_player(self):
-        text = self.run_player(self.package("box2d", box2d_project()), self.environment(), timeout=180)
-        return box2d_figures(text, "the player's Box2D step")
+        package = self.package("box2d", box2d_project())
+        return box2d_fastest([box2d_figures(self.run_player(package, self.environment(), timeout=180),
+                                            "the player's Box2D step") for _ in range(PROCESSES)])
 
     def box2d_bare(self):
         """The bare Box2D driver on the same scene at the player's 8/8 iterations (tests/bench/Box2DDriver.cpp)."""
-        text = subprocess.run([os.path.join(self.build, "tests", "bench", "qen_bench_box2d_driver"), "8",
-                               str(REPEATS)],
-                              capture_output=True, text=True, timeout=180, check=True).stdout
-        return box2d_figures(text, "the bare Box2D driver")
+        command = [os.path.join(self.build, "tests", "bench", "qen_bench_box2d_driver"), "8", str(REPEATS)]
+        return box2d_fastest([box2d_figures(subprocess.run(command, capture_output=True, text=True, timeout=180,
+                                                           check=True).stdout, "the bare Box2D driver")
+                              for _ in range(PROCESSES)])
 
     def box2d_love(self):
         folder = self.love_game("box2d", LOVE_HEADLESS_CONF, love_box2d_main())
-        text = self.run_love(folder, self.environment())
-        return box2d_figures(text, "LOVE's Box2D step")
+        return box2d_fastest([box2d_figures(self.run_love(folder, self.environment()), "LOVE's Box2D step")
+                              for _ in range(PROCESSES)])
 
     def sprites(self, jobs):
         """One run of scripts/bench-sprites on the same build: (images, holograms, LOVE, the batched limit) sprite

@@ -181,6 +181,17 @@ class RowTest(unittest.TestCase):
                 with self.assertRaises(RuntimeError):
                     games.box2d_figures(broken, "a program")
 
+    def test_the_runs_of_one_box2d_measure_give_each_steps_fastest(self):
+        # Each run is slow somewhere else; the figures are the fastest steps' sums per step, not the runs' figures.
+        runs = [games.StepFigures((9.0, 9.0), [[1.0, 5.0, 3.0], [20.0, 10.0]]),
+                games.StepFigures((9.0, 9.0), [[2.0, 1.0, 6.0], [10.0, 40.0]]),
+                games.StepFigures((9.0, 9.0), [[4.0, 4.0, 3.0], [30.0, 30.0]])]
+        merged = games.box2d_fastest(runs)
+        self.assertEqual(merged.steps, [[1.0, 1.0, 3.0], [10.0, 10.0]])
+        self.assertEqual(tuple(merged), (5.0 / 3, 10.0))
+        self.assertEqual(games.box2d_fastest(runs[:1]).steps, runs[0].steps)
+        self.assertEqual(tuple(games.box2d_fastest(runs[:1])), (3.0, 15.0))
+
     def test_only_the_frame_row_is_summed_up_by_its_median(self):
         for name in bench.ALL_ROWS.split(","):
             with self.subTest(row=name):

@@ -373,6 +373,58 @@ TEST_F(Box2DFixture, EachStepReadsEveryRemainingBodyWhateverOrderBodiesWent)
     }
 }
 
+// Worlds of every size around the walk's look-ahead, with bodies whose objects went before the first step and others
+// that go between two steps, at the start, the middle and the end of the list: each step still reads every remaining
+// body's place and removes exactly the bodies of gone objects.
+TEST_F(Box2DFixture, EachStepReadsEveryRemainingBodyOfAWorldOfAnySize)
+{
+    for (int count : { 1, 2, 7, 8, 9, 16, 17, 18, 33, 100 }) {
+        SCOPED_TRACE(count);
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+        // Every fourth body a script's object dropped at once, every fourth from the second one dropped after the
+        // first step, the rest children of the scene.
+        std::vector<QEN::StrongPtr<Game::Object>> kept(static_cast<size_t>(count));
+        std::vector<QEN::StrongPtr<Game::Object>> later;
+        for (int i = 0; i < count; ++i) {
+            if (i % 4 == 0 || i % 4 == 1) {
+                QEN::StrongPtr<Game::Object> scripted = Game::Object::Func__New();
+                scripted->BoundingBox = kCube;
+                scripted->Position = { float(i) * 500.0f, 0, 0 };
+                scripted->Parent = scene;
+                m_world->Func_RegisterObject(scripted);
+                if (i % 4 == 1)
+                    later.push_back(scripted);
+                continue;
+            }
+            kept[size_t(i)] = AddBox(scene, "Box" + std::to_string(i), { float(i) * 500.0f, 0, 0 }, kCube);
+        }
+        size_t keptCount = 0;
+        for (const QEN::StrongPtr<Game::Object>& box : kept)
+            keptCount += box ? 1 : 0;
+        for (int round = 0; round < 3; ++round) {
+            if (round == 1)
+                later.clear();
+            for (int i = 0; i < count; ++i)
+                if (QEN::StrongPtr<Game::Object>& box = kept[size_t(i)])
+                    box->Set_RawPosition({ box->Get_RawPosition().X, 0, float(10 * i + round) });
+            StepOnce();
+            EXPECT_EQ(m_world->BodyCount(), keptCount + later.size());
+            for (int i = 0; i < count; ++i) {
+                if (!kept[size_t(i)])
+                    continue;
+                SCOPED_TRACE(i);
+                const PhysicsBox2D::Physics::BodyState* state = PhysicsBox2D::Physics::StateOf(BodyOf(kept[size_t(i)]));
+                ASSERT_TRUE(state);
+                EXPECT_EQ(state->object, kept[size_t(i)].Ptr());
+                EXPECT_EQ(state->position, float(10 * i + round));
+                EXPECT_EQ(state->centre, float(10 * i + round));
+            }
+        }
+        scene->Physics = nullptr;
+        m_world = nullptr;
+    }
+}
+
 // A script can turn the world to the other plane between two steps, and register bodies while it is turned: each step
 // reads every body's faces along the axis the world has when it steps.
 TEST_F(Box2DFixture, EachStepTakesTheBodiesFacesAlongTheWorldsAxisOfThatStep)
