@@ -126,9 +126,11 @@ LOVE_HEADLESS_CONF = """function love.conf(t)
 end
 """
 
-# LOVE's loop without its idle sleep, clearing to white and presenting each frame as the player's canvas does. It
-# clears the colour alone: the player's canvas clears its depth buffer only when something may have written it since,
-# which nothing does here, and LOVE's own clear of its stencil and depth buffers costs its frame about a sixth more.
+# LOVE's loop without its idle sleep, clearing to white and presenting each frame. It clears the colour alone: the
+# player's canvas clears its depth buffer only when something may have written it since, which nothing does here, and
+# LOVE's own clear of its stencil and depth buffers costs its frame about a sixth more. The player's empty frame also
+# leaves out its colour clear while its buffer still holds only the background (a present that keeps the buffer), so
+# it presents without giving the driver work; LOVE clears every frame, which is its own loop's way.
 LOVE_FRAME_MAIN = """local image, B
 function love.load()
   image = love.graphics.newImage("disc.png")
