@@ -64,9 +64,10 @@ void ExpectRoomAgreesAtEachDepth()
         EXPECT_GE(reading.room + kSlack, reading.expected);
         rooms.push_back(reading.room);
     }
-    // Each frame down takes at least its buffer from the room.
+    // Each frame down takes at least its return address and frame link from the room (its buffer may live
+    // elsewhere under a sanitizer).
     for (size_t i = 1; i < rooms.size(); ++i)
-        EXPECT_GE(rooms[i - 1], rooms[i] + size_t(kDepths[i] - kDepths[i - 1]) * 512) << kDepths[i];
+        EXPECT_GE(rooms[i - 1], rooms[i] + size_t(kDepths[i] - kDepths[i - 1]) * 16) << kDepths[i];
 }
 
 TEST(StackThread, MainThreadRoomAgreesWithTheLibrarysStack)
