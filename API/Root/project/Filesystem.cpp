@@ -12,6 +12,7 @@
 #include "Platform/Files.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace Root {
@@ -72,11 +73,41 @@ String SafeFolderName(String name)
     return name;
 }
 
-// Inside the root both as written and with every link that exists resolved.
+// The elements of path below root are no links, as far as they exist. Then path with its links resolved is root's
+// resolved form followed by those elements, so it stays inside. False on any doubt (a link, an error).
+bool NoLinksBelow(const String& path, const String& root)
+{
+    std::error_code error;
+    size_t end = root.back() == '/' ? root.size() - 1 : root.size();
+    if (end == path.size()) {
+        // The root itself: only an error in reaching it (a link loop, a folder it may not pass) matters.
+        const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(path), error);
+        return status.type() == std::filesystem::file_type::not_found
+            || (!error && status.type() != std::filesystem::file_type::unknown);
+    }
+    while (end < path.size()) {
+        end = path.find('/', end + 1);
+        if (end == String::npos)
+            end = path.size();
+        const std::filesystem::file_status status
+            = std::filesystem::symlink_status(std::filesystem::path(path.substr(0, end)), error);
+        // What follows a missing element is taken as written (a missing element comes with an error code too).
+        if (status.type() == std::filesystem::file_type::not_found)
+            return true;
+        if (error || status.type() == std::filesystem::file_type::symlink)
+            return false;
+    }
+    return true;
+}
+
+// Inside the root both as written and with every link that exists resolved. The path is normalised, so the
+// elements below the root hold no "." or "..".
 bool IsInsideFollowingLinks(const String& path, const String& root)
 {
     if (!Filesystem::IsPathInside(path, root))
         return false;
+    if (NoLinksBelow(path, root))
+        return true;
     String realPath = Platform::CanonicalPath(path);
     String realRoot = Platform::CanonicalPath(root);
     if (realPath.empty() || realRoot.empty())

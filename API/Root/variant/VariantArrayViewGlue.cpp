@@ -24,9 +24,10 @@ template <const char* Literal> struct NameOf {
     static constexpr const char* Text = Literal;
 };
 
+// The paths are literals and all share Root.Variant, so one look-up run finds each without a scan of its children.
 void Install(const char* uri, Root::APINode::LuaCallerType caller)
 {
-    if (QEN::StrongPtr<APINode> node = QEN::gAPI->Find(uri))
+    if (QEN::StrongPtr<APINode> node = QEN::gAPI->FindInRun(uri, true))
         node->LuaCaller = caller;
 }
 
@@ -65,6 +66,7 @@ void InstallVariantArrayViewGlue()
     QEN_VIEW(ValueArrayString, String)
     QEN_VIEW(ValueArrayPointer, QEN::StrongPtr<QEN::Abstract>)
     QEN_VIEW(ValueArrayWeak, QEN::WeakPtr<QEN::Abstract>)
+    QEN::gAPI->ForgetRun();
 }
 
 } // namespace Root

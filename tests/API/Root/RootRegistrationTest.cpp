@@ -344,6 +344,24 @@ TEST_F(RootRegistration, BoundNodesOfTheWholeTree)
     }
 }
 
+// Every array view of a variant has each writing operation bound for scripts once the types are registered.
+TEST_F(RootRegistration, VariantArrayViewWritersAreBound)
+{
+    Root::RegisterTypes();
+    Root::RegisterMembers();
+    for (const char* view :
+        { "Bool", "Byte", "Short", "Int", "Long", "Float", "Double", "String", "Pointer", "Weak" }) {
+        for (const char* operation :
+            { "Add", "InsertAt", "Insert", "RemoveAt", "Remove", "SetAt", "SetBackAt", "Clear" }) {
+            const String uri = String("Root.Variant._") + operation + "_ValueArray" + view;
+            SCOPED_TRACE(uri);
+            RegNode node = QEN::gAPI->Find(uri);
+            ASSERT_TRUE(node);
+            EXPECT_TRUE(node->LuaCaller);
+        }
+    }
+}
+
 // A cache format's stream setter takes only its own files: another object arrives as an empty handle (logged), and
 // an empty element refuses the whole assignment.
 TEST_F(RootRegistration, CacheFilesStreamSetterTakesOnlyFiles)
