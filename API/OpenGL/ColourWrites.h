@@ -7,7 +7,7 @@
 namespace OpenGL {
 
 // Whether every colour clear and draw of the module notes itself; while not, no clear is left out.
-constexpr bool kColourWritesNoted = false;
+constexpr bool kColourWritesNoted = true;
 
 void NoteColourWrite();
 uint64_t ColourWriteCount();
