@@ -62,10 +62,15 @@ function(qen_player_packed_relocations target)
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
     elseif(laid_out AND QEN_PACKED_RELOCATIONS)
         set(script ${PROJECT_BINARY_DIR}/${binary}.order.ld)
+        # Lua's archive has no section per function: the script lays out the members the list runs functions of.
+        set(archives)
+        if(QEN_LUA_ARCHIVE)
+            set(archives ${QEN_LUA_ARCHIVE})
+        endif()
         execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/order_script.py ${order} ${script}
-            COMMAND_ERROR_IS_FATAL ANY)
+            ${archives} COMMAND_ERROR_IS_FATAL ANY)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${order}
-            ${PROJECT_SOURCE_DIR}/cmake/order_script.py)
+            ${PROJECT_SOURCE_DIR}/cmake/order_script.py ${archives})
         target_link_options(${target} PRIVATE -fuse-ld=bfd "LINKER:-z,pack-relative-relocs" "LINKER:-T,${script}")
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
     elseif(laid_out AND QEN_LLD_SYMBOL_ORDERING)

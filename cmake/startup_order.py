@@ -20,9 +20,20 @@ OURS = re.compile(r"^(qen|libqen-module-\w+\.so)$")
 SYMBOL = re.compile(r"^[\w.$]+$")
 
 
-def executed(profile):
-    """The functions each binary ran, by binary name, in the order the profile first lists them."""
-    objects, names, found, seen = {}, {}, {}, set()
+def defined_functions(path):
+    """The names of the functions a binary defines, from its symbol table."""
+    listing = subprocess.run(["nm", "--defined-only", path], check=True, capture_output=True, text=True).stdout
+    return {fields[2] for fields in (line.split() for line in listing.splitlines())
+            if len(fields) == 3 and fields[1] in "tTwWiI"}
+
+
+def executed(profile, defined=None):
+    """The functions each binary ran, by binary name, in the order the profile first lists them. Callgrind gives an
+    object of its own only to code in a binary's first executable section: what runs from the sections after the one
+    the lists lay out first comes under an unknown object ("???"), named all the same. Those functions go to the
+    binaries of ours the start loaded that DEFINED ({binary: names}) says define them; a name several of them define
+    (an inline function) goes to each."""
+    objects, names, ran = {}, {}, []
     current = None
     for line in open(profile):
         line = line.rstrip("\n")
@@ -41,14 +52,23 @@ def executed(profile):
         if name:
             # A recursion level is written after the name (name'2).
             names[number] = re.sub(r"'\d+$", "", name)
-        binary = os.path.basename(current or "")
-        function = names[number]
         # Addresses without a name and callgrind's own entries ("(below main)") name no function.
-        if kind != "fn" or not OURS.match(binary) or not SYMBOL.match(function) or function.startswith("0x"):
+        if kind == "fn" and SYMBOL.match(names[number]) and not names[number].startswith("0x"):
+            ran.append((os.path.basename(current or ""), names[number]))
+    # The binaries the start loaded, each of which the profile names as an object of its own.
+    loaded = sorted(name for name in (defined or {}) if name in {os.path.basename(path) for path in objects.values()})
+    found, seen = {}, set()
+    for binary, function in ran:
+        if OURS.match(binary):
+            binaries = [binary]
+        elif binary == "???":
+            binaries = [name for name in loaded if function in defined[name]]
+        else:
             continue
-        if (binary, function) not in seen:
-            seen.add((binary, function))
-            found.setdefault(binary, []).append(function)
+        for binary in binaries:
+            if (binary, function) not in seen:
+                seen.add((binary, function))
+                found.setdefault(binary, []).append(function)
     return found
 
 
@@ -57,10 +77,12 @@ def main():
         sys.exit(__doc__)
     build, folder = (os.path.abspath(argument) for argument in sys.argv[1:])
     with tempfile.TemporaryDirectory(prefix="qen-startup-order-") as work:
+        defined = {}
         for name in os.listdir(build):
             if OURS.match(name):
                 subprocess.run(["objcopy", "--strip-debug", os.path.join(build, name), os.path.join(work, name)],
                                check=True)
+                defined[name] = defined_functions(os.path.join(work, name))
         environment = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", QEN_DIALOG_ANSWERS="/dev/null")
         subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", "--child-silent-after-fork=yes",
                         "--callgrind-out-file=" + os.path.join(work, "callgrind.%p"), os.path.join(work, "qen")],
@@ -68,7 +90,7 @@ def main():
         # The library probes' child writes a profile of its own: the start's is the largest.
         profiles = [os.path.join(work, name) for name in os.listdir(work) if name.startswith("callgrind.")]
         profile = max(profiles, key=os.path.getsize)
-        for binary, functions in sorted(executed(profile).items()):
+        for binary, functions in sorted(executed(profile, defined).items()):
             with open(os.path.join(HERE, "startup-order", binary + ".order"), "w") as out:
                 out.write("\n".join(functions) + "\n")
             print("%s: %d functions" % (binary, len(functions)))
