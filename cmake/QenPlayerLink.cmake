@@ -73,6 +73,8 @@ function(qen_player_packed_relocations target)
             ${PROJECT_SOURCE_DIR}/cmake/order_script.py ${archives})
         target_link_options(${target} PRIVATE -fuse-ld=bfd "LINKER:-z,pack-relative-relocs" "LINKER:-T,${script}")
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+        # The layout's test checks the binaries the script laid out.
+        set_property(GLOBAL PROPERTY QEN_STARTUP_ORDER_SCRIPT ON)
     elseif(laid_out AND QEN_LLD_SYMBOL_ORDERING)
         target_link_options(${target} PRIVATE -fuse-ld=lld "LINKER:--symbol-ordering-file=${order}"
             "LINKER:--no-warn-symbol-ordering")

@@ -35,8 +35,9 @@ def executed(profile, defined=None):
     (an inline function) goes to each."""
     objects, names, ran = {}, {}, []
     current = None
-    for line in open(profile):
-        line = line.rstrip("\n")
+    with open(profile) as f:
+        lines = f.read().splitlines()
+    for line in lines:
         match = re.match(r"^(c?ob)=\((\d+)\)(?: (.*))?$", line)
         if match:
             kind, number, name = match.groups()
