@@ -43,7 +43,9 @@ check_linker_flag(CXX "-fuse-ld=lld;LINKER:--symbol-ordering-file=/dev/null" QEN
 # of it. The functions a start runs (cmake/startup-order/, listed by cmake/startup_order.py) are laid out first in the
 # text, together: 2 MiB less is mapped at a start. LLVM's linker takes the list itself, and packs the relocations
 # too from version 15; before that the system linker packs them and takes the list as a linker script
-# (cmake/order_script.py, written when CMake runs). A name a later change removed matches nothing.
+# (cmake/order_script.py, written when CMake runs), which also gathers the static initializers, whose sections all
+# share one name, and the members of Lua's archive, built without a section per function. A name a later change
+# removed matches nothing.
 function(qen_player_packed_relocations target)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")

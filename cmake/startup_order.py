@@ -4,11 +4,14 @@
 the binaries hold; laid out together, it takes a quarter of the pages it was spread over, each of which the kernel
 maps with its neighbours at the first call into it.
 
-Usage: cmake/startup_order.py BUILD FOLDER
+Usage: cmake/startup_order.py BUILD FOLDER...
   BUILD   a release build (build/rel)
-  FOLDER  a folder with an "app.qen" to start, for example the first-frame project of tests/bench/games.py
+  FOLDER  a folder with an "app.qen" to start: the first-frame project of tests/bench/games.py first, then for
+          example build/rel/examples/hello, whose script runs more of the scripter
 The start runs under callgrind on copies of the binaries without their debug information, on the display DISPLAY
-names. Names that a later change removes are passed over by the linker, so the lists age without harm."""
+names. Names that a later change removes are passed over by the linker; the functions a change adds to a start are
+spread over the rest of the text until the lists are made again (tests/test_startup_layout.py checks that most names
+of each list still match)."""
 import os
 import re
 import subprocess
@@ -73,10 +76,23 @@ def executed(profile, defined=None):
     return found
 
 
+def merged(runs):
+    """The lists of several starts: each binary's functions in the first start's order, then the functions each later
+    start adds in its order."""
+    found = {}
+    for run in runs:
+        for binary, functions in run.items():
+            listed = found.setdefault(binary, [])
+            known = set(listed)
+            listed += [function for function in functions if function not in known]
+    return found
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    build, folder = (os.path.abspath(argument) for argument in sys.argv[1:])
+    build = os.path.abspath(sys.argv[1])
+    folders = [os.path.abspath(argument) for argument in sys.argv[2:]]
     with tempfile.TemporaryDirectory(prefix="qen-startup-order-") as work:
         defined = {}
         for name in os.listdir(build):
@@ -85,13 +101,19 @@ def main():
                                check=True)
                 defined[name] = defined_functions(os.path.join(work, name))
         environment = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", QEN_DIALOG_ANSWERS="/dev/null")
-        subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", "--child-silent-after-fork=yes",
-                        "--callgrind-out-file=" + os.path.join(work, "callgrind.%p"), os.path.join(work, "qen")],
-                       cwd=folder, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        # The library probes' child writes a profile of its own: the start's is the largest.
-        profiles = [os.path.join(work, name) for name in os.listdir(work) if name.startswith("callgrind.")]
-        profile = max(profiles, key=os.path.getsize)
-        for binary, functions in sorted(executed(profile, defined).items()):
+        runs = []
+        for number, folder in enumerate(folders):
+            profiles = os.path.join(work, "profiles-%d" % number)
+            os.mkdir(profiles)
+            subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", "--child-silent-after-fork=yes",
+                            "--callgrind-out-file=" + os.path.join(profiles, "callgrind.%p"),
+                            os.path.join(work, "qen")],
+                           cwd=folder, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=True)
+            # The library probes' child writes a profile of its own: the start's is the largest.
+            profile = max((os.path.join(profiles, name) for name in os.listdir(profiles)), key=os.path.getsize)
+            runs.append(executed(profile, defined))
+        for binary, functions in sorted(merged(runs).items()):
             with open(os.path.join(HERE, "startup-order", binary + ".order"), "w") as out:
                 out.write("\n".join(functions) + "\n")
             print("%s: %d functions" % (binary, len(functions)))

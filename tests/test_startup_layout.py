@@ -110,6 +110,16 @@ class Profile(unittest.TestCase):
         })
 
 
+    def test_later_starts_add_what_they_ran_after_the_first_start(self):
+        first = {"qen": ["main", "Open", "Draw"], "libqen-module-GUI.so": ["Show"]}
+        second = {"qen": ["main", "RunScript", "Open", "Parse"], "libqen-module-Game.so": ["Tick"]}
+        self.assertEqual(startup_order.merged([first, second]), {
+            "qen": ["main", "Open", "Draw", "RunScript", "Parse"],
+            "libqen-module-GUI.so": ["Show"],
+            "libqen-module-Game.so": ["Tick"],
+        })
+
+
 # Functions of our own objects, each in a section of its own; the Lua-like archive below has no such sections.
 OWN = r"""
 #include <cstdio>
