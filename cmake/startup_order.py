@@ -113,7 +113,11 @@ def main():
             # The library probes' child writes a profile of its own: the start's is the largest.
             profile = max((os.path.join(profiles, name) for name in os.listdir(profiles)), key=os.path.getsize)
             runs.append(executed(profile, defined))
-        for binary, functions in sorted(merged(runs).items()):
+        lists = merged(runs)
+        # The program's entry runs before the profile's first function, and the profile does not name it.
+        if "_start" not in lists.get("qen", ["_start"]):
+            lists["qen"].insert(0, "_start")
+        for binary, functions in sorted(lists.items()):
             with open(os.path.join(HERE, "startup-order", binary + ".order"), "w") as out:
                 out.write("\n".join(functions) + "\n")
             print("%s: %d functions" % (binary, len(functions)))
