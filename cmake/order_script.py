@@ -10,8 +10,8 @@ compiler's prefix for hot and cold code. A constructor or destructor a list name
 and base object) may be defined under the other, the one its section is named after, so both names are listed. The
 cold part a compiler splits off a function (name.cold) lies in the cold section of the function. Static
 initializers (clang's __cxx_global_var_init.N and _GLOBAL__sub_I_*) all share a section name, .text.startup: every
-one of them runs at a start, so that name is laid out whole where the list first names one. The program's entry is
-the text of the C runtime's start file.
+one of them runs at a start, so that name is laid out whole where the list first names one. The program's entry and
+the functions a binary's load and unload run first are the text of the C runtime's start files.
 
 An ARCHIVE is a static library built without a section per function (a system Lua): each function the list names in
 it takes the whole text section of its member, laid out where the list first names a function of that member.
@@ -29,8 +29,10 @@ ALIASES = (("C1E", "C2E"), ("C2E", "C1E"), ("C1I", "C2I"), ("C2I", "C1I"), ("D1E
 PREFIXES = (".text.", ".text.hot.", ".text.unlikely.")
 INITIALIZER = re.compile(r"^(__cxx_global_var_init(\.\d+)?|_GLOBAL__sub_I_.*)$")
 STARTUP = "*(.text.startup .text.startup.*)"
-# The program's entry, in the C runtime's start file (Scrt1.o for a position-independent program).
-RUNTIME = {"_start": "*crt1.o(.text)"}
+# The C runtime's start files: the program's entry (Scrt1.o for a position-independent program), and what a binary's
+# own constructors and destructors run first and last (crtbeginS.o).
+RUNTIME = {"_start": "*crt1.o(.text)", "frame_dummy": "*crtbegin*.o(.text)",
+           "__do_global_dtors_aux": "*crtbegin*.o(.text)"}
 
 
 def names(symbol):

@@ -114,9 +114,11 @@ def main():
             profile = max((os.path.join(profiles, name) for name in os.listdir(profiles)), key=os.path.getsize)
             runs.append(executed(profile, defined))
         lists = merged(runs)
-        # The program's entry runs before the profile's first function, and the profile does not name it.
-        if "_start" not in lists.get("qen", ["_start"]):
-            lists["qen"].insert(0, "_start")
+        # The program's entry and what a binary's load runs first come before the profile's first function, and the
+        # profile does not name them.
+        for binary, functions in lists.items():
+            first = (["_start"] if binary == "qen" else []) + ["frame_dummy"]
+            functions[:0] = [name for name in first if name not in functions]
         for binary, functions in sorted(lists.items()):
             with open(os.path.join(HERE, "startup-order", binary + ".order"), "w") as out:
                 out.write("\n".join(functions) + "\n")

@@ -196,8 +196,8 @@ class Link(unittest.TestCase):
             "_Z5TwiceIiET_S0_",
             # A static initializer, in the section all of them share.
             "__cxx_global_var_init", "_GLOBAL__sub_I_own.cpp", "main",
-            # The entry, in the C runtime's start file.
-            "_start",
+            # The entry, and what the program's load runs first, in the C runtime's start files.
+            "_start", "frame_dummy",
             # A function of the archive without sections of its own, and a static one of the same member.
             "_Z11ArchivedRuni", "_ZL6Helperi",
             # Removed by a later change: matches nothing.
@@ -210,7 +210,8 @@ class Link(unittest.TestCase):
         inside = listed[:-1] + initializers + ["_ZN5ShapeC1Ei", "_ZN5ShapeD2Ev", "_Z17ArchivedNeighbouri"]
         present = [name for name in inside if name in addresses]
         # Every kind of name above is in the program: none of the checks passes by a name the compiler left out.
-        for name in ("_Z6Listedi", "_Z10ListedColdi", "_Z5TwiceIiET_S0_", "_Z11ArchivedRuni", "main", "_start"):
+        for name in ("_Z6Listedi", "_Z10ListedColdi", "_Z5TwiceIiET_S0_", "_Z11ArchivedRuni", "main", "_start",
+                     "frame_dummy"):
             self.assertIn(name, present)
         self.assertTrue({"_ZN5ShapeC1Ei", "_ZN5ShapeC2Ei"} & set(present))
         self.assertEqual(outside_first(program, present), [])
@@ -233,8 +234,7 @@ class Player(unittest.TestCase):
 
     # Functions of objects the build does not compile, other than the entry: the C runtime's start files and its
     # static part.
-    RUNTIME = {"atexit", "_init", "_fini", "frame_dummy", "register_tm_clones", "deregister_tm_clones",
-               "__do_global_dtors_aux"}
+    RUNTIME = {"atexit", "_init", "_fini"}
 
     def test_every_listed_function_the_binary_defines_is_laid_out_first(self):
         if BUILD is None:
