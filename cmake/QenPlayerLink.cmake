@@ -43,7 +43,9 @@ check_linker_flag(CXX "-fuse-ld=lld;LINKER:--symbol-ordering-file=/dev/null" QEN
 # of it. The functions a start runs (cmake/startup-order/, listed by cmake/startup_order.py) are laid out first in the
 # text, together: 2 MiB less is mapped at a start. LLVM's linker takes the list itself, and packs the relocations
 # too from version 15; before that the system linker packs them and takes the list as a linker script
-# (cmake/order_script.py, written when CMake runs). A name a later change removed matches nothing.
+# (cmake/order_script.py, written when CMake runs), which also gathers the static initializers, whose sections all
+# share one name, and the members of Lua's archive, built without a section per function. A name a later change
+# removed matches nothing.
 function(qen_player_packed_relocations target)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
@@ -62,12 +64,19 @@ function(qen_player_packed_relocations target)
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
     elseif(laid_out AND QEN_PACKED_RELOCATIONS)
         set(script ${PROJECT_BINARY_DIR}/${binary}.order.ld)
+        # Lua's archive has no section per function: the script lays out the members the list runs functions of.
+        set(archives)
+        if(QEN_LUA_ARCHIVE)
+            set(archives ${QEN_LUA_ARCHIVE})
+        endif()
         execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/order_script.py ${order} ${script}
-            COMMAND_ERROR_IS_FATAL ANY)
+            ${archives} COMMAND_ERROR_IS_FATAL ANY)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${order}
-            ${PROJECT_SOURCE_DIR}/cmake/order_script.py)
+            ${PROJECT_SOURCE_DIR}/cmake/order_script.py ${archives})
         target_link_options(${target} PRIVATE -fuse-ld=bfd "LINKER:-z,pack-relative-relocs" "LINKER:-T,${script}")
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+        # The layout's test checks the binaries the script laid out.
+        set_property(GLOBAL PROPERTY QEN_STARTUP_ORDER_SCRIPT ON)
     elseif(laid_out AND QEN_LLD_SYMBOL_ORDERING)
         target_link_options(${target} PRIVATE -fuse-ld=lld "LINKER:--symbol-ordering-file=${order}"
             "LINKER:--no-warn-symbol-ordering")
