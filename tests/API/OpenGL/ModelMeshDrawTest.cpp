@@ -105,6 +105,41 @@ ModelMesh Quad(float left, float top, float right, float bottom)
 
 class MeshDraw : public QENTest::ModelCanvasTest { };
 
+// A 32 by 8 texture with every alpha from 0 to 255 (the ones below the alpha test among them), as a material.
+ModelMaterial AlphaRampMaterial()
+{
+    QEN::StrongPtr<Root::Image> ramp = GUI::Func_CreateImage(32, 8, Color(0, 0, 0, 0), true);
+    QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(ramp);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x)
+            pixels->Func_SetPixel(x, y, Color(uint8_t(x * 8), uint8_t(255 - y * 30), 90, uint8_t((y * 32 + x) & 255)));
+    ModelMaterial material;
+    material.TextureDiffuse = ramp;
+    return material;
+}
+
+// A white ambient light for the model shader while it lives.
+class WhiteAmbient {
+public:
+    explicit WhiteAmbient(OpenGL::Renderer& renderer)
+        : m_renderer(renderer)
+    {
+        m_renderer.GlobalShaderUniforms.Set(
+            OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 1.0f, 1.0f, 1.0f, 1.0f }));
+        m_renderer.GlobalShaderUniformsChanged = true;
+    }
+    ~WhiteAmbient()
+    {
+        m_renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
+        m_renderer.GlobalShaderUniformsChanged = true;
+    }
+    WhiteAmbient(const WhiteAmbient&) = delete;
+    WhiteAmbient& operator=(const WhiteAmbient&) = delete;
+
+private:
+    OpenGL::Renderer& m_renderer;
+};
+
 TEST_F(MeshDraw, ATriangleTakesItsMaterialsColour)
 {
     const ModelMesh mesh = Triangle(20, 10, 180, 110);
@@ -219,18 +254,9 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
 // shader.
 TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheTexelShaderWithTheModelShadersPixels)
 {
-    // Every alpha from 0 to 255, the ones below the alpha test among them.
-    QEN::StrongPtr<Root::Image> ramp = GUI::Func_CreateImage(32, 8, Color(0, 0, 0, 0), true);
-    QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(ramp);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 32; ++x)
-            pixels->Func_SetPixel(x, y, Color(uint8_t(x * 8), uint8_t(255 - y * 30), 90, uint8_t((y * 32 + x) & 255)));
-    ModelMaterial material;
-    material.TextureDiffuse = ramp;
+    const ModelMaterial material = AlphaRampMaterial();
     OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
-    renderer.GlobalShaderUniforms.Set(
-        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 1.0f, 1.0f, 1.0f, 1.0f }));
-    renderer.GlobalShaderUniformsChanged = true;
+    const WhiteAmbient ambient(renderer);
     const ModelMesh white = Quad(20, 10, 180, 110);
     ModelMesh coloured = white;
     for (ModelMeshVertex& vertex : coloured.Vertices)
@@ -259,25 +285,15 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheTexelShaderWithTheModelShade
     EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
     EXPECT_GT(QENTest::DifferingBytes(frames[0].rgba, frames[2].rgba), 0u) << "the half-transparent tint shows";
     EXPECT_GT(QENTest::PaintedPixels(frames[0].rgba), frames[0].rgba.size() / 4 / 4) << "the quad covers the canvas";
-    renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
-    renderer.GlobalShaderUniformsChanged = true;
 }
 
 // Under a perspective camera, where a corner's attributes are interpolated with its depth, a quad that recedes from
 // the eye shows through the texel shader the pixels the model shader shows, merged into one run or drawn alone.
 TEST_F(MeshDraw, UnderAPerspectiveCameraATexelMeshGivesTheModelShadersPixels)
 {
-    QEN::StrongPtr<Root::Image> ramp = GUI::Func_CreateImage(32, 8, Color(0, 0, 0, 0), true);
-    QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(ramp);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 32; ++x)
-            pixels->Func_SetPixel(x, y, Color(uint8_t(x * 8), uint8_t(255 - y * 30), 90, uint8_t((y * 32 + x) & 255)));
-    ModelMaterial material;
-    material.TextureDiffuse = ramp;
+    const ModelMaterial material = AlphaRampMaterial();
     OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
-    renderer.GlobalShaderUniforms.Set(
-        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 1.0f, 1.0f, 1.0f, 1.0f }));
-    renderer.GlobalShaderUniformsChanged = true;
+    const WhiteAmbient ambient(renderer);
     // The left edge near the eye, the right one far; both windings, so that face culling leaves one of each pair.
     ModelMesh white;
     white.Vertices = { ModelMeshVertex::Func__New7(-2, 1, 0, 0, 0), ModelMeshVertex::Func__New7(2, 1, -6, 1, 0),
@@ -324,8 +340,6 @@ TEST_F(MeshDraw, UnderAPerspectiveCameraATexelMeshGivesTheModelShadersPixels)
     EXPECT_EQ(QENTest::DifferingBytes(frames[2].rgba, frames[3].rgba), 0u);
     EXPECT_GT(QENTest::DifferingBytes(frames[0].rgba, frames[2].rgba), 0u) << "the copies blend over one another";
     EXPECT_GT(QENTest::PaintedPixels(frames[0].rgba), frames[0].rgba.size() / 4 / 16) << "the quad shows";
-    renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
-    renderer.GlobalShaderUniformsChanged = true;
 }
 
 // The texel shader's choice follows every change of the published ambient light, back and forth, whatever the light
