@@ -100,15 +100,39 @@ Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_
     return argument;
 }
 
-void AppendArgument(Root::APINode& member, const Node& argument)
+// AddChild's link from the handle the caller holds: the node's own handle would be locked and let go again.
+void AppendChild(const Node& owner, const Node& child)
 {
-    member.AddChild(argument);
+    child->Parent = owner;
+    owner->Children.push_back(child);
 }
 
-void PrependArgument(Root::APINode& member, const Node& argument)
+void AppendArgument(const Node& member, const Node& argument)
 {
-    member.InsertChild(0, argument);
+    AppendChild(member, argument);
 }
+
+void PrependArgument(const Node& member, const Node& argument)
+{
+    argument->Parent = member;
+    member->Children.InsertAt(0, argument);
+}
+
+// Room for the members a node's spawn adds, made before they come one by one. The storage is replaced by a move, as
+// any change that moves the elements is.
+void MakeRoom(Root::APINode& node, size_t added)
+{
+    Array<Node>& children = node.Children;
+    if (children.capacity() - children.size() >= added)
+        return;
+    Array<Node> grown;
+    grown.reserve(children.size() + added);
+    for (Node& child : children)
+        grown.push_back(std::move(child));
+    children = std::move(grown);
+}
+
+constexpr size_t kArrayOperationCount = 11;
 
 struct ArrayMemberKind {
     uint32_t kind;
@@ -177,7 +201,7 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
             member = from.CloneAlone();
             member->Name = std::move(name);
             member->GeneratedFlags = static_cast<int32_t>(kind);
-            owning.AddChild(member);
+            AppendChild(owner, member);
         }
         member->Children.clear();
         member->ChildNameCache.Clear();
@@ -190,7 +214,7 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
         member = Root::APINode::Func__New();
         member->Name = std::move(name);
         member->GeneratedFlags = static_cast<int32_t>(kind);
-        owning.AddChild(member);
+        AppendChild(owner, member);
     }
 
     const int index = GeneratedFlagIndex(kind);
@@ -303,6 +327,15 @@ void ApiBuilder::SpawnMembers(const Node& handle)
         }
     }
 
+    // A getter and a setter for each property, the operations for each array.
+    size_t added = 0;
+    for (const Node& child : node.Children) {
+        const Root::APINode& member = *CheckPointer(child);
+        if (IsKind(member, kProperty) && !HasAny(member, kOverride))
+            added += 2 + (HasAny(member, kArray) ? kArrayOperationCount : 0);
+    }
+    MakeRoom(node, added);
+
     const size_t count = node.Children.size();
     for (size_t index = 0; index < count; ++index) {
         const Node child = node.Children[index];
@@ -337,14 +370,14 @@ void ApiBuilder::SpawnFunctionMembers(const Node& owner, const Node& function, s
         SetFlags(*member, kStatic);
         member->NetworkFlags = static_cast<int32_t>(static_cast<uint32_t>(source.NetworkFlags) & kNetObject);
         PrependArgument(
-            *member, NewArgument("Connection", Root::APINode::Func_FindURI("Networking.ConnectionRPC"), kPointer));
+            member, NewArgument("Connection", Root::APINode::Func_FindURI("Networking.ConnectionRPC"), kPointer));
     }
     if (HasAny(source, kTick | kCallback)) {
         Node member = SpawnMember(owner, function, kCallbacker, "Callback");
         SetFlags(*member, kStatic);
         member->Set_Type(Root::APINode::Func_FindURI("Callback"));
         if (source.Get_HasInstanceParameter())
-            PrependArgument(*member, NewArgument("This", owner, kPointer));
+            PrependArgument(member, NewArgument("This", owner, kPointer));
     }
     if (HasAny(source, kBranches) || (source.Get_BranchesScript() && source.Get_BranchesScript()->Get_Valid())) {
         Node member = SpawnMember(owner, function, kBranchesKind, "Branches");
@@ -373,7 +406,7 @@ void ApiBuilder::SpawnPropertyMembers(const Node& owner, const Node& property)
             SetFlags(*setter, flags & kStatic);
             Node value = NewArgument("Value", type, flags & 0xF00);
             value->EditorFlags = source.EditorFlags;
-            AppendArgument(*setter, value);
+            AppendArgument(setter, value);
         }
     }
     if ((flags & kArray) == 0)
@@ -396,21 +429,21 @@ void ApiBuilder::SpawnPropertyMembers(const Node& owner, const Node& property)
         };
         if (getsValue) {
             SetFlags(*member, flags & 0x401700);
-            AppendArgument(*member, NewArgument("Index", mInt, 0));
+            AppendArgument(member, NewArgument("Index", mInt, 0));
         } else if (name == "Size") {
             SetFlags(*member, flags & 0x401000);
         } else {
             SetFlags(*member, flags & 0x401000);
             if (name == "Add" || name == "Remove") {
-                AppendArgument(*member, value());
+                AppendArgument(member, value());
             } else if (name == "InsertAt" || name == "SetAt" || name == "SetBackAt") {
-                AppendArgument(*member, NewArgument("Index", mInt, 0));
-                AppendArgument(*member, value());
+                AppendArgument(member, NewArgument("Index", mInt, 0));
+                AppendArgument(member, value());
             } else if (name == "Insert") {
-                AppendArgument(*member, NewArgument("Index", type, flags & kPointerKinds));
-                AppendArgument(*member, value());
+                AppendArgument(member, NewArgument("Index", type, flags & kPointerKinds));
+                AppendArgument(member, value());
             } else if (name == "RemoveAt") {
-                AppendArgument(*member, NewArgument("Index", mInt, 0));
+                AppendArgument(member, NewArgument("Index", mInt, 0));
             }
         }
     }
