@@ -90,7 +90,28 @@ void Retype(Root::APINode& node, const WeakPtr<Root::APINode>& type)
         node.TypeURI = target->KnownURI();
 }
 
-Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_t flags)
+// A type with the text of its URI, worked out once for all the members and arguments of a property that take it.
+struct TypeWithText {
+    WeakPtr<Root::APINode> type;
+    // Empty without a type.
+    String uri;
+};
+
+TypeWithText WithText(const WeakPtr<Root::APINode>& type)
+{
+    const Node target = type.lock();
+    return { type, target ? target->KnownURI() : String() };
+}
+
+// Retype with the text already known.
+void Retype(Root::APINode& node, const TypeWithText& type)
+{
+    node.Type = type.type;
+    if (node.TypeURI != type.uri)
+        node.TypeURI = type.uri;
+}
+
+Node NewArgument(const String& name, const TypeWithText& type, uint32_t flags)
 {
     Node argument = Root::APINode::Func__New();
     argument->NodeType = kArg;
@@ -98,6 +119,11 @@ Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_
     Retype(*argument, type);
     SetFlags(*argument, flags);
     return argument;
+}
+
+Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_t flags)
+{
+    return NewArgument(name, WithText(type), flags);
 }
 
 // AddChild's link from the handle the caller holds: the node's own handle would be locked and let go again.
@@ -134,25 +160,37 @@ void MakeRoom(Root::APINode& node, size_t added)
 
 constexpr size_t kArrayOperationCount = 11;
 
+// What an array operation returns, and what each of its arguments is.
+enum class ArrayResult { None, Element, Int };
+enum class ArrayArgument { None, IntIndex, ElementIndex, Value };
+
 struct ArrayMemberKind {
     uint32_t kind;
     const char* text;
     bool writes;
+    ArrayResult result;
+    // The property's flags the operation keeps.
+    uint32_t kept;
+    ArrayArgument first;
+    ArrayArgument second;
 };
+
+constexpr uint32_t kKeptByGetters = 0x401700;
+constexpr uint32_t kKeptByOthers = 0x401000;
 
 // Table order is the order the members are added in.
 constexpr ArrayMemberKind kArrayOperations[] = {
-    { 0x4000, "GetAt", false },
-    { 0x8000, "GetBackAt", false },
-    { 0x80000, "Size", false },
-    { 0x200, "Add", true },
-    { 0x400, "InsertAt", true },
-    { 0x800, "Insert", true },
-    { 0x1000, "RemoveAt", true },
-    { 0x2000, "Remove", true },
-    { 0x10000, "SetAt", true },
-    { 0x20000, "SetBackAt", true },
-    { 0x40000, "Clear", true },
+    { 0x4000, "GetAt", false, ArrayResult::Element, kKeptByGetters, ArrayArgument::IntIndex, ArrayArgument::None },
+    { 0x8000, "GetBackAt", false, ArrayResult::Element, kKeptByGetters, ArrayArgument::IntIndex, ArrayArgument::None },
+    { 0x80000, "Size", false, ArrayResult::Int, kKeptByOthers, ArrayArgument::None, ArrayArgument::None },
+    { 0x200, "Add", true, ArrayResult::None, kKeptByOthers, ArrayArgument::Value, ArrayArgument::None },
+    { 0x400, "InsertAt", true, ArrayResult::None, kKeptByOthers, ArrayArgument::IntIndex, ArrayArgument::Value },
+    { 0x800, "Insert", true, ArrayResult::None, kKeptByOthers, ArrayArgument::ElementIndex, ArrayArgument::Value },
+    { 0x1000, "RemoveAt", true, ArrayResult::None, kKeptByOthers, ArrayArgument::IntIndex, ArrayArgument::None },
+    { 0x2000, "Remove", true, ArrayResult::None, kKeptByOthers, ArrayArgument::Value, ArrayArgument::None },
+    { 0x10000, "SetAt", true, ArrayResult::None, kKeptByOthers, ArrayArgument::IntIndex, ArrayArgument::Value },
+    { 0x20000, "SetBackAt", true, ArrayResult::None, kKeptByOthers, ArrayArgument::IntIndex, ArrayArgument::Value },
+    { 0x40000, "Clear", true, ArrayResult::None, kKeptByOthers, ArrayArgument::None, ArrayArgument::None },
 };
 
 } // namespace
@@ -390,62 +428,68 @@ void ApiBuilder::SpawnFunctionMembers(const Node& owner, const Node& function, s
     }
 }
 
+// The members and arguments a property's spawn makes take the property's type, int or none: the texts of the two
+// types are worked out once for all of them.
 void ApiBuilder::SpawnPropertyMembers(const Node& owner, const Node& property)
 {
     Root::APINode& source = *property;
     const WeakPtr<Root::APINode> type = source.Get_Type();
     const uint32_t flags = FlagsOf(source);
     const bool readonly = (flags & kReadonly) != 0;
+    const TypeWithText element = WithText(type);
+    const TypeWithText none;
     if ((static_cast<uint32_t>(source.GeneratedFlags) & (kSpawn | kOverrider)) == 0) {
         const bool isBool = mBool && type.lock().Ptr() == mBool.Ptr();
-        Node getter = SpawnMethodMember(owner, property, kGetter, isBool ? "Branch" : "Get", type);
+        Node getter = SpawnMember(owner, property, kGetter, isBool ? "Branch" : "Get");
+        getter->NodeType = kFunction;
+        Retype(*getter, element);
         SetFlags(*getter, flags & 0x1F00);
         getter->EditorFlags = source.EditorFlags;
         if (!readonly) {
-            Node setter = SpawnMethodMember(owner, property, kSetter, "Set");
+            Node setter = SpawnMember(owner, property, kSetter, "Set");
+            setter->NodeType = kFunction;
+            Retype(*setter, none);
             SetFlags(*setter, flags & kStatic);
-            Node value = NewArgument("Value", type, flags & 0xF00);
+            Node value = NewArgument("Value", element, flags & 0xF00);
             value->EditorFlags = source.EditorFlags;
             AppendArgument(setter, value);
         }
     }
     if ((flags & kArray) == 0)
         return;
+    const TypeWithText integer = WithText(mInt);
+    auto argument = [&](ArrayArgument kind) {
+        switch (kind) {
+        case ArrayArgument::IntIndex:
+            return NewArgument("Index", integer, 0);
+        case ArrayArgument::ElementIndex:
+            return NewArgument("Index", element, flags & kPointerKinds);
+        case ArrayArgument::Value:
+        case ArrayArgument::None:
+            break;
+        }
+        Node value = NewArgument("Value", element, flags & kPointerKinds);
+        value->EditorFlags = source.EditorFlags;
+        return value;
+    };
     for (const ArrayMemberKind& operation : kArrayOperations) {
         if (operation.writes && readonly)
             continue;
-        const String name = operation.text;
-        const bool getsValue = name == "GetAt" || name == "GetBackAt";
-        WeakPtr<Root::APINode> memberType;
-        if (getsValue)
-            memberType = type;
-        else if (name == "Size")
-            memberType = mInt;
-        Node member = SpawnArrayMember(owner, property, operation.kind, operation.text, memberType);
-        auto value = [&] {
-            Node argument = NewArgument("Value", type, flags & kPointerKinds);
-            argument->EditorFlags = source.EditorFlags;
-            return argument;
-        };
-        if (getsValue) {
-            SetFlags(*member, flags & 0x401700);
-            AppendArgument(member, NewArgument("Index", mInt, 0));
-        } else if (name == "Size") {
-            SetFlags(*member, flags & 0x401000);
-        } else {
-            SetFlags(*member, flags & 0x401000);
-            if (name == "Add" || name == "Remove") {
-                AppendArgument(member, value());
-            } else if (name == "InsertAt" || name == "SetAt" || name == "SetBackAt") {
-                AppendArgument(member, NewArgument("Index", mInt, 0));
-                AppendArgument(member, value());
-            } else if (name == "Insert") {
-                AppendArgument(member, NewArgument("Index", type, flags & kPointerKinds));
-                AppendArgument(member, value());
-            } else if (name == "RemoveAt") {
-                AppendArgument(member, NewArgument("Index", mInt, 0));
-            }
-        }
+        // SpawnArrayMember's steps, with the texts known.
+        Node member = SpawnMember(owner, property, operation.kind, operation.text);
+        member->NodeType = kFunction;
+        Retype(*member,
+            operation.result == ArrayResult::Element   ? element
+                : operation.result == ArrayResult::Int ? integer
+                                                       : none);
+        if (member->Visibility != kVisibilitySecret)
+            member->Visibility = kVisibilityNested;
+        SetFlags(*member, flags & operation.kept);
+        MakeRoom(*member, size_t(operation.first != ArrayArgument::None) + (operation.second != ArrayArgument::None));
+        if (operation.first != ArrayArgument::None)
+            AppendArgument(member, argument(operation.first));
+        if (operation.second != ArrayArgument::None)
+            AppendArgument(member, argument(operation.second));
     }
 }
 

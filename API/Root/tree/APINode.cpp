@@ -63,25 +63,46 @@ APINodeFunctionTable& APINodeFunctionTable::operator=(const Table& table)
     return *this;
 }
 
+APINodeFunctionTable::Packed* APINodeFunctionTable::Packed::Make(uint32_t room)
+{
+    void* memory = ::operator new(sizeof(Packed) + (sizeof(Entry) + 1) * room);
+    auto* packed = ::new (memory) Packed;
+    packed->room = static_cast<uint16_t>(room);
+    Entry* entries = reinterpret_cast<Entry*>(packed + 1);
+    for (uint32_t place = 0; place < room; ++place)
+        ::new (entries + place) Entry();
+    return packed;
+}
+
+void APINodeFunctionTable::Packed::Release(Packed* packed)
+{
+    if (!packed || packed->m_uses.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    Entry* entries = packed->Entries();
+    for (uint32_t place = 0; place < packed->room; ++place)
+        entries[place].~Entry();
+    packed->~Packed();
+    ::operator delete(packed);
+}
+
 uint32_t APINodeFunctionTable::PlaceOf(uint32_t index) const
 {
+    const uint8_t* indices = m_packed->Index();
     uint32_t place = 0;
-    while (m_packed->index[place] != index)
+    while (indices[place] != index)
         ++place;
     return place;
 }
 
 void APINodeFunctionTable::OwnPacked(uint32_t room)
 {
-    auto packed = std::make_shared<Packed>();
-    packed->room = room;
-    packed->entries = std::make_unique<Entry[]>(room);
+    PackedHandle packed(Packed::Make(room));
     const uint32_t seen = Seen();
     for (uint32_t place = 0; place < seen; ++place) {
-        packed->index[place] = m_packed->index[place];
-        packed->entries[place] = m_packed->entries[place];
+        packed->Index()[place] = m_packed->Index()[place];
+        packed->Entries()[place] = m_packed->Entries()[place];
     }
-    packed->used = seen;
+    packed->used = static_cast<uint16_t>(seen);
     m_packed = std::move(packed);
 }
 
@@ -91,7 +112,7 @@ APINodeFunctionTable::Table& APINodeFunctionTable::Unpack() const
         auto full = std::make_unique<Table>(m_size);
         const uint32_t seen = Seen();
         for (uint32_t place = 0; place < seen; ++place)
-            (*full)[m_packed->index[place]] = m_packed->entries[place];
+            (*full)[m_packed->Index()[place]] = m_packed->Entries()[place];
         m_full = std::move(full);
         m_packed.reset();
     }
@@ -116,7 +137,7 @@ const APINodeFunctionTable::Entry& APINodeFunctionTable::at(int32_t index) const
         return View().at(index);
     static const Entry s_empty;
     const auto bit = static_cast<uint32_t>(index);
-    return (m_mask & (1u << bit)) ? m_packed->entries[PlaceOf(bit)] : s_empty;
+    return (m_mask & (1u << bit)) ? m_packed->Entries()[PlaceOf(bit)] : s_empty;
 }
 
 const APINodeFunctionTable::Entry& APINodeFunctionTable::operator[](size_t index) const
@@ -130,24 +151,24 @@ APINodeFunctionTable::Entry& APINodeFunctionTable::at(int32_t index)
     if (m_full || bit >= m_size || m_size > kPackedMost)
         return Writable().at(index);
     const uint32_t seen = Seen();
-    const bool shared = m_packed && m_packed.use_count() > 1;
+    const bool shared = m_packed && m_packed->Shared();
     if (m_mask & (1u << bit)) {
         // The slot handed out may be written: the copies keep the value they share.
         if (shared)
             OwnPacked(m_packed->room);
-        return m_packed->entries[PlaceOf(bit)];
+        return m_packed->Entries()[PlaceOf(bit)];
     }
     // Slots a copy added after the ones this table sees, and that copy is gone: nobody sees them now.
     if (m_packed && !shared)
-        m_packed->used = seen;
+        m_packed->used = static_cast<uint16_t>(seen);
     if (!m_packed || m_packed->used != seen || seen == m_packed->room)
         OwnPacked(PackedRoom(seen + 1));
-    Packed& packed = *m_packed;
-    packed.index[seen] = static_cast<uint8_t>(bit);
-    packed.entries[seen].reset();
-    packed.used = seen + 1;
+    Packed& packed = *m_packed.get();
+    packed.Index()[seen] = static_cast<uint8_t>(bit);
+    packed.Entries()[seen].reset();
+    packed.used = static_cast<uint16_t>(seen + 1);
     m_mask |= 1u << bit;
-    return packed.entries[seen];
+    return packed.Entries()[seen];
 }
 
 APINodeFunctionTable::Table& APINodeFunctionTable::Writable()
@@ -169,16 +190,14 @@ void APINodeFunctionTable::resize(size_t count)
     const auto size = static_cast<uint32_t>(count);
     const uint32_t kept = size == kPackedMost ? m_mask : m_mask & ((1u << size) - 1);
     if (kept != m_mask) {
-        std::shared_ptr<Packed> packed;
+        PackedHandle packed;
         if (kept != 0) {
-            packed = std::make_shared<Packed>();
-            packed->room = PackedRoom(uint32_t(__builtin_popcount(kept)));
-            packed->entries = std::make_unique<Entry[]>(packed->room);
+            packed = PackedHandle(Packed::Make(PackedRoom(uint32_t(__builtin_popcount(kept)))));
             const uint32_t seen = Seen();
             for (uint32_t place = 0; place < seen; ++place) {
-                if (m_packed->index[place] < size) {
-                    packed->index[packed->used] = m_packed->index[place];
-                    packed->entries[packed->used++] = m_packed->entries[place];
+                if (m_packed->Index()[place] < size) {
+                    packed->Index()[packed->used] = m_packed->Index()[place];
+                    packed->Entries()[packed->used++] = m_packed->Entries()[place];
                 }
             }
         }
