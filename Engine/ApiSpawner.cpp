@@ -5,6 +5,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
 
+#include <bit>
 #include <vector>
 
 namespace QEN {
@@ -160,6 +161,14 @@ void MakeRoom(Root::APINode& node, size_t added)
 
 constexpr size_t kArrayOperationCount = 11;
 
+// GeneratedFlagIndex by the bit count rather than by shifts.
+constexpr int SlotOf(uint32_t kind)
+{
+    return std::has_single_bit(kind) ? std::countr_zero(kind) : -1;
+}
+static_assert(SlotOf(0x1) == GeneratedFlagIndex(0x1) && SlotOf(0x80000) == GeneratedFlagIndex(0x80000));
+static_assert(SlotOf(0) == GeneratedFlagIndex(0) && SlotOf(0x300) == GeneratedFlagIndex(0x300));
+
 // What an array operation returns, and what each of its arguments is.
 enum class ArrayResult { None, Element, Int };
 enum class ArrayArgument { None, IntIndex, ElementIndex, Value };
@@ -255,7 +264,7 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
         AppendChild(owner, member);
     }
 
-    const int index = GeneratedFlagIndex(kind);
+    const int index = SlotOf(kind);
     if (index >= 0) {
         if (from.GeneratedFunctions.size() <= static_cast<size_t>(index))
             from.GeneratedFunctions.resize(index + 1);
