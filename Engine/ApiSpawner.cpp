@@ -5,6 +5,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
 
+#include <bit>
 #include <vector>
 
 namespace QEN {
@@ -90,7 +91,28 @@ void Retype(Root::APINode& node, const WeakPtr<Root::APINode>& type)
         node.TypeURI = target->KnownURI();
 }
 
-Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_t flags)
+// A type with the text of its URI, worked out once for all the members and arguments of a property that take it.
+struct TypeWithText {
+    WeakPtr<Root::APINode> type;
+    // Empty without a type.
+    String uri;
+};
+
+TypeWithText WithText(const WeakPtr<Root::APINode>& type)
+{
+    const Node target = type.lock();
+    return { type, target ? target->KnownURI() : String() };
+}
+
+// Retype with the text already known.
+void Retype(Root::APINode& node, const TypeWithText& type)
+{
+    node.Type = type.type;
+    if (node.TypeURI != type.uri)
+        node.TypeURI = type.uri;
+}
+
+Node NewArgument(const String& name, const TypeWithText& type, uint32_t flags)
 {
     Node argument = Root::APINode::Func__New();
     argument->NodeType = kArg;
@@ -100,35 +122,84 @@ Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_
     return argument;
 }
 
-void AppendArgument(Root::APINode& member, const Node& argument)
+Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_t flags)
 {
-    member.AddChild(argument);
+    return NewArgument(name, WithText(type), flags);
 }
 
-void PrependArgument(Root::APINode& member, const Node& argument)
+// AddChild's link from the handle the caller holds: the node's own handle would be locked and let go again.
+void AppendChild(const Node& owner, const Node& child)
 {
-    member.InsertChild(0, argument);
+    child->Parent = owner;
+    owner->Children.push_back(child);
 }
+
+void AppendArgument(const Node& member, const Node& argument)
+{
+    AppendChild(member, argument);
+}
+
+void PrependArgument(const Node& member, const Node& argument)
+{
+    argument->Parent = member;
+    member->Children.InsertAt(0, argument);
+}
+
+// Room for the members a node's spawn adds, made before they come one by one. The storage is replaced by a move, as
+// any change that moves the elements is.
+void MakeRoom(Root::APINode& node, size_t added)
+{
+    Array<Node>& children = node.Children;
+    if (children.capacity() - children.size() >= added)
+        return;
+    Array<Node> grown;
+    grown.reserve(children.size() + added);
+    for (Node& child : children)
+        grown.push_back(std::move(child));
+    children = std::move(grown);
+}
+
+constexpr size_t kArrayOperationCount = 11;
+
+// GeneratedFlagIndex by the bit count rather than by shifts.
+constexpr int SlotOf(uint32_t kind)
+{
+    return std::has_single_bit(kind) ? std::countr_zero(kind) : -1;
+}
+static_assert(SlotOf(0x1) == GeneratedFlagIndex(0x1) && SlotOf(0x80000) == GeneratedFlagIndex(0x80000));
+static_assert(SlotOf(0) == GeneratedFlagIndex(0) && SlotOf(0x300) == GeneratedFlagIndex(0x300));
+
+// What an array operation returns, and what each of its arguments is.
+enum class ArrayResult { None, Element, Int };
+enum class ArrayArgument { None, IntIndex, ElementIndex, Value };
 
 struct ArrayMemberKind {
     uint32_t kind;
     const char* text;
     bool writes;
+    ArrayResult result;
+    // The property's flags the operation keeps.
+    uint32_t kept;
+    ArrayArgument first;
+    ArrayArgument second;
 };
+
+constexpr uint32_t kKeptByGetters = 0x401700;
+constexpr uint32_t kKeptByOthers = 0x401000;
 
 // Table order is the order the members are added in.
 constexpr ArrayMemberKind kArrayOperations[] = {
-    { 0x4000, "GetAt", false },
-    { 0x8000, "GetBackAt", false },
-    { 0x80000, "Size", false },
-    { 0x200, "Add", true },
-    { 0x400, "InsertAt", true },
-    { 0x800, "Insert", true },
-    { 0x1000, "RemoveAt", true },
-    { 0x2000, "Remove", true },
-    { 0x10000, "SetAt", true },
-    { 0x20000, "SetBackAt", true },
-    { 0x40000, "Clear", true },
+    { 0x4000, "GetAt", false, ArrayResult::Element, kKeptByGetters, ArrayArgument::IntIndex, ArrayArgument::None },
+    { 0x8000, "GetBackAt", false, ArrayResult::Element, kKeptByGetters, ArrayArgument::IntIndex, ArrayArgument::None },
+    { 0x80000, "Size", false, ArrayResult::Int, kKeptByOthers, ArrayArgument::None, ArrayArgument::None },
+    { 0x200, "Add", true, ArrayResult::None, kKeptByOthers, ArrayArgument::Value, ArrayArgument::None },
+    { 0x400, "InsertAt", true, ArrayResult::None, kKeptByOthers, ArrayArgument::IntIndex, ArrayArgument::Value },
+    { 0x800, "Insert", true, ArrayResult::None, kKeptByOthers, ArrayArgument::ElementIndex, ArrayArgument::Value },
+    { 0x1000, "RemoveAt", true, ArrayResult::None, kKeptByOthers, ArrayArgument::IntIndex, ArrayArgument::None },
+    { 0x2000, "Remove", true, ArrayResult::None, kKeptByOthers, ArrayArgument::Value, ArrayArgument::None },
+    { 0x10000, "SetAt", true, ArrayResult::None, kKeptByOthers, ArrayArgument::IntIndex, ArrayArgument::Value },
+    { 0x20000, "SetBackAt", true, ArrayResult::None, kKeptByOthers, ArrayArgument::IntIndex, ArrayArgument::Value },
+    { 0x40000, "Clear", true, ArrayResult::None, kKeptByOthers, ArrayArgument::None, ArrayArgument::None },
 };
 
 } // namespace
@@ -177,7 +248,7 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
             member = from.CloneAlone();
             member->Name = std::move(name);
             member->GeneratedFlags = static_cast<int32_t>(kind);
-            owning.AddChild(member);
+            AppendChild(owner, member);
         }
         member->Children.clear();
         member->ChildNameCache.Clear();
@@ -190,10 +261,10 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
         member = Root::APINode::Func__New();
         member->Name = std::move(name);
         member->GeneratedFlags = static_cast<int32_t>(kind);
-        owning.AddChild(member);
+        AppendChild(owner, member);
     }
 
-    const int index = GeneratedFlagIndex(kind);
+    const int index = SlotOf(kind);
     if (index >= 0) {
         if (from.GeneratedFunctions.size() <= static_cast<size_t>(index))
             from.GeneratedFunctions.resize(index + 1);
@@ -303,6 +374,15 @@ void ApiBuilder::SpawnMembers(const Node& handle)
         }
     }
 
+    // A getter and a setter for each property, the operations for each array.
+    size_t added = 0;
+    for (const Node& child : node.Children) {
+        const Root::APINode& member = *CheckPointer(child);
+        if (IsKind(member, kProperty) && !HasAny(member, kOverride))
+            added += 2 + (HasAny(member, kArray) ? kArrayOperationCount : 0);
+    }
+    MakeRoom(node, added);
+
     const size_t count = node.Children.size();
     for (size_t index = 0; index < count; ++index) {
         const Node child = node.Children[index];
@@ -337,14 +417,14 @@ void ApiBuilder::SpawnFunctionMembers(const Node& owner, const Node& function, s
         SetFlags(*member, kStatic);
         member->NetworkFlags = static_cast<int32_t>(static_cast<uint32_t>(source.NetworkFlags) & kNetObject);
         PrependArgument(
-            *member, NewArgument("Connection", Root::APINode::Func_FindURI("Networking.ConnectionRPC"), kPointer));
+            member, NewArgument("Connection", Root::APINode::Func_FindURI("Networking.ConnectionRPC"), kPointer));
     }
     if (HasAny(source, kTick | kCallback)) {
         Node member = SpawnMember(owner, function, kCallbacker, "Callback");
         SetFlags(*member, kStatic);
         member->Set_Type(Root::APINode::Func_FindURI("Callback"));
         if (source.Get_HasInstanceParameter())
-            PrependArgument(*member, NewArgument("This", owner, kPointer));
+            PrependArgument(member, NewArgument("This", owner, kPointer));
     }
     if (HasAny(source, kBranches) || (source.Get_BranchesScript() && source.Get_BranchesScript()->Get_Valid())) {
         Node member = SpawnMember(owner, function, kBranchesKind, "Branches");
@@ -357,62 +437,68 @@ void ApiBuilder::SpawnFunctionMembers(const Node& owner, const Node& function, s
     }
 }
 
+// The members and arguments a property's spawn makes take the property's type, int or none: the texts of the two
+// types are worked out once for all of them.
 void ApiBuilder::SpawnPropertyMembers(const Node& owner, const Node& property)
 {
     Root::APINode& source = *property;
     const WeakPtr<Root::APINode> type = source.Get_Type();
     const uint32_t flags = FlagsOf(source);
     const bool readonly = (flags & kReadonly) != 0;
+    const TypeWithText element = WithText(type);
+    const TypeWithText none;
     if ((static_cast<uint32_t>(source.GeneratedFlags) & (kSpawn | kOverrider)) == 0) {
         const bool isBool = mBool && type.lock().Ptr() == mBool.Ptr();
-        Node getter = SpawnMethodMember(owner, property, kGetter, isBool ? "Branch" : "Get", type);
+        Node getter = SpawnMember(owner, property, kGetter, isBool ? "Branch" : "Get");
+        getter->NodeType = kFunction;
+        Retype(*getter, element);
         SetFlags(*getter, flags & 0x1F00);
         getter->EditorFlags = source.EditorFlags;
         if (!readonly) {
-            Node setter = SpawnMethodMember(owner, property, kSetter, "Set");
+            Node setter = SpawnMember(owner, property, kSetter, "Set");
+            setter->NodeType = kFunction;
+            Retype(*setter, none);
             SetFlags(*setter, flags & kStatic);
-            Node value = NewArgument("Value", type, flags & 0xF00);
+            Node value = NewArgument("Value", element, flags & 0xF00);
             value->EditorFlags = source.EditorFlags;
-            AppendArgument(*setter, value);
+            AppendArgument(setter, value);
         }
     }
     if ((flags & kArray) == 0)
         return;
+    const TypeWithText integer = WithText(mInt);
+    auto argument = [&](ArrayArgument kind) {
+        switch (kind) {
+        case ArrayArgument::IntIndex:
+            return NewArgument("Index", integer, 0);
+        case ArrayArgument::ElementIndex:
+            return NewArgument("Index", element, flags & kPointerKinds);
+        case ArrayArgument::Value:
+        case ArrayArgument::None:
+            break;
+        }
+        Node value = NewArgument("Value", element, flags & kPointerKinds);
+        value->EditorFlags = source.EditorFlags;
+        return value;
+    };
     for (const ArrayMemberKind& operation : kArrayOperations) {
         if (operation.writes && readonly)
             continue;
-        const String name = operation.text;
-        const bool getsValue = name == "GetAt" || name == "GetBackAt";
-        WeakPtr<Root::APINode> memberType;
-        if (getsValue)
-            memberType = type;
-        else if (name == "Size")
-            memberType = mInt;
-        Node member = SpawnArrayMember(owner, property, operation.kind, operation.text, memberType);
-        auto value = [&] {
-            Node argument = NewArgument("Value", type, flags & kPointerKinds);
-            argument->EditorFlags = source.EditorFlags;
-            return argument;
-        };
-        if (getsValue) {
-            SetFlags(*member, flags & 0x401700);
-            AppendArgument(*member, NewArgument("Index", mInt, 0));
-        } else if (name == "Size") {
-            SetFlags(*member, flags & 0x401000);
-        } else {
-            SetFlags(*member, flags & 0x401000);
-            if (name == "Add" || name == "Remove") {
-                AppendArgument(*member, value());
-            } else if (name == "InsertAt" || name == "SetAt" || name == "SetBackAt") {
-                AppendArgument(*member, NewArgument("Index", mInt, 0));
-                AppendArgument(*member, value());
-            } else if (name == "Insert") {
-                AppendArgument(*member, NewArgument("Index", type, flags & kPointerKinds));
-                AppendArgument(*member, value());
-            } else if (name == "RemoveAt") {
-                AppendArgument(*member, NewArgument("Index", mInt, 0));
-            }
-        }
+        // SpawnArrayMember's steps, with the texts known.
+        Node member = SpawnMember(owner, property, operation.kind, operation.text);
+        member->NodeType = kFunction;
+        Retype(*member,
+            operation.result == ArrayResult::Element   ? element
+                : operation.result == ArrayResult::Int ? integer
+                                                       : none);
+        if (member->Visibility != kVisibilitySecret)
+            member->Visibility = kVisibilityNested;
+        SetFlags(*member, flags & operation.kept);
+        MakeRoom(*member, size_t(operation.first != ArrayArgument::None) + (operation.second != ArrayArgument::None));
+        if (operation.first != ArrayArgument::None)
+            AppendArgument(member, argument(operation.first));
+        if (operation.second != ArrayArgument::None)
+            AppendArgument(member, argument(operation.second));
     }
 }
 

@@ -332,3 +332,117 @@ TEST_F(ApiSpawnerSmall, WalksOfAVeryDeepTreeNeedNoNativeStack)
 }
 
 } // namespace
+
+namespace {
+
+const char* const kArrayDescription = R"(<namespace Name="Root">
+    <type Name="bool" Flags="intrinsic"/>
+    <type Name="int" Flags="intrinsic"/>
+    <type Name="String" Flags="intrinsic"/>
+    <class Name="Point" Flags="struct"><property Name="X" Type="int"/></class>
+    <class Name="Path">
+        <property Name="Points" Flags="pointer,array,simplearray" EditorFlags="Property_AutoSelect" Type="Root.Point"/>
+        <property Name="Marks" Flags="array" Type="int"/>
+    </class>
+</namespace>)";
+
+class ApiSpawnerArrays : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN::gAPI = std::make_unique<ApiBuilder>();
+        QEN::gAPI->ReadPluginText(kArrayDescription);
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
+    }
+    void TearDown() override { QEN::gAPI.reset(); }
+};
+
+// Every member a writable array property spawns, with its flags, type and arguments as the table of generated members
+// gives them for a property of flags pointer, array and simplearray (0x400900) typed by a class T.
+TEST_F(ApiSpawnerArrays, WritableArrayPropertyGetsEveryMemberWithItsArguments)
+{
+    const Node path = QEN::gAPI->Find("Root.Path");
+    const Node property = QEN::gAPI->Find("Root.Path.Points");
+    const Node point = QEN::gAPI->Find("Root.Point");
+    const Node integer = QEN::gAPI->mInt;
+    ASSERT_TRUE(path && property && point && integer);
+    ASSERT_EQ(property->Flags, 0x400900);
+    ASSERT_NE(property->EditorFlags, 0);
+    enum Type { None, T, Int };
+    struct Argument {
+        const char* name;
+        Type type;
+        int32_t flags;
+        bool editorFlags;
+    };
+    const Argument index { "Index", Int, 0, false };
+    const Argument value { "Value", T, 0x100, true };
+    const struct {
+        const char* name;
+        uint32_t kind;
+        int32_t flags;
+        Type type;
+        int32_t visibility;
+        std::vector<Argument> arguments;
+    } members[] = {
+        { "_Get_Points", 0x100, 0x900, T, 0, {} },
+        { "_Set_Points", 0x80, 0, None, 0, { { "Value", T, 0x900, true } } },
+        { "_GetAt_Points", 0x4000, 0x400100, T, 5, { index } },
+        { "_GetBackAt_Points", 0x8000, 0x400100, T, 5, { index } },
+        { "_Size_Points", 0x80000, 0x400000, Int, 5, {} },
+        { "_Add_Points", 0x200, 0x400000, None, 5, { value } },
+        { "_InsertAt_Points", 0x400, 0x400000, None, 5, { index, value } },
+        { "_Insert_Points", 0x800, 0x400000, None, 5, { { "Index", T, 0x100, false }, value } },
+        { "_RemoveAt_Points", 0x1000, 0x400000, None, 5, { index } },
+        { "_Remove_Points", 0x2000, 0x400000, None, 5, { value } },
+        { "_SetAt_Points", 0x10000, 0x400000, None, 5, { index, value } },
+        { "_SetBackAt_Points", 0x20000, 0x400000, None, 5, { index, value } },
+        { "_Clear_Points", 0x40000, 0x400000, None, 5, {} },
+    };
+    auto typeOf = [&](Type type) { return type == T ? point : type == Int ? integer : Node(); };
+    auto uriOf = [&](Type type) { return type == T ? std::string("Root.Point") : type == Int ? "int" : ""; };
+
+    // The members follow the declared ones, the constructor and the cloner in the table's order; the other
+    // property's come after.
+    const std::vector<std::string> names = ChildNames(path);
+    ASSERT_GE(names.size(), 4 + std::size(members));
+    EXPECT_EQ(names[2], "_New");
+    EXPECT_EQ(names[3], "_Clone");
+    for (size_t i = 0; i < std::size(members); ++i)
+        EXPECT_EQ(names[4 + i], members[i].name) << i;
+    for (const auto& expected : members) {
+        SCOPED_TRACE(expected.name);
+        const Node member = QEN::gAPI->Find(std::string("Root.Path.") + expected.name);
+        ASSERT_TRUE(member);
+        EXPECT_EQ(member->NodeType, 6);
+        EXPECT_EQ(member->Flags, expected.flags);
+        EXPECT_EQ(static_cast<uint32_t>(member->GeneratedFlags), expected.kind);
+        EXPECT_EQ(member->Visibility, expected.visibility);
+        EXPECT_EQ(member->Type.lock(), typeOf(expected.type));
+        EXPECT_EQ(member->TypeURI, uriOf(expected.type));
+        EXPECT_EQ(member->Parent.lock(), path);
+        EXPECT_EQ(member->CloneSource.lock(), property);
+        EXPECT_EQ(property->GeneratedFunctions.Get(QEN::GeneratedFlagIndex(expected.kind)).lock(), member);
+        ASSERT_EQ(member->Children.size(), expected.arguments.size());
+        for (size_t a = 0; a < expected.arguments.size(); ++a) {
+            const Argument& want = expected.arguments[a];
+            const Root::APINode& argument = *member->Children[a];
+            SCOPED_TRACE(a);
+            EXPECT_EQ(argument.Name, want.name);
+            EXPECT_EQ(argument.NodeType, 8);
+            EXPECT_EQ(argument.Flags, want.flags);
+            EXPECT_EQ(argument.Type.lock(), typeOf(want.type));
+            EXPECT_EQ(argument.TypeURI, uriOf(want.type));
+            EXPECT_EQ(argument.EditorFlags, want.editorFlags ? property->EditorFlags : 0);
+            EXPECT_EQ(argument.Parent.lock(), member);
+        }
+    }
+    // An int array's members and arguments name int, the element type, where the other names Root.Point.
+    EXPECT_EQ(QEN::gAPI->Find("Root.Path._GetAt_Marks")->TypeURI, "int");
+    EXPECT_EQ(QEN::gAPI->Find("Root.Path._Insert_Marks")->Children[0]->TypeURI, "int");
+    EXPECT_EQ(QEN::gAPI->Find("Root.Path._Add_Marks")->Children[0]->TypeURI, "int");
+    EXPECT_EQ(QEN::gAPI->Find("Root.Path._Get_Marks")->TypeURI, "int");
+}
+
+} // namespace

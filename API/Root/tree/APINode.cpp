@@ -50,12 +50,7 @@ APINodeFunctionTable& APINodeFunctionTable::operator=(const APINodeFunctionTable
     m_size = other.m_size;
     m_mask = other.m_mask;
     m_full = other.m_full ? std::make_unique<Table>(*other.m_full) : nullptr;
-    m_packed.reset();
-    if (other.m_packed) {
-        const auto count = uint32_t(__builtin_popcount(other.m_mask));
-        m_packed = std::make_unique<Entry[]>(PackedRoom(count));
-        std::copy(other.m_packed.get(), other.m_packed.get() + count, m_packed.get());
-    }
+    m_packed = other.m_packed;
     return *this;
 }
 
@@ -68,14 +63,56 @@ APINodeFunctionTable& APINodeFunctionTable::operator=(const Table& table)
     return *this;
 }
 
+APINodeFunctionTable::Packed* APINodeFunctionTable::Packed::Make(uint32_t room)
+{
+    void* memory = ::operator new(sizeof(Packed) + (sizeof(Entry) + 1) * room);
+    auto* packed = ::new (memory) Packed;
+    packed->room = static_cast<uint16_t>(room);
+    Entry* entries = reinterpret_cast<Entry*>(packed + 1);
+    for (uint32_t place = 0; place < room; ++place)
+        ::new (entries + place) Entry();
+    return packed;
+}
+
+void APINodeFunctionTable::Packed::Release(Packed* packed)
+{
+    if (!packed || packed->m_uses.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    Entry* entries = packed->Entries();
+    for (uint32_t place = 0; place < packed->room; ++place)
+        entries[place].~Entry();
+    packed->~Packed();
+    ::operator delete(packed);
+}
+
+uint32_t APINodeFunctionTable::PlaceOf(uint32_t index) const
+{
+    const uint8_t* indices = m_packed->Index();
+    uint32_t place = 0;
+    while (indices[place] != index)
+        ++place;
+    return place;
+}
+
+void APINodeFunctionTable::OwnPacked(uint32_t room)
+{
+    PackedHandle packed(Packed::Make(room));
+    const uint32_t seen = Seen();
+    for (uint32_t place = 0; place < seen; ++place) {
+        packed->Index()[place] = m_packed->Index()[place];
+        packed->Entries()[place] = m_packed->Entries()[place];
+    }
+    packed->used = static_cast<uint16_t>(seen);
+    m_packed = std::move(packed);
+}
+
 APINodeFunctionTable::Table& APINodeFunctionTable::Unpack() const
 {
     if (!m_full) {
         auto full = std::make_unique<Table>(m_size);
-        for (uint32_t index = 0, place = 0; index < kPackedMost; ++index) {
-            if (m_mask & (1u << index))
-                (*full)[index] = m_packed[place++];
-        }
+        const uint32_t seen = Seen();
+        for (uint32_t place = 0; place < seen; ++place)
+            (*full)[m_packed->Index()[place]] = m_packed->Entries()[place];
         m_full = std::move(full);
         m_packed.reset();
     }
@@ -100,7 +137,7 @@ const APINodeFunctionTable::Entry& APINodeFunctionTable::at(int32_t index) const
         return View().at(index);
     static const Entry s_empty;
     const auto bit = static_cast<uint32_t>(index);
-    return (m_mask & (1u << bit)) ? m_packed[PackedPlace(bit)] : s_empty;
+    return (m_mask & (1u << bit)) ? m_packed->Entries()[PlaceOf(bit)] : s_empty;
 }
 
 const APINodeFunctionTable::Entry& APINodeFunctionTable::operator[](size_t index) const
@@ -113,22 +150,25 @@ APINodeFunctionTable::Entry& APINodeFunctionTable::at(int32_t index)
     const auto bit = static_cast<uint32_t>(index);
     if (m_full || bit >= m_size || m_size > kPackedMost)
         return Writable().at(index);
-    const uint32_t place = PackedPlace(bit);
-    if (!(m_mask & (1u << bit))) {
-        const auto count = uint32_t(__builtin_popcount(m_mask));
-        if (count + 1 > PackedRoom(count)) {
-            auto packed = std::make_unique<Entry[]>(PackedRoom(count + 1));
-            for (uint32_t i = 0; i < count; ++i)
-                packed[i < place ? i : i + 1] = std::move(m_packed[i]);
-            m_packed = std::move(packed);
-        } else {
-            for (uint32_t i = count; i > place; --i)
-                m_packed[i] = std::move(m_packed[i - 1]);
-            m_packed[place].reset();
-        }
-        m_mask |= 1u << bit;
+    const uint32_t seen = Seen();
+    const bool shared = m_packed && m_packed->Shared();
+    if (m_mask & (1u << bit)) {
+        // The slot handed out may be written: the copies keep the value they share.
+        if (shared)
+            OwnPacked(m_packed->room);
+        return m_packed->Entries()[PlaceOf(bit)];
     }
-    return m_packed[place];
+    // Slots a copy added after the ones this table sees, and that copy is gone: nobody sees them now.
+    if (m_packed && !shared)
+        m_packed->used = static_cast<uint16_t>(seen);
+    if (!m_packed || m_packed->used != seen || seen == m_packed->room)
+        OwnPacked(PackedRoom(seen + 1));
+    Packed& packed = *m_packed.get();
+    packed.Index()[seen] = static_cast<uint8_t>(bit);
+    packed.Entries()[seen].reset();
+    packed.used = static_cast<uint16_t>(seen + 1);
+    m_mask |= 1u << bit;
+    return packed.Entries()[seen];
 }
 
 APINodeFunctionTable::Table& APINodeFunctionTable::Writable()
@@ -150,11 +190,16 @@ void APINodeFunctionTable::resize(size_t count)
     const auto size = static_cast<uint32_t>(count);
     const uint32_t kept = size == kPackedMost ? m_mask : m_mask & ((1u << size) - 1);
     if (kept != m_mask) {
-        const auto left = uint32_t(__builtin_popcount(kept));
-        std::unique_ptr<Entry[]> packed;
-        if (left != 0) {
-            packed = std::make_unique<Entry[]>(PackedRoom(left));
-            std::copy(m_packed.get(), m_packed.get() + left, packed.get());
+        PackedHandle packed;
+        if (kept != 0) {
+            packed = PackedHandle(Packed::Make(PackedRoom(uint32_t(__builtin_popcount(kept)))));
+            const uint32_t seen = Seen();
+            for (uint32_t place = 0; place < seen; ++place) {
+                if (m_packed->Index()[place] < size) {
+                    packed->Index()[packed->used] = m_packed->Index()[place];
+                    packed->Entries()[packed->used++] = m_packed->Entries()[place];
+                }
+            }
         }
         m_packed = std::move(packed);
         m_mask = kept;

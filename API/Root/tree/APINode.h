@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -178,8 +179,11 @@ class APINode;
 
 // A node's generated-function slots. Readers see the full list of empty handles, but its storage is made with
 // the first write: almost every node of the tree, clones included, never has a slot set, and a node that has any
-// sets three or four of its twenty. The storage holds only the slots written, in the order of their indices, with
-// a mask of which they are; a reader of the whole list, or a list longer than the mask, has it laid out in full.
+// sets three or four of its twenty. The storage holds only the slots written, in the order they were first written,
+// with a mask of which they are; a reader of the whole list, or a list longer than the mask, has it laid out in full.
+// Copies share the written slots: every member spawned from a node copies the node's slots as they stand, and the
+// node then writes the slot of that member. A table that sees every slot of the shared storage adds a new one at
+// its end, which the copies do not see (their masks lack it); any other write first takes storage of its own.
 class APINodeFunctionTable {
 public:
     using Entry = QEN::WeakPtr<APINode>;
@@ -218,20 +222,84 @@ private:
     // The packed slots cover the indices the mask can tell.
     static constexpr uint32_t kPackedMost = 32;
 
-    // Room for count written slots: a power of two, so that most writes of a new slot move none.
+    // Room for count written slots: a power of two, at least the two a property gets, so that most writes of a new
+    // slot move none.
+    static constexpr uint32_t kPackedLeast = 2;
     static uint32_t PackedRoom(uint32_t count)
     {
-        return count <= 1 ? count : uint32_t(2) << (31 - __builtin_clz(count - 1));
+        return count <= kPackedLeast ? kPackedLeast : uint32_t(2) << (31 - __builtin_clz(count - 1));
     }
-    // The place of a packed slot among the written ones.
-    uint32_t PackedPlace(uint32_t index) const { return uint32_t(__builtin_popcount(m_mask & ((1u << index) - 1))); }
+
+    // The written slots in the order of their first writes, in one block with their indices: entry k is the slot
+    // of index k. A table sees the first popcount(mask) of them; the ones after belong to a table that shares the
+    // block and added them.
+    class Packed {
+    public:
+        static Packed* Make(uint32_t room);
+        static void Release(Packed* packed);
+        void AddUse() { m_uses.fetch_add(1, std::memory_order_relaxed); }
+        bool Shared() const { return m_uses.load(std::memory_order_relaxed) > 1; }
+        Entry* Entries() { return std::launder(reinterpret_cast<Entry*>(this + 1)); }
+        uint8_t* Index() { return reinterpret_cast<uint8_t*>(this + 1) + sizeof(Entry) * room; }
+
+        uint16_t used = 0;
+        uint16_t room = 0;
+
+    private:
+        std::atomic<uint32_t> m_uses { 1 };
+    };
+    static_assert(sizeof(Packed) % alignof(Entry) == 0);
+    // A shared handle of a block.
+    class PackedHandle {
+    public:
+        PackedHandle() = default;
+        explicit PackedHandle(Packed* packed)
+            : m_packed(packed)
+        {
+        }
+        PackedHandle(const PackedHandle& other)
+            : m_packed(other.m_packed)
+        {
+            if (m_packed)
+                m_packed->AddUse();
+        }
+        PackedHandle(PackedHandle&& other) noexcept
+            : m_packed(std::exchange(other.m_packed, nullptr))
+        {
+        }
+        PackedHandle& operator=(const PackedHandle& other)
+        {
+            PackedHandle(other).Swap(*this);
+            return *this;
+        }
+        PackedHandle& operator=(PackedHandle&& other) noexcept
+        {
+            PackedHandle(std::move(other)).Swap(*this);
+            return *this;
+        }
+        ~PackedHandle() { Packed::Release(m_packed); }
+        void Swap(PackedHandle& other) noexcept { std::swap(m_packed, other.m_packed); }
+        void reset() { PackedHandle().Swap(*this); }
+        Packed* operator->() const { return m_packed; }
+        Packed* get() const { return m_packed; }
+        explicit operator bool() const { return m_packed != nullptr; }
+
+    private:
+        Packed* m_packed = nullptr;
+    };
+
+    uint32_t Seen() const { return uint32_t(__builtin_popcount(m_mask)); }
+    // The place of a written slot among the ones this table sees.
+    uint32_t PlaceOf(uint32_t index) const;
+    // Storage of this table's own for the slots it sees, with room for room of them.
+    void OwnPacked(uint32_t room);
     // Lays the list out in full; the packed slots go into it.
     Table& Unpack() const;
 
     // Without storage the list is m_size empty handles.
     uint32_t m_size = 0;
     uint32_t m_mask = 0;
-    mutable std::unique_ptr<Entry[]> m_packed;
+    mutable PackedHandle m_packed;
     mutable std::unique_ptr<Table> m_full;
 };
 

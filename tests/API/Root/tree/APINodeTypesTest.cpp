@@ -5,6 +5,7 @@
 #include "APINodeTestTree.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -346,6 +347,86 @@ TEST_F(APINode, GeneratedFunctionSlotsReadAsAPlainListWhateverTheOrderOfWrites)
     ASSERT_EQ(longer.size(), 40u);
     for (int32_t i = 0; i < 40; ++i)
         EXPECT_EQ(longer.Get(i).lock(), i == 35 ? targets[1] : i == 2 ? targets[2] : nullptr) << i;
+}
+
+// Copies kept beside the table they came from hold the slots as they were copied, whichever of them writes after:
+// new slots and rewritten ones, in the table or in a copy, a copy of a copy, a copy outliving its source. Each table
+// has a plain list beside it as the oracle.
+TEST_F(APINode, GeneratedFunctionCopiesKeepTheirSlotsWhicheverTableWritesAfter)
+{
+    const QEN::StrongPtr<Root::APINode> targets[]
+        = { Find("Shapes.Shape.Resize"), Find("Shapes.Shape"), Find("Shapes.Fill"), Find("Shapes.Fill.Solid") };
+    enum Act { Write, Copy, Drop, Cut };
+    struct Step {
+        Act act;
+        int table; // the table the step acts on (a copy is made of it)
+        int32_t index = 0; // the slot written, or the size a cut leaves
+        int target = -1; // -1 empties the slot
+    };
+    const std::vector<std::vector<Step>> runs = {
+        // The spawn's order: copy, then the source adds a slot, again and again past the first room.
+        { { Write, 0, 8, 0 }, { Copy, 0 }, { Write, 0, 7, 1 }, { Copy, 0 }, { Write, 0, 14, 2 }, { Copy, 0 },
+            { Write, 0, 15, 3 }, { Write, 0, 19, 0 }, { Write, 0, 9, 1 }, { Copy, 0 }, { Write, 0, 10, 2 } },
+        // The source rewrites a slot its copy shares; the copy adds one of its own, then rewrites a shared one.
+        { { Write, 0, 3, 0 }, { Write, 0, 5, 1 }, { Copy, 0 }, { Write, 0, 3, 2 }, { Write, 1, 6, 3 },
+            { Write, 1, 5, -1 }, { Write, 0, 6, 0 } },
+        // A copy adds the same new slot as its source, each its own value; a copy of the copy.
+        { { Write, 0, 1, 0 }, { Copy, 0 }, { Write, 0, 2, 1 }, { Write, 1, 2, 2 }, { Copy, 1 }, { Write, 2, 4, 3 },
+            { Write, 1, 4, 0 } },
+        // The source goes; the copy left alone adds slots where the source's later ones were.
+        { { Write, 0, 1, 0 }, { Copy, 0 }, { Write, 0, 2, 1 }, { Write, 0, 3, 2 }, { Drop, 0 }, { Write, 1, 9, 3 },
+            { Write, 1, 2, 0 }, { Write, 1, 1, 1 } },
+        // A cut copy and its source.
+        { { Write, 0, 2, 0 }, { Write, 0, 12, 1 }, { Copy, 0 }, { Cut, 1, 12 }, { Write, 0, 13, 2 },
+            { Write, 1, 1, 3 } },
+    };
+    for (size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE(r);
+        std::vector<std::unique_ptr<Root::APINodeFunctionTable>> tables;
+        std::vector<std::vector<QEN::StrongPtr<Root::APINode>>> oracles;
+        tables.push_back(std::make_unique<Root::APINodeFunctionTable>());
+        tables[0]->resize(20);
+        oracles.emplace_back(20);
+        for (size_t s = 0; s < runs[r].size(); ++s) {
+            const Step& step = runs[r][s];
+            const auto t = size_t(step.table);
+            switch (step.act) {
+            case Write:
+                (*tables[t])[size_t(step.index)] = step.target < 0 ? nullptr : targets[step.target];
+                oracles[t][size_t(step.index)] = step.target < 0 ? nullptr : targets[step.target];
+                break;
+            case Copy:
+                tables.push_back(std::make_unique<Root::APINodeFunctionTable>(*tables[t]));
+                oracles.push_back(oracles[t]);
+                break;
+            case Drop:
+                tables[t].reset();
+                break;
+            case Cut:
+                tables[t]->resize(size_t(step.index));
+                oracles[t].resize(size_t(step.index));
+                break;
+            }
+            for (size_t k = 0; k < tables.size(); ++k) {
+                if (!tables[k])
+                    continue;
+                const Root::APINodeFunctionTable& slots = *tables[k];
+                ASSERT_EQ(slots.size(), oracles[k].size()) << "step " << s << " table " << k;
+                for (size_t i = 0; i < oracles[k].size(); ++i)
+                    EXPECT_EQ(slots.Get(int32_t(i)).lock(), oracles[k][i])
+                        << "step " << s << " table " << k << " slot " << i;
+            }
+        }
+        // Laid out in full, each still holds its own.
+        for (size_t t = 0; t < tables.size(); ++t) {
+            if (!tables[t])
+                continue;
+            const QEN::Array<QEN::WeakPtr<Root::APINode>>& whole = tables[t]->View();
+            ASSERT_EQ(whole.size(), oracles[t].size());
+            for (size_t i = 0; i < whole.size(); ++i)
+                EXPECT_EQ(whole[i].lock(), oracles[t][i]) << "table " << t << " slot " << i;
+        }
+    }
 }
 
 TEST_F(APINode, GeneratedFunctionsResizeWithOrWithoutStorage)
