@@ -24,10 +24,10 @@ struct Side {
     Game::Object* object = nullptr;
 };
 
-Side SideOf(b2Fixture* fixture)
+Side SideOf(const Physics& world, b2Fixture* fixture)
 {
     Side side;
-    side.record = Physics::RecordOf(fixture->GetBody());
+    side.record = world.RecordOf(fixture->GetBody());
     if (side.record)
         side.object = side.record->Object.PtrIfAlive();
     return side;
@@ -70,19 +70,23 @@ bool SameSign(float a, float b)
 
 } // namespace
 
-// Box2D begins contacts only inside its step, and the world's step took every body's state before it: the states say
-// which objects live and where they stand along the axis, as PreSolve reads them.
+// Box2D begins contacts only inside its step, and the world's step took every body's watch before it: the watches
+// say which objects live and where they stand along the axis, as PreSolve reads them.
 void CollisionListener::BeginContact(b2Contact* contact)
 {
-    Physics::BodyState* a = Physics::StateOf(contact->GetFixtureA()->GetBody());
-    Physics::BodyState* b = Physics::StateOf(contact->GetFixtureB()->GetBody());
+    const b2Body* bodyA = contact->GetFixtureA()->GetBody();
+    const b2Body* bodyB = contact->GetFixtureB()->GetBody();
+    const Physics::BodyWatch* watchA = m_World.WatchOf(bodyA);
+    const Physics::BodyWatch* watchB = m_World.WatchOf(bodyB);
     // A body whose object is gone waits for its removal at the next step and takes part in nothing.
-    if (!a || !b || !a->object || !b->object)
+    if (!watchA || !watchB || !watchA->object || !watchB->object)
         return;
+    Physics::BodyState* a = m_World.StateOf(bodyA);
+    Physics::BodyState* b = m_World.StateOf(bodyB);
     BodyUserDataPositionLimit limitA { b->record.Object, -FLT_MAX, FLT_MAX };
     BodyUserDataPositionLimit limitB { a->record.Object, -FLT_MAX, FLT_MAX };
-    const Stacking stacking
-        = StackingOf({ a->position, a->lower, a->upper, a->centre }, { b->position, b->lower, b->upper, b->centre });
+    const Stacking stacking = StackingOf({ watchA->position, watchA->lower, watchA->upper, watchA->Centre() },
+        { watchB->position, watchB->lower, watchB->upper, watchB->Centre() });
     if (stacking.stacked) {
         if (stacking.bLies) {
             limitA.Maximum = stacking.gap;
@@ -99,8 +103,8 @@ void CollisionListener::BeginContact(b2Contact* contact)
 
 void CollisionListener::EndContact(b2Contact* contact)
 {
-    const Side a = SideOf(contact->GetFixtureA());
-    const Side b = SideOf(contact->GetFixtureB());
+    const Side a = SideOf(m_World, contact->GetFixtureA());
+    const Side b = SideOf(m_World, contact->GetFixtureB());
     if (!a.record || !b.record)
         return;
     // Only queued here: the scene's handlers run after the step. A gone object's side of the end is empty.
@@ -120,20 +124,20 @@ void CollisionListener::EndContact(b2Contact* contact)
     QEN_ASSERT(found);
 }
 
-// Runs for every touching contact at every step, so it reads the bodies' states the world took before the step and
+// Runs for every touching contact at every step, so it reads the bodies' watches the world took before the step and
 // takes no references: nothing inside the library's step can move an object off the plane or release it.
 void CollisionListener::PreSolve(b2Contact* contact, const b2Manifold*)
 {
     if (m_World.BoxesShareThePlane())
         return;
-    const Physics::BodyState* stateA = Physics::StateOf(contact->GetFixtureA()->GetBody());
-    const Physics::BodyState* stateB = Physics::StateOf(contact->GetFixtureB()->GetBody());
-    if (!stateA || !stateB || !stateA->object || !stateB->object) {
+    const Physics::BodyWatch* watchA = m_World.WatchOf(contact->GetFixtureA()->GetBody());
+    const Physics::BodyWatch* watchB = m_World.WatchOf(contact->GetFixtureB()->GetBody());
+    if (!watchA || !watchB || !watchA->object || !watchB->object) {
         contact->SetEnabled(false);
         return;
     }
-    const Span spanA { stateA->position, stateA->lower, stateA->upper, stateA->centre };
-    const Span spanB { stateB->position, stateB->lower, stateB->upper, stateB->centre };
+    const Span spanA { watchA->position, watchA->lower, watchA->upper, watchA->Centre() };
+    const Span spanB { watchB->position, watchB->lower, watchB->upper, watchB->Centre() };
     // Touching faces count as apart.
     if (spanB.upper + spanB.position <= spanA.lower + spanA.position
         || spanA.upper + spanA.position <= spanB.lower + spanB.position) {
@@ -143,8 +147,8 @@ void CollisionListener::PreSolve(b2Contact* contact, const b2Manifold*)
     const Stacking stacking = StackingOf(spanA, spanB);
     if (!stacking.stacked)
         return;
-    Game::Object* a = stateA->object;
-    Game::Object* b = stateB->object;
+    Game::Object* a = watchA->object;
+    Game::Object* b = watchB->object;
     const Enum_Axis axis = m_World.Axis;
     Root::Vector3 velocityA = a->Get_RawVelocity();
     Root::Vector3 velocityB = b->Get_RawVelocity();

@@ -67,6 +67,7 @@ Physics::~Physics()
         ReleaseBodyHandle(id);
     }
     m_Bodies.clear();
+    m_Watches.clear();
     m_States.clear();
     m_ContactListener.reset();
     m_World.reset();
@@ -134,17 +135,6 @@ b2Body* Physics::BodyOf(const Game::Object& object) const
     return found == m_Bodies.end() ? nullptr : found->second.body;
 }
 
-Physics::BodyState* Physics::StateOf(const b2Body* body)
-{
-    return body ? reinterpret_cast<BodyState*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
-}
-
-BodyUserData* Physics::RecordOf(const b2Body* body)
-{
-    BodyState* state = StateOf(body);
-    return state ? &state->record : nullptr;
-}
-
 void Physics::DestroyBody(uint32_t id)
 {
     auto found = m_Bodies.find(id);
@@ -155,10 +145,16 @@ void Physics::DestroyBody(uint32_t id)
     if (QEN::StrongPtr<Game::Object> object = found->second.state->record.Object.lock())
         if (object->PhysicsBody == id)
             object->PhysicsBody = 0;
-    // The last state takes the place of the gone one.
+    // The last body takes the place of the gone one.
     const size_t listed = found->second.state->listed;
-    m_States[listed] = m_States.back();
-    m_States[listed]->listed = listed;
+    if (listed + 1 != m_States.size()) {
+        BodyState* moved = m_States.back();
+        m_Watches[listed] = m_Watches.back();
+        m_States[listed] = moved;
+        moved->listed = listed;
+        m_Bodies[moved->id].body->GetUserData().pointer = listed + 1;
+    }
+    m_Watches.pop_back();
     m_States.pop_back();
     m_StraddlesKnown = false;
     m_Bodies.erase(found);
@@ -173,6 +169,7 @@ Physics::BodyState& Physics::AddBody(uint32_t id)
     entry.state->listed = m_States.size();
     // A box resting in a stack touches a few others: their limits then take no allocation inside the step.
     entry.state->record.PositionLimits.reserve(4);
+    m_Watches.emplace_back();
     m_States.push_back(entry.state.get());
     m_StraddlesKnown = false;
     return *entry.state;
@@ -184,7 +181,7 @@ namespace {
 // scales it.
 constexpr float kReach = 1e-3f;
 
-// What one walk over the bodies' states found of their objects.
+// What one walk over the bodies' watches found of their objects.
 struct StateWalk {
     bool orphans = false;
     bool offPlaneSpeed = false;
@@ -195,12 +192,12 @@ struct StateWalk {
 };
 
 // Takes every live body's coordinate along the axis of XZ. A speed counts when it is not zero: its bits less the sign.
-template <bool XZ> StateWalk TakeCoordinates(const std::vector<Physics::BodyState*>& states)
+template <bool XZ> StateWalk TakeCoordinates(std::vector<Physics::BodyWatch>& watches, uintptr_t positionOffset)
 {
     StateWalk walk;
-    for (const Physics::BodyState* state : states) {
-        if (const Game::Object* object = state->record.Object.PtrIfAlive()) {
-            walk.first = XZ ? object->Position.Y : object->Position.Z;
+    for (const Physics::BodyWatch& watch : watches) {
+        if (watch.object && watch.block->UseCount() != 0) {
+            walk.first = XZ ? watch.object->Position.Y : watch.object->Position.Z;
             walk.any = true;
             break;
         }
@@ -209,29 +206,28 @@ template <bool XZ> StateWalk TakeCoordinates(const std::vector<Physics::BodyStat
     bool level = true;
     bool orphans = false;
     const float first = walk.first;
-    // Each body costs a chain of three reads that miss the cache after Box2D's step (its state, then its object's
-    // block and the object), so the walk asks for later bodies' lines ahead: their misses then overlap instead of
-    // queueing one after another. A state is asked for twice as far ahead as the lines its pointers name.
+    // Each body costs two reads that miss the cache after Box2D's step (its object's block and the object), so the
+    // walk asks for later bodies' lines ahead: their misses then overlap instead of queueing one after another. The
+    // watches themselves lie in one array, which the processor fetches ahead of the walk by itself.
     constexpr size_t kAhead = 8;
-    const size_t count = states.size();
+    const size_t count = watches.size();
+    Physics::BodyWatch* const data = watches.data();
     for (size_t i = 0; i < count; ++i) {
-        if (i + 2 * kAhead < count)
-            __builtin_prefetch(states[i + 2 * kAhead], 1);
         if (i + kAhead < count) {
-            const Physics::BodyState* ahead = states[i + kAhead];
-            __builtin_prefetch(ahead->record.Object.Block());
-            __builtin_prefetch(ahead->watched);
+            const Physics::BodyWatch& ahead = data[i + kAhead];
+            __builtin_prefetch(ahead.block);
+            __builtin_prefetch(
+                reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(ahead.object) + positionOffset));
         }
-        Physics::BodyState* state = states[i];
-        Game::Object* object = state->record.Object.PtrIfAlive();
-        state->object = object;
-        if (!object) {
+        Physics::BodyWatch& watch = data[i];
+        Game::Object* object = watch.object;
+        if (!object || watch.block->UseCount() == 0) {
+            watch.object = nullptr;
             orphans = true;
             continue;
         }
         const float position = XZ ? object->Position.Y : object->Position.Z;
-        state->position = position;
-        state->centre = position + state->centreOffset;
+        watch.position = position;
         speed |= std::bit_cast<uint32_t>(XZ ? object->Velocity.Y : object->Velocity.Z) << 1;
         level &= position == first;
     }
@@ -244,20 +240,21 @@ template <bool XZ> StateWalk TakeCoordinates(const std::vector<Physics::BodyStat
 } // namespace
 
 // Once a step, before anything else touches a body: a script can register an object and drop it, so the bodies of
-// gone objects are destroyed (theirs must not outlive them into another step), and every other body's state is taken.
+// gone objects are destroyed (theirs must not outlive them into another step), and every other body's watch is taken.
 // Only the object's coordinate is read again: the faces change with the box, which only registration sets, and it
 // takes them itself.
 void Physics::RefreshBodies()
 {
     const Enum_Axis axis = Axis;
     if (axis != m_StatesAxis || m_StatesMixed) {
-        for (BodyState* state : m_States)
-            TakeState(axis, *state);
+        for (size_t i = 0; i < m_Watches.size(); ++i)
+            TakeState(axis, i);
         m_StatesAxis = axis;
         m_StatesMixed = false;
     }
     // A look at each handle, no reference taken, nothing allocated while no body is orphaned.
-    const StateWalk walk = IsXZ(axis) ? TakeCoordinates<true>(m_States) : TakeCoordinates<false>(m_States);
+    const StateWalk walk = IsXZ(axis) ? TakeCoordinates<true>(m_Watches, m_PositionOffset)
+                                      : TakeCoordinates<false>(m_Watches, m_PositionOffset);
     m_OffPlaneSpeed = walk.offPlaneSpeed;
     // A gone object's box no longer counts, though its body goes only below.
     if (walk.orphans)
@@ -268,9 +265,9 @@ void Physics::RefreshBodies()
     if (!walk.orphans)
         return;
     std::vector<uint32_t> orphans;
-    for (const BodyState* state : m_States)
-        if (!state->object)
-            orphans.push_back(state->id);
+    for (size_t i = 0; i < m_Watches.size(); ++i)
+        if (!m_Watches[i].object)
+            orphans.push_back(m_States[i]->id);
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)
         DestroyBody(id);
@@ -283,30 +280,30 @@ bool Physics::AllStraddle(float coordinate)
     if (m_StraddlesKnown && m_StraddleCoordinate == coordinate)
         return m_AllStraddle;
     bool all = true;
-    for (const BodyState* state : m_States)
-        if (state->object)
-            all &= state->straddles & (state->lower + coordinate < coordinate)
-                & (coordinate < state->upper + coordinate);
+    for (const BodyWatch& watch : m_Watches)
+        if (watch.object)
+            all &= (watch.lower < -kReach) & (watch.upper > kReach) & (watch.lower + coordinate < coordinate)
+                & (coordinate < watch.upper + coordinate);
     m_StraddlesKnown = true;
     m_StraddleCoordinate = coordinate;
     m_AllStraddle = all;
     return all;
 }
 
-bool Physics::TakeState(Enum_Axis axis, BodyState& state)
+bool Physics::TakeState(Enum_Axis axis, size_t listed)
 {
-    state.object = state.record.Object.PtrIfAlive();
-    if (!state.object)
+    BodyWatch& watch = m_Watches[listed];
+    const BodyUserData& record = m_States[listed]->record;
+    watch.block = record.Object.Block();
+    watch.object = record.Object.PtrIfAlive();
+    if (!watch.object)
         return false;
-    state.watched = &state.object->Position;
-    const Span span
-        = SpanOf(axis, state.record.BoundingBox, OffPlane(axis, std::as_const(state.object->Get_RawPosition())));
-    state.position = span.position;
-    state.lower = span.lower;
-    state.upper = span.upper;
-    state.centre = span.centre;
-    state.centreOffset = CentreOffset(axis, state.record.BoundingBox);
-    state.straddles = state.lower < -kReach && state.upper > kReach;
+    m_PositionOffset = reinterpret_cast<uintptr_t>(&watch.object->Position) - reinterpret_cast<uintptr_t>(watch.object);
+    const Span span = SpanOf(axis, record.BoundingBox, OffPlane(axis, std::as_const(watch.object->Get_RawPosition())));
+    watch.position = span.position;
+    watch.lower = span.lower;
+    watch.upper = span.upper;
+    watch.centreOffset = CentreOffset(axis, record.BoundingBox);
     m_StraddlesKnown = false;
     return true;
 }
@@ -441,7 +438,7 @@ void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
         if (low <= next && next <= high) {
             OffPlane(axis, position) = next;
             object->Set_RawPosition(position);
-            TakeState(axis, *StateOf(body));
+            TakeState(axis, StateOf(body)->listed);
             m_SharedPlane = false;
             continue;
         }
@@ -450,7 +447,7 @@ void Physics::StepOffPlane(const std::vector<Game::Object*>& objects)
         if (high > low) {
             OffPlane(axis, position) = next > high ? high : low;
             object->Set_RawPosition(position);
-            TakeState(axis, *StateOf(body));
+            TakeState(axis, StateOf(body)->listed);
             m_SharedPlane = false;
         }
     }

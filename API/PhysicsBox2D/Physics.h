@@ -5,7 +5,10 @@
 #include "API/Game/physics/Physics.h"
 #include "API/PhysicsBox2D/BodyUserData.h"
 #include "API/PhysicsBox2D/PhysicsBox2DTypeNames.h"
+#include "Base/PtrBlock.h"
 #include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
+
+#include <box2d/b2_body.h>
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +17,6 @@
 #include <vector>
 
 class b2World;
-class b2Body;
 
 namespace PhysicsBox2D {
 
@@ -66,33 +68,46 @@ public:
     const CollisionListener* Listener() const { return m_ContactListener.get(); }
     // The body of an object registered with this world, or null.
     b2Body* BodyOf(const Game::Object& object) const;
-    static BodyUserData* RecordOf(const b2Body* body);
 
-    // A body's record, and what the listener reads of the body while Box2D steps. The step takes it for every body at
-    // its start and keeps it up to date: only registration and the step's own off-plane move change it before Box2D
-    // runs, and nothing inside Box2D's step moves an object along the off-plane axis or drops it.
-    // What the step and the listener read of it, the record's object included, fits one cache line.
-    struct alignas(64) BodyState {
+    // What the step and the listener read of a body while Box2D steps. The step takes it for every body at its start
+    // and keeps it up to date: only registration and the step's own off-plane move change it before Box2D runs, and
+    // nothing inside Box2D's step moves an object along the off-plane axis or drops it. The walk before each step
+    // reads every body's, so they lie side by side, two to a cache line, in the order of the list of bodies.
+    struct BodyWatch {
+        // The object's control block, kept alive by the body's record: the object is gone once no owner is left.
+        const QEN::PtrBlock* block = nullptr;
         Game::Object* object = nullptr; // null when the object is gone
-        // Along the off-plane axis: the object's coordinate, its box's faces relative to it, and the box's centre.
+        // Along the off-plane axis: the object's coordinate, the box's centre less it and its faces relative to it.
         float position = 0.0f;
+        float centreOffset = 0.0f;
         float lower = 0.0f;
         float upper = 0.0f;
-        float centre = 0.0f;
-        // What of the above depends on the box alone: the centre less the coordinate, and whether the faces lie more
-        // than the listener's reach either side of the coordinate.
-        float centreOffset = 0.0f;
-        bool straddles = false;
-        // Where the object's coordinate lies, taken while it lived: only ever a hint of a line to fetch early, never
-        // read through, since the object may be gone since.
-        const void* watched = nullptr;
+        float Centre() const { return position + centreOffset; }
+    };
+    // The rest of a body's entry: its record, its handle and its place in the world's lists.
+    struct BodyState {
         BodyUserData record;
         uint32_t id = 0;
-        size_t listed = 0; // its place in the world's list of states
+        size_t listed = 0;
     };
-    static BodyState* StateOf(const b2Body* body);
+    // A body's watch and state by the place its user data names, or null for a body this world did not make.
+    const BodyWatch* WatchOf(const b2Body* body) const
+    {
+        const size_t place = PlaceOf(body);
+        return place ? &m_Watches[place - 1] : nullptr;
+    }
+    BodyState* StateOf(const b2Body* body) const
+    {
+        const size_t place = PlaceOf(body);
+        return place ? m_States[place - 1] : nullptr;
+    }
+    BodyUserData* RecordOf(const b2Body* body) const
+    {
+        BodyState* state = StateOf(body);
+        return state ? &state->record : nullptr;
+    }
     // True while every body's box straddles one common off-plane coordinate, its object's: then any two boxes overlap
-    // along the axis without one stacked on the other, and no contact needs a look at its bodies' states.
+    // along the axis without one stacked on the other, and no contact needs a look at its bodies' watches.
     bool BoxesShareThePlane() const { return m_SharedPlane; }
     size_t BodyCount() const { return m_Bodies.size(); }
 
@@ -111,16 +126,21 @@ private:
     };
 
     void MakeWorld();
+    // A body's user data is its place in the lists, counted from 1.
+    static size_t PlaceOf(const b2Body* body)
+    {
+        return body ? size_t(const_cast<b2Body*>(body)->GetUserData().pointer) : 0;
+    }
     BodyState& AddBody(uint32_t id);
     void DestroyBody(uint32_t id);
     void RefreshBodies();
     // Fills m_StepObjects; returns the references that keep a listed deep tree alive, else nothing.
     QEN::Array<QEN::StrongPtr<Game::Object>> ListObjects(Game::Object& scene);
     void StepOffPlane(const std::vector<Game::Object*>& objects);
-    // Takes the state from the record's object and box; false when the object is gone.
-    bool TakeState(Enum_Axis axis, BodyState& state);
-    // Whether every live body's box straddles the coordinate, taken again only after a state's faces or the list of
-    // states changed, or for another coordinate.
+    // Takes the watch of the body listed there from its record's object and box; false when the object is gone.
+    bool TakeState(Enum_Axis axis, size_t listed);
+    // Whether every live body's box straddles the coordinate, taken again only after a watch's faces or the list of
+    // bodies changed, or for another coordinate.
     bool AllStraddle(float coordinate);
     // Registration (PhysicsRegister.cpp).
     void BuildFixtures(b2Body* body, BodyUserData& record, Game::Object& object, const Root::Vector3& scale);
@@ -130,18 +150,22 @@ private:
     std::unique_ptr<b2World> m_World;
     std::unique_ptr<CollisionListener> m_ContactListener;
     std::unordered_map<uint32_t, Body> m_Bodies;
-    // The same bodies' states side by side, for the walk over all of them each step.
+    // The same bodies' watches and states in one order: a body's place in both is its state's listed.
+    std::vector<BodyWatch> m_Watches;
     std::vector<BodyState*> m_States;
-    // Whether an object of a body had a speed along the off-plane axis when the step took the states, or was
+    // Where an object's coordinate lies from its start, taken from a live object: only ever a hint of a line to fetch
+    // early, never read through, since the object may be gone since.
+    uintptr_t m_PositionOffset = 0;
+    // Whether an object of a body had a speed along the off-plane axis when the step took the watches, or was
     // registered with one since.
     bool m_OffPlaneSpeed = false;
-    // See BoxesShareThePlane; taken with the states, and false from any later change of a state until the next step.
+    // See BoxesShareThePlane; taken with the watches, and false from any later change of one until the next step.
     bool m_SharedPlane = false;
-    // What AllStraddle last found, and for which coordinate; unknown after any change of a state's faces.
+    // What AllStraddle last found, and for which coordinate; unknown after any change of a watch's faces.
     bool m_StraddlesKnown = false;
     bool m_AllStraddle = false;
     float m_StraddleCoordinate = 0.0f;
-    // The axis the states' faces were taken along: a script can change the world's axis between two steps.
+    // The axis the watches' faces were taken along: a script can change the world's axis between two steps.
     Enum_Axis m_StatesAxis = Enum_Axis::E_XY;
     // A body was registered along another axis than that.
     bool m_StatesMixed = false;

@@ -159,7 +159,7 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
         BodyState& state = AddBody(id);
         state.record.Object = handle;
         record = &state.record;
-        definition.userData.pointer = reinterpret_cast<uintptr_t>(&state);
+        definition.userData.pointer = state.listed + 1;
         body = m_World->CreateBody(&definition);
         m_Bodies[id].body = body;
         object.PhysicsBody = id;
@@ -232,7 +232,7 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
     }
     GiveUnitMass(body);
     // A body registered inside the step, from the scene's queue, is in the coming Box2D step at once.
-    TakeState(Axis, *StateOf(body));
+    TakeState(Axis, StateOf(body)->listed);
     m_SharedPlane = false;
     m_StatesMixed |= Axis != m_StatesAxis;
     m_OffPlaneSpeed |= OffPlane(Axis, std::as_const(object.Get_RawVelocity())) != 0.0f;

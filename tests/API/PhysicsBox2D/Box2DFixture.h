@@ -127,7 +127,7 @@ protected:
     b2Body* BodyOf(const QEN::StrongPtr<Game::Object>& object) const { return m_world->BodyOf(*object); }
     PhysicsBox2D::BodyUserData* RecordOf(const QEN::StrongPtr<Game::Object>& object) const
     {
-        return PhysicsBox2D::Physics::RecordOf(BodyOf(object));
+        return m_world->RecordOf(BodyOf(object));
     }
 
     // An object whose collision shape is the box of its bounds, added to parent (and so registered).

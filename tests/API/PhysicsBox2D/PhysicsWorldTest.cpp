@@ -363,7 +363,7 @@ TEST_F(Box2DFixture, EachStepReadsEveryRemainingBodyWhateverOrderBodiesWent)
         EXPECT_EQ(m_world->BodyCount(), kept.size());
         for (int i : kept) {
             SCOPED_TRACE(i);
-            const PhysicsBox2D::Physics::BodyState* state = PhysicsBox2D::Physics::StateOf(BodyOf(boxes[size_t(i)]));
+            const PhysicsBox2D::Physics::BodyWatch* state = m_world->WatchOf(BodyOf(boxes[size_t(i)]));
             ASSERT_TRUE(state);
             EXPECT_EQ(state->object, boxes[size_t(i)].Ptr());
             EXPECT_EQ(state->position, float(10 * i + round));
@@ -413,11 +413,11 @@ TEST_F(Box2DFixture, EachStepReadsEveryRemainingBodyOfAWorldOfAnySize)
                 if (!kept[size_t(i)])
                     continue;
                 SCOPED_TRACE(i);
-                const PhysicsBox2D::Physics::BodyState* state = PhysicsBox2D::Physics::StateOf(BodyOf(kept[size_t(i)]));
+                const PhysicsBox2D::Physics::BodyWatch* state = m_world->WatchOf(BodyOf(kept[size_t(i)]));
                 ASSERT_TRUE(state);
                 EXPECT_EQ(state->object, kept[size_t(i)].Ptr());
                 EXPECT_EQ(state->position, float(10 * i + round));
-                EXPECT_EQ(state->centre, float(10 * i + round));
+                EXPECT_EQ(state->Centre(), float(10 * i + round));
             }
         }
         scene->Physics = nullptr;
@@ -439,12 +439,12 @@ TEST_F(Box2DFixture, EachStepTakesTheBodiesFacesAlongTheWorldsAxisOfThatStep)
     const Expected alongZ { 200, 30, 40, 235 };
     const Expected alongY { 100, 2, 8, 105 };
     auto check = [this](const QEN::StrongPtr<Game::Object>& object, const Expected& e) {
-        const PhysicsBox2D::Physics::BodyState* state = PhysicsBox2D::Physics::StateOf(BodyOf(object));
+        const PhysicsBox2D::Physics::BodyWatch* state = m_world->WatchOf(BodyOf(object));
         ASSERT_TRUE(state);
         EXPECT_EQ(state->position, e.position);
         EXPECT_EQ(state->lower, e.lower);
         EXPECT_EQ(state->upper, e.upper);
-        EXPECT_EQ(state->centre, e.centre);
+        EXPECT_EQ(state->Centre(), e.centre);
     };
     StepOnce();
     check(first, alongZ);
