@@ -1,6 +1,8 @@
 // The last release of an object: its destruction, or a place in the thread's queue when destructors nest deep.
 #include "Base/PtrBlock.h"
 
+#include "Platform/System.h"
+
 #include <algorithm>
 
 namespace QEN {
@@ -90,6 +92,9 @@ void BlockPool::AddSlab()
     m_slabs.push_back(nullptr);
     auto* slab = static_cast<unsigned char*>(NewSlab(m_size * kSlabBlocks, m_alignment));
     m_slabs.back() = slab;
+    // A slab is cut from front to back within a short time (a tree's nodes at start-up): its pages are made in one
+    // call rather than one fault each.
+    Platform::PrefaultWritable(slab, m_size * kSlabBlocks);
     m_uncut = slab;
     m_slabEnd = slab + m_size * kSlabBlocks;
 }

@@ -131,7 +131,7 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    // A new slab to cut blocks from; its pages are first written as its blocks are taken.
+    // A new slab to cut blocks from, its pages made at once.
     void AddSlab();
 
     size_t m_alignment;
