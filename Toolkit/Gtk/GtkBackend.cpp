@@ -365,6 +365,8 @@ void gui_gtk_backend::wait_gl_driver()
     g_glDriverLoad->join();
     delete g_glDriverLoad;
     g_glDriverLoad = nullptr;
+    // What the driver's start freed stays in the loading thread's own heap, where this thread's allocations never
+    // reuse it: its pages go back before the first frame adds its own.
     malloc_trim(0);
 }
 
