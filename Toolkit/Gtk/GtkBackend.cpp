@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <set>
 #include <thread>
 
@@ -355,7 +356,12 @@ void gui_gtk_backend::prepare_gl_driver()
     auto* display = static_cast<Display*>(DefaultXDisplay());
     if (!display)
         return;
-    g_glDriverLoad = new std::thread(LoadGLDriver, display, DefaultScreen(display));
+    // Without a thread to spare the first context loads the driver itself, as it would without the preparation.
+    try {
+        g_glDriverLoad = new std::thread(LoadGLDriver, display, DefaultScreen(display));
+    } catch (const std::exception&) {
+        g_glDriverLoad = nullptr;
+    }
 }
 
 void gui_gtk_backend::wait_gl_driver()
