@@ -29,6 +29,7 @@
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/App.h"
 #include "Toolkit/EventHandler.h"
+#include "Toolkit/Gtk/GtkBackend.h"
 #include "Toolkit/MessageBox.h"
 #include "Toolkit/Window.h"
 
@@ -166,6 +167,13 @@ int LogCallbackLuaCaller(lua_State* state, void*)
     return 1;
 }
 
+// Whether a module that draws canvases through GL is loaded (its render context is bound), as Canvas finds it.
+bool DrawsThroughGL()
+{
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find("OpenGL.RenderContext") : nullptr;
+    return node && !node->Is(Root::Enum_APINodeType::E_unresolved) && node->Get_NewFunction();
+}
+
 } // namespace
 
 bool ScriptEventsHeld()
@@ -181,6 +189,9 @@ void Func_PluginInit()
     // Without a display the GUI back-end cannot run at all: a Fatal line naming it and exit code 1.
     if (!Toolkit::gui_app::init(0, nullptr))
         QEN::FatalStop(MissingDisplayText());
+    // Canvases that draw through GL need the display's driver: it loads while the project's windows are made.
+    if (DrawsThroughGL())
+        Toolkit::gui_gtk_backend::prepare_gl_driver();
     QEN::LogVerbose("Determining DPI.");
     const int32_t dpi = Toolkit::gui_app::get_screen_dpi();
     Root::SystemInfo::Dpi = dpi > 0 ? dpi : kDefaultDpi;
@@ -260,6 +271,8 @@ void Func_PluginTerminate()
     // Widgets of destroyed controls still waiting for a tick go while the toolkit is still there.
     while (PendingWidgetCount() > 0)
         Func_Tick();
+    // The driver's libraries are not left half loaded while the process ends.
+    Toolkit::gui_gtk_backend::wait_gl_driver();
     Quit();
 }
 

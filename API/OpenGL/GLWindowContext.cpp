@@ -4,6 +4,7 @@
 #include "API/OpenGL/VRBackend.h"
 #include "Base/Log.h"
 #include "Platform/GLContext.h"
+#include "Toolkit/Gtk/GtkBackend.h"
 
 namespace OpenGL {
 
@@ -69,6 +70,8 @@ int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool v
     m_debugContext = debugContext;
     bool created = false;
     String error;
+    // The toolkit may still be loading the driver; GLX is used on one thread at a time.
+    Toolkit::gui_gtk_backend::wait_gl_driver();
     m_surface = Platform::GLCreateSurface(xDisplay, window, debugContext, kBindingNeed, &created, &error);
     m_surfaceSerial = NextSurfaceSerial();
     if (!m_surface) {

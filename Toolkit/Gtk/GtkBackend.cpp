@@ -12,11 +12,16 @@
 #include "Toolkit/Popup.h"
 #include "Toolkit/Window.h"
 
+#include "Platform/DynamicLibrary.h"
+
 #include <gdk/gdkx.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <set>
+#include <thread>
 
 namespace Toolkit {
 
@@ -317,13 +322,67 @@ void SkipAccessibilityBridgeWithoutBus()
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
 }
 
+// ---- The GL driver, loaded beside the start ----
+
+// The thread loading the display's GL driver; null while none is loading.
+std::thread* g_glDriverLoad = nullptr;
+bool g_glDriverAsked = false;
+
+using QueryGLXFunction = int (*)(Display*, int*, int*);
+using GLXExtensionsFunction = const char* (*)(Display*, int);
+
+// Asking a screen for its GLX extensions has the dispatch library load the screen's vendor library, and that one
+// its driver and the driver's screen: most of the first context's time. The dispatch library is the one the GL
+// layer loads (by the same name), so both find the same vendor and driver.
+void LoadGLDriver(Display* display, int screen)
+{
+    void* library = Platform::OpenLibrary("libGL.so.1");
+    auto query = reinterpret_cast<QueryGLXFunction>(Platform::LibrarySymbol(library, "glXQueryExtension"));
+    auto extensions
+        = reinterpret_cast<GLXExtensionsFunction>(Platform::LibrarySymbol(library, "glXQueryExtensionsString"));
+    int errorBase = 0;
+    int eventBase = 0;
+    if (query && extensions && query(display, &errorBase, &eventBase))
+        extensions(display, screen);
+}
+
 } // namespace
+
+void gui_gtk_backend::prepare_gl_driver()
+{
+    if (g_glDriverAsked)
+        return;
+    g_glDriverAsked = true;
+    auto* display = static_cast<Display*>(DefaultXDisplay());
+    if (!display)
+        return;
+    // Without a thread to spare the first context loads the driver itself, as it would without the preparation.
+    try {
+        g_glDriverLoad = new std::thread(LoadGLDriver, display, DefaultScreen(display));
+    } catch (const std::exception&) {
+        g_glDriverLoad = nullptr;
+    }
+}
+
+void gui_gtk_backend::wait_gl_driver()
+{
+    if (!g_glDriverLoad)
+        return;
+    g_glDriverLoad->join();
+    delete g_glDriverLoad;
+    g_glDriverLoad = nullptr;
+    // What the driver's start freed stays in the loading thread's own heap, where this thread's allocations never
+    // reuse it: its pages go back before the first frame adds its own.
+    malloc_trim(0);
+}
 
 gui_gtk_backend* gui_gtk_backend::start()
 {
     static gui_gtk_backend* backend = nullptr;
     if (backend)
         return backend;
+    // The GL driver may be loaded on a thread of its own while this one draws: both use the display connection.
+    XInitThreads();
     SkipAccessibilityBridgeWithoutBus();
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;

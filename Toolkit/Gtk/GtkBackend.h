@@ -12,6 +12,12 @@ class gui_gtk_backend : public gui_backend {
 public:
     // Opens the display and installs the back-end once; null when no display can be opened.
     static gui_gtk_backend* start();
+    // Has the display's GL driver loaded on a thread of its own while this one goes on: its libraries and its
+    // screen, which the first GL context on the display then finds ready. Nothing without a display that offers
+    // GLX; once per process. No GLX call may run on another thread until wait_gl_driver returns.
+    static void prepare_gl_driver();
+    // Waits until the driver prepare_gl_driver started has loaded; returns at once when none is loading.
+    static void wait_gl_driver();
 
     bool dispatch_pending() override;
     void post(std::function<void()> call) override;

@@ -6,12 +6,13 @@
 #include <chrono>
 #include <thread>
 
-// GTK, GLib and fontconfig keep caches for the life of the process.
+// GTK, GLib, fontconfig and the GL driver keep caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2\nleak:libgobject-2\nleak:libfontconfig\n"
            "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libX11\nleak:libgio-2\nleak:libdbus\n"
-           "leak:libatk\nleak:libepoxy\nleak:libgdk_pixbuf\n";
+           "leak:libatk\nleak:libepoxy\nleak:libgdk_pixbuf\n"
+           "leak:swrast_dri\nleak:libgallium\nleak:libLLVM\nleak:libGLX\nleak:libEGL\n";
 }
 
 namespace Toolkit::Testing {
