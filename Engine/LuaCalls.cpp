@@ -221,11 +221,13 @@ int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* in
     }
 }
 
-void LuaGuardScope::Install()
+bool LuaGuardScope::Install()
 {
     SetGuardFailureHandler(&RaiseGuardFailure);
-    s_installed = true;
+    return true;
 }
+
+const bool LuaGuardScope::s_installed = LuaGuardScope::Install();
 
 void LuaFailArgumentCount(lua_State* state, const char* expression)
 {
@@ -350,6 +352,12 @@ int RunNativeFunction(lua_State* state, APINode::LuaCallerType caller)
     return LuaRunCaller(state, caller, nullptr);
 }
 
+// The same out of line, for the slots' functions: they then only test and jump, and keep no frame of their own.
+[[gnu::noinline]] int RunDirectPlainFunction(lua_State* state, APINode::LuaCallerType caller)
+{
+    return RunPlainFunction(state, caller);
+}
+
 [[gnu::noinline]] int FullDirectCall(lua_State* state)
 {
     return FullMemberFunctionCall(state, FunctionData(state));
@@ -374,7 +382,7 @@ template <size_t Slot> int DirectFunctionCall(lua_State* state)
     if (!caller)
         return FullDirectCall(state);
     if (caller == g_plainCallers[Slot].load(std::memory_order_relaxed))
-        return RunPlainFunction(state, caller);
+        return RunDirectPlainFunction(state, caller);
     return RunNativeFunction(state, caller);
 }
 

@@ -361,8 +361,6 @@ public:
     explicit LuaGuardScope(lua_State* state)
         : m_previous(s_state)
     {
-        if (!s_installed)
-            Install();
         s_state = state;
     }
     ~LuaGuardScope() { s_state = m_previous; }
@@ -373,11 +371,12 @@ public:
     static lua_State* Current() { return s_state; }
 
 private:
-    // Hands the guards' failures to the innermost scope; done once.
-    static void Install();
+    // Hands the guards' failures to the innermost scope, once while the program starts (before any Lua state can
+    // exist), so that a scope tests for nothing.
+    static bool Install();
 
     static inline thread_local lua_State* s_state = nullptr;
-    static inline bool s_installed = false;
+    static const bool s_installed;
     lua_State* m_previous;
 };
 

@@ -641,7 +641,7 @@ template <InstanceRule Rule> bool HasInstance(lua_State* state, const void* cons
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one
 // counts); the full path reads it otherwise.
 template <InstanceRule Rule>
-[[gnu::noinline]] int FastMethodRead(lua_State* state, const void* const* accepted, lua_CFunction light, int closure)
+[[gnu::always_inline]] inline int FastMethodRead(lua_State* state, const void* const* accepted, lua_CFunction light, int closure)
 {
     if (HasInstance<Rule>(state, accepted)) {
         if (light) {
