@@ -305,6 +305,8 @@ struct FunctionUpvalue {
     APINode::LuaCallerType plainCaller;
     // A callback maker counts its arguments before it looks at its object, which only the full path does.
     bool maker;
+    // Takes an object and is no callback maker: the hot path's one test of the two.
+    bool fastMethod = false;
     // The method slot the record claimed (see MethodFunction), -1 for none.
     int slot = -1;
     // The node's control block, kept allocated by a weak reference of the data's owner (null for a node no handle
@@ -561,6 +563,7 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
     data->takesInstance = node.Get_HasInstanceParameter();
     data->plainCaller = caller && !maker && LuaIsPlainCaller(caller) ? caller : nullptr;
     data->maker = maker;
+    data->fastMethod = data->takesInstance && !maker;
     lua_CFunction function = &LuaMemberFunctionCall;
     if (!data->takesInstance)
         function = DirectFunction(node, data->plainCaller);
@@ -689,7 +692,7 @@ namespace {
     // The hot cases on their own, in a small frame: a native function that takes no object, and a plain method on a
     // value of the class it was last called on.
     const APINode::LuaCallerType caller = data.node->LuaCaller;
-    if (data.takesInstance && caller && !data.maker) {
+    if (data.fastMethod && caller) {
         void* memory = nullptr;
         LuaUserdataKind kind = LuaUserdataKind::None;
         if (void* instance = AcceptedInstance(state, data, memory, kind)) {
