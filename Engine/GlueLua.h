@@ -6,14 +6,18 @@
 #include "API/Root/script/Callback.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Array.h"
+#include "Base/PtrBlock.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"
 #include "Engine/GlueRecords.h"
 #include "Engine/GlueStream.h"
+#include "Engine/LuaGuard.h"
 #include "Engine/LuaValues.h"
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -589,8 +593,9 @@ template <class C, class M, class Parameters, size_t Count> int LuaInvokeCount(l
         return 0;
 }
 
+// LuaCall's body, which a direct entry runs in its own frame.
 template <class C, class M, class N, bool Instance, int Required, class... Args>
-int LuaCall(lua_State* state, void* self)
+[[gnu::always_inline]] inline int LuaCallBody(lua_State* state, void* self)
 {
     using Parameters = std::tuple<Args...>;
     constexpr int maximum = int(sizeof...(Args));
@@ -605,6 +610,12 @@ int LuaCall(lua_State* state, void* self)
     }
     (std::make_index_sequence<sizeof...(Args) + 1>());
     return pushed;
+}
+
+template <class C, class M, class N, bool Instance, int Required, class... Args>
+int LuaCall(lua_State* state, void* self)
+{
+    return LuaCallBody<C, M, N, Instance, Required, Args...>(state, self);
 }
 
 // Every accepted argument count reaches the member, and every argument and the result convert.
@@ -622,32 +633,79 @@ template <class C, class M, int Required, class... Args> constexpr bool LuaCalla
     }
 }
 
-template <class C, class M, class N, bool Instance, int Required, class... Args>
-constexpr Root::APINode::LuaCallerType LuaCaller()
-{
-    if constexpr (LuaCallable<C, M, Required, Args...>())
-        return &LuaCall<C, M, N, Instance, Required, Args...>;
-    else
-        return nullptr;
-}
-
 // A number, boolean or enumeration: read and pushed without variants or borrowed values.
 template <class T>
 inline constexpr bool kPlainValue
     = std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>>;
 
-// A function or method without defaults that takes and gives plain values alone: its call reads no variant and hands
-// out no borrowed value, so it runs without the scopes for them. A method's object is checked all the same.
-template <class C, class M, class N, bool Instance, int Required, class... Args> constexpr bool PlainCall()
+// A member without defaults that takes and gives plain values alone, and has a caller.
+template <class C, class M, int Required, class... Args> constexpr bool PlainShape()
 {
     if constexpr (Required != int(sizeof...(Args)) || !(kPlainValue<Args> && ...)) {
         return false;
-    } else if constexpr (!kBound<LuaCaller<C, M, N, Instance, Required, Args...>()>) {
+    } else if constexpr (!LuaCallable<C, M, Required, Args...>()) {
         return false;
     } else {
         using R = decltype(M::Call(static_cast<C*>(nullptr), std::declval<LuaLocal<Args>>()...));
         return std::is_void_v<R> || kPlainValue<R>;
     }
+}
+
+// ---- Functions of plain values that Lua calls straight away ----
+
+using LuaFunction = int (*)(lua_State* state);
+
+// Where a direct entry finds the node it runs: claimed by the first node whose closure takes the entry, for good (a
+// weak reference taken then keeps the node's block allocated).
+struct DirectEntrySlot {
+    std::atomic<Root::APINode*> node { nullptr };
+    std::atomic<PtrBlock*> block { nullptr };
+};
+
+// Offers the entry to the closures of functions whose plain caller is that caller; run while the program or a module
+// library starts. An entry that sees another guard than the engine's own is not taken. Gives true.
+bool OfferDirectEntry(Root::APINode::LuaCallerType caller, LuaFunction entry, DirectEntrySlot& slot, const void* guard);
+// An entry's call by the full path: its node removed, or given another caller since the closure was made.
+[[gnu::noinline]] int RunDirectEntryFully(lua_State* state);
+
+// A function of plain values that takes no object, as Lua calls it: the checks the engine's own slot functions make,
+// the guard and the exception catch, and the caller's body in the same frame, without a call between them.
+template <class C, class M, class N, int Required, class... Args> struct DirectEntry {
+    static constexpr Root::APINode::LuaCallerType Caller = &LuaCall<C, M, N, false, Required, Args...>;
+    static inline DirectEntrySlot slot;
+    static int Run(lua_State* state)
+    {
+        const PtrBlock* block = slot.block.load(std::memory_order_relaxed);
+        if ((block && block->UseCount() == 0) || slot.node.load(std::memory_order_acquire)->LuaCaller != Caller)
+            return RunDirectEntryFully(state);
+        LuaGuardScope guard(state);
+        try {
+            return LuaCallBody<C, M, N, false, Required, Args...>(state, nullptr);
+        } catch (const std::exception& error) {
+            LuaRaiseNativeFailure(state, error.what());
+        }
+    }
+    static inline const bool kOffered = OfferDirectEntry(Caller, &Run, slot, LuaGuardScope::Identity());
+};
+
+template <class C, class M, class N, bool Instance, int Required, class... Args>
+constexpr Root::APINode::LuaCallerType LuaCaller()
+{
+    if constexpr (LuaCallable<C, M, Required, Args...>()) {
+        // Naming the entry's offer makes it, and so runs it at the start.
+        if constexpr (!Instance && PlainShape<C, M, Required, Args...>())
+            static_cast<void>(&DirectEntry<C, M, N, Required, Args...>::kOffered);
+        return &LuaCall<C, M, N, Instance, Required, Args...>;
+    } else {
+        return nullptr;
+    }
+}
+
+// A function or method without defaults that takes and gives plain values alone: its call reads no variant and hands
+// out no borrowed value, so it runs without the scopes for them. A method's object is checked all the same.
+template <class C, class M, class N, bool Instance, int Required, class... Args> constexpr bool PlainCall()
+{
+    return PlainShape<C, M, Required, Args...>();
 }
 
 // "_Clone": the object's own copy, handed to the script as a handle of the class.

@@ -10,6 +10,7 @@
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Engine/Engine.h"
+#include "Engine/GlueLua.h"
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"
 #include "Engine/ScriptContext.h"
@@ -200,15 +201,11 @@ int LuaPushCallResult(lua_State* state, const APINode& origin, ScriptContext& ch
     return 0;
 }
 
-namespace {
-
 // Off the hot path: the caller's frame builds no text unless something was thrown.
-[[noreturn, gnu::noinline]] void RaiseNativeFailure(lua_State* state, const char* what)
+void LuaRaiseNativeFailure(lua_State* state, const char* what)
 {
     LuaRaise(state, String(what));
 }
-
-} // namespace
 
 int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* instance)
 {
@@ -217,15 +214,17 @@ int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* in
     try {
         return caller(state, instance);
     } catch (const std::exception& error) {
-        RaiseNativeFailure(state, error.what());
+        LuaRaiseNativeFailure(state, error.what());
     }
 }
 
-void LuaGuardScope::Install()
+bool LuaGuardScope::Install()
 {
     SetGuardFailureHandler(&RaiseGuardFailure);
-    s_installed = true;
+    return true;
 }
+
+const bool LuaGuardScope::s_installed = LuaGuardScope::Install();
 
 void LuaFailArgumentCount(lua_State* state, const char* expression)
 {
@@ -303,6 +302,8 @@ struct FunctionUpvalue {
     APINode::LuaCallerType plainCaller;
     // A callback maker counts its arguments before it looks at its object, which only the full path does.
     bool maker;
+    // Takes an object and is no callback maker: the hot path's one test of the two.
+    bool fastMethod = false;
     // The method slot the record claimed (see MethodFunction), -1 for none.
     int slot = -1;
     // The node's control block, kept allocated by a weak reference of the data's owner (null for a node no handle
@@ -350,6 +351,12 @@ int RunNativeFunction(lua_State* state, APINode::LuaCallerType caller)
     return LuaRunCaller(state, caller, nullptr);
 }
 
+// The same out of line, for the slots' functions: they then only test and jump, and keep no frame of their own.
+[[gnu::noinline]] int RunDirectPlainFunction(lua_State* state, APINode::LuaCallerType caller)
+{
+    return RunPlainFunction(state, caller);
+}
+
 [[gnu::noinline]] int FullDirectCall(lua_State* state)
 {
     return FullMemberFunctionCall(state, FunctionData(state));
@@ -374,12 +381,57 @@ template <size_t Slot> int DirectFunctionCall(lua_State* state)
     if (!caller)
         return FullDirectCall(state);
     if (caller == g_plainCallers[Slot].load(std::memory_order_relaxed))
-        return RunPlainFunction(state, caller);
+        return RunDirectPlainFunction(state, caller);
     return RunNativeFunction(state, caller);
+}
+
+// ---- The glue's direct entries ----
+struct OfferedEntry {
+    lua_CFunction entry;
+    Glue::DirectEntrySlot* slot;
+};
+
+// Filled while the program and the module libraries start, from their glue's static initialisers: made at first use.
+std::mutex& OfferedEntriesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_map<APINode::LuaCallerType, OfferedEntry>& OfferedEntries()
+{
+    static std::unordered_map<APINode::LuaCallerType, OfferedEntry> entries;
+    return entries;
+}
+
+// The glue's own entry for the plain caller, claimed for the node if no other node holds it; null for none.
+lua_CFunction ClaimDirectEntry(const APINode& node, APINode::LuaCallerType caller)
+{
+    PtrBlock* block = node.Self().Block();
+    const std::lock_guard lock(OfferedEntriesMutex());
+    const auto found = OfferedEntries().find(caller);
+    if (found == OfferedEntries().end())
+        return nullptr;
+    Glue::DirectEntrySlot& slot = *found->second.slot;
+    if (!slot.node.load(std::memory_order_relaxed)) {
+        if (block)
+            block->AddWeak();
+        slot.block.store(block, std::memory_order_relaxed);
+        slot.node.store(const_cast<APINode*>(&node), std::memory_order_release);
+    }
+    // By the block where a handle owns the node, as the slots below: a node made later at a dead one's address is
+    // another node.
+    if (slot.node.load(std::memory_order_relaxed) != &node || slot.block.load(std::memory_order_relaxed) != block)
+        return nullptr;
+    return found->second.entry;
 }
 
 lua_CFunction DirectFunction(const APINode& node, APINode::LuaCallerType plainCaller)
 {
+    if (plainCaller) {
+        if (const lua_CFunction entry = ClaimDirectEntry(node, plainCaller))
+            return entry;
+    }
     static const auto functions = []<size_t... I>(std::index_sequence<I...>)
     {
         return std::array<lua_CFunction, kDirectSlots> { &DirectFunctionCall<I>... };
@@ -553,6 +605,7 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
     data->takesInstance = node.Get_HasInstanceParameter();
     data->plainCaller = caller && !maker && LuaIsPlainCaller(caller) ? caller : nullptr;
     data->maker = maker;
+    data->fastMethod = data->takesInstance && !maker;
     lua_CFunction function = &LuaMemberFunctionCall;
     if (!data->takesInstance)
         function = DirectFunction(node, data->plainCaller);
@@ -681,7 +734,7 @@ namespace {
     // The hot cases on their own, in a small frame: a native function that takes no object, and a plain method on a
     // value of the class it was last called on.
     const APINode::LuaCallerType caller = data.node->LuaCaller;
-    if (data.takesInstance && caller && !data.maker) {
+    if (data.fastMethod && caller) {
         void* memory = nullptr;
         LuaUserdataKind kind = LuaUserdataKind::None;
         if (void* instance = AcceptedInstance(state, data, memory, kind)) {
@@ -861,3 +914,22 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
 } // namespace
 
 } // namespace QEN
+
+namespace QEN::Glue {
+
+bool OfferDirectEntry(APINode::LuaCallerType caller, LuaFunction entry, DirectEntrySlot& slot, const void* guard)
+{
+    // A module library with a guard of its own would run its callers outside the engine's.
+    if (guard != LuaGuardScope::Identity())
+        return true;
+    const std::lock_guard lock(OfferedEntriesMutex());
+    OfferedEntries().emplace(caller, OfferedEntry { entry, &slot });
+    return true;
+}
+
+int RunDirectEntryFully(lua_State* state)
+{
+    return FullDirectCall(state);
+}
+
+} // namespace QEN::Glue

@@ -5,6 +5,7 @@
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "Engine/LuaGuard.h"
 #include "Engine/LuaValues.h"
 
 #include <lauxlib.h>
@@ -352,33 +353,6 @@ private:
     LuaAnchorScope* m_outer;
     lua_State* m_state = nullptr;
     int64_t m_base = -1;
-};
-
-// Marks a script's call into the engine: a null guard or assertion that fails under it raises its text as the
-// script's Lua error instead of stopping the process. Scopes nest; each restores the one it replaced.
-class LuaGuardScope {
-public:
-    explicit LuaGuardScope(lua_State* state)
-        : m_previous(s_state)
-    {
-        if (!s_installed)
-            Install();
-        s_state = state;
-    }
-    ~LuaGuardScope() { s_state = m_previous; }
-    LuaGuardScope(const LuaGuardScope&) = delete;
-    LuaGuardScope& operator=(const LuaGuardScope&) = delete;
-
-    // The state of the innermost scope of this thread, or null.
-    static lua_State* Current() { return s_state; }
-
-private:
-    // Hands the guards' failures to the innermost scope; done once.
-    static void Install();
-
-    static inline thread_local lua_State* s_state = nullptr;
-    static inline bool s_installed = false;
-    lua_State* m_previous;
 };
 
 // The property whose setter a script's assignment runs: Lua names only the metamethod, so a reader's error asks here.

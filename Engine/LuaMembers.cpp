@@ -639,9 +639,11 @@ template <InstanceRule Rule> bool HasInstance(lua_State* state, const void* cons
 }
 
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one
-// counts); the full path reads it otherwise.
+// counts); the full path reads it otherwise. In the read's own frame, which keeps what it needs across its Lua calls
+// already: a frame of its own saved and restored as many registers again.
 template <InstanceRule Rule>
-[[gnu::noinline]] int FastMethodRead(lua_State* state, const void* const* accepted, lua_CFunction light, int closure)
+[[gnu::always_inline]] inline int FastMethodRead(
+    lua_State* state, const void* const* accepted, lua_CFunction light, int closure)
 {
     if (HasInstance<Rule>(state, accepted)) {
         if (light) {

@@ -14,6 +14,7 @@
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/GlueLua.h"
 #include "Engine/GlueRecords.h"
 #include "Engine/GlueStream.h"
 #include "Engine/LuaInternal.h"
@@ -865,6 +866,95 @@ TEST_F(GlueLuaRoot, PlainFunctionsKeepTheGuardAndLoseOnlyTheScopesTheyCannotUse)
     }
     node->LuaCaller = plain;
     Root::SystemInfo::Dpi = dpi;
+}
+
+// A module-level function of numbers as the glue makes one: its value, its native's exception and failed guard, and
+// a count the glue refuses.
+struct DirectProbe {
+    static float Func_Half(float value)
+    {
+        if (value < 0)
+            throw std::runtime_error("below zero");
+        if (value == 0)
+            QEN::FailAssertion("value");
+        return value / 2;
+    }
+};
+struct HalfCall {
+    template <class C, class... A> static auto Call(C*, A&&... a) -> decltype(C::Func_Half(std::forward<A>(a)...))
+    {
+        return C::Func_Half(std::forward<A>(a)...);
+    }
+};
+QEN_GLUE_NAME(HalfName, "Root::SystemInfo::Half")
+static_assert(QEN::Glue::PlainCall<DirectProbe, HalfCall, HalfName, false, 1, float>());
+
+// Lua calls such a function through the glue's own entry, which keeps what the engine's calls keep: the guard and the
+// exception catch, the full path for a node given another caller, the refusal once the node is gone.
+TEST_F(GlueLuaRoot, APlainGlueFunctionRunsFromItsOwnEntryWithTheEnginesChecks)
+{
+    constexpr Root::APINode::LuaCallerType caller
+        = QEN::Glue::LuaCaller<DirectProbe, HalfCall, HalfName, false, 1, float>();
+    const Node info = Root::APINode::FindExisting("Root.SystemInfo");
+    ASSERT_TRUE(info);
+    QEN::WeakPtr<Root::APINode> watch;
+    {
+        Node half = Root::APINode::Func__New();
+        half->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        half->Flags |= int32_t(Root::Enum_APINodeFlags::E_static);
+        half->Name = "Half";
+        half->LuaCaller = caller;
+        info->AddChild(half);
+        Root::ClearChildNameCaches(info);
+        QEN::LuaMarkPlainCaller(caller);
+        watch = half;
+    }
+    ASSERT_EQ(Eval("rawset(_G, 'f', Root.SystemInfo.Half) return 1"), "1");
+    lua_State* state = State();
+    lua_getglobal(state, "f");
+    EXPECT_EQ(lua_tocfunction(state, -1), (&QEN::Glue::DirectEntry<DirectProbe, HalfCall, HalfName, 1, float>::Run));
+    lua_pop(state, 1);
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "return f(3)", "1.5" },
+        { "return f(2.5)", "1.25" },
+        { "local ok, e = pcall(f, -1) return tostring(ok) .. ' ' .. e", "false below zero" },
+        { "local ok, e = pcall(f, 0) return tostring(ok) .. ' ' .. e", "false Failed assertion: value" },
+        { "local ok, e = pcall(f) return tostring(ok) .. ' ' .. tostring(e:find('expected 1 argument', 1, true) ~= "
+          "nil)",
+            "false true" },
+        { "local ok, e = pcall(f, 1, 2) return tostring(ok) .. ' ' .. tostring(e:find('but 2 was', 1, true) ~= nil)",
+            "false true" },
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.chunk);
+        EXPECT_EQ(Eval(one.chunk), one.result);
+        // The guard is given back: a failure after the call stops nothing of the state.
+        EXPECT_EQ(QEN::LuaGuardScope::Current(), nullptr);
+        EXPECT_EQ(Eval("return Root.Math.RoundUpInt(1.5)"), "2");
+    }
+    // Given another caller, the node runs it with every scope.
+    Node half = watch.lock();
+    ASSERT_TRUE(half);
+    half->LuaCaller = [](lua_State* inner, void*) {
+        lua_pushboolean(inner, QEN::LuaAnchorScope::Current() != nullptr);
+        return 1;
+    };
+    EXPECT_EQ(Eval("return f(3)"), "true");
+    half->LuaCaller = caller;
+    EXPECT_EQ(Eval("return f(3)"), "1.5");
+    // Gone from the tree, the kept function names what is gone and gives nothing.
+    std::erase(info->Children, half);
+    Root::ClearChildNameCaches(info);
+    half = nullptr;
+    ASSERT_FALSE(watch);
+    QEN::LogCapture log;
+    EXPECT_EQ(Eval("return select('#', f(3))"), "0");
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Function called after its member was removed"))
+        << log.Text();
 }
 
 TEST(GlueStreamCounts, NegativeOrOversizedCountsReadAsEmptyArraysWithTheStreamError)
