@@ -456,7 +456,7 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.layout = program ? RunLayout::For(*program) : RunLayout();
     run.renderer = &renderer;
     run.mapsShadeAsTexel = MapsShadeAsTexel(renderer);
-    run.clip = Root::Matrix4x4::Multiply(run.target.view, run.target.projection);
+    run.clip = Root::Matrix4x4::Multiply(renderer.MatrixView, renderer.MatrixProjection);
     run.clipNumber = ClipNumber(run.clip);
     run.vertexCount = 0;
     run.indexCount = 0;

@@ -573,8 +573,10 @@ void Renderer::Set_CurrentRenderWindow(const QEN::WeakPtr<RendererWindow>& windo
 {
     FlushImageBatch();
     QEN::StrongPtr<RendererWindow> next = window.lock();
-    if (next.Ptr() != CurrentRenderWindow.lock().Ptr())
+    if (next.Ptr() != CurrentRenderWindow.lock().Ptr()) {
         CurrentRenderWindow = window;
+        RendererStateChanged();
+    }
     // Made current even when it is already the current window: the context moves onto the canvas's own X window
     // only once that is realized, which may be after the window became current.
     if (next && next->WindowContext)
@@ -588,6 +590,7 @@ void Renderer::Set_CurrentSurface(const QEN::WeakPtr<Surface>& surface)
     if (value.Ptr() == CurrentSurface.lock().Ptr())
         return;
     CurrentSurface = surface;
+    RendererStateChanged();
     if (!Platform::GLIsCurrent()) {
         QEN::LogError("No current OpenGL context.");
         return;
