@@ -520,8 +520,7 @@ TEST_F(MeshDraw, AChangeOfViewProjectionOrSurfaceBetweenTwoLikeDrawsIsSeenByTheS
     };
     const Case cases[] = {
         { "the world matrix alone", [](OpenGL::Renderer&) {}, [](OpenGL::Renderer&) {}, 20, 80, 100, 80, 1 },
-        { "the view",
-            [](OpenGL::Renderer& renderer) { renderer.Set_MatrixView(Placed(100, 0, 1, false)); },
+        { "the view", [](OpenGL::Renderer& renderer) { renderer.Set_MatrixView(Placed(100, 0, 1, false)); },
             [](OpenGL::Renderer& renderer) { renderer.Set_MatrixView(Root::Matrix4x4()); }, 120, 80, 20, 80, 2 },
         { "the projection",
             [](OpenGL::Renderer& renderer) {
