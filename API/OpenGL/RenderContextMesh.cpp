@@ -261,6 +261,11 @@ struct MeshRun {
     // The renderer the run began on, and what its shader maps answered for drawing bare texels then.
     const Renderer* renderer = nullptr;
     bool mapsShadeAsTexel = false;
+    // What else the choice of the run's shader read (ChoiceOfRun): the renderer's model shaders (held, so that no
+    // other shader takes their place), whether the first mesh's vertices were opaque white, and the choice.
+    QEN::StrongPtr<Shader> shaderModel, shaderColor, shaderGeneral;
+    bool opaqueWhite = false;
+    bool texel = false;
     // The run's view and projection in one, and where in its indices the meshes that reach out of the view volume
     // begin and end. The driver sends every batch of vertices that holds one corner outside through its clipping
     // stages, triangle by triangle, which costs about as much again as the triangles; so such meshes are drawn in calls
@@ -390,10 +395,32 @@ bool SameShaderMap(const Root::MapSymbolVariant& first, const Root::MapSymbolVar
     return true;
 }
 
-// textureFormat is TextureFormatOf the material's diffuse image, found by the caller for this draw.
+bool SameColours(
+    const MeshRun& run, const ModelMaterial& material, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+{
+    return SameColour(material.Ambient, run.ambient) && SameColour(material.Diffuse, run.diffuse)
+        && SameColour(material.Specular, run.specular) && SameColour(material.Emissive, run.emissive)
+        && SameColour(tint, run.tint) && SameColour(tintSpecular, run.tintSpecular);
+}
+
+// Whether an unskinned draw without a shader of its own would choose the shader the pending run chose: every input of
+// the choice (ShadesAsTexel, TexelShader) is the run's, the colours bit for bit. The draws of a run ask this instead
+// of choosing again.
+bool ChoiceOfRun(const MeshRun& run, const Renderer& renderer, const ModelMesh& mesh, const ModelMaterial& material,
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, const MeshSnapshot* held)
+{
+    return run.pending && run.renderer == &renderer && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw
+        && !renderer.GlobalShaderDefinesChanged && !renderer.GlobalShaderUniformsChanged
+        && renderer.ShaderModel.Ptr() == run.shaderModel.Ptr() && renderer.ShaderColor.Ptr() == run.shaderColor.Ptr()
+        && renderer.ShaderGeneral.Ptr() == run.shaderGeneral.Ptr() && SameColours(run, material, tint, tintSpecular)
+        && (held ? held->opaqueWhite : OpaqueWhite(mesh)) == run.opaqueWhite;
+}
+
+// textureFormat is TextureFormatOf the material's diffuse image, found by the caller for this draw; colours: the
+// colours were found the run's (ChoiceOfRun).
 bool JoinsRun(const MeshRun& run, const Renderer& renderer, const Shader* shader, const ModelMaterial& material,
     const RFTexture* textureFormat, const Root::Rect& window, const Root::ColorHDR& tint,
-    const Root::ColorHDR& tintSpecular)
+    const Root::ColorHDR& tintSpecular, bool colours)
 {
     if (!run.pending || run.requested != shader || !run.target.Matches(renderer))
         return false;
@@ -410,10 +437,8 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const Shader* shader
         && (textureFormat != run.textureFormat || run.textureFormat->FilteringMin != run.filteringMin
             || run.textureFormat->FilteringMag != run.filteringMag))
         return false;
-    return std::memcmp(&window, &run.textureWindow, sizeof(Root::Rect)) == 0
-        && SameColour(material.Ambient, run.ambient) && SameColour(material.Diffuse, run.diffuse)
-        && SameColour(material.Specular, run.specular) && SameColour(material.Emissive, run.emissive)
-        && material.Power == run.power && SameColour(tint, run.tint) && SameColour(tintSpecular, run.tintSpecular);
+    return std::memcmp(&window, &run.textureWindow, sizeof(Root::Rect)) == 0 && material.Power == run.power
+        && (colours || SameColours(run, material, tint, tintSpecular));
 }
 
 // A number for the clip matrix, the same while the matrices asked are the same bit for bit as the last one (never 0):
@@ -429,9 +454,11 @@ uint32_t ClipNumber(const Root::Matrix4x4& clip)
     return number;
 }
 
+// texel: whether the shader is the texel shader ShadesAsTexel chose; opaqueWhite: whether the mesh's vertex colours
+// are opaque white.
 void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
     const QEN::StrongPtr<RFShader>& program, const ModelMaterial& material, const Root::Rect& window,
-    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, bool texel, bool opaqueWhite)
 {
     run.pending = true;
     run.switches = Switches::Read();
@@ -456,6 +483,11 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.layout = program ? RunLayout::For(*program) : RunLayout();
     run.renderer = &renderer;
     run.mapsShadeAsTexel = MapsShadeAsTexel(renderer);
+    run.shaderModel = renderer.ShaderModel;
+    run.shaderColor = renderer.ShaderColor;
+    run.shaderGeneral = renderer.ShaderGeneral;
+    run.opaqueWhite = opaqueWhite;
+    run.texel = texel;
     run.clip = Root::Matrix4x4::Multiply(renderer.MatrixView, renderer.MatrixProjection);
     run.clipNumber = ClipNumber(run.clip);
     run.vertexCount = 0;
@@ -724,6 +756,9 @@ void FlushMeshRun()
     QEN::StrongPtr<RFShader> program = std::move(run.program);
     // Held until the draw call is made: the run may hold the texture image's last handle.
     const QEN::StrongPtr<Root::Image> texture = std::move(run.texture);
+    run.shaderModel = nullptr;
+    run.shaderColor = nullptr;
+    run.shaderGeneral = nullptr;
     const bool wide = run.wide;
     const size_t indexCount = run.indexCount;
     if (Platform::GLIsCurrent() && program && indexCount != 0) {
@@ -787,17 +822,25 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
         = memo && memo->packed.mesh && SnapshotHolds(*memo->packed.mesh, mesh) ? memo->packed.mesh.get() : nullptr;
     const QEN::StrongPtr<Shader> own = material.Shader.lock();
     const bool skinned = !mesh.BoneIDs.empty() && !mesh.BoneWeights.empty();
+    MeshRun& run = Run();
     const QEN::StrongPtr<Shader>* chosen = &renderer.ShaderModel;
     const Shader* texel = nullptr;
-    if (own) {
-        chosen = &own;
-    } else if (skinned) {
-        chosen = &renderer.ShaderModelAnimated;
-    } else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular, snapshot)) {
-        chosen = &renderer.ShaderColor;
-        texel = TexelShader(renderer);
-    }
-    const Shader* requested = texel ? texel : chosen->Ptr();
+    auto choose = [&] {
+        if (own) {
+            chosen = &own;
+        } else if (skinned) {
+            chosen = &renderer.ShaderModelAnimated;
+        } else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular, snapshot)) {
+            chosen = &renderer.ShaderColor;
+            texel = TexelShader(renderer);
+        }
+    };
+    // A draw like the run's takes its choice for joining it, and chooses only if it does not.
+    const bool likeRun
+        = !own && !skinned && ChoiceOfRun(run, renderer, mesh, material, tintColor, tintSpecular, snapshot);
+    if (!likeRun)
+        choose();
+    const Shader* requested = likeRun ? run.requested : texel ? texel : chosen->Ptr();
     // The image's format is looked up once for the window and the run; a placeholder's only after it is resolved.
     const QEN::StrongPtr<Root::Image>& image = material.TextureDiffuse;
     const bool placeholder = image && image->Is_Placeholder();
@@ -808,8 +851,7 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
     if (placeholder)
         loaded = TextureFormatOf(image);
     const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material, snapshot);
-    MeshRun& run = Run();
-    if (mergeable && JoinsRun(run, renderer, requested, material, loaded, window, tintColor, tintSpecular)) {
+    if (mergeable && JoinsRun(run, renderer, requested, material, loaded, window, tintColor, tintSpecular, likeRun)) {
         Append(run, mesh, renderer.MatrixWorld, memo, snapshot);
         if (run.vertexCount >= kRunCornersPerHandOver) {
             FlushMeshRun();
@@ -817,6 +859,8 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
         }
         return;
     }
+    if (likeRun)
+        choose();
     FlushImageBatch();
     // A draw that sets up its program holds it (the texel permutation was answered without a handle).
     const QEN::StrongPtr<Shader> texelHeld
@@ -869,7 +913,8 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
     // matrix, which moves pixels of the light.
     if (mergeable && program.AttributeNormal == -1 && program.UniformTextureNormal == -1
         && program.AttributeTangent == -1) {
-        Begin(run, renderer, shader, held, material, window, tintColor, tintSpecular);
+        Begin(run, renderer, shader, held, material, window, tintColor, tintSpecular, texel != nullptr,
+            snapshot ? snapshot->opaqueWhite : OpaqueWhite(mesh));
         Append(run, mesh, world, memo, snapshot);
         return;
     }

@@ -569,6 +569,78 @@ TEST_F(MeshDraw, AChangeOfViewProjectionOrSurfaceBetweenTwoLikeDrawsIsSeenByTheS
     }
 }
 
+// A draw that follows a run of texel draws with the same material and tint chooses its shader again when anything
+// else the choice reads differs: its vertex colours, the ambient light, the renderer's model shader. It shows what it
+// shows drawn alone, and only the draw like the first joins its run.
+TEST_F(MeshDraw, ADrawAfterATexelRunChoosesItsShaderAgainWhenAnInputOfTheChoiceDiffers)
+{
+    ModelMaterial material;
+    material.TextureDiffuse = GUI::Func_CreateImage(8, 8, Color(200, 100, 50, 255), true);
+    const QEN::Array<ModelMaterial> materials { material };
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    const WhiteAmbient ambient(renderer);
+    const ModelMesh white = Quad(0, 0, 40, 40);
+    ModelMesh coloured = white;
+    for (ModelMeshVertex& vertex : coloured.Vertices)
+        vertex.Color = ColorHDR(0.2f, 0.4f, 0.6f, 1.0f);
+    const QEN::StrongPtr<OpenGL::Shader> model = renderer.ShaderModel;
+    enum class Expect { Texel, Model, NotTexel };
+    struct Case {
+        const char* name;
+        const ModelMesh& second;
+        std::function<void()> change;
+        std::function<void()> undo;
+        Expect shader;
+        Color shows;
+        uint64_t calls;
+    };
+    auto setAmbient = [&](float value) {
+        renderer.GlobalShaderUniforms.Set(
+            OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { value, value, value, 1.0f }));
+        renderer.GlobalShaderUniformsChanged = true;
+    };
+    const Case cases[] = {
+        { "like the first", white, [] {}, [] {}, Expect::Texel, Color(200, 100, 50, 255), 1 },
+        { "coloured vertices", coloured, [] {}, [] {}, Expect::Model, Color(200, 100, 50, 255), 2 },
+        { "a dimmer ambient light", white, [&] { setAmbient(0.5f); }, [&] { setAmbient(1.0f); }, Expect::Model,
+            Color(100, 50, 25, 255), 2 },
+        { "another model shader", white, [&] { renderer.ShaderModel = renderer.ShaderLit; },
+            [&] { renderer.ShaderModel = model; }, Expect::NotTexel, Color(0, 0, 0, 0), 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::WeakPtr<OpenGL::Shader> used;
+        const auto scene = [&](OpenGL::RenderContext& context) {
+            renderer.Set_MatrixWorld(Placed(10, 10, 1, false));
+            context.Func_DrawMesh(white, materials);
+            c.change();
+            renderer.Set_MatrixWorld(Placed(110, 60, 1, false));
+            context.Func_DrawMesh(c.second, materials);
+            OpenGL::FlushImageBatch();
+            used = renderer.CurrentShader;
+            c.undo();
+            renderer.Set_MatrixWorld(Root::Matrix4x4());
+        };
+        OpenGL::SetImageBatching(false);
+        const QENTest::ModelFrame single = Draw(scene);
+        OpenGL::SetImageBatching(true);
+        const uint64_t calls = OpenGL::ImmediateDrawCallCount();
+        const QENTest::ModelFrame merged = Draw(scene);
+        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, c.calls);
+        const OpenGL::Shader* texel = OpenGL::TexelShader(renderer);
+        if (c.shader == Expect::Texel)
+            EXPECT_EQ(used.lock().Ptr(), texel);
+        else if (c.shader == Expect::Model)
+            EXPECT_EQ(used.lock().Ptr(), model.Ptr());
+        else
+            EXPECT_NE(used.lock().Ptr(), texel);
+        EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
+        EXPECT_TRUE(Shows(merged, 30, 30, Color(200, 100, 50, 255))) << "the first square";
+        if (c.shows.Alpha != 0)
+            EXPECT_TRUE(Shows(merged, 130, 80, c.shows)) << "the second square";
+    }
+}
+
 // A caller's memo answers the texel shortcut's question of the vertex colours only while the mesh is the one it took:
 // a colour written in place, and written back, switches the shader at the next draw, as without the memo.
 TEST_F(MeshDraw, TheTexelShortcutFollowsVertexColoursWrittenInPlaceUnderAMemo)
