@@ -213,6 +213,12 @@ struct RunLayout {
         take(program.AttributeBitangent, layout.bitangent, 3);
         return layout;
     }
+    // The layout in one number, a byte a place (-1 as 0): a memo compares it at once.
+    uint64_t Key() const
+    {
+        auto at = [](int32_t offset, int shift) { return uint64_t(uint8_t(offset + 1)) << shift; };
+        return at(uv, 0) | at(color, 8) | at(specular, 16) | at(bitangent, 24) | at(floats, 32);
+    }
     void Point(VertexStream& stream, const RFShader& program) const
     {
         const int32_t stride = floats * int32_t(sizeof(float));
@@ -252,6 +258,7 @@ struct MeshRun {
     // the run has few enough vertices, 32-bit after (wide). The buffers only grow; the counts say how much is the
     // run's.
     RunLayout layout;
+    uint64_t layoutKey = 0;
     std::vector<float> vertices;
     size_t vertexCount = 0;
     std::vector<uint16_t> shortIndices;
@@ -481,6 +488,7 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.tint = tint;
     run.tintSpecular = tintSpecular;
     run.layout = program ? RunLayout::For(*program) : RunLayout();
+    run.layoutKey = run.layout.Key();
     run.renderer = &renderer;
     run.mapsShadeAsTexel = MapsShadeAsTexel(renderer);
     run.shaderModel = renderer.ShaderModel;
@@ -556,11 +564,9 @@ bool Pack(const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, f
 bool MemoHolds(const MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m,
     const MeshSnapshot* held)
 {
-    const RunLayout& layout = run.layout;
     const MeshSnapshot* taken = memo.mesh.get();
-    return memo.valid && taken && memo.layout[0] == layout.uv && memo.layout[1] == layout.color
-        && memo.layout[2] == layout.specular && memo.layout[3] == layout.bitangent && memo.layout[4] == layout.floats
-        && SameMatrix(memo.world, m) && memo.clip == run.clipNumber && (held == taken || SnapshotHolds(*taken, mesh));
+    return memo.valid && taken && memo.layout == run.layoutKey && memo.clip == run.clipNumber
+        && SameMatrix(memo.world, m) && (held == taken || SnapshotHolds(*taken, mesh));
 }
 
 // The mesh's vertices and indices as a snapshot: the last one made when it holds the same bytes, else a new one.
@@ -577,13 +583,11 @@ std::shared_ptr<const MeshSnapshot> SnapshotOf(const ModelMesh& mesh)
 void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m,
     const float* packed, bool outside)
 {
-    const RunLayout& layout = run.layout;
     memo.mesh = SnapshotOf(mesh);
     memo.world = m;
     memo.clip = run.clipNumber;
-    const int32_t shape[5] = { layout.uv, layout.color, layout.specular, layout.bitangent, layout.floats };
-    std::memcpy(memo.layout, shape, sizeof(shape));
-    memo.floats.assign(packed, packed + mesh.Vertices.size() * size_t(layout.floats));
+    memo.layout = run.layoutKey;
+    memo.floats.assign(packed, packed + mesh.Vertices.size() * size_t(run.layout.floats));
     memo.outside = outside;
     memo.valid = true;
 }
@@ -595,7 +599,11 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
     const size_t base = run.vertexCount;
     const size_t floats = size_t(run.layout.floats);
     const size_t firstIndex = run.indexCount;
-    float* out = Room(run.vertices, base * floats, mesh.Vertices.size() * floats);
+    // Read once: as far as the compiler knows, each value stored below could change the mesh's arrays.
+    const size_t vertexCount = mesh.Vertices.size();
+    const size_t indexCount = mesh.Indices.size();
+    const int16_t* sources = mesh.Indices.data();
+    float* out = Room(run.vertices, base * floats, vertexCount * floats);
     bool outside = false;
     if (memo && MemoHolds(memo->packed, run, mesh, m, held)) {
         std::copy(memo->packed.floats.begin(), memo->packed.floats.end(), out);
@@ -607,22 +615,22 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
     }
     if (run.stretches.empty() || run.stretches.back().outside != outside)
         run.stretches.push_back({ firstIndex, outside });
-    run.vertexCount += mesh.Vertices.size();
-    run.indexCount = firstIndex + mesh.Indices.size();
+    run.vertexCount = base + vertexCount;
+    run.indexCount = firstIndex + indexCount;
     // 16-bit indices reach every vertex of a run up to this size; a longer run widens the ones it has.
     if (run.vertexCount > 65536 && !run.wide) {
         std::copy_n(run.shortIndices.data(), firstIndex, Room(run.longIndices, 0, firstIndex));
         run.wide = true;
     }
     if (!run.wide) {
-        uint16_t* index = Room(run.shortIndices, firstIndex, mesh.Indices.size());
-        for (int16_t source : mesh.Indices)
-            *index++ = uint16_t(base + size_t(source));
+        uint16_t* index = Room(run.shortIndices, firstIndex, indexCount);
+        for (size_t i = 0; i < indexCount; ++i)
+            index[i] = uint16_t(base + size_t(sources[i]));
         return;
     }
-    uint32_t* index = Room(run.longIndices, firstIndex, mesh.Indices.size());
-    for (int16_t source : mesh.Indices)
-        *index++ = uint32_t(base) + uint32_t(source);
+    uint32_t* index = Room(run.longIndices, firstIndex, indexCount);
+    for (size_t i = 0; i < indexCount; ++i)
+        index[i] = uint32_t(base) + uint32_t(sources[i]);
 }
 
 // Whether ShaderModel gives this unskinned mesh of the Draw phase its bare texel, which ShaderColor gives too: no
