@@ -68,7 +68,9 @@ void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelN
         else
             renderer.Set_MatrixWorld(Root::Matrix4x4::Multiply(node.TransformationGlobal, world));
         for (int32_t index : node.MeshIndices) {
-            ModelMesh& mesh = model.Meshes.at(index);
+            // Inline for a good index: a one-mesh model's draw asks once an object.
+            const bool inside = index >= 0 && size_t(index) < model.Meshes.size();
+            ModelMesh& mesh = inside ? model.Meshes[size_t(index)] : model.Meshes.at(index);
             for (int32_t bone : mesh.BoneIndices) {
                 // A bone no node carries keeps its last matrix.
                 ModelNode* carrier = BoneNode(model.BoneNodes, bone);
