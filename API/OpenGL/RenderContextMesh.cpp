@@ -309,16 +309,23 @@ SwitchMirror& Mirror()
     return mirror;
 }
 
-Switches CurrentSwitches()
+// Whether the switches are as the run began under: the mirror compared in place while it holds them.
+bool SwitchesAsRun(const MeshRun& run)
 {
     const SwitchMirror& mirror = Mirror();
-    return mirror.valid ? mirror.switches : Switches::Read();
+    return mirror.valid ? mirror.switches == run.switches : Switches::Read() == run.switches;
 }
 
 // The world matrix moves points without a projective part, so that it can be applied before the shader.
 bool IsAffine(const Root::Matrix4x4& m)
 {
-    return m.M14 == 0.0f && m.M24 == 0.0f && m.M34 == 0.0f && m.M44 == 1.0f;
+    // On the bits: the three zeros (of either sign) in one test, then the one.
+    auto bits = [](float value) {
+        uint32_t word = 0;
+        std::memcpy(&word, &value, sizeof(word));
+        return word;
+    };
+    return ((bits(m.M14) | bits(m.M24) | bits(m.M34)) << 1) == 0 && bits(m.M44) == 0x3f800000u;
 }
 
 bool IndicesInside(const ModelMesh& mesh)
@@ -436,7 +443,7 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const Shader* shader
         return false;
     if (renderer.GlobalShaderUniformsChanged && !SameShaderMap(renderer.GlobalShaderUniforms, run.uniforms))
         return false;
-    if (!(CurrentSwitches() == run.switches))
+    if (!SwitchesAsRun(run))
         return false;
     if (material.TextureDiffuse.Ptr() != run.texture.Ptr())
         return false;
