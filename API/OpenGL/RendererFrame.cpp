@@ -9,6 +9,7 @@
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
+#include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/VRBackend.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
