@@ -214,21 +214,13 @@ static_assert(kRunCornersPerHandOver <= 65536, "a run's corners must fit 16-bit 
 
 } // namespace
 
-RunTarget RunTarget::Of(const Renderer& renderer)
-{
-    return { &renderer, renderer.CurrentShader.lock().Ptr(), renderer.CurrentRenderWindow.lock().Ptr(),
-        renderer.CurrentSurface.lock().Ptr(), renderer.MatrixView, renderer.MatrixProjection };
-}
-
-bool RunTarget::Matches(const Renderer& other) const
-{
-    // Asked once per merged draw: the handles are read without taking references.
-    return renderer == &other && shader == other.CurrentShader.PtrIfAlive()
-        && window == other.CurrentRenderWindow.PtrIfAlive() && surface == other.CurrentSurface.PtrIfAlive()
-        && SameMatrix(view, other.MatrixView) && SameMatrix(projection, other.MatrixProjection);
-}
-
 void RendererStateChanged()
+{
+    ++g_stateChanges;
+    ++RendererTargetChanges();
+}
+
+void RendererWorldChanged()
 {
     ++g_stateChanges;
 }

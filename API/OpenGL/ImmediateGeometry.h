@@ -107,18 +107,22 @@ void ImmediateDrawElements(
 void RecordImmediateDraws(bool on);
 const std::vector<ImmediateDraw>& RecordedImmediateDraws();
 
-// What a merged run was begun under and every draw that joins it shares: the renderer, its bound program, window
-// and surface, and the view and projection matrices.
+// The count of changes of the renderer state a merged run of meshes is drawn under: the view and projection
+// matrices, the bound shader, the window and the surface. Inline: every merged mesh draw compares it.
+inline uint64_t& RendererTargetChanges()
+{
+    static uint64_t count = 0;
+    return count;
+}
+
+// What a merged run was begun under and every draw that joins it shares: the renderer, and its state while the target
+// count has not moved.
 struct RunTarget {
     const Renderer* renderer = nullptr;
-    const void* shader = nullptr;
-    const void* window = nullptr;
-    const void* surface = nullptr;
-    Root::Matrix4x4 view;
-    Root::Matrix4x4 projection;
+    uint64_t changes = 0;
 
-    static RunTarget Of(const Renderer& renderer);
-    bool Matches(const Renderer& renderer) const;
+    static RunTarget Of(const Renderer& renderer) { return { &renderer, RendererTargetChanges() }; }
+    bool Matches(const Renderer& other) const { return renderer == &other && changes == RendererTargetChanges(); }
 };
 // Bit for bit; inline, as it is asked several times per draw.
 inline bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second)
@@ -150,7 +154,10 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
 
 // Bumped by every change of the renderer state a merged run of image quads is drawn under and does not check for
 // itself (the matrices, the bound shader, the stored form): the run keeps the count it began at and compares it
-// alone. State changes that draw the pending run first (the window, the surface, every GL call) need no bump.
+// alone. State changes that draw the pending run first (the window, the surface, every GL call) need no bump. Every
+// change but the world matrix's moves the target count as well (RendererTargetChanges).
 void RendererStateChanged();
+// The world matrix's change: the image quads' count alone.
+void RendererWorldChanged();
 
 } // namespace OpenGL

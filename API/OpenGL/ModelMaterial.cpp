@@ -34,7 +34,9 @@ bool ModelMaterial::operator==(const ModelMaterial& other) const
         return a.Ptr() == b.Ptr() || Root::ObjectEquals(a, b);
     };
     // In the members' order; the plain numbers of each group compare at once.
-    if (Shader.PtrIfAlive() != other.Shader.PtrIfAlive() || !(Uniforms == other.Uniforms)
+    // Most materials have no uniforms: two empty maps are equal without the map's comparison.
+    const bool noUniforms = Uniforms.mMap.empty() && other.Uniforms.mMap.empty();
+    if (Shader.PtrIfAlive() != other.Shader.PtrIfAlive() || !(noUniforms || Uniforms == other.Uniforms)
         || !same(TextureDiffuse, other.TextureDiffuse))
         return false;
     if ((SameVector(TextureDiffuseOffset, other.TextureDiffuseOffset)

@@ -279,8 +279,10 @@ void RenderContext::Func_Destroy()
     match = nullptr;
     if (QEN::StrongPtr<RendererWindow> back = previous.lock())
         renderer->Set_CurrentRenderWindow(back);
-    else if (renderer->CurrentRenderWindow.lock().Ptr() == nullptr)
+    else if (renderer->CurrentRenderWindow.lock().Ptr() == nullptr) {
         renderer->CurrentRenderWindow = QEN::WeakPtr<RendererWindow>();
+        RendererStateChanged();
+    }
 }
 
 void RenderContext::Func_Clear(const Root::Color& color)

@@ -213,6 +213,12 @@ struct RunLayout {
         take(program.AttributeBitangent, layout.bitangent, 3);
         return layout;
     }
+    // The layout in one number, a byte a place (-1 as 0): a memo compares it at once.
+    uint64_t Key() const
+    {
+        auto at = [](int32_t offset, int shift) { return uint64_t(uint8_t(offset + 1)) << shift; };
+        return at(uv, 0) | at(color, 8) | at(specular, 16) | at(bitangent, 24) | at(floats, 32);
+    }
     void Point(VertexStream& stream, const RFShader& program) const
     {
         const int32_t stride = floats * int32_t(sizeof(float));
@@ -252,6 +258,7 @@ struct MeshRun {
     // the run has few enough vertices, 32-bit after (wide). The buffers only grow; the counts say how much is the
     // run's.
     RunLayout layout;
+    uint64_t layoutKey = 0;
     std::vector<float> vertices;
     size_t vertexCount = 0;
     std::vector<uint16_t> shortIndices;
@@ -261,6 +268,11 @@ struct MeshRun {
     // The renderer the run began on, and what its shader maps answered for drawing bare texels then.
     const Renderer* renderer = nullptr;
     bool mapsShadeAsTexel = false;
+    // What else the choice of the run's shader read (ChoiceOfRun): the renderer's model shaders (held, so that no
+    // other shader takes their place), whether the first mesh's vertices were opaque white, and the choice.
+    QEN::StrongPtr<Shader> shaderModel, shaderColor, shaderGeneral;
+    bool opaqueWhite = false;
+    bool texel = false;
     // The run's view and projection in one, and where in its indices the meshes that reach out of the view volume
     // begin and end. The driver sends every batch of vertices that holds one corner outside through its clipping
     // stages, triangle by triangle, which costs about as much again as the triangles; so such meshes are drawn in calls
@@ -297,16 +309,23 @@ SwitchMirror& Mirror()
     return mirror;
 }
 
-Switches CurrentSwitches()
+// Whether the switches are as the run began under: the mirror compared in place while it holds them.
+bool SwitchesAsRun(const MeshRun& run)
 {
     const SwitchMirror& mirror = Mirror();
-    return mirror.valid ? mirror.switches : Switches::Read();
+    return mirror.valid ? mirror.switches == run.switches : Switches::Read() == run.switches;
 }
 
 // The world matrix moves points without a projective part, so that it can be applied before the shader.
 bool IsAffine(const Root::Matrix4x4& m)
 {
-    return m.M14 == 0.0f && m.M24 == 0.0f && m.M34 == 0.0f && m.M44 == 1.0f;
+    // On the bits: the three zeros (of either sign) in one test, then the one.
+    auto bits = [](float value) {
+        uint32_t word = 0;
+        std::memcpy(&word, &value, sizeof(word));
+        return word;
+    };
+    return ((bits(m.M14) | bits(m.M24) | bits(m.M34)) << 1) == 0 && bits(m.M44) == 0x3f800000u;
 }
 
 bool IndicesInside(const ModelMesh& mesh)
@@ -390,10 +409,32 @@ bool SameShaderMap(const Root::MapSymbolVariant& first, const Root::MapSymbolVar
     return true;
 }
 
-// textureFormat is TextureFormatOf the material's diffuse image, found by the caller for this draw.
+bool SameColours(
+    const MeshRun& run, const ModelMaterial& material, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+{
+    return SameColour(material.Ambient, run.ambient) && SameColour(material.Diffuse, run.diffuse)
+        && SameColour(material.Specular, run.specular) && SameColour(material.Emissive, run.emissive)
+        && SameColour(tint, run.tint) && SameColour(tintSpecular, run.tintSpecular);
+}
+
+// Whether an unskinned draw without a shader of its own would choose the shader the pending run chose: every input of
+// the choice (ShadesAsTexel, TexelShader) is the run's, the colours bit for bit. The draws of a run ask this instead
+// of choosing again.
+bool ChoiceOfRun(const MeshRun& run, const Renderer& renderer, const ModelMesh& mesh, const ModelMaterial& material,
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, const MeshSnapshot* held)
+{
+    return run.pending && run.renderer == &renderer && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw
+        && !renderer.GlobalShaderDefinesChanged && !renderer.GlobalShaderUniformsChanged
+        && renderer.ShaderModel.Ptr() == run.shaderModel.Ptr() && renderer.ShaderColor.Ptr() == run.shaderColor.Ptr()
+        && renderer.ShaderGeneral.Ptr() == run.shaderGeneral.Ptr() && SameColours(run, material, tint, tintSpecular)
+        && (held ? held->opaqueWhite : OpaqueWhite(mesh)) == run.opaqueWhite;
+}
+
+// textureFormat is TextureFormatOf the material's diffuse image, found by the caller for this draw; colours: the
+// colours were found the run's (ChoiceOfRun).
 bool JoinsRun(const MeshRun& run, const Renderer& renderer, const Shader* shader, const ModelMaterial& material,
     const RFTexture* textureFormat, const Root::Rect& window, const Root::ColorHDR& tint,
-    const Root::ColorHDR& tintSpecular)
+    const Root::ColorHDR& tintSpecular, bool colours)
 {
     if (!run.pending || run.requested != shader || !run.target.Matches(renderer))
         return false;
@@ -402,7 +443,7 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const Shader* shader
         return false;
     if (renderer.GlobalShaderUniformsChanged && !SameShaderMap(renderer.GlobalShaderUniforms, run.uniforms))
         return false;
-    if (!(CurrentSwitches() == run.switches))
+    if (!SwitchesAsRun(run))
         return false;
     if (material.TextureDiffuse.Ptr() != run.texture.Ptr())
         return false;
@@ -410,10 +451,8 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const Shader* shader
         && (textureFormat != run.textureFormat || run.textureFormat->FilteringMin != run.filteringMin
             || run.textureFormat->FilteringMag != run.filteringMag))
         return false;
-    return std::memcmp(&window, &run.textureWindow, sizeof(Root::Rect)) == 0
-        && SameColour(material.Ambient, run.ambient) && SameColour(material.Diffuse, run.diffuse)
-        && SameColour(material.Specular, run.specular) && SameColour(material.Emissive, run.emissive)
-        && material.Power == run.power && SameColour(tint, run.tint) && SameColour(tintSpecular, run.tintSpecular);
+    return std::memcmp(&window, &run.textureWindow, sizeof(Root::Rect)) == 0 && material.Power == run.power
+        && (colours || SameColours(run, material, tint, tintSpecular));
 }
 
 // A number for the clip matrix, the same while the matrices asked are the same bit for bit as the last one (never 0):
@@ -429,9 +468,11 @@ uint32_t ClipNumber(const Root::Matrix4x4& clip)
     return number;
 }
 
+// texel: whether the shader is the texel shader ShadesAsTexel chose; opaqueWhite: whether the mesh's vertex colours
+// are opaque white.
 void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
     const QEN::StrongPtr<RFShader>& program, const ModelMaterial& material, const Root::Rect& window,
-    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, bool texel, bool opaqueWhite)
 {
     run.pending = true;
     run.switches = Switches::Read();
@@ -454,9 +495,15 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.tint = tint;
     run.tintSpecular = tintSpecular;
     run.layout = program ? RunLayout::For(*program) : RunLayout();
+    run.layoutKey = run.layout.Key();
     run.renderer = &renderer;
     run.mapsShadeAsTexel = MapsShadeAsTexel(renderer);
-    run.clip = Root::Matrix4x4::Multiply(run.target.view, run.target.projection);
+    run.shaderModel = renderer.ShaderModel;
+    run.shaderColor = renderer.ShaderColor;
+    run.shaderGeneral = renderer.ShaderGeneral;
+    run.opaqueWhite = opaqueWhite;
+    run.texel = texel;
+    run.clip = Root::Matrix4x4::Multiply(renderer.MatrixView, renderer.MatrixProjection);
     run.clipNumber = ClipNumber(run.clip);
     run.vertexCount = 0;
     run.indexCount = 0;
@@ -524,11 +571,9 @@ bool Pack(const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, f
 bool MemoHolds(const MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m,
     const MeshSnapshot* held)
 {
-    const RunLayout& layout = run.layout;
     const MeshSnapshot* taken = memo.mesh.get();
-    return memo.valid && taken && memo.layout[0] == layout.uv && memo.layout[1] == layout.color
-        && memo.layout[2] == layout.specular && memo.layout[3] == layout.bitangent && memo.layout[4] == layout.floats
-        && SameMatrix(memo.world, m) && memo.clip == run.clipNumber && (held == taken || SnapshotHolds(*taken, mesh));
+    return memo.valid && taken && memo.layout == run.layoutKey && memo.clip == run.clipNumber
+        && SameMatrix(memo.world, m) && (held == taken || SnapshotHolds(*taken, mesh));
 }
 
 // The mesh's vertices and indices as a snapshot: the last one made when it holds the same bytes, else a new one.
@@ -545,13 +590,11 @@ std::shared_ptr<const MeshSnapshot> SnapshotOf(const ModelMesh& mesh)
 void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m,
     const float* packed, bool outside)
 {
-    const RunLayout& layout = run.layout;
     memo.mesh = SnapshotOf(mesh);
     memo.world = m;
     memo.clip = run.clipNumber;
-    const int32_t shape[5] = { layout.uv, layout.color, layout.specular, layout.bitangent, layout.floats };
-    std::memcpy(memo.layout, shape, sizeof(shape));
-    memo.floats.assign(packed, packed + mesh.Vertices.size() * size_t(layout.floats));
+    memo.layout = run.layoutKey;
+    memo.floats.assign(packed, packed + mesh.Vertices.size() * size_t(run.layout.floats));
     memo.outside = outside;
     memo.valid = true;
 }
@@ -563,7 +606,11 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
     const size_t base = run.vertexCount;
     const size_t floats = size_t(run.layout.floats);
     const size_t firstIndex = run.indexCount;
-    float* out = Room(run.vertices, base * floats, mesh.Vertices.size() * floats);
+    // Read once: as far as the compiler knows, each value stored below could change the mesh's arrays.
+    const size_t vertexCount = mesh.Vertices.size();
+    const size_t indexCount = mesh.Indices.size();
+    const int16_t* sources = mesh.Indices.data();
+    float* out = Room(run.vertices, base * floats, vertexCount * floats);
     bool outside = false;
     if (memo && MemoHolds(memo->packed, run, mesh, m, held)) {
         std::copy(memo->packed.floats.begin(), memo->packed.floats.end(), out);
@@ -575,22 +622,22 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
     }
     if (run.stretches.empty() || run.stretches.back().outside != outside)
         run.stretches.push_back({ firstIndex, outside });
-    run.vertexCount += mesh.Vertices.size();
-    run.indexCount = firstIndex + mesh.Indices.size();
+    run.vertexCount = base + vertexCount;
+    run.indexCount = firstIndex + indexCount;
     // 16-bit indices reach every vertex of a run up to this size; a longer run widens the ones it has.
     if (run.vertexCount > 65536 && !run.wide) {
         std::copy_n(run.shortIndices.data(), firstIndex, Room(run.longIndices, 0, firstIndex));
         run.wide = true;
     }
     if (!run.wide) {
-        uint16_t* index = Room(run.shortIndices, firstIndex, mesh.Indices.size());
-        for (int16_t source : mesh.Indices)
-            *index++ = uint16_t(base + size_t(source));
+        uint16_t* index = Room(run.shortIndices, firstIndex, indexCount);
+        for (size_t i = 0; i < indexCount; ++i)
+            index[i] = uint16_t(base + size_t(sources[i]));
         return;
     }
-    uint32_t* index = Room(run.longIndices, firstIndex, mesh.Indices.size());
-    for (int16_t source : mesh.Indices)
-        *index++ = uint32_t(base) + uint32_t(source);
+    uint32_t* index = Room(run.longIndices, firstIndex, indexCount);
+    for (size_t i = 0; i < indexCount; ++i)
+        index[i] = uint32_t(base) + uint32_t(sources[i]);
 }
 
 // Whether ShaderModel gives this unskinned mesh of the Draw phase its bare texel, which ShaderColor gives too: no
@@ -724,6 +771,9 @@ void FlushMeshRun()
     QEN::StrongPtr<RFShader> program = std::move(run.program);
     // Held until the draw call is made: the run may hold the texture image's last handle.
     const QEN::StrongPtr<Root::Image> texture = std::move(run.texture);
+    run.shaderModel = nullptr;
+    run.shaderColor = nullptr;
+    run.shaderGeneral = nullptr;
     const bool wide = run.wide;
     const size_t indexCount = run.indexCount;
     if (Platform::GLIsCurrent() && program && indexCount != 0) {
@@ -787,17 +837,25 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
         = memo && memo->packed.mesh && SnapshotHolds(*memo->packed.mesh, mesh) ? memo->packed.mesh.get() : nullptr;
     const QEN::StrongPtr<Shader> own = material.Shader.lock();
     const bool skinned = !mesh.BoneIDs.empty() && !mesh.BoneWeights.empty();
+    MeshRun& run = Run();
     const QEN::StrongPtr<Shader>* chosen = &renderer.ShaderModel;
     const Shader* texel = nullptr;
-    if (own) {
-        chosen = &own;
-    } else if (skinned) {
-        chosen = &renderer.ShaderModelAnimated;
-    } else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular, snapshot)) {
-        chosen = &renderer.ShaderColor;
-        texel = TexelShader(renderer);
-    }
-    const Shader* requested = texel ? texel : chosen->Ptr();
+    auto choose = [&] {
+        if (own) {
+            chosen = &own;
+        } else if (skinned) {
+            chosen = &renderer.ShaderModelAnimated;
+        } else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular, snapshot)) {
+            chosen = &renderer.ShaderColor;
+            texel = TexelShader(renderer);
+        }
+    };
+    // A draw like the run's takes its choice for joining it, and chooses only if it does not.
+    const bool likeRun
+        = !own && !skinned && ChoiceOfRun(run, renderer, mesh, material, tintColor, tintSpecular, snapshot);
+    if (!likeRun)
+        choose();
+    const Shader* requested = likeRun ? run.requested : texel ? texel : chosen->Ptr();
     // The image's format is looked up once for the window and the run; a placeholder's only after it is resolved.
     const QEN::StrongPtr<Root::Image>& image = material.TextureDiffuse;
     const bool placeholder = image && image->Is_Placeholder();
@@ -808,8 +866,7 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
     if (placeholder)
         loaded = TextureFormatOf(image);
     const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material, snapshot);
-    MeshRun& run = Run();
-    if (mergeable && JoinsRun(run, renderer, requested, material, loaded, window, tintColor, tintSpecular)) {
+    if (mergeable && JoinsRun(run, renderer, requested, material, loaded, window, tintColor, tintSpecular, likeRun)) {
         Append(run, mesh, renderer.MatrixWorld, memo, snapshot);
         if (run.vertexCount >= kRunCornersPerHandOver) {
             FlushMeshRun();
@@ -817,6 +874,8 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
         }
         return;
     }
+    if (likeRun)
+        choose();
     FlushImageBatch();
     // A draw that sets up its program holds it (the texel permutation was answered without a handle).
     const QEN::StrongPtr<Shader> texelHeld
@@ -869,7 +928,8 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
     // matrix, which moves pixels of the light.
     if (mergeable && program.AttributeNormal == -1 && program.UniformTextureNormal == -1
         && program.AttributeTangent == -1) {
-        Begin(run, renderer, shader, held, material, window, tintColor, tintSpecular);
+        Begin(run, renderer, shader, held, material, window, tintColor, tintSpecular, texel != nullptr,
+            snapshot ? snapshot->opaqueWhite : OpaqueWhite(mesh));
         Append(run, mesh, world, memo, snapshot);
         return;
     }

@@ -55,6 +55,24 @@ const Root::Matrix4x4& NodeWorld(const ModelNode& node, const Root::Matrix4x4& w
     return kept.world;
 }
 
+// The mesh under a node of the model, its bone matrices made first.
+ModelMesh& PoseMesh(RFModel& model, const ModelNode& node, int32_t index)
+{
+    // Inline for a good index: a one-mesh model's draw asks once an object.
+    const bool inside = index >= 0 && size_t(index) < model.Meshes.size();
+    ModelMesh& mesh = inside ? model.Meshes[size_t(index)] : model.Meshes.at(index);
+    for (int32_t bone : mesh.BoneIndices) {
+        // A bone no node carries keeps its last matrix.
+        ModelNode* carrier = BoneNode(model.BoneNodes, bone);
+        if (!carrier)
+            continue;
+        model.BoneDataFinal.at(bone) = Root::Matrix4x4::Multiply(
+            Root::Matrix4x4::Multiply(model.BoneDataOffset.at(bone), carrier->TransformationGlobal),
+            node.TransformationGlobalInverted);
+    }
+    return mesh;
+}
+
 // memo: the caller's, for a model whose only meshes are this node's one mesh (else null).
 void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelNode& top, const Root::Matrix4x4& world,
     const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, MeshDrawMemo* memo)
@@ -68,20 +86,21 @@ void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelN
         else
             renderer.Set_MatrixWorld(Root::Matrix4x4::Multiply(node.TransformationGlobal, world));
         for (int32_t index : node.MeshIndices) {
-            ModelMesh& mesh = model.Meshes.at(index);
-            for (int32_t bone : mesh.BoneIndices) {
-                // A bone no node carries keeps its last matrix.
-                ModelNode* carrier = BoneNode(model.BoneNodes, bone);
-                if (!carrier)
-                    continue;
-                model.BoneDataFinal.at(bone) = Root::Matrix4x4::Multiply(
-                    Root::Matrix4x4::Multiply(model.BoneDataOffset.at(bone), carrier->TransformationGlobal),
-                    node.TransformationGlobalInverted);
-            }
+            ModelMesh& mesh = PoseMesh(model, node, index);
             context.DrawMeshMemo(renderer, mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal, kept);
         }
         return 0;
     });
+}
+
+// DrawPass of a model whose root node holds its one mesh and no children, with the caller's memo: without the walk.
+void DrawMemoPass(RenderContext& context, Renderer& renderer, RFModel& model, const Root::Matrix4x4& world,
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, MeshDrawMemo& memo)
+{
+    ModelNode& node = model.RootNode;
+    renderer.Set_MatrixWorld(NodeWorld(node, world, memo));
+    ModelMesh& mesh = PoseMesh(model, node, node.MeshIndices.front());
+    context.DrawMeshMemo(renderer, mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal, &memo);
 }
 
 template <class Value, class Key> Value Sample(const QEN::Array<Key>& keys, double time, const Value& fallback)
@@ -165,7 +184,10 @@ void DrawMeshModelUnder(RenderContext& context, Renderer& renderer, RFModel& mod
             ComputePass(model.RootNode, Root::Matrix4x4(), animation, scaled);
             model.Primed = true;
         }
-        DrawPass(context, renderer, model, model.RootNode, world, tint, tintSpecular, memo);
+        if (memo)
+            DrawMemoPass(context, renderer, model, world, tint, tintSpecular, *memo);
+        else
+            DrawPass(context, renderer, model, model.RootNode, world, tint, tintSpecular, memo);
     }
 }
 

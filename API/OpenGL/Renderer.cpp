@@ -86,7 +86,7 @@ void Renderer::Set_MatrixWorld(const Root::Matrix4x4& matrix)
 {
     // The same matrix again leaves a merged run of image quads going.
     if (!SameMatrix(MatrixWorld, matrix))
-        RendererStateChanged();
+        RendererWorldChanged();
     MatrixWorld = matrix;
     MatrixDirtyMVP = true;
     MatrixDirtyMV = true;

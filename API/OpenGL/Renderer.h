@@ -121,6 +121,9 @@ public:
     const QEN::WeakPtr<RendererWindow>& Get_CurrentRenderWindow() const { return CurrentRenderWindow; }
     // Makes the window current and, when it is alive, its GL context current on its canvas's window.
     void Set_CurrentRenderWindow(const QEN::WeakPtr<RendererWindow>& window);
+    const QEN::WeakPtr<Shader>& Get_CurrentShader() const { return CurrentShader; }
+    // The shader whose program is bound; a merged run drawn under another one ends.
+    void Set_CurrentShader(const QEN::WeakPtr<Shader>& shader);
     const QEN::WeakPtr<Surface>& Get_CurrentSurface() const { return CurrentSurface; }
     // Binds the surface's framebuffer, or the window's own (the eye's in a VR pass) for none.
     void Set_CurrentSurface(const QEN::WeakPtr<Surface>& surface);

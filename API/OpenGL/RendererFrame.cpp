@@ -9,6 +9,7 @@
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
+#include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/VRBackend.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
@@ -573,8 +574,10 @@ void Renderer::Set_CurrentRenderWindow(const QEN::WeakPtr<RendererWindow>& windo
 {
     FlushImageBatch();
     QEN::StrongPtr<RendererWindow> next = window.lock();
-    if (next.Ptr() != CurrentRenderWindow.lock().Ptr())
+    if (next.Ptr() != CurrentRenderWindow.lock().Ptr()) {
         CurrentRenderWindow = window;
+        RendererStateChanged();
+    }
     // Made current even when it is already the current window: the context moves onto the canvas's own X window
     // only once that is realized, which may be after the window became current.
     if (next && next->WindowContext)
@@ -588,6 +591,7 @@ void Renderer::Set_CurrentSurface(const QEN::WeakPtr<Surface>& surface)
     if (value.Ptr() == CurrentSurface.lock().Ptr())
         return;
     CurrentSurface = surface;
+    RendererStateChanged();
     if (!Platform::GLIsCurrent()) {
         QEN::LogError("No current OpenGL context.");
         return;

@@ -134,6 +134,12 @@ bool Renderer::BuiltinModelShaders() const
         && ShaderColor.Block() == m_builtinColor.Block() && ShaderGeneral.Block() == m_builtinGeneral.Block();
 }
 
+void Renderer::Set_CurrentShader(const QEN::WeakPtr<Shader>& shader)
+{
+    CurrentShader = shader;
+    RendererStateChanged();
+}
+
 QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& shader, const void* key)
 {
     FlushImageBatch();
@@ -173,7 +179,7 @@ QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& sh
     if (!program) {
         // A shader that does not compile draws nothing; its messages were logged when it was built.
         Func_UseProgram(0);
-        CurrentShader.reset();
+        Set_CurrentShader(QEN::WeakPtr<Shader>());
         ShaderStateKey = nullptr;
         return {};
     }
@@ -186,7 +192,7 @@ QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& sh
             else
                 Func_DisableVertexAttribArray(index);
         }
-        CurrentShader = permutation;
+        Set_CurrentShader(permutation);
     }
     UploadMatrix(program->UniformMatrixM, MatrixWorld);
     UploadMatrix(program->UniformMatrixMVP, Get_MatrixMVP());

@@ -15,6 +15,7 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
 #include "API/OpenGL/ShaderDefines.h"
+#include "API/OpenGL/Surface.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Project.h"
 #include "API/Root/resources/ResourceTypes.h"
@@ -499,6 +500,145 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
     EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 16) << "the meshes cover the canvas";
     // The run was drawn with the depth test off, as its meshes were, and the switch is where the scene left it.
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+// A change of the view, the projection or the surface between two draws that could be merged is seen by the second:
+// it lands where the changed state puts it, as drawn one by one; a change of the world matrix alone keeps the run.
+TEST_F(MeshDraw, AChangeOfViewProjectionOrSurfaceBetweenTwoLikeDrawsIsSeenByTheSecond)
+{
+    const QEN::Array<ModelMaterial> materials { Glowing(ColorHDR(1, 0, 0, 1)) };
+    const ModelMesh square = Quad(0, 0, 20, 20);
+    QEN::StrongPtr<OpenGL::Surface> offscreen;
+    QEN::WeakPtr<OpenGL::Surface> before;
+    struct Case {
+        const char* name;
+        std::function<void(OpenGL::Renderer&)> change;
+        std::function<void(OpenGL::Renderer&)> undo;
+        // Where the second square's centre shows red, and where it would under the first draw's state.
+        int x, y, staleX, staleY;
+        uint64_t calls;
+    };
+    const Case cases[] = {
+        { "the world matrix alone", [](OpenGL::Renderer&) {}, [](OpenGL::Renderer&) {}, 20, 80, 100, 80, 1 },
+        { "the view", [](OpenGL::Renderer& renderer) { renderer.Set_MatrixView(Placed(100, 0, 1, false)); },
+            [](OpenGL::Renderer& renderer) { renderer.Set_MatrixView(Root::Matrix4x4()); }, 120, 80, 20, 80, 2 },
+        { "the projection",
+            [](OpenGL::Renderer& renderer) {
+                renderer.Set_MatrixProjection(Root::Matrix4x4::Multiply(
+                    Root::Matrix4x4::CreateScaling(Root::Vector3(0.5f, 0.5f, 1)), renderer.MatrixProjection));
+            },
+            [](OpenGL::Renderer& renderer) {
+                renderer.Set_MatrixProjection(Root::Matrix4x4::Multiply(
+                    Root::Matrix4x4::CreateScaling(Root::Vector3(2, 2, 1)), renderer.MatrixProjection));
+            },
+            10, 40, 20, 80, 2 },
+        { "the surface",
+            [&](OpenGL::Renderer& renderer) {
+                before = renderer.CurrentSurface;
+                offscreen = OpenGL::Surface::Func__New2(200, 120);
+                renderer.Set_CurrentSurface(offscreen);
+            },
+            [&](OpenGL::Renderer& renderer) { renderer.Set_CurrentSurface(before); }, -1, -1, 20, 80, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto scene = [&](OpenGL::RenderContext& context) {
+            OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+            renderer.Set_MatrixWorld(Placed(10, 10, 1, false));
+            context.Func_DrawMesh(square, materials);
+            c.change(renderer);
+            renderer.Set_MatrixWorld(Placed(10, 70, 1, false));
+            context.Func_DrawMesh(square, materials);
+            OpenGL::FlushImageBatch();
+            c.undo(renderer);
+            renderer.Set_MatrixWorld(Root::Matrix4x4());
+        };
+        OpenGL::SetImageBatching(false);
+        const QENTest::ModelFrame single = Draw(scene);
+        OpenGL::SetImageBatching(true);
+        const uint64_t calls = OpenGL::ImmediateDrawCallCount();
+        const QENTest::ModelFrame merged = Draw(scene);
+        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, c.calls);
+        EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
+        EXPECT_TRUE(Shows(merged, 20, 20, kRed)) << "the first square";
+        if (c.x >= 0)
+            EXPECT_TRUE(Shows(merged, c.x, c.y, kRed)) << "the second square";
+        EXPECT_TRUE(Shows(merged, c.staleX, c.staleY, c.x == c.staleX ? kRed : kWhite))
+            << "the second square under the first draw's state";
+        offscreen = nullptr;
+    }
+}
+
+// A draw that follows a run of texel draws with the same material and tint chooses its shader again when anything
+// else the choice reads differs: its vertex colours, the ambient light, the renderer's model shader. It shows what it
+// shows drawn alone, and only the draw like the first joins its run.
+TEST_F(MeshDraw, ADrawAfterATexelRunChoosesItsShaderAgainWhenAnInputOfTheChoiceDiffers)
+{
+    ModelMaterial material;
+    material.TextureDiffuse = GUI::Func_CreateImage(8, 8, Color(200, 100, 50, 255), true);
+    const QEN::Array<ModelMaterial> materials { material };
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    const WhiteAmbient ambient(renderer);
+    const ModelMesh white = Quad(0, 0, 40, 40);
+    ModelMesh coloured = white;
+    for (ModelMeshVertex& vertex : coloured.Vertices)
+        vertex.Color = ColorHDR(0.2f, 0.4f, 0.6f, 1.0f);
+    const QEN::StrongPtr<OpenGL::Shader> model = renderer.ShaderModel;
+    enum class Expect { Texel, Model, NotTexel };
+    struct Case {
+        const char* name;
+        const ModelMesh& second;
+        std::function<void()> change;
+        std::function<void()> undo;
+        Expect shader;
+        Color shows;
+        uint64_t calls;
+    };
+    auto setAmbient = [&](float value) {
+        renderer.GlobalShaderUniforms.Set(
+            OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { value, value, value, 1.0f }));
+        renderer.GlobalShaderUniformsChanged = true;
+    };
+    const Case cases[] = {
+        { "like the first", white, [] {}, [] {}, Expect::Texel, Color(200, 100, 50, 255), 1 },
+        { "coloured vertices", coloured, [] {}, [] {}, Expect::Model, Color(200, 100, 50, 255), 2 },
+        { "a dimmer ambient light", white, [&] { setAmbient(0.5f); }, [&] { setAmbient(1.0f); }, Expect::Model,
+            Color(100, 50, 25, 255), 2 },
+        { "another model shader", white, [&] { renderer.ShaderModel = renderer.ShaderLit; },
+            [&] { renderer.ShaderModel = model; }, Expect::NotTexel, Color(0, 0, 0, 0), 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::WeakPtr<OpenGL::Shader> used;
+        const auto scene = [&](OpenGL::RenderContext& context) {
+            renderer.Set_MatrixWorld(Placed(10, 10, 1, false));
+            context.Func_DrawMesh(white, materials);
+            c.change();
+            renderer.Set_MatrixWorld(Placed(110, 60, 1, false));
+            context.Func_DrawMesh(c.second, materials);
+            OpenGL::FlushImageBatch();
+            used = renderer.CurrentShader;
+            c.undo();
+            renderer.Set_MatrixWorld(Root::Matrix4x4());
+        };
+        OpenGL::SetImageBatching(false);
+        const QENTest::ModelFrame single = Draw(scene);
+        OpenGL::SetImageBatching(true);
+        const uint64_t calls = OpenGL::ImmediateDrawCallCount();
+        const QENTest::ModelFrame merged = Draw(scene);
+        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, c.calls);
+        const OpenGL::Shader* texel = OpenGL::TexelShader(renderer);
+        if (c.shader == Expect::Texel)
+            EXPECT_EQ(used.lock().Ptr(), texel);
+        else if (c.shader == Expect::Model)
+            EXPECT_EQ(used.lock().Ptr(), model.Ptr());
+        else
+            EXPECT_NE(used.lock().Ptr(), texel);
+        EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
+        EXPECT_TRUE(Shows(merged, 30, 30, Color(200, 100, 50, 255))) << "the first square";
+        if (c.shows.Alpha != 0)
+            EXPECT_TRUE(Shows(merged, 130, 80, c.shows)) << "the second square";
+    }
 }
 
 // A caller's memo answers the texel shortcut's question of the vertex colours only while the mesh is the one it took:
