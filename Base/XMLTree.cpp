@@ -21,13 +21,17 @@ constexpr int QuickDepth = TINYXML2_MAX_ELEMENT_DEPTH - 10;
 
 // Character classes by table: the reader asks for one per input byte. ASCII only, as the locale-free checks were;
 // every byte from 128 up may be part of a name (UTF-8 sequences).
-enum CharClass : uint8_t { Space = 1, NameStart = 2, NameChar = 4 };
+// ValueStop: what ends the plain run of an attribute value (either quote, a reference, a line end, the NUL after
+// the document).
+enum CharClass : uint8_t { Space = 1, NameStart = 2, NameChar = 4, ValueStop = 8 };
 
 constexpr std::array<uint8_t, 256> MakeCharClasses()
 {
     std::array<uint8_t, 256> classes {};
     for (int c : { ' ', '\t', '\n', '\v', '\f', '\r' })
         classes[c] = Space;
+    for (int c : { '"', '\'', '&', '\r', '\n', '\0' })
+        classes[c] |= ValueStop;
     for (int c = 0; c < 256; ++c) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (c >= 128 || letter || c == ':' || c == '_')
@@ -53,6 +57,21 @@ bool IsNameStart(unsigned char c)
 bool IsNameChar(unsigned char c)
 {
     return CharClasses[c] & NameChar;
+}
+
+bool IsValueStop(unsigned char c)
+{
+    return CharClasses[c] & ValueStop;
+}
+
+// A held name against a C string, without measuring the C string first. Held names may hold a NUL character; a C
+// string ends at its first one.
+bool SameName(std::string_view held, const char* name)
+{
+    size_t i = 0;
+    while (i < held.size() && name[i] != '\0' && held[i] == name[i])
+        ++i;
+    return i == held.size() && name[i] == '\0';
 }
 
 bool StartsWith(const char* p, const char* end, const char* text)
@@ -254,7 +273,17 @@ const std::string_view* XMLTreeElement::FindAttribute(const char* name) const
     // Most look-ups are for names the element does not hold: those need not be measured.
     if (!(m_attributeBits & NameBit(name)))
         return nullptr;
-    return FindAttribute(std::string_view(name));
+    const std::span<const Attribute> attributes = Attributes();
+    if (m_index || attributes.size() > IndexFrom)
+        return FindAttribute(std::string_view(name));
+    // A few attributes: a scan that looks past the first character only where it matches.
+    for (const Attribute& attribute : attributes) {
+        if (!attribute.name.empty() && attribute.name[0] != name[0])
+            continue;
+        if (SameName(attribute.name, name))
+            return &attribute.value;
+    }
+    return nullptr;
 }
 
 void XMLTreeElement::SetAttribute(std::string_view name, std::string_view value)
@@ -350,14 +379,14 @@ void XMLTreeElement::DeleteChild(XMLTreeElement* child)
 
 // ----- The tree
 
-XMLTreeElement* XMLTree::NewElement(const String& name, XMLTreeElement* parent)
+XMLTreeElement* XMLTree::NewElement(std::string_view name, XMLTreeElement* parent)
 {
     if (m_elementsInLastBlock == kElementsPerBlock) {
         m_elementBlocks.push_back(std::make_unique<XMLTreeElement[]>(kElementsPerBlock));
         m_elementsInLastBlock = 0;
     }
     XMLTreeElement& element = m_elementBlocks.back()[m_elementsInLastBlock++];
-    element.m_name = name;
+    element.m_name.assign(name);
     element.m_tree = this;
     element.m_parent = parent;
     if (parent) {
@@ -482,7 +511,7 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
         const char* nameEnd = SkipName(p + 1, end);
         if (!nameEnd)
             return false;
-        XMLTreeElement* element = NewElement(String(p + 1, nameEnd), current);
+        XMLTreeElement* element = NewElement(std::string_view(p + 1, static_cast<size_t>(nameEnd - (p + 1))), current);
         if (!current && !m_root)
             m_root = element;
         p = nameEnd;
@@ -511,9 +540,23 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
             p = SkipSpace(p + 1, end);
             if (p == end || (*p != '"' && *p != '\''))
                 return false;
-            const char* close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1)));
+            // Most values hold no reference and no line end: one pass finds their closing quote and proves it.
+            const char quote = *p;
+            const char* run = p + 1;
+            while (!IsValueStop(static_cast<unsigned char>(*run)) || (*run != quote && (*run == '"' || *run == '\''))) {
+                ++run;
+            }
+            const char* close = run;
+            if (*run == quote) {
+                *writable(close) = '\0';
+                value = std::string_view(p + 1, static_cast<size_t>(close - (p + 1)));
+            } else {
+                close = static_cast<const char*>(std::memchr(run, quote, static_cast<size_t>(end - run)));
+                if (!close || !DecodeValue(writable(p + 1), writable(close), value))
+                    return false;
+            }
             // A repeated attribute is a fault the library reports.
-            if (!close || !DecodeValue(writable(p + 1), writable(close), value) || element->FindIndex(name) >= 0)
+            if (element->FindIndex(name) >= 0)
                 return false;
             // What ends the name (a space or "=") has been read: the name's NUL goes there.
             *writable(attributeEnd) = '\0';
