@@ -9,6 +9,7 @@
 #include "Base/StringUtil.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -137,10 +138,20 @@ void ApiBuilder::Remember(std::string_view path, const StrongPtr<Root::APINode>&
 StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
 {
     const std::string_view text(uri);
-    const size_t dot = text.rfind('.');
-    // The application node's alias and single names go the whole way.
-    if (dot == std::string_view::npos || dot == 0 || text.substr(0, text.find('.')) == "App")
-        return Find(String(text));
+    // A path under the open run's parent needs no search for its last dot: the parent's text is compared, and the
+    // rest is searched for a dot forwards (a run's paths passed the tests below when the run opened).
+    size_t dot = std::string_view::npos;
+    const size_t runLength = m_runPath.size();
+    if (m_runOpen && text.size() > runLength + 1 && text[runLength] == '.'
+        && std::memcmp(text.data(), m_runPath.data(), runLength) == 0
+        && !std::memchr(text.data() + runLength + 1, '.', text.size() - runLength - 1)) {
+        dot = runLength;
+    } else {
+        dot = text.rfind('.');
+        // The application node's alias and single names go the whole way.
+        if (dot == std::string_view::npos || dot == 0 || text.substr(0, text.find('.')) == "App")
+            return Find(String(text));
+    }
     const bool useCache = CacheEnabled();
     // A lasting path goes into the cache at its first probe: a hit answers from the entry, a miss fills it below
     // (or takes it out again when the run finds nothing), one probe of the table instead of two. Nothing below

@@ -167,6 +167,45 @@ TEST_F(ApiBuilding, FindInRunAnswersAsFindDoesWithRepeatedNamesAndCachedParents)
     EXPECT_EQ(kept->ChildNameCache.Get("A").lock(), kept->Children[0]);
 }
 
+// Paths that begin with the open run's parent text without lying under it, or that lie deeper under it, are found
+// where they are: each is asked right after a path of the run, so that the run stays open.
+TEST_F(ApiBuilding, FindInRunFindsPathsThatOnlyShareTheRunsText)
+{
+    QEN::gAPI->ReadPluginText(R"(<namespace Name="Lib">
+        <class Name="Dup"><function Name="A"/><function Name="B"/><function Name="Inner.G"/>
+            <class Name="Inner"><function Name="F"/></class></class>
+        <class Name="DupX"><function Name="A"/></class>
+        <class Name="Du"><function Name="A"/></class>
+        <function Name="DupAB"/>
+    </namespace>)");
+    QEN::gAPI->ClearCache();
+    const struct {
+        const char* path;
+        const char* found; // null: no node
+    } cases[] = {
+        { "Lib.DupX.A", "Lib.DupX.A" },
+        { "Lib.Dup.Inner.F", "Lib.Dup.Inner.F" },
+        { "Lib.Dup.Inner.G", nullptr },
+        { "Lib.DupAB", "Lib.DupAB" },
+        { "Lib.Du.A", "Lib.Du.A" },
+        { "Lib.Dup.", nullptr },
+        { "Lib.Dup.Inner", "Lib.Dup.Inner" },
+        { "Lib.Dup.Inner.", nullptr },
+        { "Lib.Dup.Missing.A", nullptr },
+        { "Lib.Dup", "Lib.Dup" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(PathOf(QEN::gAPI->FindInRun("Lib.Dup.A")), "Lib.Dup.A");
+        const Node node = QEN::gAPI->FindInRun(c.path);
+        if (c.found)
+            EXPECT_EQ(PathOf(node), c.found);
+        else
+            EXPECT_FALSE(node);
+    }
+    QEN::gAPI->ForgetRun();
+}
+
 TEST_F(ApiBuilding, ClearingTheCacheEmptiesEveryChildNameCacheAndLaterEntriesStand)
 {
     Node lib = QEN::gAPI->ReadPluginText(R"(<namespace Name="Lib">
