@@ -5,6 +5,7 @@
 #include "Base/XMLTree.h"
 
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -16,22 +17,26 @@ namespace {
 
 // Past this many attributes an element keeps a keyed index instead of scanning.
 constexpr size_t IndexFrom = 16;
+// The NUL characters a read document is followed by: one ends it, and a word read at its end stays inside.
+constexpr size_t kDocumentPadding = 8;
 // Deeper documents are left to tinyxml2, which enforces its own depth bound.
 constexpr int QuickDepth = TINYXML2_MAX_ELEMENT_DEPTH - 10;
 
 // Character classes by table: the reader asks for one per input byte. ASCII only, as the locale-free checks were;
 // every byte from 128 up may be part of a name (UTF-8 sequences).
-// ValueStop: what ends the plain run of an attribute value (either quote, a reference, a line end, the NUL after
-// the document).
-enum CharClass : uint8_t { Space = 1, NameStart = 2, NameChar = 4, ValueStop = 8 };
+// DoubleQuoteStop and SingleQuoteStop: what ends the plain run of a value in those quotes (its quote, a reference, a
+// line end, the NUL after the document).
+enum CharClass : uint8_t { Space = 1, NameStart = 2, NameChar = 4, DoubleQuoteStop = 8, SingleQuoteStop = 16 };
 
 constexpr std::array<uint8_t, 256> MakeCharClasses()
 {
     std::array<uint8_t, 256> classes {};
     for (int c : { ' ', '\t', '\n', '\v', '\f', '\r' })
         classes[c] = Space;
-    for (int c : { '"', '\'', '&', '\r', '\n', '\0' })
-        classes[c] |= ValueStop;
+    for (int c : { '&', '\r', '\n', '\0' })
+        classes[c] |= DoubleQuoteStop | SingleQuoteStop;
+    classes['"'] |= DoubleQuoteStop;
+    classes['\''] |= SingleQuoteStop;
     for (int c = 0; c < 256; ++c) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (c >= 128 || letter || c == ':' || c == '_')
@@ -59,9 +64,13 @@ bool IsNameChar(unsigned char c)
     return CharClasses[c] & NameChar;
 }
 
-bool IsValueStop(unsigned char c)
+// The first character of a value's text in quote that is its closing quote or needs decoding.
+const char* PlainRunEnd(const char* p, char quote)
 {
-    return CharClasses[c] & ValueStop;
+    const uint8_t stop = quote == '"' ? DoubleQuoteStop : SingleQuoteStop;
+    while (!(CharClasses[static_cast<unsigned char>(*p)] & stop))
+        ++p;
+    return p;
 }
 
 // A held name against a C string, without measuring the C string first. Held names may hold a NUL character; a C
@@ -93,18 +102,42 @@ const char* Find(const char* p, const char* end, const char* text)
     return nullptr;
 }
 
-const char* SkipSpace(const char* p, const char* end)
+// The two skips read a document that ends with a NUL character and holds no other: the NUL is neither a space nor
+// part of a name, so it stops them at the end without a bound to test on every character.
+const char* SkipSpace(const char* p)
 {
-    while (p < end && IsSpace(static_cast<unsigned char>(*p)))
+    while (IsSpace(static_cast<unsigned char>(*p)))
         ++p;
     return p;
 }
 
-const char* SkipName(const char* p, const char* end)
+// Between tags: indentation comes in runs of spaces, measured eight characters at a time.
+const char* SkipIndentation(const char* p)
 {
-    if (p == end || !IsNameStart(static_cast<unsigned char>(*p)))
+    if constexpr (std::endian::native != std::endian::little)
+        return SkipSpace(p);
+    constexpr uint64_t kEightSpaces = 0x2020202020202020ull;
+    for (;;) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t differs = word ^ kEightSpaces;
+        if (differs == 0) {
+            p += 8;
+            continue;
+        }
+        // The first character that is not a space is the lowest byte that differs.
+        p += std::countr_zero(differs) / 8;
+        if (!IsSpace(static_cast<unsigned char>(*p)))
+            return p;
+        ++p;
+    }
+}
+
+const char* SkipName(const char* p)
+{
+    if (!IsNameStart(static_cast<unsigned char>(*p)))
         return nullptr;
-    while (p < end && IsNameChar(static_cast<unsigned char>(*p)))
+    while (IsNameChar(static_cast<unsigned char>(*p)))
         ++p;
     return p;
 }
@@ -450,9 +483,10 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
     if (std::memchr(source, '\0', size))
         return false;
     // The attributes' texts are cut out of this copy where they lie.
-    m_document = std::make_unique_for_overwrite<char[]>(size + 1);
+    // NUL characters after the text: the end is found without bounds, and a skip may read a word past it.
+    m_document = std::make_unique_for_overwrite<char[]>(size + kDocumentPadding);
     std::memcpy(m_document.get(), source, size);
-    m_document[size] = '\0';
+    std::memset(m_document.get() + size, 0, kDocumentPadding);
     char* const data = m_document.get();
     // About one attribute to every few dozen bytes of the formats' documents.
     m_runs.reserve(size / 24);
@@ -466,7 +500,7 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
     bool onlyDeclarations = true;
     std::string_view value;
     for (;;) {
-        p = SkipSpace(p, end);
+        p = SkipIndentation(p);
         if (p == end)
             break;
         if (*p != '<') {
@@ -497,10 +531,10 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
         if (StartsWith(p, end, "<!"))
             return false;
         if (StartsWith(p, end, "</")) {
-            const char* nameEnd = SkipName(p + 2, end);
+            const char* nameEnd = SkipName(p + 2);
             if (!current || !nameEnd || current->m_name.compare(0, String::npos, p + 2, nameEnd - (p + 2)) != 0)
                 return false;
-            p = SkipSpace(nameEnd, end);
+            p = SkipSpace(nameEnd);
             if (p == end || *p != '>')
                 return false;
             ++p;
@@ -508,7 +542,7 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
             --depth;
             continue;
         }
-        const char* nameEnd = SkipName(p + 1, end);
+        const char* nameEnd = SkipName(p + 1);
         if (!nameEnd)
             return false;
         XMLTreeElement* element = NewElement(std::string_view(p + 1, static_cast<size_t>(nameEnd - (p + 1))), current);
@@ -516,7 +550,7 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
             m_root = element;
         p = nameEnd;
         for (;;) {
-            p = SkipSpace(p, end);
+            p = SkipSpace(p);
             if (p == end)
                 return false;
             if (*p == '>') {
@@ -530,22 +564,19 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
                 p += 2;
                 break;
             }
-            const char* attributeEnd = SkipName(p, end);
+            const char* attributeEnd = SkipName(p);
             if (!attributeEnd)
                 return false;
             const std::string_view name(p, static_cast<size_t>(attributeEnd - p));
-            p = SkipSpace(attributeEnd, end);
+            p = SkipSpace(attributeEnd);
             if (p == end || *p != '=')
                 return false;
-            p = SkipSpace(p + 1, end);
+            p = SkipSpace(p + 1);
             if (p == end || (*p != '"' && *p != '\''))
                 return false;
             // Most values hold no reference and no line end: one pass finds their closing quote and proves it.
             const char quote = *p;
-            const char* run = p + 1;
-            while (!IsValueStop(static_cast<unsigned char>(*run)) || (*run != quote && (*run == '"' || *run == '\''))) {
-                ++run;
-            }
+            const char* run = PlainRunEnd(p + 1, quote);
             const char* close = run;
             if (*run == quote) {
                 *writable(close) = '\0';
@@ -560,7 +591,14 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
                 return false;
             // What ends the name (a space or "=") has been read: the name's NUL goes there.
             *writable(attributeEnd) = '\0';
-            element->AppendAttribute(name, value);
+            // The element's attributes are read one after another before anything else: its run ends the list.
+            if (element->m_runCount == 0)
+                element->m_runFirst = static_cast<uint32_t>(m_runs.size());
+            m_runs.push_back({ name, value });
+            ++element->m_runCount;
+            element->m_attributeBits |= XMLTreeElement::NameBit(name);
+            if (element->m_index)
+                element->m_index->emplace(name, element->m_runCount - 1);
             p = close + 1;
         }
     }
