@@ -142,9 +142,10 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
     // rest is searched for a dot forwards (a run's paths passed the tests below when the run opened).
     size_t dot = std::string_view::npos;
     const size_t runLength = m_runPath.size();
-    if (m_runOpen && text.size() > runLength + 1 && text[runLength] == '.'
+    const bool underRun = m_runOpen && text.size() > runLength + 1 && text[runLength] == '.'
         && std::memcmp(text.data(), m_runPath.data(), runLength) == 0
-        && !std::memchr(text.data() + runLength + 1, '.', text.size() - runLength - 1)) {
+        && !std::memchr(text.data() + runLength + 1, '.', text.size() - runLength - 1);
+    if (underRun) {
         dot = runLength;
     } else {
         dot = text.rfind('.');
@@ -168,7 +169,7 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
             return cached->second.lock();
     }
     const std::string_view parentPath = text.substr(0, dot);
-    if (!m_runOpen || parentPath != m_runPath) {
+    if (!underRun && (!m_runOpen || parentPath != m_runPath)) {
         m_runOpen = true;
         m_runPath.assign(parentPath);
         m_runChildren.clear();
