@@ -57,12 +57,93 @@ int KindRank(const StrongPtr<Root::APINode>& node)
 
 } // namespace
 
+// ----- The dotted-name cache
+
+namespace {
+
+// The registration alone asks for thousands of names: the table starts large, not grown step by step.
+constexpr size_t kFirstPlaces = 8192;
+
+} // namespace
+
+ApiBuilder::PathTable::PathTable()
+{
+    Clear();
+    m_entries.reserve(kFirstPlaces / 2);
+}
+
+size_t ApiBuilder::PathTable::Probe(std::string_view path, size_t hash) const
+{
+    const size_t mask = m_places.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint32_t place = m_places[at];
+        if (place == 0)
+            return at;
+        const Entry& entry = m_entries[place - 1];
+        if (entry.hash == hash && entry.path == path)
+            return at;
+    }
+}
+
+WeakPtr<Root::APINode>* ApiBuilder::PathTable::Find(std::string_view path)
+{
+    const uint32_t place = m_places[Probe(path, Root::HashName(path))];
+    return place == 0 ? nullptr : &m_entries[place - 1].node;
+}
+
+std::pair<WeakPtr<Root::APINode>*, bool> ApiBuilder::PathTable::TryEmplace(std::string_view path)
+{
+    const size_t hash = Root::HashName(path);
+    size_t at = Probe(path, hash);
+    m_lastPlace = SIZE_MAX;
+    if (m_places[at] != 0)
+        return { &m_entries[m_places[at] - 1].node, false };
+    // At most half the places are taken, so that probes stay short.
+    if ((m_entries.size() + 1) * 2 > m_places.size()) {
+        Grow();
+        at = Probe(path, hash);
+    }
+    m_entries.push_back({ path, hash, {} });
+    m_places[at] = static_cast<uint32_t>(m_entries.size());
+    m_lastPlace = at;
+    return { &m_entries.back().node, true };
+}
+
+void ApiBuilder::PathTable::TakeBackLast()
+{
+    // Nothing was added since: freeing the one place the entry took leaves the table as it was before it.
+    if (m_lastPlace >= m_places.size())
+        return;
+    m_places[m_lastPlace] = 0;
+    m_entries.pop_back();
+    m_lastPlace = SIZE_MAX;
+}
+
+void ApiBuilder::PathTable::Grow()
+{
+    std::vector<uint32_t> places(m_places.size() * 2, 0);
+    const size_t mask = places.size() - 1;
+    for (size_t index = 0; index < m_entries.size(); ++index) {
+        size_t at = m_entries[index].hash & mask;
+        while (places[at] != 0)
+            at = (at + 1) & mask;
+        places[at] = static_cast<uint32_t>(index + 1);
+    }
+    m_places = std::move(places);
+}
+
+void ApiBuilder::PathTable::Clear()
+{
+    m_lastPlace = SIZE_MAX;
+    m_entries.clear();
+    m_places.assign(kFirstPlaces, 0);
+}
+
+// ----- The builder
+
 ApiBuilder::ApiBuilder()
     : mRootNode(Root::APINode::Func__New())
-    , m_cache(0, PathHash(), std::equal_to<>(), &m_cacheArena)
 {
-    // The registration alone asks for thousands of names: the table is not grown step by step.
-    m_cache.reserve(4096);
 }
 
 ApiBuilder::~ApiBuilder() = default;
@@ -74,9 +155,8 @@ StrongPtr<Root::APINode> ApiBuilder::Find(const String& uri)
     const bool useCache = CacheEnabled();
     if (useCache) {
         // A dead entry keeps answering null until ClearCache: the cache is the answer on a hit.
-        auto cached = m_cache.find(uri);
-        if (cached != m_cache.end())
-            return cached->second.lock();
+        if (const WeakPtr<Root::APINode>* cached = m_cache.Find(uri))
+            return cached->lock();
     }
     String alias = "App";
     if (sAppNodeName) {
@@ -130,9 +210,9 @@ void ApiBuilder::Remember(std::string_view path, const StrongPtr<Root::APINode>&
         std::copy(path.begin(), path.end(), text);
         kept = std::string_view(text, path.size());
     }
-    auto [entry, added] = m_cache.try_emplace(kept, node);
-    if (!added && overwrite)
-        entry->second = node;
+    auto [slot, added] = m_cache.TryEmplace(kept);
+    if (added || overwrite)
+        *slot = node;
 }
 
 StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
@@ -159,14 +239,13 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
     // erases entries, so the slot stays where it is.
     WeakPtr<Root::APINode>* slot = nullptr;
     if (useCache && lastingUri) {
-        auto [entry, added] = m_cache.try_emplace(text);
+        auto [entry, added] = m_cache.TryEmplace(text);
         if (!added)
-            return entry->second.lock();
-        slot = &entry->second;
+            return entry->lock();
+        slot = entry;
     } else if (useCache) {
-        auto cached = m_cache.find(text);
-        if (cached != m_cache.end())
-            return cached->second.lock();
+        if (const WeakPtr<Root::APINode>* cached = m_cache.Find(text))
+            return cached->lock();
     }
     const std::string_view parentPath = text.substr(0, dot);
     if (!underRun && (!m_runOpen || parentPath != m_runPath)) {
@@ -214,9 +293,9 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
         }
     }
     if (!node) {
-        // Misses are never cached.
+        // Misses are never cached: the entry made for the miss goes again.
         if (slot)
-            m_cache.erase(text);
+            m_cache.TakeBackLast();
         return Find(String(text));
     }
     if (slot)
@@ -456,13 +535,9 @@ void ApiBuilder::ResolveIntrinsics()
 void ApiBuilder::ClearCache()
 {
     ForgetRun();
-    {
-        // The entries go before the arena that holds them.
-        PathCache emptied(std::move(m_cache));
-    }
+    // The entries go before the arena that holds their texts.
+    m_cache.Clear();
     m_cacheArena.release();
-    m_cache = PathCache(0, PathHash(), std::equal_to<>(), &m_cacheArena);
-    m_cache.reserve(4096);
     Root::APINodeNameCache::ClearAll();
 }
 
