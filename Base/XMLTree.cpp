@@ -64,10 +64,30 @@ bool IsNameChar(unsigned char c)
     return CharClasses[c] & NameChar;
 }
 
-// The first character of a value's text in quote that is its closing quote or needs decoding.
+// The first character of a value's text in quote that is its closing quote or needs decoding. Every such character
+// lies below '(': a word of eight characters none of which does is passed at once. A flagged character is only a
+// candidate, tested by its class.
 const char* PlainRunEnd(const char* p, char quote)
 {
     const uint8_t stop = quote == '"' ? DoubleQuoteStop : SingleQuoteStop;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHighBits = 0x8080808080808080ull;
+        for (;;) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            // The lowest byte below '(' is flagged surely; bytes above it may be flagged as well.
+            const uint64_t below = (word - kOnes * '(') & ~word & kHighBits;
+            if (below == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(below) / 8;
+            if (CharClasses[static_cast<unsigned char>(*p)] & stop)
+                return p;
+            ++p;
+        }
+    }
     while (!(CharClasses[static_cast<unsigned char>(*p)] & stop))
         ++p;
     return p;

@@ -98,6 +98,11 @@ TEST(XMLTree, ReadsEveryDocumentAsTheLibraryDoes)
         "<Root a='unclosed\"/>",
         "<Root a=\"end&amp;",
         "<Root a=\"\r\"/>",
+        "<Root a=\"one two!three#four$five%six\" b='\xC3\xA9t\xC3\xA9 \"q\" runs over several words' c=\"12345678\"/>",
+        "<Root d=\"1234567\" e=\"123456789\" f=\"\x01\x1F\x7F\xFF(\" g='&#38;&#x27;'/>",
+        "<Root a=\"1234567",
+        "<Root a=\"12345678",
+        "<Root a=\"123456789abcdef&",
     };
     for (const char* text : documents) {
         const String document = text;
