@@ -61,6 +61,47 @@ int KindRank(const StrongPtr<Root::APINode>& node)
 
 namespace {
 
+uint64_t LoadWord(const char* at)
+{
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+uint64_t LoadHalf(const char* at)
+{
+    uint32_t half;
+    std::memcpy(&half, at, 4);
+    return half;
+}
+
+// The hash of the builder's own tables (paths and a run's child names), which nothing outside them sees: eight bytes
+// at a time as the tree's name hash, with the last bytes read by loads of a fixed size (overlapping the ones before)
+// instead of a copy of a varying length.
+size_t TableHash(std::string_view text)
+{
+    constexpr uint64_t kMix = 0xBF58476D1CE4E5B9ull;
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+    const char* at = text.data();
+    size_t left = text.size();
+    const auto mix = [&hash](uint64_t chunk) {
+        hash = (hash ^ chunk) * kMix;
+        hash ^= hash >> 29;
+    };
+    if (left >= 8) {
+        for (; left > 8; at += 8, left -= 8)
+            mix(LoadWord(at));
+        mix(LoadWord(at + left - 8));
+    } else if (left >= 4) {
+        mix(LoadHalf(at) | LoadHalf(at + left - 4) << 32);
+    } else if (left != 0) {
+        mix(uint64_t(uint8_t(at[0])) | uint64_t(uint8_t(at[left / 2])) << 8 | uint64_t(uint8_t(at[left - 1])) << 16);
+    }
+    hash *= 0x94D049BB133111EBull;
+    hash ^= hash >> 31;
+    return static_cast<size_t>(hash);
+}
+
 // The registration alone asks for thousands of names: the table starts large, not grown step by step.
 constexpr size_t kFirstPlaces = 8192;
 
@@ -87,13 +128,13 @@ size_t ApiBuilder::PathTable::Probe(std::string_view path, size_t hash) const
 
 WeakPtr<Root::APINode>* ApiBuilder::PathTable::Find(std::string_view path)
 {
-    const uint32_t place = m_places[Probe(path, Root::HashName(path))];
+    const uint32_t place = m_places[Probe(path, TableHash(path))];
     return place == 0 ? nullptr : &m_entries[place - 1].node;
 }
 
 std::pair<WeakPtr<Root::APINode>*, bool> ApiBuilder::PathTable::TryEmplace(std::string_view path)
 {
-    const size_t hash = Root::HashName(path);
+    const size_t hash = TableHash(path);
     size_t at = Probe(path, hash);
     m_lastPlace = SIZE_MAX;
     if (m_places[at] != 0)
@@ -319,7 +360,7 @@ void ApiBuilder::IndexRunChildren()
     m_runSlots.assign(slots, 0);
     for (size_t i = 0; i < m_runChildren.size(); ++i) {
         const std::string_view name = m_runChildren[i].first;
-        for (size_t at = Root::HashName(name) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+        for (size_t at = TableHash(name) & (slots - 1);; at = (at + 1) & (slots - 1)) {
             if (m_runSlots[at] == 0) {
                 m_runSlots[at] = static_cast<uint32_t>(i + 1);
                 break;
@@ -333,7 +374,7 @@ void ApiBuilder::IndexRunChildren()
 Root::APINode* ApiBuilder::FindRunChild(std::string_view name) const
 {
     const size_t mask = m_runSlots.size() - 1;
-    for (size_t at = Root::HashName(name) & mask;; at = (at + 1) & mask) {
+    for (size_t at = TableHash(name) & mask;; at = (at + 1) & mask) {
         const uint32_t slot = m_runSlots[at];
         if (slot == 0)
             return nullptr;
