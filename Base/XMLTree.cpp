@@ -607,7 +607,7 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
                     return false;
             }
             // A repeated attribute is a fault the library reports.
-            if (element->FindIndex(name) >= 0)
+            if ((element->m_attributeBits & XMLTreeElement::NameBit(name)) && element->FindIndex(name) >= 0)
                 return false;
             // What ends the name (a space or "=") has been read: the name's NUL goes there.
             *writable(attributeEnd) = '\0';
