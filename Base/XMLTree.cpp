@@ -5,6 +5,7 @@
 #include "Base/XMLTree.h"
 
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -16,18 +17,26 @@ namespace {
 
 // Past this many attributes an element keeps a keyed index instead of scanning.
 constexpr size_t IndexFrom = 16;
+// The NUL characters a read document is followed by: one ends it, and a word read at its end stays inside.
+constexpr size_t kDocumentPadding = 8;
 // Deeper documents are left to tinyxml2, which enforces its own depth bound.
 constexpr int QuickDepth = TINYXML2_MAX_ELEMENT_DEPTH - 10;
 
 // Character classes by table: the reader asks for one per input byte. ASCII only, as the locale-free checks were;
 // every byte from 128 up may be part of a name (UTF-8 sequences).
-enum CharClass : uint8_t { Space = 1, NameStart = 2, NameChar = 4 };
+// DoubleQuoteStop and SingleQuoteStop: what ends the plain run of a value in those quotes (its quote, a reference, a
+// line end, the NUL after the document).
+enum CharClass : uint8_t { Space = 1, NameStart = 2, NameChar = 4, DoubleQuoteStop = 8, SingleQuoteStop = 16 };
 
 constexpr std::array<uint8_t, 256> MakeCharClasses()
 {
     std::array<uint8_t, 256> classes {};
     for (int c : { ' ', '\t', '\n', '\v', '\f', '\r' })
         classes[c] = Space;
+    for (int c : { '&', '\r', '\n', '\0' })
+        classes[c] |= DoubleQuoteStop | SingleQuoteStop;
+    classes['"'] |= DoubleQuoteStop;
+    classes['\''] |= SingleQuoteStop;
     for (int c = 0; c < 256; ++c) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (c >= 128 || letter || c == ':' || c == '_')
@@ -55,6 +64,45 @@ bool IsNameChar(unsigned char c)
     return CharClasses[c] & NameChar;
 }
 
+// The first character of a value's text in quote that is its closing quote or needs decoding. Every such character
+// lies below '(': a word of eight characters none of which does is passed at once. A flagged character is only a
+// candidate, tested by its class.
+const char* PlainRunEnd(const char* p, char quote)
+{
+    const uint8_t stop = quote == '"' ? DoubleQuoteStop : SingleQuoteStop;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHighBits = 0x8080808080808080ull;
+        for (;;) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            // The lowest byte below '(' is flagged surely; bytes above it may be flagged as well.
+            const uint64_t below = (word - kOnes * '(') & ~word & kHighBits;
+            if (below == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(below) / 8;
+            if (CharClasses[static_cast<unsigned char>(*p)] & stop)
+                return p;
+            ++p;
+        }
+    }
+    while (!(CharClasses[static_cast<unsigned char>(*p)] & stop))
+        ++p;
+    return p;
+}
+
+// A held name against a C string, without measuring the C string first. Held names may hold a NUL character; a C
+// string ends at its first one.
+bool SameName(std::string_view held, const char* name)
+{
+    size_t i = 0;
+    while (i < held.size() && name[i] != '\0' && held[i] == name[i])
+        ++i;
+    return i == held.size() && name[i] == '\0';
+}
+
 bool StartsWith(const char* p, const char* end, const char* text)
 {
     const size_t length = std::strlen(text);
@@ -74,18 +122,42 @@ const char* Find(const char* p, const char* end, const char* text)
     return nullptr;
 }
 
-const char* SkipSpace(const char* p, const char* end)
+// The two skips read a document that ends with a NUL character and holds no other: the NUL is neither a space nor
+// part of a name, so it stops them at the end without a bound to test on every character.
+const char* SkipSpace(const char* p)
 {
-    while (p < end && IsSpace(static_cast<unsigned char>(*p)))
+    while (IsSpace(static_cast<unsigned char>(*p)))
         ++p;
     return p;
 }
 
-const char* SkipName(const char* p, const char* end)
+// Between tags: indentation comes in runs of spaces, measured eight characters at a time.
+const char* SkipIndentation(const char* p)
 {
-    if (p == end || !IsNameStart(static_cast<unsigned char>(*p)))
+    if constexpr (std::endian::native != std::endian::little)
+        return SkipSpace(p);
+    constexpr uint64_t kEightSpaces = 0x2020202020202020ull;
+    for (;;) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t differs = word ^ kEightSpaces;
+        if (differs == 0) {
+            p += 8;
+            continue;
+        }
+        // The first character that is not a space is the lowest byte that differs.
+        p += std::countr_zero(differs) / 8;
+        if (!IsSpace(static_cast<unsigned char>(*p)))
+            return p;
+        ++p;
+    }
+}
+
+const char* SkipName(const char* p)
+{
+    if (!IsNameStart(static_cast<unsigned char>(*p)))
         return nullptr;
-    while (p < end && IsNameChar(static_cast<unsigned char>(*p)))
+    while (IsNameChar(static_cast<unsigned char>(*p)))
         ++p;
     return p;
 }
@@ -254,7 +326,17 @@ const std::string_view* XMLTreeElement::FindAttribute(const char* name) const
     // Most look-ups are for names the element does not hold: those need not be measured.
     if (!(m_attributeBits & NameBit(name)))
         return nullptr;
-    return FindAttribute(std::string_view(name));
+    const std::span<const Attribute> attributes = Attributes();
+    if (m_index || attributes.size() > IndexFrom)
+        return FindAttribute(std::string_view(name));
+    // A few attributes: a scan that looks past the first character only where it matches.
+    for (const Attribute& attribute : attributes) {
+        if (!attribute.name.empty() && attribute.name[0] != name[0])
+            continue;
+        if (SameName(attribute.name, name))
+            return &attribute.value;
+    }
+    return nullptr;
 }
 
 void XMLTreeElement::SetAttribute(std::string_view name, std::string_view value)
@@ -350,14 +432,14 @@ void XMLTreeElement::DeleteChild(XMLTreeElement* child)
 
 // ----- The tree
 
-XMLTreeElement* XMLTree::NewElement(const String& name, XMLTreeElement* parent)
+XMLTreeElement* XMLTree::NewElement(std::string_view name, XMLTreeElement* parent)
 {
     if (m_elementsInLastBlock == kElementsPerBlock) {
         m_elementBlocks.push_back(std::make_unique<XMLTreeElement[]>(kElementsPerBlock));
         m_elementsInLastBlock = 0;
     }
     XMLTreeElement& element = m_elementBlocks.back()[m_elementsInLastBlock++];
-    element.m_name = name;
+    element.m_name.assign(name);
     element.m_tree = this;
     element.m_parent = parent;
     if (parent) {
@@ -421,9 +503,10 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
     if (std::memchr(source, '\0', size))
         return false;
     // The attributes' texts are cut out of this copy where they lie.
-    m_document = std::make_unique_for_overwrite<char[]>(size + 1);
+    // NUL characters after the text: the end is found without bounds, and a skip may read a word past it.
+    m_document = std::make_unique_for_overwrite<char[]>(size + kDocumentPadding);
     std::memcpy(m_document.get(), source, size);
-    m_document[size] = '\0';
+    std::memset(m_document.get() + size, 0, kDocumentPadding);
     char* const data = m_document.get();
     // About one attribute to every few dozen bytes of the formats' documents.
     m_runs.reserve(size / 24);
@@ -437,7 +520,7 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
     bool onlyDeclarations = true;
     std::string_view value;
     for (;;) {
-        p = SkipSpace(p, end);
+        p = SkipIndentation(p);
         if (p == end)
             break;
         if (*p != '<') {
@@ -468,10 +551,10 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
         if (StartsWith(p, end, "<!"))
             return false;
         if (StartsWith(p, end, "</")) {
-            const char* nameEnd = SkipName(p + 2, end);
+            const char* nameEnd = SkipName(p + 2);
             if (!current || !nameEnd || current->m_name.compare(0, String::npos, p + 2, nameEnd - (p + 2)) != 0)
                 return false;
-            p = SkipSpace(nameEnd, end);
+            p = SkipSpace(nameEnd);
             if (p == end || *p != '>')
                 return false;
             ++p;
@@ -479,15 +562,15 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
             --depth;
             continue;
         }
-        const char* nameEnd = SkipName(p + 1, end);
+        const char* nameEnd = SkipName(p + 1);
         if (!nameEnd)
             return false;
-        XMLTreeElement* element = NewElement(String(p + 1, nameEnd), current);
+        XMLTreeElement* element = NewElement(std::string_view(p + 1, static_cast<size_t>(nameEnd - (p + 1))), current);
         if (!current && !m_root)
             m_root = element;
         p = nameEnd;
         for (;;) {
-            p = SkipSpace(p, end);
+            p = SkipSpace(p);
             if (p == end)
                 return false;
             if (*p == '>') {
@@ -501,23 +584,41 @@ bool XMLTree::ParseQuickly(const char* source, size_t size)
                 p += 2;
                 break;
             }
-            const char* attributeEnd = SkipName(p, end);
+            const char* attributeEnd = SkipName(p);
             if (!attributeEnd)
                 return false;
             const std::string_view name(p, static_cast<size_t>(attributeEnd - p));
-            p = SkipSpace(attributeEnd, end);
+            p = SkipSpace(attributeEnd);
             if (p == end || *p != '=')
                 return false;
-            p = SkipSpace(p + 1, end);
+            p = SkipSpace(p + 1);
             if (p == end || (*p != '"' && *p != '\''))
                 return false;
-            const char* close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1)));
+            // Most values hold no reference and no line end: one pass finds their closing quote and proves it.
+            const char quote = *p;
+            const char* run = PlainRunEnd(p + 1, quote);
+            const char* close = run;
+            if (*run == quote) {
+                *writable(close) = '\0';
+                value = std::string_view(p + 1, static_cast<size_t>(close - (p + 1)));
+            } else {
+                close = static_cast<const char*>(std::memchr(run, quote, static_cast<size_t>(end - run)));
+                if (!close || !DecodeValue(writable(p + 1), writable(close), value))
+                    return false;
+            }
             // A repeated attribute is a fault the library reports.
-            if (!close || !DecodeValue(writable(p + 1), writable(close), value) || element->FindIndex(name) >= 0)
+            if ((element->m_attributeBits & XMLTreeElement::NameBit(name)) && element->FindIndex(name) >= 0)
                 return false;
             // What ends the name (a space or "=") has been read: the name's NUL goes there.
             *writable(attributeEnd) = '\0';
-            element->AppendAttribute(name, value);
+            // The element's attributes are read one after another before anything else: its run ends the list.
+            if (element->m_runCount == 0)
+                element->m_runFirst = static_cast<uint32_t>(m_runs.size());
+            m_runs.push_back({ name, value });
+            ++element->m_runCount;
+            element->m_attributeBits |= XMLTreeElement::NameBit(name);
+            if (element->m_index)
+                element->m_index->emplace(name, element->m_runCount - 1);
             p = close + 1;
         }
     }

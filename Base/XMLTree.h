@@ -116,7 +116,7 @@ public:
 private:
     friend class XMLTreeElement;
 
-    XMLTreeElement* NewElement(const String& name, XMLTreeElement* parent);
+    XMLTreeElement* NewElement(std::string_view name, XMLTreeElement* parent);
     void Clear();
     // A kept copy of the text followed by a NUL character.
     std::string_view Keep(std::string_view text);

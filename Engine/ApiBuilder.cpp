@@ -9,6 +9,7 @@
 #include "Base/StringUtil.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -56,12 +57,134 @@ int KindRank(const StrongPtr<Root::APINode>& node)
 
 } // namespace
 
+// ----- The dotted-name cache
+
+namespace {
+
+uint64_t LoadWord(const char* at)
+{
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+uint64_t LoadHalf(const char* at)
+{
+    uint32_t half;
+    std::memcpy(&half, at, 4);
+    return half;
+}
+
+// The hash of the builder's own tables (paths and a run's child names), which nothing outside them sees: eight bytes
+// at a time as the tree's name hash, with the last bytes read by loads of a fixed size (overlapping the ones before)
+// instead of a copy of a varying length.
+size_t TableHash(std::string_view text)
+{
+    constexpr uint64_t kMix = 0xBF58476D1CE4E5B9ull;
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+    const char* at = text.data();
+    size_t left = text.size();
+    const auto mix = [&hash](uint64_t chunk) {
+        hash = (hash ^ chunk) * kMix;
+        hash ^= hash >> 29;
+    };
+    if (left >= 8) {
+        for (; left > 8; at += 8, left -= 8)
+            mix(LoadWord(at));
+        mix(LoadWord(at + left - 8));
+    } else if (left >= 4) {
+        mix(LoadHalf(at) | LoadHalf(at + left - 4) << 32);
+    } else if (left != 0) {
+        mix(uint64_t(uint8_t(at[0])) | uint64_t(uint8_t(at[left / 2])) << 8 | uint64_t(uint8_t(at[left - 1])) << 16);
+    }
+    hash *= 0x94D049BB133111EBull;
+    hash ^= hash >> 31;
+    return static_cast<size_t>(hash);
+}
+
+// The registration alone asks for thousands of names: the table starts large, not grown step by step.
+constexpr size_t kFirstPlaces = 8192;
+
+} // namespace
+
+ApiBuilder::PathTable::PathTable()
+{
+    Clear();
+    m_entries.reserve(kFirstPlaces / 2);
+}
+
+size_t ApiBuilder::PathTable::Probe(std::string_view path, size_t hash) const
+{
+    const size_t mask = m_places.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint32_t place = m_places[at];
+        if (place == 0)
+            return at;
+        const Entry& entry = m_entries[place - 1];
+        if (entry.hash == hash && entry.path == path)
+            return at;
+    }
+}
+
+WeakPtr<Root::APINode>* ApiBuilder::PathTable::Find(std::string_view path)
+{
+    const uint32_t place = m_places[Probe(path, TableHash(path))];
+    return place == 0 ? nullptr : &m_entries[place - 1].node;
+}
+
+std::pair<WeakPtr<Root::APINode>*, bool> ApiBuilder::PathTable::TryEmplace(std::string_view path)
+{
+    const size_t hash = TableHash(path);
+    size_t at = Probe(path, hash);
+    m_lastPlace = SIZE_MAX;
+    if (m_places[at] != 0)
+        return { &m_entries[m_places[at] - 1].node, false };
+    // At most half the places are taken, so that probes stay short.
+    if ((m_entries.size() + 1) * 2 > m_places.size()) {
+        Grow();
+        at = Probe(path, hash);
+    }
+    m_entries.push_back({ path, hash, {} });
+    m_places[at] = static_cast<uint32_t>(m_entries.size());
+    m_lastPlace = at;
+    return { &m_entries.back().node, true };
+}
+
+void ApiBuilder::PathTable::TakeBackLast()
+{
+    // Nothing was added since: freeing the one place the entry took leaves the table as it was before it.
+    if (m_lastPlace >= m_places.size())
+        return;
+    m_places[m_lastPlace] = 0;
+    m_entries.pop_back();
+    m_lastPlace = SIZE_MAX;
+}
+
+void ApiBuilder::PathTable::Grow()
+{
+    std::vector<uint32_t> places(m_places.size() * 2, 0);
+    const size_t mask = places.size() - 1;
+    for (size_t index = 0; index < m_entries.size(); ++index) {
+        size_t at = m_entries[index].hash & mask;
+        while (places[at] != 0)
+            at = (at + 1) & mask;
+        places[at] = static_cast<uint32_t>(index + 1);
+    }
+    m_places = std::move(places);
+}
+
+void ApiBuilder::PathTable::Clear()
+{
+    m_lastPlace = SIZE_MAX;
+    m_entries.clear();
+    m_places.assign(kFirstPlaces, 0);
+}
+
+// ----- The builder
+
 ApiBuilder::ApiBuilder()
     : mRootNode(Root::APINode::Func__New())
-    , m_cache(0, PathHash(), std::equal_to<>(), &m_cacheArena)
 {
-    // The registration alone asks for thousands of names: the table is not grown step by step.
-    m_cache.reserve(4096);
 }
 
 ApiBuilder::~ApiBuilder() = default;
@@ -73,9 +196,8 @@ StrongPtr<Root::APINode> ApiBuilder::Find(const String& uri)
     const bool useCache = CacheEnabled();
     if (useCache) {
         // A dead entry keeps answering null until ClearCache: the cache is the answer on a hit.
-        auto cached = m_cache.find(uri);
-        if (cached != m_cache.end())
-            return cached->second.lock();
+        if (const WeakPtr<Root::APINode>* cached = m_cache.Find(uri))
+            return cached->lock();
     }
     String alias = "App";
     if (sAppNodeName) {
@@ -129,35 +251,45 @@ void ApiBuilder::Remember(std::string_view path, const StrongPtr<Root::APINode>&
         std::copy(path.begin(), path.end(), text);
         kept = std::string_view(text, path.size());
     }
-    auto [entry, added] = m_cache.try_emplace(kept, node);
-    if (!added && overwrite)
-        entry->second = node;
+    auto [slot, added] = m_cache.TryEmplace(kept);
+    if (added || overwrite)
+        *slot = node;
 }
 
 StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
 {
     const std::string_view text(uri);
-    const size_t dot = text.rfind('.');
-    // The application node's alias and single names go the whole way.
-    if (dot == std::string_view::npos || dot == 0 || text.substr(0, text.find('.')) == "App")
-        return Find(String(text));
+    // A path under the open run's parent needs no search for its last dot: the parent's text is compared, and the
+    // rest is searched for a dot forwards (a run's paths passed the tests below when the run opened).
+    size_t dot = std::string_view::npos;
+    const size_t runLength = m_runPath.size();
+    const bool underRun = m_runOpen && text.size() > runLength + 1 && text[runLength] == '.'
+        && std::memcmp(text.data(), m_runPath.data(), runLength) == 0
+        && !std::memchr(text.data() + runLength + 1, '.', text.size() - runLength - 1);
+    if (underRun) {
+        dot = runLength;
+    } else {
+        dot = text.rfind('.');
+        // The application node's alias and single names go the whole way.
+        if (dot == std::string_view::npos || dot == 0 || text.substr(0, text.find('.')) == "App")
+            return Find(String(text));
+    }
     const bool useCache = CacheEnabled();
     // A lasting path goes into the cache at its first probe: a hit answers from the entry, a miss fills it below
     // (or takes it out again when the run finds nothing), one probe of the table instead of two. Nothing below
     // erases entries, so the slot stays where it is.
     WeakPtr<Root::APINode>* slot = nullptr;
     if (useCache && lastingUri) {
-        auto [entry, added] = m_cache.try_emplace(text);
+        auto [entry, added] = m_cache.TryEmplace(text);
         if (!added)
-            return entry->second.lock();
-        slot = &entry->second;
+            return entry->lock();
+        slot = entry;
     } else if (useCache) {
-        auto cached = m_cache.find(text);
-        if (cached != m_cache.end())
-            return cached->second.lock();
+        if (const WeakPtr<Root::APINode>* cached = m_cache.Find(text))
+            return cached->lock();
     }
     const std::string_view parentPath = text.substr(0, dot);
-    if (!m_runOpen || parentPath != m_runPath) {
+    if (!underRun && (!m_runOpen || parentPath != m_runPath)) {
         m_runOpen = true;
         m_runPath.assign(parentPath);
         m_runChildren.clear();
@@ -202,9 +334,9 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
         }
     }
     if (!node) {
-        // Misses are never cached.
+        // Misses are never cached: the entry made for the miss goes again.
         if (slot)
-            m_cache.erase(text);
+            m_cache.TakeBackLast();
         return Find(String(text));
     }
     if (slot)
@@ -228,7 +360,7 @@ void ApiBuilder::IndexRunChildren()
     m_runSlots.assign(slots, 0);
     for (size_t i = 0; i < m_runChildren.size(); ++i) {
         const std::string_view name = m_runChildren[i].first;
-        for (size_t at = Root::HashName(name) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+        for (size_t at = TableHash(name) & (slots - 1);; at = (at + 1) & (slots - 1)) {
             if (m_runSlots[at] == 0) {
                 m_runSlots[at] = static_cast<uint32_t>(i + 1);
                 break;
@@ -242,7 +374,7 @@ void ApiBuilder::IndexRunChildren()
 Root::APINode* ApiBuilder::FindRunChild(std::string_view name) const
 {
     const size_t mask = m_runSlots.size() - 1;
-    for (size_t at = Root::HashName(name) & mask;; at = (at + 1) & mask) {
+    for (size_t at = TableHash(name) & mask;; at = (at + 1) & mask) {
         const uint32_t slot = m_runSlots[at];
         if (slot == 0)
             return nullptr;
@@ -444,13 +576,9 @@ void ApiBuilder::ResolveIntrinsics()
 void ApiBuilder::ClearCache()
 {
     ForgetRun();
-    {
-        // The entries go before the arena that holds them.
-        PathCache emptied(std::move(m_cache));
-    }
+    // The entries go before the arena that holds their texts.
+    m_cache.Clear();
     m_cacheArena.release();
-    m_cache = PathCache(0, PathHash(), std::equal_to<>(), &m_cacheArena);
-    m_cache.reserve(4096);
     Root::APINodeNameCache::ClearAll();
 }
 

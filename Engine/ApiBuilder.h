@@ -176,21 +176,45 @@ private:
         const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& function, size_t index);
     void SpawnPropertyMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& property);
 
-    // Dotted names are looked up as they come: no text is made for a look-up.
-    struct PathHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view path) const { return Root::HashName(path); }
+    // The dotted-name cache: paths (views of texts kept elsewhere) to nodes, looked up as they come, without a text
+    // made for a look-up. Open addressing over a table of places into one list of entries: an insertion is an
+    // append, not a block of its own, and a probe compares stored hashes before texts.
+    class PathTable {
+    public:
+        PathTable();
+        // The node slot of path, or null.
+        WeakPtr<Root::APINode>* Find(std::string_view path);
+        // The node slot of path, made empty when it is new (second: true). It stays valid until the next insertion.
+        std::pair<WeakPtr<Root::APINode>*, bool> TryEmplace(std::string_view path);
+        // Takes out the entry the last TryEmplace made, when nothing has been added since.
+        void TakeBackLast();
+        void Clear();
+
+    private:
+        struct Entry {
+            std::string_view path;
+            size_t hash;
+            WeakPtr<Root::APINode> node;
+        };
+        // The place of path in m_places, holding its entry or the free place where it would go.
+        size_t Probe(std::string_view path, size_t hash) const;
+        void Grow();
+
+        // Each place holds an entry's index plus one, or 0 when free.
+        std::vector<uint32_t> m_places;
+        std::vector<Entry> m_entries;
+        // The place of the entry the last TryEmplace made, or SIZE_MAX.
+        size_t m_lastPlace = SIZE_MAX;
     };
 
-    using PathCache = std::pmr::unordered_map<std::string_view, WeakPtr<Root::APINode>, PathHash, std::equal_to<>>;
     // Keeps path under the node; a path already kept is set over only with overwrite. A lasting path is kept as it
     // is, any other as a copy.
     void Remember(std::string_view path, const StrongPtr<Root::APINode>& node, bool overwrite, bool lasting = false);
 
-    // The registration caches thousands of paths: their texts and entries are taken from one arena, given back
-    // whole when the cache is emptied, instead of two blocks apiece.
+    // The registration caches thousands of paths: the texts of those that are not lasting are taken from one arena,
+    // given back whole when the cache is emptied, instead of a block apiece.
     std::pmr::monotonic_buffer_resource m_cacheArena;
-    PathCache m_cache;
+    PathTable m_cache;
     // The parent of the run FindInRun is in, and its children by name (first of equal names first), indexed
     // when the run is long.
     String m_runPath;

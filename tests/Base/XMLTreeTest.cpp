@@ -92,6 +92,17 @@ TEST(XMLTree, ReadsEveryDocumentAsTheLibraryDoes)
         "<\xC3\xA9l\xC3\xA9ment \xC3\xA9=\"\xE2\x82\xAC\"/>",
         "<Root a=\"x<y>z\"/>",
         "<Root><!-- unclosed </Root>",
+        "<Root a=\"it's\" b='say \"hi\"' c=\"\" d=''/>",
+        "<Root a='x&amp;y\ny' b=\"q'&quot;'\"/>",
+        "<Root a=\"unclosed",
+        "<Root a='unclosed\"/>",
+        "<Root a=\"end&amp;",
+        "<Root a=\"\r\"/>",
+        "<Root a=\"one two!three#four$five%six\" b='\xC3\xA9t\xC3\xA9 \"q\" runs over several words' c=\"12345678\"/>",
+        "<Root d=\"1234567\" e=\"123456789\" f=\"\x01\x1F\x7F\xFF(\" g='&#38;&#x27;'/>",
+        "<Root a=\"1234567",
+        "<Root a=\"12345678",
+        "<Root a=\"123456789abcdef&",
     };
     for (const char* text : documents) {
         const String document = text;
@@ -328,6 +339,20 @@ TEST(XMLTree, NamedLookUpsAnswerAsAScanAfterChanges)
             ASSERT_EQ(found, named);
         }
     }
+}
+
+// A name set with a NUL character inside is a different name from the C string that ends at it.
+TEST(XMLTree, ANameHoldingANulIsNotTheCStringBeforeIt)
+{
+    XMLTree tree;
+    XMLTreeElement* root = tree.NewDocument("Root");
+    root->SetAttribute(std::string_view("Na\0me", 6), "held");
+    root->SetAttribute("N", "short");
+    EXPECT_EQ(root->FindAttribute("Na"), nullptr);
+    EXPECT_EQ(root->FindAttribute(std::string_view("Na")), nullptr);
+    ASSERT_NE(root->FindAttribute(std::string_view("Na\0me", 6)), nullptr);
+    EXPECT_EQ(*root->FindAttribute("N"), "short");
+    EXPECT_EQ(root->FindAttribute("Name"), nullptr);
 }
 
 TEST(XMLTree, FileFaultsAreReportedInTheLibrarysWords)

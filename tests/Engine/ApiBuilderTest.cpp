@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,45 @@ TEST_F(ApiBuilding, FindInRunAnswersAsFindDoesWithRepeatedNamesAndCachedParents)
     QEN::gAPI->ForgetRun();
     // As Find's walk does, the cached parent's cache now also names the first "A".
     EXPECT_EQ(kept->ChildNameCache.Get("A").lock(), kept->Children[0]);
+}
+
+// Paths that begin with the open run's parent text without lying under it, or that lie deeper under it, are found
+// where they are: each is asked right after a path of the run, so that the run stays open.
+TEST_F(ApiBuilding, FindInRunFindsPathsThatOnlyShareTheRunsText)
+{
+    QEN::gAPI->ReadPluginText(R"(<namespace Name="Lib">
+        <class Name="Dup"><function Name="A"/><function Name="B"/><function Name="Inner.G"/>
+            <class Name="Inner"><function Name="F"/></class></class>
+        <class Name="DupX"><function Name="A"/></class>
+        <class Name="Du"><function Name="A"/></class>
+        <function Name="DupAB"/>
+    </namespace>)");
+    QEN::gAPI->ClearCache();
+    const struct {
+        const char* path;
+        const char* found; // null: no node
+    } cases[] = {
+        { "Lib.DupX.A", "Lib.DupX.A" },
+        { "Lib.Dup.Inner.F", "Lib.Dup.Inner.F" },
+        { "Lib.Dup.Inner.G", nullptr },
+        { "Lib.DupAB", "Lib.DupAB" },
+        { "Lib.Du.A", "Lib.Du.A" },
+        { "Lib.Dup.", nullptr },
+        { "Lib.Dup.Inner", "Lib.Dup.Inner" },
+        { "Lib.Dup.Inner.", nullptr },
+        { "Lib.Dup.Missing.A", nullptr },
+        { "Lib.Dup", "Lib.Dup" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(PathOf(QEN::gAPI->FindInRun("Lib.Dup.A")), "Lib.Dup.A");
+        const Node node = QEN::gAPI->FindInRun(c.path);
+        if (c.found)
+            EXPECT_EQ(PathOf(node), c.found);
+        else
+            EXPECT_FALSE(node);
+    }
+    QEN::gAPI->ForgetRun();
 }
 
 TEST_F(ApiBuilding, ClearingTheCacheEmptiesEveryChildNameCacheAndLaterEntriesStand)
@@ -590,6 +630,55 @@ TEST_F(ApiBuilding, TheCacheAnswersAgainAfterEveryClearingAndOverManyPaths)
         wide->InsertChild(14, taken);
         QEN::gAPI->ClearCache();
     }
+}
+
+// Thousands of lasting paths, found and missed in turn, past the cache's first size: afterwards every found path
+// answers its first node although an earlier child of the same name now exists, and every missed one finds the
+// node added after the miss. The misses' entries go while the found ones around them stay.
+TEST_F(ApiBuilding, FoundPathsStayCachedAndMissedOnesLeaveNoEntryOverManyPaths)
+{
+    constexpr int kPaths = 9000;
+    static std::vector<std::string> s_texts;
+    s_texts.clear();
+    s_texts.reserve(size_t(kPaths) * 2);
+    Node wide = QEN::gAPI->ReadPluginText(R"(<namespace Name="Wide"/>)");
+    std::vector<Node> nodes;
+    for (int i = 0; i < kPaths; ++i) {
+        nodes.push_back(NewChild(wide, "M" + std::to_string(i)));
+        s_texts.push_back("Wide.M" + std::to_string(i));
+        s_texts.push_back("Wide.X" + std::to_string(i));
+    }
+    QEN::gAPI->ClearCache();
+    std::mt19937 random(11);
+    std::vector<int> order(kPaths);
+    for (int i = 0; i < kPaths; ++i)
+        order[size_t(i)] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    for (int i : order) {
+        ASSERT_EQ(QEN::gAPI->FindInRun(s_texts[size_t(i) * 2].c_str(), true), nodes[size_t(i)]) << i;
+        ASSERT_FALSE(QEN::gAPI->FindInRun(s_texts[size_t(i) * 2 + 1].c_str(), true)) << i;
+    }
+    QEN::gAPI->ForgetRun();
+    // Earlier children of the same names: only a look-up that walks the tree meets them.
+    std::vector<Node> earlier;
+    for (int i = 0; i < kPaths; ++i) {
+        earlier.push_back(Root::APINode::Func__New());
+        earlier.back()->Name = "M" + std::to_string(i);
+    }
+    std::vector<Node> added;
+    for (int i = 0; i < kPaths; ++i) {
+        added.push_back(Root::APINode::Func__New());
+        added.back()->Name = "X" + std::to_string(i);
+    }
+    wide->Children.insert(wide->Children.begin(), earlier.begin(), earlier.end());
+    for (const Node& node : added)
+        wide->AddChild(node);
+    for (int i = 0; i < kPaths; ++i) {
+        ASSERT_EQ(Find(s_texts[size_t(i) * 2].c_str()), nodes[size_t(i)]) << i;
+        ASSERT_EQ(Find(s_texts[size_t(i) * 2 + 1].c_str()), added[size_t(i)]) << i;
+    }
+    QEN::gAPI->ClearCache();
+    EXPECT_EQ(Find("Wide.M5"), earlier[5]);
 }
 
 TEST_F(ApiBuilding, DerivedTypesAreTheClassesThatAreAType)
