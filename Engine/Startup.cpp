@@ -157,6 +157,9 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     }
     // Before any other thread loads a library, so that this one never waits for the loader.
     Platform::LoadUnwinder();
+    // GLib's slice cache would keep for itself what the toolkit theme's parse frees; through malloc, the allocations
+    // after it reuse that memory. Set while the process has one thread; a user's own choice stays.
+    setenv("G_SLICE", "always-malloc", 0);
     // While the process has one thread: the probes run in a child of it.
     StartLibraryProbes();
     InitDiagnostics();
