@@ -1,6 +1,7 @@
 #include "API/Game/objects/Object.h"
 
 #include "API/Game/objects/ObjectTreeInternal.h"
+#include "API/Game/objects/SameBytes.h"
 
 #include "API/Game/physics/Physics.h"
 #include "API/Game/scene/Scene.h"
@@ -593,7 +594,7 @@ Root::Box Object::Get_BoundingBoxWorld()
     const float inputs[16] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth, position.X, position.Y,
         position.Z, scale.X, scale.Y, scale.Z, rotation.X, rotation.Y, rotation.Z, rotation.W };
     WorldBoxMemo& memo = m_worldBoxMemo;
-    if (memo.valid && std::memcmp(memo.inputs, inputs, sizeof(inputs)) == 0)
+    if (memo.valid && SameBytes<sizeof(inputs)>(memo.inputs, inputs))
         return memo.box;
     memo.box = TransformBox(box, position, scale, rotation);
     std::memcpy(memo.inputs, inputs, sizeof(inputs));

@@ -111,6 +111,9 @@ void Object::Func_Tick()
         Func_MatrixUnprepare();
     }
 
+    // A leaf has no walk to bound: it counts no level (a thread's own counter costs a look-up in a module).
+    if (Children.empty())
+        return;
     const TreeLevel level;
     if (level.TooDeep())
         return;
