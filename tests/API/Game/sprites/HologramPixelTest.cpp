@@ -1,7 +1,8 @@
 // Holograms drawn by the OpenGL renderer under the test display: a hologram in a scene shows its PNG picture, tinted,
 // with the colours PIL reads from the file times the tint; and the state DrawPre switches for each combination of
 // the drawing flags and modes is what DrawPost leaves as it found it, as a hologram's whole draw does but for the
-// world matrix it draws at; a box hologram shows the faces its siding asks for; plain holograms merged into one draw
+// world matrix it draws at; a box hologram shows the faces its siding asks for; what a script writes in a hologram's
+// parameters, by each way it writes them, shows at the next frame; plain holograms merged into one draw
 // show what they show drawn one by one, but at edges a rounding step apart. The hologram frame is written to the
 // build tree as "game-hologram.png", a merged one as "game-hologram-merged.png".
 #include "API/GUI/RFImage.h"
