@@ -1,6 +1,7 @@
 #include "API/Game/objects/Object.h"
 
 #include "API/Game/objects/ObjectTreeInternal.h"
+#include "API/Game/objects/SameBytes.h"
 
 #include "API/Game/physics/Physics.h"
 #include "API/Game/scene/Scene.h"
@@ -166,13 +167,10 @@ void Object::ClearPhysicsProperties()
     PhysicsGravityFactor = 0.0f;
 }
 
-uint8_t Object::ClassKinds() const
+// Out of line: the culling asks every object on every frame, and the answer kept is found with a lean frame.
+[[gnu::noinline]] uint8_t Object::ClassKindsAgain(const QEN::WeakPtr<QEN::TypeNode>& type) const
 {
-    // A live type belongs to the tree it was asked in; the class nodes are that tree's while it is the API.
-    const QEN::WeakPtr<QEN::TypeNode>& type = GetType(false);
     ClassKindMemo& memo = m_classKindMemo;
-    if (memo.api && memo.api == QEN::gAPI.get() && type.Block() == memo.type.Block() && memo.type)
-        return memo.kinds;
     memo.kinds = 0;
     for (size_t i = 0; i < std::size(g_kindClasses); ++i) {
         if (TypeIsA(*this, *g_kindClasses[i]))
@@ -181,6 +179,16 @@ uint8_t Object::ClassKinds() const
     memo.type = type;
     memo.api = QEN::gAPI.get();
     return memo.kinds;
+}
+
+uint8_t Object::ClassKinds() const
+{
+    // A live type belongs to the tree it was asked in; the class nodes are that tree's while it is the API.
+    const QEN::WeakPtr<QEN::TypeNode>& type = GetType(false);
+    const ClassKindMemo& memo = m_classKindMemo;
+    if (memo.api && memo.api == QEN::gAPI.get() && type.Block() == memo.type.Block() && memo.type)
+        return memo.kinds;
+    return ClassKindsAgain(type);
 }
 
 Scene* Object::SceneOf() const
@@ -593,7 +601,7 @@ Root::Box Object::Get_BoundingBoxWorld()
     const float inputs[16] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth, position.X, position.Y,
         position.Z, scale.X, scale.Y, scale.Z, rotation.X, rotation.Y, rotation.Z, rotation.W };
     WorldBoxMemo& memo = m_worldBoxMemo;
-    if (memo.valid && std::memcmp(memo.inputs, inputs, sizeof(inputs)) == 0)
+    if (memo.valid && SameBytes<sizeof(inputs)>(memo.inputs, inputs))
         return memo.box;
     memo.box = TransformBox(box, position, scale, rotation);
     std::memcpy(memo.inputs, inputs, sizeof(inputs));

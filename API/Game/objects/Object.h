@@ -305,6 +305,8 @@ private:
         uint8_t kinds = 0;
     };
     uint8_t ClassKinds() const;
+    // The kinds found again by the type's classes, and kept.
+    uint8_t ClassKindsAgain(const QEN::WeakPtr<QEN::TypeNode>& type) const;
 
     mutable ClassKindMemo m_classKindMemo;
     WorldBoxMemo m_worldBoxMemo;

@@ -75,7 +75,10 @@ void Object::Func_Tick()
             Set_Velocity(velocity);
     }
 
-    QEN::StrongPtr<Physics> physics = ScenePhysics();
+    // The scene's physics matters only to an object with something queued or with a velocity to move by: a still
+    // object does not look for it.
+    const bool moving = Velocity.X != 0 || Velocity.Y != 0 || Velocity.Z != 0;
+    const QEN::StrongPtr<Physics> physics = uint32_t(PhysicsQueued) != 0 || moving ? ScenePhysics() : nullptr;
     if (physics) {
         const Enum_PhysicsQueued queued = PhysicsQueued;
         if (uint32_t(queued) != 0) {
@@ -101,13 +104,16 @@ void Object::Func_Tick()
             else if (properties != 0)
                 physics->Func_RegisterObject(self);
         }
-    } else if (Velocity.X != 0 || Velocity.Y != 0 || Velocity.Z != 0) {
+    } else if (moving) {
         // A still object's place is not written again: its cache line stays clean. A moved one is drawn where it
         // went, so its matrices and its children's are made again.
         Position = Root::Vector3::Add(Position, Root::Vector3::Scale(Velocity, interval));
         Func_MatrixUnprepare();
     }
 
+    // A leaf has no walk to bound: it counts no level (a thread's own counter costs a look-up in a module).
+    if (Children.empty())
+        return;
     const TreeLevel level;
     if (level.TooDeep())
         return;

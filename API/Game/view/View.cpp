@@ -14,6 +14,8 @@
 #include "API/Root/values/Matrix4x4.h"
 #include "Base/Serial.h"
 
+#include <utility>
+
 namespace Game {
 
 const char* const View::kDrawEventNames[kDrawEventCount] = { "DrawBefore", "DrawBelow", "DrawAbove", "DrawAfter" };
@@ -226,7 +228,8 @@ void AddPointRenderEntry(Scene& scene, Object& object)
         entry.DepthNear = depth;
         entry.DepthFar = depth;
     }
-    scene.RenderList.push_back(entry);
+    // Moved in: a copy would count the object's handle up and down once more for every entry of every frame.
+    scene.RenderList.push_back(std::move(entry));
 }
 
 void View::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)

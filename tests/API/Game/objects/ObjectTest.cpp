@@ -762,6 +762,49 @@ TEST_F(GameObject, TheTickReplaysWhatThePhysicsPostponed)
     }
 }
 
+// The tick moves an object by its velocity only where no physics moves it: a scene with physics leaves the place to
+// the physics, and asks nothing of it for an object that has nothing queued; a still object stays where it is either
+// way. Objects at the bottom of a tree, leaves or not, are ticked as those at the top.
+TEST_F(GameObject, TheTickMovesByTheVelocityOnlyWithoutPhysics)
+{
+    Root::SystemInfo::TickInterval = 0.5;
+    const struct {
+        const char* what;
+        bool physics;
+        Vector3 velocity;
+        Vector3 reached;
+    } cases[] = {
+        { "still, no physics", false, { 0, 0, 0 }, { 1, 1, 1 } },
+        { "moving, no physics", false, { 2, -4, 6 }, { 2, -1, 4 } },
+        { "still, physics", true, { 0, 0, 0 }, { 1, 1, 1 } },
+        { "moving, physics", true, { 2, -4, 6 }, { 1, 1, 1 } },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        QEN::StrongPtr<RecordingPhysics> physics;
+        QEN::StrongPtr<Game::Scene> scene = MakeScene("S", test.physics ? &physics : nullptr);
+        ObjectPtr top = MakeObject("T");
+        ObjectPtr middle = MakeObject("M");
+        ObjectPtr leaf = MakeObject("L");
+        scene->Func__Add_Children(top);
+        top->Func__Add_Children(middle);
+        middle->Func__Add_Children(leaf);
+        for (const ObjectPtr& object : { top, middle, leaf }) {
+            object->Set_RawPosition(Vector3(1, 1, 1));
+            object->Velocity = test.velocity;
+        }
+        if (physics)
+            physics->calls.clear();
+        top->Func_Tick();
+        for (const ObjectPtr& object : { top, middle, leaf }) {
+            EXPECT_EQ(object->Position, test.reached) << object->Name;
+            EXPECT_FLOAT_EQ(object->Time, 0.5f) << object->Name;
+        }
+        if (physics)
+            EXPECT_EQ(Joined(physics->calls), "");
+    }
+}
+
 TEST_F(GameObject, ForcesAssignmentKeepsTheForcesInTheVelocity)
 {
     ObjectPtr object = MakeObject("A");

@@ -1,7 +1,8 @@
 // Holograms drawn by the OpenGL renderer under the test display: a hologram in a scene shows its PNG picture, tinted,
 // with the colours PIL reads from the file times the tint; and the state DrawPre switches for each combination of
 // the drawing flags and modes is what DrawPost leaves as it found it, as a hologram's whole draw does but for the
-// world matrix it draws at; a box hologram shows the faces its siding asks for; plain holograms merged into one draw
+// world matrix it draws at; a box hologram shows the faces its siding asks for; what a script writes in a hologram's
+// parameters, by each way it writes them, shows at the next frame; plain holograms merged into one draw
 // show what they show drawn one by one, but at edges a rounding step apart. The hologram frame is written to the
 // build tree as "game-hologram.png", a merged one as "game-hologram-merged.png".
 #include "API/GUI/RFImage.h"
@@ -17,6 +18,9 @@
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/variant/Variant.h"
+#include "Engine/LuaScripter.h"
+#include "Engine/LuaValues.h"
+#include "LuaEval.h"
 #include "TestPaths.h"
 #include "tests/API/Game/view/GamePixelFixture.h"
 
@@ -670,6 +674,86 @@ TEST_F(GameViewPixels, AHologramShowsWhatItHoldsAtEachFrameAfterFramesWithoutCha
         EXPECT_EQ(centre(), test.shown);
         EXPECT_EQ(centre(), test.shown);
         EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+        scenes.back()->Func__Remove_Children(hologram);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The same from a script, by each way a script writes a hologram's parameters: a field's setter, the whole set, a
+// record field written in place, and a set or a record field the script took on an earlier frame and writes now.
+// What it wrote shows at the next frame and stays; writing a value back shows the first picture again.
+TEST_F(GameViewPixels, AHologramShowsWhatAScriptWroteInItsParametersAtTheNextFrame)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 64);
+    QEN::StrongPtr<Root::Image> whites
+        = OpenGL::Func_CreateTexture(8, 8, int32_t(OpenGL::Enum_Format::E_RGBA), true, Root::Color(255, 255, 255, 255));
+    const Pixel white { 255, 255, 255, 255 }, green { 0, 255, 0, 255 }, black { 0, 0, 0, 255 };
+    const std::string tinted = std::to_string(int32_t(Parameters::Enum_DrawingFlags::E_Tinted));
+    const std::string inside = std::to_string(int32_t(Parameters::Enum_SidingMode::E_Inside));
+    const std::string outside = std::to_string(int32_t(Parameters::Enum_SidingMode::E_Outside));
+    const struct {
+        const char* route;
+        // Run before the first frame, then between the second and the third.
+        std::string before, change;
+        Pixel shown;
+        // Run after the fourth frame: the picture is the first one again.
+        std::string back;
+    } cases[] = {
+        { "a field's setter", "", "h.Parameters.Siding = " + inside, black, "h.Parameters.Siding = " + outside },
+        { "a flag field's setter", "", "h.Parameters.Drawing = " + tinted, green, "h.Parameters.Drawing = 0" },
+        { "the whole set", "",
+            "local p = Game.HologramParameters() p.Drawing = " + tinted + " p.Filtering = 1 h.Parameters = p", green,
+            "local p = Game.HologramParameters() p.Drawing = 0 h.Parameters = p" },
+        { "a record field in place", "", "h.Parameters.Section.X = 2", black, "h.Parameters.Section.X = 0" },
+        { "a record field's setter", "", "h.Parameters.Section = Root.Rect(0, 2, 1, 1)", black,
+            "h.Parameters.Section.Y = 0" },
+        { "a set taken before", "T.held = h.Parameters", "T.held.Drawing = " + tinted, green, "T.held.Drawing = 0" },
+        { "a record field taken before", "T.section = h.Parameters.Section", "T.section.Width = 0 T.section.X = -2",
+            black, "T.section.X = 0 T.section.Width = 1" },
+        { "the set's copy taken before", "T.copy = Game.HologramParameters() T.copy.Drawing = 0",
+            "T.copy.Siding = " + inside + " h.Parameters = T.copy", black,
+            "T.copy.Siding = " + outside + " h.Parameters = T.copy" },
+    };
+    lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.route);
+        QEN::StrongPtr<Game::View> view = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+        QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+        hologram->Position = Root::Vector3(10, 0, 0);
+        hologram->Scale = Root::Vector3(32, 32, 32);
+        hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+        hologram->Image = whites;
+        hologram->LayerColor = Root::ColorHDR(0, 1, 0, 1);
+        hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(0);
+        scenes.back()->Func__Add_Children(hologram);
+        lua_pushglobaltable(state);
+        lua_pushstring(state, "h");
+        QEN::LuaPushObject(state, QEN::StrongPtr<QEN::Abstract>(hologram));
+        lua_rawset(state, -3);
+        // What a chunk keeps for a later one.
+        lua_pushstring(state, "T");
+        lua_newtable(state);
+        lua_rawset(state, -3);
+        lua_pop(state, 1);
+        auto run = [&](const std::string& chunk) {
+            EXPECT_EQ(QENTest::EvalChunk(state, chunk + " return 'done'"), "done") << chunk;
+        };
+        g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+        QEN::LogCapture logged;
+        auto centre = [&] {
+            ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+            return PixelAt(32, 32);
+        };
+        run(test.before);
+        EXPECT_EQ(centre(), white);
+        EXPECT_EQ(centre(), white);
+        run(test.change);
+        EXPECT_EQ(centre(), test.shown);
+        EXPECT_EQ(centre(), test.shown);
+        run(test.back);
+        EXPECT_EQ(centre(), white);
+        EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+        run("rawset(_G, 'h', nil) rawset(_G, 'T', nil) collectgarbage()");
         scenes.back()->Func__Remove_Children(hologram);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
