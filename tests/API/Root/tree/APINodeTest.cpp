@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using Root::Enum_APINodeType;
@@ -328,6 +330,42 @@ TEST(APINodeNameHash, DependsOnEveryByteAndTheLengthAlone)
         EXPECT_NE(Root::HashName(text + std::string(1, '\0')), hash);
         text += char('a' + length % 26);
     }
+}
+
+TEST(APINodeNameHash, TellsApartEveryTextOfSmallAlphabets)
+{
+    // Every text over a few letters, for lengths where the tail is one, two or three loads wide and where it
+    // overlaps the bytes before it: no two share a hash (64 bits leave a chance collision out of reach).
+    struct Case {
+        std::string_view letters;
+        size_t shortest;
+        size_t longest;
+    };
+    const Case cases[]
+        = { { std::string_view("ab\0\xff", 4), 1, 5 }, { "xyz", 6, 7 }, { "a\x80", 8, 13 }, { "qr", 15, 16 } };
+    std::unordered_set<size_t> hashes;
+    size_t texts = 0;
+    for (const Case& c : cases) {
+        const std::string_view letters = c.letters;
+        for (size_t length = c.shortest; length <= c.longest; ++length) {
+            std::vector<size_t> digits(length, 0);
+            while (true) {
+                std::string text(length, ' ');
+                for (size_t i = 0; i < length; ++i)
+                    text[i] = letters[digits[i]];
+                hashes.insert(Root::HashName(text));
+                ++texts;
+                size_t i = 0;
+                while (i < length && ++digits[i] == letters.size())
+                    digits[i++] = 0;
+                if (i == length)
+                    break;
+            }
+        }
+    }
+    // 4 + ... + 4^5, 3^6 + 3^7, 2^8 + ... + 2^13, 2^15 + 2^16.
+    EXPECT_EQ(texts, 1364u + 2916 + 16128 + 98304);
+    EXPECT_EQ(hashes.size(), texts);
 }
 
 TEST(APINodeNameHash, SpreadsMemberPathsOverTheLowBits)
