@@ -5,6 +5,7 @@
 #include "Base/InstanceMeta.h"
 #include "TestPaths.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,44 @@ TEST_F(APINode, HasURIAgreesWithTheBuiltURI)
     for (size_t i = 0; i + 1 < nodes.size(); ++i)
         EXPECT_EQ(nodes[i]->HasURI(nodes[i + 1]->GetURI()), nodes[i]->GetURI() == nodes[i + 1]->GetURI());
     EXPECT_EQ(checked, nodes.size());
+}
+
+// Names of every length around the word sizes, each beside its one-byte variants: a look-up finds the child of
+// exactly the name asked, and a URI with any one byte changed, in a child's name or its parent's, is not the node's.
+TEST_F(APINode, NamesDifferingInOneByteAreToldApart)
+{
+    QEN::StrongPtr<Root::APINode> top = NewNode(Enum_APINodeType::E_namespace, "Outer");
+    std::vector<std::string> names;
+    for (size_t length = 1; length <= 25; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += char('a' + (i * 7 + length) % 26);
+        names.push_back(name);
+        for (size_t at = 0; at < length; ++at) {
+            std::string variant = name;
+            variant[at] = char(variant[at] ^ 0x01);
+            names.push_back(variant);
+        }
+    }
+    for (const std::string& name : names)
+        top->AddChild(NewNode(Enum_APINodeType::E_property, name));
+    ASSERT_EQ(top->Children.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        // The first child of that name, by the names' own comparison.
+        const size_t first = size_t(std::find(names.begin(), names.end(), names[i]) - names.begin());
+        EXPECT_EQ(top->Func_FindChild({ names[i] }, false), top->Children[first]);
+        const Root::APINode& child = *top->Children[i];
+        const std::string uri = "Outer." + names[i];
+        ASSERT_EQ(child.GetURI(), uri);
+        EXPECT_TRUE(child.HasURI(uri));
+        for (size_t at = 0; at < uri.size(); ++at) {
+            std::string changed = uri;
+            changed[at] = char(changed[at] ^ 0x01);
+            EXPECT_FALSE(child.HasURI(changed)) << at;
+        }
+    }
+    EXPECT_FALSE(top->Func_FindChild({ std::string(26, 'a') }, false));
 }
 
 TEST_F(APINode, FindChildWalksSegmentsAndBaseClassesOnRequest)
