@@ -61,6 +61,11 @@ bool SameBytes(const char* a, const char* b, size_t size)
     return true;
 }
 
+bool IsRootName(const String& name)
+{
+    return name.size() == 4 && SameBytes(name.data(), "Root", 4);
+}
+
 } // namespace
 
 std::atomic<uint32_t> APINodeNameCache::s_generation { 0 };
@@ -110,7 +115,7 @@ String APINode::GetURI() const
         if (!parent || parent == mark || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty()))
             break;
         // The intrinsic and value types of the Root module go by their bare names.
-        if (node->Is(Enum_APINodeType::E_type) && parent->Name == "Root")
+        if (node->Is(Enum_APINodeType::E_type) && IsRootName(parent->Name))
             break;
         node = parent;
         if (++steps == span) {
@@ -141,7 +146,7 @@ bool APINode::HasURI(std::string_view uri) const
         uri.remove_suffix(name.size());
         const APINode* parent = node->Parent.PtrIfAlive();
         if (!parent || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty())
-            || (node->Is(Enum_APINodeType::E_type) && parent->Name == "Root"))
+            || (node->Is(Enum_APINodeType::E_type) && IsRootName(parent->Name)))
             return uri.empty();
         if (uri.empty() || uri.back() != '.')
             return false;
