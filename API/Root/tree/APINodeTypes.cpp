@@ -82,6 +82,12 @@ bool IsOneOf(const APINode* node, std::initializer_list<QEN::StrongPtr<APINode> 
 
 QEN::WeakPtr<APINode> APINode::Get_Type()
 {
+    // A resolved type, the usual case, needs no hold on it: nothing below can release it.
+    if (const APINode* resolved = Type.PtrIfAlive(); resolved && !resolved->Is(Enum_APINodeType::E_unresolved)) {
+        if (!resolved->HasURI(TypeURI))
+            FollowURI(TypeURI, resolved->KnownURI());
+        return Type;
+    }
     QEN::StrongPtr<APINode> type = Type.lock();
     if (type && type->Is(Enum_APINodeType::E_unresolved)) {
         type = Func_FindURI(type->Name, type->Get_UnresolvedDomain().lock());
