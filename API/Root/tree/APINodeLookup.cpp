@@ -6,6 +6,8 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 
+#include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +26,44 @@ String ReplaceDoubleDollars(String text)
         position += 2;
     }
     return text;
+}
+
+// Whether two texts of one length match, by fixed-size loads that overlap at the end rather than a call into the
+// library: the names compared are mostly a few to a few dozen bytes long.
+bool SameBytes(const char* a, const char* b, size_t size)
+{
+    if (size >= 8) {
+        uint64_t x;
+        uint64_t y;
+        for (size_t at = 0; at + 8 < size; at += 8) {
+            std::memcpy(&x, a + at, 8);
+            std::memcpy(&y, b + at, 8);
+            if (x != y)
+                return false;
+        }
+        std::memcpy(&x, a + size - 8, 8);
+        std::memcpy(&y, b + size - 8, 8);
+        return x == y;
+    }
+    if (size >= 4) {
+        uint32_t x[2];
+        uint32_t y[2];
+        std::memcpy(&x[0], a, 4);
+        std::memcpy(&x[1], a + size - 4, 4);
+        std::memcpy(&y[0], b, 4);
+        std::memcpy(&y[1], b + size - 4, 4);
+        return x[0] == y[0] && x[1] == y[1];
+    }
+    for (size_t at = 0; at < size; ++at) {
+        if (a[at] != b[at])
+            return false;
+    }
+    return true;
+}
+
+bool IsRootName(const String& name)
+{
+    return name.size() == 4 && SameBytes(name.data(), "Root", 4);
 }
 
 } // namespace
@@ -75,7 +115,7 @@ String APINode::GetURI() const
         if (!parent || parent == mark || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty()))
             break;
         // The intrinsic and value types of the Root module go by their bare names.
-        if (node->Is(Enum_APINodeType::E_type) && parent->Name == "Root")
+        if (node->Is(Enum_APINodeType::E_type) && IsRootName(parent->Name))
             break;
         node = parent;
         if (++steps == span) {
@@ -101,12 +141,12 @@ bool APINode::HasURI(std::string_view uri) const
     const APINode* node = this;
     while (true) {
         const String& name = node->Name;
-        if (uri.size() < name.size() || uri.substr(uri.size() - name.size()) != name)
+        if (uri.size() < name.size() || !SameBytes(uri.data() + uri.size() - name.size(), name.data(), name.size()))
             return false;
         uri.remove_suffix(name.size());
         const APINode* parent = node->Parent.PtrIfAlive();
         if (!parent || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty())
-            || (node->Is(Enum_APINodeType::E_type) && parent->Name == "Root"))
+            || (node->Is(Enum_APINodeType::E_type) && IsRootName(parent->Name)))
             return uri.empty();
         if (uri.empty() || uri.back() != '.')
             return false;
@@ -130,7 +170,7 @@ template <class Names> QEN::StrongPtr<APINode> WalkChildNames(QEN::StrongPtr<API
         }
         QEN::StrongPtr<APINode> found;
         for (const QEN::StrongPtr<APINode>& child : current->Children) {
-            if (child && child->Name == name) {
+            if (child && child->Name.size() == name.size() && SameBytes(child->Name.data(), name.data(), name.size())) {
                 found = child;
                 break;
             }

@@ -6,7 +6,9 @@
 #include "Engine/ApiBuilder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -80,6 +82,12 @@ bool IsOneOf(const APINode* node, std::initializer_list<QEN::StrongPtr<APINode> 
 
 QEN::WeakPtr<APINode> APINode::Get_Type()
 {
+    // A resolved type, the usual case, needs no hold on it: nothing below can release it.
+    if (const APINode* resolved = Type.PtrIfAlive(); resolved && !resolved->Is(Enum_APINodeType::E_unresolved)) {
+        if (!resolved->HasURI(TypeURI))
+            FollowURI(TypeURI, resolved->KnownURI());
+        return Type;
+    }
     QEN::StrongPtr<APINode> type = Type.lock();
     if (type && type->Is(Enum_APINodeType::E_unresolved)) {
         type = Func_FindURI(type->Name, type->Get_UnresolvedDomain().lock());
@@ -108,20 +116,23 @@ QEN::WeakPtr<APINode> APINode::Get_Type()
 
 const String& APINode::KnownURI() const
 {
+    // One slot for each node by its address: the descriptions type a few hundred nodes, each many times over, and a
+    // slot a node shares with another only costs a rebuilt text.
     struct Known {
         const APINode* node = nullptr;
         String uri;
     };
-    thread_local Known known[8];
-    thread_local size_t next = 0;
-    for (const Known& entry : known) {
-        if (entry.node == this && HasURI(entry.uri))
-            return entry.uri;
+    constexpr size_t kSlots = 1024;
+    thread_local std::unique_ptr<Known[]> known;
+    if (!known)
+        known = std::make_unique<Known[]>(kSlots);
+    const uint64_t address = reinterpret_cast<uintptr_t>(this);
+    Known& entry = known[((address >> 4) * 0x9E3779B97F4A7C15ull) >> 54];
+    static_assert(kSlots == size_t(1) << (64 - 54));
+    if (entry.node != this || !HasURI(entry.uri)) {
+        entry.node = this;
+        entry.uri = GetURI();
     }
-    Known& entry = known[next];
-    next = (next + 1) % std::size(known);
-    entry.node = this;
-    entry.uri = GetURI();
     return entry.uri;
 }
 

@@ -5,9 +5,12 @@
 #include "Base/InstanceMeta.h"
 #include "TestPaths.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using Root::Enum_APINodeType;
@@ -120,6 +123,44 @@ TEST_F(APINode, HasURIAgreesWithTheBuiltURI)
     for (size_t i = 0; i + 1 < nodes.size(); ++i)
         EXPECT_EQ(nodes[i]->HasURI(nodes[i + 1]->GetURI()), nodes[i]->GetURI() == nodes[i + 1]->GetURI());
     EXPECT_EQ(checked, nodes.size());
+}
+
+// Names of every length around the word sizes, each beside its one-byte variants: a look-up finds the child of
+// exactly the name asked, and a URI with any one byte changed, in a child's name or its parent's, is not the node's.
+TEST_F(APINode, NamesDifferingInOneByteAreToldApart)
+{
+    QEN::StrongPtr<Root::APINode> top = NewNode(Enum_APINodeType::E_namespace, "Outer");
+    std::vector<std::string> names;
+    for (size_t length = 1; length <= 25; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += char('a' + (i * 7 + length) % 26);
+        names.push_back(name);
+        for (size_t at = 0; at < length; ++at) {
+            std::string variant = name;
+            variant[at] = char(variant[at] ^ 0x01);
+            names.push_back(variant);
+        }
+    }
+    for (const std::string& name : names)
+        top->AddChild(NewNode(Enum_APINodeType::E_property, name));
+    ASSERT_EQ(top->Children.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        // The first child of that name, by the names' own comparison.
+        const size_t first = size_t(std::find(names.begin(), names.end(), names[i]) - names.begin());
+        EXPECT_EQ(top->Func_FindChild({ names[i] }, false), top->Children[first]);
+        const Root::APINode& child = *top->Children[i];
+        const std::string uri = "Outer." + names[i];
+        ASSERT_EQ(child.GetURI(), uri);
+        EXPECT_TRUE(child.HasURI(uri));
+        for (size_t at = 0; at < uri.size(); ++at) {
+            std::string changed = uri;
+            changed[at] = char(changed[at] ^ 0x01);
+            EXPECT_FALSE(child.HasURI(changed)) << at;
+        }
+    }
+    EXPECT_FALSE(top->Func_FindChild({ std::string(26, 'a') }, false));
 }
 
 TEST_F(APINode, FindChildWalksSegmentsAndBaseClassesOnRequest)
@@ -328,6 +369,42 @@ TEST(APINodeNameHash, DependsOnEveryByteAndTheLengthAlone)
         EXPECT_NE(Root::HashName(text + std::string(1, '\0')), hash);
         text += char('a' + length % 26);
     }
+}
+
+TEST(APINodeNameHash, TellsApartEveryTextOfSmallAlphabets)
+{
+    // Every text over a few letters, for lengths where the tail is one, two or three loads wide and where it
+    // overlaps the bytes before it: no two share a hash (64 bits leave a chance collision out of reach).
+    struct Case {
+        std::string_view letters;
+        size_t shortest;
+        size_t longest;
+    };
+    const Case cases[]
+        = { { std::string_view("ab\0\xff", 4), 1, 5 }, { "xyz", 6, 7 }, { "a\x80", 8, 13 }, { "qr", 15, 16 } };
+    std::unordered_set<size_t> hashes;
+    size_t texts = 0;
+    for (const Case& c : cases) {
+        const std::string_view letters = c.letters;
+        for (size_t length = c.shortest; length <= c.longest; ++length) {
+            std::vector<size_t> digits(length, 0);
+            while (true) {
+                std::string text(length, ' ');
+                for (size_t i = 0; i < length; ++i)
+                    text[i] = letters[digits[i]];
+                hashes.insert(Root::HashName(text));
+                ++texts;
+                size_t i = 0;
+                while (i < length && ++digits[i] == letters.size())
+                    digits[i++] = 0;
+                if (i == length)
+                    break;
+            }
+        }
+    }
+    // 4 + ... + 4^5, 3^6 + 3^7, 2^8 + ... + 2^13, 2^15 + 2^16.
+    EXPECT_EQ(texts, 1364u + 2916 + 16128 + 98304);
+    EXPECT_EQ(hashes.size(), texts);
 }
 
 TEST(APINodeNameHash, SpreadsMemberPathsOverTheLowBits)

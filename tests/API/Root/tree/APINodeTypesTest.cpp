@@ -4,6 +4,7 @@
 #include "API/Root/script/WaitCallback.h"
 #include "APINodeTestTree.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -542,5 +543,79 @@ TEST(APINodeTypeNames, CoreClassesAreNamedAsTheApiWritesThem)
     for (const auto& [actual, expected] : cases) {
         SCOPED_TRACE(expected);
         EXPECT_EQ(actual, expected);
+    }
+}
+
+TEST_F(APINode, TypeTextFollowsItsTypeAcrossRenamesMovesAndManyTypes)
+{
+    // More classes than the texts kept for them, so that some share a place; each step changes names or parents
+    // and then types a property with every class, whose text must be the class's dotted path as set here.
+    constexpr int kClasses = 1500;
+    QEN::StrongPtr<Root::APINode> top = NewNode(Enum_APINodeType::E_root, "");
+    QEN::StrongPtr<Root::APINode> left = NewNode(Enum_APINodeType::E_namespace, "Left");
+    QEN::StrongPtr<Root::APINode> right = NewNode(Enum_APINodeType::E_namespace, "Right");
+    top->AddChild(left);
+    top->AddChild(right);
+    std::vector<QEN::StrongPtr<Root::APINode>> classes;
+    std::vector<std::string> names;
+    for (int i = 0; i < kClasses; ++i) {
+        names.push_back("C" + std::to_string(i));
+        classes.push_back(NewNode(Enum_APINodeType::E_class, names.back()));
+        left->AddChild(classes.back());
+    }
+    const auto expected = [&](int i) { return classes[size_t(i)]->Parent.lock()->Name + "." + names[size_t(i)]; };
+    const auto detach = [](const QEN::StrongPtr<Root::APINode>& child) {
+        QEN::StrongPtr<Root::APINode> parent = child->Parent.lock();
+        auto& siblings = parent->Children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), child));
+        return parent;
+    };
+    QEN::StrongPtr<Root::APINode> property = NewNode(Enum_APINodeType::E_property, "P");
+    const auto checkAll = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < kClasses; ++i) {
+                property->Set_Type(classes[size_t(i)]);
+                ASSERT_EQ(property->TypeURI, expected(i)) << i;
+                ASSERT_EQ(property->Get_Type().lock(), classes[size_t(i)]);
+                ASSERT_EQ(property->TypeURI, expected(i)) << i;
+            }
+        }
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "as made", [] {} },
+        { "every third class renamed",
+            [&] {
+                for (int i = 0; i < kClasses; i += 3) {
+                    names[size_t(i)] = "Renamed" + std::to_string(i);
+                    classes[size_t(i)]->Name = names[size_t(i)];
+                }
+            } },
+        { "the namespace renamed", [&] { left->Name = "Lefter"; } },
+        { "every other class moved",
+            [&] {
+                for (int i = 0; i < kClasses; i += 2) {
+                    detach(classes[size_t(i)]);
+                    right->AddChild(classes[size_t(i)]);
+                }
+            } },
+        { "classes freed and made anew",
+            [&] {
+                for (int i = 0; i < kClasses; i += 5) {
+                    QEN::StrongPtr<Root::APINode> parent = detach(classes[size_t(i)]);
+                    classes[size_t(i)] = nullptr;
+                    names[size_t(i)] = "Anew" + std::to_string(i);
+                    classes[size_t(i)] = NewNode(Enum_APINodeType::E_class, names[size_t(i)]);
+                    parent->AddChild(classes[size_t(i)]);
+                }
+            } },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        checkAll(step.name);
     }
 }
