@@ -104,7 +104,36 @@ ModelMesh Quad(float left, float top, float right, float bottom)
     return mesh;
 }
 
-class MeshDraw : public QENTest::ModelCanvasTest { };
+class MeshDraw : public QENTest::ModelCanvasTest {
+protected:
+    // A scene drawn one mesh a call, then merged into runs: both frames, the draw calls each way made, and what the
+    // merged draw logged.
+    struct BothWays {
+        QENTest::ModelFrame single;
+        uint64_t singleCalls = 0;
+        QENTest::ModelFrame merged;
+        uint64_t mergedCalls = 0;
+        size_t mergedProblems = 0;
+        std::string mergedLog;
+    };
+
+    BothWays DrawBothWays(const std::function<void(OpenGL::RenderContext&)>& scene)
+    {
+        BothWays both;
+        OpenGL::SetImageBatching(false);
+        uint64_t calls = OpenGL::ImmediateDrawCallCount();
+        both.single = Draw(scene);
+        both.singleCalls = OpenGL::ImmediateDrawCallCount() - calls;
+        OpenGL::SetImageBatching(true);
+        calls = OpenGL::ImmediateDrawCallCount();
+        QEN::LogCapture log;
+        both.merged = Draw(scene);
+        both.mergedCalls = OpenGL::ImmediateDrawCallCount() - calls;
+        both.mergedProblems = Problems(log);
+        both.mergedLog = log.Text();
+        return both;
+    }
+};
 
 // A 32 by 8 texture with every alpha from 0 to 255 (the ones below the alpha test among them), as a material.
 ModelMaterial AlphaRampMaterial()
@@ -481,16 +510,8 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
         }
         renderer.Set_MatrixWorld(Root::Matrix4x4());
     };
-    OpenGL::SetImageBatching(false);
-    uint64_t calls = OpenGL::ImmediateDrawCallCount();
-    const QENTest::ModelFrame single = Draw(scene);
-    const uint64_t singleCalls = OpenGL::ImmediateDrawCallCount() - calls;
-    OpenGL::SetImageBatching(true);
-    calls = OpenGL::ImmediateDrawCallCount();
-    QEN::LogCapture log;
-    const QENTest::ModelFrame merged = Draw(scene);
-    const uint64_t mergedCalls = OpenGL::ImmediateDrawCallCount() - calls;
-    EXPECT_EQ(Problems(log), 0u) << log.Text();
+    const auto [single, singleCalls, merged, mergedCalls, problems, logged] = DrawBothWays(scene);
+    EXPECT_EQ(problems, 0u) << logged;
     EXPECT_EQ(singleCalls, 300u);
     // Runs break at the 5 material changes, the 2 tint stretches, the 2 ends of the dimmer ambient light, 7 blend
     // changes, the skinned and the own mesh.
@@ -553,12 +574,10 @@ TEST_F(MeshDraw, AChangeOfViewProjectionOrSurfaceBetweenTwoLikeDrawsIsSeenByTheS
             c.undo(renderer);
             renderer.Set_MatrixWorld(Root::Matrix4x4());
         };
-        OpenGL::SetImageBatching(false);
-        const QENTest::ModelFrame single = Draw(scene);
-        OpenGL::SetImageBatching(true);
-        const uint64_t calls = OpenGL::ImmediateDrawCallCount();
-        const QENTest::ModelFrame merged = Draw(scene);
-        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, c.calls);
+        const BothWays both = DrawBothWays(scene);
+        const QENTest::ModelFrame& single = both.single;
+        const QENTest::ModelFrame& merged = both.merged;
+        EXPECT_EQ(both.mergedCalls, c.calls);
         EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
         EXPECT_TRUE(Shows(merged, 20, 20, kRed)) << "the first square";
         if (c.x >= 0)
@@ -621,12 +640,10 @@ TEST_F(MeshDraw, ADrawAfterATexelRunChoosesItsShaderAgainWhenAnInputOfTheChoiceD
             c.undo();
             renderer.Set_MatrixWorld(Root::Matrix4x4());
         };
-        OpenGL::SetImageBatching(false);
-        const QENTest::ModelFrame single = Draw(scene);
-        OpenGL::SetImageBatching(true);
-        const uint64_t calls = OpenGL::ImmediateDrawCallCount();
-        const QENTest::ModelFrame merged = Draw(scene);
-        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, c.calls);
+        const BothWays both = DrawBothWays(scene);
+        const QENTest::ModelFrame& single = both.single;
+        const QENTest::ModelFrame& merged = both.merged;
+        EXPECT_EQ(both.mergedCalls, c.calls);
         const OpenGL::Shader* texel = OpenGL::TexelShader(renderer);
         if (c.shader == Expect::Texel)
             EXPECT_EQ(used.lock().Ptr(), texel);
@@ -817,16 +834,12 @@ TEST_F(MeshDraw, ALongRunIsHandedToTheDriverACallPer4096CornersAndLitMeshesAreNo
             EXPECT_EQ(mergedCalls, 17u);
         else
             EXPECT_GT(mergedCalls, 19u);
-        OpenGL::SetImageBatching(false);
-        uint64_t calls = OpenGL::ImmediateDrawCallCount();
-        const QENTest::ModelFrame single = Draw(scene);
-        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, uint64_t(c.meshes));
-        OpenGL::SetImageBatching(true);
-        calls = OpenGL::ImmediateDrawCallCount();
-        QEN::LogCapture log;
-        const QENTest::ModelFrame merged = Draw(scene);
-        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, mergedCalls);
-        EXPECT_EQ(Problems(log), 0u) << log.Text();
+        const BothWays both = DrawBothWays(scene);
+        const QENTest::ModelFrame& single = both.single;
+        const QENTest::ModelFrame& merged = both.merged;
+        EXPECT_EQ(both.singleCalls, uint64_t(c.meshes));
+        EXPECT_EQ(both.mergedCalls, mergedCalls);
+        EXPECT_EQ(both.mergedProblems, 0u) << both.mergedLog;
         EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
         EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 16) << "the meshes cover the canvas";
     }
