@@ -44,6 +44,12 @@ inline String ReadSource(const char* relative)
 // A cube of 100 units around its origin.
 inline const Root::Box kCube(-50, -50, -50, 100, 100, 100);
 
+// Height after n steps of 1/60 s from rest under 980 units/s² (semi-implicit Euler, in units).
+inline double FallenHeight(double start, int n)
+{
+    return start - 9.8 * (1.0 / 60.0) * (1.0 / 60.0) * n * (n + 1) / 2.0 * 100.0;
+}
+
 class Box2DFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }

@@ -7,16 +7,11 @@
 #include <vector>
 
 using Box2DTest::Box2DFixture;
+using Box2DTest::FallenHeight;
 using Box2DTest::kCube;
 using PhysicsBox2D::Enum_Axis;
 
 namespace {
-
-// Height after n steps of 1/60 s from rest under 980 units/s² (semi-implicit Euler, in units).
-double HeightAfterFalling(double start, int n)
-{
-    return start - 9.8 * (1.0 / 60.0) * (1.0 / 60.0) * n * (n + 1) / 2.0 * 100.0;
-}
 
 // A cube resting on the ground below stands with its centre here.
 constexpr float kRestingCentre = 100.0f;
@@ -79,7 +74,7 @@ TEST_F(Box2DFixture, ABodyMovedIntoAGoneBodysPlaceKeepsItsOwnOffPlaneCoordinate)
         inPlane.push_back(later);
         for (int n = 1; n <= 120; ++n) {
             StepOnce();
-            ASSERT_NEAR(m_world->Func_GetPosition(apart).Y, HeightAfterFalling(0, n), 0.05) << n;
+            ASSERT_NEAR(m_world->Func_GetPosition(apart).Y, FallenHeight(0, n), 0.05) << n;
         }
         EXPECT_EQ(m_world->BodyCount(), 5u);
         for (const QEN::StrongPtr<Game::Object>& box : inPlane) {
@@ -133,7 +128,7 @@ TEST_F(Box2DFixture, ASleepingBodyMovedByAScriptIsSeenWhereTheScriptPutIt)
         for (int n = 1; n <= 60; ++n)
             StepOnce();
         if (c.falls)
-            EXPECT_NEAR(m_world->Func_GetPosition(box).Y, HeightAfterFalling(rest, 60), 0.05);
+            EXPECT_NEAR(m_world->Func_GetPosition(box).Y, FallenHeight(rest, 60), 0.05);
         else
             EXPECT_NEAR(m_world->Func_GetPosition(box).Y, rest, 1.0);
         EXPECT_EQ(box->Get_RawPosition().Z, c.z);
@@ -164,7 +159,7 @@ TEST_F(Box2DFixture, BoxesReplacedByTheirCollisionHandlersLeaveTheOthersStepping
     std::vector<bool> removed(kBoxes, false);
     for (int n = 1; n <= 150; ++n) {
         StepOnce();
-        ASSERT_NEAR(m_world->Func_GetPosition(pole).Y, HeightAfterFalling(0, n), 0.05) << n;
+        ASSERT_NEAR(m_world->Func_GetPosition(pole).Y, FallenHeight(0, n), 0.05) << n;
         // The handler: every odd box that touched something goes from the scene, and a new one falls in its place.
         const QEN::Array<QEN::WeakPtr<Game::Object>> starts = scene->PhysicsQueuedCollisionStarts;
         scene->PhysicsQueuedCollisionStarts.clear();

@@ -10,18 +10,9 @@
 #include <vector>
 
 using Box2DTest::Box2DFixture;
+using Box2DTest::FallenHeight;
 using Box2DTest::kCube;
 using PhysicsBox2D::Enum_Axis;
-
-namespace {
-
-// Height after n steps of 1/60 s from rest under 980 units/s² (semi-implicit Euler, in units).
-double FallenHeight(double start, int n)
-{
-    return start - 9.8 * (1.0 / 60.0) * (1.0 / 60.0) * n * (n + 1) / 2.0 * 100.0;
-}
-
-} // namespace
 
 TEST_F(Box2DFixture, ABoxFallsAsTheClosedFormOnEitherPlane)
 {
