@@ -243,19 +243,21 @@ public:
     QEN::Array<PhysicsForce> Forces;
     // The particle effects the model drawing started for this object, one record per sprite track.
     QEN::Array<OpenGL::ParticleEntry> EffectInstances;
-    float Time = 0.0f;
     uint32_t PhysicsBody = 0;
-    Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
-    bool MatrixPrepared = false;
     Root::Matrix4x4 MatrixLocal;
-    Root::Matrix4x4 MatrixWorld;
     Root::Matrix4x4 MatrixNest;
-    Root::Box BoundingBox;
-    float TickCallTime = 0.0f;
-    float TickCallInterval = 0.015f;
     QEN::StrongPtr<Root::Script> Event_CollisionActorStarted, Event_CollisionActorEnded, Event_CollisionStarted,
         Event_CollisionEnded, Event_Created, Event_Ticked, Event_MousePressed, Event_MouseEntered, Event_MouseMoved,
         Event_MouseLeft, Event_MouseReleased;
+    float TickCallTime = 0.0f;
+    float TickCallInterval = 0.015f;
+    // Last, beside the culling's memos below and a subclass's own drawing state after them: what the culling and the
+    // draw of an object read on every frame lies in a few neighbouring lines, not spread over the object.
+    float Time = 0.0f;
+    Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
+    bool MatrixPrepared = false;
+    Root::Box BoundingBox;
+    Root::Matrix4x4 MatrixWorld;
 
     // What the model drawing of particle effects asks of the object it draws for: its records, its scene, and the
     // manager slot, which only scenes and views have (the others answer an empty one).
