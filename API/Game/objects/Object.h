@@ -202,13 +202,6 @@ public:
 
     bool operator==(const Object& other) const;
 
-    QEN::WeakPtr<Object> Parent;
-    QEN::Array<QEN::StrongPtr<Object>> Children;
-    // Beside the position: a physics step reads and writes both for every body.
-    Root::Vector3 Velocity;
-    Root::Vector3 Position;
-    Root::Vector3 Scale { 1, 1, 1 };
-    Root::Vector4 Orientation;
     Root::Vector3 MovePosition;
     Root::Vector4 MoveOrientation;
     float MoveTime = 0.0f;
@@ -217,12 +210,7 @@ public:
     bool PropagateOrientation = false;
     Root::Vector3 EditorPosition;
     float EditorGlow = 0.0f;
-    bool Visible = true;
     bool Selectable = true;
-    bool CursorHitTest = true;
-    String RenderGroup;
-    bool RenderSplit = false;
-    Enum_PhysicsType PhysicsType = Enum_PhysicsType::E_Dynamic;
     float PhysicsDensity = 1.0f;
     float PhysicsFriction = 1.0f;
     float PhysicsRestitution = 0.0f;
@@ -251,8 +239,20 @@ public:
         Event_MouseLeft, Event_MouseReleased;
     float TickCallTime = 0.0f;
     float TickCallInterval = 0.015f;
-    // Last, beside the culling's memos below and a subclass's own drawing state after them: what the culling and the
-    // draw of an object read on every frame lies in a few neighbouring lines, not spread over the object.
+    // Last, beside the culling's memos below and a subclass's own drawing state after them: what the scene's
+    // collection, culling and draw read of an object on every frame lies in a few neighbouring lines.
+    QEN::WeakPtr<Object> Parent;
+    QEN::Array<QEN::StrongPtr<Object>> Children;
+    // Beside the position: a physics step reads and writes both for every body.
+    Root::Vector3 Velocity;
+    Root::Vector3 Position;
+    Root::Vector3 Scale { 1, 1, 1 };
+    Root::Vector4 Orientation;
+    bool Visible = true;
+    bool CursorHitTest = true;
+    bool RenderSplit = false;
+    Enum_PhysicsType PhysicsType = Enum_PhysicsType::E_Dynamic;
+    String RenderGroup;
     float Time = 0.0f;
     Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
     bool MatrixPrepared = false;

@@ -50,9 +50,9 @@ Root::Vector3 Cross(const Root::Vector3& a, const Root::Vector3& b)
 
 // The memory of the object an entry a few places ahead draws, asked for before it is needed: the objects of a long
 // list lie scattered on the heap, and each draw would otherwise wait for its own in turn. The lines are those a plain
-// hologram's culling and draw read, the common entry: its handle's counts and the head of the object, its place in the
-// tree, and the run from its time to its parameters' drawing memos (the members lie that way for it). For another
-// object they are memory that may not be read, which a fetch hint does not mind.
+// hologram's culling and draw read, the common entry: its handle's counts and the head of the object, and the run from
+// its place in the tree to its parameters' drawing memos (the members lie that way for it). For another object they
+// are memory that may not be read, which a fetch hint does not mind.
 constexpr size_t kFetchAhead = 6;
 constexpr size_t kCacheLine = 64;
 
@@ -62,20 +62,11 @@ template <size_t... Lines> void FetchLines(uintptr_t first, std::index_sequence<
     (__builtin_prefetch(reinterpret_cast<const void*>(first + Lines * kCacheLine)), ...);
 }
 
-// Every line of [first, first + Length), however the range lies across lines.
-template <size_t Length> void FetchRange(uintptr_t first)
-{
-    FetchLines(first, std::make_index_sequence<(Length + kCacheLine - 1) / kCacheLine>());
-    __builtin_prefetch(reinterpret_cast<const void*>(first + Length - 1));
-}
-
 // Offsets in a type that is not standard-layout: both compilers lay out these single-inheritance classes at fixed
 // offsets, and the values are only fetch hints.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-constexpr size_t kTreeFirst = offsetof(Hologram, Parent);
-constexpr size_t kTreeLength = offsetof(Hologram, PhysicsType) + sizeof(Enum_PhysicsType) - kTreeFirst;
-constexpr size_t kDrawFirst = offsetof(Hologram, Time);
+constexpr size_t kDrawFirst = offsetof(Hologram, Parent);
 constexpr size_t kDrawLength = offsetof(Hologram, Parameters.OldNoLight) - kDrawFirst;
 #pragma GCC diagnostic pop
 
@@ -88,8 +79,10 @@ void FetchAhead(const QEN::Array<RenderEntry>& list, size_t index)
         return;
     // From the line before: the handle's counts sit in front of an object made in place with them.
     FetchLines(address - kCacheLine, std::make_index_sequence<2>());
-    FetchRange<kTreeLength>(address + kTreeFirst);
-    FetchRange<kDrawLength>(address + kDrawFirst);
+    // Every line of the run, however it lies across lines.
+    const uintptr_t first = address + kDrawFirst;
+    FetchLines(first, std::make_index_sequence<(kDrawLength + kCacheLine - 1) / kCacheLine>());
+    __builtin_prefetch(reinterpret_cast<const void*>(first + kDrawLength - 1));
 }
 
 // Nearer, the memory the draw of a plain hologram reaches through its parameters (read out of the object fetched
