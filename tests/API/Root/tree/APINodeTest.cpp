@@ -163,6 +163,38 @@ TEST_F(APINode, NamesDifferingInOneByteAreToldApart)
     EXPECT_FALSE(top->Func_FindChild({ std::string(26, 'a') }, false));
 }
 
+// A node asked for hundreds of names keeps each answer: asked again, before and after the caches are flushed, and
+// with a child renamed in between, every name still leads to the first child that bears it.
+TEST_F(APINode, ManyNamesAskedAgainLeadToTheSameChildren)
+{
+    QEN::StrongPtr<Root::APINode> top = NewNode(Enum_APINodeType::E_namespace, "Many");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 300; ++i)
+        names.push_back(std::string(1 + i % 37, char('a' + i % 26)) + std::to_string(i % 250));
+    for (const std::string& name : names)
+        top->AddChild(NewNode(Enum_APINodeType::E_property, name));
+    const auto firstOf = [&](const std::string& name) {
+        for (const QEN::StrongPtr<Root::APINode>& child : top->Children) {
+            if (child->Name == name)
+                return child;
+        }
+        return QEN::StrongPtr<Root::APINode>();
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 2) {
+            QEN::gAPI->ClearCache();
+            top->Children[7]->Name = "renamed";
+            names.push_back("renamed");
+        }
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(top->Func_FindChild({ name }, false), firstOf(name));
+        }
+        EXPECT_FALSE(top->Func_FindChild({ "absent" }, false));
+    }
+}
+
 TEST_F(APINode, FindChildWalksSegmentsAndBaseClassesOnRequest)
 {
     QEN::StrongPtr<Root::APINode> ring = Find("Shapes.Ring");
