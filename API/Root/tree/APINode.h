@@ -232,6 +232,9 @@ public:
     Entry& InsertAt(int32_t index, const Entry& entry) { return Writable().InsertAt(index, entry); }
     void RemoveAt(int32_t index) { Writable().RemoveAt(index); }
     void clear();
+    // Room for count slots about to be written, made at once by a table without storage: its copies made meanwhile
+    // share the room, and the writes after them take no storage of their own.
+    void Reserve(uint32_t count);
 
 private:
     // The packed slots cover the indices the mask can tell.

@@ -380,6 +380,39 @@ TEST_F(APINode, GeneratedFunctionSlotsReadBackAsAPlainListWouldHoldThem)
     }
 }
 
+// Room made ahead for the slots a spawn writes: a copy taken before each write (as each spawned member is) keeps the
+// slots as they stood, and the table sees every slot it wrote, whether the room was too small, exact or larger.
+TEST_F(APINode, GeneratedFunctionRoomMadeAheadKeepsEachCopyAsItWas)
+{
+    std::vector<QEN::StrongPtr<Root::APINode>> targets;
+    for (int i = 0; i < 20; ++i)
+        targets.push_back(Root::APINode::Func__New());
+    const int order[] = { 6, 7, 14, 15, 19, 9, 10, 11, 12, 16, 17, 18, 8 };
+    for (const uint32_t room : { 1u, 2u, 13u, 40u }) {
+        SCOPED_TRACE(room);
+        QEN::StrongPtr<Root::APINode> held = Root::APINode::Func__New();
+        Root::APINodeFunctionTable& table = held->GeneratedFunctions;
+        table.Reserve(room);
+        std::vector<Root::APINodeFunctionTable> copies;
+        std::vector<std::vector<Root::APINode*>> models;
+        std::vector<Root::APINode*> model(20, nullptr);
+        for (size_t step = 0; step < std::size(order); ++step) {
+            copies.push_back(table);
+            models.push_back(model);
+            table[size_t(order[step])] = targets[step];
+            model[size_t(order[step])] = targets[step].Ptr();
+        }
+        copies.push_back(table);
+        models.push_back(model);
+        for (size_t copy = 0; copy < copies.size(); ++copy) {
+            SCOPED_TRACE(copy);
+            ASSERT_EQ(copies[copy].size(), 20u);
+            for (int32_t slot = 0; slot < 20; ++slot)
+                EXPECT_EQ(copies[copy].Get(slot).lock().Ptr(), models[copy][size_t(slot)]) << slot;
+        }
+    }
+}
+
 TEST(APINodeNameHash, DependsOnEveryByteAndTheLengthAlone)
 {
     // Texts of every length around the eight-byte steps; each one-byte change anywhere, and each cut, is seen.
