@@ -71,6 +71,99 @@ void ResetCall(z_stream& zstream, uint8_t* buffer)
     zstream.avail_out = static_cast<uInt>(Stream::ChunkSize);
 }
 
+// The zlib check value, worked out here rather than by zlib: its own loop takes more than three instructions a byte,
+// a third of what inflating the package costs. Each lane of a block of bytes sums its column, and block by block the
+// column sums before it; over a few blocks the sums fit 16 bits, and they give the totals of the byte-by-byte
+// recurrence. The block is copied first, so that the compiler may keep the sums in registers.
+uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t size)
+{
+    constexpr uint32_t kBase = 65521;
+    constexpr size_t kLanes = 32;
+    // 255 * 22 * 21 / 2, the largest sum a lane takes over them, stays below 2^16.
+    constexpr size_t kShortBlocks = 22;
+    // Blocks in a run before the totals are reduced; zlib's own bound (5552 bytes) keeps them within 32 bits.
+    constexpr size_t kRunBlocks = 5552 / kLanes;
+    uint64_t a = adler & 0xFFFF;
+    uint64_t b = adler >> 16;
+    while (size >= kLanes) {
+        const size_t blocks = std::min(size / kLanes, kRunBlocks);
+        uint32_t columns[kLanes] = {};
+        uint64_t total = 0;
+        uint64_t earlier = 0;
+        for (size_t done = 0; done < blocks;) {
+            const size_t count = std::min(blocks - done, kShortBlocks);
+            uint16_t shortColumns[kLanes] = {};
+            uint16_t shortBefore[kLanes] = {};
+            for (size_t block = 0; block < count; ++block, data += kLanes) {
+                uint8_t bytes[kLanes];
+                std::memcpy(bytes, data, kLanes);
+                for (size_t lane = 0; lane < kLanes; ++lane) {
+                    shortBefore[lane] = uint16_t(shortBefore[lane] + shortColumns[lane]);
+                    shortColumns[lane] = uint16_t(shortColumns[lane] + bytes[lane]);
+                }
+            }
+            uint32_t shortTotal = 0;
+            uint32_t shortEarlier = 0;
+            for (size_t lane = 0; lane < kLanes; ++lane) {
+                columns[lane] += shortColumns[lane];
+                shortTotal += shortColumns[lane];
+                shortEarlier += shortBefore[lane];
+            }
+            earlier += count * total + shortEarlier;
+            total += shortTotal;
+            done += count;
+        }
+        size -= blocks * kLanes;
+        uint64_t weighted = 0;
+        for (size_t lane = 0; lane < kLanes; ++lane)
+            weighted += uint64_t(kLanes - lane) * columns[lane];
+        b = (b + kLanes * (blocks * a + earlier) + weighted) % kBase;
+        a = (a + total) % kBase;
+    }
+    for (size_t at = 0; at < size; ++at) {
+        a += data[at];
+        b += a;
+    }
+    return uint32_t((b % kBase) << 16 | (a % kBase));
+}
+
+// The last four bytes of the input zlib took, across the input chunks: the check value that ends the stream, which
+// zlib passes over without comparing when it is told not to check. A chunk's bytes may be gone once the next one is
+// read, so the last of them are kept when it is replaced.
+class InputTail {
+public:
+    // Before the chunk zlib has used up is replaced.
+    void Retire(const z_stream& zstream)
+    {
+        Keep(zstream);
+        m_chunk = nullptr;
+    }
+    // After a chunk is handed to zlib.
+    void Start(const z_stream& zstream) { m_chunk = zstream.next_in; }
+    // The check value at the end of the stream zlib has just finished.
+    uint32_t StoredCheck(const z_stream& zstream)
+    {
+        Keep(zstream);
+        return uint32_t(m_bytes[0]) << 24 | uint32_t(m_bytes[1]) << 16 | uint32_t(m_bytes[2]) << 8 | m_bytes[3];
+    }
+
+private:
+    void Keep(const z_stream& zstream)
+    {
+        if (!m_chunk)
+            return;
+        const size_t count = static_cast<size_t>(zstream.next_in - m_chunk);
+        for (size_t at = count > 4 ? count - 4 : 0; at < count; ++at) {
+            std::memmove(m_bytes, m_bytes + 1, 3);
+            m_bytes[3] = m_chunk[at];
+        }
+        m_chunk = zstream.next_in;
+    }
+
+    const uint8_t* m_chunk = nullptr;
+    uint8_t m_bytes[4] = {};
+};
+
 int64_t ProducedBytes(const z_stream& zstream)
 {
     int64_t amountOut = Stream::ChunkSize - zstream.avail_out;
@@ -156,6 +249,10 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
         QEN::LogError("Zlib: inflateInit() failed.");
         return false;
     }
+    // The check value is compared here, over each call's output (see Adler32).
+    inflateValidate(&zstream, 0);
+    uint32_t check = 1;
+    InputTail tail;
     auto failAt = [&zstream](QEN::LogLevel level, const char* text) {
         QEN::LogAt(level, text);
         inflateEnd(&zstream);
@@ -212,12 +309,26 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
         return true;
     };
 
+    // What zlib reports for a wrong check value: the call that read it gives nothing.
+    auto checked = [&](int called) {
+        if (called != Z_OK && called != Z_STREAM_END)
+            return false;
+        const auto produced = static_cast<size_t>(ChunkSize - zstream.avail_out);
+        check = Adler32(check, zstream.next_out - produced, produced);
+        return called != Z_STREAM_END || tail.StoredCheck(zstream) == check;
+    };
+
     int result = Z_OK;
     while (totalIn < Amount) {
         ResetCall(zstream, room());
+        const bool fetching = zstream.avail_in == 0;
+        if (fetching)
+            tail.Retire(zstream);
         FetchInput(*this, zstream, Amount, totalIn);
+        if (fetching)
+            tail.Start(zstream);
         result = inflate(&zstream, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END) {
+        if (!checked(result)) {
             dropRoom();
             return warn("Zlib: inflate() failed.");
         }
@@ -241,7 +352,7 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
     while (result != Z_STREAM_END) {
         ResetCall(zstream, room());
         result = inflate(&zstream, Z_FINISH);
-        if (result != Z_OK && result != Z_STREAM_END) {
+        if (!checked(result)) {
             dropRoom();
             return warn("Zlib: inflate() failed.");
         }

@@ -52,10 +52,13 @@ private:
 
     int32_t FindIndex(std::string_view name) const;
     // One bit per name from its first two characters: a clear bit proves a name absent without a scan. Bits
-    // are only ever added, so names since removed may leave one set.
+    // are only ever added, so names since removed may leave one set. The factor gives the names the descriptions
+    // hold (Name, Type, Flags, Default) bits of their own, apart from the other members an API node reads: with
+    // 31, "Visibility" shared the bit of "Name" and "Difficulty" that of "Type", and nearly every element was
+    // searched for both.
     static uint64_t NameBit(char first, char second)
     {
-        return uint64_t(1) << ((uint8_t(first) * 31u + uint8_t(second)) & 63u);
+        return uint64_t(1) << ((uint8_t(first) * 49u + uint8_t(second)) & 63u);
     }
     static uint64_t NameBit(std::string_view name)
     {

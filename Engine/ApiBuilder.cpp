@@ -309,29 +309,27 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
             node = StaticCast<Root::APINode>(cached);
     }
     if (!node && m_runParent) {
-        const Root::APINode* found = nullptr;
         // A short run scans the children; a long one indexes them once by name, keeping the first child of each
-        // name, the one a walk over the children meets first.
+        // name, the one a walk over the children meets first. The child's handle is taken from the list.
+        const Array<StrongPtr<Root::APINode>>& children = m_runParent->Children;
         constexpr size_t kScansBeforeIndex = 8;
         if (m_runChildren.empty() && m_runScans < kScansBeforeIndex) {
             ++m_runScans;
-            for (const StrongPtr<Root::APINode>& child : m_runParent->Children) {
+            for (const StrongPtr<Root::APINode>& child : children) {
                 if (child && child->Name == name) {
-                    found = child.Ptr();
+                    node = child;
                     break;
                 }
             }
         } else {
             if (m_runChildren.empty())
                 IndexRunChildren();
-            found = FindRunChild(name);
+            if (const size_t place = FindRunChild(name); place < children.size())
+                node = children[place];
         }
-        if (found) {
-            node = found->Self();
-            // As a walk over the children keeps what it finds in a parent that has a cache.
-            if (m_runParentCached)
-                m_runParent->ChildNameCache.Set(name, node);
-        }
+        // As a walk over the children keeps what it finds in a parent that has a cache.
+        if (node && m_runParentCached)
+            m_runParent->ChildNameCache.Set(name, node);
     }
     if (!node) {
         // Misses are never cached: the entry made for the miss goes again.
@@ -348,10 +346,11 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri, bool lastingUri)
 
 void ApiBuilder::IndexRunChildren()
 {
-    m_runChildren.reserve(m_runParent->Children.size());
-    for (const StrongPtr<Root::APINode>& child : m_runParent->Children) {
-        if (child)
-            m_runChildren.emplace_back(child->Name, child.Ptr());
+    const Array<StrongPtr<Root::APINode>>& children = m_runParent->Children;
+    m_runChildren.reserve(children.size());
+    for (size_t place = 0; place < children.size(); ++place) {
+        if (children[place])
+            m_runChildren.emplace_back(children[place]->Name, static_cast<uint32_t>(place));
     }
     // Open addressing over a table at least twice the children: a slot holds a child's place plus one.
     size_t slots = 16;
@@ -371,13 +370,13 @@ void ApiBuilder::IndexRunChildren()
     }
 }
 
-Root::APINode* ApiBuilder::FindRunChild(std::string_view name) const
+size_t ApiBuilder::FindRunChild(std::string_view name) const
 {
     const size_t mask = m_runSlots.size() - 1;
     for (size_t at = TableHash(name) & mask;; at = (at + 1) & mask) {
         const uint32_t slot = m_runSlots[at];
         if (slot == 0)
-            return nullptr;
+            return SIZE_MAX;
         if (m_runChildren[slot - 1].first == name)
             return m_runChildren[slot - 1].second;
     }

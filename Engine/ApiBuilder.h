@@ -171,7 +171,8 @@ private:
     // The hidden members of the node itself; SpawnNode walks the tree.
     void SpawnMembers(const StrongPtr<Root::APINode>& node);
     void IndexRunChildren();
-    Root::APINode* FindRunChild(std::string_view name) const;
+    // The place among the run parent's children of the first of that name, or SIZE_MAX.
+    size_t FindRunChild(std::string_view name) const;
     void SpawnFunctionMembers(
         const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& function, size_t index);
     void SpawnPropertyMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& property);
@@ -221,8 +222,8 @@ private:
     bool m_runOpen = false;
     bool m_runParentCached = false;
     StrongPtr<Root::APINode> m_runParent;
-    // Filled once the run has scanned the children kScansBeforeIndex times.
-    std::vector<std::pair<std::string_view, Root::APINode*>> m_runChildren;
+    // Filled once the run has scanned the children kScansBeforeIndex times: names and places among the children.
+    std::vector<std::pair<std::string_view, uint32_t>> m_runChildren;
     std::vector<uint32_t> m_runSlots;
     size_t m_runScans = 0;
 };

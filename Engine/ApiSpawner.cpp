@@ -447,7 +447,11 @@ void ApiBuilder::SpawnPropertyMembers(const Node& owner, const Node& property)
     const bool readonly = (flags & kReadonly) != 0;
     const TypeWithText element = WithText(type);
     const TypeWithText none;
-    if ((static_cast<uint32_t>(source.GeneratedFlags) & (kSpawn | kOverrider)) == 0) {
+    const bool accessors = (static_cast<uint32_t>(source.GeneratedFlags) & (kSpawn | kOverrider)) == 0;
+    // The property keeps a slot for each member made from it: room for all of them at once.
+    source.GeneratedFunctions.Reserve(
+        static_cast<uint32_t>((accessors ? 2 : 0) + ((flags & kArray) != 0 ? kArrayOperationCount : 0)));
+    if (accessors) {
         const bool isBool = mBool && type.lock().Ptr() == mBool.Ptr();
         Node getter = SpawnMember(owner, property, kGetter, isBool ? "Branch" : "Get");
         getter->NodeType = kFunction;

@@ -276,6 +276,68 @@ TEST(Stream, HeaderlessInflationStillChecksTheTrailer)
     EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Warning, "Zlib: inflate() failed."));
 }
 
+// The check value of the inflated bytes is compared with the stream's trailer: streams of sizes around the blocks the
+// sum is taken in inflate whole, and a change to any trailer byte fails the inflation.
+TEST(Stream, InflationComparesTheCheckValueOfEverySize)
+{
+    const size_t sizes[] = { 1, 2, 31, 32, 33, 63, 64, 65, 5535, 5536, 5551, 5552, 5553, 11104, 11105, 200000 };
+    for (const size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const String data = SampleBytes(size);
+        const String packed = Compressed(data);
+        {
+            StreamMemory input(packed);
+            StreamMemory output;
+            LogCapture capture;
+            ASSERT_TRUE(input.Func_Decompress(output));
+            EXPECT_TRUE(output.Get_Data() == data);
+            EXPECT_EQ(capture.Count(), 0u);
+        }
+        for (size_t back = 1; back <= 4; ++back) {
+            SCOPED_TRACE(back);
+            String damaged = packed;
+            damaged[damaged.size() - back] ^= 0x01;
+            StreamMemory input(damaged);
+            StreamMemory output;
+            LogCapture capture;
+            EXPECT_FALSE(input.Func_Decompress(output));
+            EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Warning, "Zlib: inflate() failed."));
+        }
+    }
+}
+
+// A trailer split between two input chunks is read whole, from a file stream too, whose chunk is read over the last.
+TEST(Stream, ATrailerAcrossTwoInputChunksIsCompared)
+{
+    TempFolder folder;
+    for (int64_t second = 1; second <= 4; ++second) {
+        SCOPED_TRACE(second);
+        // Stored blocks grow with their data byte for byte: the size is found in a few steps.
+        const int64_t target = QEN::Stream::ChunkSize + second;
+        size_t size = static_cast<size_t>(target);
+        String packed = Compressed(SampleBytes(size), 0);
+        for (int step = 0; step < 8 && int64_t(packed.size()) != target; ++step) {
+            size = size + static_cast<size_t>(target) - packed.size();
+            packed = Compressed(SampleBytes(size), 0);
+        }
+        ASSERT_EQ(int64_t(packed.size()), target);
+        for (const bool damage : { false, true }) {
+            SCOPED_TRACE(damage);
+            String stored = packed;
+            if (damage)
+                stored[stored.size() - 4] ^= 0x40;
+            WriteFile(folder / "packed", stored);
+            StreamFile file(folder / "packed", false);
+            StreamMemory output;
+            LogCapture capture;
+            EXPECT_EQ(file.Func_Decompress(output), !damage);
+            EXPECT_EQ(bool(Logged(capture, QEN::LogLevel::E_Warning, "Zlib: inflate() failed.")), damage);
+            if (!damage)
+                EXPECT_TRUE(output.Get_Data() == SampleBytes(size));
+        }
+    }
+}
+
 TEST(Stream, BytesAfterTheCompressedDataAreLeftToTheNextRead)
 {
     const String first = SampleBytes(1000);

@@ -366,3 +366,42 @@ TEST(XMLTree, FileFaultsAreReportedInTheLibrarysWords)
 }
 
 } // namespace
+
+// The quick tests of a name never deny one the element holds: every attribute and child of an element of many, read
+// or set, passes them and is found, and a name the element lacks is not found whatever the tests answer.
+TEST(XMLTree, TheQuickNameTestsNeverDenyAHeldName)
+{
+    std::vector<String> names = { "a", "Z", "_", "ab", "Name", "Type", "Flags", "Default", "Visibility", "Difficulty",
+        "NodeType", "Description", "DefaultObject", "Script", "EnumScript", "x.y", "\xC3\xA9t\xC3\xA9" };
+    for (const char first : String("ADGJMPSVYbehknqtwz"))
+        for (char second = 'a'; second <= 'z'; second += 5)
+            names.push_back(String(1, first) + second + "m");
+    String text = "<top";
+    for (size_t i = 0; i < names.size(); i += 2)
+        text += " " + names[i] + "=\"" + std::to_string(i) + "\"";
+    text += ">";
+    for (size_t i = 1; i < names.size(); i += 2)
+        text += "<" + names[i] + "/>";
+    text += "</top>";
+    XMLTree tree;
+    tree.Parse(text.data(), text.size());
+    ASSERT_FALSE(tree.Error()) << tree.ErrorText();
+    XMLTreeElement& top = *tree.Root();
+    top.SetAttribute("SetLater", "1");
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        if (i % 2 == 0) {
+            EXPECT_TRUE(top.MayHoldAttribute(names[i].c_str()));
+            ASSERT_TRUE(top.FindAttribute(names[i].c_str()));
+            EXPECT_EQ(*top.FindAttribute(names[i].c_str()), std::to_string(i));
+            EXPECT_FALSE(top.FirstChild(names[i].c_str()));
+        } else {
+            EXPECT_TRUE(top.MayHoldChild(names[i].c_str()));
+            EXPECT_TRUE(top.FirstChild(names[i].c_str()));
+            EXPECT_FALSE(top.FindAttribute(names[i].c_str()));
+        }
+    }
+    EXPECT_TRUE(top.MayHoldAttribute("SetLater"));
+    EXPECT_TRUE(top.FindAttribute("SetLater"));
+    EXPECT_FALSE(top.FindAttribute("Absent"));
+}

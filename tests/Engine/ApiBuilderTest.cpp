@@ -168,6 +168,29 @@ TEST_F(ApiBuilding, FindInRunAnswersAsFindDoesWithRepeatedNamesAndCachedParents)
     EXPECT_EQ(kept->ChildNameCache.Get("A").lock(), kept->Children[0]);
 }
 
+// A run long enough to index its parent's children answers each name, repeated ones and missing ones included, with
+// the child a walk meets first.
+TEST_F(ApiBuilding, ALongRunAnswersAsFindDoes)
+{
+    std::string text = R"(<namespace Name="Wide"><class Name="Many">)";
+    for (int i = 0; i < 40; ++i)
+        text += "<function Name=\"F" + std::to_string(i % 30) + "\"/>";
+    text += "</class></namespace>";
+    QEN::gAPI->ReadPluginText(text);
+    Node many = Find("Wide.Many");
+    ASSERT_TRUE(many);
+    QEN::gAPI->ClearCache();
+    for (int i = 0; i < 45; ++i) {
+        const std::string path = "Wide.Many.F" + std::to_string(i % 35);
+        SCOPED_TRACE(path);
+        const Node expected = i % 35 < 30 ? many->Children[size_t(i % 35)] : nullptr;
+        EXPECT_EQ(QEN::gAPI->FindInRun(path.c_str()), expected);
+    }
+    QEN::gAPI->ForgetRun();
+    QEN::gAPI->ClearCache();
+    EXPECT_EQ(Find("Wide.Many.F3"), many->Children[3]);
+}
+
 // Paths that begin with the open run's parent text without lying under it, or that lie deeper under it, are found
 // where they are: each is asked right after a path of the run, so that the run stays open.
 TEST_F(ApiBuilding, FindInRunFindsPathsThatOnlyShareTheRunsText)

@@ -7,6 +7,8 @@
 #include "Base/ObjectModelHooks.h"
 #include "Base/SerialHooks.h"
 
+#include <algorithm>
+
 namespace Root {
 
 bool APINode::sReadingDescription = false;
@@ -205,6 +207,13 @@ void APINodeFunctionTable::resize(size_t count)
         m_mask = kept;
     }
     m_size = size;
+}
+
+void APINodeFunctionTable::Reserve(uint32_t count)
+{
+    if (m_packed || m_full || m_size > kPackedMost || count == 0)
+        return;
+    m_packed = PackedHandle(Packed::Make(PackedRoom(std::min(count, kPackedMost))));
 }
 
 void APINodeFunctionTable::clear()

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 struct lua_State;
 
@@ -65,18 +66,19 @@ private:
 };
 
 // A node's children by the names asked for. It is only looked up, never walked, and most of the tree's nodes are
-// never asked for a child: the map itself is made with the first entry. Emptying every node's cache at once (the
-// builder's ClearCache) moves one process-wide count on instead of walking the tree: a map made under an earlier
-// count holds nothing.
+// never asked for a child: the table itself is made with the first entry. Emptying every node's cache at once (the
+// builder's ClearCache) moves one process-wide count on instead of walking the tree: a table made under an earlier
+// count holds nothing. The entries lie side by side, found through open addressing by their kept hashes: a map of
+// one allocation per entry cost the registration of a module's classes more than the look-ups it saved.
 class APINodeNameCache {
 public:
     QEN::WeakPtr<QEN::Abstract> Get(std::string_view name) const
     {
         const Store* store = Current();
-        if (!store)
+        if (!store || store->entries.empty())
             return {};
-        auto found = store->entries.find(name);
-        return found == store->entries.end() ? QEN::WeakPtr<QEN::Abstract>() : found->second;
+        const uint32_t place = store->slots[store->Probe(name, HashName(name))];
+        return place == 0 ? QEN::WeakPtr<QEN::Abstract>() : store->entries[place - 1].value;
     }
     void Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value);
     int32_t Get_Size() const
@@ -89,14 +91,27 @@ public:
     static void ClearAll() { s_generation.fetch_add(1, std::memory_order_relaxed); }
 
 private:
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return HashName(name); }
+    struct Entry {
+        String name;
+        size_t hash;
+        QEN::WeakPtr<QEN::Abstract> value;
     };
-    using Entries = std::unordered_map<String, QEN::WeakPtr<QEN::Abstract>, NameHash, std::equal_to<>>;
     struct Store {
         uint32_t generation = 0;
-        Entries entries;
+        std::vector<Entry> entries;
+        // A power of two of places, at most half of them taken: an entry's index plus one, or 0.
+        std::vector<uint32_t> slots;
+
+        // The place of the entry of that name, or the free place where it would go.
+        size_t Probe(std::string_view name, size_t hash) const
+        {
+            const size_t mask = slots.size() - 1;
+            for (size_t at = hash & mask;; at = (at + 1) & mask) {
+                const uint32_t place = slots[at];
+                if (place == 0 || (entries[place - 1].hash == hash && entries[place - 1].name == name))
+                    return at;
+            }
+        }
     };
 
     const Store* Current() const
@@ -217,6 +232,9 @@ public:
     Entry& InsertAt(int32_t index, const Entry& entry) { return Writable().InsertAt(index, entry); }
     void RemoveAt(int32_t index) { Writable().RemoveAt(index); }
     void clear();
+    // Room for count slots about to be written, made at once by a table without storage: its copies made meanwhile
+    // share the room, and the writes after them take no storage of their own.
+    void Reserve(uint32_t count);
 
 private:
     // The packed slots cover the indices the mask can tell.

@@ -72,16 +72,36 @@ std::atomic<uint32_t> APINodeNameCache::s_generation { 0 };
 
 void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value)
 {
+    constexpr size_t kFirstSlots = 8;
     Store& store = m_store.Make();
     const uint32_t generation = s_generation.load(std::memory_order_relaxed);
     if (store.generation != generation) {
         store.entries.clear();
+        store.slots.clear();
         store.generation = generation;
     }
-    // One probe: a name set again is rare, and costs only the text made for it.
-    auto [entry, added] = store.entries.try_emplace(String(name), value);
-    if (!added)
-        entry->second = value;
+    if (store.slots.empty())
+        store.slots.assign(kFirstSlots, 0);
+    const size_t hash = HashName(name);
+    size_t at = store.Probe(name, hash);
+    if (store.slots[at] != 0) {
+        store.entries[store.slots[at] - 1].value = value;
+        return;
+    }
+    if ((store.entries.size() + 1) * 2 > store.slots.size()) {
+        std::vector<uint32_t> slots(store.slots.size() * 2, 0);
+        const size_t mask = slots.size() - 1;
+        for (size_t index = 0; index < store.entries.size(); ++index) {
+            size_t free = store.entries[index].hash & mask;
+            while (slots[free] != 0)
+                free = (free + 1) & mask;
+            slots[free] = static_cast<uint32_t>(index + 1);
+        }
+        store.slots = std::move(slots);
+        at = store.Probe(name, hash);
+    }
+    store.entries.push_back({ String(name), hash, value });
+    store.slots[at] = static_cast<uint32_t>(store.entries.size());
 }
 
 String APINode::GetURI() const

@@ -163,6 +163,38 @@ TEST_F(APINode, NamesDifferingInOneByteAreToldApart)
     EXPECT_FALSE(top->Func_FindChild({ std::string(26, 'a') }, false));
 }
 
+// A node asked for hundreds of names keeps each answer: asked again, before and after the caches are flushed, and
+// with a child renamed in between, every name still leads to the first child that bears it.
+TEST_F(APINode, ManyNamesAskedAgainLeadToTheSameChildren)
+{
+    QEN::StrongPtr<Root::APINode> top = NewNode(Enum_APINodeType::E_namespace, "Many");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 300; ++i)
+        names.push_back(std::string(1 + i % 37, char('a' + i % 26)) + std::to_string(i % 250));
+    for (const std::string& name : names)
+        top->AddChild(NewNode(Enum_APINodeType::E_property, name));
+    const auto firstOf = [&](const std::string& name) {
+        for (const QEN::StrongPtr<Root::APINode>& child : top->Children) {
+            if (child->Name == name)
+                return child;
+        }
+        return QEN::StrongPtr<Root::APINode>();
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 2) {
+            QEN::gAPI->ClearCache();
+            top->Children[7]->Name = "renamed";
+            names.push_back("renamed");
+        }
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(top->Func_FindChild({ name }, false), firstOf(name));
+        }
+        EXPECT_FALSE(top->Func_FindChild({ "absent" }, false));
+    }
+}
+
 TEST_F(APINode, FindChildWalksSegmentsAndBaseClassesOnRequest)
 {
     QEN::StrongPtr<Root::APINode> ring = Find("Shapes.Ring");
@@ -345,6 +377,39 @@ TEST_F(APINode, GeneratedFunctionSlotsReadBackAsAPlainListWouldHoldThem)
         node.GeneratedFunctions[6] = targets[0];
         model[6] = targets[0].Ptr();
         EXPECT_TRUE(matches(node.GeneratedFunctions, 10));
+    }
+}
+
+// Room made ahead for the slots a spawn writes: a copy taken before each write (as each spawned member is) keeps the
+// slots as they stood, and the table sees every slot it wrote, whether the room was too small, exact or larger.
+TEST_F(APINode, GeneratedFunctionRoomMadeAheadKeepsEachCopyAsItWas)
+{
+    std::vector<QEN::StrongPtr<Root::APINode>> targets;
+    for (int i = 0; i < 20; ++i)
+        targets.push_back(Root::APINode::Func__New());
+    const int order[] = { 6, 7, 14, 15, 19, 9, 10, 11, 12, 16, 17, 18, 8 };
+    for (const uint32_t room : { 1u, 2u, 13u, 40u }) {
+        SCOPED_TRACE(room);
+        QEN::StrongPtr<Root::APINode> held = Root::APINode::Func__New();
+        Root::APINodeFunctionTable& table = held->GeneratedFunctions;
+        table.Reserve(room);
+        std::vector<Root::APINodeFunctionTable> copies;
+        std::vector<std::vector<Root::APINode*>> models;
+        std::vector<Root::APINode*> model(20, nullptr);
+        for (size_t step = 0; step < std::size(order); ++step) {
+            copies.push_back(table);
+            models.push_back(model);
+            table[size_t(order[step])] = targets[step];
+            model[size_t(order[step])] = targets[step].Ptr();
+        }
+        copies.push_back(table);
+        models.push_back(model);
+        for (size_t copy = 0; copy < copies.size(); ++copy) {
+            SCOPED_TRACE(copy);
+            ASSERT_EQ(copies[copy].size(), 20u);
+            for (int32_t slot = 0; slot < 20; ++slot)
+                EXPECT_EQ(copies[copy].Get(slot).lock().Ptr(), models[copy][size_t(slot)]) << slot;
+        }
     }
 }
 
