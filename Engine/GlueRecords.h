@@ -3,6 +3,7 @@
 
 #include "API/Root/tree/APINode.h"
 
+#include <cstdint>
 #include <span>
 
 namespace QEN {
@@ -35,6 +36,39 @@ struct GlueRecord {
     GlueFieldReader fieldReader = nullptr;
 };
 
+// The generated tables' packed form of the records: each record is one byte saying which pieces it has, and its
+// pieces (its path first, then the pieces it has, in the order of the bits) follow one another in one stream. A
+// record holds about three words rather than GlueRecord's nine, most of them null, and the pointer tables are pages
+// the loader writes at the start and keeps in memory.
+enum GluePieceBits : uint8_t {
+    kGlueHandle = 1,
+    // Two pieces: the stream caller, then its argument-list form.
+    kGlueStream = 2,
+    kGlueLua = 4,
+    kGlueSetter = 8,
+    kGlueAfter = 16,
+    // A field reader piece, which may be null.
+    kGlueField = 32,
+    // No piece: the Lua caller is plain.
+    kGluePlain = 64,
+};
+
+union GluePiece {
+    const char* uri;
+    StrongPtr<Root::APINode>* handle;
+    Root::APINode::ScripterCallerType streamCaller;
+    Root::APINode::NativeCaller variantCaller;
+    Root::APINode::LuaCallerType luaCaller;
+    Root::APINode::LuaSetterType luaSetter;
+    GlueRecord::AfterFunction after;
+    GlueFieldReader fieldReader;
+};
+
+struct GlueTable {
+    std::span<const uint8_t> bits;
+    std::span<const GluePiece> pieces;
+};
+
 // The field reader the records gave the Lua getter, null for none.
 void LuaMarkFieldReader(Root::APINode::LuaCallerType getter, GlueFieldReader reader);
 GlueFieldReader LuaFieldReaderOf(Root::APINode::LuaCallerType getter);
@@ -45,6 +79,8 @@ enum class GluePaths { Copied, Lasting };
 
 // A node the tree lacks stops the process at its record, through the null guard.
 void RegisterGlueRecords(std::span<const GlueRecord> records, GluePaths paths = GluePaths::Copied);
+// The pieces must be those the bits name: the generator writes both.
+void RegisterGlueRecords(const GlueTable& table, GluePaths paths = GluePaths::Copied);
 // At the process's end, just before the API tree is released and once no script runs any more: the description nodes
 // the records' handles hold are kept rather than destroyed one by one as the program's statics go. They hold
 // descriptions only (properties, functions, enumerations), whose release has no effect the end of the process would not
