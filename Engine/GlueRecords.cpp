@@ -6,20 +6,11 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 
-#include <vector>
-
 namespace QEN {
 
 namespace {
 
 GlueTotals gTotals;
-
-// The handles the records have filled, for the process's end.
-std::vector<StrongPtr<Root::APINode>*>& FilledHandles()
-{
-    static std::vector<StrongPtr<Root::APINode>*> handles;
-    return handles;
-}
 
 } // namespace
 
@@ -44,8 +35,6 @@ void RegisterRecord(const GlueRecord& record, bool lasting)
     gTotals.luaSetters += record.luaSetter ? 1 : 0;
     StrongPtr<Root::APINode> node = gAPI->FindInRun(record.uri, lasting);
     if (record.handle) {
-        if (!*record.handle)
-            FilledHandles().push_back(record.handle);
         *record.handle = node;
         Root::APINode* declared = CheckPointer(node);
         declared->GeneratedFlags |= int32_t(Root::Enum_APINodeGeneratedFlags::E_registered);
@@ -119,18 +108,6 @@ void RegisterGlueRecords(const GlueTable& table, GluePaths paths)
         RegisterRecord(record, lasting);
     }
     gAPI->ForgetRun();
-}
-
-void KeepRegisteredNodesToTheEnd()
-{
-    // Never freed, so the nodes stay reachable from here to the end.
-    static auto* kept = new std::vector<StrongPtr<Root::APINode>>();
-    kept->reserve(kept->size() + FilledHandles().size());
-    for (StrongPtr<Root::APINode>* handle : FilledHandles()) {
-        if (*handle)
-            kept->push_back(std::move(*handle));
-    }
-    FilledHandles().clear();
 }
 
 } // namespace QEN

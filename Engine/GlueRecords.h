@@ -6,6 +6,18 @@
 #include <cstdint>
 #include <span>
 
+// The generated handles are never destroyed: they hold description nodes only (properties, functions, enumerations),
+// whose release has no effect the end of the process would not have, and a destructor registered for each of the
+// thousands costs its exit list an entry from the start on. A compiler without the attribute destroys them as usual.
+#if defined(__has_cpp_attribute)
+#if __has_cpp_attribute(clang::no_destroy)
+#define QEN_GLUE_HANDLE [[clang::no_destroy]]
+#endif
+#endif
+#ifndef QEN_GLUE_HANDLE
+#define QEN_GLUE_HANDLE
+#endif
+
 namespace QEN {
 
 // The record field a getter hands out in place, as its address in the object and its type node (null when the type
@@ -81,11 +93,6 @@ enum class GluePaths { Copied, Lasting };
 void RegisterGlueRecords(std::span<const GlueRecord> records, GluePaths paths = GluePaths::Copied);
 // The pieces must be those the bits name: the generator writes both.
 void RegisterGlueRecords(const GlueTable& table, GluePaths paths = GluePaths::Copied);
-// At the process's end, just before the API tree is released and once no script runs any more: the description nodes
-// the records' handles hold are kept rather than destroyed one by one as the program's statics go. They hold
-// descriptions only (properties, functions, enumerations), whose release has no effect the end of the process would not
-// have.
-void KeepRegisteredNodesToTheEnd();
 
 // What the registration runs have stored since the start, for the completeness check.
 struct GlueTotals {

@@ -98,7 +98,7 @@ constexpr const char* kRecordBits = "    {{bits}},\n";
 constexpr const char* kRecordPieces = "   {{pieces}}\n";
 constexpr const char* kRecordPiece = " { .{{field}} = {{value}} },";
 constexpr const char* kVariantCaller = "QEN::Glue::VariantCaller<{{stream}}>()";
-constexpr const char* kHandleDefinition = "QEN::StrongPtr<Root::APINode> {{handle}};\n";
+constexpr const char* kHandleDefinition = "QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> {{handle}};\n";
 constexpr const char* kHandleDeclaration = "extern QEN::StrongPtr<Root::APINode> {{handle}};\n";
 
 // The files.

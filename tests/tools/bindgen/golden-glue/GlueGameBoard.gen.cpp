@@ -997,22 +997,22 @@ constexpr QEN::GlueTable kRecords { kRecordsBits, kRecordsPieces };
 
 namespace GlueGame {
 
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Items;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Images;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Spots;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Shared;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Watched;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Switches;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Bytes;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Count;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Enabled;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Current;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Template;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Physics;
-QEN::StrongPtr<Root::APINode> g_function_GlueGame_Board_Tick;
-QEN::StrongPtr<Root::APINode> g_function_GlueGame_Board_Place;
-QEN::StrongPtr<Root::APINode> g_function_GlueGame_Board__New;
-QEN::StrongPtr<Root::APINode> g_function_GlueGame_Board__Clone;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Items;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Images;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Spots;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Shared;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Watched;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Switches;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Bytes;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Count;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Enabled;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Current;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Template;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Board_Physics;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_GlueGame_Board_Tick;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_GlueGame_Board_Place;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_GlueGame_Board__New;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_GlueGame_Board__Clone;
 
 void RegisterMembers_Board()
 {

@@ -36,7 +36,7 @@ void RegisterMembers_Item();
 void RegisterMembers_Spot();
 void RegisterMembers_Board();
 
-QEN::StrongPtr<Root::APINode> g_function_GlueGame_PluginStart;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_GlueGame_PluginStart;
 
 // One straight run in the description's order: module runs stand where the description declares them.
 void RegisterMembers()

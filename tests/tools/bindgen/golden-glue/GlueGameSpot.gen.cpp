@@ -174,12 +174,12 @@ constexpr QEN::GlueTable kRecords { kRecordsBits, kRecordsPieces };
 
 namespace GlueGame {
 
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Picture;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Size;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Scale;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Tag;
-QEN::StrongPtr<Root::APINode> g_function_GlueGame_Spot__New;
-QEN::StrongPtr<Root::APINode> g_function_GlueGame_Spot__New2;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Picture;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Size;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Scale;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Tag;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_GlueGame_Spot__New;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_GlueGame_Spot__New2;
 
 void RegisterMembers_Spot()
 {

@@ -94,14 +94,14 @@ constexpr QEN::GlueTable kRecords { kRecordsBits, kRecordsPieces };
 
 namespace Relay {
 
-QEN::StrongPtr<Root::APINode> g_enum_Relay_Peer_Mode;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Ping;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Post;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Drop;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Batch;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Local;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer__New;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer__Clone;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_enum_Relay_Peer_Mode;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Ping;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Post;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Drop;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Batch;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Local;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer__New;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer__Clone;
 
 void RegisterMembers_Peer()
 {

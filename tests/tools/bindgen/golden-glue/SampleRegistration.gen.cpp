@@ -73,11 +73,11 @@ void RegisterMembers_Widget();
 void RegisterMembers__Res_Image();
 void RegisterMembers_Point();
 
-QEN::StrongPtr<Root::APINode> g_enum_Sample_Shape;
-QEN::StrongPtr<Root::APINode> g_enum_Sample_Level;
-QEN::StrongPtr<Root::APINode> g_flags_Sample_Options;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Reset;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Main;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_enum_Sample_Shape;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_enum_Sample_Level;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_flags_Sample_Options;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Reset;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Main;
 
 // One straight run in the description's order: module runs stand where the description declares them.
 void RegisterMembers()

@@ -604,28 +604,28 @@ constexpr QEN::GlueTable kRecords { kRecordsBits, kRecordsPieces };
 
 namespace Sample {
 
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Count;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Ratio;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Half;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Title;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Visible;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Shape;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Options;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Parent;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Child;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Total;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Area;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Link;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Values;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Corners;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Update;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Notify;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Resize;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Hash;
-QEN::StrongPtr<Root::APINode> g_event_Sample_Widget_Changed;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__New;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__Clone;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__New2;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Count;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Ratio;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Half;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Title;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Visible;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Shape;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Options;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Parent;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Child;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Total;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Area;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Link;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Values;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Corners;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Update;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Notify;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Resize;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Hash;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_event_Sample_Widget_Changed;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__New;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__Clone;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__New2;
 
 void RegisterMembers_Widget()
 {

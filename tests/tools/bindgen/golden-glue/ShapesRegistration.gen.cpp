@@ -200,12 +200,12 @@ void RegisterMembers_Base();
 void RegisterMembers_Panel();
 void RegisterMembers_Point();
 
-QEN::StrongPtr<Root::APINode> g_function_Shapes_PluginStart;
-QEN::StrongPtr<Root::APINode> g_function_Shapes_LogCallback;
-QEN::StrongPtr<Root::APINode> g_function_Shapes_Tick;
-QEN::StrongPtr<Root::APINode> g_function_Shapes_Show;
-QEN::StrongPtr<Root::APINode> g_property_Shapes_InputText;
-QEN::StrongPtr<Root::APINode> g_property_Shapes_Panels;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Shapes_PluginStart;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Shapes_LogCallback;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Shapes_Tick;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Shapes_Show;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Shapes_InputText;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Shapes_Panels;
 
 // One straight run in the description's order: module runs stand where the description declares them.
 void RegisterMembers()
