@@ -6,6 +6,8 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 
+#include <bit>
+
 namespace QEN {
 
 namespace {
@@ -26,7 +28,8 @@ void ResetGlueRegistrationTotals()
 
 namespace {
 
-void RegisterRecord(const GlueRecord& record, bool lasting)
+// Inlined into both walks, so that a packed record's fields never go through memory.
+[[gnu::always_inline]] inline void RegisterRecord(const GlueRecord& record, bool lasting)
 {
     ++gTotals.records;
     gTotals.declared += record.handle ? 1 : 0;
@@ -61,11 +64,11 @@ void RegisterRecord(const GlueRecord& record, bool lasting)
     }
 }
 
-// The pieces a record of these bits has, its path included.
+// The pieces a record of these bits has, its path included: one per bit below the plain bit, two for a stream.
 size_t PieceCount(uint8_t bits)
 {
-    return 1 + ((bits & kGlueHandle) ? 1 : 0) + ((bits & kGlueStream) ? 2 : 0) + ((bits & kGlueLua) ? 1 : 0)
-        + ((bits & kGlueSetter) ? 1 : 0) + ((bits & kGlueAfter) ? 1 : 0) + ((bits & kGlueField) ? 1 : 0);
+    constexpr unsigned kPieceBits = kGlueHandle | kGlueStream | kGlueLua | kGlueSetter | kGlueAfter | kGlueField;
+    return 1 + size_t(std::popcount(unsigned(bits) & kPieceBits)) + ((bits & kGlueStream) ? 1 : 0);
 }
 
 } // namespace
