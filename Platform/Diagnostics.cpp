@@ -426,8 +426,10 @@ void WriteCrashStackTrace(int descriptor)
 
 void LoadUnwinder()
 {
+    // A walk of no frames links the C library to the unwinder and reads no frame's unwind tables, whose pages would
+    // then stay in the resident set.
     void* frame[1];
-    backtrace(frame, 1);
+    backtrace(frame, 0);
 }
 
 void InstallCrashHandler(CrashHandler handler)
