@@ -118,6 +118,7 @@ TEST_F(GlueDrawShapes, TheTickCallerIsStoredAfterTheAccessorNodes)
     ASSERT_TRUE(errors.empty()) << errors.front();
     const String& text = files.at("Painter.gen.cpp");
     const std::vector<String> lines = DrawRecords(text);
+    ASSERT_FALSE(lines.empty()) << text;
     std::vector<String> uris;
     std::map<String, String> slots;
     for (const String& line : lines) {
