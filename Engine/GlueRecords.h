@@ -3,7 +3,20 @@
 
 #include "API/Root/tree/APINode.h"
 
+#include <cstdint>
 #include <span>
+
+// The generated handles are never destroyed: they hold description nodes only (properties, functions, enumerations),
+// whose release has no effect the end of the process would not have, and a destructor registered for each of the
+// thousands costs its exit list an entry from the start on. A compiler without the attribute destroys them as usual.
+#if defined(__has_cpp_attribute)
+#if __has_cpp_attribute(clang::no_destroy)
+#define QEN_GLUE_HANDLE [[clang::no_destroy]]
+#endif
+#endif
+#ifndef QEN_GLUE_HANDLE
+#define QEN_GLUE_HANDLE
+#endif
 
 namespace QEN {
 
@@ -35,6 +48,39 @@ struct GlueRecord {
     GlueFieldReader fieldReader = nullptr;
 };
 
+// The generated tables' packed form of the records: each record is one byte saying which pieces it has, and its
+// pieces (its path first, then the pieces it has, in the order of the bits) follow one another in one stream. A
+// record holds about three words rather than GlueRecord's nine, most of them null, and the pointer tables are pages
+// the loader writes at the start and keeps in memory.
+enum GluePieceBits : uint8_t {
+    kGlueHandle = 1,
+    // Two pieces: the stream caller, then its argument-list form.
+    kGlueStream = 2,
+    kGlueLua = 4,
+    kGlueSetter = 8,
+    kGlueAfter = 16,
+    // A field reader piece, which may be null.
+    kGlueField = 32,
+    // No piece: the Lua caller is plain.
+    kGluePlain = 64,
+};
+
+union GluePiece {
+    const char* uri;
+    StrongPtr<Root::APINode>* handle;
+    Root::APINode::ScripterCallerType streamCaller;
+    Root::APINode::NativeCaller variantCaller;
+    Root::APINode::LuaCallerType luaCaller;
+    Root::APINode::LuaSetterType luaSetter;
+    GlueRecord::AfterFunction after;
+    GlueFieldReader fieldReader;
+};
+
+struct GlueTable {
+    std::span<const uint8_t> bits;
+    std::span<const GluePiece> pieces;
+};
+
 // The field reader the records gave the Lua getter, null for none.
 void LuaMarkFieldReader(Root::APINode::LuaCallerType getter, GlueFieldReader reader);
 GlueFieldReader LuaFieldReaderOf(Root::APINode::LuaCallerType getter);
@@ -45,11 +91,8 @@ enum class GluePaths { Copied, Lasting };
 
 // A node the tree lacks stops the process at its record, through the null guard.
 void RegisterGlueRecords(std::span<const GlueRecord> records, GluePaths paths = GluePaths::Copied);
-// At the process's end, just before the API tree is released and once no script runs any more: the description nodes
-// the records' handles hold are kept rather than destroyed one by one as the program's statics go. They hold
-// descriptions only (properties, functions, enumerations), whose release has no effect the end of the process would not
-// have.
-void KeepRegisteredNodesToTheEnd();
+// The pieces must be those the bits name: the generator writes both.
+void RegisterGlueRecords(const GlueTable& table, GluePaths paths = GluePaths::Copied);
 
 // What the registration runs have stored since the start, for the completeness check.
 struct GlueTotals {

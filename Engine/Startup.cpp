@@ -229,9 +229,6 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     });
 
     LogVerbose("Terminating API.");
-    // Taken over before the tree goes: the list is made while the allocator still has its free memory in order,
-    // not after thousands of nodes gave theirs back.
-    KeepRegisteredNodesToTheEnd();
     gAPI.reset();
     const int exitCode = ExitCodeFromLog();
     LogInfo("Finishing application with exit code: 0x" + ToHexString(static_cast<uint64_t>(exitCode), 0));

@@ -143,7 +143,26 @@ bool InFile(uint64_t offset, uint64_t length, size_t size)
     return offset <= size && length <= size - offset;
 }
 
-// Maps the file with system calls only, so that the crash handler can map a library it has not seen yet.
+// Reads exactly `length` bytes at `offset`.
+bool ReadAt(int descriptor, void* buffer, size_t length, uint64_t offset)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    while (length > 0) {
+        const ssize_t got = pread(descriptor, bytes, length, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        length -= size_t(got);
+        offset += uint64_t(got);
+    }
+    return true;
+}
+
+// Maps the file with system calls only, so that the crash handler can map a library it has not seen yet. The
+// headers are read rather than mapped: a mapped page read counts in the resident set with its neighbours, and the
+// tables' pages are read only by a walk.
 FileSymbols MapSymbols(const char* path)
 {
     FileSymbols file;
@@ -151,39 +170,41 @@ FileSymbols MapSymbols(const char* path)
     if (descriptor < 0)
         return file;
     struct stat status { };
-    void* image = MAP_FAILED;
-    if (fstat(descriptor, &status) == 0 && status.st_size > 0)
-        image = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+    ElfW(Ehdr) header {};
+    const size_t size = fstat(descriptor, &status) == 0 && status.st_size > 0 ? size_t(status.st_size) : 0;
+    const bool valid = size >= sizeof(ElfW(Ehdr)) && ReadAt(descriptor, &header, sizeof(header), 0)
+        && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0
+        && header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)
+        && header.e_shentsize == sizeof(ElfW(Shdr))
+        && InFile(header.e_shoff, uint64_t(header.e_shnum) * sizeof(ElfW(Shdr)), size);
+    ElfW(Shdr) table {};
+    ElfW(Shdr) strings {};
+    bool found = false;
+    for (const uint32_t type : { uint32_t(SHT_SYMTAB), uint32_t(SHT_DYNSYM) }) {
+        for (size_t i = 0; valid && !found && i < header.e_shnum; ++i) {
+            if (!ReadAt(descriptor, &table, sizeof(table), header.e_shoff + i * sizeof(ElfW(Shdr))))
+                break;
+            if (table.sh_type != type || table.sh_entsize != sizeof(ElfW(Sym)) || table.sh_link >= header.e_shnum)
+                continue;
+            if (!ReadAt(descriptor, &strings, sizeof(strings), header.e_shoff + table.sh_link * sizeof(ElfW(Shdr))))
+                break;
+            found = InFile(table.sh_offset, table.sh_size, size) && InFile(strings.sh_offset, strings.sh_size, size)
+                && table.sh_offset % alignof(ElfW(Sym)) == 0;
+        }
+        if (found)
+            break;
+    }
+    void* image = found ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0) : MAP_FAILED;
     close(descriptor);
     if (image == MAP_FAILED)
         return file;
-    const size_t size = size_t(status.st_size);
     const auto* bytes = static_cast<const char*>(image);
-    const auto* header = static_cast<const ElfW(Ehdr)*>(image);
-    const bool valid = size >= sizeof(ElfW(Ehdr)) && std::memcmp(header->e_ident, ELFMAG, SELFMAG) == 0
-        && header->e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)
-        && header->e_shentsize == sizeof(ElfW(Shdr))
-        && InFile(header->e_shoff, uint64_t(header->e_shnum) * sizeof(ElfW(Shdr)), size);
-    const auto* sections = valid ? reinterpret_cast<const ElfW(Shdr)*>(bytes + header->e_shoff) : nullptr;
-    for (const uint32_t type : { uint32_t(SHT_SYMTAB), uint32_t(SHT_DYNSYM) }) {
-        for (size_t i = 0; sections && i < header->e_shnum; ++i) {
-            const ElfW(Shdr)& table = sections[i];
-            if (table.sh_type != type || table.sh_entsize != sizeof(ElfW(Sym)) || table.sh_link >= header->e_shnum)
-                continue;
-            const ElfW(Shdr)& strings = sections[table.sh_link];
-            if (!InFile(table.sh_offset, table.sh_size, size) || !InFile(strings.sh_offset, strings.sh_size, size)
-                || table.sh_offset % alignof(ElfW(Sym)) != 0)
-                continue;
-            file.image = image;
-            file.imageSize = size;
-            file.symbols = reinterpret_cast<const ElfW(Sym)*>(bytes + table.sh_offset);
-            file.count = table.sh_size / sizeof(ElfW(Sym));
-            file.names = bytes + strings.sh_offset;
-            file.namesSize = strings.sh_size;
-            return file;
-        }
-    }
-    munmap(image, size);
+    file.image = image;
+    file.imageSize = size;
+    file.symbols = reinterpret_cast<const ElfW(Sym)*>(bytes + table.sh_offset);
+    file.count = table.sh_size / sizeof(ElfW(Sym));
+    file.names = bytes + strings.sh_offset;
+    file.namesSize = strings.sh_size;
     return file;
 }
 
@@ -405,8 +426,10 @@ void WriteCrashStackTrace(int descriptor)
 
 void LoadUnwinder()
 {
+    // A walk of no frames links the C library to the unwinder and reads no frame's unwind tables, whose pages would
+    // then stay in the resident set.
     void* frame[1];
-    backtrace(frame, 1);
+    backtrace(frame, 0);
 }
 
 void InstallCrashHandler(CrashHandler handler)

@@ -4,6 +4,7 @@
 #include "API/Root/values/Color.h"
 #include "API/Root/variant/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/LuaInternal.h"
 #include "Root/RootHandles.gen.h"
 #include "TestPaths.h"
 
@@ -191,6 +192,114 @@ TEST_F(GlueRecords, ARunOfRecordsFindsTheFirstChildOfEachName)
                 EXPECT_EQ(parent->ChildNameCache.Get("twin").lock().Ptr(), firstTwin.Ptr());
         }
     }
+}
+
+namespace Packed {
+int Get(lua_State*, void*)
+{
+    return 1;
+}
+int OtherGet(lua_State*, void*)
+{
+    return 2;
+}
+int Set(lua_State*, void*)
+{
+    return 0;
+}
+void Stream(QEN::Stream&, void*, void*) { }
+void OtherStream(QEN::Stream&, void*, void*) { }
+void Variant(const QEN::Array<Root::Variant>&, const StrongPtr<QEN::Abstract>&) { }
+QEN::GlueField Field(void*)
+{
+    return {};
+}
+Root::APINode* g_after = nullptr;
+void After(const Node& node)
+{
+    g_after = node.Ptr();
+}
+} // namespace Packed
+
+// The packed form holds only the pieces a record has; each bit's piece lands where GlueRecord's field would, and a
+// record without pieces is still looked up.
+TEST_F(GlueRecords, PackedRecordsStoreEachPieceTheirBitsName)
+{
+    Node interval;
+    Node red;
+    Node difficulty;
+    const uint8_t bits[] = {
+        QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | QEN::kGluePlain,
+        QEN::kGlueStream,
+        QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua | QEN::kGlueField,
+        QEN::kGlueHandle | QEN::kGlueAfter,
+        0,
+    };
+    const QEN::GluePiece pieces[] = {
+        { .uri = "Root.Timer.Interval" },
+        { .handle = &interval },
+        { .luaCaller = &Packed::Get },
+        { .luaSetter = &Packed::Set },
+        { .fieldReader = &Packed::Field },
+        { .uri = "Root.Color._Set_Red" },
+        { .streamCaller = &Packed::Stream },
+        { .variantCaller = &Packed::Variant },
+        { .uri = "Root.Color.Red" },
+        { .handle = &red },
+        { .streamCaller = &Packed::OtherStream },
+        { .variantCaller = nullptr },
+        { .luaCaller = &Packed::OtherGet },
+        { .fieldReader = nullptr },
+        { .uri = "Root.Difficulty" },
+        { .handle = &difficulty },
+        { .after = &Packed::After },
+        { .uri = "Root.Color._Get_Red" },
+    };
+    QEN::ResetGlueRegistrationTotals();
+    QEN::RegisterGlueRecords(QEN::GlueTable { bits, pieces });
+
+    const Node intervalNode = QEN::gAPI->Find("Root.Timer.Interval");
+    EXPECT_EQ(interval.Ptr(), intervalNode.Ptr());
+    EXPECT_TRUE(intervalNode->GeneratedFlags & kRegistered);
+    EXPECT_EQ(intervalNode->LuaCaller, &Packed::Get);
+    EXPECT_EQ(intervalNode->LuaSetter, &Packed::Set);
+    EXPECT_EQ(intervalNode->ScripterCaller, nullptr);
+    EXPECT_TRUE(QEN::LuaIsPlainCaller(&Packed::Get));
+    EXPECT_EQ(QEN::LuaFieldReaderOf(&Packed::Get), &Packed::Field);
+
+    const Node setter = QEN::gAPI->Find("Root.Color._Set_Red");
+    EXPECT_EQ(setter->ScripterCaller, &Packed::Stream);
+    EXPECT_EQ(setter->Caller, &Packed::Variant);
+    EXPECT_FALSE(setter->GeneratedFlags & kRegistered);
+
+    const Node redNode = QEN::gAPI->Find("Root.Color.Red");
+    EXPECT_EQ(red.Ptr(), redNode.Ptr());
+    EXPECT_EQ(redNode->ScripterCaller, &Packed::OtherStream);
+    EXPECT_EQ(redNode->LuaCaller, &Packed::OtherGet);
+    EXPECT_FALSE(QEN::LuaIsPlainCaller(&Packed::OtherGet));
+    EXPECT_EQ(QEN::LuaFieldReaderOf(&Packed::OtherGet), nullptr);
+
+    EXPECT_EQ(difficulty.Ptr(), QEN::gAPI->Find("Root.Difficulty").Ptr());
+    EXPECT_EQ(Packed::g_after, difficulty.Ptr());
+
+    const QEN::GlueTotals& totals = QEN::GlueRegistrationTotals();
+    EXPECT_EQ(totals.records, 5);
+    EXPECT_EQ(totals.declared, 3);
+    EXPECT_EQ(totals.streamCallers, 2);
+    EXPECT_EQ(totals.luaCallers, 2);
+    EXPECT_EQ(totals.luaSetters, 1);
+}
+
+// Bits that name more or fewer pieces than the table holds stop the process.
+TEST_F(GlueRecords, PackedPiecesThatDoNotMatchTheirBitsStop)
+{
+    Node handle;
+    const uint8_t bits[] = { QEN::kGlueHandle | QEN::kGlueLua };
+    const QEN::GluePiece fewer[] = { { .uri = "Root.Timer.Interval" }, { .handle = &handle } };
+    const QEN::GluePiece more[] = { { .uri = "Root.Timer.Interval" }, { .handle = &handle },
+        { .luaCaller = &Packed::Get }, { .uri = "Root.Difficulty" } };
+    EXPECT_EXIT(QEN::RegisterGlueRecords(QEN::GlueTable { bits, fewer }), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(QEN::RegisterGlueRecords(QEN::GlueTable { bits, more }), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(GlueRecords, MissingNodeStopsAtItsRecord)

@@ -1032,28 +1032,43 @@ String GlueEmitter::Scope(const Block& block) const
 
 String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& records) const
 {
-    auto caller = [](const String& expression) { return expression.empty() ? String("nullptr") : expression; };
-    String rows;
+    if (records.empty())
+        return RenderTemplate(Shape::kNoRecords, { { "name", name } });
+    String bitRows;
+    String pieceRows;
     for (const Record& record : records) {
-        // The two optional fields: a plain-caller constant needs the after-step's place held.
-        const String after = !record.after.empty() ? ", &" + record.after
-            : !record.plainCaller.empty()          ? String(", nullptr")
-                                                   : String();
-        rows += RenderTemplate(Shape::kRecordRow,
-            { { "uri", QuotedLiteral(record.uri) },
-                { "handle", record.handle.empty() ? String("nullptr") : "&" + m_moduleName + "::" + record.handle },
-                { "stream", caller(record.streamCaller) }, { "lua", caller(record.luaCaller) },
-                { "setter", caller(record.luaSetter) },
-                { "variant",
-                    record.streamCaller.empty()
-                        ? String("nullptr")
-                        : RenderTemplate(Shape::kVariantCaller, { { "stream", record.streamCaller } }) },
-                { "after", after },
-                { "plain",
-                    (record.plainCaller.empty() ? String() : ", " + record.plainCaller)
-                        + (record.fieldReader.empty() ? String() : ", " + record.fieldReader) } });
+        std::vector<String> bits;
+        String pieces;
+        auto piece = [&](const char* bit, const char* field, const String& value) {
+            if (bit)
+                bits.push_back(bit);
+            pieces += RenderTemplate(Shape::kRecordPiece, { { "field", field }, { "value", value } });
+        };
+        piece(nullptr, "uri", QuotedLiteral(record.uri));
+        if (!record.handle.empty())
+            piece("QEN::kGlueHandle", "handle", "&" + m_moduleName + "::" + record.handle);
+        if (!record.streamCaller.empty()) {
+            piece("QEN::kGlueStream", "streamCaller", record.streamCaller);
+            piece(
+                nullptr, "variantCaller", RenderTemplate(Shape::kVariantCaller, { { "stream", record.streamCaller } }));
+        }
+        if (!record.luaCaller.empty())
+            piece("QEN::kGlueLua", "luaCaller", record.luaCaller);
+        if (!record.luaSetter.empty())
+            piece("QEN::kGlueSetter", "luaSetter", record.luaSetter);
+        if (!record.after.empty())
+            piece("QEN::kGlueAfter", "after", "&" + record.after);
+        if (!record.fieldReader.empty())
+            piece("QEN::kGlueField", "fieldReader", record.fieldReader);
+        if (!record.plainCaller.empty())
+            bits.push_back("(" + record.plainCaller + " ? QEN::kGluePlain : 0)");
+        String bitText;
+        for (const String& bit : bits)
+            bitText += (bitText.empty() ? "" : " | ") + bit;
+        bitRows += RenderTemplate(Shape::kRecordBits, { { "bits", bitText.empty() ? String("0") : bitText } });
+        pieceRows += RenderTemplate(Shape::kRecordPieces, { { "pieces", pieces } });
     }
-    return RenderTemplate(Shape::kRecords, { { "name", name }, { "rows", rows } });
+    return RenderTemplate(Shape::kRecords, { { "name", name }, { "bits", bitRows }, { "pieces", pieceRows } });
 }
 
 namespace {

@@ -84,13 +84,21 @@ constexpr const char* kWeakPointerWrite = "QEN::StrongPtr<QEN::Abstract>({{name}
 constexpr const char* kValueParameter = "{{type}} {{name}}";
 constexpr const char* kReferenceParameter = "const {{type}}& {{name}}";
 
-// A registration record: URI, handle, stream caller, Lua caller, Lua setter, variant caller, then the optional
-// after-step, plain-caller constant and field reader.
-constexpr const char* kRecords = "const QEN::GlueRecord {{name}}[] = {\n{{rows}}};\n";
-constexpr const char* kRecordRow
-    = "    { {{uri}}, {{handle}}, {{stream}}, {{lua}}, {{setter}}, {{variant}}{{after}}{{plain}} },\n";
+// The registration records, packed: a byte per record saying which pieces it has, then every record's pieces in
+// one stream (its URI first, then handle, stream caller and its variant form, Lua caller, Lua setter, after-step and
+// field reader, those it has); the plain-caller constant only sets a bit.
+constexpr const char* kRecords = R"(constexpr uint8_t {{name}}Bits[] = {
+{{bits}}};
+constexpr QEN::GluePiece {{name}}Pieces[] = {
+{{pieces}}};
+constexpr QEN::GlueTable {{name}} { {{name}}Bits, {{name}}Pieces };
+)";
+constexpr const char* kNoRecords = "constexpr QEN::GlueTable {{name}} {};\n";
+constexpr const char* kRecordBits = "    {{bits}},\n";
+constexpr const char* kRecordPieces = "   {{pieces}}\n";
+constexpr const char* kRecordPiece = " { .{{field}} = {{value}} },";
 constexpr const char* kVariantCaller = "QEN::Glue::VariantCaller<{{stream}}>()";
-constexpr const char* kHandleDefinition = "QEN::StrongPtr<Root::APINode> {{handle}};\n";
+constexpr const char* kHandleDefinition = "QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> {{handle}};\n";
 constexpr const char* kHandleDeclaration = "extern QEN::StrongPtr<Root::APINode> {{handle}};\n";
 
 // The files.

@@ -7,6 +7,7 @@
 #include "Engine/ApiBuilder.h"
 #include "TestPaths.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
+#include "tests/tools/bindgen/WideRecords.h"
 #include "tools/bindgen/BindgenCommand.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ String DrawSlots(const String& line)
 
 TEST_F(GlueDrawShapes, RedeclaredInterfaceMembersHaveNoAccessorNodes)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     ASSERT_TRUE(errors.empty()) << errors.front();
     std::vector<String> uris;
     for (const String& line : DrawRecords(files.at("GLContext.gen.cpp")))
@@ -90,7 +91,7 @@ TEST_F(GlueDrawShapes, RedeclaredInterfaceMembersHaveNoAccessorNodes)
 
 TEST_F(GlueDrawShapes, CopyMarkersAndEventsAreKeptWithNullSlots)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     ASSERT_TRUE(errors.empty()) << errors.front();
     std::map<String, String> slots;
     for (const String& line : DrawRecords(files.at("Data.gen.cpp")))
@@ -102,7 +103,7 @@ TEST_F(GlueDrawShapes, CopyMarkersAndEventsAreKeptWithNullSlots)
 
 TEST_F(GlueDrawShapes, AStepRunsBetweenTwoRecords)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     ASSERT_TRUE(errors.empty()) << errors.front();
     const std::vector<String> lines = DrawRecords(files.at("Shape.gen.cpp"));
     ASSERT_GE(lines.size(), 2u);
@@ -113,10 +114,11 @@ TEST_F(GlueDrawShapes, AStepRunsBetweenTwoRecords)
 
 TEST_F(GlueDrawShapes, TheTickCallerIsStoredAfterTheAccessorNodes)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     ASSERT_TRUE(errors.empty()) << errors.front();
     const String& text = files.at("Painter.gen.cpp");
     const std::vector<String> lines = DrawRecords(text);
+    ASSERT_FALSE(lines.empty()) << text;
     std::vector<String> uris;
     std::map<String, String> slots;
     for (const String& line : lines) {
@@ -146,8 +148,8 @@ TEST_F(GlueDrawShapes, TheTickCallerIsStoredAfterTheAccessorNodes)
 TEST_F(GlueDrawShapes, WithoutTheLateLineTheTickKeepsItsLuaCaller)
 {
     const std::map<String, String> files
-        = Emit("Draw API/Draw/DrawModule.h\n"
-               "after Draw.Shape.Finish Draw::RegisterShapeURI API/Draw/DrawModule.h\n");
+        = BindgenTest::WideFiles(Emit("Draw API/Draw/DrawModule.h\n"
+                                      "after Draw.Shape.Finish Draw::RegisterShapeURI API/Draw/DrawModule.h\n"));
     ASSERT_TRUE(errors.empty()) << errors.front();
     const String& text = files.at("Painter.gen.cpp");
     EXPECT_EQ(text.find("StoreLate"), String::npos);

@@ -5,6 +5,7 @@
 #include "TempFolder.h"
 #include "TestPaths.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
+#include "tests/tools/bindgen/WideRecords.h"
 #include "tools/bindgen/BindgenCommand.h"
 #include "tools/bindgen/TextLiteral.h"
 
@@ -69,7 +70,7 @@ TEST_F(GlueEmitterOutput, OneFilePerClassPlusRegistrationAndHandles)
 
 TEST_F(GlueEmitterOutput, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     const String& widget = files.at("Widget.gen.cpp");
     struct Case {
         const char* part;
@@ -135,7 +136,7 @@ String RecordLine(const String& text, const String& uri)
 
 TEST_F(GlueEmitterOutput, ConstructorsClonesAndCallbacksGetTheirLuaShapes)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     const String& widget = files.at("Widget.gen.cpp");
     struct Case {
         const char* uri;
@@ -185,7 +186,7 @@ TEST_F(GlueEmitterOutput, ExceptionTableLeavesMembersToHandWrittenGlue)
     EXPECT_TRUE(exceptions.errors.empty());
     EXPECT_EQ(exceptions.entries.at("Sample.Point"), "no native yet");
     EXPECT_EQ(exceptions.entries.at("Sample.Widget.Count"), "kept by hand");
-    const std::map<String, String> files = Emit(exceptions);
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit(exceptions));
     EXPECT_TRUE(errors.empty()) << errors.front();
     // The excepted member's hidden nodes are still looked up, without callers.
     EXPECT_TRUE(Has(files.at("Widget.gen.cpp"),
@@ -299,7 +300,7 @@ TEST_F(GlueEmitterOutput, NativesTableNamesHeadersAndPlainNames)
     ASSERT_TRUE(natives.errors.empty());
     EXPECT_EQ(natives.owners.at("Sample").headers, (std::vector<String> { "API/Sample/Run.h", "API/Sample/More.h" }));
     EXPECT_TRUE(natives.owners.at("Sample.Widget").plain);
-    const std::map<String, String> files = Emit({}, natives);
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit({}, natives));
     EXPECT_TRUE(errors.empty()) << errors.front();
     const String& widget = files.at("Widget.gen.cpp");
     EXPECT_TRUE(Has(widget, "#include \"API/Other/WidgetCore.h\"\n"));
@@ -373,8 +374,8 @@ TEST_F(GlueEmitterOutput, NativesTableNamesTheClassOfAnUndeclaredType)
 // A module without generated module nodes writes no empty table (no valid C++).
 TEST_F(GlueEmitterOutput, NoEmptyModuleTable)
 {
-    const std::map<String, String> files
-        = Emit(GlueExceptions::Parse("Sample.Main left out\nSample.Reset left out\n"), GlueNatives());
+    const std::map<String, String> files = BindgenTest::WideFiles(
+        Emit(GlueExceptions::Parse("Sample.Main left out\nSample.Reset left out\n"), GlueNatives()));
     EXPECT_TRUE(errors.empty()) << errors.front();
     const String& registration = files.at("SampleRegistration.gen.cpp");
     EXPECT_FALSE(Has(registration, "[] = {\n};"));
@@ -456,7 +457,7 @@ const char* const kCopyMessage = "Ops.Shape._Copy stands for the copy constructo
 TEST_F(GlueOperations, OperationsHaveNoCallersAndAreChecked)
 {
     std::vector<String> errors;
-    const std::map<String, String> files = Emit("Ops.Shape._Swap not one of ours\n", errors);
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit("Ops.Shape._Swap not one of ours\n", errors));
     ASSERT_TRUE(errors.empty()) << errors.front();
     const String& shape = files.at("Shape.gen.cpp");
     for (const char* uri : { "Ops.Shape._Copy", "Ops.Shape._Equal", "Ops.Shape._Move", "Ops.Shape._Swap" }) {
@@ -499,7 +500,7 @@ TEST_F(GlueOperations, ListedOperationsAreLeftUncheckedAndUnknownOnesAreErrors)
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         std::vector<String> errors;
-        const std::map<String, String> files = Emit(item.exceptions, errors);
+        const std::map<String, String> files = BindgenTest::WideFiles(Emit(item.exceptions, errors));
         EXPECT_EQ(errors, item.errors);
         String traits;
         std::istringstream checks(OperationChecks(files.at("Shape.gen.cpp")));

@@ -7,6 +7,7 @@
 #include "Engine/ApiBuilder.h"
 #include "TestPaths.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
+#include "tests/tools/bindgen/WideRecords.h"
 #include "tools/bindgen/BindgenCommand.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST_F(GlueNetworkShapes, PeerFileMatchesItsGoldenFile)
 
 TEST_F(GlueNetworkShapes, EachNetworkFunctionHasItsCallersAndTakesItsIdRightAfterItsRecord)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     ASSERT_TRUE(errors.empty()) << errors.front();
     const String& peer = files.at("Peer.gen.cpp");
     const String registered = ", &Networking::ConnectionRPC::Func_RegisterNetworkFunction },";
@@ -126,7 +127,7 @@ TEST_F(GlueNetworkShapes, EachNetworkFunctionHasItsCallersAndTakesItsIdRightAfte
 
 TEST_F(GlueNetworkShapes, SendersWriteTheirArgumentsInDeclarationOrder)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     ASSERT_TRUE(errors.empty()) << errors.front();
     const String& peer = files.at("Peer.gen.cpp");
     const size_t start = peer.find("bool Relay::Peer::Func__Send_Post(");

@@ -6,6 +6,7 @@
 #include "Engine/ApiBuilder.h"
 #include "TestPaths.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
+#include "tests/tools/bindgen/WideRecords.h"
 #include "tools/bindgen/BindgenCommand.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ String LineOf(const String& text, const String& uri)
 
 TEST_F(GlueShapes, ModuleCallbackMakersAreNamedInTheirNamespace)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     ASSERT_TRUE(errors.empty()) << errors.front();
     const String& registration = files.at("ShapesRegistration.gen.cpp");
     struct Case {
@@ -109,7 +110,7 @@ TEST_F(GlueShapes, ModuleCallbackMakersAreNamedInTheirNamespace)
 
 TEST_F(GlueShapes, ModulePropertiesAndArraysHaveTheirHiddenNodes)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     ASSERT_TRUE(errors.empty()) << errors.front();
     const String& registration = files.at("ShapesRegistration.gen.cpp");
     EXPECT_TRUE(Contains(registration, "QEN_GLUE_FREE_GETTER(Getter"));
@@ -135,7 +136,7 @@ TEST_F(GlueShapes, ModulePropertiesAndArraysHaveTheirHiddenNodes)
 
 TEST_F(GlueShapes, ClassesKeepTheirDeclaredAndInheritedMembers)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     ASSERT_TRUE(errors.empty()) << errors.front();
     struct Case {
         const char* file;
@@ -182,9 +183,9 @@ TEST_F(GlueShapes, ClassesKeepTheirDeclaredAndInheritedMembers)
 // that lacks one stops the start-up; the counts do not depend on what is built.
 TEST_F(GlueShapes, NodesWithoutANativeAreStillLookedUp)
 {
-    const std::map<String, String> bound = Emit();
-    const std::map<String, String> excepted
-        = Emit("Shapes.Base no native yet\nShapes.InputText no native yet\nShapes.Panels no native yet\n");
+    const std::map<String, String> bound = BindgenTest::WideFiles(Emit());
+    const std::map<String, String> excepted = BindgenTest::WideFiles(
+        Emit("Shapes.Base no native yet\nShapes.InputText no native yet\nShapes.Panels no native yet\n"));
     ASSERT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(RecordURIs(excepted.at("Base.gen.cpp")), RecordURIs(bound.at("Base.gen.cpp")));
     EXPECT_EQ(
@@ -196,7 +197,7 @@ TEST_F(GlueShapes, NodesWithoutANativeAreStillLookedUp)
 
 TEST_F(GlueShapes, AfterHooksRunAtTheirNode)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     ASSERT_TRUE(errors.empty()) << errors.front();
     const String& registration = files.at("ShapesRegistration.gen.cpp");
     EXPECT_TRUE(Contains(LineOf(registration, "Shapes.Tick"), ", &Shapes::RegisterTick }"));
@@ -213,7 +214,7 @@ TEST_F(GlueShapes, AfterHooksRunAtTheirNode)
 // The module's registration file, pinned: set QEN_UPDATE_GOLDEN=1 to rewrite it after a deliberate change.
 TEST_F(GlueShapes, RegistrationMatchesItsGoldenFile)
 {
-    const std::map<String, String> files = Emit();
+    const std::map<String, String> files = BindgenTest::WideFiles(Emit());
     const String& text = files.at("ShapesRegistration.gen.cpp");
     if (getenv("QEN_UPDATE_GOLDEN")) {
         std::ofstream(kShapesGolden, std::ios::binary) << text;

@@ -20,9 +20,13 @@ QEN_GLUE_NAME(Name2, "GlueGame::_Callback_PluginStart")
 constexpr Root::APINode::LuaCallerType kLuaCallback2 = QEN::Glue::LuaCallbackCaller<QEN::Glue::ModuleScope, &GlueGame::g_function_GlueGame_PluginStart, Name2, false, QEN::StrongPtr<GlueGame::Board>>();
 static_assert(QEN::Glue::kBound<kLuaCallback2>, "GlueGame.PluginStart has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
-const QEN::GlueRecord kModuleRun0[] = {
-    { "GlueGame.PluginStart", &GlueGame::g_function_GlueGame_PluginStart, kStream1, kLuaCallback2, nullptr, QEN::Glue::VariantCaller<kStream1>() },
+constexpr uint8_t kModuleRun0Bits[] = {
+    QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua,
 };
+constexpr QEN::GluePiece kModuleRun0Pieces[] = {
+    { .uri = "GlueGame.PluginStart" }, { .handle = &GlueGame::g_function_GlueGame_PluginStart }, { .streamCaller = kStream1 }, { .variantCaller = QEN::Glue::VariantCaller<kStream1>() }, { .luaCaller = kLuaCallback2 },
+};
+constexpr QEN::GlueTable kModuleRun0 { kModuleRun0Bits, kModuleRun0Pieces };
 
 } // namespace Glue_GlueGame__Module
 
@@ -32,7 +36,7 @@ void RegisterMembers_Item();
 void RegisterMembers_Spot();
 void RegisterMembers_Board();
 
-QEN::StrongPtr<Root::APINode> g_function_GlueGame_PluginStart;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_GlueGame_PluginStart;
 
 // One straight run in the description's order: module runs stand where the description declares them.
 void RegisterMembers()

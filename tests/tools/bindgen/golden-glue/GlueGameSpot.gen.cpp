@@ -128,37 +128,58 @@ QEN_GLUE_SETTER(Adaptor12, Tag)
 constexpr Root::APINode::ScripterCallerType kStream12 = QEN::Glue::StreamCaller<GlueGame::Spot, Adaptor12, String>();
 static_assert(QEN::Glue::kBound<kStream12>, "GlueGame.Spot._Set_Tag has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
-const QEN::GlueRecord kRecords[] = {
-    { "GlueGame.Spot.Picture", &GlueGame::g_property_GlueGame_Spot_Picture, nullptr, kLuaGet1, kLuaSet1, nullptr, nullptr, kLuaPlain1, kLuaField1 },
-    { "GlueGame.Spot.Size", &GlueGame::g_property_GlueGame_Spot_Size, nullptr, kLuaGet2, kLuaSet2, nullptr, nullptr, kLuaPlain2, kLuaField2 },
-    { "GlueGame.Spot.Scale", &GlueGame::g_property_GlueGame_Spot_Scale, nullptr, kLuaGet3, kLuaSet3, nullptr, nullptr, kLuaPlain3, kLuaField3 },
-    { "GlueGame.Spot.Tag", &GlueGame::g_property_GlueGame_Spot_Tag, nullptr, kLuaGet4, kLuaSet4, nullptr, nullptr, kLuaPlain4, kLuaField4 },
-    { "GlueGame.Spot._New", &GlueGame::g_function_GlueGame_Spot__New, kStream5, kLuaNew6, nullptr, QEN::Glue::VariantCaller<kStream5>() },
-    { "GlueGame.Spot._New2", &GlueGame::g_function_GlueGame_Spot__New2, kStream7, kLuaNew8, nullptr, QEN::Glue::VariantCaller<kStream7>() },
-    { "GlueGame.Spot._Get_Picture", nullptr, nullptr, kLuaGet1, nullptr, nullptr },
-    { "GlueGame.Spot._Set_Picture", nullptr, kStream9, nullptr, nullptr, QEN::Glue::VariantCaller<kStream9>() },
-    { "GlueGame.Spot._Set_Picture", nullptr, nullptr, kLuaSet1, nullptr, nullptr },
-    { "GlueGame.Spot._Get_Size", nullptr, nullptr, kLuaGet2, nullptr, nullptr },
-    { "GlueGame.Spot._Set_Size", nullptr, kStream10, nullptr, nullptr, QEN::Glue::VariantCaller<kStream10>() },
-    { "GlueGame.Spot._Set_Size", nullptr, nullptr, kLuaSet2, nullptr, nullptr },
-    { "GlueGame.Spot._Get_Scale", nullptr, nullptr, kLuaGet3, nullptr, nullptr },
-    { "GlueGame.Spot._Set_Scale", nullptr, kStream11, nullptr, nullptr, QEN::Glue::VariantCaller<kStream11>() },
-    { "GlueGame.Spot._Set_Scale", nullptr, nullptr, kLuaSet3, nullptr, nullptr },
-    { "GlueGame.Spot._Get_Tag", nullptr, nullptr, kLuaGet4, nullptr, nullptr },
-    { "GlueGame.Spot._Set_Tag", nullptr, kStream12, nullptr, nullptr, QEN::Glue::VariantCaller<kStream12>() },
-    { "GlueGame.Spot._Set_Tag", nullptr, nullptr, kLuaSet4, nullptr, nullptr },
+constexpr uint8_t kRecordsBits[] = {
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain1 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain2 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain3 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain4 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua,
+    QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
 };
+constexpr QEN::GluePiece kRecordsPieces[] = {
+    { .uri = "GlueGame.Spot.Picture" }, { .handle = &GlueGame::g_property_GlueGame_Spot_Picture }, { .luaCaller = kLuaGet1 }, { .luaSetter = kLuaSet1 }, { .fieldReader = kLuaField1 },
+    { .uri = "GlueGame.Spot.Size" }, { .handle = &GlueGame::g_property_GlueGame_Spot_Size }, { .luaCaller = kLuaGet2 }, { .luaSetter = kLuaSet2 }, { .fieldReader = kLuaField2 },
+    { .uri = "GlueGame.Spot.Scale" }, { .handle = &GlueGame::g_property_GlueGame_Spot_Scale }, { .luaCaller = kLuaGet3 }, { .luaSetter = kLuaSet3 }, { .fieldReader = kLuaField3 },
+    { .uri = "GlueGame.Spot.Tag" }, { .handle = &GlueGame::g_property_GlueGame_Spot_Tag }, { .luaCaller = kLuaGet4 }, { .luaSetter = kLuaSet4 }, { .fieldReader = kLuaField4 },
+    { .uri = "GlueGame.Spot._New" }, { .handle = &GlueGame::g_function_GlueGame_Spot__New }, { .streamCaller = kStream5 }, { .variantCaller = QEN::Glue::VariantCaller<kStream5>() }, { .luaCaller = kLuaNew6 },
+    { .uri = "GlueGame.Spot._New2" }, { .handle = &GlueGame::g_function_GlueGame_Spot__New2 }, { .streamCaller = kStream7 }, { .variantCaller = QEN::Glue::VariantCaller<kStream7>() }, { .luaCaller = kLuaNew8 },
+    { .uri = "GlueGame.Spot._Get_Picture" }, { .luaCaller = kLuaGet1 },
+    { .uri = "GlueGame.Spot._Set_Picture" }, { .streamCaller = kStream9 }, { .variantCaller = QEN::Glue::VariantCaller<kStream9>() },
+    { .uri = "GlueGame.Spot._Set_Picture" }, { .luaCaller = kLuaSet1 },
+    { .uri = "GlueGame.Spot._Get_Size" }, { .luaCaller = kLuaGet2 },
+    { .uri = "GlueGame.Spot._Set_Size" }, { .streamCaller = kStream10 }, { .variantCaller = QEN::Glue::VariantCaller<kStream10>() },
+    { .uri = "GlueGame.Spot._Set_Size" }, { .luaCaller = kLuaSet2 },
+    { .uri = "GlueGame.Spot._Get_Scale" }, { .luaCaller = kLuaGet3 },
+    { .uri = "GlueGame.Spot._Set_Scale" }, { .streamCaller = kStream11 }, { .variantCaller = QEN::Glue::VariantCaller<kStream11>() },
+    { .uri = "GlueGame.Spot._Set_Scale" }, { .luaCaller = kLuaSet3 },
+    { .uri = "GlueGame.Spot._Get_Tag" }, { .luaCaller = kLuaGet4 },
+    { .uri = "GlueGame.Spot._Set_Tag" }, { .streamCaller = kStream12 }, { .variantCaller = QEN::Glue::VariantCaller<kStream12>() },
+    { .uri = "GlueGame.Spot._Set_Tag" }, { .luaCaller = kLuaSet4 },
+};
+constexpr QEN::GlueTable kRecords { kRecordsBits, kRecordsPieces };
 
 } // namespace Glue_GlueGame_Spot
 
 namespace GlueGame {
 
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Picture;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Size;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Scale;
-QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Tag;
-QEN::StrongPtr<Root::APINode> g_function_GlueGame_Spot__New;
-QEN::StrongPtr<Root::APINode> g_function_GlueGame_Spot__New2;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Picture;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Size;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Scale;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_GlueGame_Spot_Tag;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_GlueGame_Spot__New;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_GlueGame_Spot__New2;
 
 void RegisterMembers_Spot()
 {

@@ -68,29 +68,40 @@ static_assert(QEN::Glue::kBound<kLuaNew11>, "Relay.Peer._New has no native to ca
 
 constexpr Root::APINode::LuaCallerType kLuaClone12 = QEN::Glue::LuaCloner<Relay::Peer>();
 
-const QEN::GlueRecord kRecords[] = {
-    { "Relay.Peer.Mode", &Relay::g_enum_Relay_Peer_Mode, nullptr, nullptr, nullptr, nullptr },
-    { "Relay.Peer.Ping", &Relay::g_function_Relay_Peer_Ping, kStream2, kLuaSend3, nullptr, QEN::Glue::VariantCaller<kStream2>(), &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
-    { "Relay.Peer.Post", &Relay::g_function_Relay_Peer_Post, kStream5, kLuaSend6, nullptr, QEN::Glue::VariantCaller<kStream5>(), &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
-    { "Relay.Peer.Drop", &Relay::g_function_Relay_Peer_Drop, nullptr, nullptr, nullptr, nullptr, &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
-    { "Relay.Peer.Batch", &Relay::g_function_Relay_Peer_Batch, nullptr, nullptr, nullptr, nullptr, &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
-    { "Relay.Peer.Local", &Relay::g_function_Relay_Peer_Local, nullptr, kLuaCall9, nullptr, nullptr, nullptr, kLuaPlain9 },
-    { "Relay.Peer._New", &Relay::g_function_Relay_Peer__New, kStream10, kLuaNew11, nullptr, QEN::Glue::VariantCaller<kStream10>() },
-    { "Relay.Peer._Clone", &Relay::g_function_Relay_Peer__Clone, nullptr, kLuaClone12, nullptr, nullptr },
+constexpr uint8_t kRecordsBits[] = {
+    QEN::kGlueHandle,
+    QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua | QEN::kGlueAfter,
+    QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua | QEN::kGlueAfter,
+    QEN::kGlueHandle | QEN::kGlueAfter,
+    QEN::kGlueHandle | QEN::kGlueAfter,
+    QEN::kGlueHandle | QEN::kGlueLua | (kLuaPlain9 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua,
+    QEN::kGlueHandle | QEN::kGlueLua,
 };
+constexpr QEN::GluePiece kRecordsPieces[] = {
+    { .uri = "Relay.Peer.Mode" }, { .handle = &Relay::g_enum_Relay_Peer_Mode },
+    { .uri = "Relay.Peer.Ping" }, { .handle = &Relay::g_function_Relay_Peer_Ping }, { .streamCaller = kStream2 }, { .variantCaller = QEN::Glue::VariantCaller<kStream2>() }, { .luaCaller = kLuaSend3 }, { .after = &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
+    { .uri = "Relay.Peer.Post" }, { .handle = &Relay::g_function_Relay_Peer_Post }, { .streamCaller = kStream5 }, { .variantCaller = QEN::Glue::VariantCaller<kStream5>() }, { .luaCaller = kLuaSend6 }, { .after = &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
+    { .uri = "Relay.Peer.Drop" }, { .handle = &Relay::g_function_Relay_Peer_Drop }, { .after = &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
+    { .uri = "Relay.Peer.Batch" }, { .handle = &Relay::g_function_Relay_Peer_Batch }, { .after = &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
+    { .uri = "Relay.Peer.Local" }, { .handle = &Relay::g_function_Relay_Peer_Local }, { .luaCaller = kLuaCall9 },
+    { .uri = "Relay.Peer._New" }, { .handle = &Relay::g_function_Relay_Peer__New }, { .streamCaller = kStream10 }, { .variantCaller = QEN::Glue::VariantCaller<kStream10>() }, { .luaCaller = kLuaNew11 },
+    { .uri = "Relay.Peer._Clone" }, { .handle = &Relay::g_function_Relay_Peer__Clone }, { .luaCaller = kLuaClone12 },
+};
+constexpr QEN::GlueTable kRecords { kRecordsBits, kRecordsPieces };
 
 } // namespace Glue_Relay_Peer
 
 namespace Relay {
 
-QEN::StrongPtr<Root::APINode> g_enum_Relay_Peer_Mode;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Ping;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Post;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Drop;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Batch;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Local;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer__New;
-QEN::StrongPtr<Root::APINode> g_function_Relay_Peer__Clone;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_enum_Relay_Peer_Mode;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Ping;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Post;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Drop;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Batch;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer_Local;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer__New;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Relay_Peer__Clone;
 
 void RegisterMembers_Peer()
 {

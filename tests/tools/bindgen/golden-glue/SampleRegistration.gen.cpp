@@ -37,19 +37,33 @@ QEN_GLUE_FREE_SETTER(Adaptor3, Sample, Main)
 constexpr Root::APINode::ScripterCallerType kStream3 = QEN::Glue::StreamCaller<QEN::Glue::ModuleScope, Adaptor3, QEN::StrongPtr<Sample::Widget>>();
 static_assert(QEN::Glue::kBound<kStream3>, "Sample._Set_Main has no native to call: bind it or list it in SampleGlueExceptions.txt with the reason");
 
-const QEN::GlueRecord kModuleRun0[] = {
-    { "Sample.Shape", &Sample::g_enum_Sample_Shape, nullptr, nullptr, nullptr, nullptr },
-    { "Sample.Level", &Sample::g_enum_Sample_Level, nullptr, nullptr, nullptr, nullptr },
-    { "Sample.Options", &Sample::g_flags_Sample_Options, nullptr, nullptr, nullptr, nullptr },
-    { "Sample.Reset", &Sample::g_function_Sample_Reset, nullptr, kLuaCall1, nullptr, nullptr, nullptr, kLuaPlain1 },
-    { "Sample.Main", &Sample::g_property_Sample_Main, nullptr, kLuaGet2, kLuaSet2, nullptr },
+constexpr uint8_t kModuleRun0Bits[] = {
+    QEN::kGlueHandle,
+    QEN::kGlueHandle,
+    QEN::kGlueHandle,
+    QEN::kGlueHandle | QEN::kGlueLua | (kLuaPlain1 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter,
 };
+constexpr QEN::GluePiece kModuleRun0Pieces[] = {
+    { .uri = "Sample.Shape" }, { .handle = &Sample::g_enum_Sample_Shape },
+    { .uri = "Sample.Level" }, { .handle = &Sample::g_enum_Sample_Level },
+    { .uri = "Sample.Options" }, { .handle = &Sample::g_flags_Sample_Options },
+    { .uri = "Sample.Reset" }, { .handle = &Sample::g_function_Sample_Reset }, { .luaCaller = kLuaCall1 },
+    { .uri = "Sample.Main" }, { .handle = &Sample::g_property_Sample_Main }, { .luaCaller = kLuaGet2 }, { .luaSetter = kLuaSet2 },
+};
+constexpr QEN::GlueTable kModuleRun0 { kModuleRun0Bits, kModuleRun0Pieces };
 
-const QEN::GlueRecord kModuleGenerated[] = {
-    { "Sample._Get_Main", nullptr, nullptr, kLuaGet2, nullptr, nullptr },
-    { "Sample._Set_Main", nullptr, kStream3, nullptr, nullptr, QEN::Glue::VariantCaller<kStream3>() },
-    { "Sample._Set_Main", nullptr, nullptr, kLuaSet2, nullptr, nullptr },
+constexpr uint8_t kModuleGeneratedBits[] = {
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
 };
+constexpr QEN::GluePiece kModuleGeneratedPieces[] = {
+    { .uri = "Sample._Get_Main" }, { .luaCaller = kLuaGet2 },
+    { .uri = "Sample._Set_Main" }, { .streamCaller = kStream3 }, { .variantCaller = QEN::Glue::VariantCaller<kStream3>() },
+    { .uri = "Sample._Set_Main" }, { .luaCaller = kLuaSet2 },
+};
+constexpr QEN::GlueTable kModuleGenerated { kModuleGeneratedBits, kModuleGeneratedPieces };
 
 } // namespace Glue_Sample__Module
 
@@ -59,11 +73,11 @@ void RegisterMembers_Widget();
 void RegisterMembers__Res_Image();
 void RegisterMembers_Point();
 
-QEN::StrongPtr<Root::APINode> g_enum_Sample_Shape;
-QEN::StrongPtr<Root::APINode> g_enum_Sample_Level;
-QEN::StrongPtr<Root::APINode> g_flags_Sample_Options;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Reset;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Main;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_enum_Sample_Shape;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_enum_Sample_Level;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_flags_Sample_Options;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Reset;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Main;
 
 // One straight run in the description's order: module runs stand where the description declares them.
 void RegisterMembers()

@@ -446,109 +446,186 @@ QEN_GLUE_SETTER(Adaptor37, Values)
 constexpr Root::APINode::ScripterCallerType kStream37 = QEN::Glue::StreamCaller<Sample::Widget, Adaptor37, QEN::Array<int32_t>>();
 static_assert(QEN::Glue::kBound<kStream37>, "Sample.Widget._Set_Values has no native to call: bind it or list it in SampleGlueExceptions.txt with the reason");
 
-const QEN::GlueRecord kRecords[] = {
-    { "Sample.Widget.Count", &Sample::g_property_Sample_Widget_Count, nullptr, kLuaGet1, kLuaSet1, nullptr, nullptr, kLuaPlain1, kLuaField1 },
-    { "Sample.Widget.Ratio", &Sample::g_property_Sample_Widget_Ratio, nullptr, kLuaGet2, kLuaSet2, nullptr, nullptr, kLuaPlain2, kLuaField2 },
-    { "Sample.Widget.Half", &Sample::g_property_Sample_Widget_Half, nullptr, kLuaGet3, kLuaSet3, nullptr, nullptr, kLuaPlain3, kLuaField3 },
-    { "Sample.Widget.Title", &Sample::g_property_Sample_Widget_Title, nullptr, kLuaGet4, kLuaSet4, nullptr, nullptr, kLuaPlain4, kLuaField4 },
-    { "Sample.Widget.Visible", &Sample::g_property_Sample_Widget_Visible, nullptr, kLuaGet5, kLuaSet5, nullptr, nullptr, kLuaPlain5, kLuaField5 },
-    { "Sample.Widget.Shape", &Sample::g_property_Sample_Widget_Shape, nullptr, kLuaGet6, kLuaSet6, nullptr, nullptr, kLuaPlain6, kLuaField6 },
-    { "Sample.Widget.Options", &Sample::g_property_Sample_Widget_Options, nullptr, kLuaGet7, kLuaSet7, nullptr, nullptr, kLuaPlain7, kLuaField7 },
-    { "Sample.Widget.Parent", &Sample::g_property_Sample_Widget_Parent, nullptr, kLuaGet8, kLuaSet8, nullptr, nullptr, kLuaPlain8, kLuaField8 },
-    { "Sample.Widget.Child", &Sample::g_property_Sample_Widget_Child, nullptr, kLuaGet9, kLuaSet9, nullptr, nullptr, kLuaPlain9, kLuaField9 },
-    { "Sample.Widget.Total", &Sample::g_property_Sample_Widget_Total, nullptr, kLuaGet10, kLuaSet10, nullptr },
-    { "Sample.Widget.Area", &Sample::g_property_Sample_Widget_Area, nullptr, kLuaGet11, nullptr, nullptr, nullptr, kLuaPlain11, kLuaField11 },
-    { "Sample.Widget.Link", &Sample::g_property_Sample_Widget_Link, nullptr, kLuaGet12, kLuaSet12, nullptr, nullptr, kLuaPlain12, kLuaField12 },
-    { "Sample.Widget.Values", &Sample::g_property_Sample_Widget_Values, nullptr, kLuaGet13, kLuaSet13, nullptr, nullptr, kLuaPlain13, kLuaField13 },
-    { "Sample.Widget.Corners", &Sample::g_property_Sample_Widget_Corners, nullptr, kLuaGet14, nullptr, nullptr, nullptr, kLuaPlain14, kLuaField14 },
-    { "Sample.Widget.Update", &Sample::g_function_Sample_Widget_Update, kStream15, kLuaCallback16, nullptr, QEN::Glue::VariantCaller<kStream15>() },
-    { "Sample.Widget.Notify", &Sample::g_function_Sample_Widget_Notify, kStream17, kLuaCallback18, nullptr, QEN::Glue::VariantCaller<kStream17>() },
-    { "Sample.Widget.Resize", &Sample::g_function_Sample_Widget_Resize, nullptr, kLuaCall19, nullptr, nullptr, nullptr, kLuaPlain19 },
-    { "Sample.Widget.Hash", &Sample::g_function_Sample_Widget_Hash, nullptr, kLuaCall20, nullptr, nullptr, nullptr, kLuaPlain20 },
-    { "Sample.Widget.Changed", &Sample::g_event_Sample_Widget_Changed, nullptr, nullptr, nullptr, nullptr },
-    { "Sample.Widget._New", &Sample::g_function_Sample_Widget__New, kStream21, kLuaNew22, nullptr, QEN::Glue::VariantCaller<kStream21>() },
-    { "Sample.Widget._Clone", &Sample::g_function_Sample_Widget__Clone, nullptr, kLuaClone23, nullptr, nullptr },
-    { "Sample.Widget._New2", &Sample::g_function_Sample_Widget__New2, kStream24, kLuaNew25, nullptr, QEN::Glue::VariantCaller<kStream24>() },
-    { "Sample.Widget._Get_Count", nullptr, nullptr, kLuaGet1, nullptr, nullptr },
-    { "Sample.Widget._Set_Count", nullptr, kStream26, nullptr, nullptr, QEN::Glue::VariantCaller<kStream26>() },
-    { "Sample.Widget._Set_Count", nullptr, nullptr, kLuaSet1, nullptr, nullptr },
-    { "Sample.Widget._Get_Ratio", nullptr, nullptr, kLuaGet2, nullptr, nullptr },
-    { "Sample.Widget._Set_Ratio", nullptr, kStream27, nullptr, nullptr, QEN::Glue::VariantCaller<kStream27>() },
-    { "Sample.Widget._Set_Ratio", nullptr, nullptr, kLuaSet2, nullptr, nullptr },
-    { "Sample.Widget._Get_Half", nullptr, nullptr, kLuaGet3, nullptr, nullptr },
-    { "Sample.Widget._Set_Half", nullptr, kStream28, nullptr, nullptr, QEN::Glue::VariantCaller<kStream28>() },
-    { "Sample.Widget._Set_Half", nullptr, nullptr, kLuaSet3, nullptr, nullptr },
-    { "Sample.Widget._Get_Title", nullptr, nullptr, kLuaGet4, nullptr, nullptr },
-    { "Sample.Widget._Set_Title", nullptr, kStream29, nullptr, nullptr, QEN::Glue::VariantCaller<kStream29>() },
-    { "Sample.Widget._Set_Title", nullptr, nullptr, kLuaSet4, nullptr, nullptr },
-    { "Sample.Widget._Branch_Visible", nullptr, nullptr, kLuaGet5, nullptr, nullptr },
-    { "Sample.Widget._Set_Visible", nullptr, kStream30, nullptr, nullptr, QEN::Glue::VariantCaller<kStream30>() },
-    { "Sample.Widget._Set_Visible", nullptr, nullptr, kLuaSet5, nullptr, nullptr },
-    { "Sample.Widget._Get_Shape", nullptr, nullptr, kLuaGet6, nullptr, nullptr },
-    { "Sample.Widget._Set_Shape", nullptr, kStream31, nullptr, nullptr, QEN::Glue::VariantCaller<kStream31>() },
-    { "Sample.Widget._Set_Shape", nullptr, nullptr, kLuaSet6, nullptr, nullptr },
-    { "Sample.Widget._Get_Options", nullptr, nullptr, kLuaGet7, nullptr, nullptr },
-    { "Sample.Widget._Set_Options", nullptr, kStream32, nullptr, nullptr, QEN::Glue::VariantCaller<kStream32>() },
-    { "Sample.Widget._Set_Options", nullptr, nullptr, kLuaSet7, nullptr, nullptr },
-    { "Sample.Widget._Get_Parent", nullptr, nullptr, kLuaGet8, nullptr, nullptr },
-    { "Sample.Widget._Set_Parent", nullptr, kStream33, nullptr, nullptr, QEN::Glue::VariantCaller<kStream33>() },
-    { "Sample.Widget._Set_Parent", nullptr, nullptr, kLuaSet8, nullptr, nullptr },
-    { "Sample.Widget._Get_Child", nullptr, nullptr, kLuaGet9, nullptr, nullptr },
-    { "Sample.Widget._Set_Child", nullptr, kStream34, nullptr, nullptr, QEN::Glue::VariantCaller<kStream34>() },
-    { "Sample.Widget._Set_Child", nullptr, nullptr, kLuaSet9, nullptr, nullptr },
-    { "Sample.Widget._Get_Total", nullptr, nullptr, kLuaGet10, nullptr, nullptr },
-    { "Sample.Widget._Set_Total", nullptr, kStream35, nullptr, nullptr, QEN::Glue::VariantCaller<kStream35>() },
-    { "Sample.Widget._Set_Total", nullptr, nullptr, kLuaSet10, nullptr, nullptr },
-    { "Sample.Widget._Get_Area", nullptr, nullptr, kLuaGet11, nullptr, nullptr },
-    { "Sample.Widget._Get_Link", nullptr, nullptr, kLuaGet12, nullptr, nullptr },
-    { "Sample.Widget._Set_Link", nullptr, kStream36, nullptr, nullptr, QEN::Glue::VariantCaller<kStream36>() },
-    { "Sample.Widget._Set_Link", nullptr, nullptr, kLuaSet12, nullptr, nullptr },
-    { "Sample.Widget._Get_Values", nullptr, nullptr, kLuaGet13, nullptr, nullptr },
-    { "Sample.Widget._Set_Values", nullptr, kStream37, nullptr, nullptr, QEN::Glue::VariantCaller<kStream37>() },
-    { "Sample.Widget._Set_Values", nullptr, nullptr, kLuaSet13, nullptr, nullptr },
-    { "Sample.Widget._GetAt_Values", nullptr, nullptr, kLuaGetAt13, nullptr, nullptr },
-    { "Sample.Widget._GetBackAt_Values", nullptr, nullptr, kLuaGetBackAt13, nullptr, nullptr },
-    { "Sample.Widget._Size_Values", nullptr, nullptr, kLuaSize13, nullptr, nullptr },
-    { "Sample.Widget._Add_Values", nullptr, nullptr, kLuaAdd13, nullptr, nullptr },
-    { "Sample.Widget._InsertAt_Values", nullptr, nullptr, kLuaInsertAt13, nullptr, nullptr },
-    { "Sample.Widget._Insert_Values", nullptr, nullptr, kLuaInsert13, nullptr, nullptr },
-    { "Sample.Widget._RemoveAt_Values", nullptr, nullptr, kLuaRemoveAt13, nullptr, nullptr },
-    { "Sample.Widget._Remove_Values", nullptr, nullptr, kLuaRemove13, nullptr, nullptr },
-    { "Sample.Widget._SetAt_Values", nullptr, nullptr, kLuaSetAt13, nullptr, nullptr },
-    { "Sample.Widget._SetBackAt_Values", nullptr, nullptr, kLuaSetBackAt13, nullptr, nullptr },
-    { "Sample.Widget._Clear_Values", nullptr, nullptr, kLuaClear13, nullptr, nullptr },
-    { "Sample.Widget._Get_Corners", nullptr, nullptr, kLuaGet14, nullptr, nullptr },
-    { "Sample.Widget._GetAt_Corners", nullptr, nullptr, kLuaGetAt14, nullptr, nullptr },
-    { "Sample.Widget._GetBackAt_Corners", nullptr, nullptr, kLuaGetBackAt14, nullptr, nullptr },
-    { "Sample.Widget._Size_Corners", nullptr, nullptr, kLuaSize14, nullptr, nullptr },
+constexpr uint8_t kRecordsBits[] = {
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain1 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain2 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain3 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain4 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain5 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain6 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain7 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain8 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain9 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter,
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueField | (kLuaPlain11 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain12 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueSetter | QEN::kGlueField | (kLuaPlain13 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | QEN::kGlueField | (kLuaPlain14 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua,
+    QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua,
+    QEN::kGlueHandle | QEN::kGlueLua | (kLuaPlain19 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle | QEN::kGlueLua | (kLuaPlain20 ? QEN::kGluePlain : 0),
+    QEN::kGlueHandle,
+    QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua,
+    QEN::kGlueHandle | QEN::kGlueLua,
+    QEN::kGlueHandle | QEN::kGlueStream | QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueStream,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
+    QEN::kGlueLua,
 };
+constexpr QEN::GluePiece kRecordsPieces[] = {
+    { .uri = "Sample.Widget.Count" }, { .handle = &Sample::g_property_Sample_Widget_Count }, { .luaCaller = kLuaGet1 }, { .luaSetter = kLuaSet1 }, { .fieldReader = kLuaField1 },
+    { .uri = "Sample.Widget.Ratio" }, { .handle = &Sample::g_property_Sample_Widget_Ratio }, { .luaCaller = kLuaGet2 }, { .luaSetter = kLuaSet2 }, { .fieldReader = kLuaField2 },
+    { .uri = "Sample.Widget.Half" }, { .handle = &Sample::g_property_Sample_Widget_Half }, { .luaCaller = kLuaGet3 }, { .luaSetter = kLuaSet3 }, { .fieldReader = kLuaField3 },
+    { .uri = "Sample.Widget.Title" }, { .handle = &Sample::g_property_Sample_Widget_Title }, { .luaCaller = kLuaGet4 }, { .luaSetter = kLuaSet4 }, { .fieldReader = kLuaField4 },
+    { .uri = "Sample.Widget.Visible" }, { .handle = &Sample::g_property_Sample_Widget_Visible }, { .luaCaller = kLuaGet5 }, { .luaSetter = kLuaSet5 }, { .fieldReader = kLuaField5 },
+    { .uri = "Sample.Widget.Shape" }, { .handle = &Sample::g_property_Sample_Widget_Shape }, { .luaCaller = kLuaGet6 }, { .luaSetter = kLuaSet6 }, { .fieldReader = kLuaField6 },
+    { .uri = "Sample.Widget.Options" }, { .handle = &Sample::g_property_Sample_Widget_Options }, { .luaCaller = kLuaGet7 }, { .luaSetter = kLuaSet7 }, { .fieldReader = kLuaField7 },
+    { .uri = "Sample.Widget.Parent" }, { .handle = &Sample::g_property_Sample_Widget_Parent }, { .luaCaller = kLuaGet8 }, { .luaSetter = kLuaSet8 }, { .fieldReader = kLuaField8 },
+    { .uri = "Sample.Widget.Child" }, { .handle = &Sample::g_property_Sample_Widget_Child }, { .luaCaller = kLuaGet9 }, { .luaSetter = kLuaSet9 }, { .fieldReader = kLuaField9 },
+    { .uri = "Sample.Widget.Total" }, { .handle = &Sample::g_property_Sample_Widget_Total }, { .luaCaller = kLuaGet10 }, { .luaSetter = kLuaSet10 },
+    { .uri = "Sample.Widget.Area" }, { .handle = &Sample::g_property_Sample_Widget_Area }, { .luaCaller = kLuaGet11 }, { .fieldReader = kLuaField11 },
+    { .uri = "Sample.Widget.Link" }, { .handle = &Sample::g_property_Sample_Widget_Link }, { .luaCaller = kLuaGet12 }, { .luaSetter = kLuaSet12 }, { .fieldReader = kLuaField12 },
+    { .uri = "Sample.Widget.Values" }, { .handle = &Sample::g_property_Sample_Widget_Values }, { .luaCaller = kLuaGet13 }, { .luaSetter = kLuaSet13 }, { .fieldReader = kLuaField13 },
+    { .uri = "Sample.Widget.Corners" }, { .handle = &Sample::g_property_Sample_Widget_Corners }, { .luaCaller = kLuaGet14 }, { .fieldReader = kLuaField14 },
+    { .uri = "Sample.Widget.Update" }, { .handle = &Sample::g_function_Sample_Widget_Update }, { .streamCaller = kStream15 }, { .variantCaller = QEN::Glue::VariantCaller<kStream15>() }, { .luaCaller = kLuaCallback16 },
+    { .uri = "Sample.Widget.Notify" }, { .handle = &Sample::g_function_Sample_Widget_Notify }, { .streamCaller = kStream17 }, { .variantCaller = QEN::Glue::VariantCaller<kStream17>() }, { .luaCaller = kLuaCallback18 },
+    { .uri = "Sample.Widget.Resize" }, { .handle = &Sample::g_function_Sample_Widget_Resize }, { .luaCaller = kLuaCall19 },
+    { .uri = "Sample.Widget.Hash" }, { .handle = &Sample::g_function_Sample_Widget_Hash }, { .luaCaller = kLuaCall20 },
+    { .uri = "Sample.Widget.Changed" }, { .handle = &Sample::g_event_Sample_Widget_Changed },
+    { .uri = "Sample.Widget._New" }, { .handle = &Sample::g_function_Sample_Widget__New }, { .streamCaller = kStream21 }, { .variantCaller = QEN::Glue::VariantCaller<kStream21>() }, { .luaCaller = kLuaNew22 },
+    { .uri = "Sample.Widget._Clone" }, { .handle = &Sample::g_function_Sample_Widget__Clone }, { .luaCaller = kLuaClone23 },
+    { .uri = "Sample.Widget._New2" }, { .handle = &Sample::g_function_Sample_Widget__New2 }, { .streamCaller = kStream24 }, { .variantCaller = QEN::Glue::VariantCaller<kStream24>() }, { .luaCaller = kLuaNew25 },
+    { .uri = "Sample.Widget._Get_Count" }, { .luaCaller = kLuaGet1 },
+    { .uri = "Sample.Widget._Set_Count" }, { .streamCaller = kStream26 }, { .variantCaller = QEN::Glue::VariantCaller<kStream26>() },
+    { .uri = "Sample.Widget._Set_Count" }, { .luaCaller = kLuaSet1 },
+    { .uri = "Sample.Widget._Get_Ratio" }, { .luaCaller = kLuaGet2 },
+    { .uri = "Sample.Widget._Set_Ratio" }, { .streamCaller = kStream27 }, { .variantCaller = QEN::Glue::VariantCaller<kStream27>() },
+    { .uri = "Sample.Widget._Set_Ratio" }, { .luaCaller = kLuaSet2 },
+    { .uri = "Sample.Widget._Get_Half" }, { .luaCaller = kLuaGet3 },
+    { .uri = "Sample.Widget._Set_Half" }, { .streamCaller = kStream28 }, { .variantCaller = QEN::Glue::VariantCaller<kStream28>() },
+    { .uri = "Sample.Widget._Set_Half" }, { .luaCaller = kLuaSet3 },
+    { .uri = "Sample.Widget._Get_Title" }, { .luaCaller = kLuaGet4 },
+    { .uri = "Sample.Widget._Set_Title" }, { .streamCaller = kStream29 }, { .variantCaller = QEN::Glue::VariantCaller<kStream29>() },
+    { .uri = "Sample.Widget._Set_Title" }, { .luaCaller = kLuaSet4 },
+    { .uri = "Sample.Widget._Branch_Visible" }, { .luaCaller = kLuaGet5 },
+    { .uri = "Sample.Widget._Set_Visible" }, { .streamCaller = kStream30 }, { .variantCaller = QEN::Glue::VariantCaller<kStream30>() },
+    { .uri = "Sample.Widget._Set_Visible" }, { .luaCaller = kLuaSet5 },
+    { .uri = "Sample.Widget._Get_Shape" }, { .luaCaller = kLuaGet6 },
+    { .uri = "Sample.Widget._Set_Shape" }, { .streamCaller = kStream31 }, { .variantCaller = QEN::Glue::VariantCaller<kStream31>() },
+    { .uri = "Sample.Widget._Set_Shape" }, { .luaCaller = kLuaSet6 },
+    { .uri = "Sample.Widget._Get_Options" }, { .luaCaller = kLuaGet7 },
+    { .uri = "Sample.Widget._Set_Options" }, { .streamCaller = kStream32 }, { .variantCaller = QEN::Glue::VariantCaller<kStream32>() },
+    { .uri = "Sample.Widget._Set_Options" }, { .luaCaller = kLuaSet7 },
+    { .uri = "Sample.Widget._Get_Parent" }, { .luaCaller = kLuaGet8 },
+    { .uri = "Sample.Widget._Set_Parent" }, { .streamCaller = kStream33 }, { .variantCaller = QEN::Glue::VariantCaller<kStream33>() },
+    { .uri = "Sample.Widget._Set_Parent" }, { .luaCaller = kLuaSet8 },
+    { .uri = "Sample.Widget._Get_Child" }, { .luaCaller = kLuaGet9 },
+    { .uri = "Sample.Widget._Set_Child" }, { .streamCaller = kStream34 }, { .variantCaller = QEN::Glue::VariantCaller<kStream34>() },
+    { .uri = "Sample.Widget._Set_Child" }, { .luaCaller = kLuaSet9 },
+    { .uri = "Sample.Widget._Get_Total" }, { .luaCaller = kLuaGet10 },
+    { .uri = "Sample.Widget._Set_Total" }, { .streamCaller = kStream35 }, { .variantCaller = QEN::Glue::VariantCaller<kStream35>() },
+    { .uri = "Sample.Widget._Set_Total" }, { .luaCaller = kLuaSet10 },
+    { .uri = "Sample.Widget._Get_Area" }, { .luaCaller = kLuaGet11 },
+    { .uri = "Sample.Widget._Get_Link" }, { .luaCaller = kLuaGet12 },
+    { .uri = "Sample.Widget._Set_Link" }, { .streamCaller = kStream36 }, { .variantCaller = QEN::Glue::VariantCaller<kStream36>() },
+    { .uri = "Sample.Widget._Set_Link" }, { .luaCaller = kLuaSet12 },
+    { .uri = "Sample.Widget._Get_Values" }, { .luaCaller = kLuaGet13 },
+    { .uri = "Sample.Widget._Set_Values" }, { .streamCaller = kStream37 }, { .variantCaller = QEN::Glue::VariantCaller<kStream37>() },
+    { .uri = "Sample.Widget._Set_Values" }, { .luaCaller = kLuaSet13 },
+    { .uri = "Sample.Widget._GetAt_Values" }, { .luaCaller = kLuaGetAt13 },
+    { .uri = "Sample.Widget._GetBackAt_Values" }, { .luaCaller = kLuaGetBackAt13 },
+    { .uri = "Sample.Widget._Size_Values" }, { .luaCaller = kLuaSize13 },
+    { .uri = "Sample.Widget._Add_Values" }, { .luaCaller = kLuaAdd13 },
+    { .uri = "Sample.Widget._InsertAt_Values" }, { .luaCaller = kLuaInsertAt13 },
+    { .uri = "Sample.Widget._Insert_Values" }, { .luaCaller = kLuaInsert13 },
+    { .uri = "Sample.Widget._RemoveAt_Values" }, { .luaCaller = kLuaRemoveAt13 },
+    { .uri = "Sample.Widget._Remove_Values" }, { .luaCaller = kLuaRemove13 },
+    { .uri = "Sample.Widget._SetAt_Values" }, { .luaCaller = kLuaSetAt13 },
+    { .uri = "Sample.Widget._SetBackAt_Values" }, { .luaCaller = kLuaSetBackAt13 },
+    { .uri = "Sample.Widget._Clear_Values" }, { .luaCaller = kLuaClear13 },
+    { .uri = "Sample.Widget._Get_Corners" }, { .luaCaller = kLuaGet14 },
+    { .uri = "Sample.Widget._GetAt_Corners" }, { .luaCaller = kLuaGetAt14 },
+    { .uri = "Sample.Widget._GetBackAt_Corners" }, { .luaCaller = kLuaGetBackAt14 },
+    { .uri = "Sample.Widget._Size_Corners" }, { .luaCaller = kLuaSize14 },
+};
+constexpr QEN::GlueTable kRecords { kRecordsBits, kRecordsPieces };
 
 } // namespace Glue_Sample_Widget
 
 namespace Sample {
 
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Count;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Ratio;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Half;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Title;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Visible;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Shape;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Options;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Parent;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Child;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Total;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Area;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Link;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Values;
-QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Corners;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Update;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Notify;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Resize;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Hash;
-QEN::StrongPtr<Root::APINode> g_event_Sample_Widget_Changed;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__New;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__Clone;
-QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__New2;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Count;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Ratio;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Half;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Title;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Visible;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Shape;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Options;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Parent;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Child;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Total;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Area;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Link;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Values;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Sample_Widget_Corners;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Update;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Notify;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Resize;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Hash;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_event_Sample_Widget_Changed;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__New;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__Clone;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Sample_Widget__New2;
 
 void RegisterMembers_Widget()
 {

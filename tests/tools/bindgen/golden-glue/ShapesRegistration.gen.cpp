@@ -163,16 +163,14 @@ QEN_GLUE_FREE_SETTER(Adaptor12, Shapes, Panels)
 constexpr Root::APINode::ScripterCallerType kStream12 = QEN::Glue::StreamCaller<QEN::Glue::ModuleScope, Adaptor12, QEN::Array<QEN::StrongPtr<Shapes::Panel>>>();
 static_assert(QEN::Glue::kBound<kStream12>, "Shapes._Set_Panels has no native to call: bind it or list it in ShapesGlueExceptions.txt with the reason");
 
-const QEN::GlueRecord kModuleRun0[] = {
     { "Shapes.PluginStart", &Shapes::g_function_Shapes_PluginStart, kStream1, kLuaCallback2, nullptr, QEN::Glue::VariantCaller<kStream1>() },
     { "Shapes.LogCallback", &Shapes::g_function_Shapes_LogCallback, kStream3, kLuaCallback4, nullptr, QEN::Glue::VariantCaller<kStream3>() },
     { "Shapes.Tick", &Shapes::g_function_Shapes_Tick, kStream6, kLuaCallback7, nullptr, QEN::Glue::VariantCaller<kStream6>(), &Shapes::RegisterTick },
     { "Shapes.Show", &Shapes::g_function_Shapes_Show, nullptr, kLuaCall8, nullptr, nullptr, nullptr, kLuaPlain8 },
     { "Shapes.InputText", &Shapes::g_property_Shapes_InputText, nullptr, kLuaGet9, kLuaSet9, nullptr },
     { "Shapes.Panels", &Shapes::g_property_Shapes_Panels, nullptr, kLuaGet10, kLuaSet10, nullptr },
-};
+constexpr QEN::GlueTable kModuleRun0 { kModuleRun0Bits, kModuleRun0Pieces };
 
-const QEN::GlueRecord kModuleGenerated[] = {
     { "Shapes._Get_InputText", nullptr, nullptr, kLuaGet9, nullptr, nullptr },
     { "Shapes._Set_InputText", nullptr, kStream11, nullptr, nullptr, QEN::Glue::VariantCaller<kStream11>() },
     { "Shapes._Set_InputText", nullptr, nullptr, kLuaSet9, nullptr, nullptr },
@@ -190,7 +188,7 @@ const QEN::GlueRecord kModuleGenerated[] = {
     { "Shapes._SetAt_Panels", nullptr, nullptr, kLuaSetAt10, nullptr, nullptr },
     { "Shapes._SetBackAt_Panels", nullptr, nullptr, kLuaSetBackAt10, nullptr, nullptr },
     { "Shapes._Clear_Panels", nullptr, nullptr, kLuaClear10, nullptr, nullptr },
-};
+constexpr QEN::GlueTable kModuleGenerated { kModuleGeneratedBits, kModuleGeneratedPieces };
 
 } // namespace Glue_Shapes__Module
 
@@ -202,12 +200,12 @@ void RegisterMembers_Base();
 void RegisterMembers_Panel();
 void RegisterMembers_Point();
 
-QEN::StrongPtr<Root::APINode> g_function_Shapes_PluginStart;
-QEN::StrongPtr<Root::APINode> g_function_Shapes_LogCallback;
-QEN::StrongPtr<Root::APINode> g_function_Shapes_Tick;
-QEN::StrongPtr<Root::APINode> g_function_Shapes_Show;
-QEN::StrongPtr<Root::APINode> g_property_Shapes_InputText;
-QEN::StrongPtr<Root::APINode> g_property_Shapes_Panels;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Shapes_PluginStart;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Shapes_LogCallback;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Shapes_Tick;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_function_Shapes_Show;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Shapes_InputText;
+QEN_GLUE_HANDLE QEN::StrongPtr<Root::APINode> g_property_Shapes_Panels;
 
 // One straight run in the description's order: module runs stand where the description declares them.
 void RegisterMembers()
