@@ -59,7 +59,8 @@ TEST(CrashReport, AFaultInsideTheAllocatorStillReportsItsStackAndExitsWithOne)
         const std::regex firstFrame(
             "Engine \\[Verbose\\] 0x[0-9a-f]+ \\(libqen_malloc_fault\\.so\\): [^\n]*FaultIfAsked");
         EXPECT_TRUE(std::regex_search(result.log, firstFrame)) << result.log;
-        EXPECT_TRUE(std::regex_search(result.log, std::regex("\n0x[0-9a-f]+ \\(qen\\): [^\n]+\n"))) << result.log;
+        // The player's own frames are named from its symbols wherever the loader put it: main is among them.
+        EXPECT_TRUE(std::regex_search(result.log, std::regex("\n0x[0-9a-f]+ \\(qen\\): main\n"))) << result.log;
         EXPECT_NE(result.log.find("): lua_"), std::string::npos) << result.log;
     }
 }
