@@ -5,10 +5,13 @@
 
 #include <dlfcn.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <new>
 
 #ifdef QEN_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
@@ -63,6 +66,7 @@ bool LoadsWithExport(const std::string& name, const std::string& symbol)
 // a child that ran first would otherwise hold the parent's processor until the scheduler moved one of them.
 struct ChildProcessors {
     cpu_set_t set;
+    cpu_set_t all;
     bool apart = false;
 };
 
@@ -70,12 +74,26 @@ ChildProcessors ProcessorsApart(int parentProcessor)
 {
     ChildProcessors child;
     CPU_ZERO(&child.set);
-    if (parentProcessor < 0 || sched_getaffinity(0, sizeof child.set, &child.set) != 0 || CPU_COUNT(&child.set) < 2
-        || !CPU_ISSET(parentProcessor, &child.set))
+    CPU_ZERO(&child.all);
+    if (parentProcessor < 0 || sched_getaffinity(0, sizeof child.all, &child.all) != 0 || CPU_COUNT(&child.all) < 2
+        || !CPU_ISSET(parentProcessor, &child.all))
         return child;
+    child.set = child.all;
     CPU_CLR(parentProcessor, &child.set);
     child.apart = true;
     return child;
+}
+
+// Once the parent waits for the answers its processor idles, and the child may take it: on a busy machine a child
+// kept off it waited for another processor to come free. The parent says so in a page it shares with the child,
+// so that a child that moves itself apart only after the parent began to wait comes back.
+std::atomic<int>* ParentWaits()
+{
+    static std::atomic<int>* const waits = []() -> std::atomic<int>* {
+        void* page = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        return page == MAP_FAILED ? nullptr : new (page) std::atomic<int>(0);
+    }();
+    return waits;
 }
 
 } // namespace
@@ -85,13 +103,19 @@ pid_t StartProbesApart(const std::vector<LibraryProbe>& probes)
     if (probes.size() > kMostProbesApart)
         return -1;
     const ChildProcessors processors = ProcessorsApart(sched_getcpu());
+    std::atomic<int>* const waits = processors.apart ? ParentWaits() : nullptr;
+    if (waits)
+        waits->store(0);
     const pid_t child = fork();
     if (child > 0 && processors.apart)
         sched_setaffinity(child, sizeof processors.set, &processors.set);
     if (child != 0)
         return child;
-    if (processors.apart)
+    if (processors.apart) {
         sched_setaffinity(0, sizeof processors.set, &processors.set);
+        if (waits && waits->load() != 0)
+            sched_setaffinity(0, sizeof processors.all, &processors.all);
+    }
     int answers = kProbesAnswered;
     for (size_t i = 0; i < probes.size(); ++i) {
         if (LoadsWithExport(probes[i].first, probes[i].second))
@@ -108,8 +132,20 @@ std::vector<bool> TakeProbesApart(pid_t child, size_t count)
     int status = 0;
     pid_t done = -1;
     do {
-        done = waitpid(child, &status, 0);
+        done = waitpid(child, &status, WNOHANG);
     } while (done < 0 && errno == EINTR);
+    if (done == 0) {
+        // Still probing: the child may take this processor while it waits.
+        if (std::atomic<int>* waits = ParentWaits())
+            waits->store(1);
+        cpu_set_t processors;
+        CPU_ZERO(&processors);
+        if (sched_getaffinity(0, sizeof processors, &processors) == 0)
+            sched_setaffinity(child, sizeof processors, &processors);
+        do {
+            done = waitpid(child, &status, 0);
+        } while (done < 0 && errno == EINTR);
+    }
     if (done != child || !WIFEXITED(status) || !(WEXITSTATUS(status) & kProbesAnswered))
         return {};
     std::vector<bool> found;

@@ -1,8 +1,13 @@
 // Libraries loaded beside the program: the data of vague linkage two of them define is one copy, and a library's
-// exports resolve only the imports of the libraries that name it.
+// exports resolve only the imports of the libraries that name it. Probes in a child process.
 #include "Platform/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 // The libraries' own type (ShareLibrary.h), which the program only passes on.
 struct ShareShape;
@@ -72,3 +77,31 @@ TEST(DynamicLibrary, ALibraryResolvesOnlyTheImportsOfThoseThatNameIt)
 }
 
 } // namespace
+
+// The probes' child starts off its parent's processor; once the parent waits for the answers, the child may run
+// there too. Kept off it, on a machine whose other processors are busy, the child waited for one while the parent's
+// stood idle. On two processors the child starts on one alone, and its library loads only once it has both.
+TEST(DynamicLibrary, ProbesApartMayTakeTheWaitingParentsProcessor)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2)
+        GTEST_SKIP() << "one processor: the child shares it from its start";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int processor = 0, taken = 0; processor < CPU_SETSIZE && taken < 2; ++processor) {
+        if (CPU_ISSET(processor, &allowed)) {
+            CPU_SET(processor, &two);
+            ++taken;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    // The parent waits at once, before the child may have moved itself apart, or after the child has.
+    for (const int delayMilliseconds : { 0, 100 }) {
+        const pid_t child = Platform::StartProbesApart({ { QEN_PROBE_WAITER, "ProbeWaiterReady" } });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
+        EXPECT_EQ(Platform::TakeProbesApart(child, 1), std::vector<bool> { true }) << delayMilliseconds;
+    }
+    sched_setaffinity(0, sizeof allowed, &allowed);
+}
