@@ -50,6 +50,13 @@ function(qen_player_packed_relocations target)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
         set(binary ${target})
+        # The core's few zlib functions (inflate, deflate, the check values) come from its archive: one library fewer
+        # to map and relocate at every start. Kept local, they never stand in for the shared library the module
+        # libraries load. Mbed TLS stays shared, so that its security updates reach the player without a rebuild.
+        if(NOT QEN_SANITIZE AND NOT QEN_FUZZ)
+            target_link_options(${target} PRIVATE
+                "LINKER:--push-state,-Bstatic,-lz,--pop-state,--as-needed,--exclude-libs=libz.a")
+        endif()
     else()
         set(binary lib${target}.so)
     endif()
