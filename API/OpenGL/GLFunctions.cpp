@@ -574,6 +574,21 @@ void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
     GLGuardAfter(": glDrawArrays(Mode, First, Count)");
 }
 
+void ImmediateDrawRange(Enum_Mode mode, uint32_t low, uint32_t high, int32_t count, Enum_Type type, size_t offset)
+{
+    if (!GLReady())
+        return;
+    NoteDrawOnDepth();
+    NoteColourWrite();
+    ForgetDrawTarget();
+    const UnblendedWhereSame unblended;
+    const NearestWhereSame nearest;
+    GLGuardBefore(": glDrawRangeElements(Mode, Start, End, Count, Type, Indices)");
+    glDrawRangeElements(GLMode(int32_t(mode)), low, high, count, GLType(int32_t(type)),
+        reinterpret_cast<const void*>(uintptr_t(offset)));
+    GLGuardAfter(": glDrawRangeElements(Mode, Start, End, Count, Type, Indices)");
+}
+
 void Func_DrawElements(int32_t mode, int32_t count, int32_t type, const void* indices)
 {
     if (!GLReady())

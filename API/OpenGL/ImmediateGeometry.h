@@ -103,6 +103,13 @@ void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing);
 // count is the index count.
 void ImmediateDrawElements(
     Enum_Mode mode, int32_t count, ImmediateFacing facing, Enum_Type type = Enum_Type::E_UNSIGNED_INT);
+// The draw call of a part of a merged run whose indices reach only the vertices low to high: the software driver
+// takes a call of up to kRangeIndices indices from 0 to a known end as they are, where it looks every index of any
+// other call up in its vertex cache. offset is where the indices begin in the buffer bound to GL_ELEMENT_ARRAY_BUFFER,
+// in bytes.
+void ImmediateDrawRange(Enum_Mode mode, uint32_t low, uint32_t high, int32_t count, Enum_Type type, size_t offset);
+// The driver's batch of 1024 indices, in whole quads.
+constexpr size_t kRangeIndices = 1020;
 // Starts (emptying the list) or stops the listing.
 void RecordImmediateDraws(bool on);
 const std::vector<ImmediateDraw>& RecordedImmediateDraws();

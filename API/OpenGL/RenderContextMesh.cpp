@@ -219,12 +219,14 @@ struct RunLayout {
         auto at = [](int32_t offset, int shift) { return uint64_t(uint8_t(offset + 1)) << shift; };
         return at(uv, 0) | at(color, 8) | at(specular, 16) | at(bitangent, 24) | at(floats, 32);
     }
-    void Point(VertexStream& stream, const RFShader& program) const
+    // From the given vertex on: index 0 is that vertex.
+    void Point(VertexStream& stream, const RFShader& program, size_t firstVertex) const
     {
         const int32_t stride = floats * int32_t(sizeof(float));
+        const size_t start = firstVertex * size_t(stride);
         auto at = [&](int32_t location, int32_t components, int32_t offset) {
             if (location != -1 && offset != -1)
-                stream.Point(location, components, kFloat, false, stride, size_t(offset) * sizeof(float));
+                stream.Point(location, components, kFloat, false, stride, start + size_t(offset) * sizeof(float));
         };
         at(program.AttributePosition, 3, 0);
         at(program.AttributeUV0, 2, uv);
@@ -276,12 +278,15 @@ struct MeshRun {
     // The run's view and projection in one, and where in its indices the meshes that reach out of the view volume
     // begin and end. The driver sends every batch of vertices that holds one corner outside through its clipping
     // stages, triangle by triangle, which costs about as much again as the triangles; so such meshes are drawn in calls
-    // of their own. The calls keep the run's order, and with it its pixels.
+    // of their own. A stretch also ends before it outgrows kRangeIndices; its indices count from its first vertex,
+    // and it is drawn with the attributes pointed there and the range of its vertices. The calls keep the run's
+    // order, and with it its pixels.
     Root::Matrix4x4 clip;
     // Names the clip matrix for the memos (ClipNumber), which keep the number instead of the matrix.
     uint32_t clipNumber = 0;
     struct Stretch {
         size_t first;
+        size_t firstVertex;
         bool outside;
     };
     std::vector<Stretch> stretches;
@@ -620,8 +625,11 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
         if (memo)
             Remember(memo->packed, run, mesh, m, out, outside);
     }
-    if (run.stretches.empty() || run.stretches.back().outside != outside)
-        run.stretches.push_back({ firstIndex, outside });
+    if (run.stretches.empty() || run.stretches.back().outside != outside
+        || firstIndex + indexCount - run.stretches.back().first > kRangeIndices)
+        run.stretches.push_back({ firstIndex, base, outside });
+    // Where the mesh's vertices begin in its stretch; never past base, so the indices stay as narrow as the run's.
+    const size_t from = base - run.stretches.back().firstVertex;
     run.vertexCount = base + vertexCount;
     run.indexCount = firstIndex + indexCount;
     // 16-bit indices reach every vertex of a run up to this size; a longer run widens the ones it has.
@@ -632,12 +640,12 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
     if (!run.wide) {
         uint16_t* index = Room(run.shortIndices, firstIndex, indexCount);
         for (size_t i = 0; i < indexCount; ++i)
-            index[i] = uint16_t(base + size_t(sources[i]));
+            index[i] = uint16_t(from + size_t(sources[i]));
         return;
     }
     uint32_t* index = Room(run.longIndices, firstIndex, indexCount);
     for (size_t i = 0; i < indexCount; ++i)
-        index[i] = uint32_t(base) + uint32_t(sources[i]);
+        index[i] = uint32_t(from) + uint32_t(sources[i]);
 }
 
 // Whether ShaderModel gives this unskinned mesh of the Draw phase its bare texel, which ShaderColor gives too: no
@@ -783,22 +791,23 @@ void FlushMeshRun()
             run.switches.Apply();
         MeshStreams& streams = Streams();
         streams.vertices.Upload(run.vertices.data(), run.vertexCount * size_t(run.layout.floats) * sizeof(float));
-        run.layout.Point(streams.vertices, *program);
         if (wide)
             streams.indices.UploadIndices(run.longIndices.data(), indexCount * sizeof(uint32_t));
         else
             streams.indices.UploadIndices(run.shortIndices.data(), indexCount * sizeof(uint16_t));
-        const auto type = int32_t(wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT);
         const size_t indexSize = wide ? sizeof(uint32_t) : sizeof(uint16_t);
         const std::vector<MeshRun::Stretch>& stretches = run.stretches;
         for (size_t i = 0; i < stretches.size(); ++i) {
+            const bool last = i + 1 == stretches.size();
             const size_t first = stretches[i].first;
-            const size_t end = i + 1 < stretches.size() ? stretches[i + 1].first : indexCount;
+            const size_t end = last ? indexCount : stretches[i + 1].first;
+            const size_t firstVertex = stretches[i].firstVertex;
+            const size_t endVertex = last ? run.vertexCount : stretches[i + 1].firstVertex;
             const auto count = int32_t(end - first);
+            run.layout.Point(streams.vertices, *program, firstVertex);
             CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, count);
-            // An offset into the bound index buffer.
-            Func_DrawElements(
-                int32_t(Enum_Mode::E_TRIANGLES), count, type, reinterpret_cast<const void*>(first * indexSize));
+            ImmediateDrawRange(Enum_Mode::E_TRIANGLES, 0, uint32_t(endVertex - firstVertex - 1), count,
+                wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT, first * indexSize);
         }
         if (switched)
             now.Apply();

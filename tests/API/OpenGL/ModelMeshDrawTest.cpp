@@ -813,7 +813,9 @@ TEST_F(MeshDraw, ALongRunIsHandedToTheDriverACallPer4096CornersAndLitMeshesAreNo
             renderer.Set_MatrixWorld(Root::Matrix4x4());
         };
         // The calls a merged draw makes: one per lit mesh, else one per stretch of meshes that do or do not reach
-        // out of the view, and a run ends at each 1,024 squares of 4 corners.
+        // out of the view, a run ends at each 1,024 squares of 4 corners and a stretch after the squares whose 6
+        // indices each fill a part of the run's indices.
+        const size_t partSquares = OpenGL::kRangeIndices / 6;
         uint64_t mergedCalls = 0;
         {
             uint32_t seed = 99;
@@ -822,16 +824,20 @@ TEST_F(MeshDraw, ALongRunIsHandedToTheDriverACallPer4096CornersAndLitMeshesAreNo
                 return (seed >> 8) & 0xFFFF;
             };
             int last = -1;
+            size_t inPart = 0;
             for (int i = 0; i < c.meshes; ++i) {
                 const int out = ReachesOut(square, place(next, i)) ? 1 : 0;
                 if (i % 1024 == 0)
                     last = -1;
-                mergedCalls += c.lit || out != last;
+                const bool call = c.lit || out != last || inPart == partSquares;
+                mergedCalls += call;
+                inPart = call ? 1 : inPart + 1;
                 last = out;
             }
         }
+        // 16 runs of 1,024 squares in 7 parts of up to 170, and one of 616 in 4.
         if (c.inside)
-            EXPECT_EQ(mergedCalls, 17u);
+            EXPECT_EQ(mergedCalls, 116u);
         else
             EXPECT_GT(mergedCalls, 19u);
         const BothWays both = DrawBothWays(scene);
