@@ -14,7 +14,8 @@ namespace detail {
 // the walk ends first. The places this scan descended through are kept on its own stack, so that moving to the next
 // sibling is one step rather than a climb with a search; a place that does not hold (a parent that does not list its
 // child there) is left to NextHandle. Nothing changes the tree while this runs: test only reads a node.
-template <class Test> const StrongPtr<Root::APINode>* ScanForNode(const StrongPtr<Root::APINode>* start, const Test& test)
+template <class Test>
+const StrongPtr<Root::APINode>* ScanForNode(const StrongPtr<Root::APINode>* start, const Test& test)
 {
     struct Place {
         const Root::APINode* parent;

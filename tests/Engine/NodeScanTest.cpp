@@ -95,12 +95,11 @@ TEST(NodeScan, VisitsWhatTheTreeWalkVisitsInItsOrder)
                 Child(b, "y")->Parent = Node();
             },
             [](const Node&) {} },
-        { "a visit that puts a sibling in before the node",
-            [](const Node&) {}, [](const Node& node) { node->Parent.lock()->InsertChild(0, NewNode("T0")); } },
-        { "a visit that drops the node's siblings",
-            [](const Node&) {}, [](const Node& node) { node->Parent.lock()->Children.clear(); } },
-        { "a visit that gives the node accepted children",
-            [](const Node&) {},
+        { "a visit that puts a sibling in before the node", [](const Node&) {},
+            [](const Node& node) { node->Parent.lock()->InsertChild(0, NewNode("T0")); } },
+        { "a visit that drops the node's siblings", [](const Node&) {},
+            [](const Node& node) { node->Parent.lock()->Children.clear(); } },
+        { "a visit that gives the node accepted children", [](const Node&) {},
             [](const Node& node) {
                 if (node->Name != "Tn")
                     node->AddChild(NewNode("Tn"));
