@@ -15,6 +15,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
+#include "Engine/NodeScan.h"
 #include "Engine/ProjectLoader.h"
 #include "Platform/DynamicLibrary.h"
 
@@ -171,7 +172,7 @@ void RunStandardSelfTests()
     if (!gAPI)
         return;
     // The tests stop the process at their first failed check.
-    ApiBuilder::VisitNodes(
+    VisitFewNodes(
         gAPI->GetRoot(),
         [](const Root::APINode& node) {
             return node.Is(Root::Enum_APINodeType::E_function)

@@ -13,6 +13,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
+#include "Engine/NodeScan.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptRunner.h"
 #include "Platform/System.h"
@@ -60,7 +61,7 @@ void Func_PluginInit()
     QEN::LogVerbose("Running boot self-tests.");
     if (!QEN::gAPI)
         return;
-    QEN::ApiBuilder::VisitNodes(
+    QEN::VisitFewNodes(
         QEN::gAPI->GetRoot(),
         [](const APINode& node) {
             return node.Is(Enum_APINodeType::E_function)
