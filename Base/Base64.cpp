@@ -15,8 +15,7 @@ String EncodeBase64(const String& bytes)
     crypto->base64Encode(nullptr, 0, &needed, source, bytes.size());
     String text(needed, '\0');
     size_t written = 0;
-    if (crypto->base64Encode(
-            reinterpret_cast<unsigned char*>(text.data()), text.size(), &written, source, bytes.size())
+    if (crypto->base64Encode(reinterpret_cast<unsigned char*>(text.data()), text.size(), &written, source, bytes.size())
         != 0)
         return {};
     text.resize(written);
