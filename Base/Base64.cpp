@@ -1,21 +1,21 @@
-// Base64 through Mbed TLS.
+// Base64 through Mbed TLS; empty when its library cannot be loaded.
 #include "Base/Base64.h"
 
-#include <mbedtls/base64.h>
+#include "Base/CryptoLibrary.h"
 
 namespace QEN {
 
 String EncodeBase64(const String& bytes)
 {
-    if (bytes.empty())
+    const CryptoFunctions* crypto = bytes.empty() ? nullptr : Crypto();
+    if (!crypto)
         return {};
     size_t needed = 0;
     auto source = reinterpret_cast<const unsigned char*>(bytes.data());
-    mbedtls_base64_encode(nullptr, 0, &needed, source, bytes.size());
+    crypto->base64Encode(nullptr, 0, &needed, source, bytes.size());
     String text(needed, '\0');
     size_t written = 0;
-    if (mbedtls_base64_encode(
-            reinterpret_cast<unsigned char*>(text.data()), text.size(), &written, source, bytes.size())
+    if (crypto->base64Encode(reinterpret_cast<unsigned char*>(text.data()), text.size(), &written, source, bytes.size())
         != 0)
         return {};
     text.resize(written);
@@ -24,15 +24,16 @@ String EncodeBase64(const String& bytes)
 
 String DecodeBase64(const String& text)
 {
-    if (text.empty())
+    const CryptoFunctions* crypto = text.empty() ? nullptr : Crypto();
+    if (!crypto)
         return {};
     size_t needed = 0;
     auto source = reinterpret_cast<const unsigned char*>(text.data());
-    if (mbedtls_base64_decode(nullptr, 0, &needed, source, text.size()) == MBEDTLS_ERR_BASE64_INVALID_CHARACTER)
+    if (crypto->base64Decode(nullptr, 0, &needed, source, text.size()) == MBEDTLS_ERR_BASE64_INVALID_CHARACTER)
         return {};
     String bytes(needed, '\0');
     size_t written = 0;
-    if (mbedtls_base64_decode(
+    if (crypto->base64Decode(
             reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), &written, source, text.size())
         != 0)
         return {};

@@ -1,11 +1,8 @@
-// Digests through the one-shot functions of Mbed TLS.
+// Digests through the one-shot functions of Mbed TLS; empty when its library cannot be loaded.
 #include "Base/Digest.h"
 
+#include "Base/CryptoLibrary.h"
 #include "Base/HexText.h"
-
-#include <mbedtls/md5.h>
-#include <mbedtls/sha1.h>
-#include <mbedtls/sha256.h>
 
 namespace QEN {
 
@@ -30,22 +27,31 @@ String Md5Hex(const String& bytes)
 
 String Md5Hex(const void* start, size_t length)
 {
+    const CryptoFunctions* crypto = Crypto();
+    if (!crypto)
+        return {};
     unsigned char digest[16];
-    mbedtls_md5_ret(static_cast<const unsigned char*>(start), length, digest);
+    crypto->md5(static_cast<const unsigned char*>(start), length, digest);
     return DigestToHex(digest, sizeof digest);
 }
 
 String Sha1Hex(const String& bytes)
 {
+    const CryptoFunctions* crypto = Crypto();
+    if (!crypto)
+        return {};
     unsigned char digest[20];
-    mbedtls_sha1_ret(Bytes(bytes), bytes.size(), digest);
+    crypto->sha1(Bytes(bytes), bytes.size(), digest);
     return DigestToHex(digest, sizeof digest);
 }
 
 String Sha256Hex(const String& bytes)
 {
+    const CryptoFunctions* crypto = Crypto();
+    if (!crypto)
+        return {};
     unsigned char digest[32];
-    mbedtls_sha256_ret(Bytes(bytes), bytes.size(), digest, 0);
+    crypto->sha256(Bytes(bytes), bytes.size(), digest, 0);
     return DigestToHex(digest, sizeof digest);
 }
 

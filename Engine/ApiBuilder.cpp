@@ -104,6 +104,8 @@ size_t TableHash(std::string_view text)
 
 // The registration alone asks for thousands of names: the table starts large, not grown step by step.
 constexpr size_t kFirstPlaces = 8192;
+// What the project's own look-ups add once the registration's entries are gone: about a hundred.
+constexpr size_t kEntriesAfterClear = 128;
 
 } // namespace
 
@@ -176,8 +178,10 @@ void ApiBuilder::PathTable::Grow()
 void ApiBuilder::PathTable::Clear()
 {
     m_lastPlace = SIZE_MAX;
-    m_entries.clear();
-    m_places.assign(kFirstPlaces, 0);
+    // The registration's thousands of entries give their blocks back: what is looked up after is far fewer.
+    std::vector<Entry>().swap(m_entries);
+    std::vector<uint32_t>(kFirstPlaces, 0).swap(m_places);
+    m_entries.reserve(kEntriesAfterClear);
 }
 
 // ----- The builder

@@ -71,10 +71,17 @@ function(qen_player_packed_relocations target)
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
     elseif(laid_out AND QEN_PACKED_RELOCATIONS)
         set(script ${PROJECT_BINARY_DIR}/${binary}.order.ld)
-        # Lua's archive has no section per function: the script lays out the members the list runs functions of.
+        # Lua's and zlib's archives have no section per function: the script lays out the members the list runs
+        # functions of.
         set(archives)
         if(QEN_LUA_ARCHIVE)
             set(archives ${QEN_LUA_ARCHIVE})
+        endif()
+        if(type STREQUAL "EXECUTABLE")
+            find_library(QEN_ZLIB_ARCHIVE NAMES libz.a)
+            if(QEN_ZLIB_ARCHIVE)
+                list(APPEND archives ${QEN_ZLIB_ARCHIVE})
+            endif()
         endif()
         execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/order_script.py ${order} ${script}
             ${archives} COMMAND_ERROR_IS_FATAL ANY)
