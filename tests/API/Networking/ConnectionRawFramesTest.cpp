@@ -236,6 +236,11 @@ TEST_F(ServerMode, CompactsTheSendBufferKeepingOrder)
     Pair pair;
     ASSERT_TRUE(pair.Connect());
     ConnectionRaw& client = *pair.client;
+    // Fixed small socket buffers: with the kernel's own tuning (up to 32 MiB here) one tick could take more than
+    // half the bytes, and the buffer would empty before it ever held sent bytes worth compacting.
+    const int small = 256 * 1024;
+    ASSERT_EQ(setsockopt(client.GetSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    ASSERT_EQ(setsockopt(pair.accepted->GetSocket(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
     std::string all;
     for (int i = 0; i < 24; ++i) {
         const std::string part(1000000, char('a' + i));
