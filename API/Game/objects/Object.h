@@ -202,6 +202,13 @@ public:
 
     bool operator==(const Object& other) const;
 
+    QEN::WeakPtr<Object> Parent;
+    QEN::Array<QEN::StrongPtr<Object>> Children;
+    // Beside the position: a physics step reads and writes both for every body.
+    Root::Vector3 Velocity;
+    Root::Vector3 Position;
+    Root::Vector3 Scale { 1, 1, 1 };
+    Root::Vector4 Orientation;
     Root::Vector3 MovePosition;
     Root::Vector4 MoveOrientation;
     float MoveTime = 0.0f;
@@ -210,7 +217,12 @@ public:
     bool PropagateOrientation = false;
     Root::Vector3 EditorPosition;
     float EditorGlow = 0.0f;
+    bool Visible = true;
     bool Selectable = true;
+    bool CursorHitTest = true;
+    String RenderGroup;
+    bool RenderSplit = false;
+    Enum_PhysicsType PhysicsType = Enum_PhysicsType::E_Dynamic;
     float PhysicsDensity = 1.0f;
     float PhysicsFriction = 1.0f;
     float PhysicsRestitution = 0.0f;
@@ -231,33 +243,19 @@ public:
     QEN::Array<PhysicsForce> Forces;
     // The particle effects the model drawing started for this object, one record per sprite track.
     QEN::Array<OpenGL::ParticleEntry> EffectInstances;
+    float Time = 0.0f;
     uint32_t PhysicsBody = 0;
+    Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
+    bool MatrixPrepared = false;
     Root::Matrix4x4 MatrixLocal;
+    Root::Matrix4x4 MatrixWorld;
     Root::Matrix4x4 MatrixNest;
+    Root::Box BoundingBox;
+    float TickCallTime = 0.0f;
+    float TickCallInterval = 0.015f;
     QEN::StrongPtr<Root::Script> Event_CollisionActorStarted, Event_CollisionActorEnded, Event_CollisionStarted,
         Event_CollisionEnded, Event_Created, Event_Ticked, Event_MousePressed, Event_MouseEntered, Event_MouseMoved,
         Event_MouseLeft, Event_MouseReleased;
-    float TickCallTime = 0.0f;
-    float TickCallInterval = 0.015f;
-    // Last, beside the culling's memos below and a subclass's own drawing state after them: what the scene's
-    // collection, culling and draw read of an object on every frame lies in a few neighbouring lines.
-    QEN::WeakPtr<Object> Parent;
-    QEN::Array<QEN::StrongPtr<Object>> Children;
-    // Beside the position: a physics step reads and writes both for every body.
-    Root::Vector3 Velocity;
-    Root::Vector3 Position;
-    Root::Vector3 Scale { 1, 1, 1 };
-    Root::Vector4 Orientation;
-    bool Visible = true;
-    bool CursorHitTest = true;
-    bool RenderSplit = false;
-    Enum_PhysicsType PhysicsType = Enum_PhysicsType::E_Dynamic;
-    String RenderGroup;
-    float Time = 0.0f;
-    Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
-    bool MatrixPrepared = false;
-    Root::Box BoundingBox;
-    Root::Matrix4x4 MatrixWorld;
 
     // What the model drawing of particle effects asks of the object it draws for: its records, its scene, and the
     // manager slot, which only scenes and views have (the others answer an empty one).

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <typeinfo>
 #include <utility>
@@ -49,10 +48,9 @@ Root::Vector3 Cross(const Root::Vector3& a, const Root::Vector3& b)
 }
 
 // The memory of the object an entry a few places ahead draws, asked for before it is needed: the objects of a long
-// list lie scattered on the heap, and each draw would otherwise wait for its own in turn. The lines are those a plain
-// hologram's culling and draw read, the common entry: its handle's counts and the head of the object, and the run from
-// its place in the tree to its parameters' drawing memos (the members lie that way for it). For another object they
-// are memory that may not be read, which a fetch hint does not mind.
+// list lie scattered on the heap, and each draw would otherwise wait for its own in turn. The span is a plain
+// hologram's, the common entry; for a smaller object the rest is memory that is not read, which a fetch hint does
+// not mind.
 constexpr size_t kFetchAhead = 6;
 constexpr size_t kCacheLine = 64;
 
@@ -62,14 +60,6 @@ template <size_t... Lines> void FetchLines(uintptr_t first, std::index_sequence<
     (__builtin_prefetch(reinterpret_cast<const void*>(first + Lines * kCacheLine)), ...);
 }
 
-// Offsets in a type that is not standard-layout: both compilers lay out these single-inheritance classes at fixed
-// offsets, and the values are only fetch hints.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-constexpr size_t kDrawFirst = offsetof(Hologram, Parent);
-constexpr size_t kDrawLength = offsetof(Hologram, Parameters.OldNoLight) - kDrawFirst;
-#pragma GCC diagnostic pop
-
 void FetchAhead(const QEN::Array<RenderEntry>& list, size_t index)
 {
     if (index >= list.size())
@@ -78,11 +68,7 @@ void FetchAhead(const QEN::Array<RenderEntry>& list, size_t index)
     if (address < kCacheLine)
         return;
     // From the line before: the handle's counts sit in front of an object made in place with them.
-    FetchLines(address - kCacheLine, std::make_index_sequence<2>());
-    // Every line of the run, however it lies across lines.
-    const uintptr_t first = address + kDrawFirst;
-    FetchLines(first, std::make_index_sequence<(kDrawLength + kCacheLine - 1) / kCacheLine>());
-    __builtin_prefetch(reinterpret_cast<const void*>(first + kDrawLength - 1));
+    FetchLines(address - kCacheLine, std::make_index_sequence<(sizeof(Hologram) + kCacheLine - 1) / kCacheLine + 1>());
 }
 
 // Nearer, the memory the draw of a plain hologram reaches through its parameters (read out of the object fetched

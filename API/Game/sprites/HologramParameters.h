@@ -66,6 +66,8 @@ public:
     Enum_SidingMode Siding = Enum_SidingMode::E_Outside;
     OpenGL::ModelMaterial Material;
     QEN::WeakPtr<Root::Model> CachedHologram;
+    Root::Variant OldNoLight;
+    Root::Variant OldInAmbient;
     Root::Matrix4x4 OldMatrixWorld;
 
     // Every model GetHologram built; the parameter sets only observe them.
@@ -196,12 +198,6 @@ private:
     static inline size_t s_keptAtTrim = 0;
     // What LeaveSwitches was told last; the scene's draw tells it twice an object.
     static inline bool s_leaveSwitches = false;
-
-public:
-    // After the drawing memos: a run of unlit holograms reads these only at its first one, and every drawn hologram
-    // reads the members above, which lie together this way.
-    Root::Variant OldNoLight;
-    Root::Variant OldInAmbient;
 };
 
 // The model format of a model, resolving a placeholder first (the handle then names the model found); empty when
