@@ -560,7 +560,11 @@ void Func_Disable(int32_t capability)
     NoteRunSwitch(GLCap(capability), GL_FALSE);
 }
 
-void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
+namespace {
+
+// Every draw call's bookkeeping around the call itself: what it writes is noted, and the run switches it draws under
+// settled for its length.
+template <typename Draw> void DrawNoted(const char* call, Draw&& draw)
 {
     if (!GLReady())
         return;
@@ -569,38 +573,30 @@ void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
     ForgetDrawTarget();
     const UnblendedWhereSame unblended;
     const NearestWhereSame nearest;
-    GLGuardBefore(": glDrawArrays(Mode, First, Count)");
-    glDrawArrays(GLMode(mode), first, count);
-    GLGuardAfter(": glDrawArrays(Mode, First, Count)");
+    GLGuardBefore(call);
+    draw();
+    GLGuardAfter(call);
+}
+
+} // namespace
+
+void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
+{
+    DrawNoted(": glDrawArrays(Mode, First, Count)", [&] { glDrawArrays(GLMode(mode), first, count); });
 }
 
 void ImmediateDrawRange(Enum_Mode mode, uint32_t low, uint32_t high, int32_t count, Enum_Type type, size_t offset)
 {
-    if (!GLReady())
-        return;
-    NoteDrawOnDepth();
-    NoteColourWrite();
-    ForgetDrawTarget();
-    const UnblendedWhereSame unblended;
-    const NearestWhereSame nearest;
-    GLGuardBefore(": glDrawRangeElements(Mode, Start, End, Count, Type, Indices)");
-    glDrawRangeElements(GLMode(int32_t(mode)), low, high, count, GLType(int32_t(type)),
-        reinterpret_cast<const void*>(uintptr_t(offset)));
-    GLGuardAfter(": glDrawRangeElements(Mode, Start, End, Count, Type, Indices)");
+    DrawNoted(": glDrawRangeElements(Mode, Start, End, Count, Type, Indices)", [&] {
+        glDrawRangeElements(GLMode(int32_t(mode)), low, high, count, GLType(int32_t(type)),
+            reinterpret_cast<const void*>(uintptr_t(offset)));
+    });
 }
 
 void Func_DrawElements(int32_t mode, int32_t count, int32_t type, const void* indices)
 {
-    if (!GLReady())
-        return;
-    NoteDrawOnDepth();
-    NoteColourWrite();
-    ForgetDrawTarget();
-    const UnblendedWhereSame unblended;
-    const NearestWhereSame nearest;
-    GLGuardBefore(": glDrawElements(Mode, Count, Type, Indices)");
-    glDrawElements(GLMode(mode), count, GLType(type), indices);
-    GLGuardAfter(": glDrawElements(Mode, Count, Type, Indices)");
+    DrawNoted(": glDrawElements(Mode, Count, Type, Indices)",
+        [&] { glDrawElements(GLMode(mode), count, GLType(type), indices); });
 }
 
 void Func_Enable(int32_t capability)
