@@ -8,6 +8,7 @@
 #include "Base/StreamInternal.h"
 #include "Platform/FileHandle.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -215,7 +216,12 @@ uint8_t* StreamMemory::Reserve(uint64_t end)
 uint8_t* StreamMemory::BeginInPlace(uint64_t count)
 {
     QEN_ASSERT(m_Position == m_Data.size());
-    return Reserve(uint64_t(m_Position) + count);
+    // A writer that asks for room once mostly asks again: a first block with room for two such rooms spares the
+    // copy of the first into a doubled block (a package's table of 140 KB inflated in 128 KB calls).
+    const uint64_t end = uint64_t(m_Position) + count;
+    if (end > m_Data.capacity() && end < AddressLimit / 2)
+        m_Data.reserve(std::max<uint64_t>(end + count, 2 * uint64_t(m_Data.capacity())));
+    return Reserve(end);
 }
 
 void StreamMemory::EndInPlace(uint64_t used)

@@ -15,9 +15,9 @@ bool ProbeLibrary(const std::string& name, const char* symbol);
 // What a probe asks: a library's name and the export it must have.
 using LibraryProbe = std::pair<std::string, std::string>;
 
-// Probes each library (at most 7) as ProbeLibrary does, in a child process, which ends when they are done: nothing
-// the libraries load, nor what cannot be unloaded of them, enters this process. Start it while this process has one
-// thread. The child's id, or -1 when no child could be made.
+// Probes each library (at most 7) as ProbeLibrary does, outside this process: nothing the libraries load, nor what
+// cannot be unloaded of them, enters it. The child hands the probes to a process the system reaps, which answers
+// before its own end. Start it while this process has one thread. The child's id, or -1 when no child could be made.
 pid_t StartProbesApart(const std::vector<LibraryProbe>& probes);
 
 // Waits for the child of StartProbesApart and gives its answers, one per probe in order; empty when the child gave

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <thread>
@@ -104,4 +107,31 @@ TEST(DynamicLibrary, ProbesApartMayTakeTheWaitingParentsProcessor)
         EXPECT_EQ(Platform::TakeProbesApart(child, 1), std::vector<bool> { true }) << delayMilliseconds;
     }
     sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
+// The answers come from a prober of their own, which the system reaps: once they are taken, no process of the
+// probes is left to this one, whether the prober answered or ended without a word.
+TEST(DynamicLibrary, ProbesApartLeaveNoChildBehind)
+{
+    struct Case {
+        const char* library;
+        const char* probe;
+        std::vector<bool> answers;
+    };
+    const Case cases[] = {
+        { QEN_PROBE_WAITER, "ProbeWaiterReady", { true } },
+        { QEN_PROBE_WAITER, "ProbeWaiterAbsent", { false } },
+        { QEN_PROBE_QUITTER, "ProbeQuitterReady", {} },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.probe);
+        const pid_t child = Platform::StartProbesApart({ { item.library, item.probe } });
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(Platform::TakeProbesApart(child, 1), item.answers);
+        errno = 0;
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+        // Taken once, the answers are gone.
+        EXPECT_TRUE(Platform::TakeProbesApart(child, 1).empty());
+    }
 }
