@@ -29,13 +29,6 @@ struct MeshSnapshot {
 // Every input is compared bit for bit with the one the results were made of; any difference makes them again. The
 // memo holds no handle: a mesh or run it was made for that is gone only fails the comparison.
 struct MeshDrawMemo {
-    // The world matrix of the model's mesh node: its transformation (then) the world matrix of the draw.
-    struct NodeWorld {
-        Root::Matrix4x4 transformation;
-        Root::Matrix4x4 parent;
-        Root::Matrix4x4 world;
-        bool valid = false;
-    };
     // The mesh as a merged run took it: its vertices and indices (shared with the memos that took the same ones, so
     // that the many draws of one mesh compare it with one copy), the world matrix, the run's view and projection in
     // one (by number) and its layout (by key); the vertices packed in world space and whether one of them lay outside
@@ -56,7 +49,6 @@ struct MeshDrawMemo {
         const Root::Image* image = nullptr;
         const RFTexture* format = nullptr;
     };
-    NodeWorld node;
     Packed packed;
     Texture texture;
 };

@@ -42,19 +42,6 @@ void ComputePass(ModelNode& top, const Root::Matrix4x4& parent, int32_t animatio
     });
 }
 
-// The node's transformation times the world matrix, taken from the memo when both are the ones it was made of.
-const Root::Matrix4x4& NodeWorld(const ModelNode& node, const Root::Matrix4x4& world, MeshDrawMemo& memo)
-{
-    MeshDrawMemo::NodeWorld& kept = memo.node;
-    if (!kept.valid || !SameMatrix(kept.transformation, node.TransformationGlobal) || !SameMatrix(kept.parent, world)) {
-        kept.world = Root::Matrix4x4::Multiply(node.TransformationGlobal, world);
-        kept.transformation = node.TransformationGlobal;
-        kept.parent = world;
-        kept.valid = true;
-    }
-    return kept.world;
-}
-
 // The mesh under a node of the model, its bone matrices made first.
 ModelMesh& PoseMesh(RFModel& model, const ModelNode& node, int32_t index)
 {
@@ -81,10 +68,7 @@ void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelN
         if (node.MeshIndices.empty())
             return 0;
         MeshDrawMemo* kept = &node == &top ? memo : nullptr;
-        if (kept)
-            renderer.Set_MatrixWorld(NodeWorld(node, world, *kept));
-        else
-            renderer.Set_MatrixWorld(Root::Matrix4x4::Multiply(node.TransformationGlobal, world));
+        renderer.Set_MatrixWorld(Root::Matrix4x4::Multiply(node.TransformationGlobal, world));
         for (int32_t index : node.MeshIndices) {
             ModelMesh& mesh = PoseMesh(model, node, index);
             context.DrawMeshMemo(renderer, mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal, kept);
@@ -98,7 +82,9 @@ void DrawMemoPass(RenderContext& context, Renderer& renderer, RFModel& model, co
     const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, MeshDrawMemo& memo)
 {
     ModelNode& node = model.RootNode;
-    renderer.Set_MatrixWorld(NodeWorld(node, world, memo));
+    // Multiplied again rather than kept: the product costs about what comparing both of its inputs with copies did,
+    // and the copies were lines of their own in every hologram.
+    renderer.Set_MatrixWorld(Root::Matrix4x4::Multiply(node.TransformationGlobal, world));
     ModelMesh& mesh = PoseMesh(model, node, node.MeshIndices.front());
     context.DrawMeshMemo(renderer, mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal, &memo);
 }

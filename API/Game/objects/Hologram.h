@@ -33,8 +33,9 @@ public:
     Root::ColorHDR TintSpecular { 0, 0, 0, 1 };
     Root::ColorHDR LayerColor { 1, 1, 1, 1 };
     QEN::WeakPtr<Root::Image> Image;
-    QEN::WeakPtr<Root::Model> Model;
     HologramParameters Parameters;
+    // After the parameters: a draw reads the members above and not this one.
+    QEN::WeakPtr<Root::Model> Model;
 
 protected:
     Hologram() = default;

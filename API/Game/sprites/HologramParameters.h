@@ -66,8 +66,6 @@ public:
     Enum_SidingMode Siding = Enum_SidingMode::E_Outside;
     OpenGL::ModelMaterial Material;
     QEN::WeakPtr<Root::Model> CachedHologram;
-    Root::Variant OldNoLight;
-    Root::Variant OldInAmbient;
     Root::Matrix4x4 OldMatrixWorld;
 
     // Every model GetHologram built; the parameter sets only observe them.
@@ -198,6 +196,11 @@ private:
     static inline size_t s_keptAtTrim = 0;
     // What LeaveSwitches was told last; the scene's draw tells it twice an object.
     static inline bool s_leaveSwitches = false;
+
+public:
+    // Last: a draw reads them only when it begins a run of unlit holograms; every draw reads the members above.
+    Root::Variant OldNoLight;
+    Root::Variant OldInAmbient;
 };
 
 // The model format of a model, resolving a placeholder first (the handle then names the model found); empty when

@@ -759,6 +759,103 @@ TEST_F(GameViewPixels, AHologramShowsWhatAScriptWroteInItsParametersAtTheNextFra
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A lit hologram that a script moves on every frame and whose section it writes in place on every frame shows what
+// it holds at each frame: merged with the plain holograms beside it as it is drawn on its own between labels, at its
+// new place and with its new section, never the mesh or the place of the frame before.
+TEST_F(GameViewPixels, ALitHologramAScriptMovesAndWritesEveryFrameShowsEachFrameAsItIsThen)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 64);
+    QEN::StrongPtr<Root::Image> image
+        = OpenGL::Func_CreateTexture(8, 8, int32_t(OpenGL::Enum_Format::E_RGBA), true, Root::Color(200, 90, 30, 255));
+    const auto lit = Parameters::Enum_DrawingFlags(
+        enum_int(Parameters::Enum_DrawingFlags::E_Lit) | enum_int(Parameters::Enum_DrawingFlags::E_Depth));
+    const Pixel black { 0, 0, 0, 255 };
+    lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
+    lua_pushglobaltable(state);
+    lua_pushstring(state, "T");
+    lua_newtable(state);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+    // The moved hologram of each scene goes into T; two still ones stand in corners, apart from where it goes.
+    auto fill = [&](Game::Scene& scene, bool apart, int slot) {
+        QEN::StrongPtr<Game::Light> light = Game::Light::Func__New();
+        light->Position = Root::Vector3(40, 0, 0);
+        light->Scale = Root::Vector3(200, 200, 200);
+        scene.Func__Add_Children(light);
+        const Root::Vector3 places[]
+            = { Root::Vector3(10, -24, -24), Root::Vector3(10, 0, 0), Root::Vector3(10, 24, 24) };
+        for (int index = 0; index < 3; ++index) {
+            if (apart) {
+                QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+                label->Text = "";
+                scene.Func__Add_Children(label);
+            }
+            QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+            hologram->Position = places[index];
+            hologram->Scale = Root::Vector3(index == 1 ? 16.0f : 8.0f, index == 1 ? 16.0f : 8.0f, 16);
+            hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+            hologram->Image = image;
+            hologram->Parameters.Drawing = lit;
+            scene.Func__Add_Children(hologram);
+            if (index == 1) {
+                lua_pushglobaltable(state);
+                lua_pushstring(state, "T");
+                lua_rawget(state, -2);
+                QEN::LuaPushObject(state, QEN::StrongPtr<QEN::Abstract>(hologram));
+                lua_rawseti(state, -2, slot);
+                lua_pop(state, 2);
+            }
+        }
+    };
+    QEN::StrongPtr<Game::View> together = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+    fill(*scenes.back(), false, 1);
+    QEN::StrongPtr<Game::View> apart = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+    fill(*scenes.back(), true, 2);
+    for (const QEN::StrongPtr<Game::Scene>& scene : scenes)
+        scene->AmbientLightColor = Root::ColorHDR(0.5f, 0.5f, 0.5f, 1);
+    auto draw = [&](const QEN::StrongPtr<Game::View>& view) {
+        g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        std::vector<uint8_t> pixels(64 * 64 * 4);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    // Each frame's place (the hologram is moved on every one) and section (written in place on every one); a
+    // section beside the picture keeps no triangle. The centre shows the picture only while the hologram is there
+    // with its whole section.
+    const struct {
+        float y;
+        float sectionX;
+        bool centreShown;
+    } frames[] = { { 0, 0, true }, { 0.5f, 2, false }, { 0, 0, true }, { 40, 0, false }, { 0, 0, true },
+        { -40, 2, false }, { 0, 0, true } };
+    QEN::LogCapture logged;
+    std::optional<Pixel> shown;
+    for (size_t frame = 0; frame < std::size(frames); ++frame) {
+        SCOPED_TRACE(frame);
+        const std::string chunk = "for _, h in ipairs(T) do h.Position = Root.Vector3(10, "
+            + std::to_string(frames[frame].y)
+            + ", 0) h.Parameters.Section.X = " + std::to_string(frames[frame].sectionX) + " end return 'done'";
+        ASSERT_EQ(QENTest::EvalChunk(state, chunk), "done");
+        const std::vector<uint8_t> merged = draw(together);
+        const Pixel centre = PixelAt(32, 32);
+        const std::vector<uint8_t> alone = draw(apart);
+        EXPECT_TRUE(merged == alone);
+        if (!frames[frame].centreShown) {
+            EXPECT_EQ(centre, black);
+            continue;
+        }
+        EXPECT_NE(centre, black);
+        // Lit the same at each frame it stands there whole, at the one place.
+        if (shown)
+            EXPECT_EQ(centre, *shown);
+        shown = centre;
+    }
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+    QENTest::EvalChunk(state, "rawset(_G, 'T', nil) collectgarbage() return 'done'");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // Plain holograms in a row are drawn as one merged run, their corners taken into world space on the CPU; holograms
 // that are not plain are drawn on their own. Each case draws the same scene merged and one draw call a hologram: the
 // frames are the same to the byte, whether the holograms are turned, scaled, mirrored, tinted, translucent or lie over
