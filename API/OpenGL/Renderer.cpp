@@ -149,9 +149,8 @@ bool Renderer::ViewportIsCanvasPixels() const
 {
     const Root::Vector2 canvas = CurrentCanvasSize;
     const Root::Rect& pixels = CurrentRenderViewport;
-    return canvas.X > 0.0f && canvas.Y > 0.0f && pixels.Width == canvas.X
-        && pixels.Height == canvas.Y && Whole(pixels.X) && Whole(pixels.Y)
-        && Viewport == Root::Rect(0.0f, 0.0f, canvas.X, canvas.Y);
+    return canvas.X > 0.0f && canvas.Y > 0.0f && pixels.Width == canvas.X && pixels.Height == canvas.Y
+        && Whole(pixels.X) && Whole(pixels.Y) && Viewport == Root::Rect(0.0f, 0.0f, canvas.X, canvas.Y);
 }
 
 bool Renderer::MapsUnitsToPixels()

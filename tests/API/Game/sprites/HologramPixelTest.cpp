@@ -1024,15 +1024,14 @@ TEST_F(GameViewPixels, MergedSmoothHologramsOnWholePixelsShowTheirLinearPixels)
     constexpr int kTexels = 16;
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kSize, kSize);
     // Neighbouring texels differ in every channel, so that a sample off a texel centre shows.
-    QEN::StrongPtr<Root::Image> picture
-        = GUI::Func_CreateImage(kTexels, kTexels, Root::Color(200, 120, 40, 255), true);
+    QEN::StrongPtr<Root::Image> picture = GUI::Func_CreateImage(kTexels, kTexels, Root::Color(200, 120, 40, 255), true);
     const QEN::StrongPtr<GUI::RFImage> texels = GUI::RFImage::Of(picture);
     ASSERT_NE(texels, nullptr);
     for (int y = 0; y < kTexels; ++y)
         for (int x = 0; x < kTexels; ++x)
             texels->Func_SetPixel(x, y,
-                Root::Color(uint8_t((x * 53 + y * 17) % 256), uint8_t((x * 29 + y * 71) % 256),
-                    uint8_t(255 - 15 * x), uint8_t((x + y) % 3 == 0 ? 120 : 255)));
+                Root::Color(uint8_t((x * 53 + y * 17) % 256), uint8_t((x * 29 + y * 71) % 256), uint8_t(255 - 15 * x),
+                    uint8_t((x + y) % 3 == 0 ? 120 : 255)));
     const Root::Vector4 facing = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
     struct Shown {
         float y, z;
