@@ -483,8 +483,6 @@ uint32_t ClipNumber(const Root::Matrix4x4& clip)
     return number;
 }
 
-// texel: whether the shader is the texel shader ShadesAsTexel chose; opaqueWhite: whether the mesh's vertex colours
-// are opaque white.
 bool Whole(double value)
 {
     return std::isfinite(value) && std::floor(value) == value;
@@ -567,6 +565,8 @@ bool PlacesTexels(const MeshRun& run, const float* packed, size_t vertexCount)
     return true;
 }
 
+// texel: whether the shader is the texel shader ShadesAsTexel chose; opaqueWhite: whether the mesh's vertex colours
+// are opaque white.
 void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
     const QEN::StrongPtr<RFShader>& program, const ModelMaterial& material, const Root::Rect& window,
     const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, bool texel, bool opaqueWhite)
