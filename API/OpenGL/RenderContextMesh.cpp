@@ -4,6 +4,7 @@
 // into one draw call (a few, when some of them reach out of the view): their vertices are taken into world space on the
 // way, and the run is drawn under an identity world matrix, which gives the shader the same world positions.
 #include "API/OpenGL/GLCast.h"
+#include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/MeshDrawMemo.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -282,6 +283,15 @@ struct MeshRun {
     // and it is drawn with the attributes pointed there and the range of its vertices. The calls keep the run's
     // order, and with it its pixels.
     Root::Matrix4x4 clip;
+    // Whether each mesh so far puts one texel of the run's texture on each pixel (PlacesTexels): a stretch of such
+    // meshes inside the view volume may then be sampled with nearest filtering, which gives linear filtering's
+    // pixels. Known only where the view volume maps to the pixels of the canvas as they are (PixelGrid).
+    bool onPixels = false;
+    // Where a clip position lands in pixels (scale and offset each way), and a texture coordinate in texels.
+    float pixelScale[2] = {};
+    float pixelOffset[2] = {};
+    float texelScale[2] = {};
+    float texelOffset[2] = {};
     // Names the clip matrix for the memos (ClipNumber), which keep the number instead of the matrix.
     uint32_t clipNumber = 0;
     struct Stretch {
@@ -473,6 +483,88 @@ uint32_t ClipNumber(const Root::Matrix4x4& clip)
     return number;
 }
 
+bool Whole(double value)
+{
+    return std::isfinite(value) && std::floor(value) == value;
+}
+
+// Sets the run's pixel and texel transforms; answers whether its meshes can put texels on pixels at all: a
+// projection without perspective (every clip position has w 1), a viewport of whole pixels that is the canvas as
+// it is, and a texture of known size read through the run's texture window.
+bool PixelGrid(MeshRun& run, const Renderer& renderer)
+{
+    const RFTexture* texture = run.textureFormat;
+    if (run.layout.uv == -1 || !texture || texture->Width <= 0 || texture->Height <= 0 || !IsAffine(run.clip)
+        || !renderer.ViewportIsCanvasPixels() || !Whole(renderer.CurrentRenderViewport.Width)
+        || !Whole(renderer.CurrentRenderViewport.Height))
+        return false;
+    const Root::Rect& pixels = renderer.CurrentRenderViewport;
+    run.pixelScale[0] = pixels.Width / 2;
+    run.pixelScale[1] = pixels.Height / 2;
+    run.pixelOffset[0] = pixels.X + pixels.Width / 2;
+    run.pixelOffset[1] = pixels.Y + pixels.Height / 2;
+    const Root::Rect& window = run.textureWindow;
+    run.texelScale[0] = window.Width * float(texture->Width);
+    run.texelScale[1] = window.Height * float(texture->Height);
+    run.texelOffset[0] = window.X * float(texture->Width);
+    run.texelOffset[1] = window.Y * float(texture->Height);
+    return true;
+}
+
+// How far from a whole pixel or texel a corner may lie. The world matrix of a turned object holds rounding errors
+// (the cosine of a right angle in floats is not 0), which move corners by millionths of a pixel. Within this the
+// driver snaps the corner to the whole pixel (its grid is a 256th), and a sampling point lies within about a
+// 4000th of a texel centre, where linear filtering weighs the neighbours by nothing at the filter's precision.
+constexpr double kOffGrid = 1.0 / 4096;
+
+// The whole number near the value, or NaN when it lies further off than kOffGrid.
+double Snapped(double value)
+{
+    const double whole = std::nearbyint(value);
+    return std::fabs(value - whole) <= kOffGrid ? whole : std::nan("");
+}
+
+// Whether the packed mesh puts one texel on each pixel: each corner on a whole pixel and a whole texel, and every
+// corner as far from the first in pixels as in texels each way, with one sign each way (mirrored or not), so that
+// each pixel centre samples a texel centre.
+bool PlacesTexels(const MeshRun& run, const float* packed, size_t vertexCount)
+{
+    if (vertexCount < 3)
+        return false;
+    const size_t floats = size_t(run.layout.floats);
+    const float* c = &run.clip.M11;
+    double first[2][2] = {};
+    int sign[2] = { 0, 0 };
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const float* vertex = packed + i * floats;
+        for (int axis = 0; axis < 2; ++axis) {
+            const double clip = double(vertex[0]) * c[axis] + double(vertex[1]) * c[4 + axis]
+                + double(vertex[2]) * c[8 + axis] + c[12 + axis];
+            const double pixel = Snapped(clip * run.pixelScale[axis] + run.pixelOffset[axis]);
+            const double texel
+                = Snapped(double(vertex[run.layout.uv + axis]) * run.texelScale[axis] + run.texelOffset[axis]);
+            if (std::isnan(pixel) || std::isnan(texel))
+                return false;
+            if (i == 0) {
+                first[axis][0] = pixel;
+                first[axis][1] = texel;
+                continue;
+            }
+            const double along = pixel - first[axis][0];
+            const double across = texel - first[axis][1];
+            if (std::fabs(along) != std::fabs(across))
+                return false;
+            if (along == 0)
+                continue;
+            const int way = (along > 0) == (across > 0) ? 1 : -1;
+            if (sign[axis] != 0 && sign[axis] != way)
+                return false;
+            sign[axis] = way;
+        }
+    }
+    return true;
+}
+
 // texel: whether the shader is the texel shader ShadesAsTexel chose; opaqueWhite: whether the mesh's vertex colours
 // are opaque white.
 void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
@@ -510,6 +602,7 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.texel = texel;
     run.clip = Root::Matrix4x4::Multiply(renderer.MatrixView, renderer.MatrixProjection);
     run.clipNumber = ClipNumber(run.clip);
+    run.onPixels = PixelGrid(run, renderer);
     run.vertexCount = 0;
     run.indexCount = 0;
     run.wide = false;
@@ -625,6 +718,7 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
         if (memo)
             Remember(memo->packed, run, mesh, m, out, outside);
     }
+    run.onPixels = run.onPixels && PlacesTexels(run, out, vertexCount);
     if (run.stretches.empty() || run.stretches.back().outside != outside
         || firstIndex + indexCount - run.stretches.back().first > kRangeIndices)
         run.stretches.push_back({ firstIndex, base, outside });
@@ -806,8 +900,12 @@ void FlushMeshRun()
             const auto count = int32_t(end - first);
             run.layout.Point(streams.vertices, *program, firstVertex);
             CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, count);
+            // The driver's clipping makes corners of its own, which need not lie on texel centres.
+            const bool outer = TexelsOnPixels();
+            SetTexelsOnPixels(outer || (run.onPixels && !stretches[i].outside));
             ImmediateDrawRange(Enum_Mode::E_TRIANGLES, 0, uint32_t(endVertex - firstVertex - 1), count,
                 wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT, first * indexSize);
+            SetTexelsOnPixels(outer);
         }
         if (switched)
             now.Apply();

@@ -145,12 +145,18 @@ bool Whole(float value)
 
 } // namespace
 
-bool Renderer::MapsUnitsToPixels()
+bool Renderer::ViewportIsCanvasPixels() const
 {
     const Root::Vector2 canvas = CurrentCanvasSize;
     const Root::Rect& pixels = CurrentRenderViewport;
-    if (canvas.X <= 0.0f || canvas.Y <= 0.0f || pixels.Width != canvas.X || pixels.Height != canvas.Y
-        || !Whole(pixels.X) || !Whole(pixels.Y) || !(Viewport == Root::Rect(0.0f, 0.0f, canvas.X, canvas.Y)))
+    return canvas.X > 0.0f && canvas.Y > 0.0f && pixels.Width == canvas.X && pixels.Height == canvas.Y
+        && Whole(pixels.X) && Whole(pixels.Y) && Viewport == Root::Rect(0.0f, 0.0f, canvas.X, canvas.Y);
+}
+
+bool Renderer::MapsUnitsToPixels()
+{
+    const Root::Vector2 canvas = CurrentCanvasSize;
+    if (!ViewportIsCanvasPixels())
         return false;
     if (!(m_pixelCanvas == canvas) || m_pixelMinZ != ViewportMinZ || m_pixelMaxZ != ViewportMaxZ) {
         m_pixelProjection

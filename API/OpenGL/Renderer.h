@@ -190,6 +190,8 @@ public:
     // World and view are the identity, projection and viewport the pass's own, and a canvas unit is a pixel: a run of
     // quads under the same matrices asks once.
     bool MapsUnitsToPixels();
+    // The viewport is the canvas's whole pixels as they are, at a whole pixel of the surface.
+    bool ViewportIsCanvasPixels() const;
     static bool QuadMatchesTexels(
         const Root::Rect& area, const Root::Rect& uvs, int32_t textureWidth, int32_t textureHeight);
 

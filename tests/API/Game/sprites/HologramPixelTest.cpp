@@ -3,13 +3,15 @@
 // the drawing flags and modes is what DrawPost leaves as it found it, as a hologram's whole draw does but for the
 // world matrix it draws at; a box hologram shows the faces its siding asks for; what a script writes in a hologram's
 // parameters, by each way it writes them, shows at the next frame; plain holograms merged into one draw
-// show what they show drawn one by one, but at edges a rounding step apart. The hologram frame is written to the
+// show what they show drawn one by one, but at edges a rounding step apart, and smooth ones on whole pixels byte for
+// byte. The hologram frame is written to the
 // build tree as "game-hologram.png", a merged one as "game-hologram-merged.png".
 #include "API/GUI/RFImage.h"
 #include "API/GUI/RenderContext.h"
 #include "API/Game/objects/Hologram.h"
 #include "API/Game/objects/Label.h"
 #include "API/Game/objects/Light.h"
+#include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFModel.h"
@@ -1008,6 +1010,82 @@ TEST_F(GameViewPixels, MergedHologramsShowThePixelsOfHologramsDrawnOneByOne)
             WriteScreenshot(kSize, kSize, "game-hologram-merged");
         for (const QEN::StrongPtr<Game::Hologram>& hologram : added)
             scene->Func__Remove_Children(hologram);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Smoothly filtered holograms merged into one draw sample the nearest texel only while each of them puts one texel
+// on each pixel: turned to face the camera (whose rounding moves their corners by millionths of a pixel) at whole
+// pixels they show the pixels of the same holograms drawn one by one with linear filtering, byte for byte; one
+// moved by half a pixel, scaled or rolled keeps the whole draw linear.
+TEST_F(GameViewPixels, MergedSmoothHologramsOnWholePixelsShowTheirLinearPixels)
+{
+    constexpr int kSize = 96;
+    constexpr int kTexels = 16;
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kSize, kSize);
+    // Neighbouring texels differ in every channel, so that a sample off a texel centre shows.
+    QEN::StrongPtr<Root::Image> picture = GUI::Func_CreateImage(kTexels, kTexels, Root::Color(200, 120, 40, 255), true);
+    const QEN::StrongPtr<GUI::RFImage> texels = GUI::RFImage::Of(picture);
+    ASSERT_NE(texels, nullptr);
+    for (int y = 0; y < kTexels; ++y)
+        for (int x = 0; x < kTexels; ++x)
+            texels->Func_SetPixel(x, y,
+                Root::Color(uint8_t((x * 53 + y * 17) % 256), uint8_t((x * 29 + y * 71) % 256), uint8_t(255 - 15 * x),
+                    uint8_t((x + y) % 3 == 0 ? 120 : 255)));
+    const Root::Vector4 facing = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+    struct Shown {
+        float y, z;
+        float size;
+        float roll;
+    };
+    const float s = float(kTexels);
+    const struct {
+        const char* name;
+        std::vector<Shown> holograms;
+        bool nearest;
+    } cases[] = {
+        { "on whole pixels", { { -24, 18, s, 0 }, { 13, 16, s, 0 }, { 0, -21, s, 0 }, { 6, -15, s, 0 } }, true },
+        { "one half a pixel off", { { -24, 18, s, 0 }, { 13.5f, 16, s, 0 }, { 0, -21, s, 0 } }, false },
+        { "one scaled", { { -24, 18, s, 0 }, { 13, 16, s * 1.5f, 0 }, { 0, -21, s, 0 } }, false },
+        { "one rolled", { { -24, 18, s, 0 }, { 13, 16, s, 0.3f }, { 0, -21, s, 0 } }, false },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QEN::StrongPtr<Game::View> view = ColourView(0, kSize, kSize, Root::ColorHDR(0.1f, 0.2f, 0.3f, 1));
+        QEN::StrongPtr<Game::Scene> scene = scenes.back();
+        for (const Shown& shown : test.holograms) {
+            QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+            hologram->Position = Root::Vector3(20, shown.y, shown.z);
+            hologram->Scale = Root::Vector3(shown.size, shown.size, shown.size);
+            hologram->Orientation = Root::Vector4::MultiplyQuaternion(
+                facing, Root::Vector4::CreateAnglesXYZ(Root::Vector3(shown.roll, 0, 0)));
+            hologram->Image = picture;
+            hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(1);
+            hologram->Parameters.Filtering = Parameters::Enum_FilteringMode::E_Bilinear;
+            scene->Func__Add_Children(hologram);
+        }
+        g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+        QEN::LogCapture logged;
+        auto frame = [&](bool merged) {
+            OpenGL::SetImageBatching(merged);
+            ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+            std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+            glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            return pixels;
+        };
+        const std::vector<uint8_t> single = frame(false);
+        const uint64_t before = OpenGL::NearestDrawCount();
+        const std::vector<uint8_t> merged = frame(true);
+        const bool nearest = OpenGL::NearestDrawCount() > before;
+        OpenGL::SetImageBatching(true);
+        EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+        EXPECT_EQ(nearest, test.nearest);
+        if (test.nearest)
+            EXPECT_TRUE(merged == single);
+        size_t painted = 0;
+        for (size_t i = 0; i < merged.size(); i += 4)
+            painted += merged[i] != single[0] || merged[i + 1] != single[1] || merged[i + 2] != single[2] ? 1 : 0;
+        EXPECT_GT(painted, size_t(2 * kTexels * kTexels));
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
