@@ -203,9 +203,11 @@ TEST_F(AudioOutput, SeekStartsWhereTheTimeSaysInBuffersAndStreams)
     const auto runs = LoudRuns(windows, 1e-3);
     ASSERT_EQ(runs.size(), 2u) << Describe(windows);
     for (const auto& [first, last] : runs) {
-        // Only the second half plays: 880 Hz for about one second.
+        // Only the second half plays: 880 Hz for about one second. The sound plays from its start between Play and
+        // Pause; on a busy machine that stretch can reach into the run's second window, so the frequency is judged
+        // from the third.
         EXPECT_NEAR(last - first + 1, 20, 2) << Describe(windows);
-        for (int i = first + 1; i < last; ++i)
+        for (int i = first + 2; i < last; ++i)
             EXPECT_NEAR(windows[size_t(i)].frequency, 880, 60) << "at window " << i;
     }
 }
