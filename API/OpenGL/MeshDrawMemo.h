@@ -42,6 +42,10 @@ struct MeshDrawMemo {
         std::vector<float> floats;
         bool outside = false;
         bool valid = false;
+        // Whether the packed vertices put one texel on each pixel under the run's pixel and texel grid of that
+        // number (0: not asked).
+        bool onPixels = false;
+        uint32_t grid = 0;
     };
     // The texture format of the diffuse image, as the caller looked it up for the draw under way: the draw's mesh
     // takes it for that image, if it is no placeholder, instead of looking it up again, and clears it.

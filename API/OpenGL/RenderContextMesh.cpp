@@ -292,8 +292,10 @@ struct MeshRun {
     float pixelOffset[2] = {};
     float texelScale[2] = {};
     float texelOffset[2] = {};
-    // Names the clip matrix for the memos (ClipNumber), which keep the number instead of the matrix.
+    // Names the clip matrix for the memos (ClipNumber), which keep the number instead of the matrix; and the four
+    // grid transforms (GridNumber), 0 while the run is not on pixels.
     uint32_t clipNumber = 0;
+    uint32_t gridNumber = 0;
     struct Stretch {
         size_t first;
         size_t firstVertex;
@@ -483,6 +485,24 @@ uint32_t ClipNumber(const Root::Matrix4x4& clip)
     return number;
 }
 
+// A number for the run's pixel and texel transforms, the same while they are the same bit for bit as the last ones
+// (never 0): a memo keeps which grid its answer of PlacesTexels was for.
+uint32_t GridNumber(const MeshRun& run)
+{
+    static float last[8] = {};
+    static uint32_t number = 0;
+    float grid[8];
+    std::memcpy(grid, run.pixelScale, sizeof run.pixelScale);
+    std::memcpy(grid + 2, run.pixelOffset, sizeof run.pixelOffset);
+    std::memcpy(grid + 4, run.texelScale, sizeof run.texelScale);
+    std::memcpy(grid + 6, run.texelOffset, sizeof run.texelOffset);
+    if (number == 0 || std::memcmp(last, grid, sizeof grid) != 0) {
+        std::memcpy(last, grid, sizeof grid);
+        number = number == UINT32_MAX ? 1 : number + 1;
+    }
+    return number;
+}
+
 bool Whole(double value)
 {
     return std::isfinite(value) && std::floor(value) == value;
@@ -520,7 +540,13 @@ constexpr double kOffGrid = 1.0 / 4096;
 // The whole number near the value, or NaN when it lies further off than kOffGrid.
 double Snapped(double value)
 {
-    const double whole = std::nearbyint(value);
+    // nearbyint without the library call it takes on this target: below 2^52 adding and taking away 2^52 rounds to
+    // a whole number in the current rounding mode, as nearbyint does; from there on a finite double is whole.
+    constexpr double kWholeFrom = 4503599627370496.0;
+    const double size = std::fabs(value);
+    if (!(size < kWholeFrom))
+        return std::isfinite(value) ? value : std::nan("");
+    const double whole = std::copysign((size + kWholeFrom) - kWholeFrom, value);
     return std::fabs(value - whole) <= kOffGrid ? whole : std::nan("");
 }
 
@@ -603,6 +629,7 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.clip = Root::Matrix4x4::Multiply(renderer.MatrixView, renderer.MatrixProjection);
     run.clipNumber = ClipNumber(run.clip);
     run.onPixels = PixelGrid(run, renderer);
+    run.gridNumber = run.onPixels ? GridNumber(run) : 0;
     run.vertexCount = 0;
     run.indexCount = 0;
     run.wide = false;
@@ -694,6 +721,7 @@ void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& m
     memo.layout = run.layoutKey;
     memo.floats.assign(packed, packed + mesh.Vertices.size() * size_t(run.layout.floats));
     memo.outside = outside;
+    memo.grid = 0;
     memo.valid = true;
 }
 
@@ -710,15 +738,30 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
     const int16_t* sources = mesh.Indices.data();
     float* out = Room(run.vertices, base * floats, vertexCount * floats);
     bool outside = false;
+    MeshDrawMemo::Packed* kept = nullptr;
     if (memo && MemoHolds(memo->packed, run, mesh, m, held)) {
         std::copy(memo->packed.floats.begin(), memo->packed.floats.end(), out);
         outside = memo->packed.outside;
+        kept = &memo->packed;
     } else {
         outside = Pack(run, mesh, m, out);
-        if (memo)
+        if (memo) {
             Remember(memo->packed, run, mesh, m, out, outside);
+            kept = &memo->packed;
+        }
     }
-    run.onPixels = run.onPixels && PlacesTexels(run, out, vertexCount);
+    // The same packed vertices under the same grid give the same answer: a memo keeps it.
+    if (run.onPixels) {
+        if (kept && kept->grid == run.gridNumber) {
+            run.onPixels = kept->onPixels;
+        } else {
+            run.onPixels = PlacesTexels(run, out, vertexCount);
+            if (kept) {
+                kept->onPixels = run.onPixels;
+                kept->grid = run.gridNumber;
+            }
+        }
+    }
     if (run.stretches.empty() || run.stretches.back().outside != outside
         || firstIndex + indexCount - run.stretches.back().first > kRangeIndices)
         run.stretches.push_back({ firstIndex, base, outside });

@@ -1049,10 +1049,20 @@ TEST_F(GameViewPixels, MergedSmoothHologramsOnWholePixelsShowTheirLinearPixels)
         { "one scaled", { { -24, 18, s, 0 }, { 13, 16, s * 1.5f, 0 }, { 0, -21, s, 0 } }, false },
         { "one rolled", { { -24, 18, s, 0 }, { 13, 16, s, 0.3f }, { 0, -21, s, 0 } }, false },
     };
+    // Twice as many texels each way: on the same hologram two texels fall on each pixel.
+    QEN::StrongPtr<Root::Image> finer
+        = GUI::Func_CreateImage(2 * kTexels, 2 * kTexels, Root::Color(200, 120, 40, 255), true);
+    const QEN::StrongPtr<GUI::RFImage> finerTexels = GUI::RFImage::Of(finer);
+    ASSERT_NE(finerTexels, nullptr);
+    for (int y = 0; y < 2 * kTexels; ++y)
+        for (int x = 0; x < 2 * kTexels; ++x)
+            finerTexels->Func_SetPixel(
+                x, y, Root::Color(uint8_t(x * 7), uint8_t(255 - y * 7), uint8_t((x + y) * 3), 255));
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         QEN::StrongPtr<Game::View> view = ColourView(0, kSize, kSize, Root::ColorHDR(0.1f, 0.2f, 0.3f, 1));
         QEN::StrongPtr<Game::Scene> scene = scenes.back();
+        std::vector<QEN::StrongPtr<Game::Hologram>> added;
         for (const Shown& shown : test.holograms) {
             QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
             hologram->Position = Root::Vector3(20, shown.y, shown.z);
@@ -1063,6 +1073,7 @@ TEST_F(GameViewPixels, MergedSmoothHologramsOnWholePixelsShowTheirLinearPixels)
             hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(1);
             hologram->Parameters.Filtering = Parameters::Enum_FilteringMode::E_Bilinear;
             scene->Func__Add_Children(hologram);
+            added.push_back(hologram);
         }
         g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
         QEN::LogCapture logged;
@@ -1082,6 +1093,16 @@ TEST_F(GameViewPixels, MergedSmoothHologramsOnWholePixelsShowTheirLinearPixels)
         EXPECT_EQ(nearest, test.nearest);
         if (test.nearest)
             EXPECT_TRUE(merged == single);
+        // The next frame answers from the holograms' memos: the same choice and pixels; until the images have finer
+        // texels under the same corners.
+        const uint64_t beforeAgain = OpenGL::NearestDrawCount();
+        EXPECT_TRUE(frame(true) == merged);
+        EXPECT_EQ(OpenGL::NearestDrawCount() > beforeAgain, test.nearest);
+        for (const QEN::StrongPtr<Game::Hologram>& hologram : added)
+            hologram->Image = finer;
+        const uint64_t beforeFiner = OpenGL::NearestDrawCount();
+        frame(true);
+        EXPECT_EQ(OpenGL::NearestDrawCount(), beforeFiner);
         size_t painted = 0;
         for (size_t i = 0; i < merged.size(); i += 4)
             painted += merged[i] != single[0] || merged[i + 1] != single[1] || merged[i + 2] != single[2] ? 1 : 0;
