@@ -80,6 +80,11 @@ public:
     virtual void Func_DrawProcess(const QEN::StrongPtr<Scene>& scene);
     virtual void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>&) { }
     virtual void Func_Tick();
+    // Ask for the memory a tick of the object, or its entry in a draw list, reads, a few objects before the walk
+    // gets there: the objects of a large scene lie scattered on the heap, and each would otherwise wait for its
+    // lines in turn.
+    void FetchTickMemory() const;
+    void FetchEntryMemory() const;
 
     // Copies every member from the source (the API's _Copy).
     void Func__Copy(QEN::StrongPtr<Object> source);

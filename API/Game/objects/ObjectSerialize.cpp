@@ -210,7 +210,11 @@ void Object::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
     const TreeLevel level;
     if (level.TooDeep())
         return;
+    constexpr size_t kFetchAhead = 4;
     for (size_t i = 0; i < Children.size(); ++i) {
+        if (i + kFetchAhead < Children.size())
+            if (const Object* ahead = Children[i + kFetchAhead].Ptr())
+                ahead->FetchEntryMemory();
         // A plain hologram without children only adds its entry, which runs nothing that could let go of it: no
         // handle is taken for it (on every frame, for every one of a scene's holograms).
         Object* plain = Children[i].Ptr();

@@ -10,6 +10,7 @@
 #include "Base/Log.h"
 
 #include <bit>
+#include <cstdint>
 
 namespace Game {
 
@@ -32,7 +33,38 @@ float RemoveComponent(float value, float force)
     return value;
 }
 
+// How many children ahead a walk asks for a child's memory: far enough for the lines to arrive, near enough that
+// they are still there when it comes.
+constexpr size_t kFetchAhead = 4;
+
+void Fetch(const void* address)
+{
+    __builtin_prefetch(address);
+}
+
 } // namespace
+
+void Object::FetchTickMemory() const
+{
+    Fetch(this);
+    Fetch(&Children);
+    Fetch(&Velocity);
+    Fetch(&Forces);
+    Fetch(&Time);
+    Fetch(&TickCallTime);
+    Fetch(&Event_Ticked);
+}
+
+void Object::FetchEntryMemory() const
+{
+    // From the line before: the handle's counts sit in front of an object made in place with them.
+    Fetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(this) - 64));
+    Fetch(this);
+    Fetch(&Children);
+    Fetch(&Position);
+    Fetch(&Visible);
+    Fetch(&RenderGroup);
+}
 
 Root::Vector3 Object::RemoveForce(const Root::Vector3& velocity, const Root::Vector3& force)
 {
@@ -117,8 +149,12 @@ void Object::Func_Tick()
     const TreeLevel level;
     if (level.TooDeep())
         return;
-    for (size_t i = 0; i < Children.size(); ++i)
+    for (size_t i = 0; i < Children.size(); ++i) {
+        if (i + kFetchAhead < Children.size())
+            if (const Object* ahead = Children[i + kFetchAhead].Ptr())
+                ahead->FetchTickMemory();
         QEN::CheckPointer(Children[i])->Func_Tick();
+    }
 }
 
 void Object::Func_Push(const Root::Vector3& velocity, float time, bool constant)
