@@ -210,7 +210,7 @@ void Object::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
     const TreeLevel level;
     if (level.TooDeep())
         return;
-    constexpr size_t kFetchAhead = 4;
+    constexpr size_t kFetchAhead = 8;
     for (size_t i = 0; i < Children.size(); ++i) {
         if (i + kFetchAhead < Children.size())
             if (const Object* ahead = Children[i + kFetchAhead].Ptr())

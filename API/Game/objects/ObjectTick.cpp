@@ -35,7 +35,7 @@ float RemoveComponent(float value, float force)
 
 // How many children ahead a walk asks for a child's memory: far enough for the lines to arrive, near enough that
 // they are still there when it comes.
-constexpr size_t kFetchAhead = 4;
+constexpr size_t kFetchAhead = 8;
 
 void Fetch(const void* address)
 {
