@@ -472,35 +472,38 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const Shader* shader
         && (colours || SameColours(run, material, tint, tintSpecular));
 }
 
-// A number for the clip matrix, the same while the matrices asked are the same bit for bit as the last one (never 0):
-// the runs of a pass begin under one view and projection, and a memo of every mesh drawn keeps which.
+// A number for a run of floats, the same while they are the same bit for bit as the last ones asked of this
+// numbering (never 0): a memo keeps the number instead of the values.
+template <size_t Count> class Numbering {
+public:
+    uint32_t Of(const float* values)
+    {
+        if (m_number == 0 || std::memcmp(m_last, values, sizeof m_last) != 0) {
+            std::memcpy(m_last, values, sizeof m_last);
+            m_number = m_number == UINT32_MAX ? 1 : m_number + 1;
+        }
+        return m_number;
+    }
+
+private:
+    float m_last[Count] = {};
+    uint32_t m_number = 0;
+};
+
+// The runs of a pass begin under one view and projection, and a memo of every mesh drawn keeps which.
 uint32_t ClipNumber(const Root::Matrix4x4& clip)
 {
-    static Root::Matrix4x4 last;
-    static uint32_t number = 0;
-    if (number == 0 || !SameMatrix(last, clip)) {
-        last = clip;
-        number = number == UINT32_MAX ? 1 : number + 1;
-    }
-    return number;
+    static Numbering<16> numbering;
+    return numbering.Of(&clip.M11);
 }
 
-// A number for the run's pixel and texel transforms, the same while they are the same bit for bit as the last ones
-// (never 0): a memo keeps which grid its answer of PlacesTexels was for.
+// The run's pixel and texel transforms: a memo keeps which grid its answer of PlacesTexels was for.
 uint32_t GridNumber(const MeshRun& run)
 {
-    static float last[8] = {};
-    static uint32_t number = 0;
-    float grid[8];
-    std::memcpy(grid, run.pixelScale, sizeof run.pixelScale);
-    std::memcpy(grid + 2, run.pixelOffset, sizeof run.pixelOffset);
-    std::memcpy(grid + 4, run.texelScale, sizeof run.texelScale);
-    std::memcpy(grid + 6, run.texelOffset, sizeof run.texelOffset);
-    if (number == 0 || std::memcmp(last, grid, sizeof grid) != 0) {
-        std::memcpy(last, grid, sizeof grid);
-        number = number == UINT32_MAX ? 1 : number + 1;
-    }
-    return number;
+    static Numbering<8> numbering;
+    const float grid[8] = { run.pixelScale[0], run.pixelScale[1], run.pixelOffset[0], run.pixelOffset[1],
+        run.texelScale[0], run.texelScale[1], run.texelOffset[0], run.texelOffset[1] };
+    return numbering.Of(grid);
 }
 
 bool Whole(double value)
