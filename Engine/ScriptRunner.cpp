@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace QEN {
 
@@ -218,13 +219,16 @@ void PushRow(lua_State* state, int cache, int rows, const String& text, int32_t 
     }
 }
 
-// ---- Tests that compare integers ----
+// ---- Tests that compare integers, and steps that add one ----
 // A test row whose condition compares two operands, each a global's name or an integer numeral, decides without
 // running when every name's global is an integer the globals table holds itself: Lua reads such a value without a
-// metamethod and compares two integers without calling anything, so the answer is the row's own.
+// metamethod and compares two integers without calling anything, so the answer is the row's own. A statement row
+// "n = n + 5" (or "- 5") steps the same way when the global is such an integer: Lua adds two integers with
+// wrap-around, and a key the table holds already takes its new value without a metamethod. Such a step is an E_add
+// whose first operand is the name and whose second is the signed integer.
 struct NumberTest {
     enum Kind : uint8_t { E_unknown, E_runs, E_numbers };
-    enum Op : uint8_t { E_lt, E_le, E_gt, E_ge, E_eq, E_ne };
+    enum Op : uint8_t { E_lt, E_le, E_gt, E_ge, E_eq, E_ne, E_add };
     // No initializers: a run's slots set as many as the program has rows, not all that could be.
     Kind kind;
     Op op;
@@ -246,6 +250,8 @@ struct NumberTest {
             return a == b;
         case E_ne:
             return a != b;
+        case E_add:
+            break;
         }
         return false;
     }
@@ -350,6 +356,62 @@ bool ParseNumberTest(lua_State* state, const String& text, NumberTest& test)
         lua_pop(state, 2);
         return false;
     }
+    return true;
+}
+
+// Reads a statement row of the form "<name> = <name> + <integer>" (or "-"), the same name twice, into the step,
+// leaving the name and a nil on the stack; false (and nothing left) for any other text.
+bool ParseNumberStep(lua_State* state, const String& text, NumberTest& test)
+{
+    const auto blanks = [&](size_t& at) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+    };
+    const auto name = [&](size_t& at) {
+        const size_t start = at;
+        if (at < text.size() && IsNameByte(text[at], true))
+            while (at < text.size() && IsNameByte(text[at], false))
+                ++at;
+        return std::string_view(text).substr(start, at - start);
+    };
+    size_t at = 0;
+    blanks(at);
+    const std::string_view target = name(at);
+    blanks(at);
+    // "==" would make the row an expression, which does not compile as a statement anyway.
+    // _ENV names the row's environment itself, no global.
+    if (target.empty() || target == "_ENV" || IsLuaKeyword(String(target)) || at + 1 >= text.size() || text[at] != '='
+        || text[at + 1] == '=')
+        return false;
+    ++at;
+    blanks(at);
+    if (name(at) != target)
+        return false;
+    blanks(at);
+    if (at >= text.size() || (text[at] != '+' && text[at] != '-'))
+        return false;
+    const bool subtracts = text[at] == '-';
+    ++at;
+    // "n = n --1" is a comment, "n = n - -1" a negation: both run as written.
+    blanks(at);
+    if (!ReadOperand(state, text, at, test, 1))
+        return false;
+    if (test.name[1]) {
+        lua_pop(state, 1);
+        return false;
+    }
+    blanks(at);
+    if (at != text.size()) {
+        lua_pop(state, 1);
+        return false;
+    }
+    // A numeral of at most 18 digits: its negation is an integer too.
+    if (subtracts)
+        test.constant[1] = -test.constant[1];
+    test.op = NumberTest::E_add;
+    test.name[0] = true;
+    lua_pushlstring(state, target.data(), target.size());
+    lua_insert(state, -2);
     return true;
 }
 
@@ -463,7 +525,7 @@ public:
     [[gnu::always_inline]] int DecideLearned(lua_State* state, int32_t row)
     {
         const NumberTest& test = m_tests[row];
-        if (test.kind != NumberTest::E_numbers)
+        if (test.kind != NumberTest::E_numbers || test.op == NumberTest::E_add)
             return -1;
         lua_Integer values[2] = { test.constant[0], test.constant[1] };
         int read = 0;
@@ -483,6 +545,29 @@ public:
         }
         lua_pop(state, read);
         return test.Holds(values[0], values[1]) ? 1 : 0;
+    }
+
+    // A ready statement row that steps an integer global steps it here: true when it did, false when the row must
+    // run (see NumberTest).
+    [[gnu::always_inline]] bool StepLearned(lua_State* state, int cache, int rows, const String& text, int32_t row)
+    {
+        NumberTest& step = m_tests[row];
+        if (step.kind == NumberTest::E_unknown) [[unlikely]]
+            LearnTest(state, cache, rows, text, row, true);
+        if (step.kind != NumberTest::E_numbers || step.op != NumberTest::E_add)
+            return false;
+        const int name = OperandSlot(row, 0);
+        lua_pushvalue(state, name);
+        // A float stays a float: only an integer takes the integer sum.
+        const bool integer = lua_rawget(state, GlobalsSlot()) == LUA_TNUMBER && lua_isinteger(state, -1);
+        const lua_Integer value = integer ? lua_tointeger(state, -1) : 0;
+        lua_pop(state, 1);
+        if (!integer)
+            return false;
+        lua_pushvalue(state, name);
+        lua_pushinteger(state, lua_Integer(lua_Unsigned(value) + lua_Unsigned(step.constant[1])));
+        lua_rawset(state, GlobalsSlot());
+        return true;
     }
 
     // Pushes the row's function, false for a row without text (nothing to run). A failure to compile it raises its
@@ -531,10 +616,12 @@ private:
         lua_rawsetp(state, rows, &key);
     }
 
-    // Reads the test's condition on its first run and keeps what it found in the table of row functions (false for a
-    // row that runs, else its comparison and its two operands, each a name or an integer); a later run reads it from
-    // there. The row is compiled first, so a row that does not compile fails as it would when it runs.
-    [[gnu::noinline]] void LearnTest(lua_State* state, int cache, int rows, const String& text, int32_t row)
+    // Reads the test's condition (or the statement's step) on its first run and keeps what it found in the table of
+    // row functions (false for a row that runs, else its comparison and its two operands, each a name or an integer);
+    // a later run reads it from there. The row is compiled first, so a row that does not compile fails as it would
+    // when it runs.
+    [[gnu::noinline]] void LearnTest(
+        lua_State* state, int cache, int rows, const String& text, int32_t row, bool statement = false)
     {
         NumberTest& test = m_tests[row];
         test.kind = NumberTest::E_runs;
@@ -570,7 +657,7 @@ private:
         const bool globals = upvalue && String(upvalue) == "_ENV" && lua_rawequal(state, -1, -2);
         lua_pop(state, upvalue ? 2 : 1);
         lua_pop(state, 1);
-        if (!globals || !ParseNumberTest(state, text, test)) {
+        if (!globals || !(statement ? ParseNumberStep(state, text, test) : ParseNumberTest(state, text, test))) {
             lua_pushboolean(state, 0);
             lua_rawseti(state, rows, key);
             return;
@@ -1071,8 +1158,10 @@ int RunRows(lua_State* state)
             context.mRowCall = 0;
             if (step != RowSlots::StepKind::E_test) {
                 if (step == RowSlots::StepKind::E_statement) [[likely]] {
-                    slots.PushReady(state, line);
-                    lua_call(state, 0, 0);
+                    if (!slots.StepLearned(state, cache, rows, texts[line], line)) {
+                        slots.PushReady(state, line);
+                        lua_call(state, 0, 0);
+                    }
                 } else {
                     slots.RunLocalAgain(state, context, rows, program, shapes[line], line, base);
                 }

@@ -242,6 +242,27 @@ TEST_F(RunResumableProgram, AFailingRowIsReportedWithLuasMessageAlone)
     EXPECT_EQ(lua_gettop(State()), 0);
 }
 
+// A step row that went round runs its text again once its name holds no integer: a nil fails it with Lua's own
+// message, and a name the globals' metatable answers for is read through it.
+TEST_F(RunResumableProgram, AStepRowWhoseNameHoldsNoIntegerRunsItsText)
+{
+    QEN::ScriptContext& failing
+        = Run("c = 0\nlocal n = 0\nwhile n < 4 do\nn = n + 1\nc = c + 1\nc = n < 2 and c or nil\nend");
+    EXPECT_TRUE(failing.mFailed);
+    EXPECT_EQ(failing.mError, "c = c + 1");
+    EXPECT_TRUE(
+        m_log.Contains(Enum_LogLevel::E_Error, "Lua error: attempt to perform arithmetic on a nil value (global 'c')"))
+        << m_log.Text();
+    lua_settop(State(), 0);
+    m_log.Clear();
+    ASSERT_EQ(DoString("setmetatable(_G, { __index = function(_, key) if key == 'm' then return 40 end end })"), "");
+    QEN::ScriptContext& looked
+        = Run("local n = 0\nwhile n < 3 do\nn = n + 1\nm = m + 1\nm = n >= 3 and m or nil\nend\nreport(m)");
+    EXPECT_FALSE(looked.mFailed) << m_log.Text();
+    EXPECT_EQ(Reports(), std::vector<String> { "41" });
+    ASSERT_EQ(DoString("setmetatable(_G, nil) m = nil c = nil"), "");
+}
+
 TEST_F(RunResumableProgram, ARowThatDoesNotCompileFailsWhenItRuns)
 {
     // Lua's parser takes it; Lua's compiler refuses it.

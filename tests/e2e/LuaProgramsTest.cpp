@@ -273,6 +273,46 @@ until twice >= 30
 print(count)
 )LUA";
 
+// Rows that step a number by an integer, going round many times: integers, floats, wrap-around, numeric text, a
+// global, spacing, and names that differ.
+const char* const kRowSteps = R"LUA(local a = 0
+local b = 0.0
+local c = 100
+local w = math.maxinteger - 2
+local t = 0
+while a < 6 do
+  a = a + 1
+  b = b + 2
+  c = c - 7
+  w = w + 1
+  t=t+1
+  t	=	t	-	0
+  if a == 3 then
+    b = '4'
+    t = 2.0
+  end
+end
+print(a, math.type(a), b, math.type(b), c, w, w == math.mininteger + 3, t, math.type(t))
+rawset(_G, 'g', 1)
+local h = 0
+while g < 1000 do
+  g = g + g
+  h = g + 1
+  h = h - 3
+end
+print(g, h)
+local s = 0
+local k = 0
+while k < 50 do
+  k = k + 1
+  s = s + 123456789012
+  if k % 20 == 0 then
+    Root.Delay(Root.Time(0))
+  end
+end
+print(k, s)
+)LUA";
+
 const char* const kDkjsonCalls = R"LUA(
 local text = json.encode({ 1, 2, 3, { name = "qen", list = { true, false } } }, { keyorder = { "name", "list" } })
 print(text)
@@ -296,6 +336,7 @@ TEST(LuaPrograms, ScriptsPrintWhatLuaPrints)
     const OracleCase cases[] = {
         { "constructs", kConstructs },
         { "row loops", kRowLoops },
+        { "row steps", kRowSteps },
         // dkjson blocks globals for the rest of its chunk: its text runs as the body of a function, as require runs it.
         { "dkjson", "local json = (function(...)\n" + LibrarySource("dkjson") + "\nend)()\n" + kDkjsonCalls },
         { "inspect", WithoutReturn(LibrarySource("inspect")) + kInspectCalls },
