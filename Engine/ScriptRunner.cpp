@@ -275,6 +275,12 @@ bool IsLuaKeyword(const String& word)
     return false;
 }
 
+void SkipBlanks(const String& text, size_t& at)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+}
+
 // Reads one operand at text[at] into the test (a name is pushed as a string, for the globals' look-up; a numeral is
 // kept as its integer and pushes nil); false when it is neither a name nor a decimal integer numeral Lua reads as an
 // integer.
@@ -319,10 +325,7 @@ bool ParseNumberTest(lua_State* state, const String& text, NumberTest& test)
         || text.compare(text.size() - suffix, suffix, kTestEnd) != 0)
         return false;
     const String condition = text.substr(3, text.size() - 3 - suffix);
-    const auto blanks = [&](size_t& at) {
-        while (at < condition.size() && (condition[at] == ' ' || condition[at] == '\t'))
-            ++at;
-    };
+    const auto blanks = [&](size_t& at) { SkipBlanks(condition, at); };
     size_t at = 0;
     blanks(at);
     if (!ReadOperand(state, condition, at, test, 0))
@@ -363,10 +366,7 @@ bool ParseNumberTest(lua_State* state, const String& text, NumberTest& test)
 // leaving the name and a nil on the stack; false (and nothing left) for any other text.
 bool ParseNumberStep(lua_State* state, const String& text, NumberTest& test)
 {
-    const auto blanks = [&](size_t& at) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-            ++at;
-    };
+    const auto blanks = [&](size_t& at) { SkipBlanks(text, at); };
     const auto name = [&](size_t& at) {
         const size_t start = at;
         if (at < text.size() && IsNameByte(text[at], true))
