@@ -134,12 +134,21 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
 int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std::unique_ptr<ScriptContext>& child)
 {
     if (child->mPause) {
-        parent.mPause = true;
         if (!parent.mChildContext)
             FailAssertion("context->mChildContext");
+        if (parent.mInChunk > 0 && !lua_isyieldable(state)) {
+            // The caller cannot wait here (a C function that cannot yield called it): the paused copy of the function
+            // goes on by itself, and the caller fails as a yield there would.
+            if (ScriptContext* copy = child->mLatestCopy)
+                copy->ReleaseParentCopies();
+            child.reset();
+            parent.mChildContext = nullptr;
+            LuaRefusePause(state, parent);
+        }
+        parent.mPause = true;
         // The paused child stays with the parent until the engine resumes it.
         child.release();
-        // Inside a gathered chunk the chunk waits here for the child's value.
+        // The caller's run waits here for the child's value.
         LuaSuspendForCall(state, parent);
         return 0;
     }
@@ -760,38 +769,6 @@ int LuaMemberFunctionCall(lua_State* state)
 
 namespace {
 
-// A row run again to take up its paused call may call other script functions first: those run in contexts of their
-// own, and the paused one is kept for the call it belongs to (unless the other call paused in its place).
-class PendingCall {
-public:
-    PendingCall(ScriptContext& parent, const APINode& origin)
-        : m_parent(parent)
-    {
-        ScriptContext* child = parent.mChildContext;
-        if (child && child->mNode && child->mNode.Ptr() != &origin) {
-            m_pending = child;
-            parent.mChildContext = nullptr;
-        }
-    }
-    ~PendingCall()
-    {
-        if (!m_pending)
-            return;
-        if (!m_parent.mChildContext) {
-            m_parent.mChildContext = m_pending;
-            return;
-        }
-        m_pending->mParentContext = nullptr;
-        ScriptContext::ReleaseResumedChain(m_pending);
-    }
-    PendingCall(const PendingCall&) = delete;
-    PendingCall& operator=(const PendingCall&) = delete;
-
-private:
-    ScriptContext& m_parent;
-    ScriptContext* m_pending = nullptr;
-};
-
 int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
 {
     if (MemberRemoved(data.block))
@@ -838,14 +815,6 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
         && origin->Has(Enum_APINodeGeneratedFlags::E_registered))
         LuaRaise(state, "Function '" + origin->GetURI() + "' has no native caller and cannot be called from a script.");
     const bool scripted = HasScript(*origin) && !origin->Is(Enum_APINodeType::E_event);
-    // A row run again to take up a paused call: a call of it that finished on an earlier run gives its value.
-    const int32_t call = scripted ? parent->mRowCall++ : -1;
-    if (const auto found = parent->mRowResults.find(call); scripted && found != parent->mRowResults.end()) {
-        if (found->second.IsEmpty())
-            return 0;
-        LuaPushValueCopy(state, found->second);
-        return 1;
-    }
     if (scripted && !parent->mChildContext) {
         // The C stack holds only so many runs inside one another.
         const LuaScripter* scripter = LuaScripter::Of(state);
@@ -854,16 +823,12 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
             LuaRaise(state, "stack overflow");
         }
     }
-    const PendingCall pending(*parent, *origin);
-    std::unique_ptr<ScriptContext> child(parent->mChildContext);
+    // A child of an earlier call is no longer the parent's: a waiter holds it.
     parent->mChildContext = nullptr;
-    bool bound = false;
-    if (!child && (!builtIn || HasScript(*origin))) {
+    std::unique_ptr<ScriptContext> child;
+    if (!builtIn || HasScript(*origin)) {
         if (!Bind(state, *parent, origin, abstract, child))
             return 0;
-        bound = true;
-    } else if (child) {
-        parent->mChildContext = child.get();
     }
     Engine& engine = *parent->mEngine;
     if (origin->Is(Enum_APINodeType::E_event)) {
@@ -881,13 +846,8 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
         return 0;
     }
     if (HasScript(*origin)) {
-        const bool takenUp = !bound;
         child->mScript = origin->Get_Script();
         engine.RunScript(origin->Get_Script(), *child);
-        // Kept as the call hands it out: a function that declares no value gives none.
-        const bool declared = origin->Type.lock() != nullptr || origin->Flags != 0;
-        if (takenUp && !child->mPause && !child->mFailed)
-            parent->mRowResults[call] = declared ? child->mReturn : Root::Variant();
         return EndCall(state, *parent, *origin, child);
     }
     if (origin->Has(Enum_APINodeGeneratedFlags::E_cloner)) {

@@ -271,14 +271,7 @@ bool LuaIsClosing(lua_State* state);
 ScriptContext* LuaRunningContext(lua_State* state);
 void LuaSetRunningContext(lua_State* state, ScriptContext* context);
 
-// Declares a `local` of the running script: the value at index becomes the run variable of that name, which takes
-// the place of a global of its name until the run is withdrawn. May raise.
-void LuaDeclareRunLocal(lua_State* state, ScriptContext& context, const String& name, int valueIndex);
-
-// Raises the running context's pause as the row's error, so that it passes the script's own protected calls; the
-// row runs again on resume.
-[[noreturn]] void LuaRaisePause(lua_State* state);
-// Pushes what a finished call of a script function gives the row that made it (its value when the function declares
+// Pushes what a finished call of a script function gives the run that made it (its value when the function declares
 // one), logging a mismatch; the number of values.
 int LuaPushCallResult(lua_State* state, const Root::APINode& origin, ScriptContext& child);
 

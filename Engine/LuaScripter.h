@@ -2,7 +2,6 @@
 #pragma once
 
 #include "Base/Ptr.h"
-#include "Engine/ScriptRewriter.h"
 #include "Engine/Scripter.h"
 
 #include <map>
@@ -15,11 +14,11 @@ struct lua_State;
 
 namespace QEN {
 
+class LuaChunk;
 class NamedObjects;
 
-// The Lua values of a run's `local`s while they are not globals (a pause, a call into another script), kept in the
-// state as they are: a table, a function or a record comes back as the very same value. Each withdrawal makes a
-// new one, so the copies of a paused context keep the values they were made with.
+// A Lua value kept in the state's registry for engine code (the thread a script runs in): let go when the last
+// holder goes, unless the state has closed since.
 class LuaLocalValues {
 public:
     LuaLocalValues(lua_State* state, std::weak_ptr<const bool> stateAlive, int reference);
@@ -28,17 +27,17 @@ public:
     LuaLocalValues(const LuaLocalValues&) = delete;
     LuaLocalValues& operator=(const LuaLocalValues&) = delete;
 
-    // The thread the values were kept under: they are found again under it.
+    // The thread the value was kept under.
     lua_State* m_state;
     // The state's main thread, which lives as long as the state: a coroutine that kept values may be collected first.
     lua_State* m_main;
     std::weak_ptr<const bool> m_stateAlive;
-    // The table of the values by name, in the state's registry.
+    // The value's reference in the state's registry.
     int m_reference;
 };
 
-// A chain of script-function calls deeper than this fails with Lua's "stack overflow" in the row that would go deeper:
-// Lua's own bound on C calls sees only part of a chain whose rows run as coroutines, and the C stack must hold it.
+// A chain of script-function calls deeper than this fails with Lua's "stack overflow" in the call that would go deeper:
+// Lua's own bound on C calls sees only part of a chain whose runs are coroutines, and the C stack must hold it.
 inline constexpr int kMostNestedRuns = 80;
 
 class LuaScripter : public Scripter {
@@ -57,21 +56,16 @@ public:
     String ToScriptIdentifier(const String& name) const override;
     String FromScriptIdentifier(const String& name) const override;
 
-    // Withdraws the context's locals; with copyBack their Lua values are first read back.
-    void WithdrawVariables(ScriptContext& context, bool copyBack);
-    // Defines every local of the context as a Lua global.
-    void PublishVariables(ScriptContext& context);
-
     lua_State* GetState() const { return mLuaState; }
     std::weak_ptr<const bool> StateAlive() const { return m_stateAlive; }
     // True the first time a run's variable of that name takes a global's place.
     bool FirstConflict(const String& name) { return m_conflicts.insert(name).second; }
-    // A global may have been added: the named objects that shadow globals are looked for again.
+    // A global may have been added or replaced.
     void GlobalsChanged() { ++m_globalsGeneration; }
     // How many runs of this state are under way, one inside another.
     int RunDepth() const { return m_runDepth; }
-    // Idle threads for gathered chunks, each with the registry reference that keeps it: a chunk takes one and gives
-    // it back when it returns, so that a run makes no thread or reference per chunk.
+    // Idle threads for runs, each with the registry reference that keeps it: a run takes one and gives it back when
+    // it ends, so that a run makes no thread or reference of its own.
     std::vector<std::shared_ptr<LuaLocalValues>>& IdleChunkThreads() { return m_idleChunkThreads; }
 
     // Classes are published when first needed rather than with the tree they stand in: makes the class table and
@@ -101,11 +95,9 @@ private:
     // The registry's look-up that publishes classes asked for by name, and this scripter's entry for the hooks.
     void InstallPublishing();
     void StopPublishing();
-    // The program of these lines: rewritten once per distinct text and kept; an invalid one is rewritten again into
-    // scratch, to log its errors, on every run that does not go on after a pause.
-    const ResumableProgram& ProgramFor(
-        const Array<String>& lines, ResumableProgram& scratch, const String& name, bool resuming);
-    void RunProgram(ScriptContext& context, const Array<String>& lines, const ResumableProgram& program);
+    // The script's source compiled once per text and name, kept while a run holds it or the cache has room; null
+    // when the state could not make it (the failure is logged).
+    std::shared_ptr<const LuaChunk> ChunkFor(const String& code, const String& name);
     void RegisterNode(const StrongPtr<Root::APINode>& node);
     void RegisterClass(const StrongPtr<Root::APINode>& node);
     void RegisterChildren(const Root::APINode& node);
@@ -118,27 +110,11 @@ private:
     void SpreadClassMember(const Root::APINode& type, const String& identifier);
     // A function's global waits for its first use instead, unless the name holds a value already: true when it does.
     bool DeferGlobal(const String& identifier, const StrongPtr<Root::APINode>& node);
-    // The context's `local`s go into a new LuaLocalValues; PublishVariables brings them back.
-    void KeepScriptLocals(ScriptContext& context);
-    // A named object of the context named like a global becomes a local before the run, so that it takes the
-    // global's place as it does when declared; the others wait for their first use.
-    void BindShadowingObjects(ScriptContext& context);
-
     std::shared_ptr<void> m_closureData;
     lua_State* mLuaState = nullptr;
     int m_runDepth = 0;
     std::unordered_set<String> m_conflicts;
     uint64_t m_globalsGeneration = 0;
-    // The names of an index of named objects that the globals held, by index, with the index's build and the
-    // globals' generation they were looked for at.
-    struct Shadowing {
-        std::weak_ptr<NamedObjects> index;
-        uint64_t build = 0;
-        uint64_t generation = 0;
-        Array<String> names;
-    };
-    std::unordered_map<const void*, Shadowing> m_shadowing;
-    size_t m_shadowingSweepAt = 64;
     // Lives as long as the state is open: kept values outliving it are not let go into a closed state.
     std::shared_ptr<const bool> m_stateAlive = std::make_shared<const bool>(true);
     std::vector<std::shared_ptr<LuaLocalValues>> m_idleChunkThreads;
@@ -154,14 +130,7 @@ private:
     std::vector<WeakPtr<Root::APINode>> m_published;
     // Set while the state closes: nothing is published any more.
     bool m_closing = false;
-    std::unordered_map<String, ResumableProgram> m_programs;
-    // A script's source text, its lines and their program, for each text whose program is valid: a run of a
-    // script finds them by its text alone. Entries are never removed, so a run's lines outlive nested runs.
-    struct SourceProgram {
-        Array<String> lines;
-        ResumableProgram program;
-    };
-    std::unordered_map<String, SourceProgram> m_sources;
+    std::unordered_map<String, std::shared_ptr<const LuaChunk>> m_chunks;
     // The table just pushed for children is a namespace's or a class's first metatable: its functions, enumerations
     // and constants wait.
     bool m_holderDefers = false;

@@ -469,8 +469,8 @@ private:
             const int32_t index = NewStatement(LuaStatementKind::Return);
             Next();
             int32_t lastValue = -1;
-            // A return whose line ends after it returns nothing, as its row does: its values begin on its own line.
-            if (!BlockFollows() && !At(";") && Current().line == m_source.m_tokens[m_position - 1].lastLine) {
+            // As Lua reads it: the values, wherever they begin, unless the block ends or a semicolon follows.
+            if (!BlockFollows() && !At(";")) {
                 ReadExpressionList();
                 lastValue = Here() - 1;
             }

@@ -40,12 +40,10 @@ bool HoldsPlaceholder(const Variant& value)
     return type && placeholderType && type->Func_IsA(placeholderType);
 }
 
-// Stops the running row (lua_error does not return); the runner sees the pause before the error and runs the
-// row again on resume.
+// The run waits for the resource: its coroutine is suspended here, and the access is made again on resume. Outside a
+// run the pause is raised.
 Variant* PauseForResource(lua_State* state, ScriptContext& context)
 {
-    context.mPause = true;
-    // A gathered chunk waits here, and the access is made again on resume.
     LuaSuspendToCallAgain(state, context);
     lua_pushliteral(state, "Waiting on resource.");
     lua_error(state);

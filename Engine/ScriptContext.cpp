@@ -50,13 +50,8 @@ ScriptContext::ScriptContext(ScriptContext& other)
     , mReportErrors(other.mReportErrors)
     , mErrorsAsErrors(other.mErrorsAsErrors)
     , mTypedReturn(other.mTypedReturn)
-    , mRunRowAgain(other.mRunRowAgain)
-    , mRowResults(other.mRowResults)
-    , mScriptLocals(other.mScriptLocals)
-    , mLuaLocals(other.mLuaLocals)
-    , mShadowed(other.mShadowed)
+    , mChunk(other.mChunk)
     , mChunkThread(other.mChunkThread)
-    , mChunkRow(other.mChunkRow)
 {
     other.mLatestCopy = this;
     // The paused chain is copied to the top; each parent copy points down at its new child. The copies
@@ -196,15 +191,8 @@ void ScriptContext::ReleaseRun()
     mReportErrors = true;
     mErrorsAsErrors = true;
     mTypedReturn = false;
-    mRunRowAgain = false;
-    mRowCall = 0;
-    mRowResults.clear();
-    mScriptLocals.clear();
-    mLuaLocals.reset();
-    mShadowed.reset();
-    mUnpublished.clear();
+    mChunk.reset();
     mChunkThread.reset();
-    mChunkRow = -1;
     mInChunk = 0;
     mOverflow = false;
     mReportedBelow = false;

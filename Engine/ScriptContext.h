@@ -6,7 +6,6 @@
 #include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"
 
-#include <map>
 #include <memory>
 
 namespace Root {
@@ -20,6 +19,7 @@ namespace QEN {
 
 class Abstract;
 class Engine;
+class LuaChunk;
 class LuaLocalValues;
 class NamedObjects;
 
@@ -102,29 +102,11 @@ public:
     bool mReportErrors = true;
     bool mErrorsAsErrors = true;
     bool mTypedReturn = false;
-    // The pending delayed call of the current row paused through one of the row's protected calls: on resume the
-    // row runs again and its call takes up the paused child, so that the protected call returns the child's value.
-    bool mRunRowAgain = false;
-    // The script-function calls of the row being run, counted in their order, and the values of those among them that
-    // paused and have finished since: when the row runs again such a call gives its value without running again.
-    int32_t mRowCall = 0;
-    std::map<int32_t, Root::Variant> mRowResults;
-    // The names the run's `local`s have declared so far, in their order: their Lua values are kept as they are while
-    // the run is withdrawn (a pause, a call into another script), in mLuaLocals.
-    Array<String> mScriptLocals;
-    std::shared_ptr<LuaLocalValues> mLuaLocals;
-    // The globals the run's variables stand in for while they are published, by name: put back when they are
-    // withdrawn. A name is warned about once per run, when it first takes a global's place.
-    std::shared_ptr<LuaLocalValues> mShadowed;
-    // While the run is published: its variables not among the globals yet, in the order of the locals. Each goes
-    // there on its first use (its name read or written, a raw access or a walk of the globals), as the run's start
-    // would have put it; one the run never uses costs nothing to publish or withdraw.
-    Array<String> mUnpublished;
-    // The coroutine of the gathered chunk of row mChunkRow that a pause suspended (or that runs now): a resume goes on
-    // in it where it stood.
+    // The script's compiled chunk the run runs, and the coroutine it runs in: a pause suspends it, and a resume goes on
+    // in it where it stood. The copies of a paused context share both.
+    std::shared_ptr<const LuaChunk> mChunk;
     std::shared_ptr<LuaLocalValues> mChunkThread;
-    int32_t mChunkRow = -1;
-    // A gathered chunk of this run is running: a pause inside it suspends the chunk instead of ending the row.
+    // The run's coroutine is running: a pause inside it suspends the coroutine.
     int32_t mInChunk = 0;
     // The run failed past the engine's or Lua's bound on nesting, and the error raised in its caller's row is one
     // that this run (or one it called) has logged already.

@@ -1,43 +1,88 @@
-// Runs a ResumableProgram row by row in a script context: pauses after a row, resumes paused calls first.
+// Runs a script as one Lua chunk in a coroutine of its own: a pause anywhere in it suspends the coroutine where it
+// stands, and the resume goes on there.
 #pragma once
 
+#include "Base/Array.h"
+#include "Base/String.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 struct lua_State;
 
 namespace QEN {
 
-class ResumableProgram;
 class ScriptContext;
 
-// Runs from the context's mLine. The cache of compiled rows must be on top of the Lua stack. False when
-// nothing ran (a start outside the program) or a resumed call failed; true for every other stop, with a
-// return row's results left above the cache. A kept program stays as it is, at its address, while the state lives
-// (the scripter's own): its text is not compared again on each run.
-bool RunResumableProgram(lua_State* state, ScriptContext& context, const ResumableProgram& program, bool kept = false);
+// A script's source compiled once per Lua state, named for Lua's messages after the script. A run takes one of the
+// chunk's functions that no run holds (runs of one text may overlap: a paused one and a new one), so that each run's
+// environment is its own.
+class LuaChunk {
+public:
+    LuaChunk(lua_State* state, std::weak_ptr<const bool> stateAlive, const String& source, const String& name);
+    ~LuaChunk();
+    LuaChunk(const LuaChunk&) = delete;
+    LuaChunk& operator=(const LuaChunk&) = delete;
 
-// The guard for Lua errors raised outside a protected call while a row runs: the panic handler hands
-// control back to the runner when it is armed.
-bool LuaPanicGuardArmed();
-[[noreturn]] void LuaPanicReturn();
+    bool Compiled() const { return m_compiled; }
+    // Lua's message when the source does not compile.
+    const String& Error() const { return m_error; }
+    // The chunk's name as Lua's messages show it ("=" and the script's name).
+    const String& ChunkName() const { return m_chunkName; }
+    const Array<String>& Lines() const { return m_lines; }
+    // Every name the source's tokens hold, once each; NamesKnown is false where the reader could not read the text.
+    const std::vector<String>& Names() const { return m_names; }
+    bool NamesKnown() const { return m_namesKnown; }
 
-// ---- Pauses inside a gathered chunk ----
-// A row gathered from several lines runs as a coroutine: a pause asked for inside it suspends the chunk where it
-// stands, and the resume goes on there. Each helper returns only where no chunk runs (a plain row, which stops after
-// it and runs again); where the chunk cannot be suspended (inside a C function that cannot yield) the pause is raised,
-// and the whole row runs again on resume.
+    // Pushes a function of the chunk that no run holds, made from the compiled text when none is idle.
+    void PushIdleFunction(lua_State* state) const;
+    // Takes the function at index back for a later run.
+    void GiveBack(lua_State* state, int index) const;
+
+private:
+    lua_State* m_main = nullptr;
+    std::weak_ptr<const bool> m_stateAlive;
+    String m_chunkName;
+    Array<String> m_lines;
+    bool m_compiled = false;
+    String m_error;
+    std::string m_dump;
+    // A registry reference to the table of idle functions.
+    int m_idle = -2;
+    std::vector<String> m_names;
+    bool m_namesKnown = false;
+};
+
+// Runs the chunk in the context, the run's environment table on top of the stack (taken off); a resuming context goes
+// on with the run it paused instead, the called script it waited for first. The outcome is left in the context:
+// mReturn, mPause, mFailed and mError (a failure is logged), and mLine, the line the script stands at (the line
+// count once it has ended).
+void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk);
+
+// ---- Pauses ----
+// A pause suspends the running coroutine of the script. Where it cannot be suspended (inside a C function that cannot
+// yield, such as table.sort's comparison), the pause fails with Lua's "attempt to yield across a C-call boundary".
 
 // A wait function's pause: again is asked on every resume whether the wait goes on (it counts the wait down).
 void LuaSuspendForWait(ScriptContext& context, bool (*again)(ScriptContext&));
-// A pause found by a C function Lua called (a resource loading on demand): on resume the function runs again.
+// A pause found by the C function Lua called (a resource loading on demand): on resume the function runs again.
+// Sets the context's pause; returns only where no script of the context runs.
 void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context);
+// The same for native code that found its call must wait (a sprite still loading): the call is made again on resume.
+void LuaPauseToCallAgain(ScriptContext& context);
 // A called script function paused: on resume, once it has finished, its value is the call's result.
 void LuaSuspendForCall(lua_State* state, ScriptContext& context);
-// Whether the thread runs a gathered chunk: to the script's own code it is the main thread.
+// Sets the context's mLine to the line of its script that the running Lua code stands at.
+void LuaNoteLine(ScriptContext& context);
+// Whether the thread runs a script: to the script's own code it is the main thread.
 bool LuaIsChunkThread(lua_State* state);
 // Whether the values on top of the thread are what a pause yields.
 bool LuaIsPauseYield(lua_State* state, int results);
 // Yields the pause on from a coroutine a script resumed; on resume again(state) continues.
 [[noreturn]] void LuaYieldPause(lua_State* state, int (*again)(lua_State*, int, intptr_t), intptr_t context);
+// Fails a pause that cannot suspend the script, with Lua's message for a yield there.
+[[noreturn]] void LuaRefusePause(lua_State* state, ScriptContext& context);
 
 } // namespace QEN

@@ -1,10 +1,10 @@
 // Flow graphs of any shape and size, made from a few bytes as a script would make them (through the script node's
-// own array operations), transcribed as the player does before it runs them, and in Lua made into the program the
-// player runs; small graphs may also make the round trip through their package form.
+// own array operations), transcribed as the player does before it runs them, and in Lua compiled as the player
+// compiles it; small graphs may also make the round trip through their package form.
 //
 // The nodes are those of real flow graphs, with all their arguments, joined as the editor joins them: from the
 // start node's first connection, and only to nodes of their own graph. Such a graph must transcribe without an
-// error, in Lua make a valid program, and read back from its stored form transcribe to the same text; anything else
+// error, in Lua compile, and read back from its stored form transcribe to the same text; anything else
 // aborts. Only inputs that ask for damage get broken arguments, unknown names and jumps between graphs, and there
 // errors are expected.
 //
@@ -32,9 +32,11 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/ScriptContext.h"
-#include "Engine/ScriptRewriter.h"
 #include "Engine/ScriptTranscriber.h"
 #include "Root/RootEnums.gen.h"
+
+#include <lauxlib.h>
+#include <lua.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,9 +62,7 @@ constexpr size_t kStoredNodes = 16;
 // Graphs nested less deep than the walk's bound must transcribe; a little room is left for the levels a chain's
 // first node and a loop's body add.
 constexpr size_t kSafeNesting = 990;
-// Lua programs are checked up to this size (the program's build compiles every row), and up to this nesting: Lua's
-// parser refuses blocks nested much deeper (about 200 levels of its own, each branch with its condition taking
-// several).
+// Lua texts are checked up to this size and this nesting.
 constexpr size_t kCheckedText = 64 * 1024;
 constexpr size_t kLuaNesting = 32;
 
@@ -413,7 +413,7 @@ StrongPtr<Root::APINode> Variable(const char* name, int32_t flags = 0)
     std::abort();
 }
 
-// A transcription of a graph that must transcribe: nothing logged at Error, and in Lua a program the player runs.
+// A transcription of a graph that must transcribe: nothing logged at Error, and in Lua a text Lua compiles.
 void Check(const String& text, const QEN::LogCapture& log, int32_t language, size_t nesting)
 {
     for (const QEN::LogRecord& record : log.Entries()) {
@@ -422,10 +422,14 @@ void Check(const String& text, const QEN::LogCapture& log, int32_t language, siz
     }
     if (language != 3 || text.size() > kCheckedText || nesting > kLuaNesting)
         return;
-    QEN::LogCapture built;
-    const QEN::ResumableProgram program(QEN::SplitString(text, "\n"), "flow");
-    if (!program.mValid || built.Count() != 0)
-        Fault("a sound graph's Lua text is no valid program", built, text);
+    lua_State* state = luaL_newstate();
+    if (!state)
+        return;
+    const bool compiles = luaL_loadbuffer(state, text.data(), text.size(), "=flow") == LUA_OK;
+    const String message = compiles ? String() : String(lua_tostring(state, -1));
+    lua_close(state);
+    if (!compiles)
+        Fault(("a sound graph's Lua text does not compile: " + message).c_str(), log, text);
 }
 
 } // namespace

@@ -108,13 +108,13 @@ for name, flags, value in [("arithmetic", 2, "a + b * c - (i % 3) / f"), ("calls
                            ("braces", 3, "Root.Vector3{1, 2, 3}")]:
     put("expression", name, bytes([flags]) + value.encode())
 
-# rewriter: Lua text, one row per line.
-put("rewriter", "flow", "local a = 1\nif a > 0 then\n  a = 2\nelseif a < 0 then\n  a = 3\nelse\n  a = 4\nend\n"
+# lua_source: Lua text for the reader of its tokens and statements.
+put("lua_source", "flow", "local a = 1\nif a > 0 then\n  a = 2\nelseif a < 0 then\n  a = 3\nelse\n  a = 4\nend\n"
                         "while a < 10 do\n  a = a + 1\n  if a == 5 then break end\nend\n"
                         "repeat\n  a = a - 1\nuntil a == 0\nreturn a\n")
-put("rewriter", "goto", "::top::\nlocal x = 0\nfor i = 1, 3 do\n  x = x + i\nend\ngoto top\n")
-put("rewriter", "functions", "local function f(x)\n  return x\nend\nprint(f(1))\ndo\n  local y\nend\n")
-put("rewriter", "unbalanced", "if x then\nwhile y do\nend\nelse\nuntil z\nend\nend\n")
+put("lua_source", "goto", "::top::\nlocal x = 0\nfor i = 1, 3 do\n  x = x + i\nend\ngoto top\n")
+put("lua_source", "functions", "local function f(x)\n  return x\nend\nprint(f(1))\ndo\n  local y\nend\n")
+put("lua_source", "unbalanced", "if x then\nwhile y do\nend\nelse\nuntil z\nend\nend\n")
 
 # lua_tables: each step is a byte choosing the operation (see LuaTablesFuzz.cpp), then the bytes it takes. A value
 # nested 10, 1,000 and 5,000 deep (the target's most); a table holding itself; keys of every kind; a table shared on 2^40 paths; engine

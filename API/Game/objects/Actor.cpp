@@ -12,6 +12,7 @@
 #include "Base/SerialTemplates.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
+#include "Engine/ScriptRunner.h"
 
 #include <algorithm>
 #include <climits>
@@ -175,7 +176,7 @@ void Actor::Func_PlayPose(const String& name, float speed, float playTime, int32
     } else if (limit != 0) {
         duration = playTime;
     }
-    // A sprite still loading: the script repeats the call on a later frame.
+    // A sprite still loading outside a script's run: nothing is played this time.
     if (CallingContext().mPause)
         return;
     bool found = false;
@@ -218,7 +219,8 @@ float Actor::Func_GetPoseDuration(const String& name)
             continue;
         sprite->Func_PrimeObject(false);
         if (!sprite->Get_Finished()) {
-            CallingContext().mPause = true;
+            // The script waits a frame for the sprite and makes its call again.
+            QEN::LuaPauseToCallAgain(CallingContext());
             return 0.0f;
         }
         QEN::StrongPtr<SpriteData> data = CastTo<SpriteData>(sprite->Get_Object());

@@ -142,7 +142,8 @@ void Func_Delay(const Time& duration)
     QEN::ScriptContext* context = QEN::gEngine->mContext;
     if (!context)
         QEN::FailAssertion("gEngine->mContext");
-    // In a plain row the line runs again on every resume until the wait is over; a gathered chunk waits here.
+    // The countdown is kept by the line the script stands at; the script waits here until it is over.
+    QEN::LuaNoteLine(*context);
     if (CountDown(*context, duration.Get_TotalSeconds())) {
         context->mPause = true;
         QEN::LuaSuspendForWait(*context, &CountDownAgain);
