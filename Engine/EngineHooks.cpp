@@ -6,6 +6,7 @@
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"
 #include "Engine/PropertyInterpolation.h"
+#include "Engine/ScriptRunner.h"
 
 namespace QEN {
 
@@ -32,6 +33,7 @@ bool AppStarted(const Engine& engine)
 void MarkQuitting(Engine& engine)
 {
     engine.mQuitting = true;
+    LuaStopRunsForQuit(engine.mContext);
 }
 
 EngineHooks DefaultHooks()

@@ -15,9 +15,9 @@
 #include "Engine/ScriptRunner.h"
 
 #include <algorithm>
+#include <any>
 #include <cstdlib>
 #include <cstring>
-#include <any>
 #include <utility>
 #include <vector>
 
@@ -57,7 +57,8 @@ int ReadGlobal(lua_State* state)
 {
     if (PendingGlobal(state, true))
         return 1;
-    return LuaAccessVariable(state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_getter), KeyName(state, 2));
+    return LuaAccessVariable(
+        state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_getter), KeyName(state, 2));
 }
 
 int WriteGlobal(lua_State* state)
@@ -754,7 +755,8 @@ std::shared_ptr<const LuaChunk> LuaScripter::ChunkFor(const String& code, const 
     if (m_chunks.size() >= kMostKeptChunks)
         std::erase_if(m_chunks, [](const auto& entry) { return entry.second.use_count() == 1; });
     std::shared_ptr<const LuaChunk> chunk;
-    Protected(mLuaState, [&](lua_State* state) { chunk = std::make_shared<LuaChunk>(state, m_stateAlive, code, name); });
+    Protected(
+        mLuaState, [&](lua_State* state) { chunk = std::make_shared<LuaChunk>(state, m_stateAlive, code, name); });
     if (chunk)
         m_chunks.emplace(std::move(key), chunk);
     return chunk;

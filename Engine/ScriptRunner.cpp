@@ -330,11 +330,14 @@ String LineText(const ScriptContext& context)
 // The run failed with the message: logged unless a run it called logged the failure already or the player quits.
 void Fail(ScriptContext& context, const String& message)
 {
+    // A script the player's quit stopped has not failed.
+    if (Quitting())
+        return;
     context.mFailed = true;
     context.mError = LineText(context);
     if (message.find("stack overflow") != String::npos)
         context.mOverflow = true;
-    if (context.mReportedBelow || Quitting())
+    if (context.mReportedBelow)
         return;
     try {
         LogError("Lua error: " + StripChunkName(message));
@@ -438,6 +441,14 @@ void TakeYield(lua_State* state, ChunkRun& run, lua_State* thread)
     context.mChunkThread.reset();
     (void)state;
     Fail(context, "attempt to yield from outside a coroutine");
+}
+
+// Stops a script at its next instruction once the player quits: nothing of it runs on.
+void StopForQuit(lua_State* state, lua_Debug*)
+{
+    lua_sethook(state, nullptr, 0, 0);
+    lua_pushliteral(state, "Quitting application.");
+    lua_error(state);
 }
 
 } // namespace
@@ -566,6 +577,27 @@ void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr
     lua_settop(state, base);
 }
 
+void LuaStopRunsForQuit(ScriptContext* running)
+{
+    // The thread running Lua now, unless it is the state's own: engine code runs there, never a script.
+    if (lua_State* current = LuaGuardScope::Current()) {
+        const bool main = lua_pushthread(current) == 1;
+        lua_pop(current, 1);
+        if (!main)
+            lua_sethook(current, StopForQuit, LUA_MASKCOUNT, 1);
+    }
+    for (ScriptContext* context = running; context; context = context->mParentContext) {
+        const LuaLocalValues* kept = context->mChunkThread.get();
+        if (!kept || !kept->m_stateAlive.lock())
+            continue;
+        lua_rawgeti(kept->m_main, LUA_REGISTRYINDEX, kept->m_reference);
+        lua_State* thread = lua_tothread(kept->m_main, -1);
+        lua_pop(kept->m_main, 1);
+        if (thread && lua_status(thread) == LUA_OK)
+            lua_sethook(thread, StopForQuit, LUA_MASKCOUNT, 1);
+    }
+}
+
 // ---- Pauses ----
 
 bool LuaIsChunkThread(lua_State* state)
@@ -608,6 +640,8 @@ bool CanSuspend(const ScriptContext& context, lua_State* state)
     return context.mInChunk > 0 && state && lua_isyieldable(state);
 }
 
+void SuspendForWait(lua_State* state, ScriptContext& context, bool (*again)(ScriptContext&));
+
 int WaitAgain(lua_State* state, int, lua_KContext packed)
 {
     auto again = reinterpret_cast<bool (*)(ScriptContext&)>(packed);
@@ -616,7 +650,7 @@ int WaitAgain(lua_State* state, int, lua_KContext packed)
         NoteLine(*context, state);
     if (context && again(*context)) {
         context->mPause = true;
-        LuaSuspendForWait(*context, again);
+        SuspendForWait(state, *context, again);
     }
     return 0;
 }
@@ -646,14 +680,23 @@ void LuaNoteLine(ScriptContext& context)
     NoteLine(context, LuaGuardScope::Current());
 }
 
-void LuaSuspendForWait(ScriptContext& context, bool (*again)(ScriptContext&))
+namespace {
+
+// The continuation asks again on every resume: it runs on the state it was yielded from, with no guard in place.
+void SuspendForWait(lua_State* state, ScriptContext& context, bool (*again)(ScriptContext&))
 {
-    lua_State* state = LuaGuardScope::Current();
     if (context.mInChunk <= 0 || !state)
         return;
     if (!lua_isyieldable(state))
         LuaRefusePause(state, context);
     LuaYieldPause(state, WaitAgain, reinterpret_cast<intptr_t>(again));
+}
+
+} // namespace
+
+void LuaSuspendForWait(ScriptContext& context, bool (*again)(ScriptContext&))
+{
+    SuspendForWait(LuaGuardScope::Current(), context, again);
 }
 
 void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context)

@@ -61,6 +61,9 @@ private:
 // count once it has ended).
 void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk);
 
+// The player quits: the running scripts (the context and those that called it) stop at their next instruction.
+void LuaStopRunsForQuit(ScriptContext* running);
+
 // ---- Pauses ----
 // A pause suspends the running coroutine of the script. Where it cannot be suspended (inside a C function that cannot
 // yield, such as table.sort's comparison), the pause fails with Lua's "attempt to yield across a C-call boundary".

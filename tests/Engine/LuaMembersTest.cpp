@@ -132,12 +132,12 @@ TEST_F(LuaMembers, MethodsTakeTheirDefaultsAndCheckTheirCounts)
     Run("local w = Test.Widget() return w:Add(1, 2, 3)");
     EXPECT_TRUE(m_context->mFailed);
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: Function 'Test::Widget::Func_Add' expected 1 to 2 arguments, but 3 was provided."))
+        "Lua error: (Script):1: Function 'Test::Widget::Func_Add' expected 1 to 2 arguments, but 3 was provided."))
         << m_log.Text();
     m_log.Clear();
     Run("return Test.Widget.Describe(1)");
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: Function 'Test::Widget::Func_Describe' expected 0 argument(s), but 1 was provided."))
+        "Lua error: (Script):1: Function 'Test::Widget::Func_Describe' expected 0 argument(s), but 1 was provided."))
         << m_log.Text();
 }
 
@@ -192,7 +192,7 @@ TEST_F(LuaMembers, MemberMisuseIsLoggedAndTheRowGoesOn)
     m_log.Clear();
     Run("local w = Test.Widget() w.Label = print");
     EXPECT_TRUE(m_context->mFailed);
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: Value cannot be converted to a string."))
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: (Script):1: Value cannot be converted to a string."))
         << m_log.Text();
 }
 
@@ -412,7 +412,8 @@ TEST_F(LuaMembers, NativeExceptionsBecomeLuaErrors)
         Node("Test.Widget.Count")->LuaCaller = c.caller;
         Run("local w = Test.Widget() return w:Add(1)");
         EXPECT_TRUE(m_context->mFailed);
-        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: " + String(c.message))) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: (Script):1: " + String(c.message)))
+            << m_log.Text();
         m_log.Clear();
         EXPECT_EQ(DoString("local w = Test.Widget() local ok, e = pcall(function() return w.Count end) "
                            "assert(not ok and e:find('"
@@ -474,7 +475,7 @@ TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)
     Run("local w = Test.Widget() w.Peer = gadget");
     EXPECT_TRUE(m_context->mFailed);
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: Value of type 'Test.Widget' expected; found: Class__StrongPtr__Test__Gadget"))
+        "Lua error: (Script):1: Value of type 'Test.Widget' expected; found: Class__StrongPtr__Test__Gadget"))
         << m_log.Text();
 }
 
@@ -489,7 +490,8 @@ TEST_F(LuaMembers, AnotherLibrarysUserdataIsNeverReadAsAnEngineObject)
         w.Peer = f)");
     EXPECT_TRUE(m_context->mFailed);
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: Value of type 'Test.Widget' expected to be a pointer (the value set to 'Test.Widget.Peer')."))
+        "Lua error: (Script):6: Value of type 'Test.Widget' expected to be a pointer (the value set to "
+        "'Test.Widget.Peer')."))
         << m_log.Text();
 }
 
@@ -505,7 +507,7 @@ TEST_F(LuaMembers, ConstructorCallsCreateOrCast)
     EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
     Run("return Test.Gadget(Test.Widget())");
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: Value of type 'Test.Gadget' expected; found: Class__StrongPtr__Test__Widget"))
+        "Lua error: (Script):1: Value of type 'Test.Gadget' expected; found: Class__StrongPtr__Test__Widget"))
         << m_log.Text();
     m_log.Clear();
     Run("return Root.Vector2()");
@@ -675,7 +677,7 @@ TEST_F(LuaMembers, ValuesAreReadAsTheClassTheyWereMadeAsWhateverMetatableTheyCar
             "Property expected instance: Test.Widget.Label" },
         { "return g:Add(1)", "Function expected instance: Test.Widget.Add" },
         { "local w = Test.Widget() w.Peer = g",
-            "Lua error: Value of type 'Test.Widget' expected; found: Class__StrongPtr__Test__Gadget" },
+            "Lua error: (Script):3: Value of type 'Test.Widget' expected; found: Class__StrongPtr__Test__Gadget" },
         { "return tostring(g == g)", nullptr },
     };
     for (const Case& row : cases) {

@@ -548,18 +548,20 @@ TEST_F(LuaScripter, TwoResultsAreAStackErrorAndLeaveTheStackAsItWas)
     EXPECT_EQ(lua_gettop(State()), before);
 }
 
-TEST_F(LuaScripter, ErrorsAreLoggedWithoutTheChunkName)
+// Lua's message with the script's name and the source's line, as lua5.3 gives it for a file.
+TEST_F(LuaScripter, ErrorsAreLoggedWithTheScriptsNameAndLine)
 {
     struct Case {
         const char* code;
         const char* message;
     };
     const Case cases[] = {
-        { "error('boom')", "Lua error: boom" },
+        { "error('boom')", "Lua error: (Script):1: boom" },
         { "error({})", "Lua error: Unknown error." },
-        { "local a = nil + 1", "Lua error: attempt to perform arithmetic on a nil value" },
+        { "local b = 1\nlocal a = nil + 1", "Lua error: (Script):2: attempt to perform arithmetic on a nil value" },
         { "return Root.Twice(1, 2)",
-            "Lua error: Function 'Root::Func_Twice' expected 1 argument(s), but 2 was provided." },
+            "Lua error: (Script):1: Function 'Root::Func_Twice' expected 1 argument(s), but 2 was provided." },
+        { "error('bare', 0)", "Lua error: bare" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -598,7 +600,7 @@ TEST_F(LuaScripter, AScriptRunsTheTextItHoldsAtEachRun)
         int64_t result;
         const char* error;
     };
-    const char* const noEnd = "Error reading script, line 2: 'end' expected (to close 'if' at line 1) near <eof>";
+    const char* const noEnd = "Lua error: (Script):2: 'end' expected (to close 'if' at line 1) near <eof>";
     const Case cases[] = {
         { "local a = 2\nreturn a * 3", 6, nullptr },
         { "local a = 2\nreturn a * 4", 8, nullptr },
@@ -638,7 +640,7 @@ TEST_F(LuaScripter, ALocalNamedLikeAGlobalWarnsAboutTheConflict)
 }
 
 // A declared local starts as nil whether the run already held a value of that name or not, and an empty variable
-// leaves no key in the globals; a name the globals hold is still hidden, with its warning.
+// takes no global's place: a local is Lua's own, named like a global or not.
 TEST_F(LuaScripter, DeclaredLocalsStartAsNilAndEmptyVariablesLeaveNoGlobal)
 {
     struct Case {
@@ -652,13 +654,12 @@ TEST_F(LuaScripter, DeclaredLocalsStartAsNilAndEmptyVariablesLeaveNoGlobal)
         { "local held\nreturn held == nil", "held", nullptr, nullptr },
         { "local a, b = 1\nreturn a == 1 and b == nil", "b", nullptr, nullptr },
         { "return rawget(_G, 'hollow') == nil and hollow == nil", nullptr, "hollow", nullptr },
-        { "local kept\nreturn kept == nil", nullptr, nullptr, "kept" },
-        { "return rawget(_G, 'stored') == nil", nullptr, "stored", "stored" },
+        { "local kept\nreturn kept == nil and rawget(_G, 'kept') == 1", nullptr, nullptr, nullptr },
+        { "return rawget(_G, 'stored') == 1", nullptr, "stored", nullptr },
     };
+    ASSERT_EQ(DoString("rawset(_G, 'kept', 1) rawset(_G, 'stored', 1)"), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        if (c.conflict)
-            ASSERT_EQ(DoString(String("rawset(_G, '") + c.conflict + "', 1)"), "");
         m_log.Clear();
         StrongPtr<Root::Script> script = Root::Script::Func__New();
         script->Code = c.code;
@@ -677,27 +678,22 @@ TEST_F(LuaScripter, DeclaredLocalsStartAsNilAndEmptyVariablesLeaveNoGlobal)
     }
 }
 
-// However a run first reaches its variables (a read, a write, a raw read or write, a walk of the globals, a local of
-// the same name, a nested script), it sees them as globals holding their values from its start, one value each;
-// none is left among the globals after the run, which changes no variable it did not copy back.
-TEST_F(LuaScripter, RunVariablesAreGlobalsFromTheRunsStartHoweverFirstReached)
+// A run's variables are its own: found before the globals (whatever a script sets there), one value each, seen by the
+// functions the run makes, and never among the globals; the run changes no variable it was given.
+TEST_F(LuaScripter, RunVariablesAreTheRunsOwnAndLeaveTheGlobalsAlone)
 {
     // Each script returns true when it saw the variables so.
     const char* const cases[] = {
         "return number == 21 and widget.Count == 4 and rawequal(widget, widget)",
-        "return rawget(_G, 'number') == 21 and rawget(_G, 'widget') ~= nil",
-        "local seen = {}\nfor k, v in pairs(_G) do seen[k] = v end\n"
-        "return seen.number == 21 and rawequal(seen.widget, widget)",
-        "local n = 0\nlocal k, v = next(_G)\nwhile k ~= nil do\nif k == 'number' and v == 21 then n = n + 1 end\n"
-        "k, v = next(_G, k)\nend\nreturn n == 1",
-        "number = 7\nreturn number == 7 and rawget(_G, 'number') == 7",
-        "rawset(_G, 'number', 3)\nreturn number == 3",
-        "local number = 4\nreturn number == 4 and rawget(_G, 'number') == 4",
+        "return rawget(_G, 'number') == nil and rawget(_ENV, 'number') == 21",
+        "number = 7\nreturn number == 7 and rawget(_G, 'number') == nil",
+        "rawset(_G, 'number', 3)\nlocal seen = number\nrawset(_G, 'number', nil)\nreturn seen == 21",
+        "local number = 4\nreturn number == 4",
         "local a = widget\nlocal b = widget\nreturn rawequal(a, b) and a == b",
         "widget.Count = 9\nlocal kept = widget\nreturn kept.Count == 9 and rawequal(kept, widget)",
-        "return load('return number')() == 21",
-        "local iterate, walked = pairs(_G)\nreturn iterate == next and walked == _G and rawget(_G, 'number') == 21",
         "return (function() return number + 1 end)() == 22",
+        "local engine = getmetatable(_G)\nsetmetatable(_G, { __index = function() return 'guard' end })\n"
+        "local seen = number\nsetmetatable(_G, engine)\nreturn seen == 21",
         "empty = 5\nreturn empty == 5",
     };
     for (const char* code : cases) {
@@ -718,7 +714,7 @@ TEST_F(LuaScripter, RunVariablesAreGlobalsFromTheRunsStartHoweverFirstReached)
         EXPECT_EQ(context.FindLocal("widget")->Get_Pointer().Ptr(), widget.Ptr());
         EXPECT_EQ(m_log.Text().find("Variable name conflict"), String::npos) << m_log.Text();
         EXPECT_EQ(DoString("assert(rawget(_G, 'number') == nil and rawget(_G, 'widget') == nil "
-                           "and rawget(_G, 'empty') == nil)"),
+                           "and rawget(_G, 'empty') == nil and getmetatable(_G) ~= nil)"),
             "");
     }
 }

@@ -1,7 +1,7 @@
 // The reader of Lua text reads what Lua compiles: statements spread over lines, empty statements after a block's
 // keyword, returns whose values begin on a later line; its names are the text's own.
-#include "Base/StringUtil.h"
 #include "Engine/LuaSource.h"
+#include "Base/StringUtil.h"
 
 #include <gtest/gtest.h>
 #include <lauxlib.h>

@@ -63,17 +63,29 @@ TEST_F(ResumableDelay, ADelayInALoopPausesOnEveryPassUntilItsTimeHasPassed)
     EXPECT_FALSE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
 }
 
-// A text whose program is rewritten on every run (it has a structural error further down) still pauses at its delay,
-// and the kept wait names the paused row.
-TEST_F(ResumableDelay, AnUnkeptProgramsPauseKeepsTheRowsText)
+// A delay inside a function and a coroutine keeps its own countdown: each waits its whole time, and the wait registered
+// for the pause names the line of the delay.
+TEST_F(ResumableDelay, ADelayInsideAFunctionOrACoroutineWaitsItsWholeTime)
 {
-    QEN::ScriptContext& context = Run("report('before')\ndelay(0.1)\nreport('after')\nif true then");
-    EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Error reading script, line 4: 'end' expected near <eof>"))
-        << m_log.Text();
+    QEN::ScriptContext& context
+        = Run("local function wait(s)\n  delay(s)\nend\nwait(0.1)\nreport('after function')\n"
+              "local co = coroutine.wrap(function()\n  delay(0.1)\n  report('in coroutine')\nend)\n"
+              "co()\nreport('done')");
     ASSERT_TRUE(context.mPause) << m_log.Text();
     ASSERT_EQ(Root::SystemInfo::WaitCallbacks.size(), 1u);
-    EXPECT_EQ(Root::SystemInfo::WaitCallbacks.back().Info, "delay(0.1)");
-    EXPECT_EQ(ResumableTest::Reports(), std::vector<String> { "before" });
+    EXPECT_EQ(Root::SystemInfo::WaitCallbacks.back().Info, "  delay(s)");
+    const std::vector<std::vector<String>> expected = {
+        {},
+        { "after function" },
+        { "after function" },
+        { "after function", "in coroutine", "done" },
+    };
+    for (size_t frame = 0; frame < expected.size(); ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame + 1));
+        Frame();
+        EXPECT_EQ(ResumableTest::Reports(), expected[frame]) << m_log.Text();
+    }
+    EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Differential runs: programs of the structured subset run once straight through Debian's lua5.3 and once
-// through the rewriter with pauses at random rows; the final values must agree.
+// Differential runs: generated programs run once straight through Debian's lua5.3 and once through the engine with
+// pauses at random places; the final values must agree.
 #include "ResumableTestSupport.h"
 #include "TranscriberFixture.h"
 
@@ -38,7 +38,7 @@ String RunLuaInterpreter(const String& program)
     return output;
 }
 
-// Programs of the subset the rewriter serves: locals declared once at the top, if/elseif/else, while and
+// Programs of a structured subset: locals declared once at the top, if/elseif/else, while and
 // repeat loops with counters, break and forward goto on lines of their own, hold() as the wait.
 class ProgramGenerator {
 public:
@@ -275,15 +275,15 @@ TEST_F(ResumableDifferential, ComparisonTestsAgreeWithTheInterpreter)
         const String program = String(setup) + "\nif " + condition + " then\n  report('then')\nelse\n  report('else')\n"
             + "end\nlocal k = 0\nwhile k < 3 do\n  k = k + 1\nend\nrepeat\n  k = k + 1\nuntil k >= 6\nreport(' ' .. k)";
         SCOPED_TRACE(program);
-        // The second run reads what the first learnt of its tests.
         ExpectSameResult(program);
         ExpectSameResult(program);
     }
-    // A comparison Lua refuses fails the row with Lua's own message.
+    // A comparison Lua refuses fails the script with Lua's own message.
     const String refused = "local n = '2'\nif n < 3 then\n  report('then')\nend";
     EXPECT_NE(RunLuaInterpreter(refused).find("attempt to compare string with number"), String::npos);
     RunResumable(refused);
-    EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Lua error: attempt to compare string with number"))
+    EXPECT_TRUE(
+        m_log.Contains(Root::Enum_LogLevel::E_Error, "Lua error: (Script):2: attempt to compare string with number"))
         << m_log.Text();
 }
 

@@ -1,4 +1,4 @@
-// Helpers for resumable runs: a wait function that pauses once per call, a report sink and the resume loop.
+// Helpers for runs that pause: a wait function that pauses once per call, a report sink and the resume loop.
 #pragma once
 
 #include "LuaTestApi.h"
@@ -8,7 +8,9 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/values/Time.h"
 #include "Engine/FrameTick.h"
+#include "Engine/LuaGuard.h"
 #include "Engine/LuaInternal.h"
+#include "Engine/ScriptRunner.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -30,6 +32,8 @@ public:
 // delay(seconds): Root.Delay with a duration in seconds.
 inline int Delay(lua_State* state)
 {
+    // As the generated glue does: a pause yields the state it runs on.
+    QEN::LuaGuardScope guard(state);
     Root::Time duration;
     duration.Set_TotalSeconds(lua_tonumber(state, 1));
     Root::Func_Delay(duration);
@@ -51,23 +55,17 @@ inline QEN::TickClock* StartDelayTicks(lua_State* state, ManualClock& clock)
     return previous;
 }
 
-// hold(): the first call pauses the running context; the call made again on resume passes.
+// hold(): the first call pauses the running script; the call made again on resume passes.
 inline int Hold(lua_State* state)
 {
     QEN::ScriptContext* context = QEN::LuaRunningContext(state);
     if (!context)
         return 0;
-    // Kept as a local, and as its Lua global too: a paused run reads its globals back into its locals.
     Root::Variant& held = context->Local("_Held");
     const bool pause = !held.Get_Bool();
     held = Root::Variant(pause);
-    lua_pushglobaltable(state);
-    lua_pushliteral(state, "_Held");
-    lua_pushboolean(state, pause ? 1 : 0);
-    lua_rawset(state, -3);
-    lua_pop(state, 1);
     if (pause)
-        context->mPause = true;
+        QEN::LuaSuspendToCallAgain(state, *context);
     return 0;
 }
 
