@@ -473,8 +473,8 @@ TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)
     Root::InstanceValue(m_engine->GetScope("App"), "gadget") = Root::Variant::VariantFromStrongPtr(gadget);
     Run("local w = Test.Widget() w.Peer = gadget");
     EXPECT_TRUE(m_context->mFailed);
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: Value of type 'Test.Widget' expected; found: Class__StrongPtr__Test__Gadget"))
+    EXPECT_TRUE(
+        m_log.Contains(Enum_LogLevel::E_Error, "Lua error: Value of type 'Test.Widget' expected; found: Test.Gadget"))
         << m_log.Text();
 }
 
@@ -504,8 +504,8 @@ TEST_F(LuaMembers, ConstructorCallsCreateOrCast)
     QEN::ScriptContext& context = Run("local g = Test.Gadget() return Test.Gadget(g) == g and g ~= null");
     EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
     Run("return Test.Gadget(Test.Widget())");
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: Value of type 'Test.Gadget' expected; found: Class__StrongPtr__Test__Widget"))
+    EXPECT_TRUE(
+        m_log.Contains(Enum_LogLevel::E_Error, "Lua error: Value of type 'Test.Gadget' expected; found: Test.Widget"))
         << m_log.Text();
     m_log.Clear();
     Run("return Root.Vector2()");
@@ -674,8 +674,7 @@ TEST_F(LuaMembers, ValuesAreReadAsTheClassTheyWereMadeAsWhateverMetatableTheyCar
         { "for i = 1, 3 do g.Label = 'a text too long for the object it is written into' end",
             "Property expected instance: Test.Widget.Label" },
         { "return g:Add(1)", "Function expected instance: Test.Widget.Add" },
-        { "local w = Test.Widget() w.Peer = g",
-            "Lua error: Value of type 'Test.Widget' expected; found: Class__StrongPtr__Test__Gadget" },
+        { "local w = Test.Widget() w.Peer = g", "Lua error: Value of type 'Test.Widget' expected; found: Test.Gadget" },
         { "return tostring(g == g)", nullptr },
     };
     for (const Case& row : cases) {
