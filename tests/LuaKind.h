@@ -3,6 +3,6 @@
 // class's API name ("Root.Color"). nil for a metatable the registry does not hold.
 #pragma once
 
-#define QEN_LUA_KIND                                                                                                  \
-    "(function(v) local m = getmetatable(v) for k, t in pairs(debug.getregistry()) do if t == m and (k .. '') == k "    \
+#define QEN_LUA_KIND                                                                                                   \
+    "(function(v) local m = getmetatable(v) for k, t in pairs(debug.getregistry()) do if t == m and (k .. '') == k "   \
     "then return k end end end)"
