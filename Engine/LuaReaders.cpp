@@ -153,8 +153,11 @@ namespace {
 struct MetatableInfo {
     int prefix = -1;
     WeakPtr<APINode> type;
-    // The metatable's name, for the messages that name a value's class.
+    // The metatable's registry name ("Class__StrongPtr__Root__Image"), which look-ups by name go by.
     String name;
+    // The class's API name ("Root.Image"): the metatable's "__name", so that Lua's own messages and the engine's
+    // name the class as scripts do.
+    String apiName;
     // What frees a structure Lua owns of the class.
     LuaDestroyFunction destroy = nullptr;
 };
@@ -372,9 +375,11 @@ void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, 
     info.prefix = int(slot);
     info.type = type.Self();
     info.destroy = LuaDestroyFunctionOf(&type);
-    lua_getfield(state, index, "__name");
-    info.name = LuaToString(state, -1);
-    lua_pop(state, 1);
+    info.name = LuaMetatableName(prefix, type);
+    info.apiName = type.GetURI();
+    index = lua_absindex(state, index);
+    LuaPushString(state, info.apiName);
+    lua_setfield(state, index, "__name");
 }
 
 // ---- Engine userdata ----
@@ -598,13 +603,6 @@ int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
     // resolves to is looked up again only once the one found before has gone.
     StateCache& cache = CacheOf(state);
     const auto found = cache.infos.find(lua_topointer(state, -1));
-    const auto name = [&] {
-        lua_pushliteral(state, "__name");
-        lua_rawget(state, -2);
-        String text = LuaToString(state, -1);
-        lua_pop(state, 1);
-        return text;
-    };
     int prefix = -1;
     if (found != cache.infos.end()) {
         MetatableInfo& info = found->second;
@@ -612,14 +610,17 @@ int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
         if (type) {
             *type = info.type.lock();
             if (!*type) {
-                *type = LuaTypeFromName(name());
+                *type = LuaTypeFromName(info.name);
                 // Only a resolved node is kept: a name that resolves later must not stay on its placeholder.
                 if (*type && !(*type)->Is(Enum_APINodeType::E_unresolved))
                     info.type = *type;
             }
         }
     } else {
-        const String text = name();
+        lua_pushliteral(state, "__name");
+        lua_rawget(state, -2);
+        const String text = LuaToString(state, -1);
+        lua_pop(state, 1);
         for (int i = 0; i < 4 && prefix < 0; ++i) {
             if (text.rfind(g_prefixes[i], 0) == 0)
                 prefix = i;
@@ -685,6 +686,11 @@ String LuaGetTypeName(lua_State* state, int index)
     }
     if (!lua_getmetatable(state, index))
         return "void";
+    // A class table carries its class's metatable, whose "__name" is the API name: the registry name is kept.
+    if (const auto found = CacheOf(state).infos.find(lua_topointer(state, -1)); found != CacheOf(state).infos.end()) {
+        lua_pop(state, 1);
+        return found->second.name;
+    }
     lua_pushliteral(state, "__name");
     lua_rawget(state, -2);
     String name = LuaToString(state, -1);
@@ -694,6 +700,17 @@ String LuaGetTypeName(lua_State* state, int index)
 
 String LuaFoundName(lua_State* state, int index)
 {
+    index = lua_absindex(state, index);
+    // An engine class is named as the API names it; other metatables by their "__name".
+    if (const void* record = nullptr; EngineRecord(state, index, record)) {
+        if (const MetatableInfo* info = RecordInfo(state, record))
+            return info->apiName;
+    } else if (lua_getmetatable(state, index)) {
+        const auto found = CacheOf(state).infos.find(lua_topointer(state, -1));
+        lua_pop(state, 1);
+        if (found != CacheOf(state).infos.end())
+            return found->second.apiName;
+    }
     String name = LuaGetTypeName(state, index);
     if (name.empty() || name == "void")
         return lua_typename(state, lua_type(state, index));

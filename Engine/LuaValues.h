@@ -39,7 +39,8 @@ double LuaReadNumber(lua_State* state, int index);
 void LuaReadString(lua_State* state, int index, String& output);
 String LuaToString(lua_State* state, int index);
 String LuaUserdataToString(lua_State* state, int index, const StrongPtr<Root::APINode>& type);
-// The metatable's "__name" of the value, or "void" without a metatable.
+// The registry name of the value's metatable (an engine class's "Class__StrongPtr__Root__Image", whose "__name" is
+// the API name), another metatable's "__name", or "void" without a metatable.
 String LuaGetTypeName(lua_State* state, int index);
 // What an error names as found: the type of an engine value, the Lua type name ("number", "table", "nil") of
 // anything else.

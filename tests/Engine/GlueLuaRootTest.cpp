@@ -20,6 +20,7 @@
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
+#include "LuaKind.h"
 #include "ResumableTestSupport.h"
 #include "TempFolder.h"
 #include "TestPaths.h"
@@ -101,11 +102,10 @@ TEST_F(GlueLuaRoot, RecordsAreMadeReadAndStoredByValue)
         { "local c = Root.Color(10, 20, 30) return c.Red .. ',' .. c.Green .. ',' .. c.Blue .. ',' .. c.Alpha",
             "10,20,30,255" },
         { "local c = Root.Color(1, 2, 3, 4) c.Green = 300 return c.Green", "44" },
-        { "return getmetatable(Root.Color(1, 2, 3)).__name", "Class__NewCPtr__Root__Color" },
+        { "return " QEN_LUA_KIND "(Root.Color(1, 2, 3))", "Class__NewCPtr__Root__Color" },
         // A record value is copied into the object's field.
         { "local t = Root.Timer() t.Interval = Root.Time(0.5) return t.Interval.TotalSeconds", "0.5" },
-        { "local t = Root.Timer() t.Interval = null",
-            "test:1: Value of type 'Root.Time' expected; found: Class__StrongPtr__Abstract" },
+        { "local t = Root.Timer() t.Interval = null", "test:1: Value of type 'Root.Time' expected; found: Abstract" },
         { "local t = Root.Timer() t.Interval = 5", "test:1: Value of type 'Root.Time' expected; found: number" },
     });
 }
@@ -117,10 +117,10 @@ TEST_F(GlueLuaRoot, ClassesArePublishedWhenFirstNeeded)
     RunCases({
         { "local a = Root.Timer local b = Root.Timer return rawequal(a, b)", "true" },
         { "return Root.Vector3 == Root.Vector3 and Root.Vector3 ~= Root.Vector2", "true" },
-        { "return getmetatable(Root.Timer()).__name", "Class__StrongPtr__Root__Timer" },
+        { "return " QEN_LUA_KIND "(Root.Timer())", "Class__StrongPtr__Root__Timer" },
         // A value whose class no script named yet: the push publishes it.
-        { "return getmetatable(Root.Timer().Interval).__name", "Class__CPtr__Root__Time" },
-        { "local m = debug.getregistry()['Class__WeakPtr__Root__Rect'] return m.__name", "Class__WeakPtr__Root__Rect" },
+        { "return " QEN_LUA_KIND "(Root.Timer().Interval)", "Class__CPtr__Root__Time" },
+        { "local m = debug.getregistry()['Class__WeakPtr__Root__Rect'] return m.__name", "Root.Rect" },
         { "return debug.getregistry()['Class__CPtr__Root__NoSuchClass'] == nil", "true" },
         { "return debug.getregistry()['Namespace_Root'] == Root", "true" },
     });
@@ -129,7 +129,7 @@ TEST_F(GlueLuaRoot, ClassesArePublishedWhenFirstNeeded)
 TEST_F(GlueLuaRoot, RecordFieldIsBorrowedFromItsObject)
 {
     RunCases({
-        { "local t = Root.Timer() return getmetatable(t.Interval).__name", "Class__CPtr__Root__Time" },
+        { "local t = Root.Timer() return " QEN_LUA_KIND "(t.Interval)", "Class__CPtr__Root__Time" },
         // Setting a field through the borrowed pointer changes the object's own field.
         { "local t = Root.Timer() local i = t.Interval i.Seconds = 2 return t.Interval.Seconds", "2" },
         // Two fields of one type on one object, and the same field on another object, read in turns: each read
@@ -198,7 +198,7 @@ TEST_F(GlueLuaRoot, HandlesAreReadByClassAndPushedByTheObjectsType)
 {
     RunCases({
         { "local n = Root.APINode.FindURI('Root.Color') return n.Name", "Color" },
-        { "return getmetatable(Root.APINode.FindURI('Root.Color')).__name", "Class__StrongPtr__Root__APINode" },
+        { "return " QEN_LUA_KIND "(Root.APINode.FindURI('Root.Color'))", "Class__StrongPtr__Root__APINode" },
         { "local n = Root.APINode.FindURI('Root.Color') return n:IsA(n)", "1" },
         { "local n = Root.APINode.FindURI('Root.Color') return n:IsA(Root.APINode.FindURI('Root.Timer'))", "0" },
         { "local n = Root.APINode.FindURI('Root.Color') return n:IsA()",
@@ -223,9 +223,9 @@ TEST_F(GlueLuaRoot, HandleAndRecordArgumentsAreTakenByLayoutAndClass)
             "1" },
         { "local t = Root.Timer() t.Interval = Root.Time(2) return Root.Time(2) == t.Interval", "true" },
         { "return Root.Rect(0, 0, 10, 10):ContainsVector(Root.Vector3(5, 5, 0))",
-            "test:1: Value of type 'Root.Vector2' expected; found: Class__NewCPtr__Root__Vector3" },
+            "test:1: Value of type 'Root.Vector2' expected; found: Root.Vector3" },
         { "return Root.Rect(0, 0, 10, 10):ContainsVector(Root.Timer())",
-            "test:1: Value of type 'Root.Vector2' expected; found: Class__StrongPtr__Root__Timer" },
+            "test:1: Value of type 'Root.Vector2' expected; found: Root.Timer" },
         { "return Root.Rect(0, 0, 10, 10):ContainsVector(nil)",
             "test:1: Value of type 'Root.Vector2' expected; found: nil" },
         { "return Root.Rect(0, 0, 10, 10):ContainsVector({ X = 5, Y = 5 })",
@@ -243,17 +243,17 @@ TEST_F(GlueLuaRoot, HandleAndRecordArgumentsAreTakenByLayoutAndClass)
 TEST_F(GlueLuaRoot, ConstructorAndCloneMakeObjectsTheScriptOwns)
 {
     RunCases({
-        { "return getmetatable(Root.Timer()).__name", "Class__StrongPtr__Root__Timer" },
+        { "return " QEN_LUA_KIND "(Root.Timer())", "Class__StrongPtr__Root__Timer" },
         { "local t = Root.Timer() t.Limit = 7 local c = t:_Clone() c.Limit = 9 return t.Limit .. ',' .. c.Limit",
             "7,9" },
-        { "local t = Root.Timer() return getmetatable(t:_Clone()).__name", "Class__StrongPtr__Root__Timer" },
+        { "local t = Root.Timer() return " QEN_LUA_KIND "(t:_Clone())", "Class__StrongPtr__Root__Timer" },
     });
 }
 
 TEST_F(GlueLuaRoot, CallbackCallerPacksTheCallInsteadOfRunningIt)
 {
     RunCases({
-        { "local t = Root.Timer() return getmetatable(t:Tick()).__name", "Class__NewCPtr__Root__Callback" },
+        { "local t = Root.Timer() return " QEN_LUA_KIND "(t:Tick())", "Class__NewCPtr__Root__Callback" },
         { "local t = Root.Timer() return t:Tick().Function.Name", "Tick" },
         { "local t = Root.Timer() local cb = t:Tick() return cb.This == t", "true" },
         { "local t = Root.Timer() return t:Tick().Valid", "1" },
@@ -268,7 +268,7 @@ TEST_F(GlueLuaRoot, VariantArgumentsTakeAnyValueAndArrayOperationsUseTheVariants
     RunCases({
         // A variant result is a copy that Lua owns.
         { "return Root.Variant('abc'):Clone().String", "abc" },
-        { "return getmetatable(Root.Variant('abc'):Clone()).__name", "Class__NewCPtr__Root__Variant" },
+        { "return " QEN_LUA_KIND "(Root.Variant('abc'):Clone())", "Class__NewCPtr__Root__Variant" },
         { "local v = Root.Variant._New() v:_Add_Array(1) v:_Add_Array('x') v:_Add_Array(2.5) return v:_Size_Array()",
             "3" },
         { "local v = Root.Variant._New() v:_Add_Array('a') v:_Add_Array('x') return v:_GetAt_Array(1).String", "x" },
@@ -289,11 +289,11 @@ TEST_F(GlueLuaRoot, ModuleMembersStreamsAndPlainNativesAnswerScripts)
         { "return Root.Vector3(1, 2, 3):Dot(Root.Vector3(4, 5, 6))", "32.0" },
         { "return Root.Vector3.Dot(Root.Vector3(1, 0, 0), Root.Vector3(0, 1, 0))", "0.0" },
         // The module's null is the empty handle the global null holds.
-        { "return getmetatable(Root.null).__name == getmetatable(null).__name", "true" },
+        { "return " QEN_LUA_KIND "(Root.null) == " QEN_LUA_KIND "(null)", "true" },
         { "local s = Root.StreamMemory._New() s:WriteInt(-7) s:WriteString('abc') s.Seek = 0 "
           "return s:ReadInt() .. ' ' .. s:ReadString() .. ' ' .. s.Size",
             "-7 abc 11" },
-        { "return getmetatable(Root.StreamMemory._New()).__name", "Class__NewCPtr__Root__StreamMemory" },
+        { "return " QEN_LUA_KIND "(Root.StreamMemory._New())", "Class__NewCPtr__Root__StreamMemory" },
         { "return Root.Cursors.Size >= 0", "true" },
     });
 }
@@ -361,7 +361,7 @@ TEST_F(GlueLuaRoot, BorrowedFieldKeepsItsOwnerAlive)
 {
     RunCases({
         { "local i = Root.Timer().Interval collectgarbage() collectgarbage() i.Seconds = 3 return i.Seconds", "3" },
-        { "local i = Root.Timer().Interval collectgarbage() return getmetatable(i).__name", "Class__CPtr__Root__Time" },
+        { "local i = Root.Timer().Interval collectgarbage() return " QEN_LUA_KIND "(i)", "Class__CPtr__Root__Time" },
         // A field of a record Lua owns keeps that record; so does a field of that field.
         { "local s = Root.ScriptConnection._New().Stem collectgarbage() collectgarbage() s.X = 4 return s.X", "4.0" },
         { "local p = Root.ScriptConnection._New().PlugArea collectgarbage() collectgarbage() p.Width = 6 return "
@@ -456,8 +456,8 @@ TEST_F(GlueLuaRoot, ARecordAScriptFunctionReturnsIsTheCallersOwnCopy)
     StrongPtr<Root::Script> script = Root::Script::Func__New();
     script->Code = "local a = Root.MakeVector()\nlocal b = Root.SlowVector()\nlocal junk = {}\n"
                    "for i = 1, 200 do junk[i] = Root.Vector2(i, i) end\ncollectgarbage()\n"
-                   "report(a.X .. ' ' .. a.Y .. ' ' .. b.X .. ' ' .. b.Y .. ' ' .. getmetatable(a).__name .. ' ' .. "
-                   "getmetatable(b).__name)";
+                   "report(a.X .. ' ' .. a.Y .. ' ' .. b.X .. ' ' .. b.Y .. ' ' .. " QEN_LUA_KIND "(a) .. ' ' .. "
+                   "" QEN_LUA_KIND "(b))";
     QEN::LogCapture log;
     {
         QEN::ScriptContext context(m_engine.get(), nullptr, nullptr, script, nullptr);
@@ -751,7 +751,7 @@ TEST_F(GlueLuaRoot, HotRecordFieldReadsGiveTheKeptValue)
         { "local t = Root.Timer() for i = 1, 4 do local _ = t.Interval, t.LastTime end local kept = "
           "debug.getuservalue(t) for k in pairs(kept) do kept[k] = io.stdout end t.Interval.Seconds = 5 "
           "local a = t.Interval return tostring(rawequal(a, t.Interval)) .. ' ' .. a.Seconds .. ' ' .. "
-          "getmetatable(a).__name",
+          "" QEN_LUA_KIND "(a)",
             "true 5 Class__CPtr__Root__Time" },
         // A value kept for one field is never handed out for another.
         { "local t = Root.Timer() t.Interval.Seconds = 1 t.LastTime.Seconds = 2 local s = '' for i = 1, 3 do "

@@ -79,12 +79,10 @@ TEST_F(LuaArgumentTexts, EachKindOfWrongArgumentNamesWhatWasExpectedAndFound)
         { "Root.Vector2.Add(Root.Vector2(1, 2), print)",
             "test:1: Value of type 'Root.Vector2' expected; found: function" },
         // Engine values of another class, and foreign userdata, by their own names.
-        { "Root.Timer().Interval = Root.Timer()",
-            "test:1: Value of type 'Root.Time' expected; found: Class__StrongPtr__Root__Timer" },
-        { "Root.Timer().Limit = Root.Timer()", "test:1: Integer value expected; found: Class__StrongPtr__Root__Timer" },
+        { "Root.Timer().Interval = Root.Timer()", "test:1: Value of type 'Root.Time' expected; found: Root.Timer" },
+        { "Root.Timer().Limit = Root.Timer()", "test:1: Integer value expected; found: Root.Timer" },
         { "Root.Timer().Limit = io.stdout", "test:1: Integer value expected; found: FILE*" },
-        { "Root.Vector2(1, 2).X = Root.Timer()",
-            "test:1: Floating-point value expected; found: Class__StrongPtr__Root__Timer" },
+        { "Root.Vector2(1, 2).X = Root.Timer()", "test:1: Floating-point value expected; found: Root.Timer" },
         { "Root.Timer().Interval = io.stdout", "test:1: Value of type 'Root.Time' expected; found: FILE*" },
         // A value that has the class's name but is no pointer, and a value that names no type: the member and the
         // argument are named.

@@ -475,7 +475,7 @@ TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)
     Run("local w = Test.Widget() w.Peer = gadget");
     EXPECT_TRUE(m_context->mFailed);
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: (Script):1: Value of type 'Test.Widget' expected; found: Class__StrongPtr__Test__Gadget"))
+        "Lua error: (Script):1: Value of type 'Test.Widget' expected; found: Test.Gadget"))
         << m_log.Text();
 }
 
@@ -507,7 +507,7 @@ TEST_F(LuaMembers, ConstructorCallsCreateOrCast)
     EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
     Run("return Test.Gadget(Test.Widget())");
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: (Script):1: Value of type 'Test.Gadget' expected; found: Class__StrongPtr__Test__Widget"))
+        "Lua error: (Script):1: Value of type 'Test.Gadget' expected; found: Test.Widget"))
         << m_log.Text();
     m_log.Clear();
     Run("return Root.Vector2()");
@@ -677,7 +677,7 @@ TEST_F(LuaMembers, ValuesAreReadAsTheClassTheyWereMadeAsWhateverMetatableTheyCar
             "Property expected instance: Test.Widget.Label" },
         { "return g:Add(1)", "Function expected instance: Test.Widget.Add" },
         { "local w = Test.Widget() w.Peer = g",
-            "Lua error: (Script):3: Value of type 'Test.Widget' expected; found: Class__StrongPtr__Test__Gadget" },
+            "Lua error: (Script):3: Value of type 'Test.Widget' expected; found: Test.Gadget" },
         { "return tostring(g == g)", nullptr },
     };
     for (const Case& row : cases) {

@@ -1,4 +1,5 @@
 // The Lua scripter: its state and globals, type registration, running scripts and reporting their errors.
+#include "LuaKind.h"
 #include "LuaTestApi.h"
 
 #include "API/Root/variant/Variant.h"
@@ -10,6 +11,8 @@
 
 #include <lauxlib.h>
 #include <lua.h>
+#include <utility>
+#include <vector>
 
 #include <fstream>
 #include <sstream>
@@ -50,12 +53,16 @@ using LuaScripter = LuaFixture;
 
 TEST_F(LuaScripter, RegistersTheFourClassMetatablesNamespacesAndEnums)
 {
-    for (const char* name :
-        { "Class__CPtr__Test__Widget", "Class__NewCPtr__Test__Widget", "Class__StrongPtr__Test__Widget",
-            "Class__WeakPtr__Test__Widget", "Class__CPtr__Root__Vector2", "Namespace_Root", "Namespace_Test",
-            "Enum__Test__Mood", "Enum__Root__Difficulty", "Class__StrongPtr__Abstract", "Class__WeakPtr__Abstract" }) {
+    // A class's metatables are named in messages as the API names the class.
+    for (const auto& [name, shown] :
+        std::vector<std::pair<const char*, const char*>> { { "Class__CPtr__Test__Widget", "Test.Widget" },
+            { "Class__NewCPtr__Test__Widget", "Test.Widget" }, { "Class__StrongPtr__Test__Widget", "Test.Widget" },
+            { "Class__WeakPtr__Test__Widget", "Test.Widget" }, { "Class__CPtr__Root__Vector2", "Root.Vector2" },
+            { "Namespace_Root", "Namespace_Root" }, { "Namespace_Test", "Namespace_Test" },
+            { "Enum__Test__Mood", "Enum__Test__Mood" }, { "Enum__Root__Difficulty", "Enum__Root__Difficulty" },
+            { "Class__StrongPtr__Abstract", "Abstract" }, { "Class__WeakPtr__Abstract", "Abstract" } }) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(RegisteredName(State(), name), name);
+        EXPECT_EQ(RegisteredName(State(), name), shown);
     }
 }
 
@@ -150,10 +157,10 @@ TEST_F(LuaScripter, ClassMetatablesMadeLaterHoldWhatTheClassTableHad)
         " 'Describe') == d and rawget(r.Class__NewCPtr__Test__Widget, 'Describe') == d",
         // Asked for by name before any value: the one table values get later, with its name and handlers.
         "local s = debug.getregistry().Class__StrongPtr__Test__Widget"
-        " return s.__name == 'Class__StrongPtr__Test__Widget' and getmetatable(Test.Widget(1)) == s"
+        " return s.__name == 'Test.Widget' and getmetatable(Test.Widget(1)) == s"
         " and type(rawget(s, '__gc')) == 'function' and type(rawget(s, '__eq')) == 'function'",
         "local w = debug.getregistry().Class__WeakPtr__Test__Widget"
-        " return w.__name == 'Class__WeakPtr__Test__Widget' and type(rawget(w, '__index')) == 'function'",
+        " return w.__name == 'Test.Widget' and type(rawget(w, '__index')) == 'function'",
         // A walk of the registry finds every kind of every class.
         "local seen = {} for k in pairs(debug.getregistry()) do seen[k] = true end"
         " return seen.Class__CPtr__Test__Widget and seen.Class__NewCPtr__Test__Widget"
@@ -188,7 +195,7 @@ TEST_F(LuaScripter, EngineLookUpsOfEachKindFindTheRegisteredMetatable)
             const String name = String(prefix) + "Test__Widget";
             ASSERT_EQ(QEN::LuaPushClassMetatable(state, prefix, *type), LUA_TTABLE) << name;
             ASSERT_EQ(lua_getfield(state, -1, "__name"), LUA_TSTRING) << name;
-            EXPECT_EQ(String(lua_tostring(state, -1)), name);
+            EXPECT_EQ(String(lua_tostring(state, -1)), "Test.Widget");
             lua_pop(state, 1);
             luaL_getmetatable(state, name.c_str());
             EXPECT_TRUE(lua_rawequal(state, -1, -2)) << name;
@@ -289,7 +296,7 @@ TEST_F(LuaScripter, FinalizersMakeTheClassMetatablesTheyFirstUse)
         "local _ = Test.Widget.Describe() local r = debug.getregistry() local found = {}"
         " setmetatable({}, { __gc = function() local w = Test.Widget(3) found.sum = w:Add(1)"
         " found.weak = r.Class__WeakPtr__Test__Widget end }) collectgarbage() collectgarbage()"
-        " return found.sum == 4 and found.weak.__name == 'Class__WeakPtr__Test__Widget'"
+        " return found.sum == 4 and found.weak.__name == 'Test.Widget'"
         " and type(rawget(found.weak, '__gc')) == 'function' and found.weak == r.Class__WeakPtr__Test__Widget"
         " and getmetatable(Test.Widget(1)) == r.Class__StrongPtr__Test__Widget",
         // A member published into a metatable made in a finalizer is the class's one.
@@ -326,7 +333,7 @@ TEST_F(LuaScripter, FinalizersMakeTheClassMetatablesTheyFirstUse)
     m_context.reset();
     QEN::gEngine = nullptr;
     m_engine.reset();
-    EXPECT_EQ(static_cast<Widget&>(*keeper).Label, "Class__WeakPtr__Test__Widget function");
+    EXPECT_EQ(static_cast<Widget&>(*keeper).Label, "Test.Widget function");
 }
 
 // Publishing a class makes its class table alone; each other metatable waits for a value or a look-up of its kind.
@@ -381,7 +388,7 @@ TEST_F(LuaScripter, TablesHoldTheirWholeTreeForWalksAndRawReads)
 
 TEST_F(LuaScripter, GlobalsHoldNamespacesClassTablesAndRootFunctions)
 {
-    QEN::ScriptContext& context = Run("return type(Root) == 'table' and getmetatable(Test.Widget).__name"
+    QEN::ScriptContext& context = Run("return type(Root) == 'table' and " QEN_LUA_KIND "(Test.Widget)"
                                       " == 'Class__CPtr__Test__Widget' and Twice(4) == 8 and Root.Twice(5) == 10"
                                       " and Test.Mood.angry == 1 and rawget(_G, 'Test') ~= nil");
     EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
@@ -506,7 +513,7 @@ TEST_F(LuaScripter, RegisteringTheTreeTwiceChangesNothingVisible)
 
 TEST_F(LuaScripter, NullIsAnEmptyAbstractHandle)
 {
-    QEN::ScriptContext& context = Run("return getmetatable(null).__name == 'Class__StrongPtr__Abstract'"
+    QEN::ScriptContext& context = Run("return " QEN_LUA_KIND "(null) == 'Class__StrongPtr__Abstract'"
                                       " and null == null");
     EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
     Run("local x = null.Anything");
@@ -519,7 +526,7 @@ TEST_F(LuaScripter, AbstractHandlesReleaseTheirObjectWhenCollected)
     QEN::StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
     QEN::LuaPushStrongPtr(State(), object, QEN::gAPI->mAbstract.Ptr());
     ASSERT_EQ(luaL_getmetafield(State(), -1, "__name"), LUA_TSTRING);
-    EXPECT_EQ(String(lua_tostring(State(), -1)), "Class__StrongPtr__Abstract");
+    EXPECT_EQ(String(lua_tostring(State(), -1)), "Abstract");
     lua_pop(State(), 1);
     EXPECT_EQ(object.UseCount(), 2);
     lua_settop(State(), 0);
@@ -776,7 +783,7 @@ TEST(LuaScripterRootTree, PublishesTheRootDescription)
         QEN::Engine engine;
         engine.RegisterType(QEN::gAPI->GetRoot());
         StrongPtr<Root::Script> script = Root::Script::Func__New();
-        script->Code = "return getmetatable(Root.Text).__name == 'Class__CPtr__Root__Text'"
+        script->Code = "return " QEN_LUA_KIND "(Root.Text) == 'Class__CPtr__Root__Text'"
                        " and type(PluginInit) == 'function' and type(Root.Text.ValidateEmail) == 'function'"
                        " and Root.Difficulty.intermediate == 1"
                        " and Root.Difficulty.intermediate == Root.Difficulty.intermediate"

@@ -1,4 +1,5 @@
 // Readers, pushers and variants from Lua: each Lua value through each reader, with the exact errors.
+#include "LuaKind.h"
 #include "LuaTestApi.h"
 
 #include "API/Root/values/Vector2.h"
@@ -72,7 +73,7 @@ TEST_F(LuaValues, IntegerReaderFollowsLuasConversionAndCountsBooleans)
         EXPECT_EQ(outcome.value, expected);
     }
     Outcome foreign = Read("Test.Widget()", reader);
-    EXPECT_EQ(foreign.error, "Integer value expected; found: Class__StrongPtr__Test__Widget");
+    EXPECT_EQ(foreign.error, "Integer value expected; found: Test.Widget");
 }
 
 TEST_F(LuaValues, NumberReaderAndTextConversion)
@@ -81,8 +82,7 @@ TEST_F(LuaValues, NumberReaderAndTextConversion)
     EXPECT_EQ(Read("2.5", number).value, "2.500000");
     EXPECT_EQ(Read("{}", number).value, "0.000000");
     EXPECT_EQ(Read("print", number).error, "Value cannot be converted to a number.");
-    EXPECT_EQ(
-        Read("Test.Widget()", number).error, "Floating-point value expected; found: Class__StrongPtr__Test__Widget");
+    EXPECT_EQ(Read("Test.Widget()", number).error, "Floating-point value expected; found: Test.Widget");
 
     // Every number and numeric text reads as Lua's own conversion to a float gives it, bit for bit: integers (with
     // the ones a double rounds and the extremes), floats (with the negative zero) and texts.
@@ -143,8 +143,7 @@ TEST_F(LuaValues, HandleReadersTakeNullAndRefuseOtherClasses)
     };
     EXPECT_EQ(Read("Test.Widget()", widget).value, "widget");
     EXPECT_EQ(Read("null", widget).value, "empty");
-    EXPECT_EQ(
-        Read("Test.Widget", widget).error, "Value of type 'Test.Widget' expected; found: Class__CPtr__Test__Widget");
+    EXPECT_EQ(Read("Test.Widget", widget).error, "Value of type 'Test.Widget' expected; found: Test.Widget");
     EXPECT_EQ(Read("1", widget).error, "Value of type 'Test.Widget' expected; found: number");
 
     const Reader node = [](lua_State* state) {
@@ -160,8 +159,7 @@ TEST_F(LuaValues, HandleReadersTakeNullAndRefuseOtherClasses)
     const Reader structure = [](lua_State* state) {
         return QEN::LuaReadCPtr(state, 1, QEN::gAPI->Find("Root.Vector2"), true) ? String("pointer") : String("null");
     };
-    EXPECT_EQ(
-        Read("null", structure).error, "Value of type 'Root.Vector2' expected; found: Class__StrongPtr__Abstract");
+    EXPECT_EQ(Read("null", structure).error, "Value of type 'Root.Vector2' expected; found: Abstract");
     EXPECT_EQ(
         Read("Root.Vector2", structure).error, "Value of type 'Root.Vector2' expected to be a pointer (argument 1).");
 }
@@ -226,11 +224,11 @@ TEST_F(LuaValues, ObjectReadersGiveTheSameAnswerWhateverWasReadBefore)
         { "Test.Widget()", &fitsBase, "fits", "" },
         { "debug.getregistry()['test.gadget']", &fitsBase, "fits", "" },
         { "debug.getregistry()['test.point']", &fitsBase, "no", "" },
-        { "debug.getregistry()['test.gadget']", &strong, "", widget + "Class__StrongPtr__Test__Gadget" },
-        { "debug.getregistry()['test.gadget']", &weak, "", widget + "Class__StrongPtr__Test__Gadget" },
-        { "Test.Widget()", &ofType, "", another + "Class__StrongPtr__Test__Widget" },
-        { "Test.Widget()", &vector, "", pointer + "Class__StrongPtr__Test__Widget" },
-        { "debug.getregistry()['test.point']", &strong, "", widget + "Class__CPtr__Root__Vector2" },
+        { "debug.getregistry()['test.gadget']", &strong, "", widget + "Test.Gadget" },
+        { "debug.getregistry()['test.gadget']", &weak, "", widget + "Test.Gadget" },
+        { "Test.Widget()", &ofType, "", another + "Test.Widget" },
+        { "Test.Widget()", &vector, "", pointer + "Test.Widget" },
+        { "debug.getregistry()['test.point']", &strong, "", widget + "Root.Vector2" },
         { "null", &strong, "empty", "" },
         { "null", &weak, "empty", "" },
         { "nil", &strong, "", widget + "nil" },
@@ -273,9 +271,9 @@ TEST_F(LuaValues, PushedValuesByVariantType)
               { Root::Variant(int32_t(1)), Root::Variant(int32_t(2)), Root::Variant(int32_t(3)) }, QEN::gAPI->mInt),
             "return #v == 3 and v[3] == 3 and getmetatable(v).__index ~= nil and getmetatable(v).__name == nil" },
         { Root::Variant::VariantFromStrongPtr(Widget::Create()),
-            "return getmetatable(v).__name == 'Class__StrongPtr__Test__Widget'" },
+            "return " QEN_LUA_KIND "(v) == 'Class__StrongPtr__Test__Widget'" },
         { Root::Variant::FromPointer(nullptr, QEN::gAPI->Find("Test.Widget")),
-            "return getmetatable(v).__name == 'Class__StrongPtr__Test__Widget' and v == null" },
+            "return " QEN_LUA_KIND "(v) == 'Class__StrongPtr__Test__Widget' and v == null" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.check);

@@ -2,6 +2,7 @@
 // in a tmux pane (a private tmux server, driven by send-keys and read with capture-pane); without a terminal a new
 // window comes from the terminal program (a fake that records, or xterm on the test's X server); and the Lua members
 // answer misuse with their fixed errors.
+#include "LuaKind.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -359,7 +360,7 @@ TEST(ConsoleLua, MembersWriteReadAndCheckTheirArguments)
         "say('three: ' .. select(2, pcall(Console.Write, 'a', 1, 2)))\n"
         "local config = Console.Config()\n"
         "local start = Console.PluginStart(config)\n"
-        "say('maker gives ' .. getmetatable(start).__name .. ' for ' .. start.Function.Name)\n"
+        "say('maker gives ' .. " QEN_LUA_KIND "(start) .. ' for ' .. start.Function.Name)\n"
         "say('maker count: ' .. select(2, pcall(Console.PluginStart)))\n"
         "config.TestEmulator = 5\n"
         "say('flag ' .. config.TestEmulator .. ' ' .. config.BuildConsole)\n"

@@ -2,6 +2,7 @@
 // to control sizes and positions, to a canvas's drawing, to image manipulations, to a QR code box and to a pop-up's
 // size and place. The player converts each to the nearest limit of its range (an undefined one to 0), lays the
 // window out, draws it and goes on to the next row; the sanitizers see no undefined conversion or sum.
+#include "TempFolder.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -118,20 +119,16 @@ TEST(GuiNumberRanges, ValuesBeyondEveryRangeGoToTheNearestLimitAndTheRunGoesOn)
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
     // The codes too large to encode are Errors; OK closes each box.
-    const std::filesystem::path answers
-        = std::filesystem::temp_directory_path() / ("qen-number-ranges-answers-" + std::to_string(::getpid()));
+    const TempFolder scratch;
+    const std::string answers = scratch.File("answers.txt");
     {
         std::ofstream file(answers);
         for (int i = 0; i < 40; ++i)
             file << "ok\n";
     }
-    struct RemoveAnswers {
-        const std::filesystem::path& path;
-        ~RemoveAnswers() { std::filesystem::remove(path); }
-    } removeAnswers { answers };
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project();
-    options.environment["QEN_DIALOG_ANSWERS"] = answers.string();
+    options.environment["QEN_DIALOG_ANSWERS"] = answers;
     options.timeoutSeconds = 120;
     const LiveLog log(options);
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });

@@ -3,6 +3,7 @@
 // material), the second glowing red;
 // a capture of the screen shows each triangle's colour at its centre. The start script stores a model with one mesh
 // as XML and reads it back.
+#include "TempFolder.h"
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -99,6 +100,10 @@ TEST(ModelMesh, ScriptMeshesAreDrawnAndAModelRoundTripsThroughXML)
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = MeshProject();
+    // The model's XML goes to the project's data folder, which lies in the home folder: the run gets one of its own.
+    const TempFolder home;
+    options.environment["HOME"] = home.Path();
+    options.environment["XDG_DATA_HOME"] = "";
     const std::filesystem::path folder = std::filesystem::path(QENTest::ProgramFolder()) / "model-mesh-boxes";
     std::filesystem::create_directories(folder);
     const std::string answers = (folder / "answers.txt").string();

@@ -177,12 +177,11 @@ TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
         result.log.find("Function 'App._Send_Add' expected 5 argument(s), but 2 was provided."), std::string::npos)
         << result.log;
     const char* const refusals[][2] = {
-        { "int from a handle", "Integer value expected; found: Class__NewCPtr__Root__StreamMemory" },
+        { "int from a handle", "Integer value expected; found: Root.StreamMemory" },
         { "array from a number", "Array expected but non-array was provided." },
-        { "element from a handle", "Floating-point value expected; found: Class__NewCPtr__Root__StreamMemory" },
-        { "enum from a handle", "Integer value expected; found: Class__NewCPtr__Root__StreamMemory" },
-        { "handle of another class",
-            "Value of type 'Networking.ConnectionRPC' expected; found: Class__NewCPtr__Root__StreamMemory" },
+        { "element from a handle", "Floating-point value expected; found: Root.StreamMemory" },
+        { "enum from a handle", "Integer value expected; found: Root.StreamMemory" },
+        { "handle of another class", "Value of type 'Networking.ConnectionRPC' expected; found: Root.StreamMemory" },
     };
     for (const auto& [name, text] : refusals) {
         const std::string line = "App [Info] Case " + std::string(name) + ": false ";

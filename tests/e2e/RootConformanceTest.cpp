@@ -236,7 +236,7 @@ TEST(RootConformance, ValuesHandlesAndTypeErrors)
             Is("Root.APINode.FindURI('Root.Image'):IsA(Root.Resource)", "1"),
             Is("Root.APINode.FindURI('Root.Math'):IsA(Root.APINode)", "0"),
             Fails("Root.Vector3.Dot(Root.null, Root.Vector3(1, 2, 3))",
-                "Value of type 'Root.Vector3' expected; found: Class__StrongPtr__Abstract"),
+                "Value of type 'Root.Vector3' expected; found: Abstract"),
             Fails("Root.Vector3.Dot(5, Root.Vector3(1, 2, 3))", "Value of type 'Root.Vector3' expected; found: number"),
             Fails("Root.Text.Join('a', ',')", "Array expected but non-array was provided."),
             Is("Root.Text.Join({ 'a', 'b' }, ',')", "'a,b'"),
@@ -528,8 +528,7 @@ TEST(RootConformance, VectorsAndMatricesAgainstGlm)
     rows.push_back(
         Fails("qa:Flipped(1, 2)", "Function 'Root::Vector4::Flipped' expected 0 to 1 arguments, but 2 was provided."));
     rows.push_back(Is("Root.Vector3._New3(Root.Vector2(1, 2), 5).Z", "5.0"));
-    rows.push_back(
-        Fails("Root.Vector3._New3(a)", "Value of type 'Root.Vector2' expected; found: Class__NewCPtr__Root__Vector3"));
+    rows.push_back(Fails("Root.Vector3._New3(a)", "Value of type 'Root.Vector2' expected; found: Root.Vector3"));
     // Component arrays: a fresh table, element reads from either end, a bad index reads the placeholder.
     rows.push_back(Is("#qa.Array .. ' ' .. qa.Array[4] .. ' ' .. qa:_Size_Array() .. ' ' .. a:_Size_Array(9)",
         "'4 0.89999997615814 4 3'"));

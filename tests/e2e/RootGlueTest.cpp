@@ -1,6 +1,7 @@
 // The Root glue as project scripts meet it through the real player: callbacks a script makes, owner links of assigned
 // arrays, stream callers reached through APINode:Call, the settable null global, refused members and their texts,
 // and stream operations a kind lacks, each row under pcall so that the run goes on after an error.
+#include "LuaKind.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -386,8 +387,8 @@ TEST(RootGlue, CacheFilesHoldTheirFilesAsEngineObjects)
                 "'2 2 2'"),
             // Files reach the script as objects of QEN::Abstract; their stored form is the record's.
             Is("(function() " + read
-                    + "return getmetatable(f.Files[1]).__name .. ' ' .. "
-                      "getmetatable(f:_GetAt_Files(1)).__name end)()",
+                    + "return " QEN_LUA_KIND "(f.Files[1]) .. ' ' .. "
+                      "" QEN_LUA_KIND "(f:_GetAt_Files(1)) end)()",
                 "'Class__StrongPtr__Abstract Class__StrongPtr__Abstract'"),
             Is("(function() " + read + "local x = " + text
                     + "(f:_GetBackAt_Files(0)) return x:find('Hash=\"bb\"', 1, true) ~= nil end)()",

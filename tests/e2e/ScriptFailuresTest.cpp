@@ -79,12 +79,12 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
         { "type", "Root.APINode.FindURI('Root.Color'):IsA(5)",
             "Could not resolve to type: number (argument 1 of 'IsA')" },
         // A class called with a value casts it, by its handle's type.
-        { "cast", "App.Bare(Root.Timer())", "Value of type 'App.Bare' expected; found: Class__StrongPtr__Root__Timer" },
+        { "cast", "App.Bare(Root.Timer())", "Value of type 'App.Bare' expected; found: Root.Timer" },
         { "cast of a record", "App.Bare(Root.Vector2(1, 2))",
-            "Value of type 'App.Bare' expected; found: Class__NewCPtr__Root__Vector2" },
+            "Value of type 'App.Bare' expected; found: Root.Vector2" },
         // Objects compare by identity, as handles: a record is none.
         { "identity", "return Root.Timer() == Root.Vector2(1, 2)",
-            "Value of type 'Abstract' expected; found: Class__NewCPtr__Root__Vector2" },
+            "Value of type 'Abstract' expected; found: Root.Vector2" },
     };
     std::string start = "local cases = { ";
     for (const auto& c : cases)

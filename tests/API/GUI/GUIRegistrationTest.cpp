@@ -22,6 +22,7 @@
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
+#include "LuaKind.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -342,7 +343,7 @@ TEST_F(GUILua, TheTickMakerReturnsACallbackAndChecksNothing)
         const char* result;
     };
     const Case cases[] = {
-        { "return getmetatable(GUI.Tick()).__name", "Class__NewCPtr__Root__Callback" },
+        { "return " QEN_LUA_KIND "(GUI.Tick())", "Class__NewCPtr__Root__Callback" },
         { "return GUI.Tick().Function.Name", "Tick" },
         { "return GUI.Tick(1, 2, 3).Function.Name", "Tick" },
         { "return GUI.Tick().Valid", "1" },

@@ -276,8 +276,7 @@ TEST_F(NetworkingLua, ReadersTakeOrRefuseEachKindOfValue)
         { rpc + "c.AcceptedConnection = Networking.ConnectionRPC() return c.AcceptedConnection.Connected", "0" },
         // A wrong class names its metatable.
         { rpc + "c.AcceptedConnection = Networking.ConnectionRaw() return 1",
-            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: "
-            "Class__StrongPtr__Networking__ConnectionRaw" },
+            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: Networking.ConnectionRaw" },
         // A derived class is its base.
         { "local h = Networking.ConnectionHTTP() local r = Networking.ConnectionRaw() r.Owner = h "
           "return r.Owner == h",
@@ -287,12 +286,12 @@ TEST_F(NetworkingLua, ReadersTakeOrRefuseEachKindOfValue)
         // A record where a handle belongs, and the other way round.
         { "local r = Networking.ConnectionRaw() r:SendMessage(1, Networking.ConnectionRaw(), Root.StreamMemory._New()) "
           "return 1",
-            "test:1: Value of type 'Root.Stream' expected; found: Class__StrongPtr__Networking__ConnectionRaw" },
+            "test:1: Value of type 'Root.Stream' expected; found: Networking.ConnectionRaw" },
         // Integers: numbers, numeric texts, booleans; a variant gives its value.
         { "local r = Networking.ConnectionRaw() r.Port = '8080' return r.Port", "8080" },
         { "local r = Networking.ConnectionRaw() r.Port = Root.Variant(77) return r.Port", "77" },
         { "local r = Networking.ConnectionRaw() r.Port = Root.StreamMemory._New() return 1",
-            "test:1: Integer value expected; found: Class__NewCPtr__Root__StreamMemory" },
+            "test:1: Integer value expected; found: Root.StreamMemory" },
         // The type-node reader takes a class or an enum, and refuses nil.
         { "local c = Networking.ConnectionRPC() c.ReceivedMessageFunction = Networking.ConnectionRaw "
           "return c.ReceivedMessageFunction:GetURI()",
@@ -644,9 +643,9 @@ TEST_F(EditorNetworkFunctions, CountsAreCheckedBeforeAnythingIsSent)
         { "return EditorBase.NetClientWindowSizeChanged(C, W, 1, print)",
             "test:1: Value cannot be converted to a number." },
         { "return EditorBase.NetClientControlParentChanged(C, W, I1, I2, Root.StreamMemory._New())",
-            "test:1: Integer value expected; found: Class__NewCPtr__Root__StreamMemory" },
+            "test:1: Integer value expected; found: Root.StreamMemory" },
         { "return EditorBase.NetClientControlParentChanged(C, I1, I1, I2, 1)",
-            "test:1: Value of type 'GUI.WindowResource' expected; found: Class__StrongPtr__Root__Instance" },
+            "test:1: Value of type 'GUI.WindowResource' expected; found: Root.Instance" },
     });
     EXPECT_EQ(m_connection->ConnectionTCP->BufferSend.Get_Size(), 0);
 }

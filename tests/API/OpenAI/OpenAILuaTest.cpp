@@ -98,7 +98,7 @@ TEST_F(OpenAILua, SettersConvertAndNameTheProperty)
             "1object" },
         { "local o = OpenAI.AIBaseOptions() local ok, e = pcall(function() o.ResponseSchema = "
           "OpenAI.AIChatMessage() end) return e",
-            "test:1: Value of type 'Root.MapStringVariant' expected; found: Class__NewCPtr__OpenAI__AIChatMessage" },
+            "test:1: Value of type 'Root.MapStringVariant' expected; found: OpenAI.AIChatMessage" },
         // A borrowed member writes through to its owner.
         { "local c = OpenAI.AICompletionOptions._New() local b = c.Base b.Temperature = 0.5 return c.Base.Temperature",
             "0.5" },

@@ -44,9 +44,9 @@ TEST_F(Box2DLua, ArgumentCountsAndSettersAreChecked)
         { "return world:_Set_Time(1, 2)",
             "test:1: Setter function 'PhysicsBox2D::Physics::Time' expected 1 argument, but 2 was provided." },
         { "return world:SetPhysicsProperty(Game.Object._New(), 2)",
-            "test:1: Integer value expected; found: Class__StrongPtr__Game__Object" },
+            "test:1: Integer value expected; found: Game.Object" },
         { "return world:DrawDebug(Game.Object._New())",
-            "test:1: Value of type 'GUI.RenderContext' expected; found: Class__StrongPtr__Game__Object" },
+            "test:1: Value of type 'GUI.RenderContext' expected; found: Game.Object" },
         // Queries without arguments ignore extra ones.
         { "return world:IsLocked(1, 2, 3)", "0" },
         { "world:Step(7) return world.Time", "0.0" },

@@ -383,7 +383,7 @@ TEST_F(QRCodeLua, ScriptsGetTheImageAndClearErrors)
         { "local ok, e = pcall(QRCode.GenerateQRCode, string.rep('a', 3000), 100, 100) return e .. ' / after'",
             "Data length = 24020 bits, Max capacity = 23648 bits / after" },
         { "local i = QRCode.GenerateQRCode('abc', 1, 1) return QRCode.GenerateQRCode('abc', i, 1)",
-            "test:1: Integer value expected; found: Class__StrongPtr__Root__Image" },
+            "test:1: Integer value expected; found: Root.Image" },
     };
     for (const auto& entry : cases)
         EXPECT_EQ(Eval(entry.chunk), entry.result) << entry.chunk;

@@ -1,6 +1,7 @@
 // The SVG stand-in: sizes at 96 dpi, pictures without shapes, refused data, and rasterizations compared with
 // rsvg-convert's output (read back with PIL) within a tolerance.
 #include "Support/svg/Svg.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,9 @@ namespace {
 
 std::string Scratch()
 {
-    static const std::string folder = ::testing::TempDir() + "qen-svg-" + std::to_string(getpid());
-    static const int made = std::system(("mkdir -p '" + folder + "'").c_str());
-    (void)made;
-    return folder;
+    // Removed with what it holds when the program ends.
+    static const QENTest::TempFolder folder;
+    return folder.Path();
 }
 
 std::string WriteSvg(const std::string& name, const std::string& text)

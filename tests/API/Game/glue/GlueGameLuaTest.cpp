@@ -18,6 +18,7 @@
 #include "Engine/LuaValues.h"
 #include "GlueGame/GlueGameHandles.gen.h"
 #include "LuaEval.h"
+#include "LuaKind.h"
 #include "TestPaths.h"
 #include "tests/API/Game/glue/GlueGameClasses.h"
 
@@ -355,10 +356,10 @@ TEST_F(GlueGameLua, RecordConstructorWithDefaults)
         { "local ok, e = pcall(GlueGame.Spot._New2, Root.Image(), 1, 2, 'x', 5) return e",
             "Function 'GlueGame::Spot::_New2' expected 2 to 4 arguments, but 5 was provided." },
         { "local ok, e = pcall(GlueGame.Spot._New2, board, 1) return e",
-            "Value of type 'Root.Image' expected; found: Class__StrongPtr__GlueGame__Board" },
+            "Value of type 'Root.Image' expected; found: GlueGame.Board" },
         // A handle of another class is refused by type.
         { "local ok, e = pcall(board.Place, board, board, {}) return e",
-            "Value of type 'GlueGame.Item' expected; found: Class__StrongPtr__GlueGame__Board" },
+            "Value of type 'GlueGame.Item' expected; found: GlueGame.Board" },
         { "local i = GlueGame.Item() board:Place(i, { GlueGame.Spot._New2(Root.Image(), 4) }) return 0", "0" },
     });
 }
@@ -366,7 +367,7 @@ TEST_F(GlueGameLua, RecordConstructorWithDefaults)
 TEST_F(GlueGameLua, CallbackFormsPackTheCallAndRunTheMemberOnce)
 {
     RunCases({
-        { "return getmetatable(GlueGame.PluginStart(board)).__name", "Class__NewCPtr__Root__Callback" },
+        { "return " QEN_LUA_KIND "(GlueGame.PluginStart(board))", "Class__NewCPtr__Root__Callback" },
         { "local ok, e = pcall(GlueGame.PluginStart) return e",
             "Function 'GlueGame::_Callback_PluginStart' expected 1 argument(s), but 0 was provided." },
         { "local ok, e = pcall(board.Tick, board, 1) return e",

@@ -44,6 +44,9 @@ class ScratchFolder : public testing::Environment {
 public:
     void SetUp() override
     {
+        // A death test's child runs in the folder its parent made and is ended without a tear-down: it makes none.
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty())
+            return;
         char pattern[] = "/tmp/qen-log-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;

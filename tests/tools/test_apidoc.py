@@ -1,0 +1,216 @@
+"""The API reference: the committed pages are what the generator writes from the descriptions now, and every class,
+member, argument and enumeration name of every description stands on its module's page, checked by a reading of
+the descriptions of its own; the short lines come from the description first, then the code's comments."""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+SOURCE = os.environ.get("QEN_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+TOOL = os.path.join(SOURCE, "tools", "apidoc.py")
+API = os.path.join(SOURCE, "API")
+
+
+def run(*arguments):
+    return subprocess.run([sys.executable, TOOL, *arguments], capture_output=True, text=True, timeout=120)
+
+
+def sections(page):
+    """The page cut at its "## " and "### " headings: heading text -> the lines below it."""
+    out = {}
+    current = None
+    for line in page.split("\n"):
+        if line.startswith("## ") or line.startswith("### "):
+            current = line.split(" ", 1)[1].strip()
+            out[current] = []
+        elif current is not None:
+            out[current].append(line)
+    return out
+
+
+def rows_of(lines, name):
+    """The table rows whose first cell is the name in backquotes (a constructor's: the name and "(...)")."""
+    return [line for line in lines
+            if line.startswith("| `" + name + "` |") or line.startswith("| `" + name + "(...)` |")]
+
+
+def row_of(lines, name):
+    rows = rows_of(lines, name)
+    return rows[0] if rows else None
+
+
+class CommittedReference(unittest.TestCase):
+    def test_the_committed_pages_are_current(self):
+        result = run("--api", API, "--out", os.path.join(SOURCE, "docs", "api"), "--check")
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_the_readme_links_the_reference(self):
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as handle:
+            self.assertTrue("(docs/api/README.md)" in handle.read(), "README.md does not link docs/api/README.md")
+
+
+class Completeness(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        result = run("--api", API, "--out", cls.folder.name)
+        assert result.returncode == 0, result.stderr
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def page(self, name):
+        with open(os.path.join(self.folder.name, name), encoding="utf-8") as handle:
+            return handle.read()
+
+    def check_members(self, lines, node, where):
+        for child in node:
+            if child.tag not in ("property", "function", "event"):
+                continue
+            name = child.get("Name") or where
+            arguments = ["`" + arg.get("Name") + ": " + arg.get("Type", "") for arg in child.findall("arg")]
+            # Of overloads (a class's constructors), the row that has these arguments.
+            rows = [row for row in rows_of(lines, name) if all(text in row for text in arguments)]
+            self.assertTrue(rows, "%s: no row of %s %s with its arguments" % (where, child.tag, name))
+            row = rows[0]
+            if child.get("Type"):
+                self.assertIn("`" + child.get("Type"), row, "%s.%s: its type" % (where, name))
+            if child.get("Default") is not None and child.tag == "property":
+                self.assertIn(child.get("Default").replace("|", "\\|"), row)
+            for flag in filter(None, child.get("Flags", "").split(",")):
+                self.assertIn(flag, row, "%s.%s: flag %s" % (where, name, flag))
+
+    def check_enum(self, found, node, uri):
+        kind = "Flags" if node.tag == "flags" else "Enum"
+        heading = kind + " `" + uri + "`"
+        self.assertIn(heading, found, "no section " + heading)
+        for index, const in enumerate(node.findall("const")):
+            value = 1 << index if node.tag == "flags" else index
+            self.assertIn("| `%s` | %d |" % (const.get("Name"), value), found[heading], uri)
+
+    def test_every_description_is_on_its_modules_page(self):
+        plugins = ET.parse(os.path.join(API, "plugins.xml")).getroot().findall("Plugin")
+        self.assertGreater(len(plugins), 10)
+        index = self.page("README.md")
+        classes = 0
+        for plugin in plugins:
+            module = plugin.get("Name")
+            with self.subTest(module):
+                self.assertIn("[" + module + "](" + module + ".md)", index)
+                page = self.page(module + ".md")
+                found = sections(page)
+                root = ET.parse(os.path.join(API, module, module + ".xml")).getroot()
+                if any(child.tag in ("property", "function", "event") for child in root):
+                    self.check_members(found["Module members"], root, module)
+                for child in root:
+                    if child.tag in ("enum", "flags"):
+                        self.check_enum(found, child, module + "." + child.get("Name"))
+                    elif child.tag == "type":
+                        self.assertIsNotNone(row_of(found["Types"], child.get("Name")), child.get("Name"))
+                    elif child.tag == "class":
+                        classes += 1
+                        uri = module + "." + child.get("Name")
+                        self.assertIn(uri, found, "no section of class " + uri)
+                        if child.get("Type"):
+                            self.assertIn("Base: [`" + child.get("Type") + "`]", "\n".join(found[uri]), uri)
+                        self.check_members(found[uri], child, uri)
+                        for nested in child:
+                            if nested.tag in ("enum", "flags"):
+                                self.check_enum(found, nested, uri + "." + nested.get("Name"))
+        self.assertGreater(classes, 200)
+
+    def test_base_links_reach_a_heading(self):
+        for name in os.listdir(self.folder.name):
+            page = self.page(name)
+            for target, fragment in re.findall(r"\]\(([A-Za-z]*\.md)?#([a-z0-9_-]+)\)", page):
+                other = self.page(target) if target else page
+                headings = [line.split(" ", 1)[1] for line in other.split("\n") if line.startswith("## ")]
+                anchors = {re.sub(r"[^a-z0-9_ -]", "", heading.lower()).replace(" ", "-") for heading in headings}
+                self.assertIn(fragment, anchors, "%s links %s#%s" % (name, target, fragment))
+
+
+class ShortLines(unittest.TestCase):
+    """A small module: its description's own text wins, then the class header's opening comment and the comment
+    above a getter or function; a setter's comment and a section heading give nothing."""
+
+    def test_where_each_short_line_comes_from(self):
+        with tempfile.TemporaryDirectory() as folder:
+            api = os.path.join(folder, "API")
+            os.makedirs(os.path.join(api, "Toy", "parts"))
+            with open(os.path.join(api, "plugins.xml"), "w") as handle:
+                handle.write('<Root><Plugin Name="Toy" Description="A toy module."/></Root>')
+            with open(os.path.join(api, "Toy", "Toy.xml"), "w") as handle:
+                handle.write('''<namespace Name="Toy">
+    <function Name="Reset" Flags="static"/>
+    <flags Name="Sides" Description="Which sides."><const Name="Left"/><const Name="Right"/><const Name="Top"/></flags>
+    <class Name="Box" Type="Toy.Base">
+        <property Name="Width" Type="int" Default="3" Description="From the description."/>
+        <property Name="Height" Type="int"/>
+        <property Name="Depth" Type="int"/>
+        <function Name="Grow" Type="bool"><arg Name="By" Type="float" Default="1"/></function>
+        <event Name="Grown"/>
+        <enum Name="Mode"><const Name="Off"/><const Name="On"/></enum>
+    </class>
+    <class Name="Base"/>
+</namespace>''')
+            with open(os.path.join(api, "Toy", "parts", "Box.h"), "w") as handle:
+                handle.write('''// Toy::Box: a box that grows. It has three sides.
+#pragma once
+namespace Toy {
+
+class Box : public Base {
+public:
+    // Not this: the description has its own.
+    int Get_Width();
+    // ---- Sizes ----
+    int Get_Height();
+    // Refused when negative.
+    void Set_Depth(int depth);
+    // Grows the box; false when it cannot.
+    bool Func_Grow(float by);
+};
+
+// Puts every box back.
+void Func_Reset();
+
+} // namespace Toy
+''')
+            out = os.path.join(folder, "out")
+            result = run("--api", api, "--out", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(out, "Toy.md")) as handle:
+                found = sections(handle.read())
+            box = found["Toy.Box"]
+            self.assertIn("A box that grows.", box)
+            self.assertIn("Base: [`Toy.Base`](#toybase).", box)
+            self.assertEqual(row_of(box, "Width"), "| `Width` | `int` | `3` |  | From the description. |")
+            self.assertEqual(row_of(box, "Height"), "| `Height` | `int` |  |  |  |")
+            self.assertEqual(row_of(box, "Depth"), "| `Depth` | `int` |  |  |  |")
+            self.assertEqual(row_of(box, "Grow"),
+                             "| `Grow` | `bool` | `By: float = 1` |  | Grows the box; false when it cannot. |")
+            self.assertEqual(row_of(box, "Grown"), "| `Grown` |  |  |  |")
+            self.assertEqual(row_of(found["Module members"], "Reset"),
+                             "| `Reset` |  |  | static | Puts every box back. |")
+            self.assertIn("| `Top` | 4 |", found["Flags `Toy.Sides`"])
+            self.assertIn("Which sides.", found["Flags `Toy.Sides`"])
+            self.assertIn("| `On` | 1 |", found["Enum `Toy.Box.Mode`"])
+
+            # A page that differs, or one no module has, fails the check with its name.
+            self.assertEqual(run("--api", api, "--out", out, "--check").returncode, 0)
+            with open(os.path.join(out, "Toy.md"), "a") as handle:
+                handle.write("edited by hand\n")
+            with open(os.path.join(out, "Gone.md"), "w") as handle:
+                handle.write("# Gone\n")
+            result = run("--api", api, "--out", out, "--check")
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("Toy.md is not current", result.stderr)
+            self.assertIn("Gone.md is no module's page", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
