@@ -287,32 +287,6 @@ String Join(Pieces& pieces)
     return text;
 }
 
-// Whether the text's last line returns: nothing may follow it in its block.
-bool EndsWithReturn(const Pieces& pieces)
-{
-    // The last line, gathered from the pieces it spans, without the line feeds after it.
-    String line;
-    bool started = false;
-    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-        size_t end = piece->size();
-        if (!started) {
-            while (end > 0 && (*piece)[end - 1] == '\n')
-                --end;
-            if (end == 0)
-                continue;
-            started = true;
-        }
-        const size_t feed = end == 0 ? String::npos : piece->rfind('\n', end - 1);
-        line.insert(0, *piece, feed == String::npos ? 0 : feed + 1, end - (feed == String::npos ? 0 : feed + 1));
-        if (feed != String::npos)
-            break;
-    }
-    size_t first = 0;
-    while (first < line.size() && line[first] == '\t')
-        ++first;
-    return line.compare(first, 6, "return") == 0;
-}
-
 // The opening and closing lines of WhileText, around a body written elsewhere.
 std::pair<String, String> WhileParts(ScriptTranscriber& t, const String& condition, const String& indent)
 {
@@ -337,16 +311,38 @@ Pieces WhilePieces(ScriptTranscriber& t, const String& condition, const String& 
     return text;
 }
 
-// A loop written around its body, which was written first: the quick locals and step statements follow it in
-// numbering, as they are declared once the body is known.
-Pieces LoopText(
-    ScriptTranscriber& t, const NodePtr& kind, const ScriptNodeEntry& last, const String& indent, Pieces&& body)
+// A loop deep in a Lua text takes no block of its own: a test that jumps past it, and a jump back to the test. Lua
+// reads blocks nested only about a hundred deep.
+struct FlatLoop {
+    String top;
+    String exit;
+};
+
+Pieces FlatWhilePieces(
+    ScriptTranscriber& t, const String& condition, const String& indent, Pieces&& body, const FlatLoop& labels)
 {
+    const String c = TranscribeExpression(t, condition, true);
+    Pieces output;
+    Append(output, "::" + labels.top + "::\n" + indent + "if (" + c + ") == 0 then goto " + labels.exit + " end\n");
+    Splice(output, std::move(body));
+    Append(output, indent + "goto " + labels.top + "\n::" + labels.exit + "::\n");
+    return output;
+}
+
+// A loop written around its body, which was written first: the quick locals and step statements follow it in
+// numbering, as they are declared once the body is known. A flat loop's body lies at the loop's own indent.
+Pieces LoopText(ScriptTranscriber& t, const NodePtr& kind, const ScriptNodeEntry& last, const String& indent,
+    Pieces&& body, const FlatLoop* flat = nullptr)
+{
+    const auto loop = [&t, &indent, flat](const String& condition, Pieces&& inside) {
+        return flat ? FlatWhilePieces(t, condition, indent, std::move(inside), *flat)
+                    : WhilePieces(t, condition, indent, std::move(inside));
+    };
     const TranscriberNodes& n = GetTranscriberNodes();
     // An endless loop has no arguments: none is read, so none is reported missing.
     if (SameNode(kind, n.LoopInfinite))
-        return WhilePieces(t, "1", indent, std::move(body));
-    const String inner = indent + "\t";
+        return loop("1", std::move(body));
+    const String inner = flat ? indent : indent + "\t";
     const String a0 = Argument(last, 0);
     Pieces output;
     if (SameNode(kind, n.LoopRepeat)) {
@@ -354,7 +350,7 @@ Pieces LoopText(
         Append(output, DeclareQuickLocal(t, i, n.Int, "0", indent));
         const String step = TranscribeExpression(t, i + " = " + i + " + 1", false);
         Append(body, inner + step + "\n");
-        Splice(output, WhilePieces(t, i + " < " + a0, indent, std::move(body)));
+        Splice(output, loop(i + " < " + a0, std::move(body)));
         return output;
     }
     if (SameNode(kind, n.LoopArray) || SameNode(kind, n.LoopArrayReverse)) {
@@ -369,7 +365,7 @@ Pieces LoopText(
         Append(whole, inner + fetch + "\n");
         Splice(whole, std::move(body));
         Append(whole, inner + step + "\n");
-        Splice(output, WhilePieces(t, condition, indent, std::move(whole)));
+        Splice(output, loop(condition, std::move(whole)));
         return output;
     }
     if (SameNode(kind, n.LoopNumeric)) {
@@ -387,12 +383,12 @@ Pieces LoopText(
             condition = "(" + stepText + " >= 0) ? (" + a0 + " <= " + end + ") : (" + a0 + " >= " + end + ")";
         const String step = TranscribeExpression(t, a0 + " = " + a0 + " + " + stepText, false);
         Append(body, inner + step + "\n");
-        Splice(output, WhilePieces(t, condition, indent, std::move(body)));
+        Splice(output, loop(condition, std::move(body)));
         return output;
     }
     if (SameNode(kind, n.LoopWhile))
-        return WhilePieces(t, a0, indent, std::move(body));
-    return WhilePieces(t, "!(" + a0 + ")", indent, std::move(body));
+        return loop(a0, std::move(body));
+    return loop("!(" + a0 + ")", std::move(body));
 }
 
 // ---- The walk ----
@@ -400,6 +396,9 @@ Pieces LoopText(
 // Branch bodies and nested graphs deeper than this are not written: the script is refused with an Error. A
 // linear chain is no nesting and has no bound.
 constexpr int kMaxFlowNesting = 1000;
+// From this level down, Lua text takes no blocks for branches and loops but tests that jump and labels: Lua reads
+// blocks nested only about a hundred deep, and the walk writes down to its own bound.
+constexpr int kNestedLuaLevels = 32;
 
 // Writes a graph without recursion: each chain of nodes joined by first connections is one frame that writes node
 // after node into its text, and a branch body or a nested graph is a frame of its own above it, whose text its
@@ -432,13 +431,19 @@ private:
         virtual ~Frame() = default;
         // Runs until the frame has pushed one frame above it (false) or is done (true).
         virtual bool Step(FlowWalk& walk) = 0;
-        // The text of the frame pushed last, now done.
-        virtual void Receive(Pieces&& result) = 0;
+        // The text of the frame pushed last, now done, and whether it ends with a return.
+        virtual void Receive(Pieces&& result, bool endsReturning) = 0;
+        // Lua text without blocks of its own for branches and loops.
+        bool Flat() const { return t->Language == kLanguageLua && level >= kNestedLuaLevels; }
 
         ScriptTranscriber* t;
         String indent;
         int level;
         Pieces text;
+        // The text's last statement returns: nothing may follow it in its block.
+        bool returns = false;
+        // Where a break jumps inside a flat loop; empty where Lua's break ends the loop.
+        String loopExit;
     };
 
     // A part of a node's text that needs a walk of its own: a branch body or a nested graph, written with the
@@ -449,6 +454,9 @@ private:
         String indent;
         std::function<void()> before;
         std::function<void(Pieces&&)> after;
+        // A loop's body: a break inside ends this loop, at the flat loop's exit when it has one.
+        bool loopBody = false;
+        std::shared_ptr<FlatLoop> flatLoop;
     };
 
     struct ChainFrame : Frame {
@@ -458,7 +466,7 @@ private:
         {
         }
         bool Step(FlowWalk& walk) override;
-        void Receive(Pieces&& result) override
+        void Receive(Pieces&& result, bool) override
         {
             parts[nextPart].after(std::move(result));
             ++nextPart;
@@ -490,7 +498,11 @@ private:
         {
         }
         bool Step(FlowWalk& walk) override;
-        void Receive(Pieces&& result) override { Splice(text, std::move(result)); }
+        void Receive(Pieces&& result, bool endsReturning) override
+        {
+            Splice(text, std::move(result));
+            returns = endsReturning;
+        }
 
         StrongPtr<ScriptNode> first;
         int stage = 0;
@@ -512,14 +524,20 @@ private:
             if (!done || frames.size() > depth)
                 continue;
             Pieces result = std::move(frames.back()->text);
+            const bool returns = frames.back()->returns;
             frames.pop_back();
             if (frames.empty())
                 return result;
-            frames.back()->Receive(std::move(result));
+            frames.back()->Receive(std::move(result), returns);
         }
     }
 
-    void Push(std::unique_ptr<Frame> frame) { m_frames->push_back(std::move(frame)); }
+    // A frame above the one that pushes it breaks out of the same loop.
+    void Push(std::unique_ptr<Frame> frame, const Frame& from)
+    {
+        frame->loopExit = from.loopExit;
+        m_frames->push_back(std::move(frame));
+    }
 
     // Starts the frame's next part, or refuses it past the nesting bound (an empty text); false when refused.
     bool StartPart(ChainFrame& frame, Part& part)
@@ -536,9 +554,11 @@ private:
         }
         const StrongPtr<ScriptNode> target = part.target();
         if (part.kind == Part::Kind::Body)
-            Push(std::make_unique<ChainFrame>(target, *frame.child, part.indent, frame.level + 1));
+            Push(std::make_unique<ChainFrame>(target, *frame.child, part.indent, frame.level + 1), frame);
         else
-            Push(std::make_unique<GraphFrame>(target, *frame.child, part.indent, frame.level + 1));
+            Push(std::make_unique<GraphFrame>(target, *frame.child, part.indent, frame.level + 1), frame);
+        if (part.loopBody)
+            m_frames->back()->loopExit = part.flatLoop ? part.flatLoop->exit : String();
         return true;
     }
 
@@ -561,16 +581,46 @@ bool FlowWalk::PlanBranch(ChainFrame& frame, const NodePtr& api, const ScriptNod
     const size_t count = node->Connections.size();
     // A body of the branch: the connection's node in a block of its own, after the heading that kind and
     // condition give (the condition is read once the body is written).
+    // Deep in a Lua text a branch takes no blocks: each body lies at the branch's indent, after a test that jumps past
+    // it to the next alternative, and jumps to the branch's end once it has run.
+    const bool flat = frame.Flat();
+    auto ending = std::make_shared<String>();
     const auto body = [&](size_t index, IfElseKind kind, std::function<String()> condition,
                           std::function<void()> before = nullptr) {
+        if (flat) {
+            frame.parts.push_back({ Part::Kind::Body, [node, index] { return ConnectionTarget(*node, int32_t(index)); },
+                indent, std::move(before),
+                [&t, &output, indent, kind, ending, condition = std::move(condition)](Pieces&& written) {
+                    ScriptTranscriber& root = t.GetRoot();
+                    if (ending->empty())
+                        *ending = "g" + std::to_string(++root.Counter);
+                    if (kind == IfElseKind::Else) {
+                        Splice(output, std::move(written));
+                        return;
+                    }
+                    const String next = "g" + std::to_string(++root.Counter);
+                    const String c = TranscribeExpression(t, condition(), true);
+                    Append(output, indent + "if (" + c + ") == 0 then goto " + next + " end\n");
+                    Splice(output, std::move(written));
+                    Append(output, indent + "goto " + *ending + "\n::" + next + "::\n");
+                },
+                false, nullptr });
+            return;
+        }
         frame.parts.push_back({ Part::Kind::Body, [node, index] { return ConnectionTarget(*node, int32_t(index)); },
             inner, std::move(before),
             [&t, &output, indent, kind, condition = std::move(condition)](Pieces&& written) {
                 Append(output, IfElseText(t, indent, kind, condition(), ""));
                 Splice(output, std::move(written));
-            } });
+            },
+            false, nullptr });
     };
-    const auto end = [&t, &output, indent] { Append(output, IfElseText(t, indent, IfElseKind::End, "", "")); };
+    const auto end = [&t, &output, indent, flat, ending] {
+        if (!flat)
+            Append(output, IfElseText(t, indent, IfElseKind::End, "", ""));
+        else if (!ending->empty())
+            Append(output, "::" + *ending + "::\n");
+    };
     if (FunctionTyped(api, n.Bool) && node->Wait) {
         Append(output, WhileText(t, "!(" + chain + ")", indent, inner + "Root.Delay(Root.Time(0));\n"));
         frame.continues = true;
@@ -648,6 +698,7 @@ bool FlowWalk::PlanBranch(ChainFrame& frame, const NodePtr& api, const ScriptNod
 void FlowWalk::ChainFrame::Begin(FlowWalk& walk)
 {
     begun = true;
+    returns = false;
     parts.clear();
     nextPart = 0;
     finish = nullptr;
@@ -685,18 +736,42 @@ void FlowWalk::ChainFrame::Begin(FlowWalk& walk)
     StrongPtr<ScriptNode> held = node;
     if (SameNode(api, n.SubScript) && !current.Nodes.empty()) {
         parts.push_back({ Part::Kind::Graph, [held] { return held->Nodes[0]; }, indent, nullptr,
-            [this](Pieces&& written) { Splice(text, std::move(written)); } });
+            [this](Pieces&& written) { Splice(text, std::move(written)); }, false, nullptr });
     } else if (!current.Nodes.empty()
         && OneOf(api,
             { &n.LoopRepeat, &n.LoopArray, &n.LoopArrayReverse, &n.LoopNumeric, &n.LoopInfinite, &n.LoopWhile,
                 &n.LoopUntil })) {
-        parts.push_back({ Part::Kind::Graph, [held] { return held->Nodes[0]; }, indent + "\t", nullptr,
-            [this, api, last](
-                Pieces&& written) { Splice(text, LoopText(*t, api, last, indent, std::move(written))); } });
+        Part part { Part::Kind::Graph, [held] { return held->Nodes[0]; }, indent + "\t", nullptr,
+            [this, api, last](Pieces&& written) { Splice(text, LoopText(*t, api, last, indent, std::move(written))); },
+            true, nullptr };
+        if (Flat()) {
+            // The labels are made before the body, whose breaks jump to the exit.
+            auto labels = std::make_shared<FlatLoop>();
+            ScriptTranscriber* writer = t;
+            part.indent = indent;
+            part.before = [labels, writer] {
+                ScriptTranscriber& root = writer->GetRoot();
+                labels->top = "g" + std::to_string(++root.Counter);
+                labels->exit = "g" + std::to_string(++root.Counter);
+            };
+            part.after = [this, api, last, labels](Pieces&& written) {
+                Splice(text, LoopText(*t, api, last, indent, std::move(written), labels.get()));
+            };
+            part.flatLoop = labels;
+        }
+        parts.push_back(std::move(part));
     } else {
         const String statement = TranscribeExpression(*t, chain, false);
-        if (!statement.empty())
+        const bool returning = SameNode(api, n.Return);
+        if (SameNode(api, n.LoopBreak) && !loopExit.empty()) {
+            Append(text, indent + "goto " + loopExit + "\n");
+        } else if (!statement.empty() && returning && Flat()) {
+            // A return in the middle of a flat text: in a block of its own, so that statements may follow it.
+            Append(text, indent + "do " + statement + " end\n");
+        } else if (!statement.empty()) {
             Append(text, indent + statement + ";\n");
+            returns = returning;
+        }
     }
     continues = true;
     if (!current.Connections.empty())
@@ -711,7 +786,7 @@ bool FlowWalk::ChainFrame::Step(FlowWalk& walk)
         if (nextPart < parts.size()) {
             if (walk.StartPart(*this, parts[nextPart]))
                 return false;
-            Receive(Pieces());
+            Receive(Pieces(), false);
             continue;
         }
         if (finish)
@@ -742,7 +817,7 @@ bool FlowWalk::GraphFrame::Step(FlowWalk& walk)
         }
         auto chain = std::make_unique<ChainFrame>(first, *t, indent, level);
         chain->entered = true;
-        walk.Push(std::move(chain));
+        walk.Push(std::move(chain), *this);
         return false;
     }
     if (hoisted.empty())
@@ -755,18 +830,21 @@ bool FlowWalk::GraphFrame::Step(FlowWalk& walk)
     // Each hoisted node runs on to the end of the graph, as it did where it was reached.
     if (nextHoisted < hoisted.size()) {
         const StrongPtr<ScriptNode>& node = hoisted[nextHoisted++];
-        if (!EndsWithReturn(text)) {
+        if (!returns) {
             Append(text, GotoText(*t, end));
             jumpsToEnd = true;
         }
         Append(text, "::g" + std::to_string(node->Goto) + "::\n");
+        returns = false;
         root.Section = node.Ptr();
-        walk.Push(std::make_unique<ChainFrame>(node, *t, indent, level));
+        walk.Push(std::make_unique<ChainFrame>(node, *t, indent, level), *this);
         return false;
     }
     root.Section = saved;
-    if (jumpsToEnd || !EndsWithReturn(text))
+    if (jumpsToEnd || !returns) {
         Append(text, "::" + end + "::\n");
+        returns = false;
+    }
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "Engine/GlueLua.h"
 #include "Engine/GlueStream.h"
 #include "Engine/ScriptContext.h"
+#include "Engine/ScriptRunner.h"
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/App.h"
 #include "Toolkit/EventHandler.h"
@@ -325,6 +326,8 @@ String ScriptPositionText()
     QEN::ScriptContext* context = QEN::gEngine ? QEN::gEngine->mContext : nullptr;
     if (!context || !context->mLines)
         return String();
+    // The line the script stands at while it logs.
+    QEN::LuaNoteLine(*context);
     String text;
     if (context->mNode && context->mNode->Is(Root::Enum_APINodeType::E_function))
         text += "\nFunction: " + context->mNode->Func_GetURI();

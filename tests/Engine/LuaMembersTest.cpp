@@ -474,8 +474,8 @@ TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)
     Root::InstanceValue(m_engine->GetScope("App"), "gadget") = Root::Variant::VariantFromStrongPtr(gadget);
     Run("local w = Test.Widget() w.Peer = gadget");
     EXPECT_TRUE(m_context->mFailed);
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: (Script):1: Value of type 'Test.Widget' expected; found: Test.Gadget"))
+    EXPECT_TRUE(m_log.Contains(
+        Enum_LogLevel::E_Error, "Lua error: (Script):1: Value of type 'Test.Widget' expected; found: Test.Gadget"))
         << m_log.Text();
 }
 
@@ -506,8 +506,8 @@ TEST_F(LuaMembers, ConstructorCallsCreateOrCast)
     QEN::ScriptContext& context = Run("local g = Test.Gadget() return Test.Gadget(g) == g and g ~= null");
     EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
     Run("return Test.Gadget(Test.Widget())");
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: (Script):1: Value of type 'Test.Gadget' expected; found: Test.Widget"))
+    EXPECT_TRUE(m_log.Contains(
+        Enum_LogLevel::E_Error, "Lua error: (Script):1: Value of type 'Test.Gadget' expected; found: Test.Widget"))
         << m_log.Text();
     m_log.Clear();
     Run("return Root.Vector2()");

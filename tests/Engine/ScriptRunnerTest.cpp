@@ -78,7 +78,8 @@ TEST_F(ScriptRun, OneValueIsTheScriptsResultAndMoreAreAStackError)
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
     EXPECT_TRUE(m_context->mReturn.IsEmpty());
     // A return inside blocks ends the script there.
-    QEN::ScriptContext& nested = Run("for i = 1, 3 do\n  if i == 2 then\n    return i * 10\n  end\nend\nreport('after')");
+    QEN::ScriptContext& nested
+        = Run("for i = 1, 3 do\n  if i == 2 then\n    return i * 10\n  end\nend\nreport('after')");
     EXPECT_EQ(nested.mReturn.Get_Int(), 20);
     EXPECT_TRUE(Reports().empty());
 }
@@ -88,8 +89,8 @@ TEST_F(ScriptRun, AFailureNamesTheSourcesLine)
 {
     QEN::ScriptContext& context = Run("local a = 1\n\nlocal function f()\n  return a + nil\nend\nf()");
     EXPECT_TRUE(context.mFailed);
-    EXPECT_TRUE(m_log.Contains(
-        Enum_LogLevel::E_Error, "Lua error: (Script):4: attempt to perform arithmetic on a nil value"))
+    EXPECT_TRUE(
+        m_log.Contains(Enum_LogLevel::E_Error, "Lua error: (Script):4: attempt to perform arithmetic on a nil value"))
         << m_log.Text();
     EXPECT_EQ(context.mLine, 3);
     EXPECT_EQ(context.mError, "  return a + nil");
@@ -152,7 +153,8 @@ TEST_F(ScriptRun, LocalsHaveLuasBlockScopes)
         "local fs = {}\nlocal i = 0\nwhile i < 3 do\n  i = i + 1\n  local v = i\n  fs[i] = function() return v end\n"
         "  hold()\nend\nreport(fs[1]() .. fs[2]() .. fs[3]())",
         "local x = 1\nif x == 1 then\n  local x = 2\n  hold()\n  report(x)\nend\nreport(x)",
-        "local ok, err = 'outer', 'kept'\nif true then\n  local ok, err = pcall(error, 'inner', 0)\n  report(err)\nend\n"
+        "local ok, err = 'outer', 'kept'\nif true then\n  local ok, err = pcall(error, 'inner', 0)\n  "
+        "report(err)\nend\n"
         "report(ok .. ' ' .. err)",
         "local n = 0\nrepeat\n  local n = 5\n  hold()\nuntil n == 5\nreport(n)",
         "local x = nil\nreport(tostring(x))\nreport(type(undefinedName))",
@@ -304,7 +306,8 @@ TEST_F(ScriptRun, AWaitForAResourcePassesTheScriptsProtectedCalls)
         SCOPED_TRACE(row);
         Reports().clear();
         m_log.Clear();
-        QEN::ScriptContext& context = Run(String(row) + "\nif not ok then\n  report('error branch')\nend\nreport('done')");
+        QEN::ScriptContext& context
+            = Run(String(row) + "\nif not ok then\n  report('error branch')\nend\nreport('done')");
         EXPECT_TRUE(context.mPause);
         EXPECT_FALSE(context.mFailed);
         EXPECT_EQ(ResumeAll(), 1);

@@ -548,8 +548,8 @@ TEST_F(TranscriberFlow, LongChainsAreWrittenWhateverTheirLength)
     }
 }
 
-// Branches nested in branches are written up to 1000 levels deep; a deeper graph is refused with one Error, and
-// its kept text stops at the bound.
+// Branches nested in branches are written up to 1000 levels deep, in Lua text that Lua reads (deep down without
+// blocks of their own); a deeper graph is refused with one Error, and its kept text stops at the bound.
 TEST_F(TranscriberFlow, NestingPastTheBoundIsRefusedWithAnError)
 {
     const struct Case {
@@ -601,13 +601,19 @@ TEST_F(TranscriberFlow, NestingPastTheBoundIsRefusedWithAnError)
             m_log.Clear();
             const String kept = Write(3, true);
             // Kept, the text reaches the bound and no further.
-            EXPECT_EQ(kept.find(String(1001, '\t')), String::npos);
-            EXPECT_NE(kept.find(String(c.graphs ? 0 : 1000, '\t') + (c.graphs ? "" : "total = ")), String::npos);
+            if (!c.graphs) {
+                EXPECT_NE(kept.find("total = 999;\n"), String::npos);
+                EXPECT_NE(kept.find("total = 1000;\n"), String::npos);
+                EXPECT_EQ(kept.find("total = 1001;\n"), String::npos);
+            }
             EXPECT_EQ(OnlyLogEntry(), refusal);
         } else {
             EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
-            EXPECT_NE(lua.find(c.graphs ? "total = 1;\n" : String(1000, '\t') + "x = 1;\n"), String::npos);
+            EXPECT_NE(lua.find(c.graphs ? "total = 1;\n" : "x = 1;\n"), String::npos);
             EXPECT_EQ(CountOf(lua, c.graphs ? "total" : "if ("), c.graphs ? 1u : 1000u);
+            // Lua reads and runs it: every test holds down to the innermost branch.
+            EXPECT_EQ(Run("x = 0\ntotal = -1\n" + lua, "x, total"), c.graphs ? "0\t1\n" : "1\t-1\n");
+            EXPECT_EQ(lua.find(String(33, '\t')), String::npos);
         }
         TearDown();
     }

@@ -391,8 +391,8 @@ TEST(LuaPrograms, APauseInsideAForLoopGoesOnWithTheNextStatement)
     EXPECT_EQ(Count(result.log, "App [Info] finished"), 1u) << result.log;
 }
 
-// A local or an argument named like a Lua global replaces it for its run, with the warning; a script run after sees
-// the library again, and so does a script the run calls.
+// A local named like a Lua global is Lua's own local; an argument named like one takes its place in the run, with the
+// warning. A script run after sees the library again, and so does a script the run calls.
 TEST(LuaPrograms, LocalsNamedLikeGlobalsGiveThemBack)
 {
     const std::string shadow = Function("Shadow",
@@ -409,9 +409,10 @@ TEST(LuaPrograms, LocalsNamedLikeGlobalsGiveThemBack)
     EXPECT_NE(result.log.find("App [Info] run: mine own 5 arg function,1,table"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] after: function 2 table function"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] x 7"), std::string::npos) << result.log;
-    for (const char* name : { "table", "tostring", "Root", "type" })
-        EXPECT_EQ(Count(result.log, std::string("[Warning] Variable name conflict: ") + name), 1u) << name << "\n"
+    for (const char* name : { "table", "tostring", "Root" })
+        EXPECT_EQ(Count(result.log, std::string("[Warning] Variable name conflict: ") + name), 0u) << name << "\n"
                                                                                                    << result.log;
+    EXPECT_EQ(Count(result.log, "[Warning] Variable name conflict: type"), 1u) << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
 }
 
@@ -458,15 +459,14 @@ TEST(LuaPrograms, OsExitQuitsThePlayer)
     EXPECT_EQ(result.log.find("Lua error"), std::string::npos) << result.log;
 }
 
-// The rows before a line the rewriter cannot read run, and the error naming that line is logged once for the run,
-// however often a pause in those rows makes the run go on.
-TEST(LuaPrograms, AScriptThatCannotBeReadLogsItsErrorOncePerRun)
+// A script Lua does not compile runs nothing, as lua5.3 runs nothing of such a file: Lua's message with the source's
+// line is logged once for the run.
+TEST(LuaPrograms, AScriptThatDoesNotCompileRunsNothingAndSaysWhy)
 {
     const std::string start = "for i = 1, 3 do\n  " + Say("'step ' .. i") + "\n  Root.Delay(Root.Time(0))\nend\n"
         + "rawset(_G, 'Done', 1)\nlocal broken = (1 +\n";
     QenResult result = RunProject(Function("Start", start));
     EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
-    EXPECT_EQ(MissingInOrder(result.log, { "App [Info] step 1", "App [Info] step 2", "App [Info] step 3" }), "")
-        << result.log;
-    EXPECT_EQ(Count(result.log, "Error reading script App.Start, line 7"), 1u) << result.log;
+    EXPECT_EQ(result.log.find("App [Info] step"), std::string::npos) << result.log;
+    EXPECT_EQ(Count(result.log, "[Error] Lua error: App.Start:7: unexpected symbol near <eof>"), 1u) << result.log;
 }

@@ -130,10 +130,9 @@ TEST(ScriptEngine, AProtectedCallOfAPausingScriptFunctionReturnsItsValue)
     EXPECT_NE(result.log.find("App [Info] plain: 5"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] mixed: true 6"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] two calls: 5 10"), std::string::npos) << result.log;
-    // A paused call that finished is not made again when its row runs again; a call that did not pause is made on
-    // every run of the row, as the row's other code is.
+    // Each call is made once: nothing before a pause runs again.
     EXPECT_EQ(Count(result.log, "App [Info] slow done"), 6u) << result.log;
-    EXPECT_GE(Count(result.log, "App [Info] quick ran"), 2u) << result.log;
+    EXPECT_EQ(Count(result.log, "App [Info] quick ran"), 1u) << result.log;
 }
 
 // Rows whose first word only begins like a keyword keep their effect beside the real keywords' rows, and the rows

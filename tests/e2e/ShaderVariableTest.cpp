@@ -1,10 +1,13 @@
 // A packed project with a GLSL shader resource whose start script names the shader: a shader publishes no member of
 // the application, so its name is no script variable. The script reads it as nil, once, with the engine's message
 // for a missing variable, and goes on; the shader stays reachable through the resource list.
+#include "TempFolder.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace QENTest;
 
@@ -42,6 +45,10 @@ TEST(ShaderVariable, AScriptNamingAShaderResourceReadsNilAndGoesOn)
 {
     QenRunOptions options = GuiRunOptions();
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    // The Error opens its box: OK goes on with the run (Cancel would end it there).
+    const TempFolder answers;
+    std::ofstream(answers.File("answers.txt")) << "ok\n";
+    options.environment["QEN_DIALOG_ANSWERS"] = answers.File("answers.txt");
     options.files["project.xml"] = ShaderNamingProject();
     options.timeoutSeconds = 60;
     QenResult result = RunQen(options);
