@@ -1,6 +1,7 @@
 // Lua as Lua programmers write it, run by the player: scripts that lua5.3 runs print the same lines through qen, a
 // pause inside a for loop goes on where it stood, locals named like globals give them back, and a runaway recursion
 // is one error.
+#include "API/Networking/PythonPeer.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ std::string Argument(const std::string& name, const std::string& type)
 
 // The App plug-in keeps the run going until a script sets Done, or for at most a few hundred frames; it counts the
 // frames in the global Frames.
-QenResult RunProject(const std::string& functions)
+QenResult RunProject(const std::string& functions, int frames = 400)
 {
     QenRunOptions options;
     options.files["project.xml"]
@@ -39,7 +40,8 @@ QenResult RunProject(const std::string& functions)
         + functions
         + Function("PluginDone",
             "return (function() local frames = (rawget(_G, 'Frames') or 0) + 1; rawset(_G, 'Frames', frames); "
-            "return rawget(_G, 'Done') == 1 or frames > 400 end)()",
+            "return rawget(_G, 'Done') == 1 or frames > "
+                + std::to_string(frames) + " end)()",
             "bool")
         + "</API></Root>";
     options.files["API/plugins.xml"]
@@ -73,16 +75,19 @@ private:
     std::filesystem::path m_path;
 };
 
-// What lua5.3 prints for the script, with Root.Delay doing nothing.
-std::string RunLua(const std::string& script)
+// What lua5.3 prints for the script, with Root.Delay doing nothing and App.Wait giving its argument back. The stand-ins
+// share the script's first line, so that its lines keep their numbers.
+std::string RunLua(const std::string& script, bool withErrors = false)
 {
     TemporaryFolder folder;
     const std::filesystem::path file = folder.Path() / "script.lua";
     {
         std::ofstream out(file);
-        out << "Root = { Delay = function() end, Time = function(seconds) return seconds end }\n" << script << "\n";
+        out << "Root = { Delay = function() end, Time = function(seconds) return seconds end } "
+               "App = { Wait = function(value) return value end } "
+            << script << "\n";
     }
-    return RunCommand("lua5.3 " + file.string());
+    return RunCommand("lua5.3 " + file.string() + (withErrors ? " 2>&1" : ""));
 }
 
 std::string LibrarySource(const std::string& name)
@@ -102,6 +107,8 @@ std::string WithoutReturn(std::string text)
 struct OracleCase {
     const char* name;
     std::string script;
+    // An Error the engine's rules log where lua5.3 says nothing (a global read that no variable holds).
+    const char* logged = nullptr;
 };
 
 // Every construct of Lua over several lines and on one line, as a project's script writes it.
@@ -328,6 +335,226 @@ local shared = { 1 }
 print(inspect({ shared, shared }))
 )LUA";
 
+// Lua's block scopes: a local shadows the outer name in its block only, and a closure keeps its own iteration's value.
+const char* const kScopes = R"LUA(local x = 1
+if x == 1 then
+  local x = 2
+  print('inner if', x)
+end
+print('outer', x)
+local fs = {}
+local i = 0
+while i < 3 do
+  i = i + 1
+  local v = i * 10
+  fs[i] = function() return v end
+end
+print(fs[1](), fs[2](), fs[3]())
+local n = 0
+repeat
+  local n = 5
+  print('repeat n', n)
+until n == 5
+print('n', n)
+local ok, err = 'outer ok', 'outer err'
+if true then
+  local ok, err = pcall(error, 'inner', 0)
+  print(ok, err)
+end
+print(ok, err)
+local y
+print(y, select('#', ...))
+)LUA";
+
+// Texts the reader once refused where Lua compiles them.
+const char* const kReaderCases = R"LUA(local function a()
+  return
+  1, 2
+end
+local function b()
+  return 
+end
+local function c()
+  return -- the answer
+  42
+end
+print(a())
+print(b())
+print(c())
+local x = 0
+while x < 3 do;
+  x = x + 1
+end
+local z = 0
+if z == 0 then;
+  z = 1
+end
+local y = 0
+repeat
+  y = y + 1
+until y >= 3;
+while x < 6 do --[[ loop ]]
+  x = x + 1
+end
+print(x, y, z)
+)LUA";
+
+// Error positions are the source's lines, as lua5.3 gives them (the chunk's name aside).
+const char* const kErrorPositions = R"LUA(local function where(ok, message)
+  return (tostring(message):gsub('^[^:]*:', ''))
+end
+print(where(pcall(function()
+  local t = nil
+  return t.x
+end)))
+print(where(pcall(error, 'plain', 1)))
+print(where(pcall(function() error('deeper', 2) end)))
+local function strict(k) error("variable '" .. k .. "' is not declared", 2) end
+local function reads() return strict('z') end
+print(where(pcall(reads)))
+print(where(pcall(function()
+  return #nil
+end)))
+)LUA";
+
+// A strict guard on the globals, as Penlight's pl.strict installs one: locals and arguments are no globals.
+const char* const kStrictGuard = R"LUA(local engine = getmetatable(_G)
+setmetatable(_G, { __index = function(t, k) error("variable '" .. k .. "' is not declared", 2) end })
+local x = nil
+print(tostring(x))
+local function add(a, b) return a + b end
+print(add(2, 3))
+print(select(2, pcall(function() return undeclaredName end)):match("variable 'undeclaredName' is not declared"))
+setmetatable(_G, engine)
+)LUA";
+
+const char* const kPenlightStrictCalls = R"LUA(
+local x = nil
+print(tostring(x))
+local function add(a, b) return a + b end
+print(add(2, 3), type(strict.module))
+)LUA";
+
+const char* const kMosesCalls = R"LUA(
+print(table.concat(M.map({ 1, 2, 3 }, function(v) return v * 2 end), ','))
+print(M.reduce({ 1, 2, 3, 4 }, function(a, b) return a + b end))
+print(table.concat(M.range(1, 9, 2), ' '))
+print(table.concat(M.uniq({ 1, 1, 2, 3, 3 }), ' '))
+print(M.isEmpty({}), M.max({ 3, 9, 2 }))
+)LUA";
+
+const char* const kCliargsCalls = R"LUA(
+cli:set_name('tool')
+cli:argument('INPUT', 'input file')
+cli:option('-o, --output=FILE', 'output file', 'out.txt')
+cli:flag('-v, --verbose', 'verbose')
+local args, err = cli:parse({ 'in.txt', '-v', '--output=x.txt' })
+print(args.INPUT, args.output, args.verbose, err)
+)LUA";
+
+// A module's text as the function require would run it, kept where require finds it.
+std::string Preloaded(const std::string& module, const std::string& file)
+{
+    return "package.preload['" + module + "'] = function(...)\n" + LibrarySource(file) + "\nend\n";
+}
+
+std::string CliargsScript()
+{
+    std::string text;
+    for (const char* module :
+        { "constants", "utils.disect", "utils.disect_argument", "utils.filter", "utils.lookup", "utils.shallow_copy",
+            "utils.split", "utils.trim", "utils.wordwrap", "printer", "parser", "config_loader", "core" }) {
+        std::string file = std::string("cliargs/") + module;
+        for (char& c : file)
+            if (c == '.')
+                c = '/';
+        text += Preloaded(std::string("cliargs.") + module, file);
+    }
+    return text + "local cli = (function(...)\n" + LibrarySource("cliargs") + "\nend)()\n" + kCliargsCalls;
+}
+
+// A pause in every place a script may stand: PAUSE is a statement that pauses, VALUE(v) an expression that pauses and
+// gives v. Each body counts its runs.
+const char* const kPausePlaces = R"LUA(local runs = {}
+local function count(name) runs[name] = (runs[name] or 0) + 1 end
+count('top')
+PAUSE
+if VALUE(true) then
+  count('if body')
+  PAUSE
+end
+local n = 0
+while VALUE(n < 2) do
+  count('while body')
+  n = n + 1
+  PAUSE
+end
+local r = 0
+repeat
+  count('repeat body')
+  r = r + 1
+  PAUSE
+until VALUE(r >= 2)
+for i = 1, 2 do
+  count('for body')
+  PAUSE
+end
+for _, v in ipairs({ 'a', 'b' }) do
+  count('in body ' .. v)
+  PAUSE
+end
+local function f(x)
+  count('function body')
+  PAUSE
+  return x * 2
+end
+print('function', f(3))
+print('pcall', pcall(function() count('pcall body') PAUSE return 'p' end))
+print('xpcall', xpcall(function() count('xpcall body') PAUSE error('x', 0) end, function(m) return 'handled ' .. m end))
+local w = coroutine.wrap(function(a)
+  count('wrap body')
+  PAUSE
+  local b = coroutine.yield(a + 1)
+  PAUSE
+  return b * 2
+end)
+print('wrap', w(1))
+print('wrap', w(5))
+local co = coroutine.create(function()
+  count('coroutine body')
+  PAUSE
+  return 'done'
+end)
+print('resume', coroutine.resume(co))
+print('status', coroutine.status(co))
+do
+  count('do body')
+  PAUSE
+end
+local e = VALUE(5) + 1
+print('expression', e)
+local names = {}
+for k in pairs(runs) do names[#names + 1] = k end
+table.sort(names)
+for _, k in ipairs(names) do print(k, runs[k]) end
+)LUA";
+
+std::string WithPause(
+    std::string text, const std::string& pause, const std::string& valueBefore, const std::string& valueAfter)
+{
+    for (size_t at = text.find("PAUSE"); at != std::string::npos; at = text.find("PAUSE", at + pause.size()))
+        text.replace(at, 5, pause);
+    for (size_t at = text.find("VALUE("); at != std::string::npos; at = text.find("VALUE(", at)) {
+        text.replace(at, 6, valueBefore);
+        // The argument runs to the parenthesis that closes it.
+        size_t close = at + valueBefore.size();
+        for (int depth = 1; depth > 0; ++close)
+            depth += text[close] == '(' ? 1 : text[close] == ')' ? -1 : 0;
+        text.replace(close - 1, 1, valueAfter);
+    }
+    return text;
+}
+
 } // namespace
 
 // Each script, run as a project's script and by lua5.3, prints the same lines.
@@ -340,6 +567,14 @@ TEST(LuaPrograms, ScriptsPrintWhatLuaPrints)
         // dkjson blocks globals for the rest of its chunk: its text runs as the body of a function, as require runs it.
         { "dkjson", "local json = (function(...)\n" + LibrarySource("dkjson") + "\nend)()\n" + kDkjsonCalls },
         { "inspect", WithoutReturn(LibrarySource("inspect")) + kInspectCalls },
+        { "moses", "local M = (function(...)\n" + LibrarySource("moses") + "\nend)()\n" + kMosesCalls },
+        { "cliargs", CliargsScript(), "[Error] Variable does not exist: unpack" },
+        { "scopes", kScopes },
+        { "reader cases", kReaderCases },
+        { "error positions", kErrorPositions },
+        { "strict guard", kStrictGuard },
+        { "pl.strict",
+            "local strict = (function(...)\n" + LibrarySource("pl/strict") + "\nend)()\n" + kPenlightStrictCalls },
     };
     for (const OracleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,13 +582,83 @@ TEST(LuaPrograms, ScriptsPrintWhatLuaPrints)
         const std::string expected = RunLua(script);
         ASSERT_FALSE(expected.empty());
         QenResult result = RunProject(Function("Start", script + kFinish));
-        // A library's `local tostring = tostring` warns of the conflict, which makes the exit code 1.
-        EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+        if (c.logged)
+            EXPECT_EQ(Count(result.log, "[Error]"), Count(result.log, c.logged)) << result.log;
+        else
+            EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+        EXPECT_EQ(result.log.find("[Warning]"), std::string::npos) << result.log;
         EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
         EXPECT_EQ(result.out, expected) << result.log;
         EXPECT_EQ(result.log.find("Lua error"), std::string::npos) << result.log;
         EXPECT_EQ(result.log.find("Error reading script"), std::string::npos) << result.log;
     }
+}
+
+// Every kind of pause (a delay of nothing, of one frame and of a tenth of a second; a project function that waits)
+// in every place: each body runs as often as lua5.3 runs it, and the paused calls' values go on into their statements.
+TEST(LuaPrograms, APauseOfAnyKindAnywhereRunsEachBodyAsLuaDoes)
+{
+    const std::string wait
+        = Function("Wait", "Root.Delay(Root.Time(0.05))\nreturn value", "Variant", Argument("value", "Variant"));
+    const struct {
+        const char* name;
+        std::string pause;
+        std::string valueBefore;
+        std::string valueAfter;
+    } kinds[] = {
+        { "no time", "Root.Delay(Root.Time(0))", "(function(v) Root.Delay(Root.Time(0)) return v end)(", ")" },
+        { "one frame", "Root.Delay(Root.Time(0.016))", "(function(v) Root.Delay(Root.Time(0.016)) return v end)(",
+            ")" },
+        { "a tenth", "Root.Delay(Root.Time(0.1))", "(function(v) Root.Delay(Root.Time(0.1)) return v end)(", ")" },
+        // A boolean reaches Lua as 0 or 1 (both true): the wait's value takes part as a number.
+        { "a waiting function", "App.Wait(0)", "(App.Wait(0) == 0 and (", "))" },
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string script = WithPause(kPausePlaces, kind.pause, kind.valueBefore, kind.valueAfter);
+        const std::string expected = RunLua(script);
+        ASSERT_NE(expected.find("do body"), std::string::npos) << expected;
+        QenResult result = RunProject(Function("Start", script + kFinish) + wait, 1000000);
+        EXPECT_EQ(result.out, expected) << result.log;
+        EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+        EXPECT_EQ(result.log.find("[Warning]"), std::string::npos) << result.log;
+    }
+}
+
+// A guest's send loop with a short delay every ten sends: each send is made once, and the echo peer answers exactly
+// as many.
+TEST(LuaPrograms, ASendLoopWithDelaysSendsItsCountOnce)
+{
+    NetTest::PythonPeer peer({ "tcp-echo" });
+    ASSERT_GT(peer.Port(), 0);
+    const std::string start = "local tcp = Networking.ConnectionRaw()\nrawset(_G, 'Tcp', tcp)\n"
+                              "tcp:Connect('127.0.0.1', "
+        + std::to_string(peer.Port())
+        + ", 0)\nlocal sends = 0\nfor i = 1, 300 do\n"
+          "  tcp:SendMessage(i, Root.StreamMemory('m' .. i), Root.StreamMemory._New())\n  sends = sends + 1\n"
+          "  if i % 10 == 0 then Root.Delay(Root.Time(0.005)) end\nend\n"
+        + Say("'sent ' .. sends") + "\nrawset(_G, 'Sent', 1)";
+    // Each frame takes what has come; a few hundred frames after the last send nothing more may come.
+    const std::string done = "local frames = (rawget(_G, 'Frames') or 0) + 1 rawset(_G, 'Frames', frames)\n"
+                             "local tcp = rawget(_G, 'Tcp')\nlocal echoes = rawget(_G, 'Echoes') or 0\n"
+                             "if tcp then for _ = 1, 1000 do\n"
+                             "  local got = tcp:ReceiveMessage()\n  if got ~= 1 and got ~= true then break end\n"
+                             "  echoes = echoes + 1\nend end\nrawset(_G, 'Echoes', echoes)\n"
+                             "if rawget(_G, 'Sent') then rawset(_G, 'After', (rawget(_G, 'After') or 0) + 1) end\n"
+                             "if (rawget(_G, 'After') or 0) > 200 or frames > 5000 then\n  "
+        + Say("'echoes ' .. echoes") + "\n  return true\nend\nreturn false";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"Networking\"/><Plugins Plugin=\"App\"/><Resources/><API NodeType=\"namespace\">"
+        + Function("Start", start) + Function("PluginDone", done, "bool") + "</API></Root>";
+    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
+                                       "<Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
+    QenResult result = RunQen(options);
+    EXPECT_EQ(Count(result.log, "App [Info] sent 300"), 1u) << result.log;
+    EXPECT_EQ(Count(result.log, "App [Info] echoes 300\n"), 1u) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
 }
 
 // A pause inside a for loop suspends the loop where it stands: each iteration runs once, one a frame, and the lines
