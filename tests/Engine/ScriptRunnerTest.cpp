@@ -214,12 +214,22 @@ TEST_F(ScriptRun, AStrictGuardOnTheGlobalsLeavesLocalsAndVariablesAlone)
 
 TEST_F(ScriptRun, APauseWhereTheScriptCannotWaitFailsAsAYieldThereWould)
 {
-    QEN::ScriptContext& context
-        = Run("local t = { 3, 1, 2 }\nlocal ok, m = pcall(table.sort, t, function(a, b) hold() return a < b end)\n"
-              "report(m)\nreport('on')");
-    EXPECT_FALSE(context.mPause);
-    EXPECT_EQ(Reports(), (std::vector<String> { "attempt to yield across a C-call boundary", "on" })) << m_log.Text();
-    EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+    const char* const places[] = {
+        "local ok, m = pcall(table.sort, { 3, 1, 2 }, function(a, b) hold() return a < b end)\nreport(m)",
+        "local ok, m = pcall(string.gsub, 'ab', '%a', function(c) hold() return c end)\nreport(m)",
+        "local ok, m = xpcall(error, function(e) hold() return e end, 'x')\nreport(m)",
+    };
+    for (const char* place : places) {
+        SCOPED_TRACE(place);
+        Reports().clear();
+        Root::SystemInfo::WaitCallbacks.clear();
+        QEN::ScriptContext& context = Run(String(place) + "\nreport('on')");
+        EXPECT_FALSE(context.mPause);
+        ASSERT_EQ(Reports().size(), 2u) << m_log.Text();
+        EXPECT_NE(Reports()[0].find("attempt to yield across a C-call boundary"), String::npos) << Reports()[0];
+        EXPECT_EQ(Reports()[1], "on");
+        EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+    }
 }
 
 // The trace shows each line the script comes to, by the source's number, and a paused context names its line.

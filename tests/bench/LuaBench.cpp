@@ -12,10 +12,8 @@
 //   call      a module function kept in a local (Root.SystemInfo.ScaleDpi)
 //   callfloat the same given a float instead of an integer
 //   getter    a property of a structure (v.X of a Root.Vector2)
-//   while     a resumable while loop, one construct per line, run as a project script (its local is a global
-//             of the lua5.3 anchor, as the runner keeps it)
-//   for       a numeric for loop whose body spans several lines, gathered into one chunk of a project script (its
-//             locals are globals of the lua5.3 anchor, as the run keeps them)
+//   while     a while loop of one line a construct, run as a project script (the lua5.3 anchor runs the same text)
+//   for       a numeric for loop whose body spans several lines, run as a project script (the same text in lua5.3)
 //   plain     a plain Lua C function called with an object, in the player's own Lua state
 //   scalar    a scalar getter through the generated glue (Root.Timer.Limit)
 //   record    a borrowed record getter (Root.Timer.Interval)

@@ -267,13 +267,15 @@ def rows(bench):
         "getter": ("property getter v.X on a Root.Vector2 (anchor: lua5.3, a C module's userdata __index that checks "
                    "the metatable and pushes a float field)", 0.9, [
             ("getter", "ns", lambda: bench.lua_case("getter"), lambda: bench.checked_getter())]),
-        "while": ("resumable while loop, one construct per line (anchor: lua5.3, loop variable global)", 2.0, [
+        "while": ("a while loop of one line a construct, run as a project script that can pause anywhere (anchor: "
+                  "lua5.3, the same text)", 1.2, [
             ("pass", "ns", lambda: bench.lua_case("while", WHILE_PASSES),
-             lambda: lua_loop("", "n = 0\nwhile n < {N} do\nn = n + 1\nend", WHILE_PASSES))]),
-        "for": ("numeric for loop over a body of several lines, gathered into one chunk (anchor: lua5.3, the script's "
-                "locals global)", 1.2, [
+             lambda: lua_loop("", "local n = 0\nwhile n < {N} do\nn = n + 1\nend", WHILE_PASSES))]),
+        "for": ("a numeric for loop over a body of several lines, run as a project script (anchor: lua5.3, the same "
+                "text)", 1.1, [
             ("pass", "ns", lambda: bench.lua_case("for", WHILE_PASSES),
-             lambda: lua_loop("", "s, t = 0, 0\nfor i = 1, {N} do\n  s = s + i\n  t = t + 1\nend", WHILE_PASSES))]),
+             lambda: lua_loop("", "local s, t = 0, 0\nfor i = 1, {N} do\n  s = s + i\n  t = t + 1\nend",
+                              WHILE_PASSES))]),
         "xml": ("XML write/read, one object with two 100k-element number arrays (anchor: Python xml.etree)", 3.0, [
             ("write+read", "s", lambda: bench.xml_player(), lambda: bench.xml_python())]),
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
