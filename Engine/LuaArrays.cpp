@@ -219,7 +219,7 @@ int LuaArrayAccessor(lua_State* state, uint32_t kind, Variant& variant)
         if (type && !type->Is(Enum_APINodeType::E_type) && !type->Is(Enum_APINodeType::E_class)
             && !type->Is(Enum_APINodeType::E_enum) && !type->Is(Enum_APINodeType::E_flags))
             FailAssertion("type->IsEither(type, class, enum, flags)");
-        // A wrong count or a variant holding no array is logged and does nothing: the row goes on.
+        // A wrong count or a variant holding no array is logged and does nothing: the script goes on.
         const int given = lua_gettop(state) - 1;
         if (given != operation.arguments) {
             LogError(LuaArgumentCountText(operation.name, operation.arguments, operation.arguments, given));

@@ -649,7 +649,7 @@ void* InstanceByPrefix(lua_State* state, LuaUserdataKind kind, void* memory, int
 }
 
 // A method called without an object of its class (nil, a table, an empty handle, an object of an unrelated class, as
-// when it is called with "." instead of ":") is logged, and the call gives nothing: the row goes on.
+// when it is called with "." instead of ":") is logged, and the call gives nothing: the script goes on.
 [[gnu::noinline]] void* RefuseInstance(const APINode& node)
 {
     LogError("Function expected instance: " + node.GetURI());

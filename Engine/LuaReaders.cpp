@@ -877,7 +877,7 @@ String LuaToString(lua_State* state, int index)
     case LUA_TNUMBER:
         return FormatDouble(LuaReadNumber(state, index), 6, false);
     case LUA_TTABLE:
-        // Logged, and read as the empty text: a table where text is read does not stop the row.
+        // Logged, and read as the empty text: a table where text is read does not stop the script.
         LogError("Array cannot be converted to string.");
         return String();
     case LUA_TFUNCTION:

@@ -1,5 +1,5 @@
-// A Lua 5.3 source read into tokens and a tree of statements, for the rewriter: where each statement begins and ends,
-// the blocks it holds, and the lines that no token or comment crosses.
+// A Lua 5.3 source read into tokens and a tree of statements: where each statement begins and ends, the blocks it
+// holds, and the lines that no token or comment crosses.
 #pragma once
 
 #include "Base/Array.h"

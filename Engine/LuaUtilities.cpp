@@ -16,7 +16,7 @@ constexpr const char* kKeywords[] = { "and", "break", "do", "else", "elseif", "e
 
 } // namespace
 
-// A wrong count is logged and the call gives nothing: the row goes on.
+// A wrong count is logged and the call gives nothing: the script goes on.
 int LuaTableAccess(lua_State* state, uint32_t kind)
 {
     const int values = lua_gettop(state);

@@ -108,7 +108,7 @@ public:
     std::shared_ptr<LuaLocalValues> mChunkThread;
     // The run's coroutine is running: a pause inside it suspends the coroutine.
     int32_t mInChunk = 0;
-    // The run failed past the engine's or Lua's bound on nesting, and the error raised in its caller's row is one
+    // The run failed past the engine's or Lua's bound on nesting, and the error raised in its caller is one
     // that this run (or one it called) has logged already.
     bool mOverflow = false;
     bool mReportedBelow = false;

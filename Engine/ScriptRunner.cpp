@@ -342,13 +342,17 @@ void Fail(ScriptContext& context, const String& message)
     try {
         LogError("Lua error: " + StripChunkName(message));
     } catch (const std::bad_alloc&) {
-        // Memory ran out while the script's values still hold it: the message goes without its text.
-        LogError("Lua error: not enough memory");
+        // Memory ran out while the script's values still hold it: the message goes without its text, or not at all.
+        try {
+            LogError("Lua error: not enough memory");
+        } catch (const std::bad_alloc&) {
+        }
     }
 }
 
-// The thread ended with its error on top: it goes with the thread, which no run takes again.
-void TakeError(ScriptContext& context, lua_State* thread)
+// The thread ended with its error on top: it goes with the thread, which no run takes again. Where memory ran out,
+// what the script held is collected before the message is made.
+void TakeError(lua_State* state, ScriptContext& context, lua_State* thread, int status)
 {
     NoteLine(context, thread);
     String message;
@@ -359,6 +363,8 @@ void TakeError(ScriptContext& context, lua_State* thread)
     }
     lua_settop(thread, 0);
     context.mChunkThread.reset();
+    if (status == LUA_ERRMEM)
+        lua_gc(state, LUA_GCCOLLECT, 0);
     Fail(context, message);
 }
 
@@ -564,7 +570,7 @@ void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr
             TakeYield(state, run, thread);
         } else if (run.status != LUA_OK) {
             context.mPause = false;
-            TakeError(context, thread);
+            TakeError(state, context, thread, run.status);
         } else {
             // A run that ended is not paused, whatever native code asked for on its way.
             context.mPause = false;

@@ -22,7 +22,7 @@ public:
     virtual int GetLanguage() const = 0;
     // Runs the source lines in the context; the outcome is left in the context.
     virtual void Run(ScriptContext& context, const Array<String>& lines) = 0;
-    // Runs a script's source text, one line a row; a scripter that keeps what it made of a text overrides it. Lines
+    // Runs a script's source text; a scripter that keeps what it made of a text overrides it. Lines
     // it does not keep go into holder, which the caller keeps until it is done with the run's context.
     virtual void RunSource(ScriptContext& context, const String& code, Array<String>& holder)
     {

@@ -753,6 +753,29 @@ TEST(LuaPrograms, RunawayRecursionIsOneError)
     EXPECT_LT(result.log.size(), 64u * 1024u) << result.log.substr(0, 4000);
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+// A table that grows until memory runs out is the script's Lua error: what it held goes, the error is logged, and the
+// player ends its run as usual. (A sanitized player reserves more address space than the bound.)
+TEST(LuaPrograms, ATableThatGrowsPastMemoryIsALuaError)
+{
+    QenRunOptions options;
+    const std::string start = "local t = {}\nlocal i = 0\nwhile true do\n  i = i + 1\n  t[i] = ('x'):rep(4096) .. i\n"
+                              "end";
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Resources/><API NodeType=\"namespace\">"
+        + Function("Start", start + "\n" + Say("'never'")) + "</API></Root>";
+    options.addressSpaceLimit = uint64_t(3) << 29;
+    options.timeoutSeconds = 120;
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+    EXPECT_NE(result.log.find("[Error] Lua error: not enough memory"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("App [Info] never"), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
+}
+#endif
+
 // os.exit ends the player as Root.Quit does: the closing lines are written and the exit code is the player's own.
 TEST(LuaPrograms, OsExitQuitsThePlayer)
 {

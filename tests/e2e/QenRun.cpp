@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,7 +166,17 @@ QenResult RunQen(const QenRunOptions& options)
     }
     if (options.started)
         options.started(run.string());
+    // The child takes the bound it is started with; the test's own goes back right after.
+    rlimit kept {};
+    const bool bounded = options.addressSpaceLimit > 0 && getrlimit(RLIMIT_AS, &kept) == 0;
+    if (bounded) {
+        rlimit bound = kept;
+        bound.rlim_cur = std::min<rlim_t>(options.addressSpaceLimit, kept.rlim_max);
+        setrlimit(RLIMIT_AS, &bound);
+    }
     result.exitCode = Spawn(argv, run, root / "qen.out", root / "qen.err", options.timeoutSeconds, environment);
+    if (bounded)
+        setrlimit(RLIMIT_AS, &kept);
     result.out = ReadFileBytes(root / "qen.out");
     result.err = ReadFileBytes(root / "qen.err");
     if (fs::is_directory(run / "Logs")) {

@@ -27,6 +27,8 @@ struct QenRunOptions {
     // Given the packed bytes before qen starts; may change or replace them.
     std::function<void(std::string& package)> editPackage;
     int timeoutSeconds = 60;
+    // The bound on qen's address space in bytes (0: none); a sanitized qen cannot start under one.
+    uint64_t addressSpaceLimit = 0;
     // Environment variables set for qen, over the test's own; an empty value removes the variable. Unless given
     // here, QEN_DIALOG_ANSWERS names an empty file, so that every box takes the answer of a closed box.
     std::map<std::string, std::string> environment;
