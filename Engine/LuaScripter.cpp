@@ -629,9 +629,16 @@ bool PushRunValue(lua_State* state, const Variant& value)
 {
     const uint32_t flags = value.Get_Flags();
     if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
+        // A variant Lua owns, with the array methods of its class; where the state knows no such class (an engine
+        // without the API), the array's elements as a table.
         StrongPtr<Root::APINode> variantType = LuaVariantType();
-        if (!variantType)
-            return false;
+        const bool known = variantType && LuaPushClassMetatable(state, kLuaNewCPtrPrefix, *variantType) == LUA_TTABLE;
+        if (variantType)
+            lua_pop(state, 1);
+        if (!known) {
+            LuaPushValueCopy(state, value);
+            return true;
+        }
         LuaPushNewCPtr(state, variantType->CopyStructure(const_cast<Variant*>(&value)), variantType.Ptr());
         return true;
     }
