@@ -753,7 +753,15 @@ TEST(LuaPrograms, RunawayRecursionIsOneError)
     EXPECT_LT(result.log.size(), 64u * 1024u) << result.log.substr(0, 4000);
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QEN_TEST_ADDRESS_SANITIZER 1
+#endif
+#ifndef QEN_TEST_ADDRESS_SANITIZER
 // A table that grows until memory runs out is the script's Lua error: what it held goes, the error is logged, and the
 // player ends its run as usual. (A sanitized player reserves more address space than the bound.)
 TEST(LuaPrograms, ATableThatGrowsPastMemoryIsALuaError)
