@@ -65,8 +65,8 @@ public:
     {
         if (m_in.Take(ModelAnswer::kMagic.size()) != ModelAnswer::kMagic)
             return "it does not begin as an answer";
-        const char* steps[] = { "its materials", "its meshes", "its bones", "its animations", "its node tree",
-            "its textures" };
+        const char* steps[]
+            = { "its materials", "its meshes", "its bones", "its animations", "its node tree", "its textures" };
         bool (AnswerParser::*const parts[])() = { &AnswerParser::Materials, &AnswerParser::Meshes,
             &AnswerParser::BoneTable, &AnswerParser::AnimationList, &AnswerParser::Nodes, &AnswerParser::Textures };
         for (size_t i = 0; i < std::size(parts); ++i)
@@ -112,9 +112,9 @@ private:
         mesh.MaterialIndex = material;
         mesh.Vertices.resize(vertices);
         for (ModelMeshVertex& vertex : mesh.Vertices) {
-            float* fields[ModelAnswer::kVertexFloats] = { &vertex.X, &vertex.Y, &vertex.Z, &vertex.NX, &vertex.NY,
-                &vertex.NZ, &vertex.TX, &vertex.TY, &vertex.TZ, &vertex.BX, &vertex.BY, &vertex.BZ, &vertex.TU0,
-                &vertex.TV0 };
+            float* fields[ModelAnswer::kVertexFloats]
+                = { &vertex.X, &vertex.Y, &vertex.Z, &vertex.NX, &vertex.NY, &vertex.NZ, &vertex.TX, &vertex.TY,
+                      &vertex.TZ, &vertex.BX, &vertex.BY, &vertex.BZ, &vertex.TU0, &vertex.TV0 };
             for (float* field : fields)
                 *field = m_in.Get<float>();
         }

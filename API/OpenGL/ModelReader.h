@@ -44,8 +44,7 @@ struct ModelReadFailure {
 enum class ModelSourceKind : uint8_t { Memory = 0, Disk = 1 };
 
 // Reads mainName through the channel and writes the answer. False with the failure when nothing was read.
-bool ReadModelAnswer(
-    const std::string& mainName, ModelSourceKind kind, ModelFileChannel& files, std::string& answer,
+bool ReadModelAnswer(const std::string& mainName, ModelSourceKind kind, ModelFileChannel& files, std::string& answer,
     ModelReadFailure& failure);
 
 } // namespace OpenGL

@@ -141,8 +141,8 @@ private:
     {
         while (m_sent < m_outgoing.size() + m_file.bytes.size()) {
             const bool head = m_sent < m_outgoing.size();
-            const std::string_view part = head ? std::string_view(m_outgoing).substr(m_sent)
-                                               : m_file.bytes.substr(m_sent - m_outgoing.size());
+            const std::string_view part
+                = head ? std::string_view(m_outgoing).substr(m_sent) : m_file.bytes.substr(m_sent - m_outgoing.size());
             const ssize_t sent = send(m_socket, part.data(), part.size(), MSG_NOSIGNAL);
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 return true;
@@ -178,8 +178,7 @@ private:
         for (;;) {
             if (m_incoming.size() >= Protocol::kHeaderBytes) {
                 const auto kind = Protocol::Kind(m_incoming[0]);
-                const uint32_t length
-                    = ModelAnswer::Cursor(std::string_view(m_incoming).substr(1, 4)).Get<uint32_t>();
+                const uint32_t length = ModelAnswer::Cursor(std::string_view(m_incoming).substr(1, 4)).Get<uint32_t>();
                 const bool known = kind == Protocol::Kind::Exists || kind == Protocol::Kind::Open
                     || kind == Protocol::Kind::Answer || kind == Protocol::Kind::Failure;
                 if (!known || length > Protocol::PayloadLimit(kind))

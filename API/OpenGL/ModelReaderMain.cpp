@@ -171,8 +171,8 @@ int main(int argc, char** argv)
         failure.fault = kOutOfMemory;
     if (read && answer.size() > ModelAnswer::kByteLimit) {
         read = false;
-        failure = { "the model's records take more than " + std::to_string(ModelAnswer::kByteLimit) + " bytes",
-            mainName };
+        failure
+            = { "the model's records take more than " + std::to_string(ModelAnswer::kByteLimit) + " bytes", mainName };
     }
     if (read) {
         Send(socket, Protocol::Kind::Answer, answer);
