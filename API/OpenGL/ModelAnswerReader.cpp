@@ -267,14 +267,14 @@ private:
                 pending.pop_back();
                 continue;
             }
+            // The child's level is one below the nodes pending.
+            if (pending.size() + 1 > ModelAnswer::kNodeDepthLimit)
+                return false;
             ModelNode& child = parent->Nodes[next++];
             if (!Node(child, left))
                 return false;
-            if (!child.Nodes.empty()) {
-                if (pending.size() >= ModelAnswer::kNodeDepthLimit)
-                    return false;
+            if (!child.Nodes.empty())
                 pending.emplace_back(&child, 0);
-            }
         }
         return left == 0;
     }

@@ -103,7 +103,8 @@ std::string Decode(std::string_view raw)
             const bool hex = name[1] == 'x' || name[1] == 'X';
             const std::string_view digits = name.substr(hex ? 2 : 1);
             uint32_t code = 0;
-            const auto [rest, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            const auto [rest, error]
+                = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
             if (error == std::errc() && rest == digits.data() + digits.size() && code > 0 && code < 0x110000) {
                 // The checks look at blanks and digits: any other character stands as one that is neither.
                 text += code < 0x80 ? char(code) : '?';

@@ -38,7 +38,8 @@ QenResult RunModels(const std::vector<ModelFile>& models, const std::map<std::st
     all.push_back(kTriangle);
     for (const ModelFile& model : all) {
         const std::string packed = model.file.empty() ? model.resource + ".bin" : model.file;
-        resources += "<Root.Model Name=\"" + model.resource + "\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>";
+        resources
+            += "<Root.Model Name=\"" + model.resource + "\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>";
         if (!model.file.empty())
             script += model.resource + ".AuxPaths = { '" + model.file + "' }\n";
         script += "local format = " + model.resource + ".RFModel\n"
@@ -96,16 +97,15 @@ TEST(ModelReader, AnSmdNodesBlockCutShortIsStoppedAtTheTimeLimit)
 
 TEST(ModelReader, AnAc3dGroupChainPackedAsSmdIsStoppedAtTheTimeLimit)
 {
-    const QenResult result
-        = RunModels({ { "Groups", "groups.smd", Finding("groups.smd") } });
+    const QenResult result = RunModels({ { "Groups", "groups.smd", Finding("groups.smd") } });
     ExpectWarningsAndTheTriangle(result, { "the model reader did not finish within 30 seconds (Groups, groups.smd)" });
 }
 
 TEST(ModelReader, AReadPastTheMemoryLimitIsAWarning)
 {
     // Test-only: each read asks for twice the limit before it reads anything, which only the limit refuses.
-    const QenResult result = RunModels({ { "Big", "big.obj", kTriangle.bytes } },
-        { { "QEN_TEST_MODEL_READER_FAULT", "allocate" } });
+    const QenResult result
+        = RunModels({ { "Big", "big.obj", kTriangle.bytes } }, { { "QEN_TEST_MODEL_READER_FAULT", "allocate" } });
     ASSERT_NE(result.exitCode, -1) << result.log << result.err;
     for (const char* model : { "Big, big.obj", "Tri, tri.obj" })
         EXPECT_NE(result.log.find(std::string("Engine [Warning] Failed to load model: the model reader ran out of its "
@@ -126,23 +126,23 @@ TEST(ModelReader, ARefusalNamesItsModelAndADeepColladaSceneIsRead)
     nodes += "<instance_geometry url=\"#g\"/>";
     for (int i = 0; i < 100; ++i)
         nodes += "</node>";
-    const std::string collada = "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/"
-                                "COLLADASchema\" version=\"1.4.1\"><library_geometries><geometry id=\"g\"><mesh>"
-                                "<source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>"
-                                "<technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"><param name=\"X\" "
-                                "type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/>"
-                                "</accessor></technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" "
-                                "source=\"#p\"/></vertices><triangles count=\"1\"><input semantic=\"VERTEX\" "
-                                "source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>"
-                                "</library_geometries><library_visual_scenes><visual_scene id=\"s\">"
-        + nodes
-        + "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>";
+    const std::string collada
+        = "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/"
+          "COLLADASchema\" version=\"1.4.1\"><library_geometries><geometry id=\"g\"><mesh>"
+          "<source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>"
+          "<technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"><param name=\"X\" "
+          "type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/>"
+          "</accessor></technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" "
+          "source=\"#p\"/></vertices><triangles count=\"1\"><input semantic=\"VERTEX\" "
+          "source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry>"
+          "</library_geometries><library_visual_scenes><visual_scene id=\"s\">"
+        + nodes + "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>";
     const QenResult result = RunModels({
         { "Deep", "deep.dae", collada },
         // Packed without its file names: the main file is read under the name "null".
         { "Nameless", "", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\n" },
     });
-    ExpectWarningsAndTheTriangle(result,
-        { "a PLY header does not end with an \"end_header\" line within 65536 bytes (Nameless)" });
+    ExpectWarningsAndTheTriangle(
+        result, { "a PLY header does not end with an \"end_header\" line within 65536 bytes (Nameless)" });
     EXPECT_NE(result.log.find("App [Info] Deep meshes 1\n"), std::string::npos) << result.log;
 }
