@@ -1,7 +1,8 @@
-// Running the model reader's program for one read: started with an argument vector (never a shell), an empty
-// environment and one socket for its messages; the player serves the files it asks for from the import's source and
-// takes its answer. Past the time limit, or at any message out of turn, it is killed; a reader that ends without an
-// answer is a failure naming how it ended.
+// Running the model reader's program: started with an argument vector (never a shell), an empty environment and one
+// socket for its messages, and kept for the reads after: the player serves the files each read asks for from the
+// import's source and takes its answer. Past a read's time limit, or at any message out of turn, it is killed; a
+// reader that ends without an answer is a failure naming how it ended. The next read starts a new one, as does a
+// read after the kept one has grown or served many reads, so that what the library lost stays bounded.
 #include "API/OpenGL/ModelReaderChild.h"
 
 #include "API/OpenGL/ModelReaderProtocol.h"
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,22 +41,57 @@ std::string Describe(int status)
     return "the model reader ended with status " + std::to_string(WEXITSTATUS(status)) + " without an answer";
 }
 
+// A kept reader serves this many reads at most, and none once it holds a quarter of its memory limit.
+constexpr int kReadsPerProcess = 256;
+constexpr uint64_t kKeptResidentLimit = kModelReaderMemoryLimit / 4;
+
+struct ReaderProcess {
+    std::string program;
+    pid_t child = -1;
+    int socket = -1;
+    int reads = 0;
+};
+
+uint64_t ResidentBytes(pid_t child)
+{
+    std::ifstream statm("/proc/" + std::to_string(child) + "/statm");
+    uint64_t size = 0;
+    uint64_t resident = 0;
+    statm >> size >> resident;
+    return resident * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
 class ChildRun {
 public:
-    ChildRun(ModelFileChannel& files, const std::string& mainName)
-        : m_files(files)
+    ChildRun(ReaderProcess& process, ModelFileChannel& files, const std::string& mainName)
+        : m_process(process)
+        , m_child(process.child)
+        , m_socket(process.socket)
+        , m_files(files)
         , m_mainName(mainName)
     {
     }
     ~ChildRun()
     {
-        Stop();
-        if (m_socket >= 0)
-            close(m_socket);
+        // A read that failed in the reader leaves a reader that may be in any state.
+        if (!m_kept)
+            Stop();
     }
 
     bool Start(const std::string& program)
     {
+        if (m_child > 0) {
+            int status = 0;
+            const pid_t ended = waitpid(m_child, &status, WNOHANG);
+            if (ended == 0 && m_process.program == program)
+                return true;
+            // One that ended between reads is gone already; one of another program is stopped.
+            if (ended != 0)
+                m_child = -1;
+        }
+        Stop();
+        m_process.program = program;
+        m_process.reads = 0;
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
             return Fail("the model reader cannot be started: " + std::string(std::strerror(errno)));
@@ -83,25 +121,29 @@ public:
             return Fail("the model reader " + program + " cannot be started: " + std::strerror(failed));
         }
         fcntl(m_socket, F_SETFL, fcntl(m_socket, F_GETFL) | O_NONBLOCK);
-        m_deadline = Clock::now() + std::chrono::seconds(kModelReaderSecondsLimit);
         return true;
     }
 
     // Serves the reader until it answers; false with the failure otherwise.
     bool Exchange(ModelSourceKind kind, std::string& answer)
     {
+        m_deadline = Clock::now() + std::chrono::seconds(kModelReaderSecondsLimit);
         Queue(Protocol::Kind::Request, std::string(1, char(kind)) + m_mainName);
-        while (m_failure.fault.empty()) {
-            if (!m_outgoing.empty() ? !Flush() : !Take())
-                break;
-            if (m_answered) {
+        while (m_failure.fault.empty() || m_refused) {
+            if (m_answered || m_refused) {
+                Keep();
+                if (!m_answered)
+                    return false;
                 answer = std::move(m_answer);
                 return true;
             }
+            if (!m_outgoing.empty() ? !Flush() : !Take())
+                break;
+            if (m_answered || m_refused)
+                continue;
             if (!Wait())
                 break;
         }
-        Stop();
         return false;
     }
 
@@ -115,8 +157,14 @@ private:
         return false;
     }
 
+    // The reader serves the next read too, unless it has grown or served its share.
+    void Keep() { m_kept = ++m_process.reads < kReadsPerProcess && ResidentBytes(m_child) < kKeptResidentLimit; }
+
     void Stop()
     {
+        if (m_socket >= 0)
+            close(m_socket);
+        m_socket = -1;
         if (m_child <= 0)
             return;
         int status = 0;
@@ -216,7 +264,8 @@ private:
             if (cursor.Failed() || fault.empty())
                 return Fail("the model reader sent a malformed message");
             m_failure = { std::string(fault), payload.substr(payload.size() - cursor.Remaining()) };
-            return false;
+            m_refused = true;
+            return true;
         }
         if (kind == Protocol::Kind::Exists) {
             Queue(Protocol::Kind::Existence, std::string(1, m_files.Exists(payload) ? char(1) : char(0)));
@@ -251,10 +300,11 @@ private:
         return true;
     }
 
+    ReaderProcess& m_process;
+    pid_t& m_child;
+    int& m_socket;
     ModelFileChannel& m_files;
     std::string m_mainName;
-    pid_t m_child = -1;
-    int m_socket = -1;
     Clock::time_point m_deadline;
     std::string m_outgoing;
     ModelFileChannel::File m_file;
@@ -262,6 +312,9 @@ private:
     std::string m_incoming;
     std::string m_answer;
     bool m_answered = false;
+    // The reader refused the file or failed on it, and said so.
+    bool m_refused = false;
+    bool m_kept = false;
     ModelReadFailure m_failure;
 };
 
@@ -270,7 +323,11 @@ private:
 bool RunModelReaderChild(const std::string& program, const std::string& mainName, ModelSourceKind kind,
     ModelFileChannel& files, std::string& answer, ModelReadFailure& failure)
 {
-    ChildRun run(files, mainName);
+    // Reads come from the thread that converts resources; the lock keeps the kept reader to one read at a time.
+    static std::mutex s_lock;
+    static ReaderProcess s_process;
+    const std::lock_guard<std::mutex> hold(s_lock);
+    ChildRun run(s_process, files, mainName);
     if (run.Start(program) && run.Exchange(kind, answer))
         return true;
     failure = run.Failure();

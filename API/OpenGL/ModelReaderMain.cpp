@@ -1,6 +1,6 @@
-// qen-model-reader: the player starts it for each model it reads, with one stream socket as its standard input and
-// output (ModelReaderProtocol.h). It bounds its own address space and processor time before it takes the request,
-// reads every file through the player, and answers once.
+// qen-model-reader: the player starts it with one stream socket as its standard input and output
+// (ModelReaderProtocol.h), and asks it for one read after another. It bounds its own address space before it takes
+// a request and its processor time for each, reads every file through the player, and answers each request once.
 #include "API/OpenGL/ModelReader.h"
 #include "API/OpenGL/ModelReaderProtocol.h"
 
@@ -127,29 +127,17 @@ void AllocatePastTheLimit()
         blocks.emplace_back(new char[size_t(64) << 20]);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One read: the answer or the failure goes back to the player.
+void Serve(int socket, const std::string& request)
 {
-    if (argc != 2 || std::strcmp(argv[1], Protocol::kReadArgument) != 0)
-        return 2;
-    SetLimit(RLIMIT_AS, rlim_t(kModelReaderMemoryLimit));
-    SetLimit(RLIMIT_CORE, 0);
-    // The player stops it by the clock; this bounds it should the player be gone.
-    SetLimit(RLIMIT_CPU, rlim_t(2 * kModelReaderSecondsLimit));
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // Only the messages use the socket: whatever the library prints goes nowhere.
-    const int socket = dup(STDIN_FILENO);
-    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (socket < 0 || nothing < 0)
-        return 3;
-    dup2(nothing, STDIN_FILENO);
-    dup2(nothing, STDOUT_FILENO);
-    std::string request;
-    if (!Receive(socket, Protocol::Kind::Request, request) || request.empty())
-        return 3;
     const auto kind = ModelSourceKind(request[0] == char(ModelSourceKind::Disk));
     const std::string mainName = request.substr(1);
+    // The player stops a read by the clock; this bounds one should the player be gone.
+    rusage used {};
+    getrusage(RUSAGE_SELF, &used);
+    const rlimit processor { rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 2 * kModelReaderSecondsLimit),
+        RLIM_INFINITY };
+    setrlimit(RLIMIT_CPU, &processor);
     PlayerChannel files(socket);
     std::string answer;
     ModelReadFailure failure;
@@ -174,13 +162,37 @@ int main(int argc, char** argv)
         failure
             = { "the model's records take more than " + std::to_string(ModelAnswer::kByteLimit) + " bytes", mainName };
     }
+    bool sent = false;
     if (read) {
-        Send(socket, Protocol::Kind::Answer, answer);
+        sent = Send(socket, Protocol::Kind::Answer, answer);
     } else {
         std::string payload;
         ModelAnswer::Writer(payload).Text(failure.fault);
         payload += failure.file;
-        Send(socket, Protocol::Kind::Failure, payload.substr(0, Protocol::kSmallMessageLimit));
+        sent = Send(socket, Protocol::Kind::Failure, payload.substr(0, Protocol::kSmallMessageLimit));
     }
+    if (!sent)
+        _exit(3);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || std::strcmp(argv[1], Protocol::kReadArgument) != 0)
+        return 2;
+    SetLimit(RLIMIT_AS, rlim_t(kModelReaderMemoryLimit));
+    SetLimit(RLIMIT_CORE, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Only the messages use the socket: whatever the library prints goes nowhere.
+    const int socket = dup(STDIN_FILENO);
+    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (socket < 0 || nothing < 0)
+        return 3;
+    dup2(nothing, STDIN_FILENO);
+    dup2(nothing, STDOUT_FILENO);
+    // One read after another, until the player closes the socket.
+    for (std::string request; Receive(socket, Protocol::Kind::Request, request) && !request.empty();)
+        Serve(socket, request);
     _exit(0);
 }

@@ -59,9 +59,9 @@ struct PackedRead {
         OpenGL::ModelImportSource source { resource.Ptr(), nullptr, files.Ptr() };
         OpenGL::ModelSourceChannel channel(source, names.empty() ? String("null") : names[0]);
         const std::string main = names.empty() ? "null" : names[0];
-        read = inChild ? OpenGL::RunModelReaderChild(
-                             program, main, OpenGL::ModelSourceKind::Memory, channel, answer, failure)
-                       : OpenGL::ReadModelAnswer(main, OpenGL::ModelSourceKind::Memory, channel, answer, failure);
+        read = inChild
+            ? OpenGL::RunModelReaderChild(program, main, OpenGL::ModelSourceKind::Memory, channel, answer, failure)
+            : OpenGL::ReadModelAnswer(main, OpenGL::ModelSourceKind::Memory, channel, answer, failure);
     }
 };
 
