@@ -62,6 +62,8 @@ public:
 private:
     ModelImportSource& m_source;
     String m_mainName;
+    // A file the readers ask for again and again is reported missing once.
+    std::vector<String> m_reported;
 };
 
 // ---- File access (ModelImportSource.cpp) ----

@@ -27,6 +27,11 @@ String ModelReaderProgram()
 
 bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& mainName)
 {
+    // A packed model whose package holds no file for it (its entry is missing) has nothing to read.
+    if (source.Memory && source.FileCount() == 0) {
+        source.ReportFailure({ "the model's package holds no file for it", mainName });
+        return false;
+    }
     ModelSourceChannel files(source, mainName);
     const ModelSourceKind kind = source.FileList ? ModelSourceKind::Disk : ModelSourceKind::Memory;
     std::string answer;

@@ -13,6 +13,7 @@
 #include "Base/Log.h"
 #include "Base/Unicode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -119,7 +120,10 @@ ModelFileChannel::File ModelSourceChannel::Open(const std::string& name, const s
     if (m_source.Memory) {
         const int32_t index = FindAuxPathIndex(*m_source.Resource, name);
         if (index < 0 || size_t(index) >= m_source.FileCount()) {
-            m_source.ReportMissing("model", "auxiliary file", name);
+            if (std::find(m_reported.begin(), m_reported.end(), name) == m_reported.end()) {
+                m_reported.push_back(name);
+                m_source.ReportMissing("model", "auxiliary file", name);
+            }
             return file;
         }
         int64_t size = 0;

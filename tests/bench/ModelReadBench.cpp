@@ -61,9 +61,9 @@ int main(int argc, char** argv)
         const auto start = std::chrono::steady_clock::now();
         std::string answer;
         OpenGL::ModelReadFailure failure;
-        const bool read = child ? OpenGL::RunModelReaderChild(argv[1], name, OpenGL::ModelSourceKind::Memory, files,
-                                      answer, failure)
-                                : OpenGL::ReadModelAnswer(name, OpenGL::ModelSourceKind::Memory, files, answer, failure);
+        const bool read = child
+            ? OpenGL::RunModelReaderChild(argv[1], name, OpenGL::ModelSourceKind::Memory, files, answer, failure)
+            : OpenGL::ReadModelAnswer(name, OpenGL::ModelSourceKind::Memory, files, answer, failure);
         OpenGL::ModelAnswerContent content;
         String fault;
         if (!read || !OpenGL::ParseModelAnswer(answer, content, fault)) {
