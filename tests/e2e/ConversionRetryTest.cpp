@@ -30,7 +30,7 @@ const char* const kStart = "local resources = Root.SystemInfo.Resources\n"
                            "(format.Status == Root.ResourceFormatStatus.Success and ('meshes ' .. #format.Meshes) or "
                            "'not read')))\n"
                            "  end\n"
-                                                      "end\n"
+                           "end\n"
                            "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Asked 60 times'))\n"
                            "Root.Quit()";
 
@@ -77,8 +77,8 @@ TEST(ConversionRetry, AFailedConversionIsTriedAndLoggedOnceUntilItsResourceChang
         "Engine [Warning] Failed to load model: the model's package holds no file for it (Lost)\n",
         "Engine [Warning] Failed resource conversion 'Lost' from Root.RFMemoryFiles to OpenGL.RFModel.\n",
         "Engine [Error] Could not find package entry: HouseSprite:HouseData:House\n",
-        "Engine [Warning] Failed to load model: the model's package holds no file for it "
-        "(HouseSprite:HouseData:House)\n",
+        ("Engine [Warning] Failed to load model: the model's package holds no file for it "
+         "(HouseSprite:HouseData:House)\n"),
         "Engine [Warning] Failed to load model: a PLY file does not begin with a \"ply\" line (Fixed, tri.ply)\n",
         "Engine [Warning] Failed resource conversion 'Fixed' from Root.RFMemoryFiles to OpenGL.RFModel.\n",
     };

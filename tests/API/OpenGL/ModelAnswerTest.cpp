@@ -11,6 +11,7 @@
 #include "API/Root/resources/RFMemoryFiles.h"
 #include "Base/LogCapture.h"
 #include "OpenGLTestTree.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ struct PackedRead {
     bool read = false;
 
     PackedRead(const QEN::Array<String>& names, const std::vector<std::string>& contents, bool inChild,
-        const std::string& program = QEN_MODEL_READER_PROGRAM)
+        const std::string& program = QENTest::BuildPath("qen-model-reader"))
     {
         resource->Name = "Packed";
         resource->AuxPaths = names;
