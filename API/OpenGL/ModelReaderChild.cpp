@@ -232,12 +232,15 @@ private:
                 if (!known || length > Protocol::PayloadLimit(kind))
                     return Fail("the model reader sent a malformed message");
                 if (m_incoming.size() >= Protocol::kHeaderBytes + length) {
-                    const std::string payload = m_incoming.substr(Protocol::kHeaderBytes, length);
-                    m_incoming.erase(0, Protocol::kHeaderBytes + length);
-                    if (!m_incoming.empty())
+                    // An answer may be large: its bytes move on instead of being copied.
+                    std::string payload = std::move(m_incoming);
+                    m_incoming.clear();
+                    if (payload.size() != Protocol::kHeaderBytes + length)
                         return Fail("the model reader sent a message out of turn");
+                    payload.erase(0, Protocol::kHeaderBytes);
                     return Handle(kind, payload);
                 }
+                m_incoming.reserve(Protocol::kHeaderBytes + length);
             }
             char buffer[65536];
             const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
@@ -251,10 +254,10 @@ private:
         }
     }
 
-    bool Handle(Protocol::Kind kind, const std::string& payload)
+    bool Handle(Protocol::Kind kind, std::string& payload)
     {
         if (kind == Protocol::Kind::Answer) {
-            m_answer = payload;
+            m_answer = std::move(payload);
             m_answered = true;
             return true;
         }
