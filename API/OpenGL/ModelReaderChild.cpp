@@ -63,12 +63,13 @@ uint64_t ResidentBytes(pid_t child)
 
 class ChildRun {
 public:
-    ChildRun(ReaderProcess& process, ModelFileChannel& files, const std::string& mainName)
+    ChildRun(ReaderProcess& process, ModelFileChannel& files, const std::string& mainName, bool mayKeep)
         : m_process(process)
         , m_child(process.child)
         , m_socket(process.socket)
         , m_files(files)
         , m_mainName(mainName)
+        , m_mayKeep(mayKeep)
     {
     }
     ~ChildRun()
@@ -158,7 +159,10 @@ private:
     }
 
     // The reader serves the next read too, unless it has grown or served its share.
-    void Keep() { m_kept = ++m_process.reads < kReadsPerProcess && ResidentBytes(m_child) < kKeptResidentLimit; }
+    void Keep()
+    {
+        m_kept = m_mayKeep && ++m_process.reads < kReadsPerProcess && ResidentBytes(m_child) < kKeptResidentLimit;
+    }
 
     void Stop()
     {
@@ -308,6 +312,7 @@ private:
     int& m_socket;
     ModelFileChannel& m_files;
     std::string m_mainName;
+    bool m_mayKeep = false;
     Clock::time_point m_deadline;
     std::string m_outgoing;
     ModelFileChannel::File m_file;
@@ -326,11 +331,13 @@ private:
 bool RunModelReaderChild(const std::string& program, const std::string& mainName, ModelSourceKind kind,
     ModelFileChannel& files, std::string& answer, ModelReadFailure& failure)
 {
-    // Reads come from the thread that converts resources; the lock keeps the kept reader to one read at a time.
+    // The kept reader serves one read at a time. A read that begins while another runs (one that a handler of the
+    // other's messages starts on the same thread, or one of another thread) gets a reader of its own, for that read.
     static std::mutex s_lock;
     static ReaderProcess s_process;
-    const std::lock_guard<std::mutex> hold(s_lock);
-    ChildRun run(s_process, files, mainName);
+    std::unique_lock<std::mutex> hold(s_lock, std::try_to_lock);
+    ReaderProcess own;
+    ChildRun run(hold.owns_lock() ? s_process : own, files, mainName, hold.owns_lock());
     if (run.Start(program) && run.Exchange(kind, answer))
         return true;
     failure = run.Failure();
