@@ -196,6 +196,59 @@ TEST_F(ModelAnswerFixture, TheReadersProgramAnswersAsTheReaderInThisProcess)
     }
 }
 
+namespace {
+
+// Serves one file; the first time it is opened, it reads another model through the reader's program, as a handler of
+// a read's messages may.
+class NestingChannel final : public OpenGL::ModelFileChannel {
+public:
+    explicit NestingChannel(int depth)
+        : m_depth(depth)
+    {
+    }
+    bool Exists(const std::string& name) override { return name == "tri.obj"; }
+    File Open(const std::string& name, const std::string&) override
+    {
+        if (m_depth > 0 && !m_nested) {
+            NestingChannel inner(m_depth - 1);
+            std::string answer;
+            OpenGL::ModelReadFailure failure;
+            m_nested = true;
+            nestedRead = OpenGL::RunModelReaderChild(QENTest::BuildPath("qen-model-reader"), "tri.obj",
+                OpenGL::ModelSourceKind::Memory, inner, answer, failure);
+        }
+        File file;
+        if (name == "tri.obj") {
+            file.status = Opened::File;
+            file.isMain = true;
+            file.bytes = m_bytes;
+        }
+        return file;
+    }
+    bool nestedRead = false;
+
+private:
+    int m_depth;
+    bool m_nested = false;
+    std::string m_bytes = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+};
+
+} // namespace
+
+TEST_F(ModelAnswerFixture, AReadThatBeginsDuringAnotherGetsAReaderOfItsOwn)
+{
+    NestingChannel outer(1);
+    std::string answer;
+    OpenGL::ModelReadFailure failure;
+    EXPECT_TRUE(OpenGL::RunModelReaderChild(
+        QENTest::BuildPath("qen-model-reader"), "tri.obj", OpenGL::ModelSourceKind::Memory, outer, answer, failure))
+        << failure.fault;
+    EXPECT_TRUE(outer.nestedRead);
+    OpenGL::ModelAnswerContent content;
+    String fault;
+    EXPECT_TRUE(OpenGL::ParseModelAnswer(answer, content, fault)) << fault;
+}
+
 TEST_F(ModelAnswerFixture, AProgramThatCannotStartOrAnswersNothingIsAFailureThatSaysHow)
 {
     const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
