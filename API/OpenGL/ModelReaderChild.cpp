@@ -93,6 +93,9 @@ public:
         Stop();
         m_process.program = program;
         m_process.reads = 0;
+        // Asked first: not every posix_spawn reports a program it could not run.
+        if (access(program.c_str(), X_OK) != 0)
+            return Fail("the model reader " + program + " cannot be started: " + std::strerror(errno));
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
             return Fail("the model reader cannot be started: " + std::string(std::strerror(errno)));
