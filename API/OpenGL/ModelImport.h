@@ -1,8 +1,15 @@
-// Model import: reading a model file with its auxiliary files from disk or from memory files, converting the read
-// scene into the model records, and resolving material textures.
+// Model import: the model reader (ModelReader.h) reads a model file with its auxiliary files from disk or from memory
+// files, served from here; its answer becomes the model records, and material textures are resolved here.
 #pragma once
 
+#include "API/OpenGL/ModelAnimation.h"
+#include "API/OpenGL/ModelAnswer.h"
+#include "API/OpenGL/ModelMaterial.h"
+#include "API/OpenGL/ModelMesh.h"
+#include "API/OpenGL/ModelNode.h"
+#include "API/OpenGL/ModelReader.h"
 #include "API/OpenGL/ParticleEffects.h"
+#include "API/Root/values/Matrix4x4.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
@@ -10,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 struct aiScene;
 
@@ -24,11 +33,6 @@ namespace OpenGL {
 
 class RFModel;
 
-// The post-processing steps every model is read with.
-constexpr unsigned kModelImportFlags = 0x01FF9ACF;
-// Meshes are split at this many vertices, so that every index fits a signed 16-bit index.
-constexpr int32_t kModelMeshVertexLimit = 32767;
-
 // The resource and the source of one running import: exactly one of FileList and Memory is set.
 struct ModelImportSource {
     Root::Model* Resource = nullptr;
@@ -38,9 +42,31 @@ struct ModelImportSource {
     size_t FileCount() const;
     // "Could not locate model '<URI>' <what>: <name>" at Warning.
     void ReportMissing(const char* kind, const String& what, const String& name) const;
+    // "Failed to load model: <fault> (<URI>, <file>)" at Warning; the file is left out when it is "null" or empty.
+    void ReportFailure(const ModelReadFailure& failure) const;
 };
 
-// ---- File access (ModelImportFiles.cpp) ----
+// The files of one import as the model reader asks for them (ModelImportSource.cpp): from disk through the
+// sandbox, each opened file recorded in the source's files and the model's AuxPaths; from memory found through
+// AuxPaths and handed over in place.
+class ModelSourceChannel final : public ModelFileChannel {
+public:
+    ModelSourceChannel(ModelImportSource& source, const String& mainName)
+        : m_source(source)
+        , m_mainName(mainName)
+    {
+    }
+    bool Exists(const std::string& name) override;
+    File Open(const std::string& name, const std::string& mode) override;
+
+private:
+    ModelImportSource& m_source;
+    String m_mainName;
+    // A file the readers ask for again and again is reported missing once.
+    std::vector<String> m_reported;
+};
+
+// ---- File access (ModelImportSource.cpp) ----
 
 // The file names with extension are equal, ignoring case.
 bool IsSameFileName(const String& a, const String& b);
@@ -51,16 +77,49 @@ int32_t FindAuxPathIndex(const Root::Model& model, const String& name);
 void RecordAuxFile(Root::Model& model, Root::RFFilenames& source, const String& name);
 // The candidate a requested name resolves to beside the main file, or the last candidate.
 String ChooseAuxFile(const Root::RFFilenames& source, const String& name, bool* exists = nullptr);
-// Reads the main file with Assimp through an IO system of the source's kind and converts the scene. False, with
-// "Failed to load model: " and Assimp's error logged, when nothing was read. The reader is a library of its own,
-// loaded at the first read (ModelImportLoader.cpp); without it every read fails so, with the loader's reason.
+// Reads the main file through the model reader and makes its answer the model's records. False, with
+// "Failed to load model: " and the reason logged, when nothing was read (ModelImportLoader.cpp). The player runs
+// the reader's program beside it (qen-model-reader); a program that links the reader in reads in its own process.
 bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& mainName);
-// The reader's own function, in the model reader's library, which gives it through its exported entry
-// qen_model_file_reader (a program that links the reader in finds it there without loading anything).
-using ModelFileReader = bool (*)(RFModel& model, ModelImportSource& source, const String& mainName);
-bool ReadModelFileWithAssimp(RFModel& model, ModelImportSource& source, const String& mainName);
+// The reader's entry where it is linked in, qen_model_answer_reader (ModelReaderInProcess.cpp).
+using ModelAnswerReader = bool (*)(const std::string& mainName, ModelSourceKind kind, ModelFileChannel& files,
+    std::string& answer, ModelReadFailure& failure);
 // The bytes of memory file index, read in place.
 const uint8_t* ModelMemoryFileBytes(Root::RFMemoryFiles& memory, size_t index, int64_t& size);
+
+// ---- The reader's answer (ModelAnswerReader.cpp) ----
+
+struct ModelAnswerTexture {
+    uint32_t Width = 0;
+    // 0: Bytes is a picture file of Width bytes; else Width * Height texels of red, green, blue, alpha.
+    uint32_t Height = 0;
+    std::string Bytes;
+};
+
+struct ModelAnswerSlot {
+    ModelAnswer::Slot Kind = ModelAnswer::Slot::None;
+    String Name;
+    uint32_t Embedded = 0;
+};
+
+// The records an answer holds, checked: every index within what it names, every count within the bytes.
+struct ModelAnswerContent {
+    QEN::Array<ModelMaterial> Materials;
+    // The diffuse and normal texture of each material.
+    std::vector<std::pair<ModelAnswerSlot, ModelAnswerSlot>> Slots;
+    QEN::Array<ModelMesh> Meshes;
+    QEN::Array<Root::Matrix4x4> Bones;
+    QEN::Array<ModelAnimation> Animations;
+    ModelNode RootNode;
+    std::vector<ModelAnswerTexture> Textures;
+};
+
+// Reads the answer's bytes; false with what is wrong when they are no answer the player takes.
+bool ParseModelAnswer(std::string_view bytes, ModelAnswerContent& content, String& fault);
+// One embedded texture as the answer stores it, alone.
+bool ParseModelAnswerTexture(std::string_view bytes, ModelAnswerTexture& texture);
+// Replaces the materials (their textures resolved), meshes, bones, animations and node tree of the model.
+void InstallModelAnswer(RFModel& model, ModelImportSource& source, ModelAnswerContent& content);
 
 // Reads an effect file's bytes in place; a read past the end reads nothing.
 class ModelEffectFileReader final : public ParticleEffects::FileReader {
@@ -97,11 +156,6 @@ std::unique_ptr<ParticleEffects::FileReader> OpenEffectDiskFile(ModelImportSourc
 std::unique_ptr<ParticleEffects::FileReader> OpenEffectMemoryFile(
     ModelImportSource& source, const std::u16string& path);
 
-// ---- Scene conversion (ModelImportScene.cpp) ----
-
-// Replaces the materials, meshes, bones, animations and node tree of the model with the scene's.
-void ConvertModelScene(RFModel& model, const aiScene& scene, ModelImportSource& source);
-
 // ---- Material textures (ModelImportTextures.cpp) ----
 
 enum class SpriteTextureResult { NotFound, Found, Delayed };
@@ -111,7 +165,16 @@ using SpriteTextureHook
     = SpriteTextureResult (*)(Root::Model& owner, const String& name, QEN::StrongPtr<Root::Image>& image);
 inline SpriteTextureHook gSpriteTextureHook = nullptr;
 
-// The image a material's texture name stands for, or empty (with a Warning) when it is found nowhere.
+// The image of an embedded texture, or empty when its size is past the raster bound.
+QEN::StrongPtr<Root::Image> ImportEmbeddedTexture(const ModelAnswerTexture& texture);
+// The image a texture name stands for outside the file, or empty (with a Warning) when it is found nowhere.
+QEN::StrongPtr<Root::Image> ImportNamedTexture(ModelImportSource& source, const String& name);
+
+// ---- Where the reader is linked in (ModelReaderInProcess.cpp) ----
+
+// The scene's records in the model, through the answer, as a read makes them.
+void ConvertModelScene(RFModel& model, const aiScene& scene, ModelImportSource& source);
+// The image a material's texture name stands for: the scene's embedded texture of that name, else as named.
 QEN::StrongPtr<Root::Image> ImportMaterialTexture(const aiScene& scene, ModelImportSource& source, const String& name);
 
 } // namespace OpenGL

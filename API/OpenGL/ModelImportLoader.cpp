@@ -1,53 +1,57 @@
-// Finding the model reader: linked into the program, or its library beside the player, loaded at the first read so
-// that a program drawing no model never maps Assimp.
+// A model read: the model reader runs in its own program beside the player (or in the program that links it in),
+// the player serves it the import's files and reads its answer into the model. The player itself never maps Assimp,
+// and nothing the library does to a file ends the player.
 #include "API/OpenGL/ModelImport.h"
 
-#include "Base/Log.h"
+#include "API/OpenGL/ModelReaderChild.h"
 #include "Platform/DataFolders.h"
-#include "Platform/DynamicLibrary.h"
 
 extern "C" {
 // Defined only where the reader is linked in: the test programs. The player's module leaves it undefined.
-[[gnu::weak]] OpenGL::ModelFileReader qen_model_file_reader();
+[[gnu::weak]] OpenGL::ModelAnswerReader qen_model_answer_reader();
 }
 
 namespace OpenGL {
 
 namespace {
 
-constexpr const char* kModelReaderLibrary = "libqen-model-reader.so";
-constexpr const char* kModelReaderEntry = "qen_model_file_reader";
+constexpr const char* kModelReaderProgram = "qen-model-reader";
 
-struct FoundReader {
-    ModelFileReader Reader = nullptr;
-    String Failure;
-};
-
-FoundReader FindModelFileReader()
+String ModelReaderProgram()
 {
-    if (qen_model_file_reader)
-        return { qen_model_file_reader(), {} };
     const String program = Platform::ExecutableFile();
-    const String path = program.substr(0, program.rfind('/') + 1) + kModelReaderLibrary;
-    // It resolves the module's own functions, which are loaded already, and shares their definitions.
-    void* library = Platform::OpenLibrary(path, Platform::LibraryScope::Shared);
-    using Entry = ModelFileReader (*)();
-    const auto entry = library ? reinterpret_cast<Entry>(Platform::LibrarySymbol(library, kModelReaderEntry)) : nullptr;
-    if (!entry)
-        return { nullptr, "the model reader " + path + " cannot be loaded: " + Platform::LibraryError() };
-    return { entry(), {} };
+    return program.substr(0, program.rfind('/') + 1) + kModelReaderProgram;
 }
 
 } // namespace
 
 bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& mainName)
 {
-    static const FoundReader s_found = FindModelFileReader();
-    if (!s_found.Reader) {
-        QEN::LogWarning("Failed to load model: " + s_found.Failure);
+    // A packed model whose package holds no file for it (its entry is missing) has nothing to read.
+    if (source.Memory && source.FileCount() == 0) {
+        source.ReportFailure({ "the model's package holds no file for it", mainName });
         return false;
     }
-    return s_found.Reader(model, source, mainName);
+    ModelSourceChannel files(source, mainName);
+    const ModelSourceKind kind = source.FileList ? ModelSourceKind::Disk : ModelSourceKind::Memory;
+    std::string answer;
+    ModelReadFailure failure;
+    const bool read = qen_model_answer_reader
+        ? qen_model_answer_reader()(mainName, kind, files, answer, failure)
+        : RunModelReaderChild(ModelReaderProgram(), mainName, kind, files, answer, failure);
+    if (!read) {
+        source.ReportFailure(failure);
+        return false;
+    }
+    ModelAnswerContent content;
+    String fault;
+    if (!ParseModelAnswer(answer, content, fault)) {
+        source.ReportFailure({ "the model reader's answer is no model: " + fault, mainName });
+        return false;
+    }
+    answer = std::string();
+    InstallModelAnswer(model, source, content);
+    return true;
 }
 
 } // namespace OpenGL

@@ -1,7 +1,8 @@
-// Model import sources: the files of one import, the auxiliary files found beside the main one and recorded in the
-// resource, and the effect library's files. None of this needs the model reader, which is loaded on first use.
+// Model import sources: the files of one import as the model reader gets them, the auxiliary files found beside the
+// main one and recorded in the resource, and the effect library's files.
 #include "API/OpenGL/ModelImport.h"
 
+#include "API/OpenGL/ModelImportChecks.h"
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/Model.h"
 #include "API/Root/resources/RFFilenames.h"
@@ -12,7 +13,9 @@
 #include "Base/Log.h"
 #include "Base/Unicode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace OpenGL {
 
@@ -43,6 +46,13 @@ void ModelImportSource::ReportMissing(const char* kind, const String& what, cons
 {
     const String uri = Resource ? Resource->GetURI() : String();
     QEN::LogWarning("Could not locate " + String(kind) + " '" + uri + "' " + what + ": " + name);
+}
+
+void ModelImportSource::ReportFailure(const ModelReadFailure& failure) const
+{
+    const String uri = Resource ? Resource->GetURI() : String();
+    const bool named = !failure.file.empty() && failure.file != "null";
+    QEN::LogWarning("Failed to load model: " + failure.fault + " (" + uri + (named ? ", " + failure.file : "") + ")");
 }
 
 bool IsSameFileName(const String& a, const String& b)
@@ -89,6 +99,61 @@ void RecordAuxFile(Root::Model& model, Root::RFFilenames& source, const String& 
     model.AuxPaths.push_back(name);
     if (source.Files.size() != model.AuxPaths.size())
         QEN::FailAssertion("rfFilenames->Func__Size_Files() == resource->Func__Size_AuxPaths()");
+}
+
+// ---- The model reader's files ----
+
+bool ModelSourceChannel::Exists(const std::string& name)
+{
+    if (m_source.Memory)
+        return m_source.Resource && FindAuxPathIndex(*m_source.Resource, name) != -1;
+    // As the disk reader asks: whether the path names a file, without the sandbox's refusals logged.
+    return !name.empty() && QEN::PathExists(name);
+}
+
+ModelFileChannel::File ModelSourceChannel::Open(const std::string& name, const std::string& mode)
+{
+    File file;
+    if ((mode != "rb" && mode != "rt" && mode != "r") || !m_source.Resource)
+        return file;
+    file.isMain = IsSameFileName(name, m_mainName);
+    if (m_source.Memory) {
+        const int32_t index = FindAuxPathIndex(*m_source.Resource, name);
+        if (index < 0 || size_t(index) >= m_source.FileCount()) {
+            if (std::find(m_reported.begin(), m_reported.end(), name) == m_reported.end()) {
+                m_reported.push_back(name);
+                m_source.ReportMissing("model", "auxiliary file", name);
+            }
+            return file;
+        }
+        int64_t size = 0;
+        const uint8_t* bytes = ModelMemoryFileBytes(*m_source.Memory, size_t(index), size);
+        file.status = size > kModelFileByteLimit ? Opened::TooLarge : Opened::File;
+        if (file.status == Opened::File && bytes)
+            file.bytes = std::string_view(reinterpret_cast<const char*>(bytes), size_t(size));
+        return file;
+    }
+    // Names come from model files: only what the sandbox accepts is opened (a refusal is logged there).
+    const std::optional<String> resolved = Root::Filesystem::ResolvePath(name);
+    if (!resolved || !QEN::PathExists(*resolved) || QEN::IsFolder(*resolved))
+        return file;
+    std::ifstream in(*resolved, std::ios::binary);
+    if (!in)
+        return file;
+    if (m_source.FileList)
+        RecordAuxFile(*m_source.Resource, *m_source.FileList, name);
+    const int64_t size = QEN::QueryFileSize(*resolved);
+    if (size > kModelFileByteLimit) {
+        file.status = Opened::TooLarge;
+        return file;
+    }
+    auto bytes = std::make_shared<std::string>(size_t(std::max<int64_t>(size, 0)), '\0');
+    in.read(bytes->data(), std::streamsize(bytes->size()));
+    bytes->resize(size_t(in.gcount()));
+    file.status = Opened::File;
+    file.bytes = *bytes;
+    file.owned = std::move(bytes);
+    return file;
 }
 
 // ---- The effect library's files ----

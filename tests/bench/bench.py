@@ -200,6 +200,12 @@ class Bench:
         deflate, inflate = run([self.tool("qen_bench_zlib"), self.zlib_input]).split()
         return float(deflate), float(inflate)
 
+    def model_read(self, relative, where, reads=20):
+        """The fastest of the reads of a test model, in the reader's program or linked in, in seconds."""
+        program = os.path.abspath(os.path.join(self.build, "qen-model-reader"))
+        return float(run([self.tool("qen_bench_model"), program, os.path.join(TEST_MODELS, relative), where,
+                          str(reads)])) / 1000
+
     def zlib_python(self):
         script = ("import sys, time, zlib\n"
                   "data = open(sys.argv[1], 'rb').read()\n"
@@ -210,6 +216,8 @@ class Bench:
         deflate, inflate = run([sys.executable, "-c", script, self.zlib_input]).split()
         return float(deflate), float(inflate)
 
+
+TEST_MODELS = "/usr/share/assimp/models"
 
 CHILD_ADDS = 20_000
 
@@ -280,6 +288,18 @@ def rows(bench):
             ("write+read", "s", lambda: bench.xml_player(), lambda: bench.xml_python())]),
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
             ("deflate+inflate", "s", lambda: bench.zlib_player(), lambda: bench.zlib_python())]),
+        # Shown, not judged: what reading models in the reader's own program costs beside reading them in process.
+        "model": ("model read from a memory file and its answer read back, 20 reads: Assimp in the model reader's "
+                  "program, kept between reads, as the player reads (anchor: the same read linked into the process)",
+                  None, [
+                      ("OBJ 105 KB", "ms", lambda: bench.model_read("OBJ/spider.obj", "child"),
+                       lambda: bench.model_read("OBJ/spider.obj", "process")),
+                      ("X 697 KB, skinned", "ms", lambda: bench.model_read("X/BCN_Epileptic.X", "child"),
+                       lambda: bench.model_read("X/BCN_Epileptic.X", "process"), None),
+                      ("first read, OBJ 105 KB (a new reader)", "ms",
+                       lambda: bench.model_read("OBJ/spider.obj", "child", 1),
+                       lambda: bench.model_read("OBJ/spider.obj", "process", 1), None),
+                  ]),
         # Only the record getter has a goal (<= 1.5x); the scalar getter is shown beside it, and below them the least
         # any read through "__index" costs, a handler that does nothing, and a pass that reads six members of one
         # object. Each is timed in turns with the plain call in one process, which is its anchor.
@@ -330,7 +350,8 @@ def rows(bench):
     }
 
 
-ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,for,xml,zlib,glue,children,named"
+ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,for,xml,zlib,model,glue,children,"
+            "named")
 
 # Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed
 # piece of work, which noise only ever slows, so its runs are summed up by the fastest.

@@ -1,7 +1,7 @@
 // Libraries that serve one feature are mapped by the real player only once the feature is first used: a project of
-// the GUI and OpenGL modules starts without the model reader, Assimp, librsvg, FreeImage or the OpenXR loader, and
-// reading a model brings the reader and Assimp and gives the model's mesh. SDL, which serves gamepads, comes only
-// with a module that reads devices.
+// the GUI and OpenGL modules starts without Assimp, librsvg, FreeImage or the OpenXR loader, and reading a model gives
+// the model's mesh without ever mapping Assimp: the model reader's own program reads it. SDL, which serves gamepads,
+// comes only with a module that reads devices.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -14,7 +14,7 @@ TEST(FeatureLibraries, AreMappedOnlyWhenTheirFeatureIsFirstUsed)
     const std::string script = "local function mapped() "
                                "local found = {} "
                                "for line in io.lines('/proc/self/maps') do "
-                               "for _, name in ipairs({ 'libqen%-model%-reader', 'libassimp', 'librsvg', "
+                               "for _, name in ipairs({ 'libassimp', 'librsvg', "
                                "'libopenxr_loader', 'libfreeimage' }) do "
                                "if line:find(name) then found[name:gsub('%%', '')] = true end end end "
                                "local names = {} for name in pairs(found) do names[#names + 1] = name end "
@@ -40,9 +40,7 @@ TEST(FeatureLibraries, AreMappedOnlyWhenTheirFeatureIsFirstUsed)
     QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
-    EXPECT_NE(
-        result.log.find("App [Info] before: [], meshes: 1, after: [libassimp libqen-model-reader]"), std::string::npos)
-        << result.log;
+    EXPECT_NE(result.log.find("App [Info] before: [], meshes: 1, after: []"), std::string::npos) << result.log;
 }
 
 TEST(FeatureLibraries, DeviceLibrariesComeOnlyWithAModuleThatReadsDevices)

@@ -45,34 +45,40 @@ struct Refused {
 
 const Refused kRefused[] = {
     { "PlyHeader", "'header.ply'",
-        "Failed to load model: a PLY header does not end with an \"end_header\" line within 65536 bytes (header.ply)" },
-    { "PlyFace", "'face.ply'", "Failed to load model: a PLY face has fewer than three vertex indices (face.ply)" },
+        "Failed to load model: a PLY header does not end with an \"end_header\" line within 65536 bytes (PlyHeader, "
+        "header.ply)" },
+    { "PlyFace", "'face.ply'",
+        "Failed to load model: a PLY face has fewer than three vertex indices (PlyFace, face.ply)" },
     { "Collada", "'arrays.dae'",
-        "Failed to load model: a COLLADA data array holds 9 values, its count says 0 (arrays.dae)" },
+        "Failed to load model: a COLLADA data array holds 9 values, its count says 0 (Collada, arrays.dae)" },
     { "ObjMaterial", "'model.obj', 'model.mtl'",
-        "Failed to load model: a material library has a statement before its first \"newmtl\" (model.mtl)" },
+        "Failed to load model: a material library has a statement before its first \"newmtl\" (ObjMaterial, "
+        "model.mtl)" },
     { "Zipped", "'nodaeroot.zae'",
-        "Failed to load model: a zipped COLLADA file's manifest names no document (nodaeroot.zae)" },
-    { "XMesh", "'mesh.x'", "Failed to load model: an X mesh has more elements than the file has room for (mesh.x)" },
-    { "XName", "'name.x'", "Failed to load model: an X object's name is longer than 1023 bytes (name.x)" },
+        "Failed to load model: a zipped COLLADA file's manifest names no document (Zipped, nodaeroot.zae)" },
+    { "XMesh", "'mesh.x'",
+        "Failed to load model: an X mesh has more elements than the file has room for (XMesh, mesh.x)" },
+    { "XName", "'name.x'", "Failed to load model: an X object's name is longer than 1023 bytes (XName, name.x)" },
     { "Ac3dSurfaces", "'surfaces.ac'",
-        "Failed to load model: an AC3D object has more surfaces than the file has lines (surfaces.ac)" },
+        "Failed to load model: an AC3D object has more surfaces than the file has lines (Ac3dSurfaces, surfaces.ac)" },
     // Files the library gives up on, losing what it built of them.
-    { "XCut", "'cut.x'", "Failed to load model: an X file ends inside an object (cut.x)" },
-    { "FbxCut", "'cut.fbx'", "Failed to load model: an FBX file ends inside a scope (cut.fbx)" },
+    { "XCut", "'cut.x'", "Failed to load model: an X file ends inside an object (XCut, cut.x)" },
+    { "FbxCut", "'cut.fbx'", "Failed to load model: an FBX file ends inside a scope (FbxCut, cut.fbx)" },
     { "BvhToken", "'token.bvh'",
-        "Failed to load model: a BVH joint hierarchy holds what the reader cannot read (token.bvh)" },
-    { "B3dCut", "'cut.b3d'", "Failed to load model: a B3D chunk runs past the end of the file (cut.b3d)" },
+        "Failed to load model: a BVH joint hierarchy holds what the reader cannot read (BvhToken, token.bvh)" },
+    { "B3dCut", "'cut.b3d'", "Failed to load model: a B3D chunk runs past the end of the file (B3dCut, cut.b3d)" },
     { "FbxOrder", "'order.fbx'",
-        "Failed to load model: an FBX file has a token where its reader expects another (order.fbx)" },
-    { "XWord", "'word.x'", "Failed to load model: an X file ends inside an object (word.x)" },
-    { "StlCut", "'cut.stl'", "Failed to load model: an STL solid's vertices make no whole triangles (cut.stl)" },
+        "Failed to load model: an FBX file has a token where its reader expects another (FbxOrder, order.fbx)" },
+    { "XWord", "'word.x'", "Failed to load model: an X file ends inside an object (XWord, word.x)" },
+    { "StlCut", "'cut.stl'",
+        "Failed to load model: an STL solid's vertices make no whole triangles (StlCut, cut.stl)" },
     // Files whose node tree the library would spend many seconds on: one that repeated names unfold, and one of
     // many objects, each of which the reader looks through for the children of every node.
     { "AseNames", "'names.ase'",
-        "Failed to load model: an ASE node tree unfolds into more than 65536 nodes (names.ase)" },
+        "Failed to load model: an ASE node tree unfolds into more than 65536 nodes (AseNames, names.ase)" },
     { "AseLookups", "'apart.ase'",
-        "Failed to load model: an ASE node tree takes the reader more than 67108864 object look-ups (apart.ase)" },
+        "Failed to load model: an ASE node tree takes the reader more than 67108864 object look-ups (AseLookups, "
+        "apart.ase)" },
 };
 
 // 8,200 helper objects, each a root: 8,200 times 8,200 look-ups.

@@ -602,6 +602,59 @@ put("clipboard_files", "uris", b"file:///tmp/a%20b.txt\r\n# a comment\r\nrelativ
     b"file://host/share/c.txt\r\nFILE:///tmp/%C3%A9\r\n")
 
 
+# model_answer: the model reader's answer as the player reads it (API/OpenGL/ModelAnswer.h): a triangle, and a model of
+# two meshes, one skinned, with a bone, an animation, a node tree of three nodes and an embedded texture of each kind.
+def answer_text(data):
+    return struct.pack("<I", len(data)) + data
+
+
+def answer_material(diffuse=b"\x00", normal=b"\x00"):
+    return diffuse + normal + struct.pack("<16f", *([1.0] * 8 + [0.0, 0.0, 0.0, 1.0] * 2)) + struct.pack("<f", 8.0)
+
+
+def answer_mesh(material, skinned):
+    corners = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]
+    vertices = b"".join(struct.pack("<14f", x, y, z, 0, 0, 1, 1, 0, 0, 0, 1, 0, x, y) for x, y, z in corners)
+    skin = b"\x00"
+    if skinned:
+        skin = b"\x01" + struct.pack("<12f", *([0.0] * 12)) + struct.pack("<12f", *([1.0, 0, 0, 0] * 3))
+        skin += struct.pack("<Ii", 1, 0)
+    return b"\x01" + struct.pack("<iI", material, 3) + vertices + skin + struct.pack("<I3h", 1, 2, 1, 0)
+
+
+def answer_node(meshes, bone, children, keys=None):
+    identity = struct.pack("<16f", 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)
+    node = identity + struct.pack("<I", len(meshes)) + b"".join(struct.pack("<i", m) for m in meshes)
+    node += struct.pack("<iI", bone, children)
+    if keys is None:
+        return node + struct.pack("<I", 0)
+    position = struct.pack("<I", 2) + struct.pack("<d3f", 0.0, 0, 0, 0) + struct.pack("<d3f", 1.0, 1, 2, 3)
+    scale = struct.pack("<I", 1) + struct.pack("<d3f", 0.0, 1, 1, 1)
+    orientation = struct.pack("<I", 1) + struct.pack("<d4f", 0.0, 0, 0, 0, 1)
+    return node + struct.pack("<I", 1) + position + scale + orientation
+
+
+def answer(materials, meshes, bones, animations, nodes, textures):
+    out = b"QMA1" + struct.pack("<I", len(materials)) + b"".join(materials)
+    out += struct.pack("<I", len(meshes)) + b"".join(meshes)
+    out += struct.pack("<I", bones) + struct.pack("<16f", *([1.0, 0, 0, 0, 0] * 3 + [1.0])) * bones
+    out += struct.pack("<I", len(animations)) + b"".join(struct.pack("<dd", *a) for a in animations)
+    out += struct.pack("<I", len(nodes)) + b"".join(nodes)
+    return out + struct.pack("<I", len(textures)) + b"".join(textures)
+
+
+put("model_answer", "triangle", answer([answer_material()], [answer_mesh(0, False)], 0, [], [answer_node([0], -1, 0)],
+                                       []))
+png_texture = struct.pack("<II", 8, 0) + struct.pack("<I", 8) + b"\x89PNG\r\n\x1a\n"
+raw_texture = struct.pack("<II", 2, 1) + bytes([255, 0, 0, 255, 0, 255, 0, 128])
+put("model_answer", "skinned-animated-textured",
+    answer([answer_material(b"\x02" + struct.pack("<I", 0), b"\x01" + answer_text(b"normal.png")),
+            answer_material(b"\x02" + struct.pack("<I", 1))],
+           [answer_mesh(0, True), b"\x00", answer_mesh(1, False)], 1, [(48.0, 24.0)],
+           [answer_node([], -1, 2), answer_node([0, 2], 0, 0, keys=True), answer_node([1], -1, 0)],
+           [png_texture, raw_texture]))
+
+
 # model_archive: zipped COLLADA files as Python's zipfile writes them, from a model of Assimp's test set: with a
 # manifest and a picture, deflated; without a manifest, stored; and damaged ones (a wrong CRC, a cut directory, a
 # document the COLLADA check refuses), plus a zip of no COLLADA file.

@@ -6,6 +6,8 @@
 #include "API/Root/variant/LinkedArrays.h"
 #include "Base/Serial.h"
 
+#include <algorithm>
+
 namespace Root {
 
 namespace {
@@ -83,9 +85,40 @@ Model::FormatReference Model::Get_RFModel()
     return RefreshedRFModel();
 }
 
+uint64_t Model::ConversionDigest() const
+{
+    uint64_t digest = 1469598103934665603u;
+    auto mix = [&digest](uint64_t value) { digest = (digest ^ value) * 1099511628211u; };
+    for (const FormatHandle& format : Formats) {
+        mix(uint64_t(uintptr_t(format.Ptr())));
+        mix(format ? uint64_t(format->Status) : 0);
+    }
+    for (const String& path : AuxPaths) {
+        mix(path.size());
+        for (unsigned char c : path)
+            mix(c);
+    }
+    for (const QEN::StrongPtr<Image>& image : AuxImages)
+        mix(uint64_t(uintptr_t(image.Ptr())));
+    return digest;
+}
+
 const Model::FormatReference& Model::RefreshedRFModel()
 {
-    return detail::RefreshedTypedFormat(*this, RFModel, "OpenGL.RFModel");
+    const ResourceFormat* format = RFModel.PtrIfAlive();
+    if (format && format->Is(Enum_ResourceFormatStatus::E_Success))
+        return RFModel;
+    if (ConversionFailed && FailedConversionDigest == ConversionDigest())
+        return RFModel;
+    detail::RefreshedTypedFormat(*this, RFModel, "OpenGL.RFModel");
+    format = RFModel.PtrIfAlive();
+    // A placeholder may yet be found, and a pending format yet arrive: neither is a failure.
+    const bool pending = std::any_of(Formats.begin(), Formats.end(),
+        [](const FormatHandle& held) { return held && held->Is(Enum_ResourceFormatStatus::E_Pending); });
+    ConversionFailed = !(format && format->Is(Enum_ResourceFormatStatus::E_Success)) && !Is_Placeholder() && !pending;
+    if (ConversionFailed)
+        FailedConversionDigest = ConversionDigest();
+    return RFModel;
 }
 
 // Each way checks the images before it places any, so that a null one stops the call with nothing stored.

@@ -16,6 +16,10 @@ public:
     // Owned; each image's ParentResource is this model.
     QEN::Array<QEN::StrongPtr<Image>> AuxImages;
     FormatReference RFModel;
+    // A conversion to the model format that failed, by a digest of what the model held afterwards: the draws ask for
+    // the format on every frame, and the conversion is tried and reported again only once the model holds else.
+    bool ConversionFailed = false;
+    uint64_t FailedConversionDigest = 0;
 
     FormatReference Get_RFModel();
     // Get_RFModel without a copy of the reference: the draws read it for every hologram.
@@ -38,6 +42,10 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Model& other) const;
+
+private:
+    // The formats with their status, the file names and the images: what the model's import reads.
+    uint64_t ConversionDigest() const;
 
 protected:
     Model() = default;

@@ -137,6 +137,14 @@ TEST(ModelImportChecks, ColladaArraysHoldWhatTheirCountsSayAndAccessorsStayWithi
         { "accessor past its array", document("<float_array id=\"pa\" count=\"6\">0 0 0 1 0 0</float_array>", accessor),
             "a COLLADA accessor reads past the end of its array" },
         { "not well-formed", "<COLLADA><library_geometries>", "a COLLADA document is not well-formed" },
+        { "end tag of another element", "<COLLADA><asset></COLLADA></asset>", "a COLLADA document is not well-formed" },
+        { "attribute given twice", "<COLLADA a=\"1\" a=\"2\"/>", "a COLLADA document is not well-formed" },
+        { "attribute without quotes", "<COLLADA a=1/>", "a COLLADA document is not well-formed" },
+        { "no element", "<?xml version=\"1.0\"?><!-- nothing -->", "a COLLADA document is not well-formed" },
+        { "entities in names and values",
+            document("<float_array id=\"p&amp;a\" count=\"3\">0&#32;0&#x20;0</float_array>",
+                "<accessor source=\"#p&amp;a\" count=\"4\"/>"),
+            "a COLLADA accessor reads past the end of its array" },
         { "index lists of integers",
             document("<float_array id=\"pa\" count=\"1\">0</float_array>", "",
                 "<triangles count=\"1\"><p>0 -1 +2\n3</p></triangles><polylist count=\"2\"><vcount>3 4</vcount>"
@@ -857,6 +865,13 @@ std::string ColladaInstances(int length, int fan = 1, bool ring = false)
           "url=\"#n0\"/></node></visual_scene></library_visual_scenes></COLLADA>";
 }
 
+// A COLLADA scene whose nodes nest `depth` deep, each inside the one before.
+std::string ColladaNested(int depth)
+{
+    return "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><library_visual_scenes><visual_scene id=\"s\">"
+        + Repeat("<node>", depth) + Repeat("</node>", depth) + "</visual_scene></library_visual_scenes></COLLADA>";
+}
+
 std::string X3dNested(int depth)
 {
     return "<?xml version=\"1.0\"?>\n<X3D><Scene>" + Repeat("<Transform translation='0 0 0'>", depth)
@@ -952,6 +967,14 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
         { "COLLADA instanced twice", ColladaInstances(10, 2), &OpenGL::CheckColladaFile, "" },
         { "COLLADA instances past the limit", ColladaInstances(kLimit + 1), &OpenGL::CheckColladaFile,
             "a COLLADA node tree nests deeper than 1024 levels" },
+        // The document around a tree nests a few levels more than the tree; the scanner has no bound of its own.
+        { "COLLADA nodes nested 100 deep", ColladaNested(100), &OpenGL::CheckColladaFile, "" },
+        { "COLLADA nodes nested to the limit", ColladaNested(kLimit), &OpenGL::CheckColladaFile, "" },
+        { "COLLADA nodes nested past the limit", ColladaNested(kLimit + 1), &OpenGL::CheckColladaFile,
+            "a COLLADA node tree nests deeper than 1024 levels" },
+        { "COLLADA elements nested past any tree",
+            "<COLLADA>" + Repeat("<extra>", 5000) + Repeat("</extra>", 5000) + "</COLLADA>", &OpenGL::CheckColladaFile,
+            "a COLLADA document nests deeper than 1088 levels" },
         { "COLLADA instance ring", ColladaInstances(3, 1, true), &OpenGL::CheckColladaFile,
             "a COLLADA node instances itself" },
         { "COLLADA instances doubling 30 times", ColladaInstances(30, 2), &OpenGL::CheckColladaFile,

@@ -228,7 +228,7 @@ void ExpectAsTheToolReads(const std::string& path, const std::vector<OracleRow>&
             continue;
         }
         EXPECT_EQ(made.status, Root::FormatFailed);
-        EXPECT_EQ(Warnings(log, "Failed to load model: " + row.refusal + " (" + name + ")"), 1u) << log.Text();
+        EXPECT_EQ(Warnings(log, "Failed to load model: " + row.refusal + " (Box, " + name + ")"), 1u) << log.Text();
     }
 }
 
@@ -689,7 +689,7 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
             continue;
         }
         EXPECT_EQ(made.status, Root::FormatFailed);
-        EXPECT_EQ(Warnings(log, "Failed to load model: " + cut.refusal + " (" + cut.name + ")"), 1u) << log.Text();
+        EXPECT_EQ(Warnings(log, "Failed to load model: " + cut.refusal + " (Box, " + cut.name + ")"), 1u) << log.Text();
     }
 }
 
@@ -1208,7 +1208,7 @@ TEST_F(ModelImportFixture, AZippedColladaFileIsReadWithItsPicturesAndADamagedOne
             Imported made = fromMemory ? ImportMemory({ name }, { ReadBytes(path) }) : ImportDisk(path);
             EXPECT_EQ(made.status, Root::FormatFailed);
             EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning,
-                "Failed to load model: a zipped COLLADA file's manifest names no document ("
+                "Failed to load model: a zipped COLLADA file's manifest names no document (Box, "
                     + (fromMemory ? name : path) + ")"))
                 << log.Text();
         }

@@ -1,21 +1,10 @@
-// Model import file access: Assimp reads the main file and every auxiliary file through an IO system of the source's
-// kind. From disk each opened file is recorded in the source's files and the model's AuxPaths, index for index; from
-// memory the files are found again through AuxPaths and read in place. This part is the model reader's library,
-// loaded at the first model read.
-#include "API/OpenGL/ModelImport.h"
+// The model reader's file access: Assimp reads the main file and every auxiliary file through an IO system of the
+// source's kind, and each file it opens comes through the channel, past the guard's checks. The scene read is
+// written as the answer.
+#include "API/OpenGL/ModelReader.h"
 
 #include "API/OpenGL/ModelImportChecks.h"
-#include "API/OpenGL/ModelImportInternal.h"
-#include "API/OpenGL/RFModel.h"
-#include "API/Root/project/Filesystem.h"
-#include "API/Root/resources/Model.h"
-#include "API/Root/resources/RFFilenames.h"
-#include "API/Root/resources/RFMemoryFiles.h"
-#include "API/Root/text/Text.h"
-#include "Base/Assert.h"
-#include "Base/Files.h"
-#include "Base/Log.h"
-#include "Base/Unicode.h"
+#include "API/OpenGL/ModelReaderInternal.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/MemoryIOWrapper.h>
@@ -26,6 +15,7 @@
 
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
 
 namespace OpenGL {
@@ -37,9 +27,62 @@ bool IsReadMode(const char* mode)
     return mode && (std::strcmp(mode, "rb") == 0 || std::strcmp(mode, "rt") == 0 || std::strcmp(mode, "r") == 0);
 }
 
+// Reads bytes it holds or that outlive it.
+class ModelFileStream final : public Assimp::IOStream {
+public:
+    explicit ModelFileStream(const ModelFileChannel::File& file)
+        : m_bytes(file.bytes)
+        , m_owned(file.owned)
+    {
+    }
+    size_t Read(void* buffer, size_t size, size_t count) override
+    {
+        if (size == 0 || count == 0)
+            return 0;
+        const size_t items = std::min(count, (m_bytes.size() - m_at) / size);
+        std::memcpy(buffer, m_bytes.data() + m_at, items * size);
+        m_at += items * size;
+        return items;
+    }
+    size_t Write(const void*, size_t, size_t) override { return 0; }
+    aiReturn Seek(size_t offset, aiOrigin origin) override
+    {
+        const size_t size = m_bytes.size();
+        size_t target = 0;
+        if (origin == aiOrigin_SET && offset <= size)
+            target = offset;
+        else if (origin == aiOrigin_CUR && offset <= size - m_at)
+            target = m_at + offset;
+        else if (origin == aiOrigin_END && offset <= size)
+            target = size - offset;
+        else
+            return aiReturn_FAILURE;
+        m_at = target;
+        return aiReturn_SUCCESS;
+    }
+    size_t Tell() const override { return m_at; }
+    size_t FileSize() const override { return m_bytes.size(); }
+    void Flush() override { }
+
+private:
+    std::string_view m_bytes;
+    std::shared_ptr<const std::string> m_owned;
+    size_t m_at = 0;
+};
+
 } // namespace
 
+Assimp::IOStream* NewModelFileStream(const ModelFileChannel::File& file)
+{
+    return new ModelFileStream(file);
+}
+
 // ---- Assimp's IO systems ----
+
+bool ModelFileIOSystem::Exists(const char* file) const
+{
+    return m_exists && m_exists(file);
+}
 
 Assimp::IOStream* ModelFileIOSystem::Open(const char* file, const char* mode)
 {
@@ -59,34 +102,6 @@ Assimp::IOStream* ModelMemoryIOSystem::Open(const char* file, const char* mode)
 void ModelMemoryIOSystem::Close(Assimp::IOStream* stream)
 {
     delete stream;
-}
-
-Assimp::IOStream* OpenModelDiskFile(
-    ModelFileIOSystem& system, ModelImportSource& source, const char* file, const char* mode)
-{
-    // Names come from model files: only what the sandbox accepts is opened (a refusal is logged there).
-    const std::optional<String> resolved = Root::Filesystem::ResolvePath(file ? file : "");
-    if (!resolved)
-        return nullptr;
-    Assimp::IOStream* stream = system.DiskOpen(resolved->c_str(), mode);
-    if (stream && IsReadMode(mode) && source.FileList && source.Resource)
-        RecordAuxFile(*source.Resource, *source.FileList, file);
-    return stream;
-}
-
-Assimp::IOStream* OpenModelMemoryFile(ModelImportSource& source, const char* file, const char* mode)
-{
-    if (!IsReadMode(mode) || !source.Memory || !source.Resource)
-        return nullptr;
-    const int32_t index = FindAuxPathIndex(*source.Resource, file ? file : "");
-    if (index < 0 || size_t(index) >= source.FileCount()) {
-        source.ReportMissing("model", "auxiliary file", file ? file : "");
-        return nullptr;
-    }
-    int64_t size = 0;
-    const uint8_t* bytes = ModelMemoryFileBytes(*source.Memory, size_t(index), size);
-    static const uint8_t s_empty = 0;
-    return new Assimp::MemoryIOStream(bytes ? bytes : &s_empty, size_t(size), false);
 }
 
 // ---- What Assimp's readers are given ----
@@ -166,7 +181,7 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
     return Reader::Other;
 }
 
-String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& stream)
+std::string ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& stream)
 {
     const size_t size = stream.FileSize();
     if (uint64_t(size) > uint64_t(kModelFileByteLimit))
@@ -188,7 +203,7 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
         stream.Seek(0, aiOrigin_SET);
     if (!material && !zipped && !gltf && !(isMain && reader != Reader::Other && reader != Reader::Obj))
         return {};
-    String bytes(size, '\0');
+    std::string bytes(size, '\0');
     const size_t read = size > 0 ? stream.Read(bytes.data(), 1, size) : 0;
     stream.Seek(0, aiOrigin_SET);
     bytes.resize(read);
@@ -232,20 +247,30 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
     }
 }
 
-Assimp::IOStream* ModelFileGuard::Admit(Assimp::IOSystem& system, Assimp::IOStream* stream, const char* file)
+void ModelFileGuard::Refuse(const std::string& fault, const std::string& file)
+{
+    if (m_refusal.fault.empty())
+        m_refusal = { fault, file };
+}
+
+void ModelFileGuard::RefuseTooLarge(const char* file)
+{
+    Refuse("the file takes more than " + std::to_string(kModelFileByteLimit) + " bytes", file ? file : "");
+}
+
+Assimp::IOStream* ModelFileGuard::Admit(
+    Assimp::IOSystem& system, Assimp::IOStream* stream, const char* file, bool isMain)
 {
     if (!stream)
         return nullptr;
-    const String name = file ? file : "";
-    const bool isMain = IsSameFileName(name, m_mainName);
+    const std::string name = file ? file : "";
     const Reader reader = CurrentReader();
-    const String key = std::to_string(int(reader)) + (isMain && m_openMain.empty() ? "main:" : "other:") + name;
+    const std::string key = std::to_string(int(reader)) + (isMain && m_openMain.empty() ? "main:" : "other:") + name;
     auto found = m_checked.find(key);
     if (found == m_checked.end())
         found = m_checked.emplace(key, Check(reader, isMain, *stream)).first;
     if (!found->second.empty()) {
-        if (m_refusal.empty())
-            m_refusal = found->second + " (" + name + ")";
+        Refuse(found->second, name);
         system.Close(stream);
         return nullptr;
     }
@@ -261,24 +286,46 @@ Assimp::IOStream* ModelFileGuard::Admit(Assimp::IOSystem& system, Assimp::IOStre
     return guarded;
 }
 
-bool ReadModelFileWithAssimp(RFModel& model, ModelImportSource& source, const String& mainName)
+namespace {
+
+// Opens a file through the channel for the guard.
+Assimp::IOStream* OpenThroughChannel(
+    Assimp::IOSystem& system, ModelFileChannel& files, ModelFileGuard& guard, const char* file, const char* mode)
 {
-    ModelFileGuard guard(mainName);
+    if (!IsReadMode(mode))
+        return nullptr;
+    const std::string name = file ? file : "";
+    const ModelFileChannel::File opened = files.Open(name, mode);
+    if (opened.status == ModelFileChannel::Opened::TooLarge) {
+        guard.RefuseTooLarge(file);
+        return nullptr;
+    }
+    if (opened.status != ModelFileChannel::Opened::File)
+        return nullptr;
+    return guard.Admit(system, NewModelFileStream(opened), file, opened.isMain);
+}
+
+} // namespace
+
+bool ReadModelAnswer(const std::string& mainName, ModelSourceKind kind, ModelFileChannel& files, std::string& answer,
+    ModelReadFailure& failure)
+{
+    ModelFileGuard guard;
     Assimp::Importer importer;
     guard.Watch(importer);
-    if (source.FileList) {
+    auto exists = [&files](const char* file) { return files.Exists(file ? file : ""); };
+    if (kind == ModelSourceKind::Disk) {
         auto* system = new ModelFileIOSystem();
-        system->SetOpen([system, &source, &guard](const char* file, const char* mode) {
-            return guard.Admit(*system, OpenModelDiskFile(*system, source, file, mode), file);
+        system->SetExists(exists);
+        system->SetOpen([system, &files, &guard](const char* file, const char* mode) {
+            return OpenThroughChannel(*system, files, guard, file, mode);
         });
         importer.SetIOHandler(system);
     } else {
         auto* system = new ModelMemoryIOSystem();
-        system->SetExists([&source](const char* file) {
-            return source.Resource && FindAuxPathIndex(*source.Resource, file ? file : "") != -1;
-        });
-        system->SetOpen([system, &source, &guard](const char* file, const char* mode) {
-            return guard.Admit(*system, OpenModelMemoryFile(source, file, mode), file);
+        system->SetExists(exists);
+        system->SetOpen([system, &files, &guard](const char* file, const char* mode) {
+            return OpenThroughChannel(*system, files, guard, file, mode);
         });
         importer.SetIOHandler(system);
     }
@@ -287,18 +334,20 @@ bool ReadModelFileWithAssimp(RFModel& model, ModelImportSource& source, const St
     // Packed files can be damaged: Assimp's own check of the scene runs before the steps, some of which stop the
     // process on a scene they cannot handle, and refuses such a scene with its error.
     const aiScene* scene = importer.ReadFile(mainName.c_str(), kModelImportFlags | aiProcess_ValidateDataStructure);
-    if (!guard.Refusal().empty() || !scene) {
-        QEN::LogWarning(
-            "Failed to load model: " + (guard.Refusal().empty() ? String(importer.GetErrorString()) : guard.Refusal()));
+    if (!guard.Refusal().fault.empty()) {
+        failure = guard.Refusal();
         return false;
     }
-    ConvertModelScene(model, *scene, source);
+    if (!scene) {
+        failure = { importer.GetErrorString(), mainName };
+        return false;
+    }
+    std::string fault = WriteModelAnswer(*scene, answer);
+    if (!fault.empty()) {
+        failure = { std::move(fault), mainName };
+        return false;
+    }
     return true;
 }
 
 } // namespace OpenGL
-
-extern "C" OpenGL::ModelFileReader qen_model_file_reader()
-{
-    return &OpenGL::ReadModelFileWithAssimp;
-}
