@@ -33,6 +33,11 @@ StreamMemory::StreamMemory(const String& data)
 {
 }
 
+StreamMemory::StreamMemory(String&& data)
+    : m_Data(std::move(data))
+{
+}
+
 StreamMemory::StreamMemory(const StreamMemory& other)
     : Stream()
     , StrongPointers(other.StrongPointers)
@@ -211,6 +216,12 @@ uint8_t* StreamMemory::Reserve(uint64_t end)
     if (end > m_Data.size())
         m_Data.resize(end, '\0');
     return reinterpret_cast<uint8_t*>(m_Data.data()) + m_Position;
+}
+
+void StreamMemory::ReserveData(int64_t size)
+{
+    if (size > 0 && uint64_t(size) < AddressLimit && uint64_t(size) > m_Data.capacity())
+        m_Data.reserve(size_t(size));
 }
 
 uint8_t* StreamMemory::BeginInPlace(uint64_t count)
