@@ -94,8 +94,9 @@ public:
     void ReserveData(int64_t size);
     // For a writer that fills its bytes in place at the end of the data (the position must be there): room for
     // count bytes after the end, zero until written. EndInPlace keeps the first used of them, moves the position
-    // past them and drops the rest of the room.
-    uint8_t* BeginInPlace(uint64_t count);
+    // past them and drops the rest of the room. A writer that cannot pass a size gives it as most: the data's
+    // block then never grows past it.
+    uint8_t* BeginInPlace(uint64_t count, uint64_t most = UINT64_MAX);
     void EndInPlace(uint64_t used);
     int32_t Get_Flags() const { return Flags; }
     void Set_Flags(int32_t flags) { Flags = flags; }
