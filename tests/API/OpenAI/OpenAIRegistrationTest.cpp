@@ -198,61 +198,77 @@ TEST_F(OpenAIRegistration, AMissingTypeNodeIsLoggedAndTheOthersAreBound)
     EXPECT_FALSE(Node("OpenAI.AIResultRenamed")->Get_NewFunction());
     EXPECT_TRUE(Root::NodeOf(OpenAI::AIModerationResult::sType));
     EXPECT_TRUE(Node("OpenAI.AIModerationResult")->Get_NewFunction());
-    // The member registration then stops at the first member of the missing type.
-    EXPECT_EXIT(OpenAI::RegisterMembers(), ::testing::ExitedWithCode(1), "Unexpected null pointer of");
+    // The member registration names the missing class and its first member, and binds every other class.
+    QEN::LogCapture members;
+    OpenAI::RegisterMembers();
+    const std::vector<QEN::LogRecord> entries = members.Entries();
+    ASSERT_EQ(entries.size(), 2u) << members.Text();
+    EXPECT_EQ(
+        entries[0].message, "API/OpenAI.xml does not describe OpenAI.AIResult that the player binds: left unbound.");
+    EXPECT_EQ(entries[1].message.rfind("API/OpenAI.xml does not describe OpenAI.AIResult.", 0), 0u)
+        << entries[1].message;
+    for (const QEN::LogRecord& entry : entries)
+        EXPECT_EQ(entry.level, Root::Enum_LogLevel::E_Error);
+    EXPECT_TRUE(Node("OpenAI.AIModerationResult.Error")->LuaCaller);
+    EXPECT_FALSE(Node("OpenAI.AIResultRenamed.ID")->LuaCaller);
 }
 
-// Runs when the fatal stop ends the child: names which of the nodes around the stop got their functions.
 namespace {
-void ReportBoundNodes()
+// Which of the nodes around a gap in the description got their functions.
+String BoundNodes()
 {
+    String text;
     for (const char* uri : { "OpenAI.RequestImage", "OpenAI.AIResult.Outputs", "OpenAI.AIResult._SetBackAt_Outputs",
              "OpenAI.AIModerationInput.Input", "OpenAI.AIResult.ID" }) {
         StrongPtr<Root::APINode> node = QEN::gAPI->Find(uri);
         const bool bound = node && (node->LuaCaller || (node->GeneratedFlags & kRegistered) != 0);
-        std::fprintf(stderr, "[%s %s]", uri, bound ? "bound" : "unbound");
+        text += "[" + String(uri) + (bound ? " bound]" : " unbound]");
     }
-    std::fflush(stderr);
+    return text;
 }
 } // namespace
 
-TEST_F(OpenAIRegistration, IncompleteDescriptionsStopTheStartUpWhereTheGapIs)
+// A gap in the description leaves only what it lacks unbound: the nodes before and after it are bound, and one Error
+// names the first missing node.
+TEST_F(OpenAIRegistration, IncompleteDescriptionsLeaveOnlyTheGapUnbound)
 {
-    // Without the moderation type: everything of steps 1 to 10 is bound, then the stop.
+    const String allBound = "[OpenAI.RequestImage bound][OpenAI.AIResult.Outputs bound]"
+                            "[OpenAI.AIResult._SetBackAt_Outputs bound][OpenAI.AIModerationInput.Input bound]"
+                            "[OpenAI.AIResult.ID bound]";
+    // Without the moderation type: everything else of the module is bound.
     String description = ReadSource("API/OpenAI/OpenAI.xml");
     const String tag = "<enum Name=\"AIModerationType\">";
     description.replace(description.find(tag), tag.size(), "<enum Name=\"AIModerationTypeRenamed\">");
-    EXPECT_EXIT(
-        {
-            std::at_quick_exit(&ReportBoundNodes);
-            BuildOpenAITree(description);
-        },
-        ::testing::ExitedWithCode(1),
-        "Unexpected null pointer of type.*\\[OpenAI.RequestImage bound\\]\\[OpenAI.AIResult.Outputs bound\\]"
-        "\\[OpenAI.AIResult._SetBackAt_Outputs bound\\]\\[OpenAI.AIModerationInput.Input unbound\\]");
+    {
+        QEN::LogCapture log;
+        BuildOpenAITree(description);
+        EXPECT_EQ(BoundNodes(), allBound);
+        EXPECT_EQ(log.Count(), 1u) << log.Text();
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
+            "API/OpenAI.xml does not describe OpenAI.AIModerationType that the player binds: left unbound."))
+            << log.Text();
+    }
 
-    // Without one hidden array node: the property and its other eleven nodes are bound, the next member is not.
-    EXPECT_EXIT(
-        {
-            std::at_quick_exit(&ReportBoundNodes);
-            QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-            QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
-            QEN::gAPI->ReadPluginText(ReadSource("API/OpenAI/OpenAI.xml"));
-            QEN::gAPI->ResolveIntrinsics();
-            QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-            StrongPtr<Root::APINode> result = QEN::gAPI->Find("OpenAI.AIResult");
-            std::erase_if(result->Children,
-                [](const StrongPtr<Root::APINode>& child) { return child && child->Name == "_Clear_Outputs"; });
-            QEN::gAPI->ClearCache();
-            Root::RegisterTypes();
-            Root::RegisterMembers();
-            OpenAI::RegisterTypes();
-            OpenAI::RegisterMembers();
-        },
-        ::testing::ExitedWithCode(1),
-        "Unexpected null pointer of type.*\\[OpenAI.AIResult.Outputs bound\\]"
-        "\\[OpenAI.AIResult._SetBackAt_Outputs bound\\]\\[OpenAI.AIModerationInput.Input unbound\\]"
-        "\\[OpenAI.AIResult.ID bound\\]");
+    // Without one hidden array node: that node alone is unbound.
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+    QEN::gAPI->ReadPluginText(ReadSource("API/OpenAI/OpenAI.xml"));
+    QEN::gAPI->ResolveIntrinsics();
+    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+    StrongPtr<Root::APINode> result = QEN::gAPI->Find("OpenAI.AIResult");
+    std::erase_if(result->Children,
+        [](const StrongPtr<Root::APINode>& child) { return child && child->Name == "_Clear_Outputs"; });
+    QEN::gAPI->ClearCache();
+    Root::RegisterTypes();
+    Root::RegisterMembers();
+    OpenAI::RegisterTypes();
+    QEN::LogCapture log;
+    OpenAI::RegisterMembers();
+    EXPECT_EQ(BoundNodes(), allBound);
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
+        "API/OpenAI.xml does not describe OpenAI.AIResult._Clear_Outputs that the player binds: left unbound."))
+        << log.Text();
 }
 
 } // namespace OpenAITest
