@@ -36,6 +36,8 @@ namespace {
 uint32_t g_goneSharedContexts = 0;
 // Kept sorted; a project has few textures, and the draw asks only while one is bound.
 std::vector<uint32_t> g_opaqueTextures;
+// Every texture format that exists, in no particular order.
+std::vector<RFTexture*> g_liveTextures;
 
 } // namespace
 
@@ -69,6 +71,43 @@ void NoteSharedContextGone()
     ++g_goneSharedContexts;
     // The next context numbers its textures afresh.
     g_opaqueTextures.clear();
+    RFTexture::ForgetGoneContextTextures();
+}
+
+RFTexture::RFTexture()
+{
+    g_liveTextures.push_back(this);
+}
+
+RFTexture::RFTexture(const RFTexture& other)
+    : Root::ResourceFormat(other)
+    , Handle(other.Handle)
+    , FilteringMag(other.FilteringMag)
+    , FilteringMin(other.FilteringMin)
+    , LastFilteringMag(other.LastFilteringMag)
+    , LastFilteringMin(other.LastFilteringMin)
+    , Format(other.Format)
+    , Type(other.Type)
+    , TextureArea(other.TextureArea)
+    , Width(other.Width)
+    , Height(other.Height)
+    , m_ownedTexture(other.m_ownedTexture)
+    , m_ownedContext(other.m_ownedContext)
+{
+    g_liveTextures.push_back(this);
+}
+
+void RFTexture::ForgetGoneContextTextures()
+{
+    for (RFTexture* texture : g_liveTextures) {
+        if (texture->Handle == 0)
+            continue;
+        // A name of the context that went may name another texture of the next one: it is never used or deleted.
+        texture->Handle = 0;
+        texture->m_ownedTexture = 0;
+        if (texture->Is(Root::Enum_ResourceFormatStatus::E_Success))
+            texture->Status = Root::Enum_ResourceFormatStatus::E_Expired;
+    }
 }
 
 QEN::StrongPtr<RFTexture> RFTexture::Func__New()
@@ -82,6 +121,7 @@ QEN::StrongPtr<RFTexture> RFTexture::Func__New()
 RFTexture::~RFTexture()
 {
     RFTexture::Func_Terminate();
+    g_liveTextures.erase(std::find(g_liveTextures.begin(), g_liveTextures.end(), this));
 }
 
 void RFTexture::Serialize(QEN::Serial* serial)
@@ -230,6 +270,9 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
     Handle = name;
     m_ownedTexture = name;
     m_ownedContext = GoneSharedContexts();
+    // A new texture has GL's own initial filters, whatever the one it replaces was given.
+    LastFilteringMag = 1;
+    LastFilteringMin = 4;
     TextureArea = Root::Rect(0.0f, 0.0f, u, v);
     Width = w;
     Height = h;

@@ -70,9 +70,13 @@ public:
     bool operator==(const RFTexture& other) const;
     RFTexture& operator=(const RFTexture& other) = default;
 
+    // The shared context went, and every texture name with it: each texture format that held one holds none and is
+    // expired, so that its image makes it again in the next context.
+    static void ForgetGoneContextTextures();
+
 protected:
-    RFTexture() = default;
-    RFTexture(const RFTexture& other) = default;
+    RFTexture();
+    RFTexture(const RFTexture& other);
 
 private:
     // The texture this format made; only that one is ever deleted by it.
