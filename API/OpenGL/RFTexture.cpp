@@ -36,8 +36,8 @@ namespace {
 uint32_t g_goneSharedContexts = 0;
 // Kept sorted; a project has few textures, and the draw asks only while one is bound.
 std::vector<uint32_t> g_opaqueTextures;
-// Every texture format that exists, in no particular order.
-std::vector<RFTexture*> g_liveTextures;
+// The first of every texture format that exists, the most recent first.
+RFTexture* g_firstLiveTexture = nullptr;
 
 } // namespace
 
@@ -76,7 +76,7 @@ void NoteSharedContextGone()
 
 RFTexture::RFTexture()
 {
-    g_liveTextures.push_back(this);
+    LinkLive();
 }
 
 RFTexture::RFTexture(const RFTexture& other)
@@ -94,12 +94,20 @@ RFTexture::RFTexture(const RFTexture& other)
     , m_ownedTexture(other.m_ownedTexture)
     , m_ownedContext(other.m_ownedContext)
 {
-    g_liveTextures.push_back(this);
+    LinkLive();
+}
+
+void RFTexture::LinkLive()
+{
+    m_live.next = g_firstLiveTexture;
+    if (g_firstLiveTexture)
+        g_firstLiveTexture->m_live.previous = this;
+    g_firstLiveTexture = this;
 }
 
 void RFTexture::ForgetGoneContextTextures()
 {
-    for (RFTexture* texture : g_liveTextures) {
+    for (RFTexture* texture = g_firstLiveTexture; texture; texture = texture->m_live.next) {
         if (texture->Handle == 0)
             continue;
         // A name of the context that went may name another texture of the next one: it is never used or deleted.
@@ -121,7 +129,12 @@ QEN::StrongPtr<RFTexture> RFTexture::Func__New()
 RFTexture::~RFTexture()
 {
     RFTexture::Func_Terminate();
-    g_liveTextures.erase(std::find(g_liveTextures.begin(), g_liveTextures.end(), this));
+    if (m_live.previous)
+        m_live.previous->m_live.next = m_live.next;
+    else
+        g_firstLiveTexture = m_live.next;
+    if (m_live.next)
+        m_live.next->m_live.previous = m_live.previous;
 }
 
 void RFTexture::Serialize(QEN::Serial* serial)
