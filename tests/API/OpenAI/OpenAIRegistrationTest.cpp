@@ -179,6 +179,31 @@ TEST_F(OpenAIRegistration, RecordCallbacksCopyCompareAndDefault)
     node->Get_ReleaseFunction()(fresh);
 }
 
+namespace {
+
+// A failed check of a child, named on its error output; 1 when it failed.
+int Check(bool holds, const String& what)
+{
+    if (!holds)
+        std::fprintf(stderr, "failed: %s\n", what.c_str());
+    return holds ? 0 : 1;
+}
+
+// A registration on a tree of its own runs in a child: in this process it would leave the functions and type nodes
+// of the suite's shared tree bound to nodes it then destroys. The child exits with the count of its failed checks.
+void RegisterInChild(int (*steps)())
+{
+    EXPECT_EXIT(
+        {
+            const int failures = steps();
+            std::fprintf(stderr, "checked\n");
+            std::_Exit(failures);
+        },
+        ::testing::ExitedWithCode(0), "checked");
+}
+
+} // namespace
+
 TEST_F(OpenAIRegistration, AMissingTypeNodeIsLoggedAndTheOthersAreBound)
 {
     String description = ReadSource("API/OpenAI/OpenAI.xml");
@@ -199,18 +224,22 @@ TEST_F(OpenAIRegistration, AMissingTypeNodeIsLoggedAndTheOthersAreBound)
     EXPECT_TRUE(Root::NodeOf(OpenAI::AIModerationResult::sType));
     EXPECT_TRUE(Node("OpenAI.AIModerationResult")->Get_NewFunction());
     // The member registration names the missing class and its first member, and binds every other class.
-    QEN::LogCapture members;
-    OpenAI::RegisterMembers();
-    const std::vector<QEN::LogRecord> entries = members.Entries();
-    ASSERT_EQ(entries.size(), 2u) << members.Text();
-    EXPECT_EQ(
-        entries[0].message, "API/OpenAI.xml does not describe OpenAI.AIResult that the player binds: left unbound.");
-    EXPECT_EQ(entries[1].message.rfind("API/OpenAI.xml does not describe OpenAI.AIResult.", 0), 0u)
-        << entries[1].message;
-    for (const QEN::LogRecord& entry : entries)
-        EXPECT_EQ(entry.level, Root::Enum_LogLevel::E_Error);
-    EXPECT_TRUE(Node("OpenAI.AIModerationResult.Error")->LuaCaller);
-    EXPECT_FALSE(Node("OpenAI.AIResultRenamed.ID")->LuaCaller);
+    RegisterInChild([] {
+        QEN::LogCapture members;
+        OpenAI::RegisterMembers();
+        const std::vector<QEN::LogRecord> entries = members.Entries();
+        int failures = 0;
+        failures += Check(entries.size() == 2
+                && entries[0].message
+                    == "API/OpenAI.xml does not describe OpenAI.AIResult that the player binds: left unbound."
+                && entries[1].message.rfind("API/OpenAI.xml does not describe OpenAI.AIResult.", 0) == 0,
+            "the two Errors: " + members.Text());
+        for (const QEN::LogRecord& entry : entries)
+            failures += Check(entry.level == Root::Enum_LogLevel::E_Error, "at level Error: " + entry.message);
+        failures += Check(bool(QEN::gAPI->Find("OpenAI.AIModerationResult.Error")->LuaCaller), "the next class bound");
+        failures += Check(!QEN::gAPI->Find("OpenAI.AIResultRenamed.ID")->LuaCaller, "the renamed class unbound");
+        return failures;
+    });
 }
 
 namespace {
@@ -232,43 +261,47 @@ String BoundNodes()
 // names the first missing node.
 TEST_F(OpenAIRegistration, IncompleteDescriptionsLeaveOnlyTheGapUnbound)
 {
-    const String allBound = "[OpenAI.RequestImage bound][OpenAI.AIResult.Outputs bound]"
-                            "[OpenAI.AIResult._SetBackAt_Outputs bound][OpenAI.AIModerationInput.Input bound]"
-                            "[OpenAI.AIResult.ID bound]";
+    static const String allBound = "[OpenAI.RequestImage bound][OpenAI.AIResult.Outputs bound]"
+                                   "[OpenAI.AIResult._SetBackAt_Outputs bound][OpenAI.AIModerationInput.Input bound]"
+                                   "[OpenAI.AIResult.ID bound]";
     // Without the moderation type: everything else of the module is bound.
-    String description = ReadSource("API/OpenAI/OpenAI.xml");
-    const String tag = "<enum Name=\"AIModerationType\">";
-    description.replace(description.find(tag), tag.size(), "<enum Name=\"AIModerationTypeRenamed\">");
-    {
+    RegisterInChild([] {
+        String description = ReadSource("API/OpenAI/OpenAI.xml");
+        const String tag = "<enum Name=\"AIModerationType\">";
+        description.replace(description.find(tag), tag.size(), "<enum Name=\"AIModerationTypeRenamed\">");
         QEN::LogCapture log;
         BuildOpenAITree(description);
-        EXPECT_EQ(BoundNodes(), allBound);
-        EXPECT_EQ(log.Count(), 1u) << log.Text();
-        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
-            "API/OpenAI.xml does not describe OpenAI.AIModerationType that the player binds: left unbound."))
-            << log.Text();
-    }
+        return Check(BoundNodes() == allBound, BoundNodes())
+            + Check(log.Count() == 1
+                    && log.Contains(Root::Enum_LogLevel::E_Error,
+                        "API/OpenAI.xml does not describe OpenAI.AIModerationType that the player binds: left "
+                        "unbound."),
+                log.Text());
+    });
 
     // Without one hidden array node: that node alone is unbound.
-    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-    QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
-    QEN::gAPI->ReadPluginText(ReadSource("API/OpenAI/OpenAI.xml"));
-    QEN::gAPI->ResolveIntrinsics();
-    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-    StrongPtr<Root::APINode> result = QEN::gAPI->Find("OpenAI.AIResult");
-    std::erase_if(result->Children,
-        [](const StrongPtr<Root::APINode>& child) { return child && child->Name == "_Clear_Outputs"; });
-    QEN::gAPI->ClearCache();
-    Root::RegisterTypes();
-    Root::RegisterMembers();
-    OpenAI::RegisterTypes();
-    QEN::LogCapture log;
-    OpenAI::RegisterMembers();
-    EXPECT_EQ(BoundNodes(), allBound);
-    EXPECT_EQ(log.Count(), 1u) << log.Text();
-    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
-        "API/OpenAI.xml does not describe OpenAI.AIResult._Clear_Outputs that the player binds: left unbound."))
-        << log.Text();
+    RegisterInChild([] {
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+        QEN::gAPI->ReadPluginText(ReadSource("API/OpenAI/OpenAI.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+        StrongPtr<Root::APINode> result = QEN::gAPI->Find("OpenAI.AIResult");
+        std::erase_if(result->Children,
+            [](const StrongPtr<Root::APINode>& child) { return child && child->Name == "_Clear_Outputs"; });
+        QEN::gAPI->ClearCache();
+        Root::RegisterTypes();
+        Root::RegisterMembers();
+        OpenAI::RegisterTypes();
+        QEN::LogCapture log;
+        OpenAI::RegisterMembers();
+        return Check(BoundNodes() == allBound, BoundNodes())
+            + Check(log.Count() == 1
+                    && log.Contains(Root::Enum_LogLevel::E_Error,
+                        "API/OpenAI.xml does not describe OpenAI.AIResult._Clear_Outputs that the player binds: left "
+                        "unbound."),
+                log.Text());
+    });
 }
 
 } // namespace OpenAITest
