@@ -33,6 +33,11 @@ StreamMemory::StreamMemory(const String& data)
 {
 }
 
+StreamMemory::StreamMemory(String&& data)
+    : m_Data(std::move(data))
+{
+}
+
 StreamMemory::StreamMemory(const StreamMemory& other)
     : Stream()
     , StrongPointers(other.StrongPointers)
@@ -213,14 +218,26 @@ uint8_t* StreamMemory::Reserve(uint64_t end)
     return reinterpret_cast<uint8_t*>(m_Data.data()) + m_Position;
 }
 
-uint8_t* StreamMemory::BeginInPlace(uint64_t count)
+void StreamMemory::ReserveData(int64_t size)
+{
+    if (size > 0 && uint64_t(size) < AddressLimit && uint64_t(size) > m_Data.capacity())
+        m_Data.reserve(size_t(size));
+}
+
+uint8_t* StreamMemory::BeginInPlace(uint64_t count, uint64_t most)
 {
     QEN_ASSERT(m_Position == m_Data.size());
     // A writer that asks for room once mostly asks again: a first block with room for two such rooms spares the
     // copy of the first into a doubled block (a package's table of 140 KB inflated in 128 KB calls).
     const uint64_t end = uint64_t(m_Position) + count;
-    if (end > m_Data.capacity() && end < AddressLimit / 2)
-        m_Data.reserve(std::max<uint64_t>(end + count, 2 * uint64_t(m_Data.capacity())));
+    if (end > m_Data.capacity() && end < AddressLimit / 2) {
+        uint64_t grown = std::max<uint64_t>(end + count, 2 * uint64_t(m_Data.capacity()));
+        // Past half of the most it can reach, the block takes all of it: a move at a larger size would hold the data
+        // twice, nearer the most than the data ever gets.
+        if (grown > most / 2)
+            grown = std::max(end, most);
+        m_Data.reserve(grown);
+    }
     return Reserve(end);
 }
 

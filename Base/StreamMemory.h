@@ -18,6 +18,8 @@ class StreamMemory : public Stream {
 public:
     StreamMemory() = default;
     explicit StreamMemory(const String& data);
+    // Takes the bytes over without copying them.
+    explicit StreamMemory(String&& data);
     // A copy keeps the data, position and pointer tables but not LastResource and Domain.
     StreamMemory(const StreamMemory& other);
     StreamMemory(StreamMemory&& other) noexcept;
@@ -88,10 +90,13 @@ public:
     void ReleaseData();
     // Clears the stream as ReleaseData does and hands its bytes over, without copying them.
     String TakeData();
+    // Room for the data to grow to size bytes without being moved, for a writer that knows how much comes.
+    void ReserveData(int64_t size);
     // For a writer that fills its bytes in place at the end of the data (the position must be there): room for
     // count bytes after the end, zero until written. EndInPlace keeps the first used of them, moves the position
-    // past them and drops the rest of the room.
-    uint8_t* BeginInPlace(uint64_t count);
+    // past them and drops the rest of the room. A writer that cannot pass a size gives it as most: the data's
+    // block then never grows past it.
+    uint8_t* BeginInPlace(uint64_t count, uint64_t most = UINT64_MAX);
     void EndInPlace(uint64_t used);
     int32_t Get_Flags() const { return Flags; }
     void Set_Flags(int32_t flags) { Flags = flags; }

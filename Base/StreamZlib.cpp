@@ -274,8 +274,10 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
         = typeid(OutputStream) == typeid(StreamMemory) ? static_cast<StreamMemory*>(&OutputStream) : nullptr;
     const bool inPlace = memory && memory->Get_Seek() == memory->Get_Size();
     uint8_t* const buffer = inPlace ? nullptr : InflateBuffer();
-    // Where the next call writes; a call that fails or goes past the limit leaves nothing of its output behind.
-    auto room = [&] { return inPlace ? memory->BeginInPlace(ChunkSize) : buffer; };
+    // Where the next call writes; a call that fails or goes past the limit leaves nothing of its output behind. The
+    // output never passes the limit, nor the room of a call beyond it: the memory stream's block stays within both.
+    const uint64_t most = uint64_t(originalOffsetOut) + uint64_t(std::max<int64_t>(sInflateLimit, 0)) + ChunkSize;
+    auto room = [&] { return inPlace ? memory->BeginInPlace(ChunkSize, most) : buffer; };
     auto dropRoom = [&] {
         if (inPlace)
             memory->EndInPlace(0);

@@ -1,10 +1,13 @@
 // The count checks of the Lua glue and its few non-template helpers; count texts are built only on the failure path.
 #include "Engine/GlueLua.h"
 
+#include "Engine/GlueRecords.h"
+
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/GlueRecords.h"
 #include "Engine/LuaInternal.h"
 
 namespace QEN::Glue {
@@ -41,9 +44,10 @@ const Root::APINode& RequireTypeNode(lua_State* state, const StrongPtr<Root::API
 
 StrongPtr<Root::APINode> FindClassNode(const char* uri)
 {
-    // Like a member record, a class the tree lacks is a fatal stop through the null guard.
+    // Like a member record, a class the packaged description lacks is left unbound with an Error.
     StrongPtr<Root::APINode> node = gAPI->Find(uri);
-    CheckPointer(node);
+    if (!node)
+        ReportUndescribedNodes(uri, 1);
     return node;
 }
 

@@ -113,7 +113,7 @@ template <class T> const Root::APINode* TypeNodeAddress()
 
 // The type node of a class the registration has not bound is a broken invariant of the generated glue.
 const Root::APINode& RequireTypeNode(lua_State* state, const StrongPtr<Root::APINode>& type);
-// The class node of the description for the registration; a missing one stops the process.
+// The class node of the description for the registration; a missing one is reported and null.
 StrongPtr<Root::APINode> FindClassNode(const char* uri);
 
 template <class T> void DestroyRecord(void* object)
@@ -216,6 +216,8 @@ template <class T> void BindRecordHooks(Root::APINode& node)
 template <class T> void BindType(const char* uri)
 {
     StrongPtr<Root::APINode> node = FindClassNode(uri);
+    if (!node)
+        return;
     BoundType<T>::node = node;
     if constexpr (OwnsTypeNode<T>)
         T::sType = node;

@@ -1,7 +1,6 @@
 // Walks the generated registration records against the built API tree.
 #include "Engine/GlueRecords.h"
 
-#include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
@@ -16,6 +15,17 @@ GlueTotals gTotals;
 
 } // namespace
 
+// A packaged description that lacks a node the glue binds is a damaged package, not a fault of the player: the node
+// is left unbound, reported with the description it belongs in, and the start goes on.
+void ReportUndescribedNodes(const char* first, int count)
+{
+    const String uri = first;
+    const String file = "API/" + uri.substr(0, uri.find('.')) + ".xml";
+    const String others
+        = count > 1 ? " and " + std::to_string(count - 1) + (count == 2 ? " more node" : " more nodes") : "";
+    LogError(file + " does not describe " + uri + others + " that the player binds: left unbound.");
+}
+
 const GlueTotals& GlueRegistrationTotals()
 {
     return gTotals;
@@ -28,8 +38,20 @@ void ResetGlueRegistrationTotals()
 
 namespace {
 
+// The records of one run whose nodes the tree lacks: the first is named, the others counted.
+struct MissingNodes {
+    const char* first = nullptr;
+    int count = 0;
+};
+
+void ReportMissing(const MissingNodes& missing)
+{
+    if (missing.first)
+        ReportUndescribedNodes(missing.first, missing.count);
+}
+
 // Inlined into both walks, so that a packed record's fields never go through memory.
-[[gnu::always_inline]] inline void RegisterRecord(const GlueRecord& record, bool lasting)
+[[gnu::always_inline]] inline void RegisterRecord(const GlueRecord& record, bool lasting, MissingNodes& missing)
 {
     ++gTotals.records;
     gTotals.declared += record.handle ? 1 : 0;
@@ -37,27 +59,30 @@ namespace {
     gTotals.luaCallers += record.luaCaller ? 1 : 0;
     gTotals.luaSetters += record.luaSetter ? 1 : 0;
     StrongPtr<Root::APINode> node = gAPI->FindInRun(record.uri, lasting);
+    // A node the glue leaves alone is looked up all the same: the description must have it.
+    if (!node) {
+        if (!missing.first)
+            missing.first = record.uri;
+        ++missing.count;
+        return;
+    }
     if (record.handle) {
         *record.handle = node;
-        Root::APINode* declared = CheckPointer(node);
-        declared->GeneratedFlags |= int32_t(Root::Enum_APINodeGeneratedFlags::E_registered);
+        node->GeneratedFlags |= int32_t(Root::Enum_APINodeGeneratedFlags::E_registered);
     }
     if (record.streamCaller)
-        CheckPointer(node)->ScripterCaller = record.streamCaller;
+        node->ScripterCaller = record.streamCaller;
     if (record.variantCaller)
-        CheckPointer(node)->Caller = record.variantCaller;
+        node->Caller = record.variantCaller;
     if (record.luaCaller) {
-        CheckPointer(node)->LuaCaller = record.luaCaller;
+        node->LuaCaller = record.luaCaller;
         if (record.plainCaller)
             LuaMarkPlainCaller(record.luaCaller);
         if (record.fieldReader)
             LuaMarkFieldReader(record.luaCaller, record.fieldReader);
     }
     if (record.luaSetter)
-        CheckPointer(node)->LuaSetter = record.luaSetter;
-    // A node the glue leaves alone is looked up all the same: the description must have it.
-    if (!record.handle && !record.streamCaller && !record.variantCaller && !record.luaCaller && !record.luaSetter)
-        CheckPointer(node);
+        node->LuaSetter = record.luaSetter;
     if (record.after) {
         record.after(node);
         gAPI->ForgetRun();
@@ -76,9 +101,11 @@ size_t PieceCount(uint8_t bits)
 void RegisterGlueRecords(std::span<const GlueRecord> records, GluePaths paths)
 {
     const bool lasting = paths == GluePaths::Lasting;
+    MissingNodes missing;
     for (const GlueRecord& record : records)
-        RegisterRecord(record, lasting);
+        RegisterRecord(record, lasting, missing);
     gAPI->ForgetRun();
+    ReportMissing(missing);
 }
 
 void RegisterGlueRecords(const GlueTable& table, GluePaths paths)
@@ -91,6 +118,7 @@ void RegisterGlueRecords(const GlueTable& table, GluePaths paths)
     if (count != table.pieces.size())
         FatalStop("The glue records' pieces do not match their bits.");
     const GluePiece* piece = table.pieces.data();
+    MissingNodes missing;
     for (const uint8_t bits : table.bits) {
         GlueRecord record { (piece++)->uri, nullptr, nullptr, nullptr, nullptr, nullptr };
         if (bits & kGlueHandle)
@@ -108,9 +136,10 @@ void RegisterGlueRecords(const GlueTable& table, GluePaths paths)
         if (bits & kGlueField)
             record.fieldReader = (piece++)->fieldReader;
         record.plainCaller = (bits & kGluePlain) != 0;
-        RegisterRecord(record, lasting);
+        RegisterRecord(record, lasting, missing);
     }
     gAPI->ForgetRun();
+    ReportMissing(missing);
 }
 
 } // namespace QEN

@@ -89,10 +89,15 @@ GlueFieldReader LuaFieldReaderOf(Root::APINode::LuaCallerType getter);
 // which is never unloaded): the path cache keeps those as they are instead of a copy of each.
 enum class GluePaths { Copied, Lasting };
 
-// A node the tree lacks stops the process at its record, through the null guard.
+// A node the tree lacks leaves its record unbound; one Error for the run names the first such node and the
+// description it belongs in.
 void RegisterGlueRecords(std::span<const GlueRecord> records, GluePaths paths = GluePaths::Copied);
 // The pieces must be those the bits name: the generator writes both.
 void RegisterGlueRecords(const GlueTable& table, GluePaths paths = GluePaths::Copied);
+
+// The Error of nodes the glue binds that the packaged description lacks: the first is named with its description
+// file, the others counted.
+void ReportUndescribedNodes(const char* first, int count);
 
 // What the registration runs have stored since the start, for the completeness check.
 struct GlueTotals {

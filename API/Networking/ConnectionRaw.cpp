@@ -72,6 +72,7 @@ ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
     m_Address = other.m_Address;
     m_Framed = other.m_Framed;
     m_FrameCheckAt = other.m_FrameCheckAt;
+    m_FrameAdmittedAt = other.m_FrameAdmittedAt;
     m_AcceptedBy = other.m_AcceptedBy;
     // The socket belongs to exactly one connection: the target keeps its own.
     return *this;
@@ -136,7 +137,7 @@ bool ConnectionRaw::Func_Create(Enum_ConnectionProtocol protocol)
     Func_Close();
     BufferReceive.Func_Clear();
     BufferReceiveOffset = 0;
-    m_FrameCheckAt = 0;
+    RestartFrameCheck();
     Protocol = protocol;
     // A connection that listened once must tick again once it is made anew.
     Listening = false;
@@ -476,7 +477,8 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
 
 int64_t ConnectionRaw::SharedReceiveRoom(ConnectionRaw& target, int64_t wanted)
 {
-    int64_t room = BufferLimit() - BufferedReceiveBytes();
+    // The frames other connections were admitted for arrive whole: their bytes still to come are kept free.
+    int64_t room = BufferLimit() - BufferedReceiveBytes() - AwaitedReceiveBytes(&target);
     if (room >= wanted)
         return room;
     // Whichever connection reads next meets the full buffers; the one that filled them is the one to close.
@@ -484,7 +486,7 @@ int64_t ConnectionRaw::SharedReceiveRoom(ConnectionRaw& target, int64_t wanted)
     if (largest && largest != &target && UnreadReceiveBytes(*largest) > UnreadReceiveBytes(target)) {
         const QEN::StrongPtr<QEN::Abstract> held = largest->GetThis().lock();
         largest->RefuseForBufferLimit();
-        room = BufferLimit() - BufferedReceiveBytes();
+        room = BufferLimit() - BufferedReceiveBytes() - AwaitedReceiveBytes(&target);
     }
     return room;
 }
@@ -496,7 +498,7 @@ void ConnectionRaw::RefuseForBufferLimit()
     // connections closed one after another would together pass the limit.
     BufferReceive.ReleaseData();
     BufferReceiveOffset = 0;
-    m_FrameCheckAt = 0;
+    RestartFrameCheck();
     Func_Close();
 }
 

@@ -28,10 +28,11 @@ class ConnectionRaw : public Connection, public ConnectionRawEnums {
 public:
     using Enum_ConnectionProtocol = ConnectionRawEnums::Enum_ConnectionProtocol;
 
-    // Frames and buffers are bounded so that a peer cannot make a connection grow without limit.
+    // Frames and buffers are bounded so that a peer cannot make a connection grow without limit. A connection holds
+    // a whole frame at the payload limit: a frame whose header it accepts can always arrive.
     static constexpr int32_t kFrameHeaderSize = 9;
     static constexpr int32_t kMaxPayloadSize = 268435456;
-    static constexpr int64_t kMaxBufferedBytes = 268435456;
+    static constexpr int64_t kMaxBufferedBytes = int64_t(kMaxPayloadSize) + kFrameHeaderSize;
     static constexpr int64_t kCompactThreshold = 1048576;
     static constexpr int64_t kMaxDatagramSize = 65507;
 
@@ -95,6 +96,9 @@ public:
     void ExpectFrames() { m_Framed = true; }
     // A stream's frame header behind whole frames was refused: nothing more is read until those are taken.
     bool FrameRefusedAhead();
+    // The bytes still to come of the frame whose header the shared limit admitted, which the other connections'
+    // reads leave room for; 0 when no frame is under way.
+    int64_t AwaitedFrameBytes();
 
     // ---- Waking the frame tick (ConnectionWake.cpp) ----
     // Every raw connection that exists, in no particular order.
@@ -180,8 +184,16 @@ private:
     // A frame that no well-formed sender makes: reported, and what was buffered is dropped.
     void RejectFrame();
     // Checks the frame headers that arrived since the last check; one refused at the front of the buffer is rejected
-    // at once.
+    // at once, and one whose frame the shared limit cannot hold is refused before its bytes are read.
     void CheckArrivedFrames();
+    // Whether the rest of the frame whose header stands at the check position fits what the shared limit has left.
+    bool FrameFitsSharedLimit(int32_t total);
+    // Closed at a header announcing a frame the buffers cannot hold: the whole frames before it stay to be taken.
+    void RefuseFrameBeyondLimit(int32_t total);
+    // Everything buffered was taken: the buffer is emptied, the frame check starts again.
+    void EmptyReceiveBuffer();
+    // The buffer was emptied or replaced: the next frame header is checked from its start.
+    void RestartFrameCheck();
     // What the receive buffers' shared limit leaves for a read of wanted bytes into the target. When it leaves too
     // little, the connection that holds the most unread bytes (the one that filled the buffers) is refused first,
     // unless that is the target itself.
@@ -213,6 +225,8 @@ private:
     bool m_Framed = false;
     // Where the next frame header not yet checked begins in BufferReceive.
     int64_t m_FrameCheckAt = 0;
+    // Where the header stands whose frame the shared limit admitted (-1: none): it is not weighed again.
+    int64_t m_FrameAdmittedAt = -1;
     // The listening connection that accepted this one: once this one's frames are taken, the clients it accepts
     // later are checked from their first byte.
     QEN::WeakPtr<QEN::Abstract> m_AcceptedBy;

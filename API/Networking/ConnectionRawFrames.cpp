@@ -3,6 +3,7 @@
 #include "API/Networking/ConnectionRaw.h"
 
 #include "API/Networking/ConnectionRawInternal.h"
+#include "API/Networking/NetworkLimits.h"
 #include "Base/FailCheck.h"
 
 #include <algorithm>
@@ -62,8 +63,8 @@ bool ConnectionRaw::SendFrameQueued(
 {
     const int64_t bodySize = body.Get_Size();
     const int64_t size = leadSize + bodySize;
-    // Refused before the frame is built: its length must fit the header's 32 bits.
-    if (size > kMaxBufferedBytes) {
+    // Refused before the frame is built: no receiver takes a payload past the limit.
+    if (size > kMaxPayloadSize) {
         QEN::LogError("Send buffer limit reached on " + Endpoint() + ".");
         return false;
     }
@@ -282,14 +283,21 @@ bool ConnectionRaw::Func_ReceiveMessage()
                     "Received partial message: " + std::to_string(available) + " of " + std::to_string(total));
         } else {
             ReceivedMessageID = header[4];
-            const uint8_t* bytes = BufferReceive.GetRawData(offset + kFrameHeaderSize, payload);
-            ReceivedMessageData = Root::StreamMemory(String(reinterpret_cast<const char*>(bytes), size_t(payload)));
-            ReceivedMessageData.Set_Seek(0);
+            // The last message's bytes go before the next ones are copied: two large ones are never held at once.
+            ReceivedMessageData.ReleaseData();
             BufferReceiveOffset += total;
+            if (BufferReceiveOffset == size && payload > kCompactThreshold) {
+                // The frame ends the buffer: its payload is handed over in place instead of copied.
+                String bytes = BufferReceive.TakeData();
+                bytes.erase(0, size_t(offset + kFrameHeaderSize));
+                ReceivedMessageData = Root::StreamMemory(std::move(bytes));
+            } else {
+                const uint8_t* bytes = BufferReceive.GetRawData(offset + kFrameHeaderSize, payload);
+                ReceivedMessageData = Root::StreamMemory(String(reinterpret_cast<const char*>(bytes), size_t(payload)));
+            }
+            ReceivedMessageData.Set_Seek(0);
             if (BufferReceiveOffset == size) {
-                BufferReceiveOffset = 0;
-                BufferReceive.Func_Clear();
-                m_FrameCheckAt = 0;
+                EmptyReceiveBuffer();
             } else {
                 if (Verbose())
                     QEN::LogDebug("Failed to offload receive buffer: " + std::to_string(size - BufferReceiveOffset));
@@ -309,9 +317,7 @@ bool ConnectionRaw::Func_ReceiveMessage()
 void ConnectionRaw::OffloadReceive()
 {
     if (BufferReceiveOffset == BufferReceive.Get_Size()) {
-        BufferReceiveOffset = 0;
-        BufferReceive.Func_Clear();
-        m_FrameCheckAt = 0;
+        EmptyReceiveBuffer();
     } else {
         CompactReceive();
     }
@@ -326,6 +332,24 @@ void ConnectionRaw::CompactReceive()
     DropFront(BufferReceive, consumed);
     BufferReceiveOffset = 0;
     m_FrameCheckAt = std::max<int64_t>(0, m_FrameCheckAt - consumed);
+    m_FrameAdmittedAt = m_FrameAdmittedAt >= consumed ? m_FrameAdmittedAt - consumed : -1;
+}
+
+void ConnectionRaw::EmptyReceiveBuffer()
+{
+    // A large buffer gives its memory back: every connection would otherwise keep what its largest frame took.
+    if (BufferReceive.Get_Size() > kCompactThreshold)
+        BufferReceive.ReleaseData();
+    else
+        BufferReceive.Func_Clear();
+    BufferReceiveOffset = 0;
+    RestartFrameCheck();
+}
+
+void ConnectionRaw::RestartFrameCheck()
+{
+    m_FrameCheckAt = 0;
+    m_FrameAdmittedAt = -1;
 }
 
 void ConnectionRaw::RejectFrame()
@@ -334,7 +358,7 @@ void ConnectionRaw::RejectFrame()
     QEN::LogWarning("Invalid message frame from " + Endpoint() + ".");
     BufferReceive.Func_Clear();
     BufferReceiveOffset = 0;
-    m_FrameCheckAt = 0;
+    RestartFrameCheck();
     if (Protocol != Enum_ConnectionProtocol::E_UDP)
         Func_Close();
 }
@@ -350,8 +374,10 @@ void ConnectionRaw::CheckArrivedFrames()
         return;
     const int64_t size = BufferReceive.Get_Size();
     // A reader that moved the offset itself restarts the check at the first frame not yet taken.
-    if (m_FrameCheckAt < BufferReceiveOffset || m_FrameCheckAt > size)
+    if (m_FrameCheckAt < BufferReceiveOffset || m_FrameCheckAt > size) {
         m_FrameCheckAt = BufferReceiveOffset;
+        m_FrameAdmittedAt = -1;
+    }
     while (m_FrameCheckAt + kFrameHeaderSize <= size) {
         int32_t total = 0;
         if (!FrameHeaderValid(BufferReceive.GetRawData(m_FrameCheckAt, kFrameHeaderSize), total)) {
@@ -360,10 +386,58 @@ void ConnectionRaw::CheckArrivedFrames()
                 RejectFrame();
             return;
         }
-        if (m_FrameCheckAt + total > size)
+        if (m_FrameCheckAt + total > size) {
+            // A frame waited for is weighed once, when its header arrives: one the buffers cannot hold would never
+            // arrive, and would keep what it sent until its peer went.
+            if (m_FrameAdmittedAt != m_FrameCheckAt) {
+                if (!FrameFitsSharedLimit(total)) {
+                    RefuseFrameBeyondLimit(total);
+                    return;
+                }
+                m_FrameAdmittedAt = m_FrameCheckAt;
+                // The buffer takes the frame without moving on the way: a move of a large one holds it twice.
+                if (total > kCompactThreshold)
+                    BufferReceive.ReserveData(m_FrameCheckAt + total);
+            }
             return;
+        }
         m_FrameCheckAt += total;
     }
+}
+
+// The header bound leaves no frame longer than a connection may buffer (kMaxBufferedBytes holds the longest): what
+// is left to weigh is the limit all connections share, less what the others' admitted frames still need.
+bool ConnectionRaw::FrameFitsSharedLimit(int32_t total)
+{
+    const int64_t coming = m_FrameCheckAt + total - BufferReceive.Get_Size();
+    return coming <= BufferLimit() - BufferedReceiveBytes() - AwaitedReceiveBytes(this);
+}
+
+void ConnectionRaw::RefuseFrameBeyondLimit(int32_t total)
+{
+    QEN::LogWarning("Message frame of " + std::to_string(total) + " bytes from " + Endpoint()
+        + " passes the receive buffers limit.");
+    // Its bytes go now, not when the connection object goes; the whole frames before it can still be taken.
+    if (m_FrameCheckAt <= BufferReceiveOffset) {
+        BufferReceive.ReleaseData();
+        BufferReceiveOffset = 0;
+    } else {
+        BufferReceive.Set_Data(BufferReceive.Get_Data().substr(0, size_t(m_FrameCheckAt)));
+        BufferReceive.Set_Seek(BufferReceive.Get_Size());
+    }
+    m_FrameAdmittedAt = -1;
+    Func_Close();
+}
+
+int64_t ConnectionRaw::AwaitedFrameBytes()
+{
+    const int64_t size = BufferReceive.Get_Size();
+    if (m_FrameAdmittedAt < 0 || m_FrameAdmittedAt != m_FrameCheckAt || m_FrameCheckAt + kFrameHeaderSize > size)
+        return 0;
+    int32_t total = 0;
+    if (!FrameHeaderValid(BufferReceive.GetRawData(m_FrameCheckAt, kFrameHeaderSize), total))
+        return 0;
+    return std::max<int64_t>(0, m_FrameCheckAt + total - size);
 }
 
 bool ConnectionRaw::FrameRefusedAhead()

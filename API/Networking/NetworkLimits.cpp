@@ -69,6 +69,15 @@ int64_t BufferedReceiveBytes()
     return total;
 }
 
+int64_t AwaitedReceiveBytes(ConnectionRaw* except)
+{
+    int64_t total = 0;
+    for (ConnectionRaw* raw : ConnectionRaw::Live())
+        if (raw != except)
+            total += raw->AwaitedFrameBytes();
+    return total;
+}
+
 ConnectionRaw* LargestReceiveBuffer()
 {
     ConnectionRaw* largest = nullptr;

@@ -19,6 +19,8 @@ int64_t BufferLimit();
 int64_t PendingMemoryBytes(const PendingResource* except = nullptr);
 // The unread bytes in the receive buffers of every raw connection.
 int64_t BufferedReceiveBytes();
+// The bytes still to come of the frames the connections but the one left out were admitted for.
+int64_t AwaitedReceiveBytes(ConnectionRaw* except);
 // The unread bytes of one connection's receive buffer.
 int64_t UnreadReceiveBytes(ConnectionRaw& connection);
 // The listed raw connection with the most unread bytes, or null when none holds any.

@@ -36,6 +36,8 @@ namespace {
 uint32_t g_goneSharedContexts = 0;
 // Kept sorted; a project has few textures, and the draw asks only while one is bound.
 std::vector<uint32_t> g_opaqueTextures;
+// The first of every texture format that exists, the most recent first.
+RFTexture* g_firstLiveTexture = nullptr;
 
 } // namespace
 
@@ -69,6 +71,51 @@ void NoteSharedContextGone()
     ++g_goneSharedContexts;
     // The next context numbers its textures afresh.
     g_opaqueTextures.clear();
+    RFTexture::ForgetGoneContextTextures();
+}
+
+RFTexture::RFTexture()
+{
+    LinkLive();
+}
+
+RFTexture::RFTexture(const RFTexture& other)
+    : Root::ResourceFormat(other)
+    , Handle(other.Handle)
+    , FilteringMag(other.FilteringMag)
+    , FilteringMin(other.FilteringMin)
+    , LastFilteringMag(other.LastFilteringMag)
+    , LastFilteringMin(other.LastFilteringMin)
+    , Format(other.Format)
+    , Type(other.Type)
+    , TextureArea(other.TextureArea)
+    , Width(other.Width)
+    , Height(other.Height)
+    , m_ownedTexture(other.m_ownedTexture)
+    , m_ownedContext(other.m_ownedContext)
+{
+    LinkLive();
+}
+
+void RFTexture::LinkLive()
+{
+    m_live.next = g_firstLiveTexture;
+    if (g_firstLiveTexture)
+        g_firstLiveTexture->m_live.previous = this;
+    g_firstLiveTexture = this;
+}
+
+void RFTexture::ForgetGoneContextTextures()
+{
+    for (RFTexture* texture = g_firstLiveTexture; texture; texture = texture->m_live.next) {
+        if (texture->Handle == 0)
+            continue;
+        // A name of the context that went may name another texture of the next one: it is never used or deleted.
+        texture->Handle = 0;
+        texture->m_ownedTexture = 0;
+        if (texture->Is(Root::Enum_ResourceFormatStatus::E_Success))
+            texture->Status = Root::Enum_ResourceFormatStatus::E_Expired;
+    }
 }
 
 QEN::StrongPtr<RFTexture> RFTexture::Func__New()
@@ -82,6 +129,12 @@ QEN::StrongPtr<RFTexture> RFTexture::Func__New()
 RFTexture::~RFTexture()
 {
     RFTexture::Func_Terminate();
+    if (m_live.previous)
+        m_live.previous->m_live.next = m_live.next;
+    else
+        g_firstLiveTexture = m_live.next;
+    if (m_live.next)
+        m_live.next->m_live.previous = m_live.previous;
 }
 
 void RFTexture::Serialize(QEN::Serial* serial)
@@ -230,6 +283,9 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
     Handle = name;
     m_ownedTexture = name;
     m_ownedContext = GoneSharedContexts();
+    // A new texture has GL's own initial filters, whatever the one it replaces was given.
+    LastFilteringMag = 1;
+    LastFilteringMin = 4;
     TextureArea = Root::Rect(0.0f, 0.0f, u, v);
     Width = w;
     Height = h;

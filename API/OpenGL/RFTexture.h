@@ -70,15 +70,31 @@ public:
     bool operator==(const RFTexture& other) const;
     RFTexture& operator=(const RFTexture& other) = default;
 
+    // The shared context went, and every texture name with it: each texture format that held one holds none and is
+    // expired, so that its image makes it again in the next context.
+    static void ForgetGoneContextTextures();
+
 protected:
-    RFTexture() = default;
-    RFTexture(const RFTexture& other) = default;
+    RFTexture();
+    RFTexture(const RFTexture& other);
 
 private:
+    // A place in the list of every texture format that exists. A copy or an assignment takes no place of another:
+    // the list is linked through the formats themselves, so that it needs no storage that could go before them.
+    struct LiveLink {
+        RFTexture* previous = nullptr;
+        RFTexture* next = nullptr;
+        LiveLink() = default;
+        LiveLink(const LiveLink&) { }
+        LiveLink& operator=(const LiveLink&) { return *this; }
+    };
+    void LinkLive();
+
     // The texture this format made; only that one is ever deleted by it.
     uint32_t m_ownedTexture = 0;
     // The context it was made in, as the count of contexts gone before it.
     uint32_t m_ownedContext = 0;
+    LiveLink m_live;
 };
 
 } // namespace OpenGL

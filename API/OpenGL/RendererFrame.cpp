@@ -15,6 +15,7 @@
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/resources/Resource.h"
 #include "API/Root/script/Script.h"
+#include "API/Root/system/RunFunctions.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Assert.h"
@@ -624,6 +625,8 @@ void Renderer::Set_CurrentSurface(const QEN::WeakPtr<Surface>& surface)
 
 void Renderer::RaiseDraw(GUI::Canvas& canvas)
 {
+    // The handlers draw through this renderer: a quit they ask for waits until they have returned.
+    const Root::QuitAfterDraw drawing;
     QEN::StrongPtr<Root::APINode> node = FrameDrawNode();
     QEN::StrongPtr<Root::Script> script = canvas.evt_Draw;
     if (!QEN::HasEventScript(node, &canvas, script))

@@ -464,6 +464,44 @@ TEST(Stream, InflatingStopsAtTheSizeLimit)
     EXPECT_LE(output.Get_Size(), 300000);
 }
 
+// The limit bounds the memory an inflation takes, not only its output: a memory stream filled up to the limit keeps
+// its bytes in a block no larger than the limit and one call's room, so it never moves them into a doubled block
+// near the limit.
+TEST(Stream, InflatingUpToTheLimitKeepsTheBlockWithinTheLimit)
+{
+    constexpr int64_t kLimit = 8 << 20;
+    const struct {
+        const char* name;
+        String held; // already in the stream before the inflated bytes
+        int64_t output;
+    } cases[] = {
+        { "exactly the limit", "", kLimit },
+        { "half a call below it", "", kLimit - QEN::Stream::ChunkSize / 2 },
+        { "just past half of it", "", kLimit / 2 + 1 },
+        { "behind bytes held", "held", kLimit },
+    };
+    const int64_t previous = QEN::Stream::sInflateLimit;
+    QEN::Stream::sInflateLimit = kLimit;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Numbered rows: the input spans many chunks, so calls end where input runs out, not on a call's room.
+        String rows;
+        for (int i = 0; rows.size() < size_t(c.output); ++i)
+            rows += "row " + std::to_string(i) + "\n";
+        rows.resize(size_t(c.output));
+        StreamMemory input(Compressed(rows));
+        StreamMemory output(c.held);
+        output.Set_Seek(output.Get_Size());
+        LogCapture capture;
+        EXPECT_TRUE(input.Func_Decompress(output));
+        EXPECT_EQ(capture.Count(), 0u);
+        EXPECT_EQ(output.Get_Size(), int64_t(c.held.size()) + c.output);
+        EXPECT_TRUE(output.Get_Data().substr(c.held.size()) == rows);
+        EXPECT_LE(int64_t(output.Get_Data().capacity()), int64_t(c.held.size()) + kLimit + QEN::Stream::ChunkSize);
+    }
+    QEN::Stream::sInflateLimit = previous;
+}
+
 TEST(Stream, CompressesFromAndIntoFileStreams)
 {
     TempFolder folder;

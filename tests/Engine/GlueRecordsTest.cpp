@@ -3,6 +3,7 @@
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Color.h"
 #include "API/Root/variant/StreamMemory.h"
+#include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 #include "Root/RootHandles.gen.h"
@@ -302,11 +303,53 @@ TEST_F(GlueRecords, PackedPiecesThatDoNotMatchTheirBitsStop)
     EXPECT_EXIT(QEN::RegisterGlueRecords(QEN::GlueTable { bits, more }), ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(GlueRecords, MissingNodeStopsAtItsRecord)
+// Nodes a packaged description lacks are bad input: each run of records reports the first with the description it
+// belongs in and counts the others, leaves them unbound (no step runs after them) and binds every other record, in
+// the list form and in the packed form alike.
+TEST_F(GlueRecords, MissingNodesAreReportedOnceAndTheRestIsBound)
 {
-    StrongPtr<Root::APINode> handle;
-    const QEN::GlueRecord records[] = { { "Root.NoSuchMember", &handle, nullptr, nullptr, nullptr, nullptr } };
-    EXPECT_EXIT(QEN::RegisterGlueRecords(records), ::testing::ExitedWithCode(1), "");
+    Node before;
+    Node missing;
+    Node after;
+    Packed::g_after = nullptr;
+    const QEN::GlueRecord records[] = {
+        { "Root.Timer.Interval", &before, nullptr, &Packed::Get, nullptr, nullptr },
+        { "Root.Timer.NoSuchMember", &missing, nullptr, &Packed::OtherGet, nullptr, nullptr, &Packed::After },
+        { "Root.Timer.Limit", &after, nullptr, &Packed::Get, nullptr, nullptr },
+    };
+    QEN::LogCapture log;
+    QEN::RegisterGlueRecords(records);
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
+        "API/Root.xml does not describe Root.Timer.NoSuchMember that the player binds: left unbound."))
+        << log.Text();
+    EXPECT_EQ(before.Ptr(), QEN::gAPI->Find("Root.Timer.Interval").Ptr());
+    EXPECT_EQ(after.Ptr(), QEN::gAPI->Find("Root.Timer.Limit").Ptr());
+    EXPECT_EQ(after->LuaCaller, &Packed::Get);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(Packed::g_after, nullptr);
+
+    Node packedMissing;
+    Node packedAfter;
+    const uint8_t bits[] = { QEN::kGlueHandle | QEN::kGlueLua, 0, QEN::kGlueHandle | QEN::kGlueSetter };
+    const QEN::GluePiece pieces[] = {
+        { .uri = "Root.Color.NoSuchMember" },
+        { .handle = &packedMissing },
+        { .luaCaller = &Packed::Get },
+        { .uri = "Root.Color.NoSuchOther" },
+        { .uri = "Root.Color.Red" },
+        { .handle = &packedAfter },
+        { .luaSetter = &Packed::Set },
+    };
+    QEN::LogCapture packedLog;
+    QEN::RegisterGlueRecords(QEN::GlueTable { bits, pieces });
+    EXPECT_EQ(packedLog.Count(), 1u) << packedLog.Text();
+    EXPECT_TRUE(packedLog.Contains(Root::Enum_LogLevel::E_Error,
+        "API/Root.xml does not describe Root.Color.NoSuchMember and 1 more node that the player binds: left unbound."))
+        << packedLog.Text();
+    EXPECT_FALSE(packedMissing);
+    EXPECT_EQ(packedAfter.Ptr(), QEN::gAPI->Find("Root.Color.Red").Ptr());
+    EXPECT_EQ(packedAfter->LuaSetter, &Packed::Set);
 }
 
 } // namespace

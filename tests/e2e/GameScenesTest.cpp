@@ -164,3 +164,64 @@ TEST(GameScenes, ASceneResourceThatHoldsNoSceneIsAnErrorAndTheStartGoesOn)
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
+
+// A scene resource written without a default camera, shown in a game canvas with a light and without one: the reader
+// gives the scene a new camera, so its draws run frame after frame with no Error and no box, and its shadow pass has
+// the camera's range.
+TEST(GameScenes, ASceneStoredWithoutADefaultCameraDrawsWithANewOne)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::string opened = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'camera ' .. "
+                               "tostring(this.DefaultCamera ~= Root.null) .. ' ' .. this.DefaultCamera.RangeFar))";
+    const struct {
+        const char* name;
+        std::string children;
+    } cases[] = {
+        { "without lights", "" },
+        { "with a shadow-mapped light",
+            "<Children><Game.Light Name=\"Sun\" Style=\"Spot\" Shadowing=\"ShadowMap\" SpotOuterAngle=\"0.5\"/>"
+            "</Children>" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string resources
+            = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+              "<GUI.Window Name=\"Main\" Caption=\"Scenes\"><Size X=\"200\" Y=\"150\"/><Children><GUI.Canvas "
+              "Name=\"Game\"><Position X=\"0\" Y=\"0\"/><Size X=\"200\" Y=\"150\"/></GUI.Canvas></Children>"
+              "</GUI.Window></Object></GUI.WindowResource>"
+              "<Game.SceneResource Name=\"Level\" Type=\"Game.Scene\" AutoLoad=\"true\"><Formats><Root.RFInternal/>"
+              "</Formats><Object><Game.Scene Name=\"Level\" Frozen=\"false\"><Event_Opened Code=\""
+            + XmlAttribute(opened) + "\"/>" + c.children + "</Game.Scene></Object></Game.SceneResource>";
+        const std::string start = "Root.Delay(Root.Time(1))\n"
+                                  "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'drawn'))\n"
+                                  "Root.Quit()\n";
+        const std::string project = "<Root Name=\"Scenes\"><Resources>" + resources
+            + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+              "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+              "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases "
+              "ControlName=\"Game\"><Scenes Scenes=\"Level\"/></Canvases></Game.Config></Config></Plugins>"
+              "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+            + XmlAttribute(start) + "\"/></Children></API></Root>";
+        char pattern[] = "/tmp/qen-e2e-scene-camera-XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern));
+        const std::filesystem::path folder(pattern);
+        QenRunOptions options = GuiRunOptions();
+        options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+        options.environment["QEN_DIALOG_RECORD"] = (folder / "record.txt").string();
+        options.files["project.xml"] = project;
+        QenResult result = RunQen(options);
+        const std::string shown = ReadFileBytes(folder / "record.txt");
+        std::filesystem::remove_all(folder);
+        ASSERT_NE(result.exitCode, -1) << result.err;
+        EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+        EXPECT_EQ(
+            MissingInOrder(result.log,
+                { "App [Info] camera true 8192.0\n", "App [Info] drawn\n", "Engine [Info] Quitting application.\n" }),
+            "")
+            << result.log;
+        EXPECT_EQ(result.log.find("A scene without a default camera"), std::string::npos) << result.log;
+        EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+        EXPECT_TRUE(shown.empty()) << shown;
+    }
+}

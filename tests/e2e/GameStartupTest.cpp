@@ -51,7 +51,9 @@ TEST(GameStartup, AProjectWithTheGamePluginRegistersTheWholeTree)
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }
 
-TEST(GameStartup, AGameDescriptionWithoutAHiddenNodeStopsTheStart)
+// A packaged Game description without nodes the registration binds: the Error names the description and the first
+// such node, the start goes on and the Game plug-in starts.
+TEST(GameStartup, AGameDescriptionWithoutAHiddenNodeIsAnErrorAndTheStartGoesOn)
 {
     std::string description = ReadFileBytes(SourcePath("API/Game/Game.xml"));
     // Without its array flag the configured canvases have no array nodes: the first of them is missing.
@@ -65,9 +67,13 @@ TEST(GameStartup, AGameDescriptionWithoutAHiddenNodeStopsTheStart)
     QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 1) << result.log;
-    EXPECT_NE(result.log.find("Engine [Fatal] Unexpected null pointer of type: Root.APINode"), std::string::npos)
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { "Engine [Error] API/Game.xml does not describe Game.Config._GetAt_Canvases and 10 more nodes that "
+                    "the player binds: left unbound.\n",
+                      "Initializing Game plugin.", "Engine [Info] Quitting application.\n" }),
+        "")
         << result.log;
-    EXPECT_EQ(result.log.find("Initializing Game plugin."), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }
 
 // A look-up by URI alone that matches nothing has no type to make a placeholder of: the script gets a null handle

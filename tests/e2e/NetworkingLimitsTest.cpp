@@ -280,8 +280,8 @@ TEST(NetworkingLimits, DeclaredSizesBeyondTheLimitAreRefused)
     EXPECT_LT(peak, baseline + kAllowedKiB) << "peak resident KiB, " << baseline << " without a peer";
 }
 
-// Eight clients each send the header of a 200 MB frame and then 60 MB of it: the buffers together stop at the limit,
-// the connections beyond it are closed with an Error, and the host runs on until they are all gone.
+// Eight clients each send the header of a 200 MB frame and then 60 MB of it: a frame the shared limit cannot hold is
+// refused at its header, each connection is closed with a Warning, and the host runs on until they are all gone.
 TEST(NetworkingLimits, ReceiveBuffersTogetherStayWithinTheLimit)
 {
     const std::string start = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Frames', 0) "
@@ -351,7 +351,7 @@ TEST(NetworkingLimits, ReceiveBuffersTogetherStayWithinTheLimit)
     const QenResult result = host.get();
     const int64_t peak = memory.Wait();
     EXPECT_TRUE(Has(result, "App [Info] All gone after 8 clients")) << result.log;
-    EXPECT_TRUE(Has(result, "Engine [Error] Receive buffers limit reached on 127.0.0.1:")) << result.log;
+    EXPECT_EQ(Count(result.log, "Engine [Warning] Message frame of 200000009 bytes from 127.0.0.1:"), 8u) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     // 480 MB were sent; the buffers hold at most the limit.
     EXPECT_GT(peak, 0);
@@ -454,9 +454,9 @@ TEST(NetworkingLimits, ADeclaredLengthPastTheLimitIsRefusedWhenItsHeaderArrives)
     }
 }
 
-// Two clients of a script's server: one fills the buffers all connections share with the start of a frame it never
-// finishes and then waits; the other keeps sending small messages, which the script takes. The limit closes the one
-// that filled the buffers, and every message of the other arrives on its open connection.
+// Two clients of a script's server: one fills the buffers all connections share with all but the last bytes of a
+// frame the limit admitted, and then waits; the other keeps sending small messages, which the script takes. The limit
+// closes the one that filled the buffers, and every message of the other arrives on its open connection.
 TEST(NetworkingLimits, TheSharedLimitClosesTheFloodingConnectionNotTheOther)
 {
     constexpr int kBufferLimit = 1 << 20;
@@ -491,8 +491,9 @@ TEST(NetworkingLimits, TheSharedLimitClosesTheFloodingConnectionNotTheOther)
                "flood = socket.create_connection(('127.0.0.1', "
             + std::to_string(port)
             + "))\n"
-              "flood.sendall(struct.pack('<iBi', 100000009, 5, 100000000) + bytes("
-            + std::to_string(kBufferLimit - 9)
+              "flood.sendall(struct.pack('<iBi', "
+            + std::to_string(kBufferLimit) + ", 5, " + std::to_string(kBufferLimit - 9) + ") + bytes("
+            + std::to_string(kBufferLimit - 9 - 1000)
             + "))\n"
               "time.sleep(0.5)\n"
               "quiet = socket.create_connection(('127.0.0.1', "
@@ -524,4 +525,132 @@ TEST(NetworkingLimits, TheSharedLimitClosesTheFloodingConnectionNotTheOther)
         Has(run.result, "Engine [Error] Receive buffers limit reached on 127.0.0.1:" + std::to_string(quietPort) + "."))
         << run.result.log;
     EXPECT_EQ(run.result.log.find("[Fatal]"), std::string::npos) << run.result.log;
+}
+
+namespace {
+
+// A script's server that takes its clients' messages every frame and logs each one's size and sender's port; it
+// ends once it has read the count given and every client it accepted is closed.
+std::string MessageSizesProject(int expected)
+{
+    const std::string start = "local s = Networking.ConnectionRaw() rawset(_G, 'S', s) rawset(_G, 'Clients', {}) "
+                              "rawset(_G, 'Read', 0) rawset(_G, 'T', 0) s:Host('127.0.0.1', 0, 0) "
+        + kLog + "'Hosting on ' .. s.Port))";
+    const std::string done = "local s = rawget(_G, 'S') local clients = rawget(_G, 'Clients') "
+                             "local t = rawget(_G, 'T') + Root.SystemInfo.TickInterval rawset(_G, 'T', t) "
+                             "if t > 90 then "
+        + kLog
+        + "'Gave up')) return true end "
+          "local c = s:Accept() "
+          "if c ~= Root.null then clients[#clients + 1] = c end "
+          "local open = 0 "
+          "for _, c in ipairs(clients) do "
+          "  while c:ReceiveMessage() == 1 do "
+          "    rawset(_G, 'Read', rawget(_G, 'Read') + 1) "
+        + kLog
+        + "'Read ' .. c.ReceivedMessageData.Size .. ' bytes from ' .. c.Port)) "
+          "  end "
+          "  if c.StatusSend == 1 then open = open + 1 end "
+          "end "
+          "if rawget(_G, 'Read') >= "
+        + std::to_string(expected) + " and open == 0 then " + kLog
+        + "'Done after ' .. #clients .. ' clients')) s:Close() return true end "
+          "return false";
+    return Project(start, done);
+}
+
+} // namespace
+
+// A peer sends one frame whose payload is at the limit a frame may carry: the connection's buffer holds it whole, the
+// script takes it, and the player's size grows by about the frame, not by buffers that never drain.
+TEST(NetworkingLimits, AFrameAtThePayloadLimitArrivesWhole)
+{
+    constexpr int64_t kPayload = 268435456;
+    QenRunOptions options = Options(MessageSizesProject(1), "LimitsWhole");
+    SmallQuarantine(options);
+    const int64_t baseline = BaselinePeak();
+    const HostRun run = RunHostWithPeer(options, [&](int port) {
+        return "import socket, struct, time\n"
+               "c = socket.create_connection(('127.0.0.1', "
+            + std::to_string(port) + "))\nc.sendall(struct.pack('<iBi', " + std::to_string(kPayload + 9) + ", 5, "
+            + std::to_string(kPayload)
+            + "))\n"
+              "piece = bytes(1 << 20)\n"
+              "for j in range(256):\n"
+              "    c.sendall(piece)\n"
+              "time.sleep(2)\n"
+              "print(c.getsockname()[1])\n"
+              "c.close()\n";
+    });
+    const int peerPort = std::atoi(run.peerOutput.c_str());
+    ASSERT_GT(peerPort, 0) << run.peerOutput;
+    EXPECT_EQ(MissingInOrder(run.result.log,
+                  { "App [Info] Read " + std::to_string(kPayload) + " bytes from " + std::to_string(peerPort) + "\n",
+                      "App [Info] Done after 1 clients\n" }),
+        "")
+        << run.result.log;
+    EXPECT_EQ(run.result.log.find("[Warning]"), std::string::npos) << run.result.log;
+    EXPECT_EQ(run.result.log.find("[Error]"), std::string::npos) << run.result.log;
+    // The frame in the buffer, its payload handed over in place; its bytes are never held twice.
+    EXPECT_GT(run.peak, 0);
+    EXPECT_LT(run.peak, baseline + kPayload / 1024 + kAllowedKiB)
+        << "peak resident KiB, " << baseline << " without a peer";
+}
+
+// Four peers each announce a frame of 20 MiB, the shared limit holding three: the frame whose header finds too little
+// of the limit left is refused as its header arrives and its connection closed with a Warning, before its peer sends
+// the rest; the other three arrive whole and are read.
+TEST(NetworkingLimits, AFrameTheSharedLimitCannotHoldIsRefusedAtItsHeader)
+{
+    constexpr int64_t kPayload = 20 << 20;
+    QenRunOptions options = Options(MessageSizesProject(3), "LimitsShared");
+    options.environment["QEN_NETWORK_BUFFER_LIMIT"] = std::to_string(kLimit);
+    SmallQuarantine(options);
+    const int64_t baseline = BaselinePeak();
+    const HostRun run = RunHostWithPeer(options, [&](int port) {
+        return "import socket, struct, time\n"
+               "conns = []\n"
+               "for i in range(4):\n"
+               "    c = socket.create_connection(('127.0.0.1', "
+            + std::to_string(port) + "))\n    c.sendall(struct.pack('<iBi', " + std::to_string(kPayload + 9) + ", 5, "
+            + std::to_string(kPayload)
+            + "))\n"
+              "    conns.append(c)\n"
+              "time.sleep(1)\n"
+              "piece = bytes(1 << 20)\n"
+              "for c in conns:\n"
+              "    try:\n"
+              "        c.settimeout(10)\n"
+              "        for j in range(20):\n"
+              "            c.sendall(piece)\n"
+              "    except OSError:\n"
+              "        pass\n"
+              "time.sleep(1)\n"
+              "print(' '.join(str(c.getsockname()[1]) for c in conns))\n"
+              "for c in conns:\n"
+              "    c.close()\n";
+    });
+    std::vector<int> ports(4);
+    ASSERT_EQ(std::sscanf(run.peerOutput.c_str(), "%d %d %d %d", &ports[0], &ports[1], &ports[2], &ports[3]), 4)
+        << run.peerOutput;
+    int read = 0;
+    int refused = 0;
+    for (int port : ports) {
+        const bool whole
+            = Has(run.result, "App [Info] Read " + std::to_string(kPayload) + " bytes from " + std::to_string(port));
+        const bool refusal = Has(run.result,
+            "Engine [Warning] Message frame of " + std::to_string(kPayload + 9)
+                + " bytes from 127.0.0.1:" + std::to_string(port) + " passes the receive buffers limit.");
+        EXPECT_NE(whole, refusal) << port << "\n" << run.result.log;
+        read += whole;
+        refused += refusal;
+    }
+    EXPECT_EQ(read, 3) << run.result.log;
+    EXPECT_EQ(refused, 1) << run.result.log;
+    EXPECT_TRUE(Has(run.result, "App [Info] Done after 4 clients")) << run.result.log;
+    EXPECT_EQ(run.result.log.find("[Error]"), std::string::npos) << run.result.log;
+    EXPECT_EQ(run.result.log.find("[Fatal]"), std::string::npos) << run.result.log;
+    // The three frames within the limit and the copies of a read on its way.
+    EXPECT_GT(run.peak, 0);
+    EXPECT_LT(run.peak, baseline + kAllowedKiB) << "peak resident KiB, " << baseline << " without a peer";
 }

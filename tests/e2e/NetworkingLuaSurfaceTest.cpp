@@ -147,7 +147,9 @@ TEST(NetworkingLuaSurface, HttpRpcAndRawThroughScriptsAloneWithACaughtCountError
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 }
 
-TEST(NetworkingLuaSurface, ADescriptionWithoutANodeTheRegistrationHoldsStopsTheStart)
+// A packaged description is input: one without nodes the registration binds is reported with the description and the
+// first such node, those nodes stay unbound, and the start goes on to run the project.
+TEST(NetworkingLuaSurface, ADescriptionWithoutANodeTheRegistrationHoldsIsAnErrorAndTheStartGoesOn)
 {
     std::string description = ReadFileBytes(SourcePath("API/Networking/Networking.xml"));
     // Without its array flag the client list has no array nodes: "_Clear_Clients" and its kin are missing.
@@ -162,7 +164,12 @@ TEST(NetworkingLuaSurface, ADescriptionWithoutANodeTheRegistrationHoldsStopsTheS
     QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 1) << result.log;
-    EXPECT_NE(result.log.find("Engine [Fatal] Unexpected null pointer of type: Root.APINode"), std::string::npos)
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { "Engine [Error] API/Networking.xml does not describe Networking.ConnectionRPC._GetAt_Clients and "
+                    "10 more nodes that the player binds: left unbound.\n",
+                      "App [Info] Started\n", "Engine [Info] Finishing application with exit code: 0x1\n" }),
+        "")
         << result.log;
-    EXPECT_EQ(result.log.find("App [Info] Started"), std::string::npos) << result.log;
+    EXPECT_EQ(Count(result.log, "[Error]"), 1u) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

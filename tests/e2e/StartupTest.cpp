@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -274,6 +276,108 @@ TEST(Startup, BrokenDescriptionIsAFatalStopNamingThePlugin)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Engine [Fatal] Game.xml - XML_ERROR_MISMATCHED_ELEMENT"), std::string::npos)
         << result.err;
+}
+
+namespace {
+
+// A project of the Root plug-in alone whose start logs "started" and quits; the package's Root description is the one
+// the function makes of the repository's.
+QenResult RunWithRootDescription(const std::function<std::string(const std::string&)>& damage)
+{
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"App\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\">"
+          "<Script Code=\"local timer = Root.Timer() timer:Reset() Root.Log.Add(Root.LogEntry(Root.LogProcess.App, "
+          "Root.LogLevel.Info, 'started')) Root.Quit()\"/></Children></API></Root>";
+    options.files["API/plugins.xml"]
+        = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"App\" ProjectName=\"Damage\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
+    const std::string description = damage(ReadFileBytes(SourcePath("API/Root/Root.xml")));
+    // The package tool refuses a description that is not well-formed: the bytes go in after it.
+    options.editPackage = [&](std::string& package) { package = WithPlainEntry(package, "API/Root.xml", description); };
+    return RunQen(options);
+}
+
+std::string Replaced(std::string text, const std::string& part, const std::string& by)
+{
+    const size_t at = text.find(part);
+    if (at == std::string::npos)
+        throw std::runtime_error("not in the description: " + part);
+    return text.replace(at, part.size(), by);
+}
+
+} // namespace
+
+// A packaged description that lacks nodes the player's glue binds is bad input: an Error names the description and the
+// first missing node, the rest is bound, and the project runs to its end.
+TEST(Startup, ADescriptionThatDoesNotMatchTheGlueIsAnErrorAndTheStartGoesOn)
+{
+    const struct {
+        const char* name;
+        std::string part;
+        std::string by;
+        std::vector<std::string> errors;
+    } cases[] = {
+        { "a member renamed", "<property Name=\"ProjectName\"", "<property Name=\"ProjectNamd\"",
+            { "Engine [Error] API/Root.xml does not describe Root.Plugin.ProjectName and 3 more nodes that the player "
+              "binds: left unbound.\n" } },
+        { "a class renamed", "<class Name=\"MapStringString\"", "<class Name=\"MapStringStrinf\"",
+            { "Engine [Error] Could not register type.\n",
+                "Engine [Error] API/Root.xml does not describe Root.MapStringString that the player binds: left "
+                "unbound.\n",
+                "Engine [Error] API/Root.xml does not describe Root.MapStringString." } },
+        { "an array flag lost", "<property Name=\"Cursors\" Flags=\"array,static\"",
+            "<property Name=\"Cursors\" Flags=\"static\"",
+            { "Engine [Error] API/Root.xml does not describe Root._GetAt_Cursors and 10 more nodes that the player "
+              "binds: left unbound.\n" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QenResult result
+            = RunWithRootDescription([&](const std::string& text) { return Replaced(text, c.part, c.by); });
+        std::vector<std::string> lines = c.errors;
+        lines.insert(lines.end(),
+            { "App [Info] started\n", "Engine [Info] Quitting application.\n",
+                "Engine [Info] Finishing application with exit code: 0x1\n" });
+        EXPECT_EQ(MissingInOrder(result.log, lines), "") << result.log;
+        EXPECT_EQ(Count(result.log, "[Error]"), c.errors.size()) << result.log;
+        EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+    }
+}
+
+// Single-bit flips of the packaged Root description, as a damaged download makes them: each run either stops at the
+// description that does not parse, naming it, or reports what it lacks and runs the project; none ends otherwise.
+TEST(Startup, BitFlipsInTheRootDescriptionNeverEndThePlayerUnreported)
+{
+    const std::string original = ReadFileBytes(SourcePath("API/Root/Root.xml"));
+    ASSERT_FALSE(original.empty());
+    std::mt19937 random(140);
+    int parsedAndRun = 0;
+    for (int flip = 0; flip < 40; ++flip) {
+        const size_t at = random() % original.size();
+        const int bit = int(random() % 8);
+        SCOPED_TRACE("byte " + std::to_string(at) + " bit " + std::to_string(bit));
+        const QenResult result = RunWithRootDescription([&](std::string text) {
+            text[at] = char(text[at] ^ (1 << bit));
+            return text;
+        });
+        const std::string all = result.log + result.err;
+        EXPECT_EQ(all.find("Sanitizer"), std::string::npos) << result.err;
+        EXPECT_EQ(all.find("runtime error"), std::string::npos) << result.err;
+        if (result.err.find("Engine [Fatal] Root.xml - XML_ERROR_") != std::string::npos) {
+            EXPECT_EQ(Count(result.err, "[Fatal]"), 1u) << result.err;
+            continue;
+        }
+        ++parsedAndRun;
+        EXPECT_NE(result.log.find("App [Info] started\n"), std::string::npos) << result.log << result.err;
+        EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+        EXPECT_NE(result.log.find("Engine [Info] Finishing application with exit code: 0x"), std::string::npos)
+            << result.log;
+    }
+    // Most flips land in names, values and blanks that still parse.
+    EXPECT_GT(parsedAndRun, 10);
 }
 
 TEST(Startup, SkipsTheDescriptionOfAProjectPlugin)

@@ -326,6 +326,10 @@ void Scene::Serialize(QEN::Serial* serial)
     serial->SerializeMember("GridAxisY", &GridAxisY, &zero);
     serial->SerializeMember("GridAxisZ", &GridAxisZ, &zero);
     serial->SerializePointer("DefaultCamera", &DefaultCamera, Root::NodeOf(Camera::sType), &NewSceneCamera, false);
+    // Every scene has a default camera: the shadow pass takes its range from it. A stored form without one reads as a
+    // new camera.
+    if (!serial->IsWriting() && !DefaultCamera)
+        DefaultCamera = Camera::Func__New();
     const QEN::StrongPtr<Root::APINode> scriptType = Root::NodeOf(Root::Script::sType);
     for (int i = 0; i < kSceneEventCount; ++i) {
         const String name = String("Event_") + kSceneEventNames[i];

@@ -106,6 +106,7 @@ public:
     // draw, event or timer that logged has returned (ending it at once would shut the plug-ins down under that code);
     // outside the loop it ends the run at once.
     static void SetQuitAtIdle(bool atIdle);
+    static bool Get_QuitAtIdle() { return s_QuitAtIdle; }
     // What a false answer does: ends the run now, or at the idle pass while the main loop runs.
     static void RequestQuit();
     // The idle pass: ends the run when a callback asked for it and no callback is running; true when it did.

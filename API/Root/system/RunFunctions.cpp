@@ -1,6 +1,7 @@
 // Start, end and waiting of the application, as the Root module's functions.
 #include "API/Root/system/RunFunctions.h"
 
+#include "API/Root/log/Log.h"
 #include "API/Root/project/Plugin.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
@@ -74,6 +75,11 @@ void Func_Quit()
 {
     if (g_quitting)
         return;
+    // Called from inside a draw, the plug-ins' stop waits for the idle pass; the loop's idle pass runs it then.
+    if (QuitAfterDraw::Drawing() && Log::Get_QuitAtIdle()) {
+        Log::RequestQuit();
+        return;
+    }
     g_quitting = true;
     QEN::LogInfo("Quitting application.");
     for (const QEN::StrongPtr<Plugin>& plugin : Plugins) {

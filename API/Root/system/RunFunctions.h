@@ -32,6 +32,21 @@ void Func_Delay(const Time& duration);
 // True once Root.Quit has run; the plain main loop ends then.
 bool Get_QuitRequested();
 
+// Held while the renderer hands its drawing to handlers and scripts: a quit they ask for while the main loop runs
+// stops the plug-ins at the next idle pass, since stopping them at once would pull the renderer from under the draw
+// that called.
+class QuitAfterDraw {
+public:
+    QuitAfterDraw() { ++s_Draws; }
+    ~QuitAfterDraw() { --s_Draws; }
+    QuitAfterDraw(const QuitAfterDraw&) = delete;
+    QuitAfterDraw& operator=(const QuitAfterDraw&) = delete;
+    static bool Drawing() { return s_Draws > 0; }
+
+private:
+    static inline int32_t s_Draws = 0;
+};
+
 // One Delay call at a script line: the countdown in slot line of delays (grown with -1 slots) starts
 // when the slot is below zero and loses one frame otherwise. True when the script must pause.
 bool DelayCountdown(QEN::Array<float>& delays, int32_t line, double durationSeconds, float tickInterval);

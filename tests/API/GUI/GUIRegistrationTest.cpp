@@ -262,9 +262,9 @@ TEST_F(GUIRegistration, ClassesCopyThroughTheirTypeNodeOutsideAnyHandle)
     node->Get_ReleaseFunction()(copy);
 }
 
-// A class node the description lacks: reported once by the type registration, then a fatal stop at the first look-up
-// of one of its members.
-TEST(GUIRegistrationDeath, AMissingClassStopsTheMemberRegistration)
+// A class node the description lacks: reported once by the type registration; the member registration names the class
+// and its first member with the description they belong in, leaves them unbound and binds the classes after it.
+TEST(GUIRegistrationGaps, AMissingClassIsReportedAndTheClassesAfterItAreBound)
 {
     String text = ReadGUISource("API/GUI/GUI.xml");
     const size_t start = text.find("    <class Name=\"Popup\"");
@@ -281,7 +281,15 @@ TEST(GUIRegistrationDeath, AMissingClassStopsTheMemberRegistration)
         EXPECT_EQ(reported, 1) << log.Text();
         EXPECT_EQ(log.Count(), 1u) << log.Text();
     }
-    EXPECT_EXIT(GUI::RegisterMembers(), ::testing::ExitedWithCode(1), "");
+    QEN::LogCapture log;
+    GUI::RegisterMembers();
+    const std::vector<QEN::LogRecord> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 2u) << log.Text();
+    EXPECT_EQ(entries[0].level, Root::Enum_LogLevel::E_Error);
+    EXPECT_EQ(entries[0].message, "API/GUI.xml does not describe GUI.Popup that the player binds: left unbound.");
+    EXPECT_EQ(entries[1].level, Root::Enum_LogLevel::E_Error);
+    EXPECT_EQ(entries[1].message.rfind("API/GUI.xml does not describe GUI.Popup.", 0), 0u) << entries[1].message;
+    EXPECT_TRUE(QEN::gAPI->Find("GUI.Window.Caption")->LuaCaller);
     QEN::gAPI.reset();
 }
 

@@ -293,9 +293,10 @@ TEST_F(GameRegistration, EveryDeclaredCallerIsStored)
     }
 }
 
-// A class node the description lacks: reported once by the type registration, the rest of the list bound; then a
-// fatal stop at the first look-up of one of its members.
-TEST(GameRegistrationDeath, AMissingTypeIsReportedThenStopsTheMembers)
+// A class node the description lacks: reported once by the type registration, the rest of the list bound; the member
+// registration names the class and its first member with the description they belong in, leaves them unbound and
+// binds the classes after it.
+TEST(GameRegistrationGaps, AMissingTypeIsReportedAndTheRestIsBound)
 {
     BuildGameTree(Without(ReadGameSource("API/Game/Game.xml"), "    <class Name=\"Keybind\" Type=\"Root.Instance\">"));
     Root::RegisterTypes();
@@ -309,17 +310,20 @@ TEST(GameRegistrationDeath, AMissingTypeIsReportedThenStopsTheMembers)
         EXPECT_EQ(reported, 1) << log.Text();
         EXPECT_EQ(log.Count(), 1u) << log.Text();
     }
-    EXPECT_EXIT(
-        {
-            Game::RegisterMembers();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "Unexpected null pointer of type: Root.APINode");
+    QEN::LogCapture log;
+    Game::RegisterMembers();
+    const std::vector<QEN::LogRecord> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 2u) << log.Text();
+    EXPECT_EQ(entries[0].message, "API/Game.xml does not describe Game.Keybind that the player binds: left unbound.");
+    EXPECT_EQ(entries[1].message.rfind("API/Game.xml does not describe Game.Keybind.", 0), 0u) << entries[1].message;
+    for (const QEN::LogRecord& entry : entries)
+        EXPECT_EQ(entry.level, Root::Enum_LogLevel::E_Error);
+    EXPECT_TRUE(Game("Scene.DefaultCamera")->LuaCaller);
     QEN::gAPI.reset();
 }
 
-// One hidden node missing: every record before it took effect, then the stop.
-TEST(GameRegistrationDeath, AMissingHiddenNodeStopsAtItsRecord)
+// One hidden node missing: it alone is reported and left unbound; the records before and after it take effect.
+TEST(GameRegistrationGaps, AMissingHiddenNodeIsReportedAndTheRestIsBound)
 {
     BuildGameTree(ReadGameSource("API/Game/Game.xml"));
     GameNode config = QEN::gAPI->Find("Game.Config");
@@ -334,12 +338,14 @@ TEST(GameRegistrationDeath, AMissingHiddenNodeStopsAtItsRecord)
     Root::RegisterTypes();
     Root::RegisterMembers();
     Game::RegisterTypes();
-    EXPECT_EXIT(
-        {
-            Game::RegisterMembers();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "Unexpected null pointer of type: Root.APINode");
+    QEN::LogCapture log;
+    Game::RegisterMembers();
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
+        "API/Game.xml does not describe Game.Config._Clear_Canvases that the player binds: left unbound."))
+        << log.Text();
+    EXPECT_TRUE(Game("Config._Size_Canvases")->LuaCaller);
+    EXPECT_TRUE(Game("Scene.DefaultCamera")->LuaCaller);
     QEN::gAPI.reset();
 }
 

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -386,6 +387,75 @@ TEST(ConnectionRaw, AFrameHeaderPastTheLimitIsRefusedWhenItArrives)
         // What one read takes from the socket at most: far below what the peer streamed.
         EXPECT_LT(connection->TotalBytesReceived, 16 << 20);
     }
+}
+
+// Frames are weighed against the limit all connections share when their headers arrive: four peers each send a
+// frame of 20000 bytes with room for three, and the one whose header finds no room left is refused at once, while
+// the three admitted arrive whole; a frame that the limit can never hold is refused behind a whole frame, which is
+// still taken.
+TEST(ConnectionRaw, FramesAreWeighedAgainstTheSharedLimitWhenTheirHeadersArrive)
+{
+    constexpr int kLimit = 65536;
+    setenv("QEN_NETWORK_BUFFER_LIMIT", std::to_string(kLimit).c_str(), 1);
+    const std::string header = Frame(3, std::string(20000, 'x')).substr(0, 9);
+    std::vector<std::unique_ptr<PythonPeer>> peers;
+    std::vector<QEN::StrongPtr<ConnectionRaw>> connections;
+    QEN::LogCapture log;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(std::make_unique<PythonPeer>(std::vector<std::string> { "tcp-stream", Hex(header), "20000" }));
+        connections.push_back(ConnectionRaw::Func__New());
+        connections.back()->ExpectFrames();
+        ASSERT_TRUE(connections.back()->Func_Connect("127.0.0.1", peers.back()->Port(), Protocol::E_TCP));
+    }
+    auto settled = [&] {
+        for (const auto& connection : connections)
+            if (connection->GetSocket() != Platform::kNoSocket && connection->BufferReceive.Get_Size() < 20009)
+                return false;
+        return true;
+    };
+    const bool done = TickUntil(
+        settled, { connections[0].Ptr(), connections[1].Ptr(), connections[2].Ptr(), connections[3].Ptr() }, 20);
+    ASSERT_TRUE(done) << log.Text();
+    int whole = 0;
+    std::vector<int> refused;
+    for (size_t i = 0; i < connections.size(); ++i) {
+        if (connections[i]->Func_ReceiveMessage()) {
+            ++whole;
+            EXPECT_EQ(connections[i]->ReceivedMessageData.Get_Size(), 20000);
+        } else {
+            refused.push_back(peers[i]->Port());
+            EXPECT_EQ(connections[i]->GetSocket(), Platform::kNoSocket);
+            EXPECT_EQ(connections[i]->BufferReceive.Get_Size(), 0) << "what it held is given back";
+            EXPECT_LT(connections[i]->TotalBytesReceived, 20009) << "refused before its bytes were all read";
+        }
+    }
+    EXPECT_EQ(whole, 3);
+    ASSERT_EQ(refused.size(), 1u) << log.Text();
+    const std::vector<QEN::LogRecord> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u) << log.Text();
+    EXPECT_EQ(entries[0].level, Enum_LogLevel::E_Warning);
+    EXPECT_EQ(entries[0].message,
+        "Message frame of 20009 bytes from 127.0.0.1:" + std::to_string(refused[0])
+            + " passes the receive buffers limit.");
+
+    // Alone, behind a whole frame, a frame past the limit: the whole one is taken, the rest never read in.
+    const std::string behind = Frame(1, "one") + Frame(2, std::string(kLimit, 'x')).substr(0, 9);
+    PythonPeer peer({ "tcp-stream", Hex(behind), std::to_string(kLimit) });
+    auto connection = ConnectionRaw::Func__New();
+    connection->ExpectFrames();
+    QEN::LogCapture later;
+    ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
+    ASSERT_TRUE(TickUntil([&] { return connection->GetSocket() == Platform::kNoSocket; }, { connection.Ptr() }));
+    unsetenv("QEN_NETWORK_BUFFER_LIMIT");
+    ASSERT_TRUE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(connection->ReceivedMessageData.Get_Data(), "one");
+    EXPECT_FALSE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(connection->BufferReceive.Get_Size(), 0);
+    EXPECT_TRUE(later.Contains(Enum_LogLevel::E_Warning,
+        "Message frame of " + std::to_string(kLimit + 9) + " bytes from 127.0.0.1:" + std::to_string(peer.Port())
+            + " passes the receive buffers limit."))
+        << later.Text();
+    EXPECT_EQ(later.Count(), 1u) << later.Text();
 }
 
 TEST(ConnectionRaw, HostedUdpReceivesAndDropsEmptyDatagrams)

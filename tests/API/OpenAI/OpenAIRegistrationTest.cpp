@@ -179,6 +179,31 @@ TEST_F(OpenAIRegistration, RecordCallbacksCopyCompareAndDefault)
     node->Get_ReleaseFunction()(fresh);
 }
 
+namespace {
+
+// A failed check of a child, named on its error output; 1 when it failed.
+int Check(bool holds, const String& what)
+{
+    if (!holds)
+        std::fprintf(stderr, "failed: %s\n", what.c_str());
+    return holds ? 0 : 1;
+}
+
+// A registration on a tree of its own runs in a child: in this process it would leave the functions and type nodes
+// of the suite's shared tree bound to nodes it then destroys. The child exits with the count of its failed checks.
+void RegisterInChild(int (*steps)())
+{
+    EXPECT_EXIT(
+        {
+            const int failures = steps();
+            std::fprintf(stderr, "checked\n");
+            std::_Exit(failures);
+        },
+        ::testing::ExitedWithCode(0), "checked");
+}
+
+} // namespace
+
 TEST_F(OpenAIRegistration, AMissingTypeNodeIsLoggedAndTheOthersAreBound)
 {
     String description = ReadSource("API/OpenAI/OpenAI.xml");
@@ -198,61 +223,85 @@ TEST_F(OpenAIRegistration, AMissingTypeNodeIsLoggedAndTheOthersAreBound)
     EXPECT_FALSE(Node("OpenAI.AIResultRenamed")->Get_NewFunction());
     EXPECT_TRUE(Root::NodeOf(OpenAI::AIModerationResult::sType));
     EXPECT_TRUE(Node("OpenAI.AIModerationResult")->Get_NewFunction());
-    // The member registration then stops at the first member of the missing type.
-    EXPECT_EXIT(OpenAI::RegisterMembers(), ::testing::ExitedWithCode(1), "Unexpected null pointer of");
+    // The member registration names the missing class and its first member, and binds every other class.
+    RegisterInChild([] {
+        QEN::LogCapture members;
+        OpenAI::RegisterMembers();
+        const std::vector<QEN::LogRecord> entries = members.Entries();
+        int failures = 0;
+        failures += Check(entries.size() == 2
+                && entries[0].message
+                    == "API/OpenAI.xml does not describe OpenAI.AIResult that the player binds: left unbound."
+                && entries[1].message.rfind("API/OpenAI.xml does not describe OpenAI.AIResult.", 0) == 0,
+            "the two Errors: " + members.Text());
+        for (const QEN::LogRecord& entry : entries)
+            failures += Check(entry.level == Root::Enum_LogLevel::E_Error, "at level Error: " + entry.message);
+        failures += Check(bool(QEN::gAPI->Find("OpenAI.AIModerationResult.Error")->LuaCaller), "the next class bound");
+        failures += Check(!QEN::gAPI->Find("OpenAI.AIResultRenamed.ID")->LuaCaller, "the renamed class unbound");
+        return failures;
+    });
 }
 
-// Runs when the fatal stop ends the child: names which of the nodes around the stop got their functions.
 namespace {
-void ReportBoundNodes()
+// Which of the nodes around a gap in the description got their functions.
+String BoundNodes()
 {
+    String text;
     for (const char* uri : { "OpenAI.RequestImage", "OpenAI.AIResult.Outputs", "OpenAI.AIResult._SetBackAt_Outputs",
              "OpenAI.AIModerationInput.Input", "OpenAI.AIResult.ID" }) {
         StrongPtr<Root::APINode> node = QEN::gAPI->Find(uri);
         const bool bound = node && (node->LuaCaller || (node->GeneratedFlags & kRegistered) != 0);
-        std::fprintf(stderr, "[%s %s]", uri, bound ? "bound" : "unbound");
+        text += "[" + String(uri) + (bound ? " bound]" : " unbound]");
     }
-    std::fflush(stderr);
+    return text;
 }
 } // namespace
 
-TEST_F(OpenAIRegistration, IncompleteDescriptionsStopTheStartUpWhereTheGapIs)
+// A gap in the description leaves only what it lacks unbound: the nodes before and after it are bound, and one Error
+// names the first missing node.
+TEST_F(OpenAIRegistration, IncompleteDescriptionsLeaveOnlyTheGapUnbound)
 {
-    // Without the moderation type: everything of steps 1 to 10 is bound, then the stop.
-    String description = ReadSource("API/OpenAI/OpenAI.xml");
-    const String tag = "<enum Name=\"AIModerationType\">";
-    description.replace(description.find(tag), tag.size(), "<enum Name=\"AIModerationTypeRenamed\">");
-    EXPECT_EXIT(
-        {
-            std::at_quick_exit(&ReportBoundNodes);
-            BuildOpenAITree(description);
-        },
-        ::testing::ExitedWithCode(1),
-        "Unexpected null pointer of type.*\\[OpenAI.RequestImage bound\\]\\[OpenAI.AIResult.Outputs bound\\]"
-        "\\[OpenAI.AIResult._SetBackAt_Outputs bound\\]\\[OpenAI.AIModerationInput.Input unbound\\]");
+    static const String allBound = "[OpenAI.RequestImage bound][OpenAI.AIResult.Outputs bound]"
+                                   "[OpenAI.AIResult._SetBackAt_Outputs bound][OpenAI.AIModerationInput.Input bound]"
+                                   "[OpenAI.AIResult.ID bound]";
+    // Without the moderation type: everything else of the module is bound.
+    RegisterInChild([] {
+        String description = ReadSource("API/OpenAI/OpenAI.xml");
+        const String tag = "<enum Name=\"AIModerationType\">";
+        description.replace(description.find(tag), tag.size(), "<enum Name=\"AIModerationTypeRenamed\">");
+        QEN::LogCapture log;
+        BuildOpenAITree(description);
+        return Check(BoundNodes() == allBound, BoundNodes())
+            + Check(log.Count() == 1
+                    && log.Contains(Root::Enum_LogLevel::E_Error,
+                        "API/OpenAI.xml does not describe OpenAI.AIModerationType that the player binds: left "
+                        "unbound."),
+                log.Text());
+    });
 
-    // Without one hidden array node: the property and its other eleven nodes are bound, the next member is not.
-    EXPECT_EXIT(
-        {
-            std::at_quick_exit(&ReportBoundNodes);
-            QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-            QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
-            QEN::gAPI->ReadPluginText(ReadSource("API/OpenAI/OpenAI.xml"));
-            QEN::gAPI->ResolveIntrinsics();
-            QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-            StrongPtr<Root::APINode> result = QEN::gAPI->Find("OpenAI.AIResult");
-            std::erase_if(result->Children,
-                [](const StrongPtr<Root::APINode>& child) { return child && child->Name == "_Clear_Outputs"; });
-            QEN::gAPI->ClearCache();
-            Root::RegisterTypes();
-            Root::RegisterMembers();
-            OpenAI::RegisterTypes();
-            OpenAI::RegisterMembers();
-        },
-        ::testing::ExitedWithCode(1),
-        "Unexpected null pointer of type.*\\[OpenAI.AIResult.Outputs bound\\]"
-        "\\[OpenAI.AIResult._SetBackAt_Outputs bound\\]\\[OpenAI.AIModerationInput.Input unbound\\]"
-        "\\[OpenAI.AIResult.ID bound\\]");
+    // Without one hidden array node: that node alone is unbound.
+    RegisterInChild([] {
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+        QEN::gAPI->ReadPluginText(ReadSource("API/OpenAI/OpenAI.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+        StrongPtr<Root::APINode> result = QEN::gAPI->Find("OpenAI.AIResult");
+        std::erase_if(result->Children,
+            [](const StrongPtr<Root::APINode>& child) { return child && child->Name == "_Clear_Outputs"; });
+        QEN::gAPI->ClearCache();
+        Root::RegisterTypes();
+        Root::RegisterMembers();
+        OpenAI::RegisterTypes();
+        QEN::LogCapture log;
+        OpenAI::RegisterMembers();
+        return Check(BoundNodes() == allBound, BoundNodes())
+            + Check(log.Count() == 1
+                    && log.Contains(Root::Enum_LogLevel::E_Error,
+                        "API/OpenAI.xml does not describe OpenAI.AIResult._Clear_Outputs that the player binds: left "
+                        "unbound."),
+                log.Text());
+    });
 }
 
 } // namespace OpenAITest

@@ -576,6 +576,32 @@ TEST_F(GLCanvasFixture, ATextureOfAContextThatWentDeletesNothingInTheNextOne)
     EXPECT_FALSE(HasText(capture, "OpenGL Error")) << capture.Text();
 }
 
+// When the shared context goes, every texture format that held a name of it holds none and is expired, a clone
+// included, so that its image makes the texture again in the next context; one that held none is left as it was.
+TEST_F(GLCanvasFixture, TexturesOfAContextThatWentAreExpiredForTheNextOne)
+{
+    ShowOne();
+    QEN::StrongPtr<Root::Image> image = OpenGL::Func_CreateTexture(16, 16, 6, true, Color(255, 0, 0, 255));
+    ASSERT_TRUE(image);
+    QEN::StrongPtr<OpenGL::RFTexture> texture
+        = QEN::StaticCast<OpenGL::RFTexture>(QEN::StrongPtr<Root::ResourceFormat>(image->Get_RFTexture().lock()));
+    ASSERT_TRUE(texture && texture->Handle != 0);
+    ASSERT_TRUE(texture->Is(Root::Enum_ResourceFormatStatus::E_Success));
+    // A copy sharing the name, as a resource's overwrite makes one.
+    QEN::StrongPtr<OpenGL::RFTexture> sharing = OpenGL::RFTexture::Func__New();
+    sharing->Overwrite(texture);
+    ASSERT_EQ(sharing->Handle, texture->Handle);
+    QEN::StrongPtr<OpenGL::RFTexture> empty = OpenGL::RFTexture::Func__New();
+    EndRenderer();
+    ASSERT_FALSE(Platform::GLHasSharedContext());
+    for (const auto& gone : { texture, sharing }) {
+        EXPECT_EQ(gone->Handle, 0u);
+        EXPECT_TRUE(gone->Is(Root::Enum_ResourceFormatStatus::E_Expired));
+    }
+    EXPECT_TRUE(empty->Is(Root::Enum_ResourceFormatStatus::E_Success));
+    OpenGL::Func_PluginInit();
+}
+
 #else
 
 TEST_F(GLCanvasFixture, DebugSwitchesSetBeforeTheFirstWindowGiveADebugContextAndLogMessages)

@@ -168,8 +168,9 @@ TEST_F(OpenGLRegistration, NativeCallersReadTheParameterStream)
     EXPECT_EQ(sized.Get_Seek(), sized.Get_Size());
 }
 
-// A description without the renderer's tick: a fatal stop at that record, after every earlier record took effect.
-TEST(OpenGLRegistrationDeath, AMissingTickStopsTheRegistration)
+// A description without the renderer's tick: the node is reported with its description and left unbound, and every
+// other record, before and after it, takes effect.
+TEST(OpenGLRegistrationGaps, AMissingTickIsReportedAndTheRestIsBound)
 {
     String text = ReadGLSource("API/OpenGL/OpenGL.xml");
     const String tick = "        <function Name=\"Tick\" Flags=\"tick\"/>\n";
@@ -178,12 +179,14 @@ TEST(OpenGLRegistrationDeath, AMissingTickStopsTheRegistration)
     text.erase(at, tick.size());
     BuildGLTree(text);
     OpenGL::RegisterTypes();
-    EXPECT_EXIT(
-        {
-            OpenGL::RegisterMembers();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "Unexpected null pointer");
+    QEN::LogCapture log;
+    OpenGL::RegisterMembers();
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
+        "API/OpenGL.xml does not describe OpenGL.Renderer.Tick that the player binds: left unbound."))
+        << log.Text();
+    EXPECT_TRUE(GL("Renderer.CurrentDepth")->LuaCaller);
+    EXPECT_TRUE(GL("Surface._New2")->ScripterCaller);
     QEN::gAPI.reset();
 }
 

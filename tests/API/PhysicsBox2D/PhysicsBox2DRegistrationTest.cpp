@@ -122,7 +122,8 @@ TEST_F(Box2DFixture, TypesAreBoundWithCreatorsForTheObjectTypesOnly)
     EXPECT_TRUE(physics->World());
 }
 
-TEST_F(Box2DFixture, AMissingMemberNodeStopsTheRegistration)
+// A member node the description lacks is reported with its description and left unbound; the others are bound.
+TEST_F(Box2DFixture, AMissingMemberNodeIsReportedAndTheRestIsBound)
 {
     const Node move = Find("PhysicsBox2D.Physics.Move");
     ASSERT_TRUE(move);
@@ -130,7 +131,16 @@ TEST_F(Box2DFixture, AMissingMemberNodeStopsTheRegistration)
     siblings.erase(std::find(siblings.begin(), siblings.end(), move));
     QEN::gAPI->ClearCache();
     ASSERT_FALSE(Find("PhysicsBox2D.Physics.Move"));
-    EXPECT_EXIT(PhysicsBox2D::RegisterMembers(), ::testing::ExitedWithCode(1), "Unexpected null pointer of type: ");
+    const Node axis = Find("PhysicsBox2D.Physics.Axis");
+    ASSERT_TRUE(axis);
+    axis->LuaCaller = nullptr;
+    QEN::LogCapture log;
+    PhysicsBox2D::RegisterMembers();
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
+        "API/PhysicsBox2D.xml does not describe PhysicsBox2D.Physics.Move that the player binds: left unbound."))
+        << log.Text();
+    EXPECT_TRUE(axis->LuaCaller);
 }
 
 TEST_F(Box2DFixture, ProjectWithoutConfigurationStartsWorldsInXY)

@@ -121,8 +121,8 @@ TEST_F(PhysicsJoltRegistration, WorldEqualityNeedsTheSameSystemAndTime)
     EXPECT_FALSE(physics->Get_EqualFunction()(world.Ptr(), world.Ptr()));
 }
 
-// A description without the world's type node: the type registration reports it and goes on; the member
-// registration then stops at the first missing node.
+// A description without the world's type node: the type registration reports it and goes on; so does the member
+// registration, naming what the description lacks.
 TEST(PhysicsJoltTypes, AMissingTypeNodeIsReportedOncePerType)
 {
     QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
@@ -138,7 +138,16 @@ TEST(PhysicsJoltTypes, AMissingTypeNodeIsReportedOncePerType)
         reported += entry.message == "Could not register type." && entry.level == Root::Enum_LogLevel::E_Error;
     EXPECT_EQ(reported, 2);
     EXPECT_FALSE(Root::NodeOf(PhysicsJolt::Physics::sType));
-    EXPECT_DEATH(PhysicsJolt::RegisterMembers(), "Unexpected null pointer");
+    QEN::LogCapture members;
+    PhysicsJolt::RegisterMembers();
+    EXPECT_GT(members.Count(), 0u);
+    for (const QEN::LogRecord& entry : members.Entries()) {
+        EXPECT_EQ(entry.level, Root::Enum_LogLevel::E_Error);
+        EXPECT_EQ(entry.message.rfind("API/PhysicsJolt.xml does not describe PhysicsJolt.", 0), 0u) << entry.message;
+    }
+    EXPECT_TRUE(members.Contains(Root::Enum_LogLevel::E_Error,
+        "API/PhysicsJolt.xml does not describe PhysicsJolt.Physics that the player binds: left unbound."))
+        << members.Text();
     QEN::gAPI.reset();
 }
 

@@ -620,10 +620,17 @@ TEST_F(GameCamera, ScenesOwnTheirDefaultCamera)
     EXPECT_EQ(existing->DefaultCamera, before);
     EXPECT_EQ(existing->DefaultCamera->RangeNear, 5.0f);
 
-    // A stored scene without a camera leaves none: the member has no default object.
+    // A stored scene without a camera reads as one with a new camera: every scene has a default camera.
     scene->DefaultCamera = nullptr;
     ThroughXML(scene, existing, &text);
-    EXPECT_FALSE(existing->DefaultCamera) << text;
+    EXPECT_EQ(text.find("DefaultCamera"), String::npos) << text;
+    ASSERT_TRUE(existing->DefaultCamera) << text;
+    EXPECT_NE(existing->DefaultCamera, before);
+    EXPECT_TRUE(*existing->DefaultCamera == *Game::Camera::Func__New());
+    ScenePtr fresh = Game::Scene::Func__New();
+    fresh->DefaultCamera = nullptr;
+    ThroughXML(scene, fresh, &text);
+    EXPECT_TRUE(fresh->DefaultCamera) << text;
     // A reader makes the camera a scene lacks.
     scene->DefaultCamera = Game::Camera::Func__New();
     scene->DefaultCamera->Distance = 7;

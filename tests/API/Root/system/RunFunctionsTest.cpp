@@ -1,6 +1,7 @@
 // Root.Quit acting once and the frame countdown of Root.Delay.
 #include "API/Root/system/RunFunctions.h"
 
+#include "API/Root/log/Log.h"
 #include "API/Root/project/Plugin.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using Root::DelayCountdown;
@@ -84,6 +87,46 @@ TEST(RunFunctionsDeathTest, QuitStopsAtANullPlugin)
     Root::Plugins.push_back(nullptr);
     EXPECT_EXIT(Root::Func_Quit(), testing::ExitedWithCode(1), "Fatal\\] Unexpected null pointer of");
     Root::Plugins.clear();
+}
+
+// While the main loop runs, a quit asked for inside a draw stops the plug-ins at the next idle pass, after the draw
+// returned; outside the loop, where no idle pass comes, it acts at once. Run in children: a quit is for the process.
+TEST(RunFunctionsDeathTest, AQuitInsideADrawWaitsForTheIdlePassWhileTheMainLoopRuns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool inLoop : { true, false }) {
+        SCOPED_TRACE(inLoop ? "in the main loop" : "outside it");
+        EXPECT_EXIT(
+            {
+                Root::Plugins.push_back(Root::Plugin::Func__New());
+                Root::Plugins.back()->Name = "OpenGL";
+                static int s_terminated = 0;
+                Root::gCallPluginFunction = [](const String&) { ++s_terminated; };
+                Root::Log::SetQuitAtIdle(inLoop);
+                int failures = 0;
+                const auto check = [&failures](bool holds, const char* what) {
+                    if (!holds) {
+                        std::fprintf(stderr, "failed: %s\n", what);
+                        ++failures;
+                    }
+                };
+                {
+                    const Root::QuitAfterDraw drawing;
+                    Root::Func_Quit();
+                    check(Root::Get_QuitRequested() == !inLoop, "quit at once only outside the loop");
+                    check(s_terminated == (inLoop ? 0 : 1), "the plug-ins stop at once only outside the loop");
+                    check(Root::Log::Get_QuitPending() == inLoop, "pending for the idle pass in the loop");
+                    Root::Func_Quit();
+                }
+                check(Root::Log::RunPendingQuit() == inLoop, "the idle pass quits what waited");
+                check(Root::Get_QuitRequested(), "quit after the idle pass");
+                check(s_terminated == 1, "the plug-ins stopped once");
+                check(Root::Plugins.empty(), "the plug-in list emptied");
+                std::fprintf(stderr, "checked\n");
+                std::_Exit(failures);
+            },
+            ::testing::ExitedWithCode(0), "checked");
+    }
 }
 
 TEST(RunFunctionsDeathTest, DelayOutsideAScriptStops)
