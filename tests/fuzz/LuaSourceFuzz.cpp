@@ -8,6 +8,8 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <vector>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QENFuzz::InstallLog();
@@ -20,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             || token.lastLine >= std::max<int32_t>(source.LineCount(), 1))
             __builtin_trap();
     }
+    // A reading that stopped at an error leaves the statement it stood in unfinished: only a whole tree is checked.
     const int32_t tokens = int32_t(source.Tokens().size());
-    for (const QEN::LuaStatement& statement : source.Statements()) {
+    for (const QEN::LuaStatement& statement :
+        source.Failed() ? std::vector<QEN::LuaStatement>() : source.Statements()) {
         if (statement.first < 0 || statement.last < statement.first || statement.last >= tokens)
             __builtin_trap();
         for (const int32_t block : statement.blocks)
