@@ -33,11 +33,6 @@ using Root::Enum_APINodeGeneratedFlags;
 using Root::Enum_APINodeType;
 using Root::Enum_ScriptLanguage;
 
-APINode& UpvalueNode(lua_State* state)
-{
-    return *static_cast<APINode*>(lua_touserdata(state, lua_upvalueindex(1)));
-}
-
 // The member a generated node was made from, or the node itself.
 StrongPtr<APINode> Origin(APINode& node)
 {
@@ -269,8 +264,11 @@ bool LuaInstanceFits(lua_State* state, int index, const APINode& member)
 
 int LuaConstructorCall(lua_State* state)
 {
+    APINode* node = LuaHandlerNode(state);
+    if (!node) [[unlikely]]
+        return LuaRefuseRemovedType(state, "Constructor called after its class was removed", 0);
     LuaGuardScope guard(state);
-    APINode& type = UpvalueNode(state);
+    APINode& type = *node;
     lua_remove(state, 1);
     const int given = lua_gettop(state);
     StrongPtr<APINode> found;

@@ -75,7 +75,8 @@ enum class LuaUserdataKind {
     FastMembers = 5,
     ReadVariant = 6,
     NodeBox = 7,
-    Last = NodeBox
+    HandlerBox = 8,
+    Last = HandlerBox
 };
 // A new tagged userdata of that kind with room for size bytes, pushed on the stack, with an empty record.
 void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind);
@@ -261,6 +262,29 @@ StrongPtr<Root::APINode> LuaNodeBoxNode(lua_State* state, int index);
 // The box's node while it lives and is still among the children of the parent it had when the box was made, null
 // otherwise; takesInstance says whether it takes an object. No reference is taken: the member accesses' hot path.
 Root::APINode* LuaNodeBoxMember(lua_State* state, int index, bool& takesInstance);
+
+// The node a metatable's handlers stand for (a class, namespace or enumeration), in a userdata their closures share as
+// their first upvalue: the API's owner may remove the node while a script still holds the tables and values whose
+// handlers name it. The box keeps the node's control block allocated with a weak reference, given up by its collector.
+struct LuaHandlerBox {
+    Root::APINode* node;
+    // Null for a node no handle owns.
+    PtrBlock* block;
+};
+// Pushes a new box for the node.
+void LuaPushHandlerBox(lua_State* state, const Root::APINode& node);
+// The node of the running handler's box while it lives, null once it has gone: a load and a compare, as every member
+// read that misses its fast entries asks.
+inline Root::APINode* LuaHandlerNode(lua_State* state)
+{
+    const auto* box = static_cast<const LuaHandlerBox*>(lua_touserdata(state, lua_upvalueindex(1)));
+    if (box->block && box->block->UseCount() == 0) [[unlikely]]
+        return nullptr;
+    return box->node;
+}
+// Logs that a handler ran after its node went (the text, followed by the key at keyIndex when that is a string) and
+// gives nothing: the script goes on.
+[[gnu::noinline]] int LuaRefuseRemovedType(lua_State* state, const char* text, int keyIndex);
 
 // Marks the state as closing, before lua_close: Lua runs no finalizer of what is made while it closes, so the member
 // reads of a finalizer then keep nothing that only a finalizer gives back.

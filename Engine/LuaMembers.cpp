@@ -27,11 +27,6 @@ using Root::Enum_APINodeType;
 
 enum class InstanceRule { Pointer, Strong, Weak };
 
-APINode& HandlerNode(lua_State* state)
-{
-    return *static_cast<APINode*>(lua_touserdata(state, lua_upvalueindex(1)));
-}
-
 String Quoted(const String& text)
 {
     return "\"" + text + "\"";
@@ -54,7 +49,7 @@ int RuleSlot(InstanceRule rule)
 // The instance of the object argument by the handler's rule; a handle is copied into hold so that the
 // object lives while the access runs. Without hold only whether there is one counts (a strong handle is then
 // read in place, taking no reference).
-void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abstract>* hold)
+void* TakeInstance(lua_State* state, const APINode& node, int index, InstanceRule rule, StrongPtr<Abstract>* hold)
 {
     void* memory = nullptr;
     const LuaUserdataKind kind = LuaEngineUserdataKind(state, index, memory);
@@ -65,7 +60,7 @@ void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abs
         return nullptr;
     // A value is read as the handler's class only when it was made as that class or one derived from it: a script
     // can hand a handler another class's value (debug.setmetatable, or calling the handler itself).
-    if (!LuaRecordFits(state, index, RuleSlot(rule), HandlerNode(state)))
+    if (!LuaRecordFits(state, index, RuleSlot(rule), node))
         return nullptr;
     switch (rule) {
     case InstanceRule::Pointer:
@@ -119,10 +114,10 @@ void PushMetatableTable(lua_State* state, const String& name)
 }
 
 // Variant arrays: 1-based subscripts and the array method names; -1 when the key is no array access.
-int ReadVariantArray(lua_State* state, InstanceRule rule, const APINode*& lookup)
+int ReadVariantArray(lua_State* state, const APINode& node, InstanceRule rule, const APINode*& lookup)
 {
     StrongPtr<Abstract> hold;
-    auto* variant = static_cast<Root::Variant*>(TakeInstance(state, 1, rule, &hold));
+    auto* variant = static_cast<Root::Variant*>(TakeInstance(state, node, 1, rule, &hold));
     if (!variant) {
         LogError("Variant function expected instance.");
         return 0;
@@ -224,12 +219,12 @@ StrongPtr<APINode> Held(const FoundMember& found)
 // The object a cached member runs on, by the handler's rule and the value's layout. A handle is read in place: the
 // value stays on the stack while the member runs, so its reference keeps the object alive. A weak handle is locked
 // into hold.
-void* CachedInstance(
-    lua_State* state, InstanceRule rule, StrongPtr<Abstract>& hold, void*& memory, LuaUserdataKind& kind)
+void* CachedInstance(lua_State* state, const APINode& node, InstanceRule rule, StrongPtr<Abstract>& hold, void*& memory,
+    LuaUserdataKind& kind)
 {
     kind = LuaEngineUserdataKind(state, 1, memory);
     if (kind == LuaUserdataKind::None || (rule == InstanceRule::Pointer) == (kind == LuaUserdataKind::Handle)
-        || !LuaRecordFits(state, 1, RuleSlot(rule), HandlerNode(state)))
+        || !LuaRecordFits(state, 1, RuleSlot(rule), node))
         return nullptr;
     if (rule == InstanceRule::Pointer)
         return LuaUserdataObject(state, 1, kind);
@@ -468,7 +463,7 @@ int RunGetter(
 
 // The hot reads of an object's member: a property with a native getter, or a method whose closure is kept, found
 // in the handler's cache. Answers -1, with the stack as it was, for every other read: the full path handles it.
-int CachedRead(lua_State* state, InstanceRule rule)
+int CachedRead(lua_State* state, const APINode& node, InstanceRule rule)
 {
     if (lua_type(state, 2) != LUA_TSTRING || lua_type(state, lua_upvalueindex(2)) != LUA_TTABLE)
         return -1;
@@ -485,7 +480,7 @@ int CachedRead(lua_State* state, InstanceRule rule)
     void* memory = nullptr;
     LuaUserdataKind kind = LuaUserdataKind::None;
     if (type == Enum_APINodeType::E_property && member->LuaCaller) {
-        void* instance = CachedInstance(state, rule, hold, memory, kind);
+        void* instance = CachedInstance(state, node, rule, hold, memory, kind);
         if (!instance) {
             lua_settop(state, 2);
             return -1;
@@ -495,7 +490,7 @@ int CachedRead(lua_State* state, InstanceRule rule)
     }
     if (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event) {
         // A closure runs nothing here: only whether there is an object counts.
-        if (CachedInstance(state, rule, hold, memory, kind) && lua_getuservalue(state, 3) == LUA_TFUNCTION) {
+        if (CachedInstance(state, node, rule, hold, memory, kind) && lua_getuservalue(state, 3) == LUA_TFUNCTION) {
             RememberFast(state, *member, true);
             return 1;
         }
@@ -707,17 +702,20 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
 {
     if (lua_gettop(state) != 2)
         LuaFailArgumentCount(state, "lua_gettop(L) == 2");
+    APINode* handlerNode = LuaHandlerNode(state);
+    if (!handlerNode) [[unlikely]]
+        return LuaRefuseRemovedType(state, "Member read after its type was removed", 2);
+    APINode& node = *handlerNode;
     if (const int results = CachedStaticRead(state); results >= 0)
         return results;
     if (LuaPublishPendingClassMember(state, false))
         return 1;
-    if (const int results = CachedRead(state, rule); results >= 0)
+    if (const int results = CachedRead(state, node, rule); results >= 0)
         return results;
-    APINode& node = HandlerNode(state);
     const APINode* lookup = &node;
     const bool cached = lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE;
     if (!cached && node.Self() == LuaVariantType()) {
-        const int results = ReadVariantArray(state, rule, lookup);
+        const int results = ReadVariantArray(state, node, rule, lookup);
         if (results >= 0)
             return results;
     }
@@ -746,7 +744,7 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
     if (hit.takesInstance) {
-        instance = TakeInstance(state, 1, rule, closure ? nullptr : &hold);
+        instance = TakeInstance(state, node, 1, rule, closure ? nullptr : &hold);
         if (!instance) {
             LogError("Function expected instance: " + member->GetURI());
             return 0;
@@ -816,9 +814,12 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
 
 int MemberWrite(lua_State* state, InstanceRule rule)
 {
-    APINode& node = HandlerNode(state);
     if (lua_gettop(state) != 3)
         LuaFailArgumentCount(state, "lua_gettop(L) == 3");
+    APINode* handlerNode = LuaHandlerNode(state);
+    if (!handlerNode) [[unlikely]]
+        return LuaRefuseRemovedType(state, "Member set after its type was removed", 2);
+    APINode& node = *handlerNode;
     if (LuaPublishPendingClassMember(state, true))
         return 0;
     String storage;
@@ -835,7 +836,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
     if (hit.takesInstance) {
-        instance = TakeInstance(state, 1, rule, &hold);
+        instance = TakeInstance(state, node, 1, rule, &hold);
         if (!instance) {
             LogError("Property expected instance: " + member->GetURI());
             return 0;
@@ -996,7 +997,10 @@ int LuaMemberWriteWeak(lua_State* state)
 
 int LuaVariantLength(lua_State* state)
 {
-    APINode& node = HandlerNode(state);
+    APINode* handlerNode = LuaHandlerNode(state);
+    if (!handlerNode) [[unlikely]]
+        return LuaRefuseRemovedType(state, "Size read after its type was removed", 0);
+    APINode& node = *handlerNode;
     if (node.Self() != LuaVariantType()) {
         LogError("Invalid use of length operator.");
         return 0;

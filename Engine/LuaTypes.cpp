@@ -2,6 +2,7 @@
 // function closures and constants.
 #include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
+#include "Base/Log.h"
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"
 
@@ -30,9 +31,10 @@ bool IsSecret(const APINode& node)
     return false;
 }
 
-void SetHandler(lua_State* state, const char* name, lua_CFunction function, const APINode& node)
+// The handlers take the node's box at the absolute index box.
+void SetHandler(lua_State* state, const char* name, lua_CFunction function, int box)
 {
-    lua_pushlightuserdata(state, const_cast<APINode*>(&node));
+    lua_pushvalue(state, box);
     lua_pushcclosure(state, function, 1);
     lua_setfield(state, -2, name);
 }
@@ -45,22 +47,34 @@ void SetPlainHandler(lua_State* state, const char* name, lua_CFunction function)
 }
 
 // The member handlers of a metatable share one cache of the members found by name (at the top of the stack).
-void SetMemberHandler(lua_State* state, const char* name, lua_CFunction function, const APINode& node)
+void SetMemberHandler(lua_State* state, const char* name, lua_CFunction function, int box)
 {
-    lua_pushlightuserdata(state, const_cast<APINode*>(&node));
+    lua_pushvalue(state, box);
     lua_pushvalue(state, -2);
     lua_pushcclosure(state, function, 2);
     lua_setfield(state, -3, name);
 }
 
 // A class's member handlers share its cache (below the top) and its members by key address (on top).
-void SetClassMemberHandler(lua_State* state, const char* name, lua_CFunction function, const APINode& node)
+void SetClassMemberHandler(lua_State* state, const char* name, lua_CFunction function, int box)
 {
-    lua_pushlightuserdata(state, const_cast<APINode*>(&node));
+    lua_pushvalue(state, box);
     lua_pushvalue(state, -3);
     lua_pushvalue(state, -3);
     lua_pushcclosure(state, function, 3);
     lua_setfield(state, -4, name);
+}
+
+// Tagged: the debug library can hand the collector any value. Emptied rather than destroyed, so that running it twice
+// stays harmless; a handler that reads the box afterwards finds no node.
+int ReleaseHandlerBox(lua_State* state)
+{
+    if (auto* box = static_cast<LuaHandlerBox*>(LuaTaggedMemory(state, 1, LuaUserdataKind::HandlerBox))) {
+        box->node = nullptr;
+        if (PtrBlock* block = std::exchange(box->block, nullptr))
+            block->ReleaseWeak();
+    }
+    return 0;
 }
 
 bool BelowRoot(const APINode& node)
@@ -131,25 +145,25 @@ constexpr int kHandlerEntries = 8;
 // subscripts and methods before its members and has no cache by name. "__index" goes into the new table first: Lua
 // looks it up on every member read, and a key that holds its own place in a table is never moved off it by the
 // keys set after it, so the look-up finds it at the first node it tries until the table grows.
-void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& node, int cache, int fast)
+void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& node, int cache, int fast, int box)
 {
     const bool raw = entry.kind == Kind::CPtr || entry.kind == Kind::NewCPtr;
     if (cache == 0) {
-        SetHandler(state, "__index", entry.read, node);
-        SetHandler(state, "__newindex", entry.write, node);
+        SetHandler(state, "__index", entry.read, box);
+        SetHandler(state, "__newindex", entry.write, box);
     } else {
         lua_pushvalue(state, cache);
         lua_pushvalue(state, fast);
         LuaFastMembersAccept(state, -1, lua_topointer(state, -3), entry.prefix);
-        SetClassMemberHandler(state, "__index", LuaClassMemberReader(state, -1, entry.read), node);
+        SetClassMemberHandler(state, "__index", LuaClassMemberReader(state, -1, entry.read), box);
         lua_pop(state, 1);
-        SetMemberHandler(state, "__newindex", entry.write, node);
+        SetMemberHandler(state, "__newindex", entry.write, box);
         lua_pop(state, 1);
     }
-    SetHandler(state, "__call", LuaConstructorCall, node);
+    SetHandler(state, "__call", LuaConstructorCall, box);
     SetPlainHandler(state, "__eq", entry.equal);
     if (raw && cache == 0)
-        SetHandler(state, "__len", LuaVariantLength, node);
+        SetHandler(state, "__len", LuaVariantLength, box);
     if (raw && node.Get_IsStructure())
         SetPlainHandler(state, "__tostring", LuaStructureText);
     if (entry.collect)
@@ -158,17 +172,20 @@ void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& n
 
 // The records of the published classes, by class table, in the registry under this key's address. A record holds the
 // members published so far by name, the values the class's metatables made later start with (a script's later store
-// into the class table is no member), and at 1 and 2 the cache and members by key address the handlers share.
+// into the class table is no member), at 1 and 2 the cache and members by key address the handlers share, and at 3 the
+// box of the class's node they all read.
 const char g_classRecordsKey = 0;
 
 // The registry's entry under this key's address is set once the state closes.
 const char g_closingKey = 0;
 
 // Makes the record of the class table at index and pushes it.
-void NewClassRecord(lua_State* state, int classTable, int cache, int fast)
+void NewClassRecord(lua_State* state, int classTable, int cache, int fast, int box)
 {
     lua_rawgetp(state, LUA_REGISTRYINDEX, &g_classRecordsKey);
-    lua_createtable(state, 2, 0);
+    lua_createtable(state, 3, 0);
+    lua_pushvalue(state, box);
+    lua_rawseti(state, -2, 3);
     if (cache != 0) {
         lua_pushvalue(state, cache);
         lua_rawseti(state, -2, 1);
@@ -209,6 +226,12 @@ int MakeClassKind(lua_State* state, const KindEntry& entry, const String& name, 
     const int record = top + 1;
     const bool cached = lua_rawgeti(state, record, 1) == LUA_TTABLE;
     lua_rawgeti(state, record, 2);
+    // All of the class's metatables share its node's box.
+    if (lua_rawgeti(state, record, 3) != LUA_TUSERDATA) {
+        lua_pop(state, 1);
+        LuaPushHandlerBox(state, *node);
+    }
+    const int box = record + 3;
     int members = 0;
     lua_pushnil(state);
     while (lua_next(state, record)) {
@@ -218,7 +241,7 @@ int MakeClassKind(lua_State* state, const KindEntry& entry, const String& name, 
     }
     lua_createtable(state, 0, kHandlerEntries + members);
     const int table = lua_gettop(state);
-    SetClassHandlers(state, entry, *node, cached ? record + 1 : 0, cached ? record + 2 : 0);
+    SetClassHandlers(state, entry, *node, cached ? record + 1 : 0, cached ? record + 2 : 0, box);
     LuaPushString(state, name);
     lua_setfield(state, table, "__name");
     lua_pushnil(state);
@@ -331,6 +354,35 @@ bool AdoptClassKind(lua_State* state, int index, PendingMembers& pending, TableN
 
 } // namespace
 
+void LuaPushHandlerBox(lua_State* state, const APINode& node)
+{
+    auto* box
+        = static_cast<LuaHandlerBox*>(LuaNewEngineUserdata(state, sizeof(LuaHandlerBox), LuaUserdataKind::HandlerBox));
+    *box = { const_cast<APINode*>(&node), nullptr };
+    if (luaL_newmetatable(state, "_QEN_HANDLER_BOX")) {
+        lua_pushcfunction(state, ReleaseHandlerBox);
+        lua_setfield(state, -2, "__gc");
+        lua_pushboolean(state, 0);
+        lua_setfield(state, -2, "__metatable");
+    }
+    lua_setmetatable(state, -2);
+    // Taken once the collector that gives it up is set.
+    if (PtrBlock* block = node.Self().Block()) {
+        block->AddWeak();
+        box->block = block;
+    }
+}
+
+int LuaRefuseRemovedType(lua_State* state, const char* text, int keyIndex)
+{
+    LuaGuardScope guard(state);
+    if (keyIndex > 0 && lua_type(state, keyIndex) == LUA_TSTRING)
+        LogError(text + (": " + LuaToString(state, keyIndex)));
+    else
+        LogError(text);
+    return 0;
+}
+
 void LuaScripter::RegisterType(StrongPtr<APINode> type)
 {
     if (!type)
@@ -377,6 +429,8 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
         LuaPushFastMembers(state);
         fast = lua_gettop(state);
     }
+    LuaPushHandlerBox(state, node);
+    const int box = lua_gettop(state);
     lua_createtable(state, 0, kHandlerEntries);
     const int classTable = lua_gettop(state);
     const void* table = lua_topointer(state, -1);
@@ -391,7 +445,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
                 scripter.m_pendingMembers.erase(table);
         }
     } unmade { *this, table };
-    SetClassHandlers(state, g_kinds[0], node, cache, fast);
+    SetClassHandlers(state, g_kinds[0], node, cache, fast, box);
     LuaPushString(state, name);
     lua_setfield(state, -2, "__name");
     // The members wait for their first use, which publishes them into every metatable of the class made by then:
@@ -417,7 +471,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     lua_pushvalue(state, -1);
     lua_setmetatable(state, -2);
     // The record: what the class's other metatables are made from.
-    NewClassRecord(state, classTable, cache, fast);
+    NewClassRecord(state, classTable, cache, fast, box);
     for (const String& member : recorded) {
         LuaPushString(state, member);
         lua_pushvalue(state, -1);
@@ -460,10 +514,13 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     case Enum_APINodeType::E_namespace:
         NewMetatable(state, ("Namespace_" + LuaTypePath(node)).c_str(), 2);
         m_tableNodes.insert_or_assign(lua_topointer(state, -1), WeakPtr<APINode>(handle));
+        LuaPushHandlerBox(state, node);
+        lua_insert(state, -2);
         lua_newtable(state);
-        SetMemberHandler(state, "__index", NamespaceRead, node);
-        SetMemberHandler(state, "__newindex", NamespaceWrite, node);
+        SetMemberHandler(state, "__index", NamespaceRead, lua_gettop(state) - 2);
+        SetMemberHandler(state, "__newindex", NamespaceWrite, lua_gettop(state) - 2);
         lua_pop(state, 1);
+        lua_remove(state, -2);
         lua_pushvalue(state, -1);
         lua_setmetatable(state, -2);
         if (BelowRoot(node))
@@ -496,9 +553,12 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
             return;
         const String uri = LuaReplace(node.GetURI(), ".", "__");
         if (NewMetatable(state, ("Enum__" + uri).c_str(), 2)) {
+            LuaPushHandlerBox(state, node);
+            lua_insert(state, -2);
             lua_newtable(state);
-            SetMemberHandler(state, "__index", LuaMemberReadPointer, node);
+            SetMemberHandler(state, "__index", LuaMemberReadPointer, lua_gettop(state) - 2);
             lua_pop(state, 1);
+            lua_remove(state, -2);
             lua_pushvalue(state, -1);
             lua_setmetatable(state, -2);
         }

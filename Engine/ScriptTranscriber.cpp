@@ -29,13 +29,6 @@ namespace {
 constexpr int32_t kTranscriberPointer = int32_t(Enum_APINodeFlags::E_pointer);
 constexpr int32_t kTranscriberArray = int32_t(Enum_APINodeFlags::E_array);
 
-// Parse results live for the whole process: parsing is the expensive step.
-std::unordered_map<TranscriptionKey, std::vector<ExpressionItem>, TranscriptionKeyHash>& ParseCache()
-{
-    static std::unordered_map<TranscriptionKey, std::vector<ExpressionItem>, TranscriptionKeyHash> cache(8);
-    return cache;
-}
-
 bool IsKind(const Node& node, Enum_APINodeType type)
 {
     return node && node->Is(type);
@@ -98,6 +91,75 @@ TranscribedValue::TranscribedValue(
 size_t TranscriptionKeyHash::operator()(const TranscriptionKey& key) const
 {
     return std::hash<String>()(key.text) * 2 + (key.isValue ? 1 : 0);
+}
+
+namespace {
+
+// What a text's entry allocates: the text, the items and their texts, and the map's and the order's nodes.
+size_t EntryBytes(const TranscriptionKey& key, const std::vector<ExpressionItem>& items)
+{
+    const auto heap
+        = [](const String& text) { return text.capacity() > String().capacity() ? text.capacity() + 1 : 0; };
+    size_t bytes = heap(key.text) + items.capacity() * sizeof(ExpressionItem) + 8 * sizeof(void*)
+        + sizeof(TranscriptionKey) + sizeof(std::vector<ExpressionItem>);
+    for (const ExpressionItem& item : items)
+        bytes += heap(item.text);
+    return bytes;
+}
+
+} // namespace
+
+ExpressionParseCache::ExpressionParseCache(size_t maxEntries, size_t maxBytes)
+    : m_maxEntries(maxEntries)
+    , m_maxBytes(maxBytes)
+{
+}
+
+const std::vector<ExpressionItem>* ExpressionParseCache::Find(const TranscriptionKey& key)
+{
+    const auto found = m_entries.find(key);
+    if (found == m_entries.end())
+        return nullptr;
+    m_used.splice(m_used.begin(), m_used, found->second.used);
+    ++m_hits;
+    return &found->second.items;
+}
+
+void ExpressionParseCache::Insert(const TranscriptionKey& key, std::vector<ExpressionItem> items)
+{
+    if (const auto found = m_entries.find(key); found != m_entries.end())
+        Drop(found);
+    const size_t bytes = EntryBytes(key, items);
+    if (bytes > m_maxBytes || m_maxEntries == 0)
+        return;
+    while (!m_used.empty() && (m_entries.size() >= m_maxEntries || m_bytes + bytes > m_maxBytes))
+        Drop(m_entries.find(*m_used.back()));
+    const auto made = m_entries.emplace(key, Entry { std::move(items), bytes, {} }).first;
+    m_used.push_front(&made->first);
+    made->second.used = m_used.begin();
+    m_bytes += bytes;
+}
+
+void ExpressionParseCache::Drop(std::unordered_map<TranscriptionKey, Entry, TranscriptionKeyHash>::iterator entry)
+{
+    m_bytes -= entry->second.bytes;
+    m_used.erase(entry->second.used);
+    m_entries.erase(entry);
+}
+
+void ExpressionParseCache::Clear()
+{
+    m_used.clear();
+    m_entries.clear();
+    m_bytes = 0;
+}
+
+ExpressionParseCache& TheExpressionParseCache()
+{
+    // Parsing is the expensive step: the texts a project uses again stay parsed across runs and transcribers. 4 MiB
+    // holds some 16,000 texts of the common length.
+    static ExpressionParseCache cache(16384, size_t(4) << 20);
+    return cache;
 }
 
 ScriptTranscriber::ScriptTranscriber() = default;
@@ -671,9 +733,11 @@ String TranscribeExpression(ScriptTranscriber& t, const String& text, bool isVal
         return cached->second.Text;
     }
     t.Expression = text;
-    auto& parseCache = ParseCache();
-    auto parsed = parseCache.find(key);
-    if (parsed == parseCache.end()) {
+    ExpressionParseCache& parseCache = TheExpressionParseCache();
+    ItemQueue items;
+    if (const std::vector<ExpressionItem>* parsed = parseCache.Find(key)) {
+        items.assign(parsed->begin(), parsed->end());
+    } else {
         String source = text;
         // In a value a lone "=" compares. String literals are not spared.
         if (isValue && std::regex_search(source, LoneEqualsPattern()))
@@ -684,10 +748,9 @@ String TranscribeExpression(ScriptTranscriber& t, const String& text, bool isVal
             ReportError(t, parser.JoinedMessages());
             return "";
         }
-        parsed = parseCache.emplace(key, std::vector<ExpressionItem>(parser.Output().begin(), parser.Output().end()))
-                     .first;
+        items.assign(parser.Output().begin(), parser.Output().end());
+        parseCache.Insert(key, std::vector<ExpressionItem>(parser.Output().begin(), parser.Output().end()));
     }
-    ItemQueue items(parsed->second.begin(), parsed->second.end());
     t.IndexedElement = false;
     Evaluation evaluation(t, items, isValue);
     while (!items.empty()) {

@@ -4,8 +4,11 @@
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "Engine/ExpressionParser.h"
 
+#include <cstddef>
 #include <deque>
+#include <list>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -46,6 +49,52 @@ struct TranscriptionKey {
 struct TranscriptionKeyHash {
     size_t operator()(const TranscriptionKey& key) const;
 };
+
+// The parse results of expression texts, bounded in entries and in bytes: past a bound the entries used least
+// recently go first, so that a process that makes ever new texts keeps only so many, while the texts it uses again
+// stay parsed.
+class ExpressionParseCache {
+public:
+    ExpressionParseCache(size_t maxEntries, size_t maxBytes);
+    ExpressionParseCache(const ExpressionParseCache&) = delete;
+    ExpressionParseCache& operator=(const ExpressionParseCache&) = delete;
+
+    // The items kept for the key, now the most recently used; null when none are kept.
+    const std::vector<ExpressionItem>* Find(const TranscriptionKey& key);
+    // Keeps the items for the key (replacing what it held), then drops the least recently used entries until both
+    // bounds hold; a single entry larger than the byte bound is not kept.
+    void Insert(const TranscriptionKey& key, std::vector<ExpressionItem> items);
+    void Clear();
+
+    size_t Entries() const { return m_entries.size(); }
+    // What the entries take, by an estimate of their allocations.
+    size_t Bytes() const { return m_bytes; }
+    size_t MaxEntries() const { return m_maxEntries; }
+    size_t MaxBytes() const { return m_maxBytes; }
+    // The look-ups that found their key.
+    size_t Hits() const { return m_hits; }
+
+private:
+    struct Entry {
+        std::vector<ExpressionItem> items;
+        size_t bytes = 0;
+        // The entry's place in the use order, which holds the address of its key.
+        std::list<const TranscriptionKey*>::iterator used;
+    };
+
+    void Drop(std::unordered_map<TranscriptionKey, Entry, TranscriptionKeyHash>::iterator entry);
+
+    size_t m_maxEntries;
+    size_t m_maxBytes;
+    size_t m_bytes = 0;
+    size_t m_hits = 0;
+    std::unordered_map<TranscriptionKey, Entry, TranscriptionKeyHash> m_entries;
+    // Most recently used first; the keys live in the map's nodes, which never move.
+    std::list<const TranscriptionKey*> m_used;
+};
+
+// The one cache every transcription of the process parses through.
+ExpressionParseCache& TheExpressionParseCache();
 
 class ScriptTranscriber {
 public:
