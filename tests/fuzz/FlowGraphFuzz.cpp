@@ -62,9 +62,8 @@ constexpr size_t kStoredNodes = 16;
 // Graphs nested less deep than the walk's bound must transcribe; a little room is left for the levels a chain's
 // first node and a loop's body add.
 constexpr size_t kSafeNesting = 990;
-// Lua texts are checked up to this size and this nesting.
+// Lua texts are checked up to this size, at any nesting the walk writes: deep down they take no blocks.
 constexpr size_t kCheckedText = 64 * 1024;
-constexpr size_t kLuaNesting = 32;
 
 struct Entry {
     const char* node;
@@ -414,13 +413,13 @@ StrongPtr<Root::APINode> Variable(const char* name, int32_t flags = 0)
 }
 
 // A transcription of a graph that must transcribe: nothing logged at Error, and in Lua a text Lua compiles.
-void Check(const String& text, const QEN::LogCapture& log, int32_t language, size_t nesting)
+void Check(const String& text, const QEN::LogCapture& log, int32_t language)
 {
     for (const QEN::LogRecord& record : log.Entries()) {
         if (record.level >= QEN::LogLevel::E_Error)
             Fault("a sound graph did not transcribe", log, text);
     }
-    if (language != 3 || text.size() > kCheckedText || nesting > kLuaNesting)
+    if (language != 3 || text.size() > kCheckedText)
         return;
     lua_State* state = luaL_newstate();
     if (!state)
@@ -466,7 +465,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QEN::LogCapture log;
         first = QEN::TranscribeScript(context, script, language, keep);
         if (sound)
-            Check(first, log, language, builder.Nesting());
+            Check(first, log, language);
     }
     if ((data[0] & 8) && builder.Count() <= kStoredNodes) {
         // The package form of the same graph, read back: it must transcribe to the same text. The script's variables
