@@ -181,6 +181,11 @@ class Bench:
                                      dict(os.environ))
         return self.games.figure(text, r"Tick ([\d.]+) ms", "the named-objects tick") / 1000
 
+    def resources(self, count):
+        """Wall seconds from spawn to exit of a project of COUNT scene resources that quits in its start function."""
+        package = self.games.package("resources-%d" % count, resources_project(count))
+        return start_to_exit([os.path.join(self.build, "qen")], os.path.dirname(package), headless())[0]
+
     def xml_player(self):
         write, read = run([self.tool("qen_bench_xml"), self.xml]).split()
         return float(write), float(read)
@@ -259,6 +264,26 @@ def named_project(named):
             '<Script Code="' + games.attribute(start) + '"/></Children></API></Root>\n')
 
 
+RESOURCE_OBJECTS = 12
+
+
+def resources_project(count):
+    """A Game project of COUNT scene resources of about 1 KB each (a scene of RESOURCE_OBJECTS placed objects), whose
+    start function quits at once: each resource is read, gets its class under the application node and its script
+    variable, and goes at the end."""
+    scenes = []
+    for i in range(count):
+        objects = "".join('<Game.Object Name="Object%d"><Position X="%d" Y="%d"/></Game.Object>' % (k, k * 3, i % 97)
+                          for k in range(RESOURCE_OBJECTS))
+        scenes.append('<Game.SceneResource Name="Scene%d" Type="Game.Scene"><Formats><Root.RFInternal/></Formats>'
+                      '<Object><Game.Scene Name="Scene%d"><Children>%s</Children></Game.Scene></Object>'
+                      '</Game.SceneResource>' % (i, i, objects))
+    return ('<Root Name="BenchResources"><Resources>' + "".join(scenes) + '</Resources>'
+            '<Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>'
+            '<Plugins Plugin="Game"/><API NodeType="namespace"><Children NodeType="function" Name="Start">'
+            '<Script Code="Root.Quit()"/></Children></API></Root>\n')
+
+
 def rows(bench):
     """name -> (title, goal, [(measure, unit, player() or None, anchor() or None or "plain", [goal])]): each measure
     yields a number or a tuple of numbers; a player of None repeats the row's first measure's player figure, an anchor
@@ -269,6 +294,12 @@ def rows(bench):
         "startup": ("start to exit, examples/hello packed, both without a display (anchor: LOVE without window and "
                     "with only the modules the example uses, quits in love.load)", (0.8, 0.8), [
             ("time", "ms", lambda: bench.startup_player(), (lambda: bench.startup_love()) if bench.love else "missing"),
+        ]),
+        # Each step's anchor is the step below it, so a start whose work per resource grows with their count shows.
+        "resources": ("start to exit of a project of scene resources of about 1 KB each, without a display (anchor: "
+                      "the same player with a tenth of the resources)", 12.0, [
+            ("5000 over 500", "ms", lambda: bench.resources(5000), lambda: bench.resources(500)),
+            ("50000 over 5000", "ms", lambda: bench.resources(50000), lambda: bench.resources(5000)),
         ]),
         "call": ("Lua->native call through the glue, Root.SystemInfo.ScaleDpi in a local (anchor: lua5.3 math.abs)",
                  1.3, [("call", "ns", lambda: bench.lua_case("call"), math_abs)]),
@@ -350,8 +381,8 @@ def rows(bench):
     }
 
 
-ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,for,xml,zlib,model,glue,children,"
-            "named")
+ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,while,for,xml,zlib,model,glue,"
+            "children,named")
 
 # Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed
 # piece of work, which noise only ever slows, so its runs are summed up by the fastest.

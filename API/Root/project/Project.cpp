@@ -98,6 +98,13 @@ QEN::StrongPtr<Project> Project::Func__New()
     return project;
 }
 
+Project::~Project()
+{
+    // The resources only this project holds leave the process's list in one pass before they go: one by one, each
+    // removal moved every entry after it, and the end of a run grew with the square of the resources.
+    Resource::Unlist(Resources);
+}
+
 void Project::Serialize(QEN::Serial* serial)
 {
     serial->SetDomain(GetThis().lock());

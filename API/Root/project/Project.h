@@ -77,6 +77,7 @@ public:
     static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
     void Constructor() { QEN::Abstract::Constructor(); }
     void PostInit() { QEN::Abstract::PostInit(); }
+    ~Project() override;
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }

@@ -52,37 +52,46 @@ void RegisterTickFunction(const Node& node)
     SystemInfo::Func_RegisterTick(Callback(node, nullptr, nullptr));
 }
 
+// The Game sprite type, looked up once for all of the project's resources: a look-up that misses (no Game module)
+// walks the application node's children, one per resource, so a look-up per resource grew with their square.
+struct ResourceTypes {
+    Node objectResource = Root::NodeOf(ObjectResource::sType);
+    Node unloaded = Root::NodeOf(UnloadedResource::sType);
+    QEN::Array<Node> sprites;
+
+    ResourceTypes()
+    {
+        if (Node sprite = APINode::FindExisting("Game.Sprite"))
+            sprites.push_back(sprite);
+    }
+};
+
 // What scripts see of a resource: object resources other than Game sprites wait behind a placeholder.
-Variant ResourceValue(const QEN::StrongPtr<Resource>& resource)
+Variant ResourceValue(const QEN::StrongPtr<Resource>& resource, const ResourceTypes& types)
 {
     QEN::StrongPtr<APINode> type = NodeOf(QEN::CheckPointer(resource)->GetType(false));
     QEN::CheckPointer(type);
-    Node sprite = APINode::FindExisting("Game.Sprite");
-    QEN::Array<Node> sprites;
-    if (sprite)
-        sprites.push_back(sprite);
-    if (type->Func_IsA(Root::NodeOf(ObjectResource::sType)) && !type->Func_IsEither(sprites)) {
+    if (type->Func_IsA(types.objectResource) && !type->Func_IsEither(types.sprites)) {
         QEN::StrongPtr<UnloadedResource> placeholder = UnloadedResource::Func__New();
         const QEN::StrongPtr<QEN::Abstract> object = resource;
         if (dynamic_cast<ObjectResource*>(object.Ptr()))
             QEN::CheckPointer(placeholder)->Resource = QEN::StaticCast<ObjectResource>(object);
-        return Variant::VariantFromPointer(placeholder, Root::NodeOf(UnloadedResource::sType));
+        return Variant::VariantFromPointer(placeholder, types.unloaded);
     }
-    if (type->Func_IsA(Root::NodeOf(UnloadedResource::sType)))
+    if (type->Func_IsA(types.unloaded))
         QEN::FailAssertion("!resource->GetType()->Func_IsA(Root::UnloadedResource::sType)");
     return Variant::VariantFromStrongPtr(resource);
 }
 
 // An object resource that keeps the plain resource refresh of its API (a shader) puts no class into the application
 // tree: its live object would reach scripts typed by a class they have no metatable for, so its name is no variable.
-bool PublishesVariable(const Resource& resource)
+bool PublishesVariable(const Resource& resource, const ResourceTypes& types)
 {
     QEN::StrongPtr<APINode> type = NodeOf(resource.GetType(false));
     QEN::CheckPointer(type);
-    if (!type->Func_IsA(Root::NodeOf(ObjectResource::sType)) || dynamic_cast<const Module*>(&resource))
+    if (!type->Func_IsA(types.objectResource) || dynamic_cast<const Module*>(&resource))
         return true;
-    Node sprite = APINode::FindExisting("Game.Sprite");
-    if (sprite && type->Func_IsA(sprite))
+    if (!types.sprites.empty() && type->Func_IsA(types.sprites.front()))
         return true;
     if (!resource.API)
         return true;
@@ -106,9 +115,10 @@ void Project::Register(bool start)
     engine->RegisterType(AppNode);
 
     QEN::InstanceMeta& scope = engine->GetScope(appNode->Name);
+    const ResourceTypes types;
     for (const QEN::StrongPtr<Resource>& resource : Resources) {
-        if (PublishesVariable(*QEN::CheckPointer(resource)))
-            InstanceValue(scope, resource->Get_AppNodeIdentifier()) = ResourceValue(resource);
+        if (PublishesVariable(*QEN::CheckPointer(resource), types))
+            InstanceValue(scope, resource->Get_AppNodeIdentifier()) = ResourceValue(resource, types);
     }
     for (auto& [name, value] : scope.mValues) {
         if (Variant* variant = std::any_cast<Variant>(&value))

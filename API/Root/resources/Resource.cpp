@@ -13,6 +13,7 @@
 #include "Base/StringUtil.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Root {
 
@@ -87,7 +88,7 @@ void Resource::Destructor()
 {
     while (!Formats.empty())
         Formats.pop_back();
-    if (UnresolvedDomain.lock())
+    if (m_unlisted.value || UnresolvedDomain.lock())
         return;
     // In the destructor no handle locks any more, so the entry is matched by its control block.
     QEN::PtrBlock* block = QEN::Abstract::GetThis().Block();
@@ -96,6 +97,34 @@ void Resource::Destructor()
         [block](const QEN::WeakPtr<Resource>& entry) { return block && entry.Block() == block; });
     if (found != resources.end())
         resources.erase(found);
+    m_unlisted.value = true;
+}
+
+void Resource::Unlist(const QEN::Array<QEN::StrongPtr<Resource>>& going)
+{
+    // Each one's first entry goes, as its Destructor's search would take it; the others keep their order.
+    std::unordered_map<const QEN::PtrBlock*, Resource*> pending;
+    for (const QEN::StrongPtr<Resource>& resource : going) {
+        if (resource && resource.UseCount() == 1 && !resource->m_unlisted.value && !resource->UnresolvedDomain.lock())
+            pending.emplace(resource.Block(), resource.Ptr());
+    }
+    if (pending.empty())
+        return;
+    auto& resources = SystemInfo::Resources;
+    size_t kept = 0;
+    for (size_t i = 0; i < resources.size(); ++i) {
+        auto found = pending.find(resources[i].Block());
+        if (found != pending.end() && !found->second->m_unlisted.value) {
+            found->second->m_unlisted.value = true;
+            continue;
+        }
+        if (kept != i)
+            resources[kept] = std::move(resources[i]);
+        ++kept;
+    }
+    resources.resize(kept);
+    for (const auto& [block, resource] : pending)
+        resource->m_unlisted.value = true;
 }
 
 Resource::~Resource()

@@ -118,6 +118,10 @@ public:
 
     static bool Equal(const Resource& a, const Resource& b);
 
+    // Takes the entries of the resources that only `going` holds out of Root.SystemInfo.Resources in one pass, as
+    // their Destructors would one by one: for a list that is about to be released whole.
+    static void Unlist(const QEN::Array<QEN::StrongPtr<Resource>>& going);
+
 protected:
     Resource() = default;
     Resource(const Resource& other) = default;
@@ -131,6 +135,16 @@ protected:
     }
 
 private:
+    // Whether the entry in Root.SystemInfo.Resources was taken out as the resource goes: each class's destructor
+    // calls Destructor, and a later call has nothing to look for. A copy is listed by its own Constructor, or not.
+    struct Unlisted {
+        bool value = false;
+        Unlisted() = default;
+        Unlisted(const Unlisted&) { }
+        Unlisted& operator=(const Unlisted&) { return *this; }
+    };
+    Unlisted m_unlisted;
+
     enum class FormatList { Add, InsertAt, Insert, SetAt, SetBackAt };
     void PutFormat(FormatArray& list, FormatList operation, int32_t index, const FormatHandle& existing,
         const FormatHandle& format);

@@ -80,7 +80,21 @@ public:
         const uint32_t place = store->slots[store->Probe(name, HashName(name))];
         return place == 0 ? QEN::WeakPtr<QEN::Abstract>() : store->entries[place - 1].value;
     }
-    void Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value);
+    void Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value) { Put(name, value, true); }
+    // Adds the entry unless the name has one: the first child of a name keeps it.
+    void Add(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value) { Put(name, value, false); }
+    // The first `count` children, all of whose names the table holds, known by the first and the last of them.
+    struct Indexed {
+        size_t count = 0;
+        const void* first = nullptr;
+        const void* last = nullptr;
+    };
+    Indexed GetIndexed() const
+    {
+        const Store* store = Current();
+        return store ? store->indexed : Indexed();
+    }
+    void SetIndexed(const Indexed& indexed) { Fresh().indexed = indexed; }
     int32_t Get_Size() const
     {
         const Store* store = Current();
@@ -101,6 +115,7 @@ private:
         std::vector<Entry> entries;
         // A power of two of places, at most half of them taken: an entry's index plus one, or 0.
         std::vector<uint32_t> slots;
+        Indexed indexed;
 
         // The place of the entry of that name, or the free place where it would go.
         size_t Probe(std::string_view name, size_t hash) const
@@ -119,6 +134,10 @@ private:
         const Store* store = m_store.Get();
         return store && store->generation == s_generation.load(std::memory_order_relaxed) ? store : nullptr;
     }
+
+    // The store, emptied first when it was made under an earlier count.
+    Store& Fresh();
+    void Put(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value, bool replace);
 
     static std::atomic<uint32_t> s_generation;
     APINodeCopiedPtr<Store> m_store;

@@ -94,6 +94,8 @@ void APINode::Set_Children(const QEN::Array<QEN::StrongPtr<APINode>>& children)
         }
     }
     Children = children;
+    // The cache's index of the children's names holds the list it replaced.
+    ChildNameCache.Clear();
     const QEN::WeakPtr<APINode> self = GetThis();
     for (const QEN::StrongPtr<APINode>& child : Children)
         child->Parent = self;
@@ -145,6 +147,7 @@ void APINode::Func__SetAt_Children(int32_t index, const QEN::StrongPtr<APINode>&
     }
     Children[size_t(index)] = child;
     child->Parent = GetThis();
+    ChildNameCache.Clear();
 }
 
 void APINode::Func__SetBackAt_Children(int32_t index, const QEN::StrongPtr<APINode>& child)

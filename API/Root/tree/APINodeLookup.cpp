@@ -70,22 +70,30 @@ bool IsRootName(const String& name)
 
 std::atomic<uint32_t> APINodeNameCache::s_generation { 0 };
 
-void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value)
+APINodeNameCache::Store& APINodeNameCache::Fresh()
 {
-    constexpr size_t kFirstSlots = 8;
     Store& store = m_store.Make();
     const uint32_t generation = s_generation.load(std::memory_order_relaxed);
     if (store.generation != generation) {
         store.entries.clear();
         store.slots.clear();
+        store.indexed = Indexed();
         store.generation = generation;
     }
+    return store;
+}
+
+void APINodeNameCache::Put(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value, bool replace)
+{
+    constexpr size_t kFirstSlots = 8;
+    Store& store = Fresh();
     if (store.slots.empty())
         store.slots.assign(kFirstSlots, 0);
     const size_t hash = HashName(name);
     size_t at = store.Probe(name, hash);
     if (store.slots[at] != 0) {
-        store.entries[store.slots[at] - 1].value = value;
+        if (replace)
+            store.entries[store.slots[at] - 1].value = value;
         return;
     }
     if ((store.entries.size() + 1) * 2 > store.slots.size()) {
@@ -177,18 +185,53 @@ bool APINode::HasURI(std::string_view uri) const
 
 namespace {
 
+// A node with at least this many children keeps all of their names in its cache once it is asked for one the cache
+// does not hold. A name none of them has is then answered without a walk over them: the application node has a class
+// per resource, and each type path that is tried under it as well (one of a module the project did not load) walked
+// all of them, so a start spent time in the square of the resources.
+constexpr size_t kIndexedChildren = 32;
+
+// The first child of that name, from the cache's index of all the children's names. Children added at the end since
+// the index was made are indexed first; a list that changed otherwise (its first or last indexed child is another) is
+// indexed again. Entries stay as they were, as a kept entry always did until the cache is cleared.
+QEN::StrongPtr<APINode> FindIndexed(APINode& node, std::string_view name)
+{
+    APINodeNameCache& cache = node.ChildNameCache;
+    const QEN::Array<QEN::StrongPtr<APINode>>& children = node.Children;
+    const APINodeNameCache::Indexed indexed = cache.GetIndexed();
+    size_t from = 0;
+    if (indexed.count != 0 && indexed.count <= children.size() && children.front().Ptr() == indexed.first
+        && children[indexed.count - 1].Ptr() == indexed.last)
+        from = indexed.count;
+    for (size_t i = from; i < children.size(); ++i) {
+        if (const APINode* child = children[i].Ptr())
+            cache.Add(child->Name, children[i]);
+    }
+    cache.SetIndexed({ children.size(), children.front().Ptr(), children.back().Ptr() });
+    return QEN::StaticCast<APINode>(cache.Get(name).lock());
+}
+
 // The walk of a child path from node: a name the current node's cache knows is taken from it, any other is the first
 // child of that name, which the cache then keeps. Null at the first name that leads nowhere.
 template <class Names> QEN::StrongPtr<APINode> WalkChildNames(QEN::StrongPtr<APINode> current, const Names& path)
 {
     for (const auto& segment : path) {
         const std::string_view name(segment);
-        QEN::StrongPtr<QEN::Abstract> cached = current->ChildNameCache.Get(name).lock();
+        const QEN::WeakPtr<QEN::Abstract> entry = current->ChildNameCache.Get(name);
+        QEN::StrongPtr<QEN::Abstract> cached = entry.lock();
         if (cached) {
             current = QEN::StaticCast<APINode>(cached);
             continue;
         }
         QEN::StrongPtr<APINode> found;
+        // A kept child that is gone is looked for afresh, as in a short list.
+        if (current->Children.size() >= kIndexedChildren && !entry.Block()) {
+            found = FindIndexed(*current, name);
+            if (!found)
+                return {};
+            current = std::move(found);
+            continue;
+        }
         for (const QEN::StrongPtr<APINode>& child : current->Children) {
             if (child && child->Name.size() == name.size() && SameBytes(child->Name.data(), name.data(), name.size())) {
                 found = child;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string_view>
 #include <unordered_set>
@@ -187,6 +188,82 @@ TEST_F(APINode, ManyNamesAskedAgainLeadToTheSameChildren)
             top->Children[7]->Name = "renamed";
             names.push_back("renamed");
         }
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(top->Func_FindChild({ name }, false), firstOf(name));
+        }
+        EXPECT_FALSE(top->Func_FindChild({ "absent" }, false));
+    }
+}
+
+// A node of many children answers a name it lacked (which indexes all of its children's names) and then has its list
+// changed by each way a script or the player changes it: every name, old and new, leads to the first child that
+// bears it, as a walk over the list finds it (children taken out are gone, so their kept entries lead nowhere).
+TEST_F(APINode, ManyChildrenChangedAfterAMissAreFoundAsTheListHoldsThem)
+{
+    using NodePtr = QEN::StrongPtr<Root::APINode>;
+    struct Case {
+        const char* name;
+        std::function<void(Root::APINode& top)> change;
+        const char* asked;
+    };
+    const auto child = [](const char* name) { return NewNode(Enum_APINodeType::E_property, name); };
+    const Case cases[] = {
+        { "added at the end", [&](Root::APINode& top) { top.AddChild(child("late")); }, "late" },
+        { "added twice at the end",
+            [&](Root::APINode& top) {
+                top.AddChild(child("late"));
+                top.AddChild(child("late"));
+            },
+            "late" },
+        { "a second child of a name at the end", [&](Root::APINode& top) { top.AddChild(child("c33")); }, "c33" },
+        { "inserted first", [&](Root::APINode& top) { top.InsertChild(0, child("front")); }, "front" },
+        { "inserted in the middle", [&](Root::APINode& top) { top.Func__InsertAt_Children(20, child("middle")); },
+            "middle" },
+        { "set in the middle", [&](Root::APINode& top) { top.Func__SetAt_Children(20, child("middle")); }, "middle" },
+        { "set from the end", [&](Root::APINode& top) { top.Func__SetBackAt_Children(3, child("back")); }, "back" },
+        { "the whole list set, one child other",
+            [&](Root::APINode& top) {
+                QEN::Array<NodePtr> children = top.Children;
+                children[20] = child("middle");
+                top.Set_Children(children);
+            },
+            "middle" },
+        { "removed from the middle and added at the end",
+            [&](Root::APINode& top) {
+                top.Children.RemoveAt(20);
+                top.AddChild(child("late"));
+            },
+            "late" },
+        { "emptied and filled again",
+            [&](Root::APINode& top) {
+                top.Children.clear();
+                for (int i = 0; i < 40; ++i)
+                    top.AddChild(child(i == 30 ? "again" : "other"));
+            },
+            "again" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodePtr top = NewNode(Enum_APINodeType::E_namespace, "Many");
+        std::vector<std::string> names;
+        for (int i = 0; i < 60; ++i) {
+            names.push_back("c" + std::to_string(i));
+            top->AddChild(child(names.back().c_str()));
+        }
+        const auto firstOf = [&](const std::string& name) {
+            for (const NodePtr& node : top->Children) {
+                if (node && node->Name == name)
+                    return node;
+            }
+            return NodePtr();
+        };
+        EXPECT_FALSE(top->Func_FindChild({ "absent" }, false));
+        EXPECT_EQ(top->Func_FindChild({ c.asked }, false), firstOf(c.asked));
+        EXPECT_EQ(top->Func_FindChild({ "c12" }, false), top->Children[12]);
+        c.change(*top);
+        names.push_back(c.asked);
+        ASSERT_TRUE(firstOf(c.asked));
         for (const std::string& name : names) {
             SCOPED_TRACE(name);
             EXPECT_EQ(top->Func_FindChild({ name }, false), firstOf(name));
