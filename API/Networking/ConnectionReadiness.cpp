@@ -1,0 +1,149 @@
+// The connections' readiness wait: one set watches every connection's own socket as the frame tick's wait asks, and
+// one report a frame names the sockets that are ready. A connection that its last poll left steady and that the
+// report does not name skips its tick's poll; every other tick runs its passes as before, in the ticks' own order.
+#include "API/Networking/ConnectionRaw.h"
+
+namespace Networking {
+
+Platform::SocketWait ConnectionRaw::WakeWait()
+{
+    Platform::SocketWait wait;
+    wait.socket = WaitSocket();
+    if (wait.socket == Platform::kNoSocket)
+        return wait;
+    // A relay client's datagrams are read by its host; a full buffer, or one held at a refused frame header, is not
+    // read, so its socket would stay ready.
+    wait.read = !IsRelayClient() && BufferReceive.Get_Size() - BufferReceiveOffset < kMaxBufferedBytes
+        && !FrameRefusedAhead();
+    // Queued bytes go out once the socket takes them. A stream socket not yet seen writable is still connecting; a
+    // session's hand-shake is left to the paced tick, since its socket is writable throughout.
+    const bool tls = Protocol == Enum_ConnectionProtocol::E_TLS;
+    wait.write = StatusSend ? BufferSend.Get_Size() > BufferSendOffset : !tls;
+    return wait;
+}
+
+int ConnectionRaw::ReadinessSet()
+{
+    return s_WatchedCount > 0 ? s_ReadinessSet : Platform::kNoSocket;
+}
+
+bool ConnectionRaw::Watch(const Platform::SocketWait& wait)
+{
+    if (wait.socket == Platform::kNoSocket || (!wait.read && !wait.write)) {
+        Unwatch();
+        return true;
+    }
+    // A relay client waits on its host's socket, which the host's own watch holds: the caller asks for it.
+    if (wait.socket != m_Socket && wait.socket != TlsSocket()) {
+        Unwatch();
+        return false;
+    }
+    if (m_WatchedSocket == wait.socket && m_WatchedRead == wait.read && m_WatchedWrite == wait.write)
+        return true;
+    if (s_ReadinessSet == Platform::kNoSocket) {
+        if (s_ReadinessSetRefused)
+            return false;
+        s_ReadinessSet = Platform::OpenReadinessSet();
+        s_ReadinessSetRefused = s_ReadinessSet == Platform::kNoSocket;
+        if (s_ReadinessSetRefused)
+            return false;
+    }
+    if (m_WatchedSocket != wait.socket)
+        Unwatch();
+    const size_t slot = size_t(wait.socket);
+    if (slot >= s_WatchedBy.size())
+        s_WatchedBy.resize(slot + 1, nullptr);
+    // A number still listed for a connection that no longer holds it: that connection forgets its watch.
+    if (ConnectionRaw* other = s_WatchedBy[slot]; other && other != this) {
+        other->m_WatchedSocket = Platform::kNoSocket;
+        other->m_Steady = false;
+        s_WatchedBy[slot] = nullptr;
+        --s_WatchedCount;
+    }
+    if (!Platform::WatchSocket(s_ReadinessSet, wait)) {
+        Unwatch();
+        return false;
+    }
+    if (!s_WatchedBy[slot]) {
+        s_WatchedBy[slot] = this;
+        ++s_WatchedCount;
+    }
+    m_WatchedSocket = wait.socket;
+    m_WatchedRead = wait.read;
+    m_WatchedWrite = wait.write;
+    // Only a report taken from here on covers the new watch.
+    m_LastRound = s_Round;
+    return true;
+}
+
+void ConnectionRaw::Unwatch()
+{
+    if (m_WatchedSocket == Platform::kNoSocket)
+        return;
+    const size_t slot = size_t(m_WatchedSocket);
+    if (slot < s_WatchedBy.size() && s_WatchedBy[slot] == this) {
+        Platform::UnwatchSocket(s_ReadinessSet, m_WatchedSocket);
+        s_WatchedBy[slot] = nullptr;
+        --s_WatchedCount;
+    }
+    m_WatchedSocket = Platform::kNoSocket;
+    m_WatchedRead = false;
+    m_WatchedWrite = false;
+}
+
+void ConnectionRaw::TakeReadiness()
+{
+    ++s_Round;
+    s_RoundFailed = false;
+    if (s_WatchedCount == 0)
+        return;
+    // Room for every watched socket: one report names each ready socket once.
+    static std::vector<Platform::SocketReady> ready;
+    ready.resize(s_WatchedCount);
+    const int count = Platform::TakeReadySockets(s_ReadinessSet, ready.data(), ready.size());
+    if (count < 0) {
+        s_RoundFailed = true;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const size_t slot = size_t(ready[size_t(i)].socket);
+        if (slot < s_WatchedBy.size() && s_WatchedBy[slot])
+            s_WatchedBy[slot]->m_ReadyRound = s_Round;
+    }
+}
+
+bool ConnectionRaw::QuietSinceLastPoll()
+{
+    if (!m_Steady || !m_WatchedRead || m_WatchedSocket == Platform::kNoSocket || m_WatchedSocket != WaitSocket()
+        || Protocol != m_SteadyProtocol || BufferSend.Get_Size() != 0)
+        return false;
+    // What the last poll left, unless a script changed it since.
+    const bool left = m_Tls ? StatusReceive && StatusSend && m_TlsWantsSocket
+                            : StatusSend && !StatusReceive && !StatusError;
+    if (!left)
+        return false;
+    // The first such tick of a frame takes the frame's report: each connection's ticks see a report taken after
+    // their own last poll, and each report once.
+    if (s_Round <= m_LastRound)
+        TakeReadiness();
+    m_LastRound = s_Round;
+    return !s_RoundFailed && m_ReadyRound != s_Round;
+}
+
+void ConnectionRaw::SettleAfterTick(Progress last)
+{
+    m_LastRound = s_Round;
+    m_SteadyProtocol = Protocol;
+    if (Listening) {
+        m_Steady = false;
+        Unwatch();
+        return;
+    }
+    const bool open = (m_Tls ? TlsSocket() : m_Socket) != Platform::kNoSocket;
+    const bool left = m_Tls ? StatusReceive && StatusSend && m_TlsWantsSocket
+                            : StatusSend && !StatusReceive && !StatusError;
+    m_Steady = last == Progress::None && open && left && !IsRelayClient() && BufferSend.Get_Size() == 0;
+    Watch(WakeWait());
+}
+
+} // namespace Networking
