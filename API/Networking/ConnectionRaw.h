@@ -127,6 +127,8 @@ public:
     // set refused it).
     bool Watch(const Platform::SocketWait& wait);
     void Unwatch();
+    // The socket the set watches for this connection, and what for.
+    Platform::SocketWait Watched() const { return { m_WatchedSocket, m_WatchedRead, m_WatchedWrite }; }
     // The readiness set while it watches a socket, else kNoSocket.
     static int ReadinessSet();
     // While one lives, the connections that queue sends are noted; Flush sends what they queued.
@@ -251,6 +253,8 @@ private:
     // Advances with each readiness report; a report that failed marks nothing, and no tick of its round is quiet.
     static inline uint64_t s_Round = 1;
     static inline bool s_RoundFailed = false;
+    // The frame (the frame tick's moment) whose report is the last one taken.
+    static inline int64_t s_ReportFrame = -1;
 
     bool m_Ticked = false;
     bool m_Framed = false;

@@ -3,6 +3,8 @@
 // report does not name skips its tick's poll; every other tick runs its passes as before, in the ticks' own order.
 #include "API/Networking/ConnectionRaw.h"
 
+#include "Engine/FrameTick.h"
+
 namespace Networking {
 
 Platform::SocketWait ConnectionRaw::WakeWait()
@@ -118,14 +120,18 @@ bool ConnectionRaw::QuietSinceLastPoll()
         || Protocol != m_SteadyProtocol || BufferSend.Get_Size() != 0)
         return false;
     // What the last poll left, unless a script changed it since.
-    const bool left = m_Tls ? StatusReceive && StatusSend && m_TlsWantsSocket
-                            : StatusSend && !StatusReceive && !StatusError;
+    const bool left
+        = m_Tls ? StatusReceive && StatusSend && m_TlsWantsSocket : StatusSend && !StatusReceive && !StatusError;
     if (!left)
         return false;
-    // The first such tick of a frame takes the frame's report: each connection's ticks see a report taken after
-    // their own last poll, and each report once.
-    if (s_Round <= m_LastRound)
+    // The first such tick of a frame takes the frame's report, so that what got ready before the frame is read in
+    // it. A connection ticked again before the next frame (by hand, or by a script) takes a new one: its ticks each
+    // see a report taken after its own last poll, and each report once.
+    const int64_t frame = QEN::GetFrameTickState().LastTickTime;
+    if (frame != s_ReportFrame || s_Round <= m_LastRound) {
+        s_ReportFrame = frame;
         TakeReadiness();
+    }
     m_LastRound = s_Round;
     return !s_RoundFailed && m_ReadyRound != s_Round;
 }
@@ -140,8 +146,8 @@ void ConnectionRaw::SettleAfterTick(Progress last)
         return;
     }
     const bool open = (m_Tls ? TlsSocket() : m_Socket) != Platform::kNoSocket;
-    const bool left = m_Tls ? StatusReceive && StatusSend && m_TlsWantsSocket
-                            : StatusSend && !StatusReceive && !StatusError;
+    const bool left
+        = m_Tls ? StatusReceive && StatusSend && m_TlsWantsSocket : StatusSend && !StatusReceive && !StatusError;
     m_Steady = last == Progress::None && open && left && !IsRelayClient() && BufferSend.Get_Size() == 0;
     Watch(WakeWait());
 }
