@@ -244,11 +244,9 @@ private:
     static inline std::vector<QEN::WeakPtr<QEN::Abstract>> s_FlushPending;
     // Set when a send step hands bytes to a socket; the frame tick's wait takes it.
     static inline bool s_SentSinceWait = false;
-    // The readiness set (opened when first needed), the connection watching each socket by its number, and how many
-    // are watched.
+    // The readiness set (opened when first needed) and how many sockets it watches.
     static inline int s_ReadinessSet = Platform::kNoSocket;
     static inline bool s_ReadinessSetRefused = false;
-    static inline std::vector<ConnectionRaw*> s_WatchedBy;
     static inline size_t s_WatchedCount = 0;
     // Advances with each readiness report; a report that failed marks nothing, and no tick of its round is quiet.
     static inline uint64_t s_Round = 1;

@@ -7,6 +7,18 @@
 
 namespace Networking {
 
+namespace {
+
+// The connection watching each socket, by the socket's number. Never destroyed: a connection that a static holds
+// closes after the other statics went.
+std::vector<ConnectionRaw*>& WatchedBy()
+{
+    static auto* table = new std::vector<ConnectionRaw*>();
+    return *table;
+}
+
+} // namespace
+
 Platform::SocketWait ConnectionRaw::WakeWait()
 {
     Platform::SocketWait wait;
@@ -52,22 +64,23 @@ bool ConnectionRaw::Watch(const Platform::SocketWait& wait)
     }
     if (m_WatchedSocket != wait.socket)
         Unwatch();
+    std::vector<ConnectionRaw*>& watchedBy = WatchedBy();
     const size_t slot = size_t(wait.socket);
-    if (slot >= s_WatchedBy.size())
-        s_WatchedBy.resize(slot + 1, nullptr);
+    if (slot >= watchedBy.size())
+        watchedBy.resize(slot + 1, nullptr);
     // A number still listed for a connection that no longer holds it: that connection forgets its watch.
-    if (ConnectionRaw* other = s_WatchedBy[slot]; other && other != this) {
+    if (ConnectionRaw* other = watchedBy[slot]; other && other != this) {
         other->m_WatchedSocket = Platform::kNoSocket;
         other->m_Steady = false;
-        s_WatchedBy[slot] = nullptr;
+        watchedBy[slot] = nullptr;
         --s_WatchedCount;
     }
     if (!Platform::WatchSocket(s_ReadinessSet, wait)) {
         Unwatch();
         return false;
     }
-    if (!s_WatchedBy[slot]) {
-        s_WatchedBy[slot] = this;
+    if (!watchedBy[slot]) {
+        watchedBy[slot] = this;
         ++s_WatchedCount;
     }
     m_WatchedSocket = wait.socket;
@@ -82,10 +95,11 @@ void ConnectionRaw::Unwatch()
 {
     if (m_WatchedSocket == Platform::kNoSocket)
         return;
+    std::vector<ConnectionRaw*>& watchedBy = WatchedBy();
     const size_t slot = size_t(m_WatchedSocket);
-    if (slot < s_WatchedBy.size() && s_WatchedBy[slot] == this) {
+    if (slot < watchedBy.size() && watchedBy[slot] == this) {
         Platform::UnwatchSocket(s_ReadinessSet, m_WatchedSocket);
-        s_WatchedBy[slot] = nullptr;
+        watchedBy[slot] = nullptr;
         --s_WatchedCount;
     }
     m_WatchedSocket = Platform::kNoSocket;
@@ -107,10 +121,11 @@ void ConnectionRaw::TakeReadiness()
         s_RoundFailed = true;
         return;
     }
+    std::vector<ConnectionRaw*>& watchedBy = WatchedBy();
     for (int i = 0; i < count; ++i) {
         const size_t slot = size_t(ready[size_t(i)].socket);
-        if (slot < s_WatchedBy.size() && s_WatchedBy[slot])
-            s_WatchedBy[slot]->m_ReadyRound = s_Round;
+        if (slot < watchedBy.size() && watchedBy[slot])
+            watchedBy[slot]->m_ReadyRound = s_Round;
     }
 }
 

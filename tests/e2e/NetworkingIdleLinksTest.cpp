@@ -37,9 +37,7 @@ std::string ServerProject(int port)
           "for _, link in ipairs(I.held) do "
           "  while link:ReceiveMessage() == 1 do "
           "    local text = link.ReceivedMessageData.Data "
-        + Say("'Read ' .. text")
-        + "    if text == 'bye' then "
-        + Say("'Held ' .. #I.held .. ', closed ' .. closed")
+        + Say("'Read ' .. text") + "    if text == 'bye' then " + Say("'Held ' .. #I.held .. ', closed ' .. closed")
         + " return true end "
           "  end "
           "end "
