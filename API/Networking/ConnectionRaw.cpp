@@ -478,6 +478,7 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
     buffer.WriteRawData(into, received);
     buffer.Set_Size(buffer.Get_Seek());
     TotalBytesReceived += received;
+    m_SocketBytes += received;
     target->CheckArrivedFrames();
     return received > 0 ? Progress::Some : Progress::None;
 }

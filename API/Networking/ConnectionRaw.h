@@ -117,14 +117,19 @@ public:
     static bool TakeSentSinceWait();
 
     // ---- The readiness wait (ConnectionReadiness.cpp) ----
+    // A connection joins the set after this many ticks in a row that moved no bytes, and leaves it after as many
+    // that each moved some: a watched socket costs a little more on every packet, which a connection that talks every
+    // frame would pay for nothing.
+    static constexpr int32_t kQuietTicksToWatch = 8;
+    static constexpr int32_t kBusyTicksToUnwatch = 8;
     // One readiness set watches every connection's own socket for what the frame tick's wait asks of it, so that
     // one report a frame tells which sockets changed: a connection whose last poll left it steady (writable, nothing
     // to read, nothing queued) and whose socket the report does not name has nothing to do in its tick.
     // What this connection's tick waits for on which socket.
     Platform::SocketWait WakeWait();
     // Keeps the set's watch of this connection's socket as wait asks: true when the set watches it so, or nothing
-    // is to be watched; false when the wait is left to the caller (the socket is not this connection's own, or the
-    // set refused it).
+    // is to be watched; false when the wait is left to the caller (the socket is not this connection's own, the
+    // connection is busy or not yet quiet long enough, or the set refused it).
     bool Watch(const Platform::SocketWait& wait);
     void Unwatch();
     // The socket the set watches for this connection, and what for.
@@ -270,6 +275,12 @@ private:
     // changed since. The round whose report named its socket.
     uint64_t m_LastRound = 0;
     uint64_t m_ReadyRound = 0;
+    // Bytes handed to or taken from the socket, and their count at the last tick's end; the ticks in a row that moved
+    // none, or that each moved some.
+    int64_t m_SocketBytes = 0;
+    int64_t m_SocketBytesSettled = 0;
+    int32_t m_QuietTicks = 0;
+    int32_t m_BusyTicks = 0;
     // Where the next frame header not yet checked begins in BufferReceive.
     int64_t m_FrameCheckAt = 0;
     // Where the header stands whose frame the shared limit admitted (-1: none): it is not weighed again.

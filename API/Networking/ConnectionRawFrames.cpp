@@ -217,6 +217,7 @@ ConnectionRaw::Progress ConnectionRaw::SendStep()
         }
         if (count > 0) {
             s_SentSinceWait = true;
+            m_SocketBytes += count;
             // The socket may have stopped taking bytes: the next tick polls it.
             m_Steady = false;
         }

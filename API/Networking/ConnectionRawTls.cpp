@@ -510,6 +510,7 @@ ConnectionRaw::Progress ConnectionRaw::TlsReceiveStep()
     buffer.WriteRawData(bytes.data(), int64_t(bytes.size()));
     buffer.Set_Size(buffer.Get_Seek());
     TotalBytesReceived += int64_t(bytes.size());
+    m_SocketBytes += int64_t(bytes.size());
     CheckArrivedFrames();
     return Progress::Some;
 }

@@ -5,6 +5,8 @@
 
 #include "Engine/FrameTick.h"
 
+#include <algorithm>
+
 namespace Networking {
 
 namespace {
@@ -49,6 +51,12 @@ bool ConnectionRaw::Watch(const Platform::SocketWait& wait)
     }
     // A relay client waits on its host's socket, which the host's own watch holds: the caller asks for it.
     if (wait.socket != m_Socket && wait.socket != TlsSocket()) {
+        Unwatch();
+        return false;
+    }
+    // Watched once quiet for a while, and left to poll itself once it talks every tick.
+    if (m_WatchedSocket == Platform::kNoSocket ? m_QuietTicks < kQuietTicksToWatch
+                                               : m_BusyTicks >= kBusyTicksToUnwatch) {
         Unwatch();
         return false;
     }
@@ -148,12 +156,19 @@ bool ConnectionRaw::QuietSinceLastPoll()
         TakeReadiness();
     }
     m_LastRound = s_Round;
-    return !s_RoundFailed && m_ReadyRound != s_Round;
+    if (s_RoundFailed || m_ReadyRound == s_Round)
+        return false;
+    m_BusyTicks = 0;
+    return true;
 }
 
 void ConnectionRaw::SettleAfterTick(Progress last)
 {
     m_LastRound = s_Round;
+    const bool moved = m_SocketBytes != m_SocketBytesSettled;
+    m_SocketBytesSettled = m_SocketBytes;
+    m_QuietTicks = moved ? 0 : std::min(m_QuietTicks + 1, kQuietTicksToWatch);
+    m_BusyTicks = moved ? std::min(m_BusyTicks + 1, kBusyTicksToUnwatch) : 0;
     m_SteadyProtocol = Protocol;
     if (Listening) {
         m_Steady = false;

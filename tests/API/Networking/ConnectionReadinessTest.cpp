@@ -10,6 +10,8 @@
 #include "NetworkingTestSupport.h"
 #include "Platform/Socket.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -52,8 +54,8 @@ protected:
             getsockname(m_peers[size_t(i)], reinterpret_cast<sockaddr*>(&local), &size);
             ASSERT_EQ(m_links[size_t(i)]->Port, ntohs(local.sin_port));
         }
-        // The first frames poll every connection once and leave each steady.
-        for (int frame = 0; frame < 3; ++frame)
+        // The first frames poll every connection; once they moved no bytes for a while, the set watches them.
+        for (int frame = 0; frame <= ConnectionRaw::kQuietTicksToWatch; ++frame)
             Frame();
     }
     void TearDown() override
@@ -200,6 +202,32 @@ TEST_F(IdleLinks, ALinkWhosePeerClosesOrResetsIsClosedInTheNextFrame)
         EXPECT_EQ(m_links[size_t(i)]->GetSocket() == Platform::kNoSocket, ended) << i;
         EXPECT_EQ(m_links[size_t(i)]->StatusError, ended) << i;
     }
+    EXPECT_EQ(Frame(), 1u);
+}
+
+// A link that talks every frame polls itself, as a socket the set watches costs a little on every packet; once quiet
+// again it goes back to the set.
+TEST_F(IdleLinks, ALinkThatTalksEveryFrameLeavesTheSetAndComesBackOnceQuiet)
+{
+    ConnectionRaw& link = *m_links[6];
+    const int socket = link.GetSocket();
+    for (int frame = 0; frame < ConnectionRaw::kBusyTicksToUnwatch + 2; ++frame) {
+        Send(6, NetTest::Frame(4, "tick " + std::to_string(frame)));
+        const uint64_t waits = Frame();
+        EXPECT_EQ(Taken(6), std::vector<std::string>({ "tick " + std::to_string(frame) }));
+        EXPECT_LE(waits, 4u) << frame;
+    }
+    EXPECT_EQ(link.Watched().socket, Platform::kNoSocket);
+    // Its own polls; every other link still waits on the one report.
+    std::vector<Platform::SocketWait> sockets;
+    Networking::CollectWakeSockets(sockets);
+    EXPECT_EQ(std::count_if(sockets.begin(), sockets.end(),
+                  [&](const Platform::SocketWait& wait) { return wait.socket == socket && wait.read; }),
+        1);
+    EXPECT_EQ(Frame(), 2u) << "the report and the busy link's own poll";
+    for (int frame = 0; frame < ConnectionRaw::kQuietTicksToWatch; ++frame)
+        Frame();
+    EXPECT_EQ(link.Watched().socket, socket);
     EXPECT_EQ(Frame(), 1u);
 }
 
