@@ -12,9 +12,6 @@ namespace Networking {
 
 namespace {
 
-// Past this many sockets the wait asks the readiness set instead.
-constexpr size_t kFewWakeSockets = 16;
-
 bool HasUnsentBytes(ConnectionRaw& raw)
 {
     return raw.BufferSend.Get_Size() > raw.BufferSendOffset;
@@ -86,9 +83,7 @@ bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)
             && (HasWholeFrame(rpc->ConnectionTCP.Ptr()) || HasWholeFrame(rpc->ConnectionUDP.Ptr())))
             return true;
     }
-    // Kept between waits: filled a thousand times a second.
-    static std::vector<Platform::SocketWait> watched;
-    watched.clear();
+    bool watched = false;
     for (ConnectionRaw* raw : ConnectionRaw::Live()) {
         // Accepting waits for the paced tick: nothing may take a listening socket's clients.
         if (raw->Listening || !raw->HasTicked()) {
@@ -96,17 +91,19 @@ bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)
             continue;
         }
         const Platform::SocketWait wait = raw->WakeWait();
-        // The readiness set watches a connection's own socket; a relay client's wait on its host's is asked apart.
+        // The readiness set watches a quiet connection's own socket; a busy one's, and a relay client's wait on its
+        // host's, are asked apart.
         const bool inSet = raw->Watch(wait);
-        if (wait.read || wait.write)
-            (inSet ? watched : sockets).push_back(wait);
+        if (!wait.read && !wait.write)
+            continue;
+        if (inSet)
+            watched = true;
+        else
+            sockets.push_back(wait);
     }
-    // Many sockets are waited for through the set's one handle, which reads as ready once one of them is. A few are
-    // asked apart: their readiness then ends the wait directly, which a loopback peer's answer meets about 2 us sooner.
-    if (watched.size() > kFewWakeSockets)
+    // One handle for every socket the set watches: it reads as ready once one of them is ready as asked.
+    if (watched)
         sockets.push_back(Platform::SocketWait { ConnectionRaw::ReadinessSet(), true, false });
-    else
-        sockets.insert(sockets.end(), watched.begin(), watched.end());
     return false;
 }
 
