@@ -117,14 +117,14 @@ public:
     static bool TakeSentSinceWait();
 
     // ---- The readiness wait (ConnectionReadiness.cpp) ----
+    // One readiness set watches the quiet connections' own sockets for what the frame tick's wait asks of them, so
+    // that one report a frame tells which sockets changed: a connection whose last poll left it steady (writable,
+    // nothing to read, nothing queued) and whose socket the report does not name has nothing to do in its tick.
     // A connection joins the set after this many ticks in a row that moved no bytes, and leaves it after as many
     // that each moved some: a watched socket costs a little more on every packet, which a connection that talks every
     // frame would pay for nothing.
     static constexpr int32_t kQuietTicksToWatch = 8;
     static constexpr int32_t kBusyTicksToUnwatch = 8;
-    // One readiness set watches every connection's own socket for what the frame tick's wait asks of it, so that
-    // one report a frame tells which sockets changed: a connection whose last poll left it steady (writable, nothing
-    // to read, nothing queued) and whose socket the report does not name has nothing to do in its tick.
     // What this connection's tick waits for on which socket.
     Platform::SocketWait WakeWait();
     // Keeps the set's watch of this connection's socket as wait asks: true when the set watches it so, or nothing

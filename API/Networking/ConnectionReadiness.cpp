@@ -1,5 +1,5 @@
-// The connections' readiness wait: one set watches every connection's own socket as the frame tick's wait asks, and
-// one report a frame names the sockets that are ready. A connection that its last poll left steady and that the
+// The connections' readiness wait: one set watches the quiet connections' own sockets as the frame tick's wait asks,
+// and one report a frame names the sockets that are ready. A connection that its last poll left steady and that the
 // report does not name skips its tick's poll; every other tick runs its passes as before, in the ticks' own order.
 #include "API/Networking/ConnectionRaw.h"
 
