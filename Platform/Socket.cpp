@@ -10,10 +10,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 namespace Platform {
@@ -32,6 +34,13 @@ sockaddr_in ToNative(const SocketAddress& address)
 SocketAddress FromNative(const sockaddr_in& native)
 {
     return { native.sin_addr.s_addr, ntohs(native.sin_port) };
+}
+
+std::atomic<uint64_t> g_waits { 0 };
+
+void CountWait()
+{
+    g_waits.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -130,6 +139,7 @@ bool PollSocket(int socket, int timeoutMilliseconds, SocketStatus& status, int& 
     pollfd entry {};
     entry.fd = socket;
     entry.events = POLLIN | POLLOUT | POLLRDHUP;
+    CountWait();
     if (::poll(&entry, 1, timeoutMilliseconds) < 0) {
         error = errno;
         status = {};
@@ -167,13 +177,73 @@ void WaitForSockets(const SocketWait* sockets, size_t count, int64_t nanoseconds
         return;
     std::vector<pollfd>& entries = PollEntries(sockets, count);
     const timespec timeout { time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000) };
+    CountWait();
     ::ppoll(entries.data(), entries.size(), &timeout, nullptr);
 }
 
 bool SocketsReady(const SocketWait* sockets, size_t count)
 {
     std::vector<pollfd>& entries = PollEntries(sockets, count);
-    return !entries.empty() && ::poll(entries.data(), entries.size(), 0) > 0;
+    if (entries.empty())
+        return false;
+    CountWait();
+    return ::poll(entries.data(), entries.size(), 0) > 0;
+}
+
+int OpenReadinessSet()
+{
+    const int set = ::epoll_create1(EPOLL_CLOEXEC);
+    return set < 0 ? kNoSocket : set;
+}
+
+void CloseReadinessSet(int set)
+{
+    if (set != kNoSocket)
+        ::close(set);
+}
+
+bool WatchSocket(int set, const SocketWait& wait)
+{
+    epoll_event event {};
+    event.events = (wait.read ? EPOLLIN | EPOLLRDHUP : 0) | (wait.write ? EPOLLOUT : 0);
+    event.data.fd = wait.socket;
+    // Whichever the set holds already: a socket closed without leaving the set leaves it by itself.
+    if (::epoll_ctl(set, EPOLL_CTL_MOD, wait.socket, &event) == 0)
+        return true;
+    return errno == ENOENT && ::epoll_ctl(set, EPOLL_CTL_ADD, wait.socket, &event) == 0;
+}
+
+void UnwatchSocket(int set, int socket)
+{
+    epoll_event unused {};
+    ::epoll_ctl(set, EPOLL_CTL_DEL, socket, &unused);
+}
+
+int TakeReadySockets(int set, SocketReady* ready, size_t capacity)
+{
+    // Kept between reports: the frame asks once a frame.
+    thread_local std::vector<epoll_event> events;
+    if (capacity == 0)
+        return 0;
+    events.resize(capacity);
+    CountWait();
+    const int count = ::epoll_wait(set, events.data(), int(capacity), 0);
+    if (count < 0)
+        return -1;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t bits = events[size_t(i)].events;
+        ready[i].socket = events[size_t(i)].data.fd;
+        ready[i].readable = (bits & (EPOLLIN | EPOLLRDHUP)) != 0;
+        ready[i].writable = (bits & EPOLLOUT) != 0;
+        ready[i].error = (bits & EPOLLERR) != 0;
+        ready[i].hangUp = (bits & EPOLLHUP) != 0;
+    }
+    return count;
+}
+
+uint64_t SocketWaitCount()
+{
+    return g_waits.load(std::memory_order_relaxed);
 }
 
 int64_t ReadableBytes(int socket)

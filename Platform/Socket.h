@@ -75,6 +75,32 @@ void WaitForSockets(const SocketWait* sockets, size_t count, int64_t nanoseconds
 // Whether one of the sockets is ready as asked now, without waiting.
 bool SocketsReady(const SocketWait* sockets, size_t count);
 
+// A readiness set: many sockets watched at once, whose report costs what is ready rather than what is watched. The
+// set is itself a handle that a wait on sockets can ask for reading: it reads as ready while one of its sockets is.
+// A new set, or kNoSocket.
+int OpenReadinessSet();
+void CloseReadinessSet(int set);
+// Watches the socket for what the wait asks (errors and hang-ups always), in place of what it asked before; false
+// when the set refuses it.
+bool WatchSocket(int set, const SocketWait& wait);
+// Leaves the socket out of the set.
+void UnwatchSocket(int set, int socket);
+// What a set reported of one of its sockets.
+struct SocketReady {
+    int socket = kNoSocket;
+    bool readable = false;
+    bool writable = false;
+    bool error = false;
+    bool hangUp = false;
+};
+// The set's sockets that are ready now, at most capacity of them, without waiting: how many, -1 when the report
+// failed.
+int TakeReadySockets(int set, SocketReady* ready, size_t capacity);
+
+// How many times this process asked the system for sockets' readiness (each poll, wait and report above): a test
+// counts them.
+uint64_t SocketWaitCount();
+
 // Bytes that can be read now (the size of the next datagram on a datagram socket); -1 on failure.
 int64_t ReadableBytes(int socket);
 

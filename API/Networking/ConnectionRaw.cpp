@@ -74,7 +74,8 @@ ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
     m_FrameCheckAt = other.m_FrameCheckAt;
     m_FrameAdmittedAt = other.m_FrameAdmittedAt;
     m_AcceptedBy = other.m_AcceptedBy;
-    // The socket belongs to exactly one connection: the target keeps its own.
+    // The socket belongs to exactly one connection: the target keeps its own, and polls it afresh.
+    m_Steady = false;
     return *this;
 }
 
@@ -305,6 +306,9 @@ void ConnectionRaw::Func_Close()
 {
     // Leaving the host's routing may drop the last other handle of this connection.
     QEN::StrongPtr<QEN::Abstract> self = GetThis().lock();
+    // The set lets go of the socket before its number can be handed out again.
+    Unwatch();
+    m_Steady = false;
     if (m_Socket != Platform::kNoSocket) {
         if (Verbose())
             QEN::LogDebug("Closing connection: " + Endpoint());
@@ -342,12 +346,15 @@ void ConnectionRaw::CloseAfter(Enum_LogLevel level, const String& text)
 void ConnectionRaw::Func_Tick()
 {
     m_Ticked = true;
+    // A poll would see what the last one saw: the frame's readiness report does not name the socket.
+    if (QuietSinceLastPoll())
+        return;
     // A relay client that is closed on the way may hold the last handle to this connection.
     QEN::StrongPtr<ConnectionRaw> self = GetThis().lock();
-    while (TickPass() == Progress::Some) {
-        if (Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Client)
-            break;
-    }
+    Progress last = TickPass();
+    while (last == Progress::Some && Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Client)
+        last = TickPass();
+    SettleAfterTick(last);
 }
 
 ConnectionRaw::Progress ConnectionRaw::TickPass()
@@ -471,6 +478,7 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
     buffer.WriteRawData(into, received);
     buffer.Set_Size(buffer.Get_Seek());
     TotalBytesReceived += received;
+    m_SocketBytes += received;
     target->CheckArrivedFrames();
     return received > 0 ? Progress::Some : Progress::None;
 }

@@ -115,6 +115,27 @@ public:
     void FlushSend();
     // Whether any connection handed bytes to its socket since the last time this was asked.
     static bool TakeSentSinceWait();
+
+    // ---- The readiness wait (ConnectionReadiness.cpp) ----
+    // One readiness set watches the quiet connections' own sockets for what the frame tick's wait asks of them, so
+    // that one report a frame tells which sockets changed: a connection whose last poll left it steady (writable,
+    // nothing to read, nothing queued) and whose socket the report does not name has nothing to do in its tick.
+    // A connection joins the set after this many ticks in a row that moved no bytes, and leaves it after as many
+    // that each moved some: a watched socket costs a little more on every packet, which a connection that talks every
+    // frame would pay for nothing.
+    static constexpr int32_t kQuietTicksToWatch = 8;
+    static constexpr int32_t kBusyTicksToUnwatch = 8;
+    // What this connection's tick waits for on which socket.
+    Platform::SocketWait WakeWait();
+    // Keeps the set's watch of this connection's socket as wait asks: true when the set watches it so, or nothing
+    // is to be watched; false when the wait is left to the caller (the socket is not this connection's own, the
+    // connection is busy or not yet quiet long enough, or the set refused it).
+    bool Watch(const Platform::SocketWait& wait);
+    void Unwatch();
+    // The socket the set watches for this connection, and what for.
+    Platform::SocketWait Watched() const { return { m_WatchedSocket, m_WatchedRead, m_WatchedWrite }; }
+    // The readiness set while it watches a socket, else kNoSocket.
+    static int ReadinessSet();
     // While one lives, the connections that queue sends are noted; Flush sends what they queued.
     class SendFlushScope {
     public:
@@ -215,14 +236,51 @@ private:
     Progress TlsReceiveStep();
     int TlsSocket() const;
 
+    // The tick's check: the connection is steady since its last poll and the readiness report taken after that poll
+    // does not name its socket. Takes the next report when this connection has seen the last one.
+    bool QuietSinceLastPoll();
+    // After a tick's passes: whether the last one left the connection steady; the socket's watch follows its wait.
+    void SettleAfterTick(Progress last);
+    // A new readiness report: the round advances and the sockets it names are marked.
+    static void TakeReadiness();
+
     static inline std::vector<ConnectionRaw*> s_Live;
     static inline int s_FlushScopes = 0;
     static inline std::vector<QEN::WeakPtr<QEN::Abstract>> s_FlushPending;
     // Set when a send step hands bytes to a socket; the frame tick's wait takes it.
     static inline bool s_SentSinceWait = false;
+    // The readiness set (opened when first needed) and how many sockets it watches.
+    static inline int s_ReadinessSet = Platform::kNoSocket;
+    static inline bool s_ReadinessSetRefused = false;
+    static inline size_t s_WatchedCount = 0;
+    // Advances with each readiness report; a report that failed marks nothing, and no tick of its round is quiet.
+    static inline uint64_t s_Round = 1;
+    static inline bool s_RoundFailed = false;
+    // The frame (the frame tick's moment) whose report is the last one taken.
+    static inline int64_t s_ReportFrame = -1;
 
     bool m_Ticked = false;
     bool m_Framed = false;
+    // The socket the readiness set watches for this connection and what for.
+    int m_WatchedSocket = Platform::kNoSocket;
+    bool m_WatchedRead = false;
+    bool m_WatchedWrite = false;
+    // The last tick's last pass left the connection steady: its poll saw it writable with nothing to read (for TLS:
+    // the session wanted bytes from the socket), nothing was queued or sent after it.
+    bool m_Steady = false;
+    Enum_ConnectionProtocol m_SteadyProtocol = Enum_ConnectionProtocol::E_TCP;
+    // The last TLS read wanted bytes from the socket: the session holds nothing unread.
+    bool m_TlsWantsSocket = false;
+    // The round of this connection's last poll, watch change or quiet check: only a later report tells what
+    // changed since. The round whose report named its socket.
+    uint64_t m_LastRound = 0;
+    uint64_t m_ReadyRound = 0;
+    // Bytes handed to or taken from the socket, and their count at the last tick's end; the ticks in a row that moved
+    // none, or that each moved some.
+    int64_t m_SocketBytes = 0;
+    int64_t m_SocketBytesSettled = 0;
+    int32_t m_QuietTicks = 0;
+    int32_t m_BusyTicks = 0;
     // Where the next frame header not yet checked begins in BufferReceive.
     int64_t m_FrameCheckAt = 0;
     // Where the header stands whose frame the shared limit admitted (-1: none): it is not weighed again.

@@ -215,8 +215,12 @@ ConnectionRaw::Progress ConnectionRaw::SendStep()
             CloseAfter(Enum_LogLevel::E_Warning, "Socket send error: " + std::to_string(error));
             return Progress::None;
         }
-        if (count > 0)
+        if (count > 0) {
             s_SentSinceWait = true;
+            m_SocketBytes += count;
+            // The socket may have stopped taking bytes: the next tick polls it.
+            m_Steady = false;
+        }
         if (count == length)
             progress = Progress::Some;
         else

@@ -365,6 +365,7 @@ void ConnectionRaw::TlsClose()
     if (StatusSend)
         mbedtls_ssl_close_notify(&m_Tls->session);
     m_Tls.reset();
+    m_TlsWantsSocket = false;
 }
 
 // ---- Tick ------------------------------------------------------------------------------------------
@@ -462,6 +463,7 @@ int64_t ConnectionRaw::TlsWrite(const uint8_t* data, int64_t length)
 ConnectionRaw::Progress ConnectionRaw::TlsReceiveStep()
 {
     Root::StreamMemory& buffer = BufferReceive;
+    m_TlsWantsSocket = false;
     // A refused frame header ahead stops the reading: the peer's bytes behind it are never taken in.
     CheckArrivedFrames();
     if (!m_Tls || FrameRefusedAhead())
@@ -476,6 +478,8 @@ ConnectionRaw::Progress ConnectionRaw::TlsReceiveStep()
     }
     unsigned char first = 0;
     int result = mbedtls_ssl_read(&m_Tls->session, &first, 1);
+    // Only a read that wants bytes from the socket leaves nothing unread in the session.
+    m_TlsWantsSocket = result == MBEDTLS_ERR_SSL_WANT_READ;
     if (result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE)
         return Progress::None;
     if (result == 0 || result == MBEDTLS_ERR_NET_CONN_RESET || result == MBEDTLS_ERR_SSL_PEER_CLOSE_NOTIFY) {
@@ -506,6 +510,7 @@ ConnectionRaw::Progress ConnectionRaw::TlsReceiveStep()
     buffer.WriteRawData(bytes.data(), int64_t(bytes.size()));
     buffer.Set_Size(buffer.Get_Seek());
     TotalBytesReceived += int64_t(bytes.size());
+    m_SocketBytes += int64_t(bytes.size());
     CheckArrivedFrames();
     return Progress::Some;
 }

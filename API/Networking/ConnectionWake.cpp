@@ -83,27 +83,27 @@ bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)
             && (HasWholeFrame(rpc->ConnectionTCP.Ptr()) || HasWholeFrame(rpc->ConnectionUDP.Ptr())))
             return true;
     }
+    bool watched = false;
     for (ConnectionRaw* raw : ConnectionRaw::Live()) {
         // Accepting waits for the paced tick: nothing may take a listening socket's clients.
-        if (raw->Listening || !raw->HasTicked())
+        if (raw->Listening || !raw->HasTicked()) {
+            raw->Unwatch();
             continue;
-        const int socket = raw->WaitSocket();
-        if (socket == Platform::kNoSocket)
+        }
+        const Platform::SocketWait wait = raw->WakeWait();
+        // The readiness set watches a quiet connection's own socket; a busy one's, and a relay client's wait on its
+        // host's, are asked apart.
+        const bool inSet = raw->Watch(wait);
+        if (!wait.read && !wait.write)
             continue;
-        Platform::SocketWait wait;
-        wait.socket = socket;
-        // A relay client's datagrams are read by its host; a full buffer, or one held at a refused frame header, is not
-        // read, so its socket would stay ready.
-        wait.read = !raw->IsRelayClient()
-            && raw->BufferReceive.Get_Size() - raw->BufferReceiveOffset < ConnectionRaw::kMaxBufferedBytes
-            && !raw->FrameRefusedAhead();
-        // Queued bytes go out once the socket takes them. A stream socket not yet seen writable is still connecting;
-        // a session's hand-shake is left to the paced tick, since its socket is writable throughout.
-        const bool tls = raw->Protocol == ConnectionRaw::Enum_ConnectionProtocol::E_TLS;
-        wait.write = raw->StatusSend ? HasUnsentBytes(*raw) : !tls;
-        if (wait.read || wait.write)
+        if (inSet)
+            watched = true;
+        else
             sockets.push_back(wait);
     }
+    // One handle for every socket the set watches: it reads as ready once one of them is ready as asked.
+    if (watched)
+        sockets.push_back(Platform::SocketWait { ConnectionRaw::ReadinessSet(), true, false });
     return false;
 }
 

@@ -1,8 +1,12 @@
-// The frame tick's wait on sockets: it ends once a socket is ready as asked and lasts its time otherwise.
+// The frame tick's wait on sockets: it ends once a socket is ready as asked and lasts its time otherwise; the readiness
+// set whose one handle stands for many sockets; the count of readiness calls.
 #include "Platform/Socket.h"
 #include "Platform/SteadyClock.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -81,4 +85,78 @@ TEST_F(SocketPair, WithNothingReadyOrNothingToWatchTheWaitLastsItsTime)
         SCOPED_TRACE(item.name);
         EXPECT_GE(Wait(item.sockets, 30 * kMs), 30 * kMs);
     }
+}
+
+// A readiness set reports the watched sockets that are ready as asked, each once a report, and its own handle reads
+// as ready for a wait while one of them is.
+TEST_F(SocketPair, AReadinessSetReportsItsReadySocketsAndWakesAWaitOnItsHandle)
+{
+    const int set = Platform::OpenReadinessSet();
+    ASSERT_NE(set, Platform::kNoSocket);
+    auto report = [&] {
+        std::vector<Platform::SocketReady> ready(4);
+        const int count = Platform::TakeReadySockets(set, ready.data(), ready.size());
+        ready.resize(size_t(std::max(count, 0)));
+        return ready;
+    };
+    const std::vector<Platform::SocketWait> handle = { { set, true, false } };
+    ASSERT_TRUE(Platform::WatchSocket(set, { m_ends[0], true, false }));
+    ASSERT_TRUE(Platform::WatchSocket(set, { m_ends[1], true, false }));
+    EXPECT_TRUE(report().empty());
+    EXPECT_FALSE(Platform::SocketsReady(handle.data(), handle.size()));
+    EXPECT_GE(Wait(handle, 30 * kMs), 30 * kMs);
+
+    ASSERT_EQ(write(m_ends[0], "x", 1), 1);
+    std::vector<Platform::SocketReady> ready = report();
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0].socket, m_ends[1]);
+    EXPECT_TRUE(ready[0].readable);
+    EXPECT_FALSE(ready[0].writable);
+    // Still unread: the next report names it again, and the handle ends a wait at once.
+    EXPECT_EQ(report().size(), 1u);
+    EXPECT_TRUE(Platform::SocketsReady(handle.data(), handle.size()));
+    EXPECT_LT(Wait(handle, 20000 * kMs), 10000 * kMs);
+
+    // Watched anew for writing too, and then left out.
+    ASSERT_TRUE(Platform::WatchSocket(set, { m_ends[0], false, true }));
+    ready = report();
+    ASSERT_EQ(ready.size(), 2u);
+    for (const Platform::SocketReady& entry : ready)
+        EXPECT_EQ(entry.socket == m_ends[0], entry.writable && !entry.readable) << entry.socket;
+    Platform::UnwatchSocket(set, m_ends[0]);
+    Platform::UnwatchSocket(set, m_ends[1]);
+    EXPECT_TRUE(report().empty());
+    Platform::CloseReadinessSet(set);
+}
+
+// Each poll, wait and report asks the system once; one that has nothing to ask about asks nothing.
+TEST_F(SocketPair, EveryReadinessCallIsCounted)
+{
+    const int set = Platform::OpenReadinessSet();
+    ASSERT_NE(set, Platform::kNoSocket);
+    ASSERT_TRUE(Platform::WatchSocket(set, { m_ends[1], true, false }));
+    const std::vector<Platform::SocketWait> one = { { m_ends[1], true, false } };
+    const std::vector<Platform::SocketWait> none = { { m_ends[1], false, false } };
+    Platform::SocketReady ready;
+    Platform::SocketStatus status;
+    int error = 0;
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        uint64_t counted;
+    };
+    const Case cases[] = {
+        { "a poll of one socket", [&] { Platform::PollSocket(m_ends[1], 0, status, error); }, 1 },
+        { "a wait", [&] { Platform::WaitForSockets(one.data(), one.size(), kMs); }, 1 },
+        { "a question without waiting", [&] { Platform::SocketsReady(one.data(), one.size()); }, 1 },
+        { "a question about nothing", [&] { Platform::SocketsReady(none.data(), none.size()); }, 0 },
+        { "a set's report", [&] { Platform::TakeReadySockets(set, &ready, 1); }, 1 },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const uint64_t before = Platform::SocketWaitCount();
+        item.call();
+        EXPECT_EQ(Platform::SocketWaitCount() - before, item.counted);
+    }
+    Platform::CloseReadinessSet(set);
 }

@@ -22,6 +22,7 @@ import tempfile
 import time
 
 import games
+import idle_links
 
 TIME = "/usr/bin/time"
 PASSES = 2_000_000
@@ -353,6 +354,10 @@ def rows(bench):
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
                 "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 1.5, [
             ("round trip", "ms", lambda: bench.rpc_player(), lambda: bench.rpc_anchor())]),
+        "idle": ("a headless server holding %d idle loopback TCP clients, its processor share over %.0f s of wall "
+                 "time (anchor: the same server holding none)" % (idle_links.LINKS, idle_links.HOLD_SECONDS), 2.0, [
+                     ("share", "%", lambda: idle_links.server_share(bench.build, bench.work, idle_links.LINKS)[0],
+                      lambda: idle_links.server_share(bench.build, bench.work, 0)[0])]),
         "children": ("20,000 _Add_Children on one API node, the nodes made beforehand (anchor: 20,000 _Add_Nodes on "
                      "one script node in the same player)", 2.0, [
             ("20000 adds", "ms", lambda: bench.children("api-children", "Root.APINode()", "_Add_Children"),
@@ -382,7 +387,7 @@ def rows(bench):
 
 
 ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,while,for,xml,zlib,model,glue,"
-            "children,named")
+            "children,named,idle")
 
 # Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed
 # piece of work, which noise only ever slows, so its runs are summed up by the fastest.
@@ -393,6 +398,7 @@ BUSY_LOAD = 2.0
 SETTLED = 0.03
 # A row whose pair takes less than this many seconds may take three times as many pairs to settle.
 QUICK_PAIR = 2.0
+
 
 
 def kind_of(name):

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 
 using Networking::ConnectionRaw;
 using Networking::ConnectionRPC;
@@ -640,11 +641,18 @@ TEST_F(ConnectionRPCMessages, TheFrameWaitWakesOnTheChannelsAndSkipsTheSleepForA
         sockets.clear();
         return Networking::CollectWakeSockets(sockets);
     };
+    // What the wait asks of the socket: asked apart in the list, or watched by the readiness set the list holds.
     auto find = [](const std::vector<Platform::SocketWait>& sockets, int socket) {
-        const Platform::SocketWait* found = nullptr;
+        std::optional<Platform::SocketWait> found;
         for (const Platform::SocketWait& wait : sockets)
             if (wait.socket == socket)
-                found = &wait;
+                found = wait;
+        const int set = Networking::ConnectionRaw::ReadinessSet();
+        const bool setWaited = std::any_of(
+            sockets.begin(), sockets.end(), [&](const Platform::SocketWait& wait) { return wait.socket == set; });
+        for (Networking::ConnectionRaw* raw : Networking::ConnectionRaw::Live())
+            if (setWaited && raw->Watched().socket == socket)
+                found = raw->Watched();
         return found;
     };
     std::vector<Platform::SocketWait> sockets;
@@ -652,7 +660,7 @@ TEST_F(ConnectionRPCMessages, TheFrameWaitWakesOnTheChannelsAndSkipsTheSleepForA
     // Every channel is read when it gets ready; nothing waits to go out; accepting is left to the paced tick.
     for (int socket : { m_client->ConnectionTCP->GetSocket(), m_client->ConnectionUDP->GetSocket(),
              object->ConnectionTCP->GetSocket(), m_server->ConnectionUDP->GetSocket() }) {
-        const Platform::SocketWait* wait = find(sockets, socket);
+        const std::optional<Platform::SocketWait> wait = find(sockets, socket);
         ASSERT_TRUE(wait) << socket;
         EXPECT_TRUE(wait->read);
         EXPECT_FALSE(wait->write);

@@ -7,6 +7,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "ChildProcess.h"
+#include "Engine/FrameTick.h"
 #include "NetworkingTestSupport.h"
 #include "TestPaths.h"
 
@@ -236,6 +237,48 @@ TEST_F(TlsCertificates, ServerServesAVerifyingClient)
     ASSERT_TRUE(TickUntil([&] { return !accepted->HasTlsSession(); }, { accepted.Ptr() }));
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Verbose, "Remote TLS connection disconnected.")) << log.Text();
     EXPECT_FALSE(HasLevelAtLeast(log, Enum_LogLevel::E_Warning)) << log.Text();
+}
+
+// Two quiet TLS connections of this process leave their sockets to the frame's one readiness report; what one
+// sends is read by the other in the frame after it arrived, and its close notification is noticed.
+TEST_F(TlsCertificates, QuietSessionsWaitOnTheFramesReportAndStillReadAndNoticeTheirPeer)
+{
+    auto listener = ConnectionRaw::Func__New();
+    const int port = FreePort(SOCK_STREAM);
+    ASSERT_TRUE(listener->Func_Host("127.0.0.1", port, Protocol::E_TLS, Text("chain.pem"), Text("chain.key")));
+    auto client = ConnectionRaw::Func__New();
+    ASSERT_TRUE(client->Func_Connect("127.0.0.1", port, Protocol::E_TLS, Text("ca.pem"), "localhost"));
+    QEN::StrongPtr<ConnectionRaw> accepted;
+    ASSERT_TRUE(TickUntil([&] { return (accepted = listener->Func_Accept()) != nullptr; }, { client.Ptr() }));
+    // Newest first, as the frame tick runs them; each frame a new moment of the frame tick.
+    auto frame = [&] {
+        QEN::GetFrameTickState().LastTickTime += 1000000;
+        const uint64_t before = Platform::SocketWaitCount();
+        accepted->Func_Tick();
+        client->Func_Tick();
+        return Platform::SocketWaitCount() - before;
+    };
+    ASSERT_TRUE(TickUntil(
+        [&] { return accepted->StatusReceive && client->StatusReceive; }, { accepted.Ptr(), client.Ptr() }, 10))
+        << "both hand-shakes done";
+    for (int i = 0; i <= ConnectionRaw::kQuietTicksToWatch; ++i)
+        frame();
+    ASSERT_NE(accepted->Watched().socket, Platform::kNoSocket);
+    ASSERT_NE(client->Watched().socket, Platform::kNoSocket);
+    EXPECT_EQ(frame(), 1u);
+
+    Root::StreamMemory payload("over tls");
+    client->Func_SendMessage(3, payload, {});
+    frame();
+    ASSERT_TRUE(TickUntil([&] { return Platform::ReadableBytes(accepted->Watched().socket) > 0; }, {}));
+    frame();
+    ASSERT_TRUE(accepted->Func_ReceiveMessage());
+    EXPECT_EQ(accepted->ReceivedMessageData.Get_Data(), "over tls");
+
+    client->Func_Close();
+    ASSERT_TRUE(TickUntil([&] { return Platform::ReadableBytes(accepted->Watched().socket) > 0; }, {}));
+    frame();
+    EXPECT_FALSE(accepted->HasTlsSession());
 }
 
 TEST_F(TlsCertificates, LargeWriteToASlowReaderArrivesWhole)
