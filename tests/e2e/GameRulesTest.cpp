@@ -1,6 +1,7 @@
 // The rules the first-project guide gives a game, through the real player on one project: a game canvas becomes the
-// current canvas only once it has been drawn, every scene object is a dynamic physics body until its PhysicsType says
-// otherwise, a tile patch's grid is centred on its Position, and which mouse button each CursorAction button is.
+// current canvas only once it has been drawn, a scene object's name hides an App property of that name, every scene
+// object is a dynamic physics body until its PhysicsType says otherwise, a tile patch's grid is centred on its
+// Position, and which mouse button each CursorAction button is.
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -25,11 +26,12 @@ const char* const kScene = R"(<Game.SceneResource Name="Field" Type="Game.Scene"
 <BackgroundColor Red="0" Green="0" Blue="1" Alpha="1"/></DefaultCamera><Children>
 <Game.Tilepatch Name="Patch" Sprite="Ground" PhysicsType="Disabled"><Position X="-30" Y="10" Z="0"/></Game.Tilepatch>
 <Game.Light Name="Lamp"/>
-<Game.Label Name="Score" Text="0"/>
+<Game.Label Name="Score" Text="0"><Event_Created Code="Score = this"/></Game.Label>
 <Game.Speaker Name="Horn"/>
 <Game.Hologram Name="Sign"/>
 <Game.Object Name="Thing"/>
-<Game.Label Name="Title" Text="" PhysicsType="Disabled"><Position X="60" Y="-40" Z="0"/></Game.Label>
+<Game.Label Name="Title" Text="" PhysicsType="Disabled"><Position X="60" Y="-40" Z="0"/>
+<Event_Created Code="App.Title = this"/></Game.Label>
 </Children></Game.Scene></Object></Game.SceneResource>)";
 
 const char* const kSprite = R"(<Game.Sprite Name="Ground" Type="Game.SpriteData"><Formats><Root.RFInternal/></Formats>
@@ -48,6 +50,7 @@ while state.CurrentCanvas == null and frames < 600 do
 end
 local current = state.CurrentCanvas
 App.Say('after the first draw: the game canvas ' .. tostring(current == state.Canvases[1]) .. ', of ' .. current.Canvas.Name)
+App.Say('App.Score is null ' .. tostring(App.Score == null) .. ', App.Title is ' .. App.Title.Name)
 local scene = state.Canvases[1].Scenes[1]
 local patch = scene.Children[1]
 App.Say('a new slot holds ' .. patch:GetTileSpriteTile(0))
@@ -87,7 +90,10 @@ std::string Project()
           "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config Physics=\"PhysicsBox2D.Physics\">"
           "<Canvases ControlName=\"Screen\"><Scenes Scenes=\"Field\"/></Canvases><Keybinds Keybinds=\"Controls\"/>"
           "</Game.Config></Config></Plugins><Plugins Plugin=\"PhysicsBox2D\"/><API NodeType=\"namespace\">"
-          "<Children NodeType=\"function\" Name=\"Say\"><Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/>"
+          "<Children NodeType=\"property\" Name=\"Score\" Type=\"Game.Label\" Flags=\"pointer\" "
+          "GeneratedFlags=\"user\"/><Children NodeType=\"property\" Name=\"Title\" Type=\"Game.Label\" "
+          "Flags=\"pointer\" GeneratedFlags=\"user\"/><Children NodeType=\"function\" Name=\"Say\"><Children "
+          "NodeType=\"arg\" Name=\"Text\" Type=\"String\"/>"
           "<Script Code=\""
         + XmlAttribute("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))")
         + "\"/></Children><Children NodeType=\"function\" Name=\"Start\"><Script Code=\"" + XmlAttribute(kStart)
@@ -190,6 +196,16 @@ TEST_F(GameRules, TheCurrentCanvasIsTheGameCanvasOnlyFromItsFirstDraw)
                   { "App [Info] before the first draw: current is null true, game canvases 1",
                       "App [Info] after the first draw: the game canvas true, of Screen" }),
         "")
+        << run.result.log;
+}
+
+// In a scene's scripts an object's name is the object: "Score = this" in the label "Score" assigns that variable and
+// leaves the App property of the same name empty; "App.Title = this" sets the property.
+TEST_F(GameRules, ANamedObjectHidesTheAppPropertyOfItsName)
+{
+    const GameRun& run = TheRun();
+    ASSERT_EQ(run.failure, "") << run.result.log;
+    EXPECT_NE(run.result.log.find("App [Info] App.Score is null true, App.Title is Title\n"), std::string::npos)
         << run.result.log;
 }
 

@@ -26,8 +26,7 @@ QenRunOptions WindowlessProject(const std::string& members, const std::string& r
     options.files["API/App.xml"]
         = "<namespace Name=\"App\"><function Name=\"PluginDone\" Flags=\"static\" Type=\"bool\"/></namespace>";
     options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"App\"/></Root>";
-    options.files["project.xml"]
-        = "<Root Name=\"Rules\"><Resources>" + resources
+    options.files["project.xml"] = "<Root Name=\"Rules\"><Resources>" + resources
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"App\"/><API NodeType=\"namespace\">"
           "<Children NodeType=\"property\" Name=\"Finished\" Type=\"int\" GeneratedFlags=\"user\"/>"
@@ -40,8 +39,8 @@ QenRunOptions WindowlessProject(const std::string& members, const std::string& r
 // The guide's project without a window: its start script waits, and the run goes on until the script says it is done.
 TEST(ProjectRules, AProjectWithoutAWindowRunsUntilItsPluginDoneAnswersTrue)
 {
-    QenRunOptions options = WindowlessProject(Function("Start",
-        Say("'waiting'") + "\nRoot.Delay(Root.Time(0.3))\n" + Say("'waited'") + "\nApp.Finished = 1"));
+    QenRunOptions options = WindowlessProject(Function(
+        "Start", Say("'waiting'") + "\nRoot.Delay(Root.Time(0.3))\n" + Say("'waited'") + "\nApp.Finished = 1"));
     const QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_EQ(MissingInOrder(result.log, { "App [Info] waiting", "App [Info] waited", "Quitting application." }), "")
@@ -67,10 +66,11 @@ TEST(ProjectRules, EachRuleOfTheScriptsHoldsInItsRow)
         // Both numbers are true in Lua; a comparison with 1 tells them apart. The data folder is where a file goes.
         { "booleans are numbers",
             "local path = " + dataFile + "\nlocal before = Root.Filesystem.FileExists(path)\n"
-            + "local file = io.open(path, 'w')\nfile:write('note')\nfile:close()\n"
-            + Say("'exists ' .. math.type(before) .. ' ' .. before .. ' ' .. (before and 'taken' or 'skipped') .. ' "
-                  "then ' .. Root.Filesystem.FileExists(path) .. ' ' .. tostring(Root.Filesystem.FileExists(path) == "
-                  "1)"),
+                + "local file = io.open(path, 'w')\nfile:write('note')\nfile:close()\n"
+                + Say(
+                    "'exists ' .. math.type(before) .. ' ' .. before .. ' ' .. (before and 'taken' or 'skipped') .. ' "
+                    "then ' .. Root.Filesystem.FileExists(path) .. ' ' .. tostring(Root.Filesystem.FileExists(path) == "
+                    "1)"),
             { "App [Info] exists integer 0 taken then 1 true" } },
         { "a path outside the data folder", Say("'outside ' .. Root.Filesystem.FileExists('/etc/hostname')"),
             { "[Error] Unsafe file access outside of data root: /etc/hostname", "App [Info] outside 0" } },
@@ -81,7 +81,7 @@ TEST(ProjectRules, EachRuleOfTheScriptsHoldsInItsRow)
         // another run, it finds none of them.
         { "code made with load",
             "local seen = App.Loaded('argument', 'own')\nlocal f = rawget(_G, 'Made')\nlocal a, b = f()\n"
-            + Say("'loaded ' .. seen .. ', later ' .. tostring(a) .. ' ' .. type(b)"),
+                + Say("'loaded ' .. seen .. ', later ' .. tostring(a) .. ' ' .. type(b)"),
             { "[Warning] Variable name conflict: type", "[Error] Variable does not exist: Text",
                 "App [Info] loaded argument function own, later nil function" } },
         { "a pause where Lua cannot suspend",
@@ -89,6 +89,22 @@ TEST(ProjectRules, EachRuleOfTheScriptsHoldsInItsRow)
             "end)\n"
                 + Say("'sort ' .. tostring(ok) .. ' ' .. message"),
             { "App [Info] sort false attempt to yield across a C-call boundary" } },
+        // A tick function counts the frames in Frames.
+        { "a delay of no time",
+            "local function frames() return rawget(_G, 'Frames') or 0 end\nlocal from = frames()\n"
+            "Root.Delay(Root.Time(0))\nlocal one = frames() - from\nRoot.Delay(Root.Time(0))\n"
+            "Root.Delay(Root.Time(0))\n"
+                + Say("'frames ' .. one .. ' ' .. frames() - from"),
+            { "App [Info] frames 1 3" } },
+        { "a delay of a quarter second",
+            "local from = Root.Time.Now().TotalSeconds\nRoot.Delay(Root.Time(0.25))\n"
+            "local waited = Root.Time.Now().TotalSeconds - from\n"
+                + Say("'waited ' .. tostring(waited > 0.2 and waited < 10)"),
+            { "App [Info] waited true" } },
+        { "debug.setuservalue on an engine value",
+            "local ok, message = pcall(debug.setuservalue, Root.Vector3(1, 2, 3), {})\n"
+                + Say("'setuservalue ' .. tostring(ok) .. ' ' .. message"),
+            { "App [Info] setuservalue false ", "the user value of an engine value cannot be changed" } },
         { "debug.setupvalue on a C function",
             "local ok, message = pcall(debug.setupvalue, print, 1, 5)\n"
                 + Say("'setupvalue ' .. tostring(ok) .. ' ' .. message"),
@@ -111,7 +127,10 @@ TEST(ProjectRules, EachRuleOfTheScriptsHoldsInItsRow)
         SCOPED_TRACE(row.rule);
         QenRunOptions options = WindowlessProject(
             Function("Start", Say(LuaQuoted(std::string("row ") + row.rule)) + "\n" + row.code + "\nApp.Finished = 1")
-            + loaded + "<Children NodeType=\"property\" Name=\"Plain\" Type=\"int\"/>"
+            + loaded
+            + Function("Count", "rawset(_G, 'Frames', (rawget(_G, 'Frames') or 0) + 1)",
+                " Flags=\"tick\" TickCallInterval=\"0\"")
+            + "<Children NodeType=\"property\" Name=\"Plain\" Type=\"int\"/>"
             + "<Children NodeType=\"property\" Name=\"Holder\" Type=\"Root.Image\" Flags=\"pointer\" "
               "GeneratedFlags=\"user\"/>");
         const QenResult result = RunQen(options);
@@ -123,8 +142,8 @@ TEST(ProjectRules, EachRuleOfTheScriptsHoldsInItsRow)
         EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
         EXPECT_EQ(result.log.find("Lua error"), std::string::npos) << result.log;
         // An Error or a Warning makes the exit code 1.
-        const bool warned = result.log.find("[Warning]") != std::string::npos
-            || result.log.find("[Error]") != std::string::npos;
+        const bool warned
+            = result.log.find("[Warning]") != std::string::npos || result.log.find("[Error]") != std::string::npos;
         EXPECT_EQ(result.exitCode, warned ? 1 : 0) << result.log;
     }
 }
