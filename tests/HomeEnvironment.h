@@ -17,9 +17,9 @@ public:
     {
         m_variables.push_back("HOME=" + home);
         for (char** entry = environ; *entry; ++entry) {
-            const bool replaced = std::strncmp(*entry, "HOME=", 5) == 0 || std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) == 0
-                || std::strncmp(*entry, "XDG_CACHE_HOME=", 15) == 0 || std::strncmp(*entry, "XDG_DATA_HOME=", 14) == 0
-                || std::strncmp(*entry, "XDG_STATE_HOME=", 15) == 0;
+            const bool replaced = std::strncmp(*entry, "HOME=", 5) == 0
+                || std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) == 0 || std::strncmp(*entry, "XDG_CACHE_HOME=", 15) == 0
+                || std::strncmp(*entry, "XDG_DATA_HOME=", 14) == 0 || std::strncmp(*entry, "XDG_STATE_HOME=", 15) == 0;
             if (!replaced)
                 m_variables.push_back(*entry);
         }

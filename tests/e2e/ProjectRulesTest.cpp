@@ -49,6 +49,20 @@ TEST(ProjectRules, AProjectWithoutAWindowRunsUntilItsPluginDoneAnswersTrue)
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 }
 
+// The same project without its App plug-in: nothing keeps the run going, which ends while the start script waits.
+TEST(ProjectRules, WithoutAWindowOrAPluginDoneTheRunEndsWhileTheStartScriptWaits)
+{
+    QenRunOptions options;
+    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/></Root>";
+    options.files["project.xml"] = "<Root Name=\"Rules\"><Resources/><Plugins Plugin=\"Root\"><Config><Root.RootConfig "
+                                   "BrandingType=\"NoBranding\"/></Config></Plugins><API NodeType=\"namespace\">"
+        + Function("Start", Say("'waiting'") + "\nRoot.Delay(Root.Time(0.3))\n" + Say("'waited'")) + "</API></Root>";
+    const QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_EQ(MissingInOrder(result.log, { "App [Info] waiting", "Quitting application." }), "") << result.log;
+    EXPECT_EQ(result.log.find("App [Info] waited"), std::string::npos) << result.log;
+}
+
 // One row a rule: each logs what the rule says a script sees, and the log holds the lines the rule names.
 TEST(ProjectRules, EachRuleOfTheScriptsHoldsInItsRow)
 {
