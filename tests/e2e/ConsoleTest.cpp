@@ -106,6 +106,11 @@ DetachedRun RunWithoutTerminal(const PackedProject& project, const std::map<std:
     for (const auto& [name, value] : environment)
         if (!value.empty())
             variables.push_back(name + "=" + value);
+    // The project's data folder lies in the home folder: the run gets one of its own.
+    if (!environment.count("HOME")) {
+        std::erase_if(variables, [](const std::string& variable) { return variable.rfind("HOME=", 0) == 0; });
+        variables.push_back("HOME=" + (project.Root() / "home").string());
+    }
     std::vector<char*> envp;
     for (std::string& variable : variables)
         envp.push_back(variable.data());
@@ -144,17 +149,18 @@ DetachedRun RunWithoutTerminal(const PackedProject& project, const std::map<std:
     return run;
 }
 
-// A private tmux server with one 80x24 pane running qen in the project's folder; the pane stays after qen ends.
+// A private tmux server with one 80x24 pane running qen in the project's folder; the pane stays after qen ends. The
+// server's socket and qen's home folder lie in the project's folder, which goes with it.
 class TmuxPane {
 public:
     explicit TmuxPane(const PackedProject& project)
         : m_project(project)
-        , m_server("qen-console-" + std::to_string(getpid()) + "-" + std::to_string(++s_count))
+        , m_server((project.Root() / "tmux.socket").string())
     {
         // The escaped $? is left to the pane's shell: it is qen's exit code.
-        const std::string inner = "cd '" + project.Run().string() + "' && '" + QenBinary() + "' 2>'"
-            + (project.Root() / "qen.err").string() + "'; echo \\$? >'" + (project.Root() / "exit.txt").string()
-            + "'; sleep 120";
+        const std::string inner = "cd '" + project.Run().string() + "' && HOME='" + (project.Root() / "home").string()
+            + "' '" + QenBinary() + "' 2>'" + (project.Root() / "qen.err").string() + "'; echo \\$? >'"
+            + (project.Root() / "exit.txt").string() + "'; sleep 120";
         Tmux("new-session -d -x 80 -y 24 -s main \"" + inner + "\"");
     }
     ~TmuxPane() { Tmux("kill-server"); }
@@ -162,7 +168,7 @@ public:
     std::string Capture() const
     {
         std::string text;
-        if (FILE* pipe = popen(("tmux -L " + m_server + " capture-pane -p -t main 2>/dev/null").c_str(), "r")) {
+        if (FILE* pipe = popen(("tmux -S '" + m_server + "' capture-pane -p -t main 2>/dev/null").c_str(), "r")) {
             char buffer[4096];
             while (size_t got = fread(buffer, 1, sizeof(buffer), pipe))
                 text.append(buffer, got);
@@ -209,12 +215,11 @@ public:
 private:
     void Tmux(const std::string& arguments) const
     {
-        (void)std::system(("tmux -L " + m_server + " -f /dev/null " + arguments + " >/dev/null 2>&1").c_str());
+        (void)std::system(("tmux -S '" + m_server + "' -f /dev/null " + arguments + " >/dev/null 2>&1").c_str());
     }
 
     const PackedProject& m_project;
     std::string m_server;
-    static inline int s_count = 0;
 };
 
 bool HasProgram(const char* name)

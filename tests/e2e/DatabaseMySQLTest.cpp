@@ -150,3 +150,42 @@ TEST(DatabaseMySQL, RefusedValuesNeverReachTheLog)
             EXPECT_EQ(text.find(part), std::string::npos) << part << "\n" << text;
     }
 }
+
+// A row's fields are Root.Variant values, not Lua strings or numbers: a script reads one through tostring or its
+// String and Long members, and joining one to a string as it is fails with a message that names the API's type.
+TEST(DatabaseMySQL, ARowsFieldsAreVariantsReadThroughTostringOrTheirMembers)
+{
+    MySQLTest::MariaDBServer& server = MySQLTest::MariaDBServer::Get();
+    ASSERT_TRUE(server.Running()) << server.Failure();
+    const std::string script = "local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, "
+                               "Root.LogLevel.Info, text)) end\n"
+                               "local db = DatabaseMySQL.Database()\n"
+                               "db:Connect('localhost', 'qen', '"
+        + std::string(MySQLTest::kPassword)
+        + "', 'qen_test')\n"
+          "db:Query('CREATE OR REPLACE TABLE notes (title TEXT, pages INT)')\n"
+          "db:Query([[INSERT INTO notes VALUES ('Shopping', 12)]])\n"
+          "local row = db:Query('SELECT title, pages FROM notes'):FetchRow()\n"
+          "local title = row:Get('title')\n"
+          "local pages = row:Get('pages')\n"
+          "say('kinds ' .. type(title) .. ' ' .. type(pages) .. ' ' .. tostring(title == 'Shopping'))\n"
+          "say('read ' .. tostring(title) .. ' ' .. title.String .. ' ' .. tostring(pages) .. ' ' .. pages.Long .. "
+          "' ' .. math.type(pages.Long))\n"
+          "local ok, message = pcall(function() return 'title: ' .. title end)\n"
+          "say('joined ' .. tostring(ok) .. ' ' .. message)\n"
+          "Root.Quit()\n";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"DatabaseMySQL\"/><Plugins Plugin=\"App\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(script) + "\"/></Children></API></Root>";
+    const QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    ExpectLinesInOrder(result.log,
+        { "App [Info] kinds userdata userdata false", "App [Info] read Shopping Shopping 12 12 integer",
+            "App [Info] joined false App.Start:", "attempt to concatenate a Root.Variant value (upvalue 'title')" });
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+}

@@ -360,12 +360,13 @@ TEST(FirstProjects, CratesFallOntoTheFloorAndTheArrowKeyMovesThePlayerWithASound
     }
     WaitForSteadyGeometry(id, 20);
     EXPECT_TRUE(log.WaitFor("App [Info] settled", 60)) << log.Text();
-    // The keys are read once a tick: each is held until the game has seen it, as a player holds a key.
+    // The keys are read once a tick: each is held until the game has seen it, as a player holds a key, and let go
+    // for a few ticks, so that the next press is one the game sees.
     Xdo("windowfocus --sync " + id, 0);
     for (const char* place : { "player at -40", "player at -20" }) {
         Xdo("keydown Right", 0);
         EXPECT_TRUE(log.WaitFor(std::string("App [Info] ") + place, 30)) << log.Text();
-        Xdo("keyup Right", 0);
+        Xdo("keyup Right");
     }
     Xdo("keydown Escape", 0);
     run.wait_for(std::chrono::seconds(10));

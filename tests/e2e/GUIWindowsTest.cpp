@@ -507,3 +507,47 @@ TEST(GUIWindows, TheFirstWindowShownTakesTheKeysWithoutThePointerOverIt)
     EXPECT_LT(result.log.find("App [Info] key pressed 1"), result.log.find("App [Info] key pressed 2")) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
+
+// A window shows its first child across its whole inside, whatever the child's own place and size, and none of the
+// others: a red label placed small in a corner fills the window, and the blue one after it shows nowhere.
+TEST(GUIWindows, AWindowShowsItsFirstChildAcrossItsInsideAndNoOther)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    auto label = [](const std::string& name, int x, int y, const std::string& colour) {
+        return "<GUI.Label Name=\"" + name + "\" Text=\"\"><Position X=\"" + std::to_string(x) + "\" Y=\""
+            + std::to_string(y) + "\"/><Size X=\"100\" Y=\"40\"/><BackgroundColor " + colour
+            + " Alpha=\"255\"/></GUI.Label>";
+    };
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<GUI.Window Name=\"Main\" Caption=\"Children\"><Size X=\"320\" Y=\"160\"/><Children>"
+        + label("First", 10, 10, "Red=\"255\" Green=\"0\" Blue=\"0\"")
+        + label("Second", 200, 100, "Red=\"0\" Green=\"0\" Blue=\"255\"")
+        + "</Children></GUI.Window></Object></GUI.WindowResource>";
+    // The picture is taken within the four seconds the window shows.
+    const std::string start = "Root.Delay(Root.Time(0.5))\nGUI.Windows[1].Caption = 'Shown'\nRoot.Delay(Root.Time(4))\n"
+                              "Root.Quit()";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(window, "<GUI.Config StartingWindow=\"Main\"/>", StartFunction(start));
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Shown", 60);
+    std::string shot;
+    if (!id.empty()) {
+        WaitForSteadyGeometry(id, 20);
+        shot = QENTest::ProgramFolder() + std::string("/gui-window-children.png");
+        RunCommand("import -window " + id + " '" + shot + "'");
+    }
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const QenResult result = run.get();
+    ASSERT_FALSE(id.empty()) << result.log << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    Pixels pixels;
+    ASSERT_TRUE(ReadPicture(shot, pixels));
+    ASSERT_EQ(pixels.width, 320);
+    ASSERT_EQ(pixels.height, 160);
+    const Box red = FindPixels(pixels, [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; });
+    const Box blue = FindPixels(pixels, [](int r, int g, int b) { return r < 60 && g < 60 && b > 200; });
+    EXPECT_GT(red.count, 320 * 160 * 9 / 10) << "see " << shot;
+    EXPECT_EQ(blue.count, 0) << "see " << shot;
+}

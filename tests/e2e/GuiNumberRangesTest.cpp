@@ -2,6 +2,9 @@
 // to control sizes and positions, to a canvas's drawing, to image manipulations, to a QR code box and to a pop-up's
 // size and place. The player converts each to the nearest limit of its range (an undefined one to 0), lays the
 // window out, draws it and goes on to the next row; the sanitizers see no undefined conversion or sum.
+// The column takes the size a control has when it is added as its share of the window: the rows' controls are sized
+// once added, and one button added at the bound grows the window to the widest X window alone. Added at the bound each
+// way, the rows would grow it to 32,767 by 32,767 pixels, some 4 GB that the display server holds while it draws.
 #include "TempFolder.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -33,9 +36,9 @@ while row <= #values do
 local v = values[row]
 local button = GUI.Button()
 button.Text = 'b'
+column:_Add_Children(button)
 button.Size = Root.Vector2(v, v)
 button.Position = Root.Vector2(v, -v)
-column:_Add_Children(button)
 local label = GUI.Label()
 label.Text = 'label ' .. row
 column:_Add_Children(label)
@@ -49,6 +52,11 @@ local scaled = picture:ManipulateImage(Root.ImageParameters(Root.null, Root.Blen
 say('row ' .. row .. ': button ' .. button.Size.X .. ', cropped ' .. tostring(cropped == Root.null) .. ', scaled ' .. tostring(scaled == Root.null))
 row = row + 1
 end
+local wide = GUI.Button()
+wide.Text = 'wide'
+wide.Size = Root.Vector2(1e30, 20)
+column:_Add_Children(wide)
+say('wide ' .. wide.Size.X)
 local bar = GUI.Menubar()
 bar.Popup = 1
 bar.Size = Root.Vector2(1e30, 0/0)
@@ -156,8 +164,8 @@ TEST(GuiNumberRanges, ValuesBeyondEveryRangeGoToTheNearestLimitAndTheRunGoesOn)
         = { qr + "2147483647 x 2147483647", "row 1: button 1048576.0" + rest, "row 2: button 50.0" + rest,
               "row 3: button 50.0" + rest, qr + "2147483647 x 2147483647", "row 4: button 1048576.0" + rest,
               "row 5: button 50.0" + rest, qr + "2147483647 x 2147483647", "row 6: button 1048576.0" + rest,
-              "row 7: button 50.0" + rest, qr + "1000000 x 1000000", "row 8: button 1000000.0" + rest, "pop-up showing",
-              "drawn", "pop-up shown", "rows done", "Engine [Info] Quitting application." };
+              "row 7: button 50.0" + rest, qr + "1000000 x 1000000", "row 8: button 1000000.0" + rest, "wide 1048576.0",
+              "pop-up showing", "drawn", "pop-up shown", "rows done", "Engine [Info] Quitting application." };
     EXPECT_EQ(MissingInOrder(result.log, lines), "") << result.log;
     // The canvas drew every row of the table before the run ended.
     EXPECT_NE(result.log.find("App [Info] drawn"), std::string::npos) << result.log;

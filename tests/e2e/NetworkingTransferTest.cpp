@@ -162,9 +162,10 @@ struct Player {
         std::ofstream(root / "answers.txt") << "";
         if (fs::is_directory(root / "run" / "Logs"))
             fs::remove_all(root / "run" / "Logs");
-        const std::string command = "cd " + (root / "run").string() + " && QEN_DIALOG_ANSWERS="
-            + (root / "answers.txt").string() + " XDG_DATA_HOME=" + dataHome + " timeout 120 " + QenBinary() + " > "
-            + (root / "qen.out").string() + " 2> " + (root / "qen.err").string();
+        const std::string command = "cd " + (root / "run").string()
+            + " && QEN_DIALOG_ANSWERS=" + (root / "answers.txt").string() + " XDG_DATA_HOME=" + dataHome
+            + " HOME=" + (root / "home").string() + " timeout 120 " + QenBinary() + " > " + (root / "qen.out").string()
+            + " 2> " + (root / "qen.err").string();
         const int status = std::system(command.c_str());
         exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         log.clear();

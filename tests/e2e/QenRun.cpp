@@ -164,6 +164,16 @@ QenResult RunQen(const QenRunOptions& options)
         WriteWhole(root / "dialog-answers.txt", "");
         environment["QEN_DIALOG_ANSWERS"] = (root / "dialog-answers.txt").string();
     }
+    // The project's data folder and the libraries' caches and settings lie in the home folder: unless the test names
+    // one, the run gets a home of its own in its folder. Mesa keeps its shader cache in the test's folder instead, so
+    // that later runs find their shaders compiled.
+    if (!environment.count("HOME")) {
+        fs::create_directories(root / "home");
+        environment["HOME"] = (root / "home").string();
+        for (const char* name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+            environment.emplace(name, "");
+    }
+    environment.emplace("MESA_SHADER_CACHE_DIR", std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache");
     if (options.started)
         options.started(run.string());
     // The child takes the bound it is started with; the test's own goes back right after.

@@ -30,7 +30,8 @@ struct QenRunOptions {
     // The bound on qen's address space in bytes (0: none); a sanitized qen cannot start under one.
     uint64_t addressSpaceLimit = 0;
     // Environment variables set for qen, over the test's own; an empty value removes the variable. Unless given
-    // here, QEN_DIALOG_ANSWERS names an empty file, so that every box takes the answer of a closed box.
+    // here, QEN_DIALOG_ANSWERS names an empty file, so that every box takes the answer of a closed box, and HOME an
+    // empty folder of the run's own, without the XDG folders that would lead elsewhere.
     std::map<std::string, std::string> environment;
     // Called with the folder qen runs in just before it starts, on the thread that runs it: its "Logs/" can be read
     // while it runs.

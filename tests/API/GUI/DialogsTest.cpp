@@ -63,9 +63,10 @@ class Dialogs : public ImageFixture {
 protected:
     void SetUp() override
     {
-        // The file chooser keeps its settings and recent files: neither may reach the user's own.
+        // The file chooser keeps its settings, bookmarks, caches and recent files: none may reach the user's own.
         setenv("GSETTINGS_BACKEND", "memory", 0);
-        setenv("XDG_DATA_HOME", ScratchFolder().c_str(), 1);
+        for (const char* name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
+            setenv(name, ScratchFolder().c_str(), 1);
         QEN_START_GTK();
         ASSERT_TRUE(Toolkit::gui_app::init(0, nullptr));
         ImageFixture::SetUp();

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -60,16 +61,27 @@ inline String RunCommand(const String& command, int* status = nullptr)
 // The system Python, which has PIL.
 inline const char* kPython = "/usr/bin/python3";
 
-// A private scratch folder for the test program, inside the working folder, which the file access allows.
+// A private scratch folder for the test program, inside the working folder, which the file access allows; the process
+// that made it removes it when it ends.
 inline const String& ScratchFolder()
 {
-    static const String folder = [] {
+    struct Folder {
+        String path;
+        pid_t owner = getpid();
+        ~Folder()
+        {
+            std::error_code ignored;
+            if (getpid() == owner)
+                std::filesystem::remove_all(path.c_str(), ignored);
+        }
+    };
+    static const Folder folder { [] {
         char cwd[4096] = {};
         String path = String(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/image-scratch-" + std::to_string(getpid());
         RunCommand("mkdir -p '" + path + "'");
         return path;
-    }();
-    return folder;
+    }() };
+    return folder.path;
 }
 
 // The corpus written by make-image-corpus.py, once per program.

@@ -6,6 +6,8 @@
 #include "API/GUI/Button.h"
 #include "API/GUI/Label.h"
 #include "API/GUI/Popup.h"
+#include "HomeEnvironment.h"
+#include "TempFolder.h"
 #include "Toolkit/Popup.h"
 #include "Toolkit/Sizer.h"
 
@@ -58,7 +60,9 @@ protected:
         if (RunCommand("command -v openbox").empty())
             return false;
         const char* argv[] = { "openbox", "--sm-disable", nullptr };
-        if (posix_spawnp(&m_openbox, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        // Openbox writes its log to the home folder's cache: it gets a home of its own.
+        QENTest::HomeEnvironment environment(m_openboxHome.Path());
+        if (posix_spawnp(&m_openbox, "openbox", nullptr, nullptr, const_cast<char**>(argv), environment.Get()) != 0)
             return false;
         for (int i = 0; i < 100; ++i) {
             if (RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
@@ -71,6 +75,7 @@ protected:
 
     std::vector<QEN::StrongPtr<Popup>> m_popups;
     pid_t m_openbox = 0;
+    QENTest::TempFolder m_openboxHome;
 };
 
 TEST_F(PopupFixture, ShownOwnedItLeavesTheFocusWithItsOwner)

@@ -22,6 +22,8 @@
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "GUI/GUIHandles.gen.h"
+#include "HomeEnvironment.h"
+#include "TempFolder.h"
 #include "Toolkit/App.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
@@ -196,7 +198,9 @@ protected:
         if (Shell("command -v openbox").empty())
             return false;
         const char* argv[] = { "openbox", "--sm-disable", nullptr };
-        if (posix_spawnp(&m_openbox, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        // Openbox writes its log to the home folder's cache: it gets a home of its own.
+        QENTest::HomeEnvironment environment(m_openboxHome.Path());
+        if (posix_spawnp(&m_openbox, "openbox", nullptr, nullptr, const_cast<char**>(argv), environment.Get()) != 0)
             return false;
         // The manager has taken over once it names itself on the root window.
         for (int i = 0; i < 100; ++i) {
@@ -221,6 +225,7 @@ protected:
     QEN::StrongPtr<Root::Project> project;
     bool m_started = false;
     pid_t m_openbox = 0;
+    QENTest::TempFolder m_openboxHome;
 };
 
 TEST_F(WindowGtkFixture, TheXWindowShowsTitleTypeAndClientSize)

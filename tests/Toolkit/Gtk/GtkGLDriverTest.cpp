@@ -15,6 +15,9 @@
 #include <optional>
 #include <string>
 
+// Last: its macros (None, Bool) would rename what the headers above declare.
+#include <X11/Xlib.h>
+
 namespace {
 
 using Toolkit::gui_gtk_backend;
@@ -36,9 +39,13 @@ bool VendorLibraryLoaded()
 }
 
 // GDK's first client of a display asks GLX which visuals suit GL and keeps the answer on the root window, where every
-// later client reads it: a child takes that first start, so that no GL library is loaded by this process's own.
+// later client reads it: a child takes that first start, so that no GL library is loaded by this process's own. A
+// display server that resets when its last client leaves would forget the answer with the child: this process holds
+// a plain connection of its own until it ends.
 void LetAFirstClientChooseTheVisuals()
 {
+    static Display* const kept = XOpenDisplay(nullptr);
+    (void)kept;
     const pid_t child = fork();
     if (child == 0)
         _exit(gui_gtk_backend::start() ? 0 : 1);
@@ -120,6 +127,12 @@ struct DriverCase {
     Preparation preparation;
     bool glx;
 };
+
+// A case is named by its name alone: its bytes hold an address and padding, which change from build to build.
+void PrintTo(const DriverCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class GtkGLDriver : public ::testing::TestWithParam<DriverCase> { };
 
