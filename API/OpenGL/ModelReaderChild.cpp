@@ -203,8 +203,11 @@ private:
                 return true;
             if (sent < 0 && errno == EINTR)
                 continue;
-            if (sent <= 0)
+            if (sent <= 0) {
+                // A reader that spoke before it went is described by what it said, not only by how it ended.
+                Take();
                 return ReaderGone();
+            }
             m_sent += size_t(sent);
         }
         m_outgoing.clear();
