@@ -90,7 +90,8 @@ public:
             if (ended != 0)
                 m_child = -1;
         }
-        Stop();
+        // The reader being replaced served earlier reads: however it ends, this read has not failed.
+        Stop(false);
         m_process.program = program;
         m_process.reads = 0;
         // Asked first: not every posix_spawn reports a program it could not run.
@@ -167,7 +168,7 @@ private:
         m_kept = m_mayKeep && ++m_process.reads < kReadsPerProcess && ResidentBytes(m_child) < kKeptResidentLimit;
     }
 
-    void Stop()
+    void Stop(bool describeEnd = true)
     {
         if (m_socket >= 0)
             close(m_socket);
@@ -179,7 +180,7 @@ private:
         if (waitpid(m_child, &status, WNOHANG) == 0) {
             kill(m_child, SIGKILL);
             while (waitpid(m_child, &status, 0) < 0 && errno == EINTR) { }
-        } else if (m_failure.fault.empty() && !m_answered) {
+        } else if (describeEnd && m_failure.fault.empty() && !m_answered) {
             Fail(Describe(status));
         }
         m_child = -1;
