@@ -107,6 +107,22 @@ void Callback::Func_CallVoid()
     QEN::LogAt(client ? Enum_LogLevel::E_Warning : Enum_LogLevel::E_Verbose, kLost + DebugFunctionPath);
 }
 
+void Callback::CallVoidInPlace() const
+{
+    EngineSwitch engine(BoundEngine);
+    QEN::StrongPtr<APINode> function = Function.lock();
+    QEN::StrongPtr<QEN::Abstract> self = This.lock();
+    if (function && (!DebugHadThis || self)) {
+        StreamMemory parameters = Parameters;
+        parameters.Set_Seek(0);
+        function->Func_Call(parameters, self);
+        return;
+    }
+    const Enum_SystemLaunchMode mode = SystemInfo::LaunchMode;
+    const bool client = mode == Enum_SystemLaunchMode::E_Client || mode == Enum_SystemLaunchMode::E_Process;
+    QEN::LogAt(client ? Enum_LogLevel::E_Warning : Enum_LogLevel::E_Verbose, kLost + DebugFunctionPath);
+}
+
 bool Callback::Func_CallBool()
 {
     EngineSwitch engine(BoundEngine);
