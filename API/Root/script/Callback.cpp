@@ -94,26 +94,21 @@ void Callback::Set_Function(const QEN::WeakPtr<APINode>& function)
 
 void Callback::Func_CallVoid()
 {
-    EngineSwitch engine(BoundEngine);
-    QEN::StrongPtr<APINode> function = Function.lock();
-    QEN::StrongPtr<QEN::Abstract> self = This.lock();
-    if (function && (!DebugHadThis || self)) {
-        Parameters.Set_Seek(0);
-        function->Func_Call(Parameters, self);
-        return;
-    }
-    const Enum_SystemLaunchMode mode = SystemInfo::LaunchMode;
-    const bool client = mode == Enum_SystemLaunchMode::E_Client || mode == Enum_SystemLaunchMode::E_Process;
-    QEN::LogAt(client ? Enum_LogLevel::E_Warning : Enum_LogLevel::E_Verbose, kLost + DebugFunctionPath);
+    CallVoidWith(Parameters);
 }
 
 void Callback::CallVoidInPlace() const
+{
+    StreamMemory parameters = Parameters;
+    CallVoidWith(parameters);
+}
+
+void Callback::CallVoidWith(StreamMemory& parameters) const
 {
     EngineSwitch engine(BoundEngine);
     QEN::StrongPtr<APINode> function = Function.lock();
     QEN::StrongPtr<QEN::Abstract> self = This.lock();
     if (function && (!DebugHadThis || self)) {
-        StreamMemory parameters = Parameters;
         parameters.Set_Seek(0);
         function->Func_Call(parameters, self);
         return;

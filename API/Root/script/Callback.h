@@ -74,6 +74,9 @@ public:
 
     // A callback is run-time state: nothing is stored.
     void Serialize(QEN::Serial*) { }
+
+private:
+    void CallVoidWith(StreamMemory& parameters) const;
 };
 
 } // namespace Root
