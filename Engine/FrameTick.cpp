@@ -65,11 +65,11 @@ struct CallbackTickOps {
     bool Equal(const Root::Callback& a, const Root::Callback& b) { return a == b; }
     bool Runnable(const Root::Callback& entry) { return IsEngineStarted(entry.BoundEngine); }
     // The entry reads its step from TickInterval; the frame's own value is back for whatever runs next.
-    void Call(Root::Callback& entry, float step)
+    void Call(const Root::Callback& entry, float step)
     {
         const double frame = Root::SystemInfo::TickInterval;
         Root::SystemInfo::Set_TickInterval(step);
-        entry.Func_CallVoid();
+        entry.CallVoidInPlace();
         Root::SystemInfo::Set_TickInterval(frame);
     }
     bool Valid(const Root::Callback& entry) { return entry.Get_Valid(); }
@@ -198,6 +198,11 @@ int64_t FrameIntervalNanoseconds(bool foreground)
 {
     // Integer milliseconds first: 960 frames a second give 1 ms, not 1.04 ms.
     return (1000 / (foreground ? kForegroundRate : kBackgroundRate)) * 1000000;
+}
+
+void TickEntriesLeaving()
+{
+    CopyRemainingTickEntries();
 }
 
 Engine* TickEntryEngine(const Root::Callback& entry)

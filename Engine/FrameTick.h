@@ -73,6 +73,10 @@ FrameTickState& GetFrameTickState();
 // wait callbacks, mouse position, property interpolations.
 void RunFrameTick();
 
+// Called before entries leave the tick list (Root::SystemInfo::GetTicks): a pass over the list that is running calls
+// its due entries where they are listed, and copies the ones it has still to call first.
+void TickEntriesLeaving();
+
 // The engine a tick entry was bound under; its entries run only once that engine has started.
 Engine* TickEntryEngine(const Root::Callback& entry);
 // Whether giving up a tick function under the engine takes this entry: entries bound under that engine, and those

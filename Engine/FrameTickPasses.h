@@ -6,43 +6,100 @@
 #include "Base/Array.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace QEN {
 
+// A pass over the tick functions in progress. Passes nest when a call ticks the frame again (a modal loop).
+struct TickPassLink {
+    TickPassLink* outer = nullptr;
+    // Copies the entries the pass has still to call or check, while their places in the list still hold them.
+    virtual void CopyRemaining() = 0;
+
+protected:
+    ~TickPassLink() = default;
+};
+
+inline TickPassLink* gInnermostTickPass = nullptr;
+
+// Told before entries leave the tick list, while a pass may run: every running pass copies what it still needs.
+inline void CopyRemainingTickEntries()
+{
+    for (TickPassLink* pass = gInnermostTickPass; pass; pass = pass->outer)
+        pass->CopyRemaining();
+}
+
 // Entries have TickCallTime and TickCallInterval (float seconds). Ops gives Equal (the entries' own
-// equality), Runnable (its engine has started), Call (with the entry's step), and Valid (checked after
-// the call). changed is TickFunctionsChanged: set by unregistration, possibly during one of the calls.
+// equality), Runnable (its engine has started), Call (with the entry's step; it touches the entry no more once
+// the entry's own work may run, as the entry may leave the list during its call), and Valid (checked after the
+// call). changed is TickFunctionsChanged: set by unregistration, possibly during one of the calls.
 // An entry's step is the time gathered since it last ran, not the last frame alone: an entry with an
 // interval longer than the frame would otherwise advance its work at a fraction of real time.
+// The pass behaves as if every due entry were copied before the first call, so that calls may register and
+// unregister entries; but a copy costs allocations, so the due entries are called where they are listed while the
+// list only grows, and copied only when entries are about to leave it (CopyRemainingTickEntries).
 template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, float dt, const bool& changed, Ops& ops)
 {
     struct Due {
-        Entry entry;
+        size_t index;
         float step;
+        std::optional<Entry> copy;
     };
-    // Room for every entry at once: growing step by step would move the copies made so far.
-    std::vector<Due> due;
-    due.reserve(entries.size());
-    for (Entry& entry : entries) {
+    struct Pass final : TickPassLink {
+        explicit Pass(Array<Entry>& list)
+            : entries(list)
+        {
+            outer = gInnermostTickPass;
+            gInnermostTickPass = this;
+        }
+        ~Pass() { gInnermostTickPass = outer; }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+        void CopyRemaining() override
+        {
+            for (size_t i = 0; i < left; ++i) {
+                if (due[i].copy)
+                    continue;
+                due[i].copy.emplace(entries[due[i].index]);
+                // As it was when it fell due: a pass nested in a call may have added to the listed one's time.
+                due[i].copy->TickCallTime = 0.0f;
+            }
+        }
+        Entry& Of(Due& item) { return item.copy ? *item.copy : entries[item.index]; }
+
+        Array<Entry>& entries;
+        std::vector<Due> due;
+        // Due entries not yet done: due[0, left), the one being called last.
+        size_t left = 0;
+    };
+    Pass pass(entries);
+    for (size_t index = 0; index < entries.size(); ++index) {
+        Entry& entry = entries[index];
         entry.TickCallTime += dt;
         if (entry.TickCallTime >= entry.TickCallInterval) {
             const float step = entry.TickCallTime;
-            // Reset before the copy, so that the copy still equals the listed entry when it is looked up.
+            // Reset first: a copy made later still equals the listed entry when it is looked up.
             entry.TickCallTime = 0.0f;
-            due.push_back(Due { entry, step });
+            pass.due.push_back(Due { index, step, std::nullopt });
         }
     }
     // Entries due in the same frame run newest registration first.
-    for (auto item = due.rbegin(); item != due.rend(); ++item) {
-        Entry& copy = item->entry;
-        if (!ops.Runnable(copy))
+    for (pass.left = pass.due.size(); pass.left > 0; --pass.left) {
+        Due& item = pass.due[pass.left - 1];
+        if (!ops.Runnable(pass.Of(item)))
             continue;
-        auto same = [&](const Entry& listed) { return ops.Equal(listed, copy); };
-        if (changed && std::find_if(entries.begin(), entries.end(), same) == entries.end())
-            continue;
-        ops.Call(copy, item->step);
-        if (!ops.Valid(copy)) {
+        // An entry never copied is still in its place: nothing has left the list since the pass began.
+        if (item.copy && changed) {
+            auto same = [&](const Entry& listed) { return ops.Equal(listed, *item.copy); };
+            if (std::find_if(entries.begin(), entries.end(), same) == entries.end())
+                continue;
+        }
+        ops.Call(pass.Of(item), item.step);
+        if (!ops.Valid(pass.Of(item))) {
+            CopyRemainingTickEntries();
+            auto same = [&](const Entry& listed) { return ops.Equal(listed, *item.copy); };
             auto listed = std::find_if(entries.begin(), entries.end(), same);
             if (listed != entries.end())
                 entries.erase(listed);

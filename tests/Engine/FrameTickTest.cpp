@@ -596,6 +596,84 @@ TEST_F(FrameTick, AnObjectReleasedEarlierInThePassTakesItsEntryAlong)
     EXPECT_EQ(log.Count(), 0u) << log.Text();
 }
 
+namespace {
+
+QEN::StrongPtr<QEN::Abstract> g_selfEnding;
+QEN::WeakPtr<Root::APINode> g_selfEndingTick;
+
+// Gives up its tick when it goes, like Ticking, under its own function.
+class SelfEnding : public QEN::Abstract {
+    QEN_OBJECT(SelfEnding)
+public:
+    ~SelfEnding() override { SystemInfo::Func_UnregisterTick(g_selfEndingTick, this); }
+
+protected:
+    SelfEnding() = default;
+};
+
+} // namespace
+
+// Due entries are called where they are listed until entries leave the list. An entry whose call ends its own
+// object (and with it its entry) reads its arguments from its own copy to the end; an entry removed by an inner frame
+// tick run from a call is skipped by the outer pass; an entry dropped as expired shifts the later ones, which still
+// run once each.
+TEST_F(FrameTick, EntriesLeavingThePassDuringCallsLeaveTheRestCalledOnceEach)
+{
+    QEN::StrongPtr<Root::APINode> ending = Function("Ending");
+    g_selfEndingTick = ending;
+    ending->ScripterCaller = [](Root::Stream& parameters, void*, void*) {
+        g_selfEnding.reset();
+        g_calls.push_back("ending " + parameters.Func_ReadString());
+    };
+    QEN::StrongPtr<Root::APINode> plain = Function("Plain");
+    plain->ScripterCaller = [](Root::Stream&, void*, void*) { g_calls.push_back("plain"); };
+    static QEN::WeakPtr<Root::APINode> s_nested;
+    QEN::StrongPtr<Root::APINode> nested = Function("Nested");
+    s_nested = nested;
+    static QEN::WeakPtr<Root::APINode> s_victim;
+    QEN::StrongPtr<Root::APINode> victim = Function("Victim");
+    s_victim = victim;
+    victim->ScripterCaller = [](Root::Stream&, void*, void*) { g_calls.push_back("victim"); };
+    // Runs a frame inside its call, as a modal loop does; that frame's own call of it gives up the victim.
+    nested->ScripterCaller = [](Root::Stream&, void*, void*) {
+        static int depth = 0;
+        g_calls.push_back("nested " + std::to_string(depth));
+        if (depth > 0) {
+            SystemInfo::Func_UnregisterTick(s_victim, nullptr);
+            return;
+        }
+        ++depth;
+        SystemInfo::Tick();
+        --depth;
+    };
+
+    g_selfEnding = QEN::NewPtr<SelfEnding>();
+    QEN::StrongPtr<QEN::Abstract> a = QEN::NewPtr<Plain>();
+    QEN::StrongPtr<QEN::Abstract> gone = QEN::NewPtr<Plain>();
+    SystemInfo::Func_RegisterTick(Entry(plain, 0.0f, a));
+    SystemInfo::Func_RegisterTick(Entry(victim, 0.0f));
+    Root::Callback dropped = Entry(plain, 0.0f, gone);
+    gone.reset();
+    SystemInfo::GetTicks().push_back(dropped);
+    Root::Callback withArgument = Entry(ending, 0.0f, g_selfEnding);
+    withArgument.Parameters.Func_WriteString(String(200, 'x'));
+    SystemInfo::Func_RegisterTick(withArgument);
+    SystemInfo::Func_RegisterTick(Entry(nested, 0.0f));
+
+    QEN::LogCapture log;
+    SystemInfo::Tick();
+    // Newest first. The nested frame's call of the nested entry gives up the victim, so neither frame calls it; the
+    // ending entry and the expired one leave in the nested frame, which the outer pass then skips; the plain entry
+    // runs in each frame.
+    const std::vector<String> expected { "nested 0", "nested 1", "ending " + String(200, 'x'), "plain", "plain" };
+    EXPECT_EQ(g_calls, expected) << log.Text();
+    ASSERT_EQ(SystemInfo::GetTicks().size(), 2u);
+    EXPECT_EQ(SystemInfo::GetTicks()[0].This.lock(), a);
+    EXPECT_EQ(SystemInfo::GetTicks()[1].Function.lock(), nested);
+    EXPECT_FALSE(g_selfEnding);
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Warning, "Lost callback function: Plain")) << log.Text();
+}
+
 TEST_F(FrameTick, EntriesOfAnEngineThatHasNotStartedWait)
 {
     Root::Callback entry = Entry(Function("Update"), 0.0f);

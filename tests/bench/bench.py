@@ -132,6 +132,17 @@ class Bench:
                  + "\nlocal p = require('checked_getter')(1, 2)")
         return lua_loop(setup, "for i = 1, {N} do local v = p.X end", PASSES)
 
+    def checked_record(self):
+        """lua5.3 reading t.Interval through a C module's __index that checks the object's type, its liveness and the
+        key, and pushes the value kept for the key (tests/bench/checked_record.c, built here)."""
+        module = os.path.join(self.work, "checked_record.so")
+        if not os.path.exists(module):
+            run(["cc", "-O2", "-shared", "-fPIC", "-I/usr/include/lua5.3", "-o", module,
+                 os.path.join(os.path.dirname(os.path.abspath(__file__)), "checked_record.c")])
+        setup = ("package.cpath = " + repr(os.path.join(self.work, "?.so"))
+                 + "\nlocal t = require('checked_record')()")
+        return lua_loop(setup, "for i = 1, {N} do local v = t.Interval end", PASSES)
+
     def rpc_player(self):
         milliseconds, self.rpc_bytes = games.rpc_player(self.build, self.work)
         return milliseconds / 1000
@@ -307,6 +318,10 @@ def rows(bench):
         "getter": ("property getter v.X on a Root.Vector2 (anchor: lua5.3, a C module's userdata __index that checks "
                    "the metatable and pushes a float field)", 0.9, [
             ("getter", "ns", lambda: bench.lua_case("getter"), lambda: bench.checked_getter())]),
+        "record": ("record getter t.Interval on a Root.Timer, its kept value handed out (anchor: lua5.3, a C module's "
+                   "__index that checks the object's metatable, its liveness and the key, and pushes the value kept "
+                   "for the key)", 1.0, [
+            ("record getter", "ns", lambda: bench.lua_case("record"), lambda: bench.checked_record())]),
         "while": ("a while loop of one line a construct, run as a project script that can pause anywhere (anchor: "
                   "lua5.3, the same text)", 1.2, [
             ("pass", "ns", lambda: bench.lua_case("while", WHILE_PASSES),
@@ -386,8 +401,8 @@ def rows(bench):
     }
 
 
-ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,while,for,xml,zlib,model,glue,"
-            "children,named,idle")
+ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,record,while,for,xml,zlib,model,"
+            "glue,children,named,idle")
 
 # Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed
 # piece of work, which noise only ever slows, so its runs are summed up by the fastest.

@@ -248,6 +248,7 @@ void Project::EndPlugins()
 {
     if (QEN::gEngine) {
         QEN::Array<Callback>& ticks = SystemInfo::GetTicks();
+        QEN::TickEntriesLeaving();
         for (size_t i = ticks.size(); i-- > 0;) {
             if (QEN::TickEntryEngine(ticks[i]) == QEN::gEngine)
                 ticks.erase(ticks.begin() + static_cast<ptrdiff_t>(i));

@@ -94,12 +94,23 @@ void Callback::Set_Function(const QEN::WeakPtr<APINode>& function)
 
 void Callback::Func_CallVoid()
 {
+    CallVoidWith(Parameters);
+}
+
+void Callback::CallVoidInPlace() const
+{
+    StreamMemory parameters = Parameters;
+    CallVoidWith(parameters);
+}
+
+void Callback::CallVoidWith(StreamMemory& parameters) const
+{
     EngineSwitch engine(BoundEngine);
     QEN::StrongPtr<APINode> function = Function.lock();
     QEN::StrongPtr<QEN::Abstract> self = This.lock();
     if (function && (!DebugHadThis || self)) {
-        Parameters.Set_Seek(0);
-        function->Func_Call(Parameters, self);
+        parameters.Set_Seek(0);
+        function->Func_Call(parameters, self);
         return;
     }
     const Enum_SystemLaunchMode mode = SystemInfo::LaunchMode;

@@ -61,6 +61,9 @@ public:
     void Set_DebugFunctionPath(const String& path) { DebugFunctionPath = path; }
 
     void Func_CallVoid();
+    // Func_CallVoid with a copy of the arguments, touching this callback no more once the function runs: the frame
+    // tick calls its entries where they are listed, and an entry may leave the list during its own call.
+    void CallVoidInPlace() const;
     bool Func_CallBool();
     // Replaces the arguments with the one object, then calls.
     void Func_CallVoidObject(const QEN::StrongPtr<QEN::Abstract>& object);
@@ -71,6 +74,9 @@ public:
 
     // A callback is run-time state: nothing is stored.
     void Serialize(QEN::Serial*) { }
+
+private:
+    void CallVoidWith(StreamMemory& parameters) const;
 };
 
 } // namespace Root

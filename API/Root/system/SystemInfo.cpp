@@ -105,6 +105,7 @@ void SystemInfo::Func_UnregisterTick(const QEN::WeakPtr<APINode>& function, cons
     };
     for (auto found = std::find_if(ticks.begin(), ticks.end(), matches); found != ticks.end();
          found = std::find_if(ticks.begin(), ticks.end(), matches)) {
+        QEN::TickEntriesLeaving();
         ticks.erase(found);
         TickFunctionsChanged = true;
     }
@@ -119,9 +120,14 @@ void SystemInfo::Func_UnregisterTicks(const QEN::Abstract* object)
     QEN::PtrBlock* block = BlockOf(object);
     if (!block)
         return;
-    const size_t removed = std::erase_if(Ticks(), [block](const Callback& tick) { return tick.This.Block() == block; });
-    if (removed > 0)
-        TickFunctionsChanged = true;
+    QEN::Array<Callback>& ticks = Ticks();
+    auto owned = [block](const Callback& tick) { return tick.This.Block() == block; };
+    // Every object's destructor asks: most have no entry, and a running pass need not copy its entries for them.
+    if (std::none_of(ticks.begin(), ticks.end(), owned))
+        return;
+    QEN::TickEntriesLeaving();
+    std::erase_if(ticks, owned);
+    TickFunctionsChanged = true;
 }
 
 QEN::Array<Callback>& SystemInfo::GetTicks()
