@@ -14,6 +14,9 @@
 //   getter    a property of a structure (v.X of a Root.Vector2)
 //   while     a while loop of one line a construct, run as a project script (the lua5.3 anchor runs the same text)
 //   for       a numeric for loop whose body spans several lines, run as a project script (the same text in lua5.3)
+//   coroutine a pipeline of coroutine.wrap: a producer yields each item to the loop that consumes it, run as a
+//             project script (the same text in lua5.3); a pass is one resume and one yield
+//   pcall     pcall(error, ...) in a loop, run as a project script (the same text in lua5.3)
 //   plain     a plain Lua C function called with an object, in the player's own Lua state
 //   scalar    a scalar getter through the generated glue (Root.Timer.Limit)
 //   record    a borrowed record getter (Root.Timer.Interval)
@@ -258,18 +261,31 @@ int main(int argc, char** argv)
     const String second = comma == String::npos ? String() : name.substr(comma + 1);
     const bool paired = comma != String::npos;
     const bool known = paired ? chunks.count(first) && chunks.count(second)
-                              : first == "while" || first == "for" || chunks.count(first);
+                              : first == "while" || first == "for" || first == "coroutine" || first == "pcall"
+                || chunks.count(first);
     if (!known || passes <= 0) {
         std::fprintf(stderr,
-            "usage: qen_bench_lua call|callfloat|getter|while|for|plain|scalar|record|several|method|checked|bare "
-            "[passes]\n"
-            "       qen_bench_lua <case>,<case> [passes]   (cases other than while and for)\n");
+            "usage: qen_bench_lua call|callfloat|getter|while|for|coroutine|pcall|plain|scalar|record|several|method|"
+            "checked|bare [passes]\n"
+            "       qen_bench_lua <case>,<case> [passes]   (cases other than while, for, coroutine and pcall)\n");
         return 2;
     }
     std::unique_ptr<QEN::Engine> engine = StartEngine();
     if (first == "while") {
         const double seconds
             = TimeScript(*engine, "local n = 0\nwhile n < " + std::to_string(passes) + " do\nn = n + 1\nend");
+        std::printf("%.2f\n", seconds * 1e9 / double(passes));
+    } else if (first == "coroutine") {
+        const String count = std::to_string(passes);
+        const double seconds = TimeScript(*engine,
+            "local produce = coroutine.wrap(function()\n  for i = 1, " + count
+                + " do coroutine.yield(i) end\nend)\nlocal s = 0\nfor i = 1, " + count
+                + " do\n  s = s + produce()\nend");
+        std::printf("%.2f\n", seconds * 1e9 / double(passes));
+    } else if (first == "pcall") {
+        const double seconds = TimeScript(*engine,
+            "local failed = 0\nfor i = 1, " + std::to_string(passes)
+                + " do\n  if not pcall(error, 'no') then failed = failed + 1 end\nend");
         std::printf("%.2f\n", seconds * 1e9 / double(passes));
     } else if (first == "for") {
         const double seconds = TimeScript(

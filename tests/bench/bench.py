@@ -331,6 +331,15 @@ def rows(bench):
             ("pass", "ns", lambda: bench.lua_case("for", WHILE_PASSES),
              lambda: lua_loop("", "local s, t = 0, 0\nfor i = 1, {N} do\n  s = s + i\n  t = t + 1\nend",
                               WHILE_PASSES))]),
+        "coroutine": ("a coroutine.wrap pipeline of 1,000,000 items, one resume and one yield an item, run as a "
+                      "project script (anchor: lua5.3, the same text)", 2.0, [
+            ("item", "ns", lambda: bench.lua_case("coroutine", WHILE_PASSES),
+             lambda: lua_loop("", "local produce = coroutine.wrap(function()\n  for i = 1, {N} do coroutine.yield(i) "
+                              "end\nend)\nlocal s = 0\nfor i = 1, {N} do\n  s = s + produce()\nend", WHILE_PASSES))]),
+        "pcall": ("pcall(error, 'no') in a loop, run as a project script (anchor: lua5.3, the same text)", 1.5, [
+            ("pass", "ns", lambda: bench.lua_case("pcall", WHILE_PASSES),
+             lambda: lua_loop("", "local failed = 0\nfor i = 1, {N} do\n  if not pcall(error, 'no') then failed = "
+                              "failed + 1 end\nend", WHILE_PASSES))]),
         "xml": ("XML write/read, one object with two 100k-element number arrays (anchor: Python xml.etree)", 3.0, [
             ("write+read", "s", lambda: bench.xml_player(), lambda: bench.xml_python())]),
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
@@ -401,8 +410,8 @@ def rows(bench):
     }
 
 
-ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,record,while,for,xml,zlib,model,"
-            "glue,children,named,idle")
+ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,record,while,for,coroutine,"
+            "pcall,xml,zlib,model,glue,children,named,idle")
 
 # Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed
 # piece of work, which noise only ever slows, so its runs are summed up by the fastest.
