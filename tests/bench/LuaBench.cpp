@@ -260,9 +260,9 @@ int main(int argc, char** argv)
     const String first = name.substr(0, comma);
     const String second = comma == String::npos ? String() : name.substr(comma + 1);
     const bool paired = comma != String::npos;
-    const bool known = paired ? chunks.count(first) && chunks.count(second)
-                              : first == "while" || first == "for" || first == "coroutine" || first == "pcall"
-                || chunks.count(first);
+    const bool known = paired
+        ? chunks.count(first) && chunks.count(second)
+        : first == "while" || first == "for" || first == "coroutine" || first == "pcall" || chunks.count(first);
     if (!known || passes <= 0) {
         std::fprintf(stderr,
             "usage: qen_bench_lua call|callfloat|getter|while|for|coroutine|pcall|plain|scalar|record|several|method|"
