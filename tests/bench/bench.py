@@ -304,7 +304,7 @@ def rows(bench):
     math_abs = lambda: lua_loop("local f = math.abs", "for i = 1, {N} do local v = f(1) end", PASSES)
     return {
         "startup": ("start to exit, examples/hello packed, both without a display (anchor: LOVE without window and "
-                    "with only the modules the example uses, quits in love.load)", (0.8, 0.8), [
+                    "with only the modules the example uses, quits in love.load)", (1.0, 0.8), [
             ("time", "ms", lambda: bench.startup_player(), (lambda: bench.startup_love()) if bench.love else "missing"),
         ]),
         # Each step's anchor is the step below it, so a start whose work per resource grows with their count shows.

@@ -65,8 +65,10 @@ static GLuint load_texture(const char* path)
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(
         GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)image.width, (GLsizei)image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    /* Nearest, as the player samples an image whose texels land one on each pixel (whole places, its own size): the
+     * same picture as linear filtering there, at a quarter of the texel reads. */
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     free(pixels);
@@ -170,7 +172,8 @@ int main(int argc, char** argv)
     glViewport(0, 0, WIDTH, HEIGHT);
     glClearColor(1, 1, 1, 1);
 
-    long n = fixed ? fixed : 500, lo = 0, hi = 0, frame = 0, places = 0, capacity = 0, index_capacity = 0;
+    long n = fixed ? fixed : 500, lo = 0, hi = 0, frame = 0, places = 0, capacity = 0, index_capacity = 0,
+         vertex_capacity = 0;
     long long seed = 12345;
     float* xy = NULL;
     float* quads = NULL;
@@ -242,7 +245,13 @@ int main(int argc, char** argv)
             memcpy(quads + i * 16, quad, sizeof quad);
         }
         glClear(GL_COLOR_BUFFER_BIT);
-        glBufferData(GL_ARRAY_BUFFER, n * 16 * (GLsizeiptr)sizeof(float), quads, GL_STREAM_DRAW);
+        /* The storage is made once per capacity and written over each frame: storage made anew every frame costs the
+         * software driver fresh pages each time, which a renderer keeping its buffer does not pay. */
+        if (n > vertex_capacity) {
+            vertex_capacity = capacity;
+            glBufferData(GL_ARRAY_BUFFER, vertex_capacity * 16 * (GLsizeiptr)sizeof(float), NULL, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, n * 16 * (GLsizeiptr)sizeof(float), quads);
         glDrawElements(GL_TRIANGLES, (GLsizei)(n * 6), GL_UNSIGNED_INT, (void*)0);
         glXSwapBuffers(display, window);
         while (XPending(display)) {
