@@ -99,6 +99,13 @@ void Callback::Func_CallVoid()
 
 void Callback::CallVoidInPlace() const
 {
+    // Most tick entries carry no arguments: an empty stream made afresh costs nothing, a copy of one a few allocations.
+    if (Parameters.Get_Data().empty() && Parameters.StrongPointers.empty() && Parameters.Error.empty()) {
+        StreamMemory none;
+        none.Flags = Parameters.Flags;
+        CallVoidWith(none);
+        return;
+    }
     StreamMemory parameters = Parameters;
     CallVoidWith(parameters);
 }
@@ -140,7 +147,8 @@ void Callback::Func_CallVoidObject(const QEN::StrongPtr<QEN::Abstract>& object)
 
 bool Callback::Get_Valid() const
 {
-    return Function.lock() && (!DebugHadThis || This.lock());
+    // Asked of every tick entry after its call: whether they live, without taking a reference.
+    return Function && (!DebugHadThis || This);
 }
 
 bool Callback::operator==(const Callback& other) const

@@ -528,6 +528,8 @@ public:
     const QEN::Array<QEN::WeakPtr<APINode>>& Get_GeneratedFunctions();
 
     bool Func_IsA(const QEN::StrongPtr<APINode>& other) const;
+    // The same for a node the caller keeps alive otherwise, without a handle.
+    bool IsA(const APINode* other) const;
     bool Func_IsEither(const QEN::Array<QEN::StrongPtr<APINode>>& nodes) const;
     bool Get_IsClass() const;
     bool Get_IsStructure() const;

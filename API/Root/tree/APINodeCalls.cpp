@@ -62,11 +62,13 @@ bool RefusesObject(const APINode& member, const QEN::StrongPtr<QEN::Abstract>& s
 {
     if (!member.Get_HasInstanceParameter() || IsConstructor(member) || member.Name.rfind("_New", 0) == 0)
         return false;
-    QEN::StrongPtr<APINode> owner = member.Parent.lock();
+    // Nothing here runs code that could release a node, and the caller holds the member and the object: the links
+    // are read without taking references. Every tick function's call asks.
+    const APINode* owner = member.Parent.PtrIfAlive();
     if (!owner || owner->Get_IsStructure())
         return false;
-    QEN::StrongPtr<APINode> type = self ? Root::NodeOf(self->GetType()) : nullptr;
-    if (type && type->Func_IsA(owner))
+    const APINode* type = self ? Root::NodeOf(self->GetType().PtrIfAlive()) : nullptr;
+    if (type && type->IsA(owner))
         return false;
     QEN::LogError("Function expected instance: " + member.GetURI());
     return true;

@@ -162,9 +162,13 @@ const QEN::Array<QEN::WeakPtr<APINode>>& APINode::Get_GeneratedFunctions()
 
 bool APINode::Func_IsA(const QEN::StrongPtr<APINode>& other) const
 {
+    return IsA(other.Ptr());
+}
+
+bool APINode::IsA(const APINode* target) const
+{
     // The caller holds both nodes and the tree owns every node of a type chain, so nothing here can release one:
     // the links are read without taking references. This test runs for every object of every frame.
-    const APINode* target = other.Ptr();
     if (target == this)
         return true;
     if (!target)
