@@ -374,7 +374,7 @@ def rows(bench):
                    "its first argument)", 0.9, [
             ("method call", "ns", bench.pair_side("method,checked", 0), bench.pair_side("method,checked", 1))]),
         "sprites": ("sprites at 60 fps, 32x32 disc at seeded places on 800x600 (scripts/bench-sprites; anchor: LOVE "
-                    "love.graphics.draw; limit: one batched upload and draw call a frame in C)", 1.25, []),
+                    "love.graphics.draw; limit: one batched upload a frame drawn in flushed runs, in C)", 1.25, []),
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
                 "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 1.5, [
             ("round trip", "ms", lambda: bench.rpc_player(), lambda: bench.rpc_anchor())]),

@@ -1,10 +1,10 @@
 /* The sprite rows' limit on this machine: the same 32 by 32 image at the same seeded places on an 800 by 600 window,
- * drawn the cheapest way a renderer can: every frame one buffer upload holding all the quads and one draw call, through
- * an OpenGL 3.2 core context made with GLX over libepoxy on an Xlib window, as the player makes its own. The same
- * search as the player's Draw script: the frame-to-frame time's median over 60 frames after 10, a doubling sweep from
- * 500, then bisection to 3 %. Prints "Sprites N median T ms" per step and "Result N". Given a count, it takes that one
- * step and quits, for a search run from outside (tests/bench/sprite_search.py).
- * Usage: sprites_batched IMAGE.png [COUNT] */
+ * drawn the cheapest way a renderer can: every frame one buffer upload holding all the quads, drawn in flushed runs of
+ * 2,048 sprites, through an OpenGL 3.2 core context made with GLX over libepoxy on an Xlib window, as the player makes
+ * its own. The same search as the player's Draw script: the frame-to-frame time's median over 60 frames after 10, a
+ * doubling sweep from 500, then bisection to 3 %. Prints "Sprites N median T ms" per step and "Result N". Given a
+ * count, it takes that one step and quits, for a search run from outside (tests/bench/sprite_search.py). Usage:
+ * sprites_batched IMAGE.png [COUNT] */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <epoxy/gl.h>
@@ -16,7 +16,7 @@
 #include <string.h>
 #include <time.h>
 
-enum { WIDTH = 800, HEIGHT = 600, SIZE = 32, WARM = 10, SAMPLES = 60 };
+enum { WIDTH = 800, HEIGHT = 600, SIZE = 32, WARM = 10, SAMPLES = 60, RUN = 2048 };
 
 static double milliseconds(void)
 {
@@ -252,7 +252,14 @@ int main(int argc, char** argv)
             glBufferData(GL_ARRAY_BUFFER, vertex_capacity * 16 * (GLsizeiptr)sizeof(float), NULL, GL_STREAM_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, n * 16 * (GLsizeiptr)sizeof(float), quads);
-        glDrawElements(GL_TRIANGLES, (GLsizei)(n * 6), GL_UNSIGNED_INT, (void*)0);
+        /* Drawn in runs, each flushed: a software driver rasterises only what was flushed, so that its threads
+         * rasterise one run while the next is set up instead of all of them after the last (one draw of 19,000
+         * sprites took 25.9 ms a frame, runs of 2,048 15.6). */
+        for (long first = 0; first < n; first += RUN) {
+            const long count = n - first < RUN ? n - first : RUN;
+            glDrawElements(GL_TRIANGLES, (GLsizei)(count * 6), GL_UNSIGNED_INT, (void*)(first * 6 * sizeof(GLuint)));
+            glFlush();
+        }
         glXSwapBuffers(display, window);
         while (XPending(display)) {
             XEvent event;
