@@ -143,11 +143,32 @@ int32_t ChunkLine(lua_State* thread, const LuaChunk& chunk)
     return -1;
 }
 
+// The thread the context's run holds, whatever it stopped with; found through the registry from the given thread.
+lua_State* RunThread(lua_State* running, const ScriptContext& context)
+{
+    const LuaLocalValues* kept = context.mChunkThread.get();
+    if (!kept || !kept->m_stateAlive.lock() || !lua_checkstack(running, 1))
+        return nullptr;
+    lua_rawgeti(running, LUA_REGISTRYINDEX, kept->m_reference);
+    lua_State* thread = lua_tothread(running, -1);
+    lua_pop(running, 1);
+    return thread;
+}
+
 void NoteLine(ScriptContext& context, lua_State* thread)
 {
-    if (!context.mChunk || !thread)
+    if (!context.mChunk)
         return;
-    const int32_t line = ChunkLine(thread, *context.mChunk);
+    int32_t line = thread ? ChunkLine(thread, *context.mChunk) : -1;
+    // Logged while a run this one called goes on or ends (a project function that paused, its return taken up): the
+    // chunk stands at the call, in its own run's thread. With no Lua running the state's main thread is free to ask.
+    if (line < 0) {
+        const LuaLocalValues* kept = context.mChunkThread.get();
+        lua_State* asking = thread ? thread : kept ? kept->m_main : nullptr;
+        lua_State* own = asking ? RunThread(asking, context) : nullptr;
+        if (own && own != thread)
+            line = ChunkLine(own, *context.mChunk);
+    }
     if (line >= 0)
         context.mLine = line;
 }
@@ -390,18 +411,6 @@ void TakeResults(lua_State* state, ScriptContext& context, lua_State* thread)
     lua_settop(thread, 1);
     context.mChunk->GiveBack(thread, 1);
     lua_settop(thread, 0);
-}
-
-// The thread the context's run holds, whatever it stopped with.
-lua_State* RunThread(lua_State* state, const ScriptContext& context)
-{
-    const LuaLocalValues* kept = context.mChunkThread.get();
-    if (!kept || !kept->m_stateAlive.lock())
-        return nullptr;
-    lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
-    lua_State* thread = lua_tothread(state, -1);
-    lua_pop(state, 1);
-    return thread;
 }
 
 int FinishRun(lua_State* state)

@@ -214,6 +214,51 @@ TEST(GUIWindows, AnErrorWhileRunningAsksAndCancelEndsTheRun)
     }
 }
 
+// The box names the line the script stands at when the Error comes from a project function it called, whether that
+// function paused first or not, and whatever paused on an earlier line (here a coroutine's delay).
+TEST(GUIWindows, AnErrorFromACalledFunctionShowsTheLineOfTheCall)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::string start = "local w = coroutine.wrap(function()\n"
+                              "  Root.Delay(Root.Time(0.05))\n"
+                              "  return 1\n"
+                              "end)\n"
+                              "local one = w()\n"
+                              "local v = App.Slow()\n"
+                              "Root.Quit()";
+    for (const char* slow : { "Root.Delay(Root.Time(0.05))\nreturn 5", "return 5" }) {
+        SCOPED_TRACE(slow);
+        const std::filesystem::path folder
+            = std::filesystem::temp_directory_path() / ("qen-gui-call-line-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const std::string answers = (folder / "answers.txt").string();
+        const std::string record = (folder / "record.txt").string();
+        std::ofstream(answers) << "ok\n";
+        std::filesystem::remove(record);
+        // A function without a return type that returns a value: its caller's run logs the Error.
+        const std::string api
+            = "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Slow\"><Script Code=\""
+            + XmlAttribute(slow) + "\"/></Children><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+            + XmlAttribute(start) + "\"/></Children></API>";
+        QenRunOptions options = GuiRunOptions();
+        // The window keeps the run going while the script waits.
+        options.files["project.xml"] = ProjectWith(DemoWindowResource(), "<GUI.Config StartingWindow=\"Main\"/>", api);
+        options.environment["QEN_DIALOG_ANSWERS"] = answers;
+        options.environment["QEN_DIALOG_RECORD"] = record;
+        QenResult result = RunQen(options);
+        const std::string boxes = ReadFileBytes(record);
+        std::filesystem::remove_all(folder);
+        EXPECT_EQ(CountOf(boxes, "message-box\t"), 1u) << boxes << result.log;
+        EXPECT_NE(boxes.find("text=Function did not expect a return value: App.Slow\\nFunction: App.Start\\n"
+                             "Line 6: local v = App.Slow()\t"),
+            std::string::npos)
+            << boxes;
+        EXPECT_NE(result.log.find("Quitting application."), std::string::npos) << result.log;
+        EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+    }
+}
+
 // Two auto-loaded window resources and a starting one: only the starting window is created and shown, its Opened
 // waits for the application's start, and scripts reach windows and window resources through their members.
 TEST(GUIWindows, TheStartingWindowOpensAfterTheStartAndScriptsReachWindowsAndResources)
