@@ -60,7 +60,7 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
         void CopyRemaining() override
         {
             for (size_t i = 0; i < left; ++i) {
-                if (due[i].copy)
+                if (due[i].copy || due[i].index >= entries.size())
                     continue;
                 due[i].copy.emplace(entries[due[i].index]);
                 // As it was when it fell due: a pass nested in a call may have added to the listed one's time.
@@ -88,6 +88,10 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
     // Entries due in the same frame run newest registration first.
     for (pass.left = pass.due.size(); pass.left > 0; --pass.left) {
         Due& item = pass.due[pass.left - 1];
+        // Only a list cut short without telling the pass (a test clearing it) leaves an entry neither copied nor
+        // listed: it is not called.
+        if (!item.copy && item.index >= entries.size())
+            continue;
         if (!ops.Runnable(pass.Of(item)))
             continue;
         // An entry never copied is still in its place: nothing has left the list since the pass began.
@@ -97,8 +101,12 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
                 continue;
         }
         ops.Call(pass.Of(item), item.step);
+        if (!item.copy && item.index >= entries.size())
+            continue;
         if (!ops.Valid(pass.Of(item))) {
             CopyRemainingTickEntries();
+            if (!item.copy)
+                continue;
             auto same = [&](const Entry& listed) { return ops.Equal(listed, *item.copy); };
             auto listed = std::find_if(entries.begin(), entries.end(), same);
             if (listed != entries.end())

@@ -674,6 +674,25 @@ TEST_F(FrameTick, EntriesLeavingThePassDuringCallsLeaveTheRestCalledOnceEach)
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Warning, "Lost callback function: Plain")) << log.Text();
 }
 
+// A list cleared in place during a call, without the unregistration that tells the pass, calls nothing more in that
+// pass: the places of the entries still due are gone.
+TEST_F(FrameTick, AListClearedInPlaceDuringThePassCallsNothingMore)
+{
+    QEN::StrongPtr<Root::APINode> clearing = Function("Clearing");
+    clearing->ScripterCaller = [](Root::Stream&, void*, void*) {
+        g_calls.push_back("clearing");
+        SystemInfo::GetTicks().clear();
+    };
+    QEN::StrongPtr<Root::APINode> older = Function("Older");
+    older->ScripterCaller = [](Root::Stream&, void*, void*) { g_calls.push_back("older"); };
+    SystemInfo::Func_RegisterTick(Entry(older, 0.0f));
+    SystemInfo::Func_RegisterTick(Entry(older, 0.0f));
+    SystemInfo::Func_RegisterTick(Entry(clearing, 0.0f));
+    SystemInfo::Tick();
+    EXPECT_EQ(g_calls, std::vector<String> { "clearing" });
+    EXPECT_TRUE(SystemInfo::GetTicks().empty());
+}
+
 TEST_F(FrameTick, EntriesOfAnEngineThatHasNotStartedWait)
 {
     Root::Callback entry = Entry(Function("Update"), 0.0f);
