@@ -61,44 +61,13 @@ std::string PanelResource(const std::string& name, const std::string& instance)
         + "\"/></Object></Root.ObjectResource>";
 }
 
-void AppendInt(std::string& out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// Adds a split entry with one part at the given place to the package's entry table, which is rewritten in
-// place: the int32 table position first, the zlib-compressed table there.
+// Adds a split entry with one part at the given place to the package's entry table, which is rewritten in place.
 void AddSplitEntry(std::string& package, const std::string& path, int64_t offset, int64_t size)
 {
     uint32_t tableOffset = 0;
     std::memcpy(&tableOffset, package.data(), 4);
-    std::string table(1 << 20, '\0');
-    uLongf tableSize = table.size();
-    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(table.data()), &tableSize,
-                  reinterpret_cast<const Bytef*>(package.data() + tableOffset), package.size() - tableOffset),
-        Z_OK);
-    table.resize(tableSize);
-    int32_t count = 0;
-    std::memcpy(&count, table.data(), 4);
-    std::string entry;
-    AppendInt(entry, path.size(), 4);
-    entry += path;
-    AppendInt(entry, 1, 4);
-    AppendInt(entry, static_cast<uint64_t>(offset), 8);
-    AppendInt(entry, 1, 4);
-    AppendInt(entry, static_cast<uint64_t>(size), 8);
-    AppendInt(entry, 0, 4);
-    std::string rewritten;
-    AppendInt(rewritten, static_cast<uint32_t>(count + 1), 4);
-    rewritten += table.substr(4) + entry;
-    uLongf compressedSize = compressBound(rewritten.size());
-    std::string compressed(compressedSize, '\0');
-    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize,
-                  reinterpret_cast<const Bytef*>(rewritten.data()), rewritten.size()),
-        Z_OK);
-    compressed.resize(compressedSize);
-    package = package.substr(0, tableOffset) + compressed;
+    package = package.substr(0, tableOffset)
+        + TableWithSplitEntry(package, path, static_cast<uint64_t>(offset), static_cast<uint64_t>(size));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // beyond the limits of its settings with an Error, its peak memory (read from /proc while it runs) stays far below
 // what was declared, and its run goes on to the end.
 #include "TestPaths.h"
+#include "e2e/PeakMemory.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -56,52 +57,6 @@ bool Has(const QenResult& result, const std::string& line)
 {
     return result.log.find(line) != std::string::npos;
 }
-
-// The peak resident size in KiB of the qen process that runs in the folder, watched until it ends.
-class PeakMemory {
-public:
-    void Watch(const std::string& folder)
-    {
-        m_thread = std::thread([this, folder] { Run(folder); });
-    }
-    int64_t Wait()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_peak;
-    }
-
-private:
-    void Run(const std::string& folder)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        std::string pid;
-        while (pid.empty() && std::chrono::steady_clock::now() < end) {
-            std::error_code error;
-            for (const auto& entry : fs::directory_iterator("/proc", error)) {
-                std::error_code inner;
-                if (fs::read_symlink(entry.path() / "cwd", inner) == fs::path(folder)
-                    && fs::read_symlink(entry.path() / "exe", inner).filename() == "qen") {
-                    pid = entry.path().filename().string();
-                    break;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        while (!pid.empty()) {
-            std::ifstream status("/proc/" + pid + "/status");
-            if (!status)
-                return;
-            std::string line;
-            while (std::getline(status, line))
-                if (line.rfind("VmHWM:", 0) == 0)
-                    m_peak = std::max<int64_t>(m_peak, std::atoll(line.c_str() + 6));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    std::thread m_thread;
-    int64_t m_peak = 0;
-};
 
 std::string Hex(const std::string& bytes)
 {

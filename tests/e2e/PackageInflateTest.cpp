@@ -1,5 +1,6 @@
 // A package part that inflates to the limit of an inflation, read by the real player: the part arrives whole and the
 // player's peak memory (read from /proc while it runs) stays near the part's size, not twice it.
+#include "e2e/PeakMemory.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -23,58 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kInflateLimit = int64_t(1) << 30;
-
-// The peak resident size in KiB of the qen process that runs in the folder, watched until it ends.
-class PeakMemory {
-public:
-    void Watch(const std::string& folder)
-    {
-        m_thread = std::thread([this, folder] { Run(folder); });
-    }
-    int64_t Wait()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_peak;
-    }
-
-private:
-    void Run(const std::string& folder)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        std::string pid;
-        while (pid.empty() && std::chrono::steady_clock::now() < end) {
-            std::error_code error;
-            for (const auto& entry : fs::directory_iterator("/proc", error)) {
-                std::error_code inner;
-                if (fs::read_symlink(entry.path() / "cwd", inner) == fs::path(folder)
-                    && fs::read_symlink(entry.path() / "exe", inner).filename() == "qen") {
-                    pid = entry.path().filename().string();
-                    break;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        while (!pid.empty()) {
-            std::ifstream status("/proc/" + pid + "/status");
-            if (!status)
-                return;
-            std::string line;
-            while (std::getline(status, line))
-                if (line.rfind("VmHWM:", 0) == 0)
-                    m_peak = std::max<int64_t>(m_peak, std::atoll(line.c_str() + 6));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    std::thread m_thread;
-    int64_t m_peak = 0;
-};
-
-void AppendInt(std::string& out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 // One zlib stream of that many zero bytes, deflated a piece at a time.
 std::string DeflatedZeros(int64_t size)
@@ -107,42 +56,16 @@ std::string DeflatedZeros(int64_t size)
 }
 
 // Puts the part before the package's entry table and adds a split entry of that one part to the table, which is
-// written anew behind it: the int32 table position first, the zlib-compressed table there.
+// written anew behind it, the package's first four bytes giving its new position.
 void AddSplitPart(std::string& package, const std::string& path, const std::string& part)
 {
     uint32_t tableOffset = 0;
     std::memcpy(&tableOffset, package.data(), 4);
-    std::string table(1 << 20, '\0');
-    uLongf tableSize = table.size();
-    if (uncompress(reinterpret_cast<Bytef*>(table.data()), &tableSize,
-            reinterpret_cast<const Bytef*>(package.data() + tableOffset), package.size() - tableOffset)
-        != Z_OK)
-        throw std::runtime_error("package table");
-    table.resize(tableSize);
-    int32_t count = 0;
-    std::memcpy(&count, table.data(), 4);
-    std::string entry;
-    AppendInt(entry, path.size(), 4);
-    entry += path;
-    AppendInt(entry, 1, 4);
-    AppendInt(entry, tableOffset, 8);
-    AppendInt(entry, 1, 4);
-    AppendInt(entry, part.size(), 8);
-    AppendInt(entry, 0, 4);
-    std::string rewritten;
-    AppendInt(rewritten, static_cast<uint32_t>(count + 1), 4);
-    rewritten += table.substr(4) + entry;
-    uLongf compressedSize = compressBound(rewritten.size());
-    std::string compressed(compressedSize, '\0');
-    if (compress(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize,
-            reinterpret_cast<const Bytef*>(rewritten.data()), rewritten.size())
-        != Z_OK)
-        throw std::runtime_error("compress");
-    compressed.resize(compressedSize);
+    const std::string table = TableWithSplitEntry(package, path, tableOffset, part.size());
     package = package.substr(0, tableOffset) + part;
     const uint32_t newOffset = uint32_t(package.size());
     std::memcpy(package.data(), &newOffset, 4);
-    package += compressed.substr(0, compressedSize);
+    package += table;
 }
 
 std::string Project(const std::string& start)

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -223,6 +224,60 @@ std::string ReadFileBytes(const std::filesystem::path& path)
 std::string Say(const std::string& expression)
 {
     return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + expression + "))";
+}
+
+namespace {
+
+void AppendLittleEndian(std::string& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+std::string TableWithSplitEntry(const std::string& package, const std::string& path, uint64_t offset, uint64_t size)
+{
+    uint32_t tableOffset = 0;
+    if (package.size() < 4)
+        throw std::runtime_error("package table");
+    std::memcpy(&tableOffset, package.data(), 4);
+    std::string table(1 << 20, '\0');
+    uLongf tableSize = table.size();
+    if (tableOffset > package.size()
+        || uncompress(reinterpret_cast<Bytef*>(table.data()), &tableSize,
+               reinterpret_cast<const Bytef*>(package.data() + tableOffset), package.size() - tableOffset)
+            != Z_OK)
+        throw std::runtime_error("package table");
+    table.resize(tableSize);
+    int32_t count = 0;
+    std::memcpy(&count, table.data(), 4);
+    std::string rewritten;
+    AppendLittleEndian(rewritten, static_cast<uint32_t>(count + 1), 4);
+    rewritten += table.substr(4);
+    AppendLittleEndian(rewritten, path.size(), 4);
+    rewritten += path;
+    AppendLittleEndian(rewritten, 1, 4);
+    AppendLittleEndian(rewritten, offset, 8);
+    AppendLittleEndian(rewritten, 1, 4);
+    AppendLittleEndian(rewritten, size, 8);
+    AppendLittleEndian(rewritten, 0, 4);
+    uLongf compressedSize = compressBound(rewritten.size());
+    std::string compressed(compressedSize, '\0');
+    if (compress(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize,
+            reinterpret_cast<const Bytef*>(rewritten.data()), rewritten.size())
+        != Z_OK)
+        throw std::runtime_error("compress");
+    compressed.resize(compressedSize);
+    return compressed;
+}
+
+std::string OnThirdFrame(const std::string& counter, const std::string& statement)
+{
+    return "if GUI.ActiveRenderer.CurrentPhase == 0 then\n"
+           "  rawset(_G, '"
+        + counter + "', (rawget(_G, '" + counter + "') or 0) + 1)\n  if rawget(_G, '" + counter + "') == 3 then\n    "
+        + statement + "\n  end\nend\n";
 }
 
 std::string LuaQuoted(const std::string& text)

@@ -58,6 +58,9 @@ std::string XmlAttribute(const std::string& text);
 std::string LuaQuoted(const std::string& text);
 // A Lua statement that logs the value of the expression as an App line at Info.
 std::string Say(const std::string& expression);
+// A canvas Draw script that counts the frames drawn (the Draw phase only) in the global named, and runs the statement
+// on the third.
+std::string OnThirdFrame(const std::string& counter, const std::string& statement);
 
 // How often the part stands in the text (overlapping places counted).
 size_t Count(const std::string& text, const std::string& part);
@@ -69,6 +72,10 @@ std::string MissingInOrder(const std::string& log, const std::vector<std::string
 std::string RgbPng(int width, int height, const std::function<uint32_t(int x, int y)>& color);
 // The packed file of an image list: the image count, then each image's length and bytes (32-bit little-endian).
 std::string PackedImageList(const std::vector<std::string>& images);
+
+// The package's entry table, zlib-compressed, with one more entry: a split entry of one part of the size at the offset.
+// The package's first four bytes give its table's position; the table is read from there. Throws on a bad table.
+std::string TableWithSplitEntry(const std::string& package, const std::string& path, uint64_t offset, uint64_t size);
 
 // The path of a file in the source or build tree, as configured by CMake.
 std::string SourcePath(const std::string& relative);

@@ -15,15 +15,6 @@ using namespace QENTest;
 
 namespace {
 
-// Counts the frames drawn (the Draw phase only) in the global named, and runs the statement on the third.
-std::string OnThirdFrame(const std::string& counter, const std::string& statement)
-{
-    return "if GUI.ActiveRenderer.CurrentPhase == 0 then\n"
-           "  rawset(_G, '"
-        + counter + "', (rawget(_G, '" + counter + "') or 0) + 1)\n  if rawget(_G, '" + counter + "') == 3 then\n    "
-        + statement + "\n  end\nend\n";
-}
-
 struct QuitCase {
     const char* name;
     std::string viewDraw; // a view's DrawBefore handler in the canvas's scene; none without it
