@@ -68,6 +68,9 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
             }
         }
         Entry& Of(Due& item) { return item.copy ? *item.copy : entries[item.index]; }
+        // Only a list cut short without telling the pass (a test clearing it) leaves an entry neither copied nor
+        // listed: it is neither called nor checked.
+        bool Gone(const Due& item) const { return !item.copy && item.index >= entries.size(); }
 
         Array<Entry>& entries;
         std::vector<Due> due;
@@ -88,11 +91,7 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
     // Entries due in the same frame run newest registration first.
     for (pass.left = pass.due.size(); pass.left > 0; --pass.left) {
         Due& item = pass.due[pass.left - 1];
-        // Only a list cut short without telling the pass (a test clearing it) leaves an entry neither copied nor
-        // listed: it is not called.
-        if (!item.copy && item.index >= entries.size())
-            continue;
-        if (!ops.Runnable(pass.Of(item)))
+        if (pass.Gone(item) || !ops.Runnable(pass.Of(item)))
             continue;
         // An entry never copied is still in its place: nothing has left the list since the pass began.
         if (item.copy && changed) {
@@ -101,7 +100,7 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
                 continue;
         }
         ops.Call(pass.Of(item), item.step);
-        if (!item.copy && item.index >= entries.size())
+        if (pass.Gone(item))
             continue;
         if (!ops.Valid(pass.Of(item))) {
             CopyRemainingTickEntries();
