@@ -105,15 +105,22 @@ lua_State* TakeThread(lua_State* state, ScriptContext& context)
     return thread;
 }
 
+// The thread the context's run holds, whatever it stopped with; found through the registry from the given thread.
+lua_State* RunThread(lua_State* running, const ScriptContext& context)
+{
+    const LuaLocalValues* kept = context.mChunkThread.get();
+    if (!kept || !kept->m_stateAlive.lock() || !lua_checkstack(running, 1))
+        return nullptr;
+    lua_rawgeti(running, LUA_REGISTRYINDEX, kept->m_reference);
+    lua_State* thread = lua_tothread(running, -1);
+    lua_pop(running, 1);
+    return thread;
+}
+
 // The thread the context's run paused in; null when there is none to go on with.
 lua_State* PausedThread(lua_State* state, const ScriptContext& context)
 {
-    const LuaLocalValues* kept = context.mChunkThread.get();
-    if (!kept || !kept->m_stateAlive.lock())
-        return nullptr;
-    lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
-    lua_State* thread = lua_tothread(state, -1);
-    lua_pop(state, 1);
+    lua_State* thread = RunThread(state, context);
     return thread && lua_status(thread) == LUA_YIELD ? thread : nullptr;
 }
 
@@ -141,18 +148,6 @@ int32_t ChunkLine(lua_State* thread, const LuaChunk& chunk)
             return int32_t(frame.currentline - 1);
     }
     return -1;
-}
-
-// The thread the context's run holds, whatever it stopped with; found through the registry from the given thread.
-lua_State* RunThread(lua_State* running, const ScriptContext& context)
-{
-    const LuaLocalValues* kept = context.mChunkThread.get();
-    if (!kept || !kept->m_stateAlive.lock() || !lua_checkstack(running, 1))
-        return nullptr;
-    lua_rawgeti(running, LUA_REGISTRYINDEX, kept->m_reference);
-    lua_State* thread = lua_tothread(running, -1);
-    lua_pop(running, 1);
-    return thread;
 }
 
 void NoteLine(ScriptContext& context, lua_State* thread)
