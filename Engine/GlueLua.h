@@ -11,6 +11,7 @@
 #include "Base/TypeName.h"
 #include "Engine/GlueRecords.h"
 #include "Engine/GlueStream.h"
+#include "Engine/LuaBoundary.h"
 #include "Engine/LuaGuard.h"
 #include "Engine/LuaValues.h"
 
@@ -671,7 +672,7 @@ bool OfferDirectEntry(Root::APINode::LuaCallerType caller, LuaFunction entry, Di
 [[gnu::noinline]] int RunDirectEntryFully(lua_State* state);
 
 // A function of plain values that takes no object, as Lua calls it: the checks the engine's own slot functions make,
-// the guard and the exception catch, and the caller's body in the same frame, without a call between them.
+// the guard and the caller's body in the same frame, without a call between them.
 template <class C, class M, class N, int Required, class... Args> struct DirectEntry {
     static constexpr Root::APINode::LuaCallerType Caller = &LuaCall<C, M, N, false, Required, Args...>;
     static inline DirectEntrySlot slot;
@@ -681,13 +682,10 @@ template <class C, class M, class N, int Required, class... Args> struct DirectE
         if ((block && block->UseCount() == 0) || slot.node.load(std::memory_order_acquire)->LuaCaller != Caller)
             return RunDirectEntryFully(state);
         LuaGuardScope guard(state);
-        try {
-            return LuaCallBody<C, M, N, false, Required, Args...>(state, nullptr);
-        } catch (const std::exception& error) {
-            LuaRaiseNativeFailure(state, error.what());
-        }
+        return LuaCallBody<C, M, N, false, Required, Args...>(state, nullptr);
     }
-    static inline const bool kOffered = OfferDirectEntry(Caller, &Run, slot, LuaGuardScope::Identity());
+    // Lua calls it as an entry, which turns a native failure into the script's error.
+    static inline const bool kOffered = OfferDirectEntry(Caller, &LuaEntry<&Run>, slot, LuaGuardScope::Identity());
 };
 
 template <class C, class M, class N, bool Instance, int Required, class... Args>

@@ -163,7 +163,7 @@ void LuaNewArrayTable(lua_State* state)
 {
     lua_newtable(state);
     lua_newtable(state);
-    lua_pushcfunction(state, LuaArrayTableIndex);
+    lua_pushcfunction(state, LuaEntry<LuaArrayTableIndex>);
     lua_setfield(state, -2, "__index");
     lua_setmetatable(state, -2);
 }
@@ -186,13 +186,13 @@ int LuaArrayTableIndex(lua_State* state)
         return 0;
     }
     if (method->second == uint32_t(K::E_arrayer_size)) {
-        // On an array table Size is a property: t.Size, not t:Size().
-        lua_len(state, 1);
+        // On an array table Size is a property: t.Size, not t:Size(). A script's own "__len" may raise.
+        LuaLengthRaising(state, 1);
         return 1;
     }
     lua_pushinteger(state, lua_Integer(method->second));
     lua_pushvalue(state, 2);
-    lua_pushcclosure(state, TableMethod, 2);
+    lua_pushcclosure(state, LuaEntry<TableMethod>, 2);
     return 1;
 }
 
@@ -345,7 +345,8 @@ template <class T> void LuaReadArray(lua_State* state, int index, Array<T>& valu
         LuaPushValue(state, *variant);
     }
     if (lua_getmetatable(state, -1)) {
-        const bool named = lua_getfield(state, -1, "__name") == LUA_TSTRING && lua_rawlen(state, -1) > 0;
+        lua_pushliteral(state, "__name");
+        const bool named = lua_rawget(state, -2) == LUA_TSTRING && lua_rawlen(state, -1) > 0;
         const String name = named ? LuaToString(state, -1) : String();
         lua_pop(state, 2);
         if (named)

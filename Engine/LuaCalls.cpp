@@ -154,7 +154,7 @@ int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std:
         child.reset();
         parent.mChildContext = nullptr;
         lua_pushliteral(state, "stack overflow");
-        lua_error(state);
+        LuaThrowTop();
     }
     const int results = LuaPushCallResult(state, origin, *child);
     child.reset();
@@ -441,7 +441,7 @@ lua_CFunction DirectFunction(const APINode& node, APINode::LuaCallerType plainCa
     }
     static const auto functions = []<size_t... I>(std::index_sequence<I...>)
     {
-        return std::array<lua_CFunction, kDirectSlots> { &DirectFunctionCall<I>... };
+        return std::array<lua_CFunction, kDirectSlots> { &LuaEntry<&DirectFunctionCall<I>>... };
     }
     (std::make_index_sequence<kDirectSlots>());
     static std::mutex mutex;
@@ -453,7 +453,7 @@ lua_CFunction DirectFunction(const APINode& node, APINode::LuaCallerType plainCa
     auto found = slots.find(key);
     if (found == slots.end()) {
         if (slots.size() == kDirectSlots)
-            return &LuaMemberFunctionCall;
+            return &LuaEntry<LuaMemberFunctionCall>;
         found = slots.emplace(key, slots.size()).first;
         if (block)
             block->AddWeak();
@@ -564,7 +564,7 @@ lua_CFunction MethodFunction(lua_State* state, FunctionUpvalue& data)
 {
     static const auto functions = []<size_t... I>(std::index_sequence<I...>)
     {
-        return std::array<lua_CFunction, kMethodSlots> { &MethodSlotCall<I>... };
+        return std::array<lua_CFunction, kMethodSlots> { &LuaEntry<&MethodSlotCall<I>>... };
     }
     (std::make_index_sequence<kMethodSlots>());
     if (data.slot < 0) {
@@ -573,9 +573,18 @@ lua_CFunction MethodFunction(lua_State* state, FunctionUpvalue& data)
         lua_pop(state, 1);
         data.slot = ClaimMethodSlot(mainThread, &data);
         if (data.slot < 0)
-            return &LuaMemberFunctionCall;
+            return &LuaEntry<LuaMemberFunctionCall>;
     }
     return functions[size_t(data.slot)];
+}
+
+// The collector of a bare state's function data: its weak reference to the node goes.
+int ReleaseFunctionData(lua_State* state)
+{
+    auto* held = static_cast<FunctionUpvalue*>(lua_touserdata(state, 1));
+    if (held && held->block)
+        std::exchange(held->block, nullptr)->ReleaseWeak();
+    return 0;
 }
 
 } // namespace
@@ -594,12 +603,7 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
             block->AddWeak();
             data->block = block;
             if (luaL_newmetatable(state, "QEN.FunctionData")) {
-                lua_pushcfunction(state, [](lua_State* inner) {
-                    auto* held = static_cast<FunctionUpvalue*>(lua_touserdata(inner, 1));
-                    if (held && held->block)
-                        std::exchange(held->block, nullptr)->ReleaseWeak();
-                    return 0;
-                });
+                lua_pushcfunction(state, LuaEntry<ReleaseFunctionData>);
                 lua_setfield(state, -2, "__gc");
             }
             lua_setmetatable(state, -2);
@@ -613,14 +617,14 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
     data->plainCaller = caller && !maker && LuaIsPlainCaller(caller) ? caller : nullptr;
     data->maker = maker;
     data->fastMethod = data->takesInstance && !maker;
-    lua_CFunction function = &LuaMemberFunctionCall;
+    lua_CFunction function = &LuaEntry<LuaMemberFunctionCall>;
     if (!data->takesInstance)
         function = DirectFunction(node, data->plainCaller);
     else if (recorded)
         function = MethodFunction(state, *data);
     // A method that found a slot needs no upvalue: handing out a light C function allocates nothing, and a member read
     // pushes it again without a registry read.
-    if (recorded && function != &LuaMemberFunctionCall && data->takesInstance) {
+    if (recorded && function != &LuaEntry<LuaMemberFunctionCall> && data->takesInstance) {
         lua_pushcfunction(state, function);
         return;
     }

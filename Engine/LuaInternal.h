@@ -5,6 +5,7 @@
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "Engine/LuaBoundary.h"
 #include "Engine/LuaGuard.h"
 #include "Engine/LuaValues.h"
 
@@ -399,9 +400,21 @@ String LuaArgumentPlace(lua_State* state, int index);
 // becomes the script's Lua error rather than a stop of the player.
 [[noreturn, gnu::noinline]] void LuaFailArgumentCount(lua_State* state, const char* expression);
 
-// The allocator of the scripter's Lua states (the C library's, as the auxiliary library's): it marks a state as one
-// whose extra space holds its scripter.
+// The allocator of the scripter's Lua states: it marks a state as one whose extra space holds its scripter, and under
+// an engine frame it does not fail (LuaBoundary.h).
 void* LuaScripterAllocate(void* data, void* block, size_t oldSize, size_t size);
+// Takes the allocator's reserve again when it has none (at the start, and after a shortage once memory was freed).
+void LuaKeepReserve();
+
+// ---- Calls from the engine into Lua ----
+// lua_pcall and lua_resume with Lua's frames marked as Lua's.
+int LuaProtectedCall(lua_State* state, int arguments, int results, int handler);
+int LuaResumeThread(lua_State* thread, lua_State* from, int arguments);
+// lua_call for engine code: an error is thrown to the entry, which raises it.
+void LuaCallRaising(lua_State* state, int arguments, int results);
+// lua_len and luaL_tolstring of the value at index, pushed, for engine code: a script's metamethod may raise.
+void LuaLengthRaising(lua_State* state, int index);
+void LuaToTextRaising(lua_State* state, int index);
 
 // ---- Variables and arrays ----
 int LuaAccessVariable(

@@ -141,7 +141,7 @@ int ReadVariantArray(lua_State* state, const APINode& node, InstanceRule rule, c
         }
         lua_pushinteger(state, method->second);
         lua_pushlightuserdata(state, variant);
-        lua_pushcclosure(state, VariantMethod, 2);
+        lua_pushcclosure(state, LuaEntry<VariantMethod>, 2);
         return 1;
     }
     StrongPtr<APINode> arrayNode = APINode::FindExisting("Root.Array");
@@ -692,7 +692,7 @@ template <InstanceRule Rule> lua_CFunction SlotMemberReader(int slot)
 {
     static const auto functions = []<size_t... I>(std::index_sequence<I...>)
     {
-        return std::array<lua_CFunction, kHandlerSlots> { &SlotMemberRead<I, Rule>... };
+        return std::array<lua_CFunction, kHandlerSlots> { &LuaEntry<&SlotMemberRead<I, Rule>>... };
     }
     (std::make_index_sequence<kHandlerSlots>());
     return functions[size_t(slot)];
@@ -890,7 +890,7 @@ void LuaPushFastMembers(lua_State* state)
 {
     auto* members = new (LuaNewEngineUserdata(state, sizeof(FastMembers), LuaUserdataKind::FastMembers)) FastMembers {};
     if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
-        lua_pushcfunction(state, ReleaseFastMembers);
+        lua_pushcfunction(state, LuaEntry<ReleaseFastMembers>);
         lua_setfield(state, -2, "__gc");
         lua_pushboolean(state, 0);
         lua_setfield(state, -2, "__metatable");
@@ -916,11 +916,11 @@ lua_CFunction LuaClassMemberReader(lua_State* state, int index, lua_CFunction ge
     const auto* members = static_cast<const FastMembers*>(lua_touserdata(state, index));
     if (!members || members->handlerSlot < 0)
         return generic;
-    if (generic == &LuaMemberReadPointer)
+    if (generic == &LuaEntry<LuaMemberReadPointer>)
         return SlotMemberReader<InstanceRule::Pointer>(members->handlerSlot);
-    if (generic == &LuaMemberReadStrong)
+    if (generic == &LuaEntry<LuaMemberReadStrong>)
         return SlotMemberReader<InstanceRule::Strong>(members->handlerSlot);
-    if (generic == &LuaMemberReadWeak)
+    if (generic == &LuaEntry<LuaMemberReadWeak>)
         return SlotMemberReader<InstanceRule::Weak>(members->handlerSlot);
     return generic;
 }

@@ -322,7 +322,8 @@ void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINod
     // Checked while the userdata still holds nothing: a class without metatable has no collector,
     // and a reference stored before the error would never be released.
     if (!found)
-        luaL_checkudata(state, -1, LuaMetatableName(kLuaStrongPtrPrefix, *type).c_str());
+        LuaRaise(
+            state, "bad argument #-1 (" + LuaMetatableName(kLuaStrongPtrPrefix, *type) + " expected, got userdata)");
     *handle = std::move(object);
     if (address)
         LuaKeepHandle(state, address);

@@ -235,7 +235,7 @@ lua_State* MainThread(lua_State* state)
             LuaNewEngineUserdata(state, sizeof(StateCacheOwner), LuaUserdataKind::CacheOwner));
         *owner = { made.get(), main };
         lua_newtable(state);
-        lua_pushcfunction(state, CloseStateCache);
+        lua_pushcfunction(state, LuaEntry<CloseStateCache>);
         lua_setfield(state, -2, "__gc");
         lua_pushboolean(state, 0);
         lua_setfield(state, -2, "__metatable");
@@ -551,7 +551,7 @@ void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
         box->takesInstance = node->Get_HasInstanceParameter();
     }
     if (luaL_newmetatable(state, "_QEN_NODE_BOX")) {
-        lua_pushcfunction(state, ReleaseNodeBox);
+        lua_pushcfunction(state, LuaEntry<ReleaseNodeBox>);
         lua_setfield(state, -2, "__gc");
         lua_pushboolean(state, 0);
         lua_setfield(state, -2, "__metatable");
@@ -1009,8 +1009,9 @@ lua_Integer LuaSequenceLength(lua_State* state, int table)
         int isInteger = 0;
         const lua_Integer key = lua_type(state, -1) == LUA_TNUMBER ? lua_tointegerx(state, -1, &isInteger) : 0;
         if (!isInteger || key < 1) {
-            const String text = luaL_tolstring(state, -1, nullptr);
-            lua_pop(state, 1);
+            LuaToTextRaising(state, -1);
+            const String text = LuaToString(state, -1);
+            lua_pop(state, 2);
             LuaRaise(state, "Array expected with the keys 1 to n; found the key " + text + ".");
         }
         ++count;
@@ -1189,8 +1190,11 @@ void LuaReadArrayElements(lua_State* state, int index, const APINode* recordType
 
 void LuaRaise(lua_State* state, const String& text)
 {
-    luaL_error(state, "%s", text.c_str());
-    __builtin_unreachable();
+    // As luaL_error words it: the script's position, then the text.
+    luaL_where(state, 1);
+    lua_pushlstring(state, text.data(), text.size());
+    lua_concat(state, 2);
+    LuaThrowTop();
 }
 
 String LuaArgumentCountText(const String& function, int least, int most, int given)

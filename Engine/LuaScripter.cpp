@@ -101,10 +101,10 @@ template <class Body> int RunBody(lua_State* state)
 template <class Body> bool Protected(lua_State* state, const Body& body, int arguments = 0)
 {
     const int first = lua_gettop(state) - arguments + 1;
-    lua_pushcfunction(state, RunBody<Body>);
+    lua_pushcfunction(state, LuaEntry<RunBody<Body>>);
     lua_pushlightuserdata(state, const_cast<Body*>(&body));
     lua_rotate(state, first, 2);
-    if (lua_pcall(state, arguments + 1, 0, 0) == LUA_OK)
+    if (LuaProtectedCall(state, arguments + 1, 0, 0) == LUA_OK)
         return true;
     String text = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
     lua_pop(state, 1);
@@ -171,9 +171,9 @@ int SetUserValueOfOtherUserdata(lua_State* state)
 void GuardDebugLibrary(lua_State* state)
 {
     if (lua_getglobal(state, "debug") == LUA_TTABLE) {
-        lua_pushcfunction(state, SetUpvalueOfLuaFunction);
+        lua_pushcfunction(state, LuaEntry<SetUpvalueOfLuaFunction>);
         lua_setfield(state, -2, "setupvalue");
-        lua_pushcfunction(state, SetUserValueOfOtherUserdata);
+        lua_pushcfunction(state, LuaEntry<SetUserValueOfOtherUserdata>);
         lua_setfield(state, -2, "setuservalue");
     }
     lua_pop(state, 1);
@@ -219,7 +219,11 @@ int ProtectedCall(lua_State* state)
     luaL_checkany(state, 1);
     lua_pushboolean(state, 1);
     lua_insert(state, 1);
-    const int status = lua_pcallk(state, lua_gettop(state) - 2, LUA_MULTRET, 0, 0, FinishProtectedCall);
+    // A yield in the call passes this frame, which owns nothing; the continuation goes on after it.
+    const bool outer = LuaEnterLua();
+    const int status
+        = lua_pcallk(state, lua_gettop(state) - 2, LUA_MULTRET, 0, 0, LuaContinuation<FinishProtectedCall>);
+    LuaLeaveLua(outer);
     return FinishProtectedCall(state, status, 0);
 }
 
@@ -230,22 +234,10 @@ int ProtectedCallWithHandler(lua_State* state)
     lua_pushboolean(state, 1);
     lua_pushvalue(state, 1);
     lua_rotate(state, 3, 2);
-    const int status = lua_pcallk(state, count - 2, LUA_MULTRET, 2, 2, FinishProtectedCall);
+    const bool outer = LuaEnterLua();
+    const int status = lua_pcallk(state, count - 2, LUA_MULTRET, 2, 2, LuaContinuation<FinishProtectedCall>);
+    LuaLeaveLua(outer);
     return FinishProtectedCall(state, status, 2);
-}
-
-// After a coroutine's resume left (ok, values...) from index first: a pause the coroutine yielded is yielded on from
-// this thread, and again(state) resumes the coroutine on the way back.
-void PassPauseYield(lua_State* state, int first, int (*again)(lua_State*, int, intptr_t))
-{
-    ScriptContext* context = PausingContext(state);
-    const int results = lua_gettop(state) - first;
-    if (!context || !lua_toboolean(state, first) || !LuaIsPauseYield(state, results))
-        return;
-    if (context->mInChunk <= 0 || !lua_isyieldable(state))
-        LuaRefusePause(state, *context);
-    lua_settop(state, first - 1);
-    LuaYieldPause(state, again, 0);
 }
 
 int ResumeCoroutine(lua_State* state);
@@ -255,25 +247,34 @@ int ResumeCoroutineAgain(lua_State* state, int, intptr_t)
     return ResumeCoroutine(state);
 }
 
-// coroutine.resume: the library's own function (the upvalue), with a pause passed on from the resuming thread.
+int ResumeDirectly(lua_State* state, lua_State* coroutine, int count);
+
+// coroutine.resume, as the base library's, with a pause passed on from the resuming thread.
 int ResumeCoroutine(lua_State* state)
 {
+    lua_State* coroutine = lua_tothread(state, 1);
+    luaL_argcheck(state, coroutine, 1, "thread expected");
     // The coroutine stays at 1 for a resume after a pause it yields on.
-    lua_pushvalue(state, 1);
-    lua_insert(state, 1);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 2);
-    lua_call(state, lua_gettop(state) - 2, LUA_MULTRET);
-    PassPauseYield(state, 2, ResumeCoroutineAgain);
-    lua_remove(state, 1);
-    const bool failed = !lua_toboolean(state, 1);
-    if (failed)
-        lua_settop(state, 2);
-    if (failed && Quitting())
-        lua_error(state);
-    if (failed)
+    const int results = ResumeDirectly(state, coroutine, lua_gettop(state) - 1);
+    if (results < 0) {
+        lua_pushboolean(state, 0);
+        lua_insert(state, -2);
+        if (Quitting())
+            return lua_error(state);
         ForgetCaughtFailure(state);
-    return lua_gettop(state);
+        return 2;
+    }
+    if (results == 1 && LuaIsPauseYield(state, 1)) {
+        if (ScriptContext* context = PausingContext(state)) {
+            if (context->mInChunk <= 0 || !lua_isyieldable(state))
+                LuaRefusePause(state, *context);
+            lua_settop(state, 1);
+            LuaYieldPause(state, LuaContinuation<ResumeCoroutineAgain>, 0);
+        }
+    }
+    lua_pushboolean(state, 1);
+    lua_replace(state, 1);
+    return results + 1;
 }
 
 int CallWrapped(lua_State* state);
@@ -283,27 +284,57 @@ int CallWrappedAgain(lua_State* state, int, intptr_t)
     return CallWrapped(state);
 }
 
-// A function coroutine.wrap made: the coroutine (upvalue 1) resumed by the library's resume (upvalue 2), its errors
-// raised as the library's wrap raises them, with the pauses passed as coroutine.resume passes them.
+// Resumes the coroutine with the top count values, as the base library's resume does: its results (or its error,
+// as -1) on top of the resuming thread.
+int ResumeDirectly(lua_State* state, lua_State* coroutine, int count)
+{
+    if (!lua_checkstack(coroutine, count)) {
+        lua_pushliteral(state, "too many arguments to resume");
+        return -1;
+    }
+    if (lua_status(coroutine) == LUA_OK && lua_gettop(coroutine) == 0) {
+        lua_pushliteral(state, "cannot resume dead coroutine");
+        return -1;
+    }
+    lua_xmove(state, coroutine, count);
+    const int status = LuaResumeThread(coroutine, state, count);
+    if (status != LUA_OK && status != LUA_YIELD) {
+        lua_xmove(coroutine, state, 1);
+        return -1;
+    }
+    const int results = lua_gettop(coroutine);
+    if (!lua_checkstack(state, results + 1)) {
+        lua_pop(coroutine, results);
+        lua_pushliteral(state, "too many results to resume");
+        return -1;
+    }
+    lua_xmove(coroutine, state, results);
+    return results;
+}
+
+// A function coroutine.wrap made: the coroutine (upvalue 1) resumed here, its errors raised as the library's wrap
+// raises them, with the pauses passed as coroutine.resume passes them.
 int CallWrapped(lua_State* state)
 {
-    lua_pushvalue(state, lua_upvalueindex(2));
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_rotate(state, 1, 2);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    PassPauseYield(state, 1, CallWrappedAgain);
-    const bool failed = !lua_toboolean(state, 1);
-    if (failed) {
-        lua_settop(state, 2);
+    lua_State* coroutine = lua_tothread(state, lua_upvalueindex(1));
+    const int results = ResumeDirectly(state, coroutine, lua_gettop(state));
+    if (results < 0) {
         if (lua_type(state, -1) == LUA_TSTRING) {
             luaL_where(state, 1);
             lua_insert(state, -2);
             lua_concat(state, 2);
         }
-        lua_error(state);
+        return lua_error(state);
     }
-    lua_remove(state, 1);
-    return lua_gettop(state);
+    if (results == 1 && LuaIsPauseYield(state, 1)) {
+        if (ScriptContext* context = PausingContext(state)) {
+            if (context->mInChunk <= 0 || !lua_isyieldable(state))
+                LuaRefusePause(state, *context);
+            lua_settop(state, 0);
+            LuaYieldPause(state, LuaContinuation<CallWrappedAgain>, 0);
+        }
+    }
+    return results;
 }
 
 int WrapCoroutine(lua_State* state)
@@ -312,8 +343,7 @@ int WrapCoroutine(lua_State* state)
     lua_State* coroutine = lua_newthread(state);
     lua_pushvalue(state, 1);
     lua_xmove(state, coroutine, 1);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_pushcclosure(state, CallWrapped, 2);
+    lua_pushcclosure(state, LuaEntry<CallWrapped>, 1);
     return 1;
 }
 
@@ -323,7 +353,9 @@ int RunningCoroutine(lua_State* state)
 {
     if (!LuaIsChunkThread(state)) {
         lua_pushvalue(state, lua_upvalueindex(1));
+        const bool outer = LuaEnterLua();
         lua_call(state, 0, LUA_MULTRET);
+        LuaLeaveLua(outer);
         return lua_gettop(state);
     }
     lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
@@ -351,10 +383,13 @@ int CoroutineStatus(lua_State* state)
     }
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
+    const bool outer = LuaEnterLua();
     lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    LuaLeaveLua(outer);
     return lua_gettop(state);
 }
 
+// The yield is Lua's own, from a frame that owns nothing: no throw on the way.
 int YieldCoroutine(lua_State* state)
 {
     if (LuaIsChunkThread(state)) {
@@ -374,33 +409,105 @@ int ExitPlayer(lua_State* state)
     return lua_error(state);
 }
 
+// ---- Collectors a script sets ----
+// Lua raises a failing "__gc" handler's error from whichever allocation ran the collection, and that may be an
+// engine frame's, which the error must not cross. So a script's handler runs under a protected call of its own, and
+// its error is logged as the player's Error: the script goes on.
+
+int RunScriptCollector(lua_State* state)
+{
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    if (LuaProtectedCall(state, lua_gettop(state) - 1, 0, 0) == LUA_OK)
+        return 0;
+    const String text = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("no message");
+    lua_pop(state, 1);
+    LogError("Lua error: error in __gc metamethod (" + text + ")");
+    return 0;
+}
+
+// Lua marks an object for collection by its metatable's "__gc" when it is set, and calls the field's value then: the
+// handler is replaced by its guard after the metatable is set. C handlers (the libraries', the engine's, a guard)
+// are kept.
+void GuardCollector(lua_State* state, int metatable)
+{
+    if (lua_type(state, metatable) != LUA_TTABLE)
+        return;
+    lua_pushliteral(state, "__gc");
+    if (lua_rawget(state, metatable) == LUA_TNIL || lua_iscfunction(state, -1)) {
+        lua_pop(state, 1);
+        return;
+    }
+    lua_pushcclosure(state, LuaEntry<RunScriptCollector>, 1);
+    lua_pushliteral(state, "__gc");
+    lua_insert(state, -2);
+    lua_rawset(state, metatable);
+}
+
+// setmetatable and debug.setmetatable, as the libraries' do, with the collector guarded.
+int SetMetatable(lua_State* state)
+{
+    const int type = lua_type(state, 2);
+    luaL_checktype(state, 1, LUA_TTABLE);
+    luaL_argcheck(state, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+    if (luaL_getmetafield(state, 1, "__metatable") != LUA_TNIL)
+        return luaL_error(state, "cannot change a protected metatable");
+    lua_settop(state, 2);
+    lua_pushvalue(state, 2);
+    lua_setmetatable(state, 1);
+    GuardCollector(state, 2);
+    lua_settop(state, 1);
+    return 1;
+}
+
+int SetAnyMetatable(lua_State* state)
+{
+    const int type = lua_type(state, 2);
+    luaL_argcheck(state, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+    lua_settop(state, 2);
+    lua_pushvalue(state, 2);
+    lua_setmetatable(state, 1);
+    GuardCollector(state, 2);
+    lua_settop(state, 1);
+    return 1;
+}
+
+void GuardScriptCollectors(lua_State* state)
+{
+    lua_pushcfunction(state, LuaEntry<SetMetatable>);
+    lua_setglobal(state, "setmetatable");
+    if (lua_getglobal(state, "debug") == LUA_TTABLE) {
+        lua_pushcfunction(state, LuaEntry<SetAnyMetatable>);
+        lua_setfield(state, -2, "setmetatable");
+    }
+    lua_pop(state, 1);
+}
+
 void PassPausesThroughProtectedCalls(lua_State* state)
 {
-    lua_pushcfunction(state, ProtectedCall);
+    lua_pushcfunction(state, LuaEntry<ProtectedCall>);
     lua_setglobal(state, "pcall");
-    lua_pushcfunction(state, ProtectedCallWithHandler);
+    lua_pushcfunction(state, LuaEntry<ProtectedCallWithHandler>);
     lua_setglobal(state, "xpcall");
     if (lua_getglobal(state, "coroutine") == LUA_TTABLE) {
-        lua_getfield(state, -1, "resume");
-        lua_pushvalue(state, -1);
-        lua_pushcclosure(state, ResumeCoroutine, 1);
-        lua_setfield(state, -3, "resume");
-        lua_pushcclosure(state, WrapCoroutine, 1);
+        lua_pushcfunction(state, LuaEntry<ResumeCoroutine>);
+        lua_setfield(state, -2, "resume");
+        lua_pushcfunction(state, LuaEntry<WrapCoroutine>);
         lua_setfield(state, -2, "wrap");
         lua_getfield(state, -1, "running");
-        lua_pushcclosure(state, RunningCoroutine, 1);
+        lua_pushcclosure(state, LuaEntry<RunningCoroutine>, 1);
         lua_setfield(state, -2, "running");
-        lua_pushcfunction(state, CoroutineIsYieldable);
+        lua_pushcfunction(state, LuaEntry<CoroutineIsYieldable>);
         lua_setfield(state, -2, "isyieldable");
         lua_getfield(state, -1, "status");
-        lua_pushcclosure(state, CoroutineStatus, 1);
+        lua_pushcclosure(state, LuaEntry<CoroutineStatus>, 1);
         lua_setfield(state, -2, "status");
-        lua_pushcfunction(state, YieldCoroutine);
+        lua_pushcfunction(state, LuaEntry<YieldCoroutine>);
         lua_setfield(state, -2, "yield");
     }
     lua_pop(state, 1);
     if (lua_getglobal(state, "os") == LUA_TTABLE) {
-        lua_pushcfunction(state, ExitPlayer);
+        lua_pushcfunction(state, LuaEntry<ExitPlayer>);
         lua_setfield(state, -2, "exit");
     }
     lua_pop(state, 1);
@@ -411,7 +518,9 @@ int CallStoodFor(lua_State* state)
 {
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
+    const bool outer = LuaEnterLua();
     lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    LuaLeaveLua(outer);
     return lua_gettop(state);
 }
 
@@ -453,7 +562,7 @@ int PairsSeeingRun(lua_State* state)
 {
     const int results = CallStoodFor(state);
     if (results >= 1 && lua_rawequal(state, 1, lua_upvalueindex(2))) {
-        lua_pushcfunction(state, NextSeeingRun);
+        lua_pushcfunction(state, LuaEntry<NextSeeingRun>);
         lua_replace(state, 1);
     }
     return results;
@@ -463,6 +572,7 @@ int PairsSeeingRun(lua_State* state)
 
 LuaScripter::LuaScripter()
 {
+    LuaKeepReserve();
     mLuaState = lua_newstate(LuaScripterAllocate, nullptr);
     lua_State* state = mLuaState;
     // Every thread made later copies it.
@@ -475,22 +585,23 @@ LuaScripter::LuaScripter()
     luaL_openlibs(state);
     GuardDebugLibrary(state);
     PassPausesThroughProtectedCalls(state);
+    GuardScriptCollectors(state);
     lua_atpanic(state, Panic);
     // Handles typed only as Abstract (null among them) compare by object like any class's handles, so that an
     // empty handle of any class equals null; like them, they release their object when collected.
     const StrongPtr<Root::APINode> abstractNode = LuaAbstractType();
     luaL_newmetatable(state, "Class__StrongPtr__Abstract");
-    lua_pushcfunction(state, LuaObjectIdentity);
+    lua_pushcfunction(state, LuaEntry<LuaObjectIdentity>);
     lua_setfield(state, -2, "__eq");
-    lua_pushcfunction(state, LuaCollectStrong);
+    lua_pushcfunction(state, LuaEntry<LuaCollectStrong>);
     lua_setfield(state, -2, "__gc");
     if (abstractNode)
         LuaRememberClassMetatable(state, -1, kLuaStrongPtrPrefix, *abstractNode);
     lua_pop(state, 1);
     luaL_newmetatable(state, "Class__WeakPtr__Abstract");
-    lua_pushcfunction(state, LuaObjectIdentity);
+    lua_pushcfunction(state, LuaEntry<LuaObjectIdentity>);
     lua_setfield(state, -2, "__eq");
-    lua_pushcfunction(state, LuaCollectWeak);
+    lua_pushcfunction(state, LuaEntry<LuaCollectWeak>);
     lua_setfield(state, -2, "__gc");
     if (abstractNode)
         LuaRememberClassMetatable(state, -1, kLuaWeakPtrPrefix, *abstractNode);
@@ -504,34 +615,34 @@ LuaScripter::LuaScripter()
         lua_pushnil(state);
     lua_rawset(state, -3);
     lua_pushliteral(state, "_QEN_ARRAY_MERGE");
-    lua_pushcfunction(state, LuaArrayMerge);
+    lua_pushcfunction(state, LuaEntry<LuaArrayMerge>);
     lua_rawset(state, -3);
     lua_pushliteral(state, "_QEN_ARRAY_MID");
-    lua_pushcfunction(state, LuaArrayMid);
+    lua_pushcfunction(state, LuaEntry<LuaArrayMid>);
     lua_rawset(state, -3);
     lua_pushliteral(state, "_QEN_TONUMBER");
-    lua_pushcfunction(state, LuaToNumberGlobal);
+    lua_pushcfunction(state, LuaEntry<LuaToNumberGlobal>);
     lua_rawset(state, -3);
     lua_pushliteral(state, "_QEN_FUNCTIONS");
     lua_newtable(state);
     lua_rawset(state, -3);
     lua_newtable(state);
-    lua_pushcfunction(state, ReadGlobal);
+    lua_pushcfunction(state, LuaEntry<ReadGlobal>);
     lua_setfield(state, -2, "__index");
-    lua_pushcfunction(state, WriteGlobal);
+    lua_pushcfunction(state, LuaEntry<WriteGlobal>);
     lua_setfield(state, -2, "__newindex");
     lua_setmetatable(state, -2);
     lua_pop(state, 1);
     MakeEnvironmentMetatable(state);
     InstallPublishing();
-    lua_pushcfunction(state, RawGetSeeingRun);
+    lua_pushcfunction(state, LuaEntry<RawGetSeeingRun>);
     lua_setglobal(state, "rawget");
     lua_pushglobaltable(state);
     lua_getfield(state, -1, "pairs");
     lua_getfield(state, -2, "next");
-    lua_pushcclosure(state, PairsSeeingRun, 2);
+    lua_pushcclosure(state, LuaEntry<PairsSeeingRun>, 2);
     lua_setfield(state, -2, "pairs");
-    lua_pushcfunction(state, NextSeeingRun);
+    lua_pushcfunction(state, LuaEntry<NextSeeingRun>);
     lua_setfield(state, -2, "next");
     lua_pop(state, 1);
 }
@@ -801,9 +912,9 @@ void LuaScripter::RunSource(ScriptContext& context, const String& code, Array<St
             RunLuaChunk(state, context, chunk);
         } else {
             EnvironmentRun run { *this, context, *chunk };
-            lua_pushcfunction(state, PushEnvironment);
+            lua_pushcfunction(state, LuaEntry<PushEnvironment>);
             lua_pushlightuserdata(state, &run);
-            if (lua_pcall(state, 1, 1, 0) == LUA_OK) {
+            if (LuaProtectedCall(state, 1, 1, 0) == LUA_OK) {
                 RunLuaChunk(state, context, chunk);
             } else {
                 const String text

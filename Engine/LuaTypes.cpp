@@ -95,12 +95,14 @@ struct KindEntry {
 };
 
 const KindEntry g_kinds[] = {
-    { Kind::CPtr, kLuaCPtrPrefix, LuaMemberReadPointer, LuaMemberWritePointer, LuaStructureEqual, nullptr },
-    { Kind::NewCPtr, kLuaNewCPtrPrefix, LuaMemberReadPointer, LuaMemberWritePointer, LuaStructureEqual,
-        LuaCollectNewCPtr },
-    { Kind::StrongPtr, kLuaStrongPtrPrefix, LuaMemberReadStrong, LuaMemberWriteStrong, LuaObjectIdentity,
-        LuaCollectStrong },
-    { Kind::WeakPtr, kLuaWeakPtrPrefix, LuaMemberReadWeak, LuaMemberWriteWeak, LuaObjectIdentity, LuaCollectWeak },
+    { Kind::CPtr, kLuaCPtrPrefix, LuaEntry<LuaMemberReadPointer>, LuaEntry<LuaMemberWritePointer>,
+        LuaEntry<LuaStructureEqual>, nullptr },
+    { Kind::NewCPtr, kLuaNewCPtrPrefix, LuaEntry<LuaMemberReadPointer>, LuaEntry<LuaMemberWritePointer>,
+        LuaEntry<LuaStructureEqual>, LuaEntry<LuaCollectNewCPtr> },
+    { Kind::StrongPtr, kLuaStrongPtrPrefix, LuaEntry<LuaMemberReadStrong>, LuaEntry<LuaMemberWriteStrong>,
+        LuaEntry<LuaObjectIdentity>, LuaEntry<LuaCollectStrong> },
+    { Kind::WeakPtr, kLuaWeakPtrPrefix, LuaEntry<LuaMemberReadWeak>, LuaEntry<LuaMemberWriteWeak>,
+        LuaEntry<LuaObjectIdentity>, LuaEntry<LuaCollectWeak> },
 };
 
 // The registry's own entry of that name, pushed: the look-up that publishes a class on first use is not asked.
@@ -160,12 +162,12 @@ void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& n
         SetMemberHandler(state, "__newindex", entry.write, box);
         lua_pop(state, 1);
     }
-    SetHandler(state, "__call", LuaConstructorCall, box);
+    SetHandler(state, "__call", LuaEntry<LuaConstructorCall>, box);
     SetPlainHandler(state, "__eq", entry.equal);
     if (raw && cache == 0)
-        SetHandler(state, "__len", LuaVariantLength, box);
+        SetHandler(state, "__len", LuaEntry<LuaVariantLength>, box);
     if (raw && node.Get_IsStructure())
-        SetPlainHandler(state, "__tostring", LuaStructureText);
+        SetPlainHandler(state, "__tostring", LuaEntry<LuaStructureText>);
     if (entry.collect)
         SetPlainHandler(state, "__gc", entry.collect);
 }
@@ -360,7 +362,7 @@ void LuaPushHandlerBox(lua_State* state, const APINode& node)
         = static_cast<LuaHandlerBox*>(LuaNewEngineUserdata(state, sizeof(LuaHandlerBox), LuaUserdataKind::HandlerBox));
     *box = { const_cast<APINode*>(&node), nullptr };
     if (luaL_newmetatable(state, "_QEN_HANDLER_BOX")) {
-        lua_pushcfunction(state, ReleaseHandlerBox);
+        lua_pushcfunction(state, LuaEntry<ReleaseHandlerBox>);
         lua_setfield(state, -2, "__gc");
         lua_pushboolean(state, 0);
         lua_setfield(state, -2, "__metatable");
@@ -517,8 +519,8 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         LuaPushHandlerBox(state, node);
         lua_insert(state, -2);
         lua_newtable(state);
-        SetMemberHandler(state, "__index", NamespaceRead, lua_gettop(state) - 2);
-        SetMemberHandler(state, "__newindex", NamespaceWrite, lua_gettop(state) - 2);
+        SetMemberHandler(state, "__index", LuaEntry<NamespaceRead>, lua_gettop(state) - 2);
+        SetMemberHandler(state, "__newindex", LuaEntry<NamespaceWrite>, lua_gettop(state) - 2);
         lua_pop(state, 1);
         lua_remove(state, -2);
         lua_pushvalue(state, -1);
@@ -556,7 +558,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
             LuaPushHandlerBox(state, node);
             lua_insert(state, -2);
             lua_newtable(state);
-            SetMemberHandler(state, "__index", LuaMemberReadPointer, lua_gettop(state) - 2);
+            SetMemberHandler(state, "__index", LuaEntry<LuaMemberReadPointer>, lua_gettop(state) - 2);
             lua_pop(state, 1);
             lua_remove(state, -2);
             lua_pushvalue(state, -1);
@@ -620,15 +622,6 @@ bool LuaScripter::DeferMember(const String& identifier, const StrongPtr<APINode>
 
 // ---- Classes published on first use ----
 
-void* LuaScripterAllocate(void*, void* block, size_t, size_t size)
-{
-    if (size == 0) {
-        std::free(block);
-        return nullptr;
-    }
-    return std::realloc(block, size);
-}
-
 namespace {
 
 LuaScripter* ScripterOf(lua_State* state)
@@ -637,9 +630,10 @@ LuaScripter* ScripterOf(lua_State* state)
     // threads copy it), read without a registry look-up. Other states allocate otherwise and have no scripter.
     if (lua_getallocf(state, nullptr) != LuaScripterAllocate)
         return nullptr;
-    LuaScripter* scripter = nullptr;
-    std::memcpy(&scripter, lua_getextraspace(state), sizeof(scripter));
-    return scripter;
+    uintptr_t word = 0;
+    std::memcpy(&word, lua_getextraspace(state), sizeof(word));
+    // The low bit marks a run's own thread (LuaIsChunkThread).
+    return reinterpret_cast<LuaScripter*>(word & ~uintptr_t(1));
 }
 
 bool StartsWith(const String& text, const char* prefix)
@@ -920,7 +914,9 @@ int WholePairs(lua_State* state)
         lua_pushnil(state);
     } else {
         lua_pushvalue(state, 1);
+        const bool outer = LuaEnterLua();
         lua_call(state, 1, 3);
+        LuaLeaveLua(outer);
     }
     return 3;
 }
@@ -938,12 +934,12 @@ int WholeRawGet(lua_State* state)
 void InstallWholeTableFunctions(lua_State* state)
 {
     lua_pushglobaltable(state);
-    lua_pushcfunction(state, WholeNext);
+    lua_pushcfunction(state, LuaEntry<WholeNext>);
     lua_pushvalue(state, -1);
     lua_setfield(state, -3, "next");
-    lua_pushcclosure(state, WholePairs, 1);
+    lua_pushcclosure(state, LuaEntry<WholePairs>, 1);
     lua_setfield(state, -2, "pairs");
-    lua_pushcfunction(state, WholeRawGet);
+    lua_pushcfunction(state, LuaEntry<WholeRawGet>);
     lua_setfield(state, -2, "rawget");
     lua_pop(state, 1);
 }
@@ -1043,13 +1039,13 @@ void LuaScripter::InstallPublishing()
     lua_State* state = mLuaState;
     InstallWholeTableFunctions(state);
     lua_createtable(state, 0, 1);
-    lua_pushcfunction(state, ClassTableRead);
+    lua_pushcfunction(state, LuaEntry<ClassTableRead>);
     lua_setfield(state, -2, "__index");
     lua_rawsetp(state, LUA_REGISTRYINDEX, &g_classTableKey);
     lua_newtable(state);
     lua_rawsetp(state, LUA_REGISTRYINDEX, &g_classRecordsKey);
     lua_createtable(state, 0, 1);
-    lua_pushcfunction(state, LookUpRegistry);
+    lua_pushcfunction(state, LuaEntry<LookUpRegistry>);
     lua_setfield(state, -2, "__index");
     lua_setmetatable(state, LUA_REGISTRYINDEX);
 }

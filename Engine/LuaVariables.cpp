@@ -46,7 +46,7 @@ Variant* PauseForResource(lua_State* state, ScriptContext& context)
 {
     LuaSuspendToCallAgain(state, context);
     lua_pushliteral(state, "Waiting on resource.");
-    lua_error(state);
+    LuaThrowTop();
     return nullptr;
 }
 

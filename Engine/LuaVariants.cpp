@@ -308,7 +308,9 @@ constexpr const char* kAnchorKey = "_QEN_VARIANT_ANCHOR";
 
 void PushAnchors(lua_State* state)
 {
-    if (lua_getfield(state, LUA_REGISTRYINDEX, kAnchorKey) == LUA_TTABLE)
+    // Raw: the registry's "__index" publishes classes.
+    lua_pushstring(state, kAnchorKey);
+    if (lua_rawget(state, LUA_REGISTRYINDEX) == LUA_TTABLE)
         return;
     lua_pop(state, 1);
     lua_newtable(state);
@@ -333,7 +335,7 @@ Variant* LuaReadVariantInto(lua_State* state, int index)
     auto* variant
         = new (LuaNewEngineUserdata(state, sizeof(Variant), LuaUserdataKind::ReadVariant)) Variant(std::move(value));
     lua_newtable(state);
-    lua_pushcfunction(state, CollectVariant);
+    lua_pushcfunction(state, LuaEntry<CollectVariant>);
     lua_setfield(state, -2, "__gc");
     lua_setmetatable(state, -2);
     // Anchored until the glue call that reads it has returned (LuaAnchorScope), so a collection during

@@ -66,9 +66,24 @@ const char* ReadDump(lua_State*, void* data, size_t* size)
     return reader.dump.data();
 }
 
+// A scripter's thread is marked by the low bit of the word its extra space holds (the scripter, copied from the main
+// thread), which a check reads without a table look-up.
+bool HoldsScripterWord(lua_State* state)
+{
+    return lua_getallocf(state, nullptr) == LuaScripterAllocate;
+}
+
 // Adds the thread on top of the stack to the set.
 void MarkChunkThread(lua_State* state)
 {
+    if (HoldsScripterWord(state)) {
+        uintptr_t word = 0;
+        void* space = lua_getextraspace(lua_tothread(state, -1));
+        std::memcpy(&word, space, sizeof(word));
+        word |= 1;
+        std::memcpy(space, &word, sizeof(word));
+        return;
+    }
     if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kChunkThreads) != LUA_TTABLE) {
         lua_pop(state, 1);
         lua_newtable(state);
@@ -194,10 +209,22 @@ void TraceLine(lua_State* state, lua_Debug* frame)
         + ": " + lines[size_t(line)]);
 }
 
+// The trace as Lua calls it: an entry whose failure to log is no failure of the script.
+void TraceLineEntry(lua_State* state, lua_Debug* frame)
+{
+    const bool outer = tLuaFrames.native;
+    tLuaFrames.native = true;
+    try {
+        TraceLine(state, frame);
+    } catch (...) {
+    }
+    tLuaFrames.native = outer;
+}
+
 void SetTrace(lua_State* thread)
 {
     if (Root::gSystemLogOptions.LogScriptExecution)
-        lua_sethook(thread, TraceLine, LUA_MASKLINE, 0);
+        lua_sethook(thread, TraceLineEntry, LUA_MASKLINE, 0);
     else if (lua_gethook(thread))
         lua_sethook(thread, nullptr, 0, 0);
 }
@@ -245,7 +272,7 @@ void GiveOwnEnvironment(lua_State* state, int function)
     if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kUpvalueMaker) != LUA_TFUNCTION) {
         lua_pop(state, 1);
         if (luaL_loadstring(state, "local value = ... return function() return value end") != LUA_OK)
-            lua_error(state);
+            LuaThrowTop();
         lua_pushvalue(state, -1);
         lua_rawsetp(state, LUA_REGISTRYINDEX, &kUpvalueMaker);
     }
@@ -263,7 +290,7 @@ void Resume(lua_State* state, lua_State* thread, ChunkRun& run, int arguments)
     SetTrace(thread);
     {
         const InChunk running(context);
-        run.status = lua_resume(thread, state, arguments);
+        run.status = LuaResumeThread(thread, state, arguments);
     }
     run.results = lua_gettop(thread);
     run.resumed = true;
@@ -379,8 +406,10 @@ void TakeError(lua_State* state, ScriptContext& context, lua_State* thread, int 
     }
     lua_settop(thread, 0);
     context.mChunkThread.reset();
-    if (status == LUA_ERRMEM)
+    if (status == LUA_ERRMEM) {
         lua_gc(state, LUA_GCCOLLECT, 0);
+        LuaKeepReserve();
+    }
     Fail(context, message);
 }
 
@@ -421,12 +450,12 @@ int FinishRun(lua_State* state)
 
 // Runs fn(run) as a protected call on the main stack, with the run at 1 and the top values above it; false with the
 // error on top when it failed.
-bool Protected(lua_State* state, lua_CFunction function, ChunkRun& run, int values)
+template <LuaNativeFunction F> bool Protected(lua_State* state, ChunkRun& run, int values)
 {
-    lua_pushcfunction(state, function);
+    lua_pushcfunction(state, LuaEntry<F>);
     lua_pushlightuserdata(state, &run);
     lua_rotate(state, -values - 2, 2);
-    return lua_pcall(state, values + 1, 0, 0) == LUA_OK;
+    return LuaProtectedCall(state, values + 1, 0, 0) == LUA_OK;
 }
 
 String ErrorOnTop(lua_State* state)
@@ -521,7 +550,7 @@ void LuaChunk::PushIdleFunction(lua_State* state) const
     lua_pop(state, 1);
     DumpReader reader { m_dump };
     if (lua_load(state, ReadDump, &reader, m_chunkName.c_str(), "b") != LUA_OK)
-        lua_error(state);
+        LuaThrowTop();
 }
 
 void LuaChunk::GiveBack(lua_State* state, int index) const
@@ -546,7 +575,7 @@ void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr
     ChunkRun run { context, chunk };
     bool done = false;
     if (context.mResuming) {
-        done = Protected(state, GoOn, run, 0);
+        done = Protected<GoOn>(state, run, 0);
     } else if (!chunk->Compiled()) {
         lua_settop(state, base);
         context.mLine = 0;
@@ -555,7 +584,7 @@ void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr
         return;
     } else {
         context.mChunkThread.reset();
-        done = Protected(state, StartRun, run, 1);
+        done = Protected<StartRun>(state, run, 1);
     }
     if (!done) {
         // The run's own work on the main stack failed (memory ran out): its thread is not gone on with.
@@ -578,7 +607,7 @@ void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr
         } else {
             // A run that ended is not paused, whatever native code asked for on its way.
             context.mPause = false;
-            if (!Protected(state, FinishRun, run, 0)) {
+            if (!Protected<FinishRun>(state, run, 0)) {
                 context.mChunkThread.reset();
                 Fail(context, ErrorOnTop(state));
             }
@@ -612,6 +641,11 @@ void LuaStopRunsForQuit(ScriptContext* running)
 
 bool LuaIsChunkThread(lua_State* state)
 {
+    if (HoldsScripterWord(state)) {
+        uintptr_t word = 0;
+        std::memcpy(&word, lua_getextraspace(state), sizeof(word));
+        return (word & 1) != 0;
+    }
     if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kChunkThreads) != LUA_TTABLE) {
         lua_pop(state, 1);
         return false;
@@ -630,17 +664,15 @@ bool LuaIsPauseYield(lua_State* state, int results)
 void LuaYieldPause(lua_State* state, int (*again)(lua_State*, int, intptr_t), intptr_t context)
 {
     lua_pushlightuserdata(state, const_cast<char*>(&kPauseYield));
-    // Lua is built as C++: the yield unwinds the C++ frames between here and the C function Lua called.
-    lua_yieldk(state, 1, lua_KContext(context), again);
-    std::abort();
+    // The entry Lua called yields once the throw has unwound the C++ frames between here and it.
+    throw LuaYieldRequest { 1, context, again };
 }
 
 void LuaRefusePause(lua_State* state, ScriptContext& context)
 {
     context.mPause = false;
     lua_pushliteral(state, "attempt to yield across a C-call boundary");
-    lua_error(state);
-    std::abort();
+    LuaThrowTop();
 }
 
 namespace {
@@ -680,7 +712,7 @@ void YieldToCallAgain(lua_State* state)
     const lua_CFunction function = lua_tocfunction(state, -1);
     lua_pop(state, 1);
     if (function)
-        LuaYieldPause(state, CallAgain, reinterpret_cast<intptr_t>(function));
+        LuaYieldPause(state, LuaContinuation<CallAgain>, reinterpret_cast<intptr_t>(function));
 }
 
 } // namespace
@@ -699,7 +731,7 @@ void SuspendForWait(lua_State* state, ScriptContext& context, bool (*again)(Scri
         return;
     if (!lua_isyieldable(state))
         LuaRefusePause(state, context);
-    LuaYieldPause(state, WaitAgain, reinterpret_cast<intptr_t>(again));
+    LuaYieldPause(state, LuaContinuation<WaitAgain>, reinterpret_cast<intptr_t>(again));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Base/String.h"
+#include "Engine/LuaBoundary.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -19,6 +20,20 @@ inline String EvalChunk(lua_State* state, const String& chunk)
         result = luaL_tolstring(state, -1, nullptr);
     lua_settop(state, top);
     return result;
+}
+
+// Pushes a test's C function as the engine hands its own to Lua: called through an entry, so that what the engine
+// raises or pauses below it reaches Lua as Lua's error or yield.
+inline int CallStoredFunction(lua_State* state)
+{
+    auto* function = reinterpret_cast<lua_CFunction>(lua_touserdata(state, lua_upvalueindex(1)));
+    return function(state);
+}
+
+inline void PushEntry(lua_State* state, lua_CFunction function)
+{
+    lua_pushlightuserdata(state, reinterpret_cast<void*>(function));
+    lua_pushcclosure(state, QEN::LuaEntry<CallStoredFunction>, 1);
 }
 
 } // namespace QENTest

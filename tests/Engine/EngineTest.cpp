@@ -348,7 +348,7 @@ TEST_F(Engine, AMethodOfAResourcesInstanceRunsWithTheResourcesClassOwnerAndObjec
     // A raw set: the globals table sends new names to the engine's variables.
     lua_pushglobaltable(State());
     lua_pushliteral(State(), "inspect");
-    lua_pushcfunction(State(), Inspect);
+    lua_pushcfunction(State(), QEN::LuaEntry<Inspect>);
     lua_rawset(State(), -3);
     lua_pop(State(), 1);
     StrongPtr<Root::APINode> scripted = Node("Test.Widget.Scripted");

@@ -912,7 +912,8 @@ TEST_F(GlueLuaRoot, APlainGlueFunctionRunsFromItsOwnEntryWithTheEnginesChecks)
     ASSERT_EQ(Eval("rawset(_G, 'f', Root.SystemInfo.Half) return 1"), "1");
     lua_State* state = State();
     lua_getglobal(state, "f");
-    EXPECT_EQ(lua_tocfunction(state, -1), (&QEN::Glue::DirectEntry<DirectProbe, HalfCall, HalfName, 1, float>::Run));
+    EXPECT_EQ(lua_tocfunction(state, -1),
+        (&QEN::LuaEntry<&QEN::Glue::DirectEntry<DirectProbe, HalfCall, HalfName, 1, float>::Run>));
     lua_pop(state, 1);
     struct Case {
         const char* chunk;

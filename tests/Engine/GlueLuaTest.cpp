@@ -1,4 +1,5 @@
 #include "Engine/GlueLua.h"
+#include "Engine/LuaBoundary.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ protected:
         lua_pushinteger(mState, maximum);
         lua_pushinteger(mState, instance ? 1 : 0);
         lua_pushinteger(mState, setter ? 1 : 0);
-        lua_pushcclosure(mState, &Checked, 4);
+        lua_pushcclosure(mState, QEN::LuaEntry<&Checked>, 4);
         lua_setglobal(mState, name);
     }
     // The error text of the chunk, or "ok:" and its result.
@@ -206,7 +207,7 @@ protected:
         lua_getglobal(mState, "w");
         lua_pushlightuserdata(mState, this);
         lua_pushinteger(mState, lua_Integer(mCallers.size() - 1));
-        lua_pushcclosure(mState, &Dispatch, 2);
+        lua_pushcclosure(mState, QEN::LuaEntry<&Dispatch>, 2);
         lua_setfield(mState, -2, name);
         lua_pop(mState, 1);
     }
@@ -494,7 +495,7 @@ std::string ReadText(lua_State* state, int reader, const char* expression)
 {
     const std::string code = std::string("local read = ... return read(") + expression + ")";
     lua_pushinteger(state, reader);
-    lua_pushcclosure(state, &ReadWith, 1);
+    lua_pushcclosure(state, QEN::LuaEntry<&ReadWith>, 1);
     if (luaL_loadbuffer(state, code.data(), code.size(), "=test") != LUA_OK) {
         std::string text = lua_tostring(state, -1);
         lua_pop(state, 2);

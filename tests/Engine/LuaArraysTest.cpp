@@ -256,7 +256,7 @@ TEST_F(LuaArrays, ReadingALuaArrayConvertsEachValueOrRaises)
 {
     lua_pushglobaltable(State());
     lua_pushliteral(State(), "readints");
-    lua_pushcfunction(State(), ReadInts);
+    lua_pushcfunction(State(), QEN::LuaEntry<ReadInts>);
     lua_rawset(State(), -3);
     lua_pop(State(), 1);
     Variant ints(QEN::Array<int32_t> { 4, 5 });

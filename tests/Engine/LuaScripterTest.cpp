@@ -206,14 +206,19 @@ TEST_F(LuaScripter, EngineLookUpsOfEachKindFindTheRegisteredMetatable)
 
 namespace {
 
-// The scripter's allocator that refuses every allocation once the budget it points at is spent.
+// The scripter's allocator as if memory ran out once the budget it points at is spent: refused while Lua's own frames
+// are innermost; under an engine frame taken all the same, the shortage noted for the entry to raise.
 void* BudgetedAllocate(void* data, void* block, size_t oldSize, size_t size)
 {
     auto* budget = static_cast<int*>(data);
     if (size > 0 && (!block || size > oldSize)) {
-        if (*budget <= 0)
-            return nullptr;
-        --*budget;
+        if (*budget <= 0) {
+            if (!QEN::tLuaFrames.native)
+                return nullptr;
+            QEN::tLuaFrames.shortage = true;
+        } else {
+            --*budget;
+        }
     }
     return QEN::LuaScripterAllocate(nullptr, block, oldSize, size);
 }
@@ -237,8 +242,8 @@ bool RawRegistered(lua_State* state, const String& name)
 
 } // namespace
 
-// Memory running out at each step of making a class metatable in turn leaves none registered under its name: the
-// next look-up makes it whole, and values and look-ups by name all get that one.
+// Memory running out while a class metatable is made, at each step in turn: the engine's frames finish it whole, the
+// script's call fails with Lua's memory error, and values and look-ups by name all get that one metatable.
 TEST_F(LuaScripter, AClassMetatableWhoseMakingFailsIsMadeWholeLater)
 {
     for (const char* prefix : { QEN::kLuaNewCPtrPrefix, QEN::kLuaStrongPtrPrefix, QEN::kLuaWeakPtrPrefix }) {
@@ -257,20 +262,21 @@ TEST_F(LuaScripter, AClassMetatableWhoseMakingFailsIsMadeWholeLater)
         for (int budget = 0; budget < 400 && !made; ++budget) {
             int left = budget;
             lua_setallocf(state, BudgetedAllocate, &left);
-            lua_pushcfunction(state, PushKindMetatable);
+            lua_pushcfunction(state, QEN::LuaEntry<PushKindMetatable>);
             lua_pushlightuserdata(state, type.Ptr());
             lua_pushlightuserdata(state, const_cast<char*>(prefix));
             const int status = lua_pcall(state, 2, 1, 0);
             lua_setallocf(state, allocate, data);
             made = status == LUA_OK && lua_istable(state, -1);
-            lua_settop(state, 0);
             if (!made) {
                 ++failures;
-                EXPECT_FALSE(RawRegistered(state, name)) << "budget " << budget;
+                EXPECT_STREQ(lua_tostring(state, -1), "not enough memory") << "budget " << budget;
             }
+            lua_settop(state, 0);
         }
         ASSERT_TRUE(made);
-        EXPECT_GT(failures, 2);
+        EXPECT_GE(failures, 1);
+        EXPECT_TRUE(RawRegistered(state, name));
         ASSERT_EQ(QEN::LuaPushClassMetatable(state, prefix, *type), LUA_TTABLE);
         for (const char* field : { "__name", "__call", "__index", "__newindex", "__eq", "__gc" }) {
             lua_pushstring(state, field);

@@ -1,5 +1,6 @@
 // Script-defined API functions called natively through their node: the arguments become locals of a
 // context of their own, the script runs in Lua and its return value is the call's result.
+#include "LuaEval.h"
 #include "LuaTestApi.h"
 
 #include "API/Root/system/SystemInfo.h"
@@ -144,7 +145,7 @@ TEST_F(LuaUserFunction, ACallFromARunSeesItsOwnVariablesAndTheRunItsOwn)
     // Raw: the globals table sends new names to the engine's variables.
     lua_pushglobaltable(state);
     lua_pushliteral(state, "inner");
-    lua_pushcfunction(state, [](lua_State* inner) {
+    QENTest::PushEntry(state, [](lua_State* inner) {
         Root::StreamVariants parameters = Arguments({ Variant(int32_t(100)) });
         const String seen = s_inner->Func_CallUserVariant(parameters, nullptr).ToString();
         lua_pushlstring(inner, seen.data(), seen.size());

@@ -1,4 +1,5 @@
 // Readers, pushers and variants from Lua: each Lua value through each reader, with the exact errors.
+#include "Engine/LuaBoundary.h"
 #include "LuaKind.h"
 #include "LuaTestApi.h"
 
@@ -45,7 +46,7 @@ protected:
         lua_State* state = State();
         lua_settop(state, 0);
         lua_pushlightuserdata(state, const_cast<Reader*>(&reader));
-        lua_pushcclosure(state, CallReader, 1);
+        lua_pushcclosure(state, QEN::LuaEntry<CallReader>, 1);
         if (luaL_loadstring(state, ("return " + expression).c_str()) != LUA_OK || lua_pcall(state, 0, 1, 0) != LUA_OK)
             return { "", "bad expression" };
         Outcome outcome;

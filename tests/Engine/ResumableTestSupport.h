@@ -1,6 +1,7 @@
 // Helpers for runs that pause: a wait function that pauses once per call, a report sink and the resume loop.
 #pragma once
 
+#include "LuaEval.h"
 #include "LuaTestApi.h"
 
 #include "API/Root/script/CCallback.h"
@@ -45,7 +46,7 @@ inline QEN::TickClock* StartDelayTicks(lua_State* state, ManualClock& clock)
 {
     lua_pushglobaltable(state);
     lua_pushliteral(state, "delay");
-    lua_pushcfunction(state, Delay);
+    lua_pushcfunction(state, QEN::LuaEntry<Delay>);
     lua_rawset(state, -3);
     lua_pop(state, 1);
     Root::SystemInfo::WaitCallbacks.clear();
@@ -89,10 +90,10 @@ inline void InstallHelpers(lua_State* state)
     lua_pushglobaltable(state);
     // Raw sets: the globals table sends new names to the engine's variables.
     lua_pushliteral(state, "hold");
-    lua_pushcfunction(state, Hold);
+    lua_pushcfunction(state, QEN::LuaEntry<Hold>);
     lua_rawset(state, -3);
     lua_pushliteral(state, "report");
-    lua_pushcfunction(state, Report);
+    lua_pushcfunction(state, QEN::LuaEntry<Report>);
     lua_rawset(state, -3);
     lua_pop(state, 1);
     Reports().clear();

@@ -1,5 +1,6 @@
 // The script runner: a script runs as one chunk in its own coroutine; a pause anywhere suspends it where it stands and
 // the resume goes on there, its results, failures and lines as Lua gives them.
+#include "LuaEval.h"
 #include "ResumableTestSupport.h"
 #include "TranscriberFixture.h"
 
@@ -259,7 +260,7 @@ TEST_F(ScriptRun, AQuittingPlayerStopsTheScriptAtItsNextStep)
 {
     lua_pushglobaltable(State());
     lua_pushliteral(State(), "quit");
-    lua_pushcfunction(State(), [](lua_State*) -> int {
+    QENTest::PushEntry(State(), [](lua_State*) -> int {
         QEN::AbortRunningEngine();
         return 0;
     });
@@ -296,7 +297,7 @@ TEST_F(ScriptRun, AWaitForAResourcePassesTheScriptsProtectedCalls)
     lua_State* state = State();
     lua_pushglobaltable(state);
     lua_pushliteral(state, "wait");
-    lua_pushcfunction(state, [](lua_State* inner) -> int {
+    QENTest::PushEntry(state, [](lua_State* inner) -> int {
         QEN::ScriptContext* running = QEN::LuaRunningContext(inner);
         const bool first = !running->FindLocal("_Waited");
         running->Local("_Waited") = Root::Variant(true);

@@ -399,6 +399,87 @@ end
 print(x, y, z)
 )LUA";
 
+// Coroutines made with wrap and create, yields through pcall inside them, errors of every kind through pcall and
+// xpcall, and setmetatable's refusals and finalizers, as lua5.3 runs them (positions, which name the file, cut).
+const char* const kCoroutinesAndErrors
+    = R"LUA(local function clean(message) return (tostring(message):gsub("^[^:]*:%d+: ", "")) end
+local gen = coroutine.wrap(function(a, b)
+  local c = coroutine.yield(a + b)
+  local d, e = coroutine.yield(c * 2)
+  return d + e, "done"
+end)
+print(gen(1, 2))
+print(gen(10))
+print(gen(3, 4))
+local ok, err = pcall(gen)
+print(ok, clean(err))
+local co = coroutine.create(function(...)
+  print("args", ...)
+  local x = coroutine.yield(select('#', ...))
+  error({ code = x })
+end)
+print(coroutine.resume(co, 1, nil, 3))
+local ok2, e2 = coroutine.resume(co, 42)
+print(ok2, type(e2), e2.code)
+print(coroutine.status(co), coroutine.resume(co))
+print(clean(select(2, pcall(function() coroutine.resume(5) end))))
+local ok3, e3 = pcall(coroutine.wrap(function() error("inside") end))
+print(ok3, clean(e3))
+local ok4, e4 = pcall(coroutine.wrap(function() error({ 1, 2 }) end))
+print(ok4, type(e4), #e4)
+local co2 = coroutine.wrap(function()
+  local ok5, v = pcall(function() return coroutine.yield("from pcall") + 1 end)
+  print("pcall gave", ok5, v)
+  local ok6, e6 = pcall(function() coroutine.yield("again") error("after yield") end)
+  print("pcall caught", ok6, clean(e6))
+  return "end"
+end)
+print(co2())
+print(co2(41))
+print(co2())
+local main, ismain = coroutine.running()
+print(type(main), ismain, coroutine.isyieldable())
+local co3
+co3 = coroutine.create(function()
+  local me, m = coroutine.running()
+  print(me == co3, m, coroutine.isyieldable(), coroutine.status(co3))
+end)
+coroutine.resume(co3)
+print(coroutine.status(co3))
+print(pcall(coroutine.yield, 1))
+local chain = coroutine.wrap(function()
+  local inner = coroutine.wrap(function() for i = 1, 3 do coroutine.yield(i) end end)
+  for _ = 1, 3 do coroutine.yield(inner() * 10) end
+end)
+print(chain(), chain(), chain())
+print(pcall(error))
+print(pcall(error, 12))
+print(clean(select(2, pcall(error, "level two", 2))))
+print(xpcall(function() error("x") end, function(m) return "handled " .. clean(m) end))
+print(xpcall(function(a, b) return a + b end, print, 2, 3))
+local depth = 0
+local function nest(n)
+  if n == 0 then error("deep") end
+  local _, e = pcall(nest, n - 1)
+  depth = depth + 1
+  error(e, 0)
+end
+local _, deep = pcall(nest, 50)
+print(clean(deep), depth)
+print(clean(select(2, pcall(function() setmetatable({}, 5) end))))
+local locked = setmetatable({}, { __metatable = "locked" })
+print(clean(select(2, pcall(function() setmetatable(locked, {}) end))))
+print(getmetatable(locked))
+local t = {}
+print(setmetatable(t, nil) == t, debug.setmetatable(t, {}) == t, getmetatable(t) ~= nil)
+local order = {}
+for i = 1, 3 do setmetatable({}, { __gc = function() order[#order + 1] = i end }) end
+collectgarbage()
+collectgarbage()
+table.sort(order)
+print("finalized", table.concat(order, ","))
+)LUA";
+
 // Error positions are the source's lines, as lua5.3 gives them (the chunk's name aside).
 const char* const kErrorPositions = R"LUA(local function where(ok, message)
   return (tostring(message):gsub('^[^:]*:', ''))
@@ -572,6 +653,7 @@ TEST(LuaPrograms, ScriptsPrintWhatLuaPrints)
         { "scopes", kScopes },
         { "reader cases", kReaderCases },
         { "error positions", kErrorPositions },
+        { "coroutines and errors", kCoroutinesAndErrors },
         { "strict guard", kStrictGuard },
         { "pl.strict",
             "local strict = (function(...)\n" + LibrarySource("pl/strict") + "\nend)()\n" + kPenlightStrictCalls },
@@ -783,6 +865,25 @@ TEST(LuaPrograms, ATableThatGrowsPastMemoryIsALuaError)
     EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
 }
 #endif
+
+// A script's "__gc" handler that fails, whether the script's own collection runs it or the player's between frames,
+// is one logged Error with Lua's text, and the script goes on.
+TEST(LuaPrograms, AFailingCollectorIsLoggedAndTheScriptGoesOn)
+{
+    const std::string start = "setmetatable({}, { __gc = function() error('boom', 0) end })\ncollectgarbage()\n"
+                              "print('after the script collection')\n"
+                              "setmetatable({}, { __gc = function() error({}) end })\n"
+                              "Root.Delay(Root.Time(0.2))\nprint('after frames')"
+        + kFinish;
+    QenResult result = RunProject(Function("Start", start));
+    EXPECT_EQ(result.out, "after the script collection\nafter frames\n") << result.log;
+    EXPECT_EQ(Count(result.log, "Engine [Error] Lua error: error in __gc metamethod (boom)\n"), 1u) << result.log;
+    EXPECT_EQ(Count(result.log, "Engine [Error] Lua error: error in __gc metamethod (no message)\n"), 1u) << result.log;
+    EXPECT_EQ(Count(result.log, "[Error]"), 2u) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
 
 // os.exit ends the player as Root.Quit does: the closing lines are written and the exit code is the player's own.
 TEST(LuaPrograms, OsExitQuitsThePlayer)

@@ -1,5 +1,6 @@
 // Lua tables a script shapes, read as variants: the bytes build tables (nested, holding themselves or each other,
 // with mixed keys and engine values) in the scripter's state, and each is read freely and into typed variables.
+#include "Engine/LuaBoundary.h"
 #include "FuzzSupport.h"
 
 #include "API/Root/tree/APINode.h"
@@ -260,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_settop(state, 0);
     Bytes bytes(data, size);
     lua_pushlightuserdata(state, &bytes);
-    lua_pushcclosure(state, BuildAndRead, 1);
+    lua_pushcclosure(state, QEN::LuaEntry<BuildAndRead>, 1);
     if (lua_pcall(state, 0, 0, 0) != LUA_OK)
         lua_pop(state, 1);
     if (lua_gettop(state) != 0)

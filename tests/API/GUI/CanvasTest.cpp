@@ -687,7 +687,7 @@ TEST_F(Renderer, TickFromLuaReturnsACallbackAndChecksItsArgument)
     EXPECT_EQ(Eval("local ok, e = pcall(GUI.Renderer.Tick) return e"),
         "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 0 was provided.");
     lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
-    lua_pushcfunction(state, [](lua_State* L) { return QEN::gAPI->Find("GUI.Renderer.Tick")->LuaCaller(L, nullptr); });
+    QENTest::PushEntry(state, [](lua_State* L) { return QEN::gAPI->Find("GUI.Renderer.Tick")->LuaCaller(L, nullptr); });
     ASSERT_NE(lua_pcall(state, 0, 1, 0), LUA_OK);
     EXPECT_STREQ(lua_tostring(state, -1),
         "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 0 was provided.");

@@ -8,6 +8,7 @@
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/LuaBoundary.h"
 #include "Engine/LuaScripter.h"
 #include "TestPaths.h"
 
@@ -75,7 +76,7 @@ void RunLoop(benchmark::State& run, const char* body, const char* setup = "")
     const int loop = luaL_ref(state, LUA_REGISTRYINDEX);
     for (auto _ : run) {
         lua_rawgeti(state, LUA_REGISTRYINDEX, loop);
-        lua_pushcfunction(state, &PlainFunction);
+        lua_pushcfunction(state, QEN::LuaEntry<&PlainFunction>);
         if (lua_pcall(state, 1, 0, 0) != LUA_OK) {
             run.SkipWithError(lua_tostring(state, -1));
             return;

@@ -9,6 +9,7 @@
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueRecords.h"
+#include "Engine/LuaBoundary.h"
 #include "Game/GameHandles.gen.h"
 #include "TestPaths.h"
 
@@ -227,18 +228,18 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
     EXPECT_TRUE(Game("Physics.Step")->LuaCaller);
 }
 
+int CallStoredCaller(lua_State* state)
+{
+    auto* call = reinterpret_cast<APINode::LuaCallerType>(lua_touserdata(state, lua_upvalueindex(1)));
+    return call(state, nullptr);
+}
+
 // A Lua caller run on a fresh state with nothing on the stack: the text of the error it raises.
 String LuaCallerErrorWithoutArguments(APINode::LuaCallerType caller)
 {
     lua_State* state = luaL_newstate();
     lua_pushlightuserdata(state, reinterpret_cast<void*>(caller));
-    lua_pushcclosure(
-        state,
-        [](lua_State* inner) {
-            auto* call = reinterpret_cast<APINode::LuaCallerType>(lua_touserdata(inner, lua_upvalueindex(1)));
-            return call(inner, nullptr);
-        },
-        1);
+    lua_pushcclosure(state, QEN::LuaEntry<CallStoredCaller>, 1);
     String text;
     if (lua_pcall(state, 0, 0, 0) != LUA_OK)
         text = lua_tostring(state, -1);

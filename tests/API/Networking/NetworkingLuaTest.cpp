@@ -130,7 +130,7 @@ protected:
         // calls a member without an instance.
         lua_pushglobaltable(State());
         lua_pushstring(State(), "Direct");
-        lua_pushcfunction(State(), [](lua_State* state) -> int {
+        QENTest::PushEntry(State(), [](lua_State* state) -> int {
             const QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find(luaL_checkstring(state, 1));
             if (!node || !node->LuaCaller)
                 return luaL_error(state, "no caller");

@@ -1,0 +1,115 @@
+// Where Lua and the engine's C++ meet. Lua is linked as its C library, so a Lua error or a yield is a longjmp, which
+// runs no destructor on its way: none may cross a frame that owns a C++ object or holds a lock. So every C function
+// the engine hands Lua is a LuaEntry, and every continuation a LuaContinuation. Engine code below an entry raises and
+// suspends by throwing (LuaRaise, LuaRaised, a LuaYieldRequest); the entry catches the throw, and once it has unwound
+// every C++ frame below, raises or yields from its own frame, which owns nothing. While an engine frame is innermost,
+// an allocation never fails into a longjmp either: Lua's allocator takes a reserve and the entry raises the shortage
+// as Lua's memory error when it returns to Lua.
+// Without Lua's headers: the generated glue makes its direct entries here too.
+#pragma once
+
+#include <cstdint>
+
+struct lua_State;
+
+namespace QEN {
+
+using LuaNativeFunction = int (*)(lua_State* state);
+using LuaContinuationFunction = int (*)(lua_State* state, int status, intptr_t context);
+
+// Thrown with the error value on top of the stack: the entry raises it.
+struct LuaRaised { };
+
+// Thrown to suspend the running coroutine with the top results values. Its resume calls again, itself a
+// LuaContinuation; with none, the resume's values are the entry's results.
+struct LuaYieldRequest {
+    int results;
+    intptr_t context;
+    LuaContinuationFunction again;
+};
+
+// Which side runs now on this thread: native while the innermost frame is the engine's (inside an entry, and outside
+// Lua altogether), not while Lua runs code the engine called.
+struct LuaFrames {
+    bool native = true;
+    // An allocation ran out while native: raised as Lua's memory error when the entry returns.
+    bool shortage = false;
+    // The allocations Lua is to be refused, to raise that error as Lua's own.
+    int refuse = 0;
+};
+inline thread_local LuaFrames tLuaFrames;
+
+// How a body that threw ends its entry: filled by LuaTakeThrown.
+struct LuaEntryExit {
+    int kind;
+    int results;
+    intptr_t context;
+    LuaContinuationFunction again;
+};
+
+// Reads the exception being handled into exit, pushing the error value when it is a native failure; always -1.
+// Out of line, so that an entry's frame builds nothing.
+int LuaTakeThrown(lua_State* state, LuaEntryExit& exit) noexcept;
+// Raises or yields as exit says (results < 0), or raises the shortage; from the entry's own frame, which owns nothing
+// by then.
+int LuaLeaveEntry(lua_State* state, const LuaEntryExit& exit, int results);
+
+// The C function Lua calls for F.
+template <LuaNativeFunction F> int LuaEntry(lua_State* state)
+{
+    LuaFrames& frames = tLuaFrames;
+    const bool outer = frames.native;
+    frames.native = true;
+    LuaEntryExit exit;
+    int results;
+    try {
+        results = F(state);
+    } catch (...) {
+        results = LuaTakeThrown(state, exit);
+    }
+    frames.native = outer;
+    if (results < 0 || frames.shortage) [[unlikely]]
+        return LuaLeaveEntry(state, exit, results);
+    return results;
+}
+
+// The continuation Lua calls for K, as an entry.
+template <LuaContinuationFunction K> int LuaContinuation(lua_State* state, int status, intptr_t context)
+{
+    LuaFrames& frames = tLuaFrames;
+    const bool outer = frames.native;
+    frames.native = true;
+    LuaEntryExit exit;
+    int results;
+    try {
+        results = K(state, status, context);
+    } catch (...) {
+        results = LuaTakeThrown(state, exit);
+    }
+    frames.native = outer;
+    if (results < 0 || frames.shortage) [[unlikely]]
+        return LuaLeaveEntry(state, exit, results);
+    return results;
+}
+
+// Lua runs code the engine calls, between the two: the value Enter gives is Leave's. A longjmp that passes Leave
+// lands in a protected call of the engine's, which leaves in its turn, or in Lua, where native is false already.
+inline bool LuaEnterLua()
+{
+    LuaFrames& frames = tLuaFrames;
+    const bool outer = frames.native;
+    frames.native = false;
+    return outer;
+}
+inline void LuaLeaveLua(bool outer)
+{
+    tLuaFrames.native = outer;
+}
+
+// Raises the error value on top of the stack from engine code under an entry.
+[[noreturn]] inline void LuaThrowTop()
+{
+    throw LuaRaised {};
+}
+
+} // namespace QEN
