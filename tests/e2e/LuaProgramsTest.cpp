@@ -864,6 +864,27 @@ TEST(LuaPrograms, ATableThatGrowsPastMemoryIsALuaError)
     EXPECT_EQ(result.log.find("App [Info] never"), std::string::npos) << result.log;
     EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
 }
+
+// The same when memory runs out while the engine makes the values the script keeps (an object's record, its handle):
+// the engine's frames finish what they make, and the script's call fails with Lua's memory error.
+TEST(LuaPrograms, MemoryRunningOutInsideAnEngineCallIsALuaError)
+{
+    QenRunOptions options;
+    const std::string start = "local head = nil\nlocal i = 0\nwhile true do\n  i = i + 1\n"
+                              "  head = { v = Root.Vector3(i, i, i), next = head }\nend";
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Resources/><API NodeType=\"namespace\">"
+        + Function("Start", start + "\n" + Say("'never'")) + "</API></Root>";
+    options.addressSpaceLimit = uint64_t(3) << 29;
+    options.timeoutSeconds = 120;
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+    EXPECT_EQ(Count(result.log, "[Error] Lua error: not enough memory"), 1u) << result.log;
+    EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("App [Info] never"), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
+}
 #endif
 
 // A script's "__gc" handler that fails, whether the script's own collection runs it or the player's between frames,
