@@ -21,7 +21,7 @@ void CollectLuaGarbage(Engine& engine)
     gEngine = &engine;
     auto& scripter = static_cast<LuaScripter&>(engine.GetScripter(kHooksLua));
     if (lua_State* state = scripter.GetState())
-        lua_gc(state, LUA_GCCOLLECT, 0);
+        LuaCollectGarbage(state);
     gEngine = previous;
 }
 

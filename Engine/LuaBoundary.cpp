@@ -134,7 +134,22 @@ int Text(lua_State* state)
     return 1;
 }
 
+int Collect(lua_State* state)
+{
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
 } // namespace
+
+void LuaCollectGarbage(lua_State* state)
+{
+    // Lua raises a collection's errors (memory running out in a finalizer) from its finalizer step: engine code asks
+    // for one under a protected call, and what it raises is dropped.
+    lua_pushcfunction(state, LuaEntry<Collect>);
+    if (LuaProtectedCall(state, 0, 0, 0) != LUA_OK)
+        lua_pop(state, 1);
+}
 
 void LuaLengthRaising(lua_State* state, int index)
 {

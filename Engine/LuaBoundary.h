@@ -73,6 +73,22 @@ template <LuaNativeFunction F> int LuaEntry(lua_State* state)
     return results;
 }
 
+// The "__gc" handler Lua calls for F. It never raises: a collection runs at whichever allocation asked for it, an
+// engine frame's among them, and Lua raises a handler's error from there. What F throws is dropped; a shortage is
+// left for the entry that the collection runs under, or the next one.
+template <LuaNativeFunction F> int LuaFinalizer(lua_State* state)
+{
+    LuaFrames& frames = tLuaFrames;
+    const bool outer = frames.native;
+    frames.native = true;
+    try {
+        F(state);
+    } catch (...) {
+    }
+    frames.native = outer;
+    return 0;
+}
+
 // The continuation Lua calls for K, as an entry.
 template <LuaContinuationFunction K> int LuaContinuation(lua_State* state, int status, intptr_t context)
 {

@@ -603,7 +603,7 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
             block->AddWeak();
             data->block = block;
             if (luaL_newmetatable(state, "QEN.FunctionData")) {
-                lua_pushcfunction(state, LuaEntry<ReleaseFunctionData>);
+                lua_pushcfunction(state, LuaFinalizer<ReleaseFunctionData>);
                 lua_setfield(state, -2, "__gc");
             }
             lua_setmetatable(state, -2);

@@ -412,6 +412,8 @@ int LuaProtectedCall(lua_State* state, int arguments, int results, int handler);
 int LuaResumeThread(lua_State* thread, lua_State* from, int arguments);
 // lua_call for engine code: an error is thrown to the entry, which raises it.
 void LuaCallRaising(lua_State* state, int arguments, int results);
+// A full collection asked by engine code: what the collection raises is dropped.
+void LuaCollectGarbage(lua_State* state);
 // lua_len and luaL_tolstring of the value at index, pushed, for engine code: a script's metamethod may raise.
 void LuaLengthRaising(lua_State* state, int index);
 void LuaToTextRaising(lua_State* state, int index);

@@ -890,7 +890,7 @@ void LuaPushFastMembers(lua_State* state)
 {
     auto* members = new (LuaNewEngineUserdata(state, sizeof(FastMembers), LuaUserdataKind::FastMembers)) FastMembers {};
     if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
-        lua_pushcfunction(state, LuaEntry<ReleaseFastMembers>);
+        lua_pushcfunction(state, LuaFinalizer<ReleaseFastMembers>);
         lua_setfield(state, -2, "__gc");
         lua_pushboolean(state, 0);
         lua_setfield(state, -2, "__metatable");

@@ -235,7 +235,7 @@ lua_State* MainThread(lua_State* state)
             LuaNewEngineUserdata(state, sizeof(StateCacheOwner), LuaUserdataKind::CacheOwner));
         *owner = { made.get(), main };
         lua_newtable(state);
-        lua_pushcfunction(state, LuaEntry<CloseStateCache>);
+        lua_pushcfunction(state, LuaFinalizer<CloseStateCache>);
         lua_setfield(state, -2, "__gc");
         lua_pushboolean(state, 0);
         lua_setfield(state, -2, "__metatable");
@@ -551,7 +551,7 @@ void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
         box->takesInstance = node->Get_HasInstanceParameter();
     }
     if (luaL_newmetatable(state, "_QEN_NODE_BOX")) {
-        lua_pushcfunction(state, LuaEntry<ReleaseNodeBox>);
+        lua_pushcfunction(state, LuaFinalizer<ReleaseNodeBox>);
         lua_setfield(state, -2, "__gc");
         lua_pushboolean(state, 0);
         lua_setfield(state, -2, "__metatable");

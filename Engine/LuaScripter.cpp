@@ -438,7 +438,7 @@ void GuardCollector(lua_State* state, int metatable)
         lua_pop(state, 1);
         return;
     }
-    lua_pushcclosure(state, LuaEntry<RunScriptCollector>, 1);
+    lua_pushcclosure(state, LuaFinalizer<RunScriptCollector>, 1);
     lua_pushliteral(state, "__gc");
     lua_insert(state, -2);
     lua_rawset(state, metatable);
@@ -593,7 +593,7 @@ LuaScripter::LuaScripter()
     luaL_newmetatable(state, "Class__StrongPtr__Abstract");
     lua_pushcfunction(state, LuaEntry<LuaObjectIdentity>);
     lua_setfield(state, -2, "__eq");
-    lua_pushcfunction(state, LuaEntry<LuaCollectStrong>);
+    lua_pushcfunction(state, LuaFinalizer<LuaCollectStrong>);
     lua_setfield(state, -2, "__gc");
     if (abstractNode)
         LuaRememberClassMetatable(state, -1, kLuaStrongPtrPrefix, *abstractNode);
@@ -601,7 +601,7 @@ LuaScripter::LuaScripter()
     luaL_newmetatable(state, "Class__WeakPtr__Abstract");
     lua_pushcfunction(state, LuaEntry<LuaObjectIdentity>);
     lua_setfield(state, -2, "__eq");
-    lua_pushcfunction(state, LuaEntry<LuaCollectWeak>);
+    lua_pushcfunction(state, LuaFinalizer<LuaCollectWeak>);
     lua_setfield(state, -2, "__gc");
     if (abstractNode)
         LuaRememberClassMetatable(state, -1, kLuaWeakPtrPrefix, *abstractNode);

@@ -98,11 +98,11 @@ const KindEntry g_kinds[] = {
     { Kind::CPtr, kLuaCPtrPrefix, LuaEntry<LuaMemberReadPointer>, LuaEntry<LuaMemberWritePointer>,
         LuaEntry<LuaStructureEqual>, nullptr },
     { Kind::NewCPtr, kLuaNewCPtrPrefix, LuaEntry<LuaMemberReadPointer>, LuaEntry<LuaMemberWritePointer>,
-        LuaEntry<LuaStructureEqual>, LuaEntry<LuaCollectNewCPtr> },
+        LuaEntry<LuaStructureEqual>, LuaFinalizer<LuaCollectNewCPtr> },
     { Kind::StrongPtr, kLuaStrongPtrPrefix, LuaEntry<LuaMemberReadStrong>, LuaEntry<LuaMemberWriteStrong>,
-        LuaEntry<LuaObjectIdentity>, LuaEntry<LuaCollectStrong> },
+        LuaEntry<LuaObjectIdentity>, LuaFinalizer<LuaCollectStrong> },
     { Kind::WeakPtr, kLuaWeakPtrPrefix, LuaEntry<LuaMemberReadWeak>, LuaEntry<LuaMemberWriteWeak>,
-        LuaEntry<LuaObjectIdentity>, LuaEntry<LuaCollectWeak> },
+        LuaEntry<LuaObjectIdentity>, LuaFinalizer<LuaCollectWeak> },
 };
 
 // The registry's own entry of that name, pushed: the look-up that publishes a class on first use is not asked.
@@ -362,7 +362,7 @@ void LuaPushHandlerBox(lua_State* state, const APINode& node)
         = static_cast<LuaHandlerBox*>(LuaNewEngineUserdata(state, sizeof(LuaHandlerBox), LuaUserdataKind::HandlerBox));
     *box = { const_cast<APINode*>(&node), nullptr };
     if (luaL_newmetatable(state, "_QEN_HANDLER_BOX")) {
-        lua_pushcfunction(state, LuaEntry<ReleaseHandlerBox>);
+        lua_pushcfunction(state, LuaFinalizer<ReleaseHandlerBox>);
         lua_setfield(state, -2, "__gc");
         lua_pushboolean(state, 0);
         lua_setfield(state, -2, "__metatable");

@@ -335,7 +335,7 @@ Variant* LuaReadVariantInto(lua_State* state, int index)
     auto* variant
         = new (LuaNewEngineUserdata(state, sizeof(Variant), LuaUserdataKind::ReadVariant)) Variant(std::move(value));
     lua_newtable(state);
-    lua_pushcfunction(state, LuaEntry<CollectVariant>);
+    lua_pushcfunction(state, LuaFinalizer<CollectVariant>);
     lua_setfield(state, -2, "__gc");
     lua_setmetatable(state, -2);
     // Anchored until the glue call that reads it has returned (LuaAnchorScope), so a collection during

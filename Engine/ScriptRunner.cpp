@@ -407,7 +407,7 @@ void TakeError(lua_State* state, ScriptContext& context, lua_State* thread, int 
     lua_settop(thread, 0);
     context.mChunkThread.reset();
     if (status == LUA_ERRMEM) {
-        lua_gc(state, LUA_GCCOLLECT, 0);
+        LuaCollectGarbage(state);
         LuaKeepReserve();
     }
     Fail(context, message);

@@ -27,7 +27,7 @@ HOOKS = {"nullptr", "TraceLineEntry", "StopForQuit"}
 
 def entry(text):
     text = text.strip()
-    return text.startswith(("LuaEntry<", "&LuaEntry<", "QEN::LuaEntry<"))
+    return text.startswith(("LuaEntry<", "&LuaEntry<", "QEN::LuaEntry<", "LuaFinalizer<"))
 
 
 def check(path, text, failures):
