@@ -67,6 +67,12 @@ struct CallbackTickOps {
     // The entry reads its step from TickInterval; the frame's own value is back for whatever runs next.
     void Call(const Root::Callback& entry, float step)
     {
+        if (const auto quiet = g_frameHooks.QuietTick) {
+            const Root::APINode* function = entry.Function.PtrIfAlive();
+            Abstract* self = entry.This.PtrIfAlive();
+            if (function && self && quiet(*function, *self))
+                return;
+        }
         const double frame = Root::SystemInfo::TickInterval;
         Root::SystemInfo::Set_TickInterval(step);
         entry.CallVoidInPlace();

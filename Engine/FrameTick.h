@@ -12,11 +12,13 @@ struct SocketWait;
 } // namespace Platform
 
 namespace Root {
+class APINode;
 class Callback;
 } // namespace Root
 
 namespace QEN {
 
+class Abstract;
 class Engine;
 
 // The steady clock and the sleep the tick paces with. Tests put a fake in place of the system one.
@@ -49,6 +51,10 @@ struct FrameTickHooks {
     // Whether a connection sent bytes since the last pacing wait, so that its peer's answer may be close; asking
     // clears it. The networking module answers.
     bool (*TakeAnswerAwaited)() = nullptr;
+    // Whether the tick entry's call of the function on the object would find nothing to do: the entry is not called.
+    // Asked where the call would be made, it does what the call would have done before it found that. The
+    // networking module answers for its quiet connections.
+    bool (*QuietTick)(const Root::APINode& function, Abstract& self) = nullptr;
 };
 
 const FrameTickHooks& GetFrameTickHooks();

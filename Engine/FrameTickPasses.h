@@ -6,7 +6,8 @@
 #include "Base/Array.h"
 
 #include <algorithm>
-#include <optional>
+#include <deque>
+#include <list>
 #include <vector>
 
 namespace QEN {
@@ -44,36 +45,58 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
     struct Due {
         size_t index;
         float step;
-        std::optional<Entry> copy;
+        // The entry's copy among the pass's copies; null while it is still called where it is listed.
+        Entry* copy;
     };
+    // The due lists of the passes under way, one a nesting depth, kept from frame to frame: a frame makes none.
+    static std::deque<std::vector<Due>> s_dueLists;
+    static size_t s_depth = 0;
     struct Pass final : TickPassLink {
         explicit Pass(Array<Entry>& list)
             : entries(list)
+            , due(TakeList())
         {
             outer = gInnermostTickPass;
             gInnermostTickPass = this;
         }
-        ~Pass() { gInnermostTickPass = outer; }
+        ~Pass()
+        {
+            gInnermostTickPass = outer;
+            --s_depth;
+        }
         Pass(const Pass&) = delete;
         Pass& operator=(const Pass&) = delete;
+
+        static std::vector<Due>& TakeList()
+        {
+            if (s_depth == s_dueLists.size())
+                s_dueLists.emplace_back();
+            std::vector<Due>& list = s_dueLists[s_depth++];
+            list.clear();
+            return list;
+        }
 
         void CopyRemaining() override
         {
             for (size_t i = 0; i < left; ++i) {
                 if (due[i].copy || due[i].index >= entries.size())
                     continue;
-                due[i].copy.emplace(entries[due[i].index]);
+                // A list keeps the copies in place as it grows (a copy being called stays where it is), and an empty
+                // one allocates nothing.
+                due[i].copy = &copies.emplace_back(entries[due[i].index]);
                 // As it was when it fell due: a pass nested in a call may have added to the listed one's time.
                 due[i].copy->TickCallTime = 0.0f;
             }
         }
+        bool Copied(const Due& item) const { return item.copy != nullptr; }
         Entry& Of(Due& item) { return item.copy ? *item.copy : entries[item.index]; }
         // Only a list cut short without telling the pass (a test clearing it) leaves an entry neither copied nor
         // listed: it is neither called nor checked.
-        bool Gone(const Due& item) const { return !item.copy && item.index >= entries.size(); }
+        bool Gone(const Due& item) const { return !Copied(item) && item.index >= entries.size(); }
 
         Array<Entry>& entries;
-        std::vector<Due> due;
+        std::vector<Due>& due;
+        std::list<Entry> copies;
         // Due entries not yet done: due[0, left), the one being called last.
         size_t left = 0;
     };
@@ -85,7 +108,7 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
             const float step = entry.TickCallTime;
             // Reset first: a copy made later still equals the listed entry when it is looked up.
             entry.TickCallTime = 0.0f;
-            pass.due.push_back(Due { index, step, std::nullopt });
+            pass.due.push_back(Due { index, step, nullptr });
         }
     }
     // Entries due in the same frame run newest registration first.
@@ -94,8 +117,8 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
         if (pass.Gone(item) || !ops.Runnable(pass.Of(item)))
             continue;
         // An entry never copied is still in its place: nothing has left the list since the pass began.
-        if (item.copy && changed) {
-            auto same = [&](const Entry& listed) { return ops.Equal(listed, *item.copy); };
+        if (pass.Copied(item) && changed) {
+            auto same = [&](const Entry& listed) { return ops.Equal(listed, pass.Of(item)); };
             if (std::find_if(entries.begin(), entries.end(), same) == entries.end())
                 continue;
         }
@@ -104,9 +127,9 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
             continue;
         if (!ops.Valid(pass.Of(item))) {
             CopyRemainingTickEntries();
-            if (!item.copy)
+            if (!pass.Copied(item))
                 continue;
-            auto same = [&](const Entry& listed) { return ops.Equal(listed, *item.copy); };
+            auto same = [&](const Entry& listed) { return ops.Equal(listed, pass.Of(item)); };
             auto listed = std::find_if(entries.begin(), entries.end(), same);
             if (listed != entries.end())
                 entries.erase(listed);

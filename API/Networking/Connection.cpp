@@ -1,6 +1,7 @@
 // The connection base: listing, tick entry, removal on destruction and the module's plug-in hooks.
 #include "API/Networking/Connection.h"
 
+#include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/ConnectionWake.h"
 #include "API/Root/script/Callback.h"
 #include "API/Root/system/SystemInfo.h"
@@ -22,6 +23,19 @@ constexpr const char* kTickFunction = "Networking.Connection.Tick";
 QEN::StrongPtr<Root::APINode> TickFunctionNode()
 {
     return QEN::gAPI ? QEN::gAPI->Find(kTickFunction) : nullptr;
+}
+
+// The function the connections' tick entries call, as the last one registered found it.
+QEN::WeakPtr<Root::APINode> g_registeredTick;
+
+// A raw connection's own tick through the tick function's native caller (what the entry's call runs), on an object
+// of no other type, that would end at its quiet check.
+bool QuietTick(const Root::APINode& function, QEN::Abstract& self)
+{
+    if (&function != g_registeredTick.PtrIfAlive() || !function.ScripterCaller
+        || function.Is(Root::Enum_APINodeType::E_unresolved) || &self.GetType(false) != &ConnectionRaw::sType)
+        return false;
+    return static_cast<ConnectionRaw&>(self).TickEndsQuiet();
 }
 
 } // namespace
@@ -54,6 +68,7 @@ void Connection::PostInit()
     QEN::StrongPtr<Root::APINode> function = TickFunctionNode();
     if (!function)
         return;
+    g_registeredTick = function;
     Root::Callback tick(function, nullptr, GetThis().lock());
     tick.BoundEngine = QEN::gEngine;
     tick.TickCallInterval = function->TickCallInterval;
@@ -93,6 +108,7 @@ void Func_PluginInit()
     QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
     hooks.CollectWakeSockets = &CollectWakeSockets;
     hooks.TakeAnswerAwaited = &TakeAnswerAwaited;
+    hooks.QuietTick = &QuietTick;
     QEN::SetFrameTickHooks(hooks);
 }
 

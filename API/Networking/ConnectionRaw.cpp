@@ -343,11 +343,20 @@ void ConnectionRaw::CloseAfter(Enum_LogLevel level, const String& text)
 
 // ---- Tick ------------------------------------------------------------------------------------------
 
+bool ConnectionRaw::TickEndsQuiet()
+{
+    m_Ticked = true;
+    if (QuietSinceLastPoll())
+        return true;
+    m_QuietAnswered = true;
+    return false;
+}
+
 void ConnectionRaw::Func_Tick()
 {
     m_Ticked = true;
     // A poll would see what the last one saw: the frame's readiness report does not name the socket.
-    if (QuietSinceLastPoll())
+    if (!std::exchange(m_QuietAnswered, false) && QuietSinceLastPoll())
         return;
     // A relay client that is closed on the way may hold the last handle to this connection.
     QEN::StrongPtr<ConnectionRaw> self = GetThis().lock();

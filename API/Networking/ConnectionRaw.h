@@ -110,6 +110,9 @@ public:
     // Whether this connection's tick has run: one whose tick never runs (its engine not started yet) would keep a
     // ready socket ready, so the wait leaves it out.
     bool HasTicked() const { return m_Ticked; }
+    // The frame tick's question before it calls the tick (QuietTick): what the tick does first, and whether it
+    // ends there. When it does not, the tick that follows starts after it.
+    bool TickEndsQuiet();
     // The send step on its own, as far as the socket takes bytes now: what a received call queued goes out in the
     // frame it arrived in.
     void FlushSend();
@@ -260,6 +263,8 @@ private:
     static inline int64_t s_ReportFrame = -1;
 
     bool m_Ticked = false;
+    // TickEndsQuiet found the connection not quiet: the tick that follows polls without asking again.
+    bool m_QuietAnswered = false;
     bool m_Framed = false;
     // The socket the readiness set watches for this connection and what for.
     int m_WatchedSocket = Platform::kNoSocket;
