@@ -54,23 +54,57 @@ int LuaTakeThrown(lua_State* state, LuaEntryExit& exit) noexcept;
 // by then.
 int LuaLeaveEntry(lua_State* state, const LuaEntryExit& exit, int results);
 
-// The C function Lua calls for F.
-template <LuaNativeFunction F> int LuaEntry(lua_State* state)
+// Lua runs code the engine calls, between the two: the value Enter gives is Leave's. A longjmp that passes Leave
+// lands in a protected call of the engine's, which leaves in its turn, or in Lua, where native is false already.
+// LuaEnterNative marks the engine's frame innermost the same way, up to LuaLeaveLua(outer).
+inline bool LuaMarkNative(bool native)
 {
     LuaFrames& frames = tLuaFrames;
     const bool outer = frames.native;
-    frames.native = true;
+    frames.native = native;
+    return outer;
+}
+inline bool LuaEnterLua()
+{
+    return LuaMarkNative(false);
+}
+inline bool LuaEnterNative()
+{
+    return LuaMarkNative(true);
+}
+inline void LuaLeaveLua(bool outer)
+{
+    tLuaFrames.native = outer;
+}
+
+// Runs body() as the engine's frame, and raises, yields or returns as it ended. Inlined into each entry, so that the
+// body and the entry's frame are one.
+template <class Body> [[gnu::always_inline]] inline int LuaRunAsEntry(lua_State* state, const Body& body)
+{
+    const bool outer = LuaEnterNative();
     LuaEntryExit exit;
     int results;
     try {
-        results = F(state);
+        results = body();
     } catch (...) {
         results = LuaTakeThrown(state, exit);
     }
-    frames.native = outer;
-    if (results < 0 || frames.shortage) [[unlikely]]
+    LuaLeaveLua(outer);
+    if (results < 0 || tLuaFrames.shortage) [[unlikely]]
         return LuaLeaveEntry(state, exit, results);
     return results;
+}
+
+// The C function Lua calls for F.
+template <LuaNativeFunction F> int LuaEntry(lua_State* state)
+{
+    return LuaRunAsEntry(state, [state] { return F(state); });
+}
+
+// The continuation Lua calls for K, as an entry.
+template <LuaContinuationFunction K> int LuaContinuation(lua_State* state, int status, intptr_t context)
+{
+    return LuaRunAsEntry(state, [state, status, context] { return K(state, status, context); });
 }
 
 // The "__gc" handler Lua calls for F. It never raises: a collection runs at whichever allocation asked for it, an
@@ -78,48 +112,13 @@ template <LuaNativeFunction F> int LuaEntry(lua_State* state)
 // left for the entry that the collection runs under, or the next one.
 template <LuaNativeFunction F> int LuaFinalizer(lua_State* state)
 {
-    LuaFrames& frames = tLuaFrames;
-    const bool outer = frames.native;
-    frames.native = true;
+    const bool outer = LuaEnterNative();
     try {
         F(state);
     } catch (...) {
     }
-    frames.native = outer;
+    LuaLeaveLua(outer);
     return 0;
-}
-
-// The continuation Lua calls for K, as an entry.
-template <LuaContinuationFunction K> int LuaContinuation(lua_State* state, int status, intptr_t context)
-{
-    LuaFrames& frames = tLuaFrames;
-    const bool outer = frames.native;
-    frames.native = true;
-    LuaEntryExit exit;
-    int results;
-    try {
-        results = K(state, status, context);
-    } catch (...) {
-        results = LuaTakeThrown(state, exit);
-    }
-    frames.native = outer;
-    if (results < 0 || frames.shortage) [[unlikely]]
-        return LuaLeaveEntry(state, exit, results);
-    return results;
-}
-
-// Lua runs code the engine calls, between the two: the value Enter gives is Leave's. A longjmp that passes Leave
-// lands in a protected call of the engine's, which leaves in its turn, or in Lua, where native is false already.
-inline bool LuaEnterLua()
-{
-    LuaFrames& frames = tLuaFrames;
-    const bool outer = frames.native;
-    frames.native = false;
-    return outer;
-}
-inline void LuaLeaveLua(bool outer)
-{
-    tLuaFrames.native = outer;
 }
 
 // Raises the error value on top of the stack from engine code under an entry.

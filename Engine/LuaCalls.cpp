@@ -213,8 +213,7 @@ void LuaRaiseNativeFailure(lua_State* state, const char* what)
 
 int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* instance)
 {
-    // Lua's own errors are no std::exception and pass through untouched. Lua is built as C++: its error unwinds
-    // out of this handler like any exception, and the caught one is released on the way.
+    // A native failure is the script's error, raised by the entry above once this frame is gone.
     try {
         return caller(state, instance);
     } catch (const std::exception& error) {

@@ -249,6 +249,21 @@ int ResumeCoroutineAgain(lua_State* state, int, intptr_t)
 
 int ResumeDirectly(lua_State* state, lua_State* coroutine, int count);
 
+// After a coroutine's resume left its results on top: a pause the coroutine yielded is yielded on from this thread
+// with the stack cut to keep values, and again(state) resumes the coroutine on the way back.
+void PassPauseYield(lua_State* state, int results, int keep, int (*again)(lua_State*, int, intptr_t))
+{
+    if (results != 1 || !LuaIsPauseYield(state, 1))
+        return;
+    ScriptContext* context = PausingContext(state);
+    if (!context)
+        return;
+    if (context->mInChunk <= 0 || !lua_isyieldable(state))
+        LuaRefusePause(state, *context);
+    lua_settop(state, keep);
+    LuaYieldPause(state, again, 0);
+}
+
 // coroutine.resume, as the base library's, with a pause passed on from the resuming thread.
 int ResumeCoroutine(lua_State* state)
 {
@@ -264,14 +279,7 @@ int ResumeCoroutine(lua_State* state)
         ForgetCaughtFailure(state);
         return 2;
     }
-    if (results == 1 && LuaIsPauseYield(state, 1)) {
-        if (ScriptContext* context = PausingContext(state)) {
-            if (context->mInChunk <= 0 || !lua_isyieldable(state))
-                LuaRefusePause(state, *context);
-            lua_settop(state, 1);
-            LuaYieldPause(state, LuaContinuation<ResumeCoroutineAgain>, 0);
-        }
-    }
+    PassPauseYield(state, results, 1, LuaContinuation<ResumeCoroutineAgain>);
     lua_pushboolean(state, 1);
     lua_replace(state, 1);
     return results + 1;
@@ -326,14 +334,7 @@ int CallWrapped(lua_State* state)
         }
         return lua_error(state);
     }
-    if (results == 1 && LuaIsPauseYield(state, 1)) {
-        if (ScriptContext* context = PausingContext(state)) {
-            if (context->mInChunk <= 0 || !lua_isyieldable(state))
-                LuaRefusePause(state, *context);
-            lua_settop(state, 0);
-            LuaYieldPause(state, LuaContinuation<CallWrappedAgain>, 0);
-        }
-    }
+    PassPauseYield(state, results, 0, LuaContinuation<CallWrappedAgain>);
     return results;
 }
 

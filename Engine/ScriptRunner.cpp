@@ -212,13 +212,12 @@ void TraceLine(lua_State* state, lua_Debug* frame)
 // The trace as Lua calls it: an entry whose failure to log is no failure of the script.
 void TraceLineEntry(lua_State* state, lua_Debug* frame)
 {
-    const bool outer = tLuaFrames.native;
-    tLuaFrames.native = true;
+    const bool outer = LuaEnterNative();
     try {
         TraceLine(state, frame);
     } catch (...) {
     }
-    tLuaFrames.native = outer;
+    LuaLeaveLua(outer);
 }
 
 void SetTrace(lua_State* thread)

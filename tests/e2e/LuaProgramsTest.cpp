@@ -846,18 +846,23 @@ TEST(LuaPrograms, RunawayRecursionIsOneError)
 #ifndef QEN_TEST_ADDRESS_SANITIZER
 // A table that grows until memory runs out is the script's Lua error: what it held goes, the error is logged, and the
 // player ends its run as usual. (A sanitized player reserves more address space than the bound.)
-TEST(LuaPrograms, ATableThatGrowsPastMemoryIsALuaError)
+// The start script, then a line it never reaches, under a 1.5 GiB address-space bound.
+QenResult RunUntilMemoryRunsOut(const std::string& start)
 {
     QenRunOptions options;
-    const std::string start = "local t = {}\nlocal i = 0\nwhile true do\n  i = i + 1\n  t[i] = ('x'):rep(4096) .. i\n"
-                              "end";
     options.files["project.xml"]
         = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
           "<Resources/><API NodeType=\"namespace\">"
         + Function("Start", start + "\n" + Say("'never'")) + "</API></Root>";
     options.addressSpaceLimit = uint64_t(3) << 29;
     options.timeoutSeconds = 120;
-    QenResult result = RunQen(options);
+    return RunQen(options);
+}
+
+TEST(LuaPrograms, ATableThatGrowsPastMemoryIsALuaError)
+{
+    QenResult result = RunUntilMemoryRunsOut(
+        "local t = {}\nlocal i = 0\nwhile true do\n  i = i + 1\n  t[i] = ('x'):rep(4096) .. i\nend");
     EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
     EXPECT_NE(result.log.find("[Error] Lua error: not enough memory"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
@@ -869,16 +874,8 @@ TEST(LuaPrograms, ATableThatGrowsPastMemoryIsALuaError)
 // the engine's frames finish what they make, and the script's call fails with Lua's memory error.
 TEST(LuaPrograms, MemoryRunningOutInsideAnEngineCallIsALuaError)
 {
-    QenRunOptions options;
-    const std::string start = "local head = nil\nlocal i = 0\nwhile true do\n  i = i + 1\n"
-                              "  head = { v = Root.Vector3(i, i, i), next = head }\nend";
-    options.files["project.xml"]
-        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
-          "<Resources/><API NodeType=\"namespace\">"
-        + Function("Start", start + "\n" + Say("'never'")) + "</API></Root>";
-    options.addressSpaceLimit = uint64_t(3) << 29;
-    options.timeoutSeconds = 120;
-    QenResult result = RunQen(options);
+    QenResult result = RunUntilMemoryRunsOut("local head = nil\nlocal i = 0\nwhile true do\n  i = i + 1\n"
+                                             "  head = { v = Root.Vector3(i, i, i), next = head }\nend");
     EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
     EXPECT_EQ(Count(result.log, "[Error] Lua error: not enough memory"), 1u) << result.log;
     EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
