@@ -170,11 +170,6 @@ String StreamMemory::TakeData()
     return data;
 }
 
-int64_t StreamMemory::Get_Size()
-{
-    return static_cast<int64_t>(m_Data.size());
-}
-
 void StreamMemory::Set_Size(int64_t size)
 {
     m_Data.resize(static_cast<uint32_t>(size), '\0');

@@ -32,7 +32,8 @@ public:
 
     const uint8_t* GetRawData(int64_t offset, int64_t count) override;
     void Func_Clear() override;
-    int64_t Get_Size() override;
+    // Inline: the networking module asks it of every connection's buffers each frame.
+    int64_t Get_Size() override { return static_cast<int64_t>(m_Data.size()); }
     void Set_Size(int64_t size) override;
     int64_t Get_Seek() override;
     void Set_Seek(int64_t position) override;

@@ -65,18 +65,15 @@ struct CallbackTickOps {
     bool Equal(const Root::Callback& a, const Root::Callback& b) { return a == b; }
     bool Runnable(const Root::Callback& entry) { return IsEngineStarted(entry.BoundEngine); }
     // The entry reads its step from TickInterval; the frame's own value is back for whatever runs next.
-    void Call(const Root::Callback& entry, float step)
+    bool Call(const Root::Callback& entry, float step)
     {
-        if (const auto quiet = g_frameHooks.QuietTick) {
-            const Root::APINode* function = entry.Function.PtrIfAlive();
-            Abstract* self = entry.This.PtrIfAlive();
-            if (function && self && quiet(*function, *self))
-                return;
-        }
+        if (g_frameHooks.QuietTick && g_frameHooks.QuietTick(entry))
+            return true;
         const double frame = Root::SystemInfo::TickInterval;
         Root::SystemInfo::Set_TickInterval(step);
         entry.CallVoidInPlace();
         Root::SystemInfo::Set_TickInterval(frame);
+        return false;
     }
     bool Valid(const Root::Callback& entry) { return entry.Get_Valid(); }
 };

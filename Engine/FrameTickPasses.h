@@ -33,8 +33,9 @@ inline void CopyRemainingTickEntries()
 
 // Entries have TickCallTime and TickCallInterval (float seconds). Ops gives Equal (the entries' own
 // equality), Runnable (its engine has started), Call (with the entry's step; it touches the entry no more once
-// the entry's own work may run, as the entry may leave the list during its call), and Valid (checked after the
-// call). changed is TickFunctionsChanged: set by unregistration, possibly during one of the calls.
+// the entry's own work may run, as the entry may leave the list during its call; true when it ran nothing of the
+// entry's and knows the entry valid), and Valid (checked after a call that answered false). changed is
+// TickFunctionsChanged: set by unregistration, possibly during one of the calls.
 // An entry's step is the time gathered since it last ran, not the last frame alone: an entry with an
 // interval longer than the frame would otherwise advance its work at a fraction of real time.
 // The pass behaves as if every due entry were copied before the first call, so that calls may register and
@@ -122,8 +123,7 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
             if (std::find_if(entries.begin(), entries.end(), same) == entries.end())
                 continue;
         }
-        ops.Call(pass.Of(item), item.step);
-        if (pass.Gone(item))
+        if (ops.Call(pass.Of(item), item.step) || pass.Gone(item))
             continue;
         if (!ops.Valid(pass.Of(item))) {
             CopyRemainingTickEntries();

@@ -14,6 +14,8 @@
 #include "Engine/FrameTick.h"
 #include "Platform/Socket.h"
 
+#include <typeinfo>
+
 namespace Networking {
 
 namespace {
@@ -29,13 +31,20 @@ QEN::StrongPtr<Root::APINode> TickFunctionNode()
 QEN::WeakPtr<Root::APINode> g_registeredTick;
 
 // A raw connection's own tick through the tick function's native caller (what the entry's call runs), on an object
-// of no other type, that would end at its quiet check.
-bool QuietTick(const Root::APINode& function, QEN::Abstract& self)
+// of no other type, that would end at its quiet check. The entry's function is the registered one when it shares its
+// handle block, which spares a read of every entry's block.
+bool QuietTick(const Root::Callback& entry)
 {
-    if (&function != g_registeredTick.PtrIfAlive() || !function.ScripterCaller
-        || function.Is(Root::Enum_APINodeType::E_unresolved) || &self.GetType(false) != &ConnectionRaw::sType)
+    const Root::APINode* function = g_registeredTick.PtrIfAlive();
+    if (!function || entry.Function.Block() != g_registeredTick.Block() || !function->ScripterCaller
+        || function->Is(Root::Enum_APINodeType::E_unresolved))
         return false;
-    return static_cast<ConnectionRaw&>(self).TickEndsQuiet();
+    QEN::Abstract* self = entry.This.PtrIfAlive();
+    // The type asked of the object only when a script's class may stand in for the native one.
+    if (!self || typeid(*self) != typeid(ConnectionRaw)
+        || (self->mMeta && &self->GetType(false) != &ConnectionRaw::sType))
+        return false;
+    return static_cast<ConnectionRaw&>(*self).TickEndsQuiet();
 }
 
 } // namespace

@@ -241,6 +241,7 @@ void ConnectionHTTP::ReceiveResponses(bool closed)
         // Nothing after a malformed response can be trusted to start the next one.
         raw.BufferReceiveOffset = 0;
         raw.BufferReceive.Func_Clear();
+        raw.NoteWaitChanged();
         Func_Reset();
         Connected = false;
         m_NextAttempt = 0;

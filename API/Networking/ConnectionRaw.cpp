@@ -34,12 +34,14 @@ String BufferLimitReached(const String& endpoint)
 ConnectionRaw::ConnectionRaw()
 {
     s_Live.push_back(this);
+    NoteWaitChanged();
 }
 
 ConnectionRaw::ConnectionRaw(const ConnectionRaw& other)
     : Connection(other)
 {
     s_Live.push_back(this);
+    NoteWaitChanged();
     *this = other;
 }
 
@@ -47,6 +49,7 @@ ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
 {
     if (this == &other)
         return *this;
+    NoteWaitChanged();
     Connection::operator=(other);
     Hosting = other.Hosting;
     AddressName = other.AddressName;
@@ -87,6 +90,7 @@ ConnectionRaw::~ConnectionRaw()
         *listed = s_Live.back();
         s_Live.pop_back();
     }
+    LeaveWaitWalk();
 }
 
 QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func__New()
@@ -342,15 +346,6 @@ void ConnectionRaw::CloseAfter(Enum_LogLevel level, const String& text)
 }
 
 // ---- Tick ------------------------------------------------------------------------------------------
-
-bool ConnectionRaw::TickEndsQuiet()
-{
-    m_Ticked = true;
-    if (QuietSinceLastPoll())
-        return true;
-    m_QuietAnswered = true;
-    return false;
-}
 
 void ConnectionRaw::Func_Tick()
 {

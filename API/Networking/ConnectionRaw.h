@@ -104,7 +104,14 @@ public:
     // Every raw connection that exists, in no particular order.
     static const std::vector<ConnectionRaw*>& Live() { return s_Live; }
     // The socket whose readiness this connection's tick acts on: its own, its session's, or its relay host's.
-    int WaitSocket() const;
+    int WaitSocket() const
+    {
+        if (m_Tls)
+            return TlsSocket();
+        if (m_Socket != Platform::kNoSocket)
+            return m_Socket;
+        return RelaySend ? RelaySend->m_Socket : Platform::kNoSocket;
+    }
     // Sends through its host, which reads for it: its own socket, if any, was never bound, connected or sent on.
     bool IsRelayClient() const { return RelaySend && !m_SocketAddressed; }
     // Whether this connection's tick has run: one whose tick never runs (its engine not started yet) would keep a
@@ -139,6 +146,14 @@ public:
     Platform::SocketWait Watched() const { return { m_WatchedSocket, m_WatchedRead, m_WatchedWrite }; }
     // The readiness set while it watches a socket, else kNoSocket.
     static int ReadinessSet();
+    // The connections the pacing wait looks at: every one but those it found watched by the set as they ask, which
+    // stay so until something changes what they wait for. A connection the set does not watch is never quiet, so its
+    // next tick lists it again whatever changed it.
+    static const std::vector<ConnectionRaw*>& WaitWalk();
+    // What this connection waits for changed, or may have: the next wait looks at it again.
+    void NoteWaitChanged();
+    // The wait found it watched as it asks: it leaves the walk, whose last entry takes its place.
+    void LeaveWaitWalk();
     // While one lives, the connections that queue sends are noted; Flush sends what they queued.
     class SendFlushScope {
     public:
@@ -154,23 +169,58 @@ public:
     ConnectionRaw& operator=(const ConnectionRaw& other);
     bool operator==(const ConnectionRaw& other) const;
 
+    // Laid out first, with the private fields after them: what the quiet check and the pacing wait read of every
+    // connection each frame (QuietSinceLastPoll, WakeWait, Watch) shares a few cache lines. A server holding many
+    // idle connections reads them all a thousand times a second.
+    Enum_ConnectionProtocol Protocol = Enum_ConnectionProtocol::E_TCP;
+    bool Listening = false;
+    bool StatusReceive = false;
+    bool StatusSend = false;
+    bool StatusError = false;
+    int32_t BufferSendOffset = 0;
+    int32_t BufferReceiveOffset = 0;
+    QEN::StrongPtr<ConnectionRaw> RelaySend;
+
+private:
+    bool m_Ticked = false;
+    // TickEndsQuiet found the connection not quiet: the tick that follows polls without asking again.
+    bool m_QuietAnswered = false;
+    bool m_Framed = false;
+    // The last tick's last pass left the connection steady: its poll saw it writable with nothing to read (for TLS:
+    // the session wanted bytes from the socket), nothing was queued or sent after it.
+    bool m_Steady = false;
+    // The socket the readiness set watches for this connection and what for.
+    bool m_WatchedRead = false;
+    bool m_WatchedWrite = false;
+    // The last TLS read wanted bytes from the socket: the session holds nothing unread.
+    bool m_TlsWantsSocket = false;
+    // The socket was bound, connected, accepted or sent on, so it has a port that peers can send to.
+    bool m_SocketAddressed = false;
+    Enum_ConnectionProtocol m_SteadyProtocol = Enum_ConnectionProtocol::E_TCP;
+    int m_WatchedSocket = Platform::kNoSocket;
+    int m_Socket = Platform::kNoSocket;
+    // The ticks in a row that moved no bytes, or that each moved some.
+    int32_t m_QuietTicks = 0;
+    int32_t m_BusyTicks = 0;
+    // The round of this connection's last poll, watch change or quiet check: only a later report tells what
+    // changed since. The round whose report named its socket.
+    uint64_t m_LastRound = 0;
+    uint64_t m_ReadyRound = 0;
+    // The TLS objects of an open TLS connection; the configuration inside is shared with accepted connections.
+    std::shared_ptr<detail::TlsState> m_Tls;
+    // Where the next frame header not yet checked begins in BufferReceive.
+    int64_t m_FrameCheckAt = 0;
+
+public:
     bool Hosting = false;
     String AddressName;
     String AddressIP;
     int32_t Port = 0;
-    Enum_ConnectionProtocol Protocol = Enum_ConnectionProtocol::E_TCP;
-    bool Listening = false;
     Root::StreamMemory BufferSend;
     Root::StreamMemory BufferReceive;
-    int32_t BufferSendOffset = 0;
     int32_t BufferSendLastSize = 0;
-    int32_t BufferReceiveOffset = 0;
     QEN::Array<SendingChunk> BufferSendChunks;
-    QEN::StrongPtr<ConnectionRaw> RelaySend;
     QEN::Array<QEN::StrongPtr<ConnectionRaw>> RelayReceive;
-    bool StatusReceive = false;
-    bool StatusSend = false;
-    bool StatusError = false;
     int32_t ReceivedMessageID = 0;
     Root::StreamMemory ReceivedMessageData;
     int64_t TotalBytesSent = 0;
@@ -248,6 +298,7 @@ private:
     static void TakeReadiness();
 
     static inline std::vector<ConnectionRaw*> s_Live;
+    static constexpr size_t kNotWalked = size_t(-1);
     static inline int s_FlushScopes = 0;
     static inline std::vector<QEN::WeakPtr<QEN::Abstract>> s_FlushPending;
     // Set when a send step hands bytes to a socket; the frame tick's wait takes it.
@@ -262,42 +313,16 @@ private:
     // The frame (the frame tick's moment) whose report is the last one taken.
     static inline int64_t s_ReportFrame = -1;
 
-    bool m_Ticked = false;
-    // TickEndsQuiet found the connection not quiet: the tick that follows polls without asking again.
-    bool m_QuietAnswered = false;
-    bool m_Framed = false;
-    // The socket the readiness set watches for this connection and what for.
-    int m_WatchedSocket = Platform::kNoSocket;
-    bool m_WatchedRead = false;
-    bool m_WatchedWrite = false;
-    // The last tick's last pass left the connection steady: its poll saw it writable with nothing to read (for TLS:
-    // the session wanted bytes from the socket), nothing was queued or sent after it.
-    bool m_Steady = false;
-    Enum_ConnectionProtocol m_SteadyProtocol = Enum_ConnectionProtocol::E_TCP;
-    // The last TLS read wanted bytes from the socket: the session holds nothing unread.
-    bool m_TlsWantsSocket = false;
-    // The round of this connection's last poll, watch change or quiet check: only a later report tells what
-    // changed since. The round whose report named its socket.
-    uint64_t m_LastRound = 0;
-    uint64_t m_ReadyRound = 0;
-    // Bytes handed to or taken from the socket, and their count at the last tick's end; the ticks in a row that moved
-    // none, or that each moved some.
+    // This connection's place in WaitWalk().
+    size_t m_WaitWalkSlot = kNotWalked;
+    // Bytes handed to or taken from the socket, and their count at the last tick's end.
     int64_t m_SocketBytes = 0;
     int64_t m_SocketBytesSettled = 0;
-    int32_t m_QuietTicks = 0;
-    int32_t m_BusyTicks = 0;
-    // Where the next frame header not yet checked begins in BufferReceive.
-    int64_t m_FrameCheckAt = 0;
     // Where the header stands whose frame the shared limit admitted (-1: none): it is not weighed again.
     int64_t m_FrameAdmittedAt = -1;
     // The listening connection that accepted this one: once this one's frames are taken, the clients it accepts
     // later are checked from their first byte.
     QEN::WeakPtr<QEN::Abstract> m_AcceptedBy;
-    int m_Socket = Platform::kNoSocket;
-    // The socket was bound, connected, accepted or sent on, so it has a port that peers can send to.
-    bool m_SocketAddressed = false;
-    // The TLS objects of an open TLS connection; the configuration inside is shared with accepted connections.
-    std::shared_ptr<detail::TlsState> m_Tls;
     // Survive closing: the next import replaces them.
     std::shared_ptr<detail::TlsCertificate> m_TlsCertificate;
     std::shared_ptr<detail::TlsKey> m_TlsKey;

@@ -130,6 +130,7 @@ bool ConnectionRaw::QueueParts(const QueuedPart* parts, size_t count, const Root
     if (announce && appending && Verbose())
         QEN::LogDebug("Appending to send buffer: " + std::to_string(BufferSend.Get_Size()));
     TotalBytesSent += size;
+    NoteWaitChanged();
     // A received call is running: what it sends goes out when it returns.
     if (s_FlushScopes > 0 && (s_FlushPending.empty() || s_FlushPending.back().PtrIfAlive() != this))
         s_FlushPending.push_back(GetThis());
@@ -266,9 +267,12 @@ bool ConnectionRaw::Func_ReceiveMessage()
     // server that accepted it.
     if (!m_Framed) {
         m_Framed = true;
+        NoteWaitChanged();
         const QEN::StrongPtr<QEN::Abstract> listener = m_AcceptedBy.lock();
-        if (auto* raw = dynamic_cast<ConnectionRaw*>(listener.Ptr()))
+        if (auto* raw = dynamic_cast<ConnectionRaw*>(listener.Ptr())) {
             raw->m_Framed = true;
+            raw->NoteWaitChanged();
+        }
     }
     bool taken = false;
     const int64_t size = BufferReceive.Get_Size();
@@ -300,6 +304,7 @@ bool ConnectionRaw::Func_ReceiveMessage()
                 ReceivedMessageData = Root::StreamMemory(String(reinterpret_cast<const char*>(bytes), size_t(payload)));
             }
             ReceivedMessageData.Set_Seek(0);
+            NoteWaitChanged();
             if (BufferReceiveOffset == size) {
                 EmptyReceiveBuffer();
             } else {
@@ -320,6 +325,7 @@ bool ConnectionRaw::Func_ReceiveMessage()
 
 void ConnectionRaw::OffloadReceive()
 {
+    NoteWaitChanged();
     if (BufferReceiveOffset == BufferReceive.Get_Size()) {
         EmptyReceiveBuffer();
     } else {
@@ -360,6 +366,7 @@ void ConnectionRaw::RejectFrame()
 {
     // Nothing after a broken length can be trusted to start a frame: a stream is given up, a datagram dropped.
     QEN::LogWarning("Invalid message frame from " + Endpoint() + ".");
+    NoteWaitChanged();
     BufferReceive.Func_Clear();
     BufferReceiveOffset = 0;
     RestartFrameCheck();

@@ -19,6 +19,13 @@ std::vector<ConnectionRaw*>& WatchedBy()
     return *table;
 }
 
+// Never destroyed, as WatchedBy.
+std::vector<ConnectionRaw*>& WaitWalkList()
+{
+    static auto* list = new std::vector<ConnectionRaw*>();
+    return *list;
+}
+
 } // namespace
 
 Platform::SocketWait ConnectionRaw::WakeWait()
@@ -80,6 +87,7 @@ bool ConnectionRaw::Watch(const Platform::SocketWait& wait)
     if (ConnectionRaw* other = watchedBy[slot]; other && other != this) {
         other->m_WatchedSocket = Platform::kNoSocket;
         other->m_Steady = false;
+        other->NoteWaitChanged();
         watchedBy[slot] = nullptr;
         --s_WatchedCount;
     }
@@ -103,6 +111,7 @@ void ConnectionRaw::Unwatch()
 {
     if (m_WatchedSocket == Platform::kNoSocket)
         return;
+    NoteWaitChanged();
     std::vector<ConnectionRaw*>& watchedBy = WatchedBy();
     const size_t slot = size_t(m_WatchedSocket);
     if (slot < watchedBy.size() && watchedBy[slot] == this) {
@@ -135,6 +144,15 @@ void ConnectionRaw::TakeReadiness()
         if (slot < watchedBy.size() && watchedBy[slot])
             watchedBy[slot]->m_ReadyRound = s_Round;
     }
+}
+
+bool ConnectionRaw::TickEndsQuiet()
+{
+    m_Ticked = true;
+    if (QuietSinceLastPoll())
+        return true;
+    m_QuietAnswered = true;
+    return false;
 }
 
 bool ConnectionRaw::QuietSinceLastPoll()
@@ -180,6 +198,33 @@ void ConnectionRaw::SettleAfterTick(Progress last)
         = m_Tls ? StatusReceive && StatusSend && m_TlsWantsSocket : StatusSend && !StatusReceive && !StatusError;
     m_Steady = last == Progress::None && open && left && !IsRelayClient() && BufferSend.Get_Size() == 0;
     Watch(WakeWait());
+    NoteWaitChanged();
+}
+
+const std::vector<ConnectionRaw*>& ConnectionRaw::WaitWalk()
+{
+    return WaitWalkList();
+}
+
+void ConnectionRaw::NoteWaitChanged()
+{
+    if (m_WaitWalkSlot != kNotWalked)
+        return;
+    std::vector<ConnectionRaw*>& walk = WaitWalkList();
+    m_WaitWalkSlot = walk.size();
+    walk.push_back(this);
+}
+
+void ConnectionRaw::LeaveWaitWalk()
+{
+    if (m_WaitWalkSlot == kNotWalked)
+        return;
+    std::vector<ConnectionRaw*>& walk = WaitWalkList();
+    ConnectionRaw* last = walk.back();
+    walk[m_WaitWalkSlot] = last;
+    last->m_WaitWalkSlot = m_WaitWalkSlot;
+    walk.pop_back();
+    m_WaitWalkSlot = kNotWalked;
 }
 
 } // namespace Networking

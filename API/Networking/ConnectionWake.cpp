@@ -32,20 +32,12 @@ bool HasWholeFrame(ConnectionRaw* raw)
 
 } // namespace
 
-int ConnectionRaw::WaitSocket() const
-{
-    if (m_Tls)
-        return TlsSocket();
-    if (m_Socket != Platform::kNoSocket)
-        return m_Socket;
-    return RelaySend ? RelaySend->m_Socket : Platform::kNoSocket;
-}
-
 void ConnectionRaw::FlushSend()
 {
     // A listening connection sends nothing; one that never polled writable (still connecting) waits for its tick.
     if (Listening || !StatusSend || WaitSocket() == Platform::kNoSocket)
         return;
+    NoteWaitChanged();
     // As the tick's passes: go on while the socket takes whole ranges (a datagram per range over UDP).
     while (HasUnsentBytes(*this) && SendStep() == Progress::Some) {
         if (WaitSocket() == Platform::kNoSocket)
@@ -83,26 +75,30 @@ bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)
             && (HasWholeFrame(rpc->ConnectionTCP.Ptr()) || HasWholeFrame(rpc->ConnectionUDP.Ptr())))
             return true;
     }
-    bool watched = false;
-    for (ConnectionRaw* raw : ConnectionRaw::Live()) {
+    // The connections the set watches as they ask are not looked at: a server's idle links cost nothing here.
+    const std::vector<ConnectionRaw*>& walk = ConnectionRaw::WaitWalk();
+    for (size_t index = 0; index < walk.size();) {
+        ConnectionRaw* raw = walk[index];
         // Accepting waits for the paced tick: nothing may take a listening socket's clients.
         if (raw->Listening || !raw->HasTicked()) {
             raw->Unwatch();
+            ++index;
             continue;
         }
         const Platform::SocketWait wait = raw->WakeWait();
         // The readiness set watches a quiet connection's own socket; a busy one's, and a relay client's wait on its
         // host's, are asked apart.
         const bool inSet = raw->Watch(wait);
-        if (!wait.read && !wait.write)
+        if (inSet && (wait.read || wait.write)) {
+            raw->LeaveWaitWalk();
             continue;
-        if (inSet)
-            watched = true;
-        else
+        }
+        if (!inSet)
             sockets.push_back(wait);
+        ++index;
     }
     // One handle for every socket the set watches: it reads as ready once one of them is ready as asked.
-    if (watched)
+    if (ConnectionRaw::ReadinessSet() != Platform::kNoSocket)
         sockets.push_back(Platform::SocketWait { ConnectionRaw::ReadinessSet(), true, false });
     return false;
 }

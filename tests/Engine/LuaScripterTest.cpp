@@ -705,8 +705,8 @@ TEST_F(LuaScripter, RunVariablesAreTheRunsOwnAndLeaveTheGlobalsAlone)
         "local a = widget\nlocal b = widget\nreturn rawequal(a, b) and a == b",
         "widget.Count = 9\nlocal kept = widget\nreturn kept.Count == 9 and rawequal(kept, widget)",
         "return (function() return number + 1 end)() == 22",
-        "local engine = getmetatable(_G)\nsetmetatable(_G, { __index = function() return 'guard' end })\n"
-        "local seen = number\nsetmetatable(_G, engine)\nreturn seen == 21",
+        ("local engine = getmetatable(_G)\nsetmetatable(_G, { __index = function() return 'guard' end })\n"
+         "local seen = number\nsetmetatable(_G, engine)\nreturn seen == 21"),
         "empty = 5\nreturn empty == 5",
     };
     for (const char* code : cases) {

@@ -29,17 +29,18 @@ public:
     // The engine's own tick and log entries: bound without arguments and without the binding's checks.
     Callback(const QEN::StrongPtr<APINode>& function, std::nullptr_t, const QEN::StrongPtr<QEN::Abstract>& self);
 
+    // First, in one cache line: what the frame tick reads of every tick entry each frame.
     QEN::WeakPtr<APINode> Function;
-    String FunctionURI;
-    StreamMemory Parameters;
     QEN::WeakPtr<QEN::Abstract> This;
-    QEN::StrongPtr<QEN::Abstract> ThisStrong;
-    // Compared only, never dereferenced.
-    const void* ThisPointer = nullptr;
     QEN::Engine* BoundEngine = nullptr;
     float TickCallTime = 0.0f;
     float TickCallInterval = 0.015f;
     bool DebugHadThis = false;
+    // Compared only, never dereferenced.
+    const void* ThisPointer = nullptr;
+    String FunctionURI;
+    StreamMemory Parameters;
+    QEN::StrongPtr<QEN::Abstract> ThisStrong;
     String DebugFunctionPath;
 
     // The function, found again by its URI when its node has gone.

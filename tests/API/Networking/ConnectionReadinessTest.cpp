@@ -243,6 +243,25 @@ TEST_F(IdleLinks, WhatAnIdleLinkQueuesGoesOutInItsNextTick)
     EXPECT_EQ(Frame(), 1u) << "idle again once its queue is empty";
 }
 
+// The pacing wait leaves the links the set watches alone until a method changes what they wait for; bytes a script
+// writes into a send buffer by hand reach no method, and the link's next tick still finds and sends them.
+TEST_F(IdleLinks, BytesWrittenIntoAnIdleLinksSendBufferGoOutInItsNextTick)
+{
+    std::vector<Platform::SocketWait> sockets;
+    Networking::CollectWakeSockets(sockets);
+    ASSERT_TRUE(m_links[3]->Watched().read);
+    m_links[3]->BufferSend.Func_WriteString("by hand");
+    sockets.clear();
+    Networking::CollectWakeSockets(sockets);
+    Frame();
+    std::string bytes(64, '\0');
+    ASSERT_TRUE(TickUntil([&] { return Platform::ReadableBytes(m_peers[3]) > 0; }, {}));
+    bytes.resize(size_t(std::max<ssize_t>(0, recv(m_peers[3], bytes.data(), bytes.size(), 0))));
+    EXPECT_NE(bytes.find("by hand"), std::string::npos) << bytes;
+    Frame();
+    EXPECT_EQ(Frame(), 1u) << "idle again once its buffer went out";
+}
+
 TEST_F(IdleLinks, ThePacingWaitWaitsOnTheOneSetAndAsksApartOnlyForItsReasons)
 {
     std::vector<Platform::SocketWait> sockets;
