@@ -63,12 +63,22 @@ void CollectGarbage()
 // Tick entries are Root::Callback values, compared, called and checked as callbacks.
 struct CallbackTickOps {
     bool Equal(const Root::Callback& a, const Root::Callback& b) { return a == b; }
-    bool Runnable(const Root::Callback& entry) { return IsEngineStarted(entry.BoundEngine); }
+    // Entries share their engine; its answer holds until an entry's call runs something.
+    bool Runnable(const Root::Callback& entry)
+    {
+        if (!m_startedKnown || entry.BoundEngine != m_engine) {
+            m_engine = entry.BoundEngine;
+            m_started = IsEngineStarted(m_engine);
+            m_startedKnown = true;
+        }
+        return m_started;
+    }
     // The entry reads its step from TickInterval; the frame's own value is back for whatever runs next.
     bool Call(const Root::Callback& entry, float step)
     {
         if (g_frameHooks.QuietTick && g_frameHooks.QuietTick(entry))
             return true;
+        m_startedKnown = false;
         const double frame = Root::SystemInfo::TickInterval;
         Root::SystemInfo::Set_TickInterval(step);
         entry.CallVoidInPlace();
@@ -76,6 +86,11 @@ struct CallbackTickOps {
         return false;
     }
     bool Valid(const Root::Callback& entry) { return entry.Get_Valid(); }
+
+private:
+    const Engine* m_engine = nullptr;
+    bool m_started = false;
+    bool m_startedKnown = false;
 };
 
 // Waits call a native callback object directly; any other target through its function node.

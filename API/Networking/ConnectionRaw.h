@@ -169,34 +169,30 @@ public:
     ConnectionRaw& operator=(const ConnectionRaw& other);
     bool operator==(const ConnectionRaw& other) const;
 
-    // Laid out first, with the private fields after them: what the quiet check and the pacing wait read of every
-    // connection each frame (QuietSinceLastPoll, WakeWait, Watch) shares a few cache lines. A server holding many
-    // idle connections reads them all a thousand times a second.
+    // Laid out first, the public fields among the private ones: the quiet check reads every connection each frame,
+    // and what it reads fills the first 64 bytes here (a server holding many idle connections reads them all a
+    // thousand times a second); what the pacing wait reads follows.
     Enum_ConnectionProtocol Protocol = Enum_ConnectionProtocol::E_TCP;
-    bool Listening = false;
+
+private:
+    Enum_ConnectionProtocol m_SteadyProtocol = Enum_ConnectionProtocol::E_TCP;
+
+public:
     bool StatusReceive = false;
     bool StatusSend = false;
     bool StatusError = false;
-    int32_t BufferSendOffset = 0;
-    int32_t BufferReceiveOffset = 0;
-    QEN::StrongPtr<ConnectionRaw> RelaySend;
 
 private:
     bool m_Ticked = false;
     // TickEndsQuiet found the connection not quiet: the tick that follows polls without asking again.
     bool m_QuietAnswered = false;
-    bool m_Framed = false;
     // The last tick's last pass left the connection steady: its poll saw it writable with nothing to read (for TLS:
     // the session wanted bytes from the socket), nothing was queued or sent after it.
     bool m_Steady = false;
     // The socket the readiness set watches for this connection and what for.
     bool m_WatchedRead = false;
-    bool m_WatchedWrite = false;
     // The last TLS read wanted bytes from the socket: the session holds nothing unread.
     bool m_TlsWantsSocket = false;
-    // The socket was bound, connected, accepted or sent on, so it has a port that peers can send to.
-    bool m_SocketAddressed = false;
-    Enum_ConnectionProtocol m_SteadyProtocol = Enum_ConnectionProtocol::E_TCP;
     int m_WatchedSocket = Platform::kNoSocket;
     int m_Socket = Platform::kNoSocket;
     // The ticks in a row that moved no bytes, or that each moved some.
@@ -208,6 +204,22 @@ private:
     uint64_t m_ReadyRound = 0;
     // The TLS objects of an open TLS connection; the configuration inside is shared with accepted connections.
     std::shared_ptr<detail::TlsState> m_Tls;
+
+public:
+    bool Listening = false;
+
+private:
+    bool m_WatchedWrite = false;
+    bool m_Framed = false;
+    // The socket was bound, connected, accepted or sent on, so it has a port that peers can send to.
+    bool m_SocketAddressed = false;
+
+public:
+    int32_t BufferSendOffset = 0;
+    int32_t BufferReceiveOffset = 0;
+    QEN::StrongPtr<ConnectionRaw> RelaySend;
+
+private:
     // Where the next frame header not yet checked begins in BufferReceive.
     int64_t m_FrameCheckAt = 0;
 

@@ -168,7 +168,9 @@ bool ConnectionRaw::QuietSinceLastPoll()
     // The first such tick of a frame takes the frame's report, so that what got ready before the frame is read in
     // it. A connection ticked again before the next frame (by hand, or by a script) takes a new one: its ticks each
     // see a report taken after its own last poll, and each report once.
-    const int64_t frame = QEN::GetFrameTickState().LastTickTime;
+    // The state lives as long as the process; asked of every connection each frame.
+    static const QEN::FrameTickState& tick = QEN::GetFrameTickState();
+    const int64_t frame = tick.LastTickTime;
     if (frame != s_ReportFrame || s_Round <= m_LastRound) {
         s_ReportFrame = frame;
         TakeReadiness();
