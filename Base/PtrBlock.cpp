@@ -21,6 +21,7 @@ thread_local ReleaseQueue t_queue;
 
 // Blocks per slab: a slab of API nodes is about 100 KB, below the size the system allocator maps on its own.
 constexpr size_t kSlabBlocks = 256;
+constexpr size_t kMadeAhead = 65536;
 
 // Slabs of blocks the plain allocation aligns well enough are made by it; the aligned one costs more per call.
 void* NewSlab(size_t bytes, size_t alignment)
@@ -70,6 +71,11 @@ void* BlockPool::Take()
         }
         block = m_uncut;
         m_uncut += m_size;
+        if (m_uncut > m_made) {
+            unsigned char* const end = m_made + std::min<size_t>(kMadeAhead, size_t(m_slabEnd - m_made));
+            Platform::PrefaultWritable(m_made, size_t(end - m_made));
+            m_made = end;
+        }
     }
     m_busy.clear(std::memory_order_release);
     return block;
@@ -92,10 +98,10 @@ void BlockPool::AddSlab()
     m_slabs.push_back(nullptr);
     auto* slab = static_cast<unsigned char*>(NewSlab(m_size * kSlabBlocks, m_alignment));
     m_slabs.back() = slab;
-    // A slab is cut from front to back within a short time (a tree's nodes at start-up): its pages are made in one
-    // call rather than one fault each.
-    Platform::PrefaultWritable(slab, m_size * kSlabBlocks);
+    // A slab is cut from front to back within a short time (a tree's nodes at start-up): its pages are made a run at
+    // a time rather than one fault each.
     m_uncut = slab;
+    m_made = slab;
     m_slabEnd = slab + m_size * kSlabBlocks;
 }
 

@@ -140,6 +140,9 @@ private:
     // The part of the last slab no block was cut from yet.
     unsigned char* m_uncut = nullptr;
     unsigned char* m_slabEnd = nullptr;
+    // The slab's pages up to here are made: a run at a time ahead of the cut, so that the last slab's unused part
+    // costs no memory.
+    unsigned char* m_made = nullptr;
     std::vector<void*> m_slabs;
     std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
 };
@@ -148,6 +151,15 @@ template <class T>
 concept PooledBlocks = requires
 {
     T::kPooledBlocks;
+};
+
+// A class whose objects are read a few fields each, many objects in a row (a server's connections each frame), asks
+// for its blocks to start on a cache line by declaring kBlockAlignment: the block's counts and the object's first
+// fields then share one line, and the fields after them fall on lines of their own.
+template <class T>
+concept AlignedBlocks = requires
+{
+    T::kBlockAlignment;
 };
 
 // A block with room for its object, so that both take one allocation. The object still dies with its last owner;
@@ -166,6 +178,8 @@ public:
     {
         if constexpr (PooledBlocks<T>)
             return Pool().Take();
+        else if constexpr (AlignedBlocks<T>)
+            return ::operator new(size, std::align_val_t(T::kBlockAlignment));
         else
             return ::operator new(size);
     }
@@ -173,6 +187,8 @@ public:
     {
         if constexpr (PooledBlocks<T>)
             Pool().Give(block);
+        else if constexpr (AlignedBlocks<T>)
+            ::operator delete(block, std::align_val_t(T::kBlockAlignment));
         else
             ::operator delete(block);
     }

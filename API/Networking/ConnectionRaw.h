@@ -27,6 +27,9 @@ class ConnectionRaw : public Connection, public ConnectionRawEnums {
 
 public:
     using Enum_ConnectionProtocol = ConnectionRawEnums::Enum_ConnectionProtocol;
+    // A connection's block starts on a cache line: its counts and the engine object's fields fill the first line, and
+    // the fields the quiet check reads (the first ones below) the second.
+    static constexpr size_t kBlockAlignment = 64;
 
     // Frames and buffers are bounded so that a peer cannot make a connection grow without limit. A connection holds
     // a whole frame at the payload limit: a frame whose header it accepts can always arrive.

@@ -2,6 +2,7 @@
 // the lifetime rules of every other object.
 #include "Base/PtrBlock.h"
 #include "Base/Abstract.h"
+#include "Platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,36 @@ TEST(PooledObjects, KeepTheLifetimeOfOtherObjects)
     others.clear();
     EXPECT_EQ(PooledProbe::s_alive, 0);
 }
+
+// An engine class whose blocks start on a cache line.
+class AlignedProbe : public QEN::Abstract {
+    QEN_OBJECT(AlignedProbe)
+
+public:
+    static constexpr size_t kBlockAlignment = 64;
+    int m_value = 0;
+
+protected:
+    AlignedProbe() = default;
+};
+
+#ifndef QEN_ADDRESS_SANITIZER
+// (The sanitized build makes every block as an allocation of its own, on the checker's alignment.)
+TEST(AlignedObjects, StartOnTheirLineAndLiveAsOthers)
+{
+    std::vector<QEN::StrongPtr<AlignedProbe>> objects;
+    for (int i = 0; i < 50; ++i) {
+        objects.push_back(QEN::NewPtr<AlignedProbe>());
+        objects.back()->m_value = i;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(objects.back().Block()) % 64, 0u) << i;
+    }
+    QEN::WeakPtr<AlignedProbe> watcher = objects[7];
+    objects.erase(objects.begin() + 7);
+    EXPECT_FALSE(watcher.lock());
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(objects[i]->m_value, int(i < 7 ? i : i + 1));
+}
+#endif
 
 TEST(PooledObjects, AConstructorThatThrowsGivesItsBlockBack)
 {
