@@ -600,10 +600,12 @@ void ConnectionRPC::TickListening()
         AcceptedConnection = nullptr;
     }
     // Only the relay clients' buffers are read: datagrams from unknown senders would pile up here.
-    if (ConnectionUDP && (ConnectionUDP->BufferReceive.Get_Size() != 0 || ConnectionUDP->BufferReceiveOffset != 0)) {
+    if (ConnectionUDP) {
+        const bool held = ConnectionUDP->BufferReceive.Get_Size() != 0 || ConnectionUDP->BufferReceiveOffset != 0;
         ConnectionUDP->BufferReceive.Func_Clear();
         ConnectionUDP->BufferReceiveOffset = 0;
-        ConnectionUDP->NoteWaitChanged();
+        if (held)
+            ConnectionUDP->NoteWaitChanged();
     }
     size_t index = 0;
     while (index < Clients.size()) {
