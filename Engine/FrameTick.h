@@ -12,13 +12,11 @@ struct SocketWait;
 } // namespace Platform
 
 namespace Root {
-class APINode;
 class Callback;
 } // namespace Root
 
 namespace QEN {
 
-class Abstract;
 class Engine;
 
 // The steady clock and the sleep the tick paces with. Tests put a fake in place of the system one.

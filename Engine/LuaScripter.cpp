@@ -445,14 +445,10 @@ void GuardCollector(lua_State* state, int metatable)
     lua_rawset(state, metatable);
 }
 
-// setmetatable and debug.setmetatable, as the libraries' do, with the collector guarded.
-int SetMetatable(lua_State* state)
+// The common part of setmetatable and debug.setmetatable once their own checks passed: the metatable at 2 (nil or a
+// table) is set on the value at 1, its collector guarded, and the value is the one result.
+int SetGuardedMetatable(lua_State* state)
 {
-    const int type = lua_type(state, 2);
-    luaL_checktype(state, 1, LUA_TTABLE);
-    luaL_argcheck(state, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
-    if (luaL_getmetafield(state, 1, "__metatable") != LUA_TNIL)
-        return luaL_error(state, "cannot change a protected metatable");
     lua_settop(state, 2);
     lua_pushvalue(state, 2);
     lua_setmetatable(state, 1);
@@ -461,16 +457,22 @@ int SetMetatable(lua_State* state)
     return 1;
 }
 
+// setmetatable and debug.setmetatable, as the libraries' do, with the collector guarded.
+int SetMetatable(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const int type = lua_type(state, 2);
+    luaL_argcheck(state, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+    if (luaL_getmetafield(state, 1, "__metatable") != LUA_TNIL)
+        return luaL_error(state, "cannot change a protected metatable");
+    return SetGuardedMetatable(state);
+}
+
 int SetAnyMetatable(lua_State* state)
 {
     const int type = lua_type(state, 2);
     luaL_argcheck(state, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
-    lua_settop(state, 2);
-    lua_pushvalue(state, 2);
-    lua_setmetatable(state, 1);
-    GuardCollector(state, 2);
-    lua_settop(state, 1);
-    return 1;
+    return SetGuardedMetatable(state);
 }
 
 void GuardScriptCollectors(lua_State* state)
