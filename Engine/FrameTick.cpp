@@ -238,6 +238,7 @@ void RunFrameTick()
     using Root::SystemInfo;
     // What the last frame changed in the object trees is in the named objects' indexes from here on.
     NamedObjects::NewFrame();
+    ++g_state.Frames;
     TickClock& clock = GetTickClock();
     const int64_t interval = FrameIntervalNanoseconds(InForeground());
     int64_t now = clock.Now();

@@ -63,6 +63,8 @@ struct FrameTickState {
     // Steady-clock moment of the previous tick; taken on the first call.
     int64_t LastTickTime = 0;
     bool Started = false;
+    // Frames begun so far: what a frame's wait learnt holds for that frame only.
+    uint64_t Frames = 0;
     // Frame time summed since the last forced collection.
     double TickTimeSum = 0.0;
     // Until this steady-clock moment the wait after a send sleeps at once: a poll there lost its core.

@@ -156,10 +156,15 @@ bool PollSocket(int socket, int timeoutMilliseconds, SocketStatus& status, int& 
 
 namespace {
 
-// Kept between waits: the frame tick waits a thousand times a second.
+// Kept between waits: the frame tick waits a thousand times a second. The last wait's answers stay in it.
+thread_local std::vector<pollfd> t_entries;
+// The count of the last wait whose answers the entries hold; 0 while they hold none.
+thread_local uint64_t t_answeredWait = 0;
+
 std::vector<pollfd>& PollEntries(const SocketWait* sockets, size_t count)
 {
-    thread_local std::vector<pollfd> entries;
+    std::vector<pollfd>& entries = t_entries;
+    t_answeredWait = 0;
     entries.clear();
     for (size_t i = 0; i < count; ++i) {
         const short events = short((sockets[i].read ? POLLIN : 0) | (sockets[i].write ? POLLOUT : 0));
@@ -178,7 +183,8 @@ void WaitForSockets(const SocketWait* sockets, size_t count, int64_t nanoseconds
     std::vector<pollfd>& entries = PollEntries(sockets, count);
     const timespec timeout { time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000) };
     CountWait();
-    ::ppoll(entries.data(), entries.size(), &timeout, nullptr);
+    if (::ppoll(entries.data(), entries.size(), &timeout, nullptr) >= 0)
+        t_answeredWait = SocketWaitCount();
 }
 
 bool SocketsReady(const SocketWait* sockets, size_t count)
@@ -187,7 +193,21 @@ bool SocketsReady(const SocketWait* sockets, size_t count)
     if (entries.empty())
         return false;
     CountWait();
-    return ::poll(entries.data(), entries.size(), 0) > 0;
+    const int ready = ::poll(entries.data(), entries.size(), 0);
+    if (ready >= 0)
+        t_answeredWait = SocketWaitCount();
+    return ready > 0;
+}
+
+bool LastWaitFoundIdle(int socket, uint64_t after)
+{
+    if (t_answeredWait == 0 || t_answeredWait <= after)
+        return false;
+    for (const pollfd& entry : t_entries) {
+        if (entry.fd == socket)
+            return entry.revents == 0;
+    }
+    return false;
 }
 
 int OpenReadinessSet()
@@ -280,6 +300,20 @@ int64_t ReceiveBytes(int socket, void* data, int64_t count, int& error)
     const ssize_t received = ::recv(socket, count > 0 ? data : &unused, size_t(count), 0);
     if (received < 0)
         error = errno;
+    return received;
+}
+
+int64_t ReceiveDatagram(int socket, void* data, int64_t count, SocketAddress& from, int& error)
+{
+    sockaddr_in native {};
+    socklen_t length = sizeof native;
+    const ssize_t received
+        = ::recvfrom(socket, data, size_t(count), MSG_TRUNC, reinterpret_cast<sockaddr*>(&native), &length);
+    if (received < 0) {
+        error = errno;
+        return -1;
+    }
+    from = FromNative(native);
     return received;
 }
 

@@ -74,6 +74,9 @@ struct SocketWait {
 void WaitForSockets(const SocketWait* sockets, size_t count, int64_t nanoseconds);
 // Whether one of the sockets is ready as asked now, without waiting.
 bool SocketsReady(const SocketWait* sockets, size_t count);
+// Whether the last of the two waits above on this thread, made after the given SocketWaitCount(), asked the socket
+// and the system reported nothing of it.
+bool LastWaitFoundIdle(int socket, uint64_t after);
 
 // A readiness set: many sockets watched at once, whose report costs what is ready rather than what is watched. The
 // set is itself a handle that a wait on sockets can ask for reading: it reads as ready while one of its sockets is.
@@ -109,6 +112,9 @@ int64_t SendBytes(int socket, const void* data, int64_t count, int& error);
 int64_t SendBytesTo(int socket, const void* data, int64_t count, const SocketAddress& to, int& error);
 // Bytes received, -1 on failure; a zero count reads (and so drops) a zero-length datagram.
 int64_t ReceiveBytes(int socket, void* data, int64_t count, int& error);
+// Takes the next datagram and its sender; answers the datagram's whole length even when it is longer than count (the
+// rest is lost), 0 for an empty one, -1 on failure (the error code in error).
+int64_t ReceiveDatagram(int socket, void* data, int64_t count, SocketAddress& from, int& error);
 // The sender of the next datagram without taking it; false when none can be read.
 bool PeekSender(int socket, SocketAddress& from);
 // The address and port the socket is bound to (getsockname); false when it cannot be read.

@@ -5,8 +5,11 @@
 #include "API/Networking/ConnectionRawInternal.h"
 #include "API/Networking/NetworkLimits.h"
 #include "API/Root/system/SystemInfo.h"
+#include "Engine/FrameTick.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace Networking {
 
@@ -16,6 +19,16 @@ using detail::Verbose;
 using Root::Enum_LogLevel;
 // Reads up to this size go through the stack.
 constexpr size_t kSmallReceiveBytes = 2048;
+// Reads that need no count asked first land here: room for the longest datagram. Only the interface thread reads.
+alignas(64) char g_scratch[65536];
+bool g_scratchBusy = false;
+
+struct ScratchHeld {
+    ScratchHeld() { g_scratchBusy = true; }
+    ~ScratchHeld() { g_scratchBusy = false; }
+    ScratchHeld(const ScratchHeld&) = delete;
+    ScratchHeld& operator=(const ScratchHeld&) = delete;
+};
 
 String Code(int error)
 {
@@ -79,6 +92,7 @@ ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
     m_AcceptedBy = other.m_AcceptedBy;
     // The socket belongs to exactly one connection: the target keeps its own, and polls it afresh.
     m_Steady = false;
+    m_AcceptWaitFrame = 0;
     return *this;
 }
 
@@ -265,11 +279,19 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
     Platform::SocketAddress peer;
     int error = 0;
     // A listening socket is asked first: a poll costs a fraction of a refused accept, and the listening RPC
-    // connection asks in every frame.
-    Platform::SocketStatus status;
-    if (Listening && Platform::PollSocket(m_Socket, 0, status, error) && !status.readable && !status.error
-        && !status.hangUp && !status.invalid)
-        return nullptr;
+    // connection asks in every frame. The frame's wait may have asked it just before: its answer stands for the
+    // frame's first Accept.
+    if (Listening) {
+        const uint64_t frame = QEN::GetFrameTickState().Frames + 1;
+        const bool waitAsked = std::exchange(m_AcceptWaitFrame, 0) == frame;
+        Platform::SocketStatus status;
+        if ((waitAsked && Platform::LastWaitFoundIdle(m_Socket, m_AcceptWaitCount))
+            || (Platform::PollSocket(m_Socket, 0, status, error) && !status.readable && !status.error && !status.hangUp
+                && !status.invalid)) {
+            m_AcceptIdleFrame = frame;
+            return nullptr;
+        }
+    }
     error = 0;
     const int accepted = Platform::AcceptSocket(m_Socket, peer, error);
     if (accepted == Platform::kNoSocket) {
@@ -313,6 +335,8 @@ void ConnectionRaw::Func_Close()
     // The set lets go of the socket before its number can be handed out again.
     Unwatch();
     m_Steady = false;
+    m_AcceptIdleFrame = 0;
+    m_AcceptWaitFrame = 0;
     if (m_Socket != Platform::kNoSocket) {
         if (Verbose())
             QEN::LogDebug("Closing connection: " + Endpoint());
@@ -413,6 +437,111 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
 {
     if (!StatusReceive || m_Socket == Platform::kNoSocket)
         return Progress::None;
+    // Most reads need no count asked first: a datagram is taken whole with its sender, a stream's bytes up to the
+    // room its buffers leave. Where the answer could differ (a full or held buffer, a shared limit that would refuse
+    // a connection) the count is asked as before. A read made from within another (a log line's script) asks too.
+    if (!g_scratchBusy) {
+        const ScratchHeld held;
+        if (Protocol == Enum_ConnectionProtocol::E_UDP) {
+            if (DatagramTargetsHaveRoom())
+                return ReceiveWholeDatagram();
+        } else if (RelayReceive.empty()) {
+            if (const std::optional<Progress> read = ReceiveStreamDirect())
+                return *read;
+        }
+    }
+    return ReceiveCounted(false);
+}
+
+bool ConnectionRaw::DatagramTargetsHaveRoom()
+{
+    // Every buffer the datagram's sender may choose: each must take it whole, unread, as the counted read would.
+    const auto takes = [](ConnectionRaw& connection) {
+        return connection.Protocol == Enum_ConnectionProtocol::E_UDP
+            && connection.BufferReceive.Get_Size() - connection.BufferReceiveOffset < kMaxBufferedBytes;
+    };
+    if (!takes(*this))
+        return false;
+    for (const QEN::StrongPtr<ConnectionRaw>& client : RelayReceive) {
+        if (client && client->m_Address && !takes(*client))
+            return false;
+    }
+    return true;
+}
+
+ConnectionRaw::Progress ConnectionRaw::ReceiveWholeDatagram()
+{
+    Platform::SocketAddress sender;
+    int error = 0;
+    const int64_t received = Platform::ReceiveDatagram(m_Socket, g_scratch, int64_t(sizeof g_scratch), sender, error);
+    if (received < 0) {
+        if (!Platform::IsWouldBlock(error))
+            CloseAfter(Enum_LogLevel::E_Warning, "Socket receive error: " + Code(error));
+        return Progress::None;
+    }
+    // An empty datagram carries nothing; taking it lets the next one be read.
+    if (received == 0)
+        return Progress::None;
+    ConnectionRaw* target = this;
+    // Clients on one host differ by port: both are compared.
+    for (const QEN::StrongPtr<ConnectionRaw>& client : RelayReceive) {
+        if (client && client->m_Address && *client->m_Address == sender) {
+            target = client.Ptr();
+            break;
+        }
+    }
+    // A relay client may go while the shared limit refuses buffers.
+    const QEN::StrongPtr<QEN::Abstract> heldTarget = target->GetThis().lock();
+    const int64_t shared = SharedReceiveRoom(*target, received);
+    if (m_Socket == Platform::kNoSocket)
+        return Progress::None;
+    // Past the limit, or longer than any datagram: dropped.
+    if (shared <= 0 || received > shared || received > int64_t(sizeof g_scratch)) {
+        QEN::LogError(BufferLimitReached(target->Endpoint()));
+        return Progress::None;
+    }
+    Root::StreamMemory& buffer = target->BufferReceive;
+    buffer.WriteRawData(g_scratch, received);
+    buffer.Set_Size(buffer.Get_Seek());
+    TotalBytesReceived += received;
+    m_SocketBytes += received;
+    target->CheckArrivedFrames();
+    return Progress::Some;
+}
+
+std::optional<ConnectionRaw::Progress> ConnectionRaw::ReceiveStreamDirect()
+{
+    CheckArrivedFrames();
+    if (m_Socket == Platform::kNoSocket || FrameRefusedAhead())
+        return Progress::None;
+    const int64_t room = kMaxBufferedBytes - (BufferReceive.Get_Size() - BufferReceiveOffset);
+    const int64_t shared = BufferLimit() - BufferedReceiveBytes() - AwaitedReceiveBytes(this);
+    if (room <= 0 || shared <= 0)
+        return std::nullopt;
+    const int64_t wanted = std::min({ room, shared, int64_t(sizeof g_scratch) });
+    int error = 0;
+    const int64_t received = Platform::ReceiveBytes(m_Socket, g_scratch, wanted, error);
+    // Nothing to read, or a failed read: the counted read tells which and says so.
+    if (received < 0)
+        return std::nullopt;
+    // Readable without a byte: the peer's end of the stream.
+    if (received == 0) {
+        CloseAfter(Enum_LogLevel::E_Warning, "Socket ioctl error: " + Code(Platform::LastSocketError()));
+        return Progress::None;
+    }
+    BufferReceive.WriteRawData(g_scratch, received);
+    BufferReceive.Set_Size(BufferReceive.Get_Seek());
+    TotalBytesReceived += received;
+    m_SocketBytes += received;
+    CheckArrivedFrames();
+    // Only the scratch's size held the read back: the rest that is there comes in this pass too.
+    if (received == int64_t(sizeof g_scratch) && received < std::min(room, shared) && m_Socket != Platform::kNoSocket)
+        ReceiveCounted(true);
+    return Progress::Some;
+}
+
+ConnectionRaw::Progress ConnectionRaw::ReceiveCounted(bool afterRead)
+{
     ConnectionRaw* target = this;
     Platform::SocketAddress sender;
     if (!RelayReceive.empty() && Platform::PeekSender(m_Socket, sender)) {
@@ -431,6 +560,9 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
     if (m_Socket == Platform::kNoSocket || target->FrameRefusedAhead())
         return Progress::None;
     const int64_t readable = Platform::ReadableBytes(m_Socket);
+    // After a read of this pass, nothing more is simply nothing more.
+    if (readable == 0 && afterRead)
+        return Progress::None;
     if (readable == 0 && Protocol == Enum_ConnectionProtocol::E_UDP) {
         // An empty datagram carries nothing; it is taken off the socket so that the next one can be read.
         int error = 0;

@@ -149,6 +149,15 @@ public:
     Platform::SocketWait Watched() const { return { m_WatchedSocket, m_WatchedRead, m_WatchedWrite }; }
     // The readiness set while it watches a socket, else kNoSocket.
     static int ReadinessSet();
+    // A listening socket whose clients were asked for and found not pending in this frame or the last one: the
+    // pacing wait asks it too, so that a client arriving ends the sleep. It is left out once the asking stops (or
+    // fails), so that a client nobody takes never keeps the wait from sleeping.
+    bool AcceptAskedLately() const;
+    // The wait asks the listening socket: what its last poll finds of it answers this frame's first Accept.
+    void NoteAcceptWait();
+    // The pacing wait has its sockets, the set among them: unless a watch changes first, what its last poll finds of
+    // the set is this frame's first readiness report.
+    static void NoteWaitCollected();
     // The connections the pacing wait looks at: every one but those it found watched by the set as they ask, which
     // stay so until something changes what they wait for. A connection the set does not watch is never quiet, so its
     // next tick lists it again whatever changed it.
@@ -255,6 +264,13 @@ private:
     // The send step: the range the queue allows, handed to the socket.
     Progress SendStep();
     Progress ReceiveStep();
+    // Whether a datagram read before its sender is known lands whole in whichever buffer the sender chooses.
+    bool DatagramTargetsHaveRoom();
+    Progress ReceiveWholeDatagram();
+    // A stream's read without its count asked first; none when the counted read must decide.
+    std::optional<Progress> ReceiveStreamDirect();
+    // The read that asks the sender and the count first; afterRead: this pass already read, so none left is no error.
+    Progress ReceiveCounted(bool afterRead);
     // The end of the range the next send may cover; drops superseded and oversized sends on the way.
     int64_t SendRangeEnd();
     int64_t DatagramEnd(int64_t end);
@@ -309,8 +325,11 @@ private:
     bool QuietSinceLastPoll();
     // After a tick's passes: whether the last one left the connection steady; the socket's watch follows its wait.
     void SettleAfterTick(Progress last);
-    // A new readiness report: the round advances and the sockets it names are marked.
-    static void TakeReadiness();
+    // A new readiness report: the round advances and the sockets it names are marked. knownIdle: this frame's wait
+    // found the set with nothing to report, so the report names nothing without asking.
+    static void TakeReadiness(bool knownIdle);
+    // Whether this frame's pacing wait, made after every watch that stands, found the set with nothing to report.
+    static bool WaitFoundSetIdle();
 
     static inline std::vector<ConnectionRaw*> s_Live;
     static constexpr size_t kNotWalked = size_t(-1);
@@ -327,9 +346,20 @@ private:
     static inline bool s_RoundFailed = false;
     // The frame (the frame tick's moment) whose report is the last one taken.
     static inline int64_t s_ReportFrame = -1;
+    // Advances with every watch the set is given; what the wait's collection saw of it, of the frames and of the
+    // socket waits.
+    static inline uint64_t s_WatchChanges = 0;
+    static inline uint64_t s_WatchChangesCollected = 0;
+    static inline uint64_t s_FrameCollected = 0;
+    static inline uint64_t s_WaitsCollected = 0;
 
     // This connection's place in WaitWalk().
     size_t m_WaitWalkSlot = kNotWalked;
+    // Frames, counted from 1 (0: none), in which Accept found no client pending, and in which the pacing wait asked
+    // this listening socket too (after the socket waits counted then).
+    uint64_t m_AcceptIdleFrame = 0;
+    uint64_t m_AcceptWaitFrame = 0;
+    uint64_t m_AcceptWaitCount = 0;
     // Bytes handed to or taken from the socket, and their count at the last tick's end.
     int64_t m_SocketBytes = 0;
     int64_t m_SocketBytesSettled = 0;

@@ -91,6 +91,7 @@ bool ConnectionRaw::Watch(const Platform::SocketWait& wait)
         watchedBy[slot] = nullptr;
         --s_WatchedCount;
     }
+    ++s_WatchChanges;
     if (!Platform::WatchSocket(s_ReadinessSet, wait)) {
         Unwatch();
         return false;
@@ -124,11 +125,38 @@ void ConnectionRaw::Unwatch()
     m_WatchedWrite = false;
 }
 
-void ConnectionRaw::TakeReadiness()
+bool ConnectionRaw::AcceptAskedLately() const
+{
+    const uint64_t frames = QEN::GetFrameTickState().Frames;
+    return Listening && Protocol == Enum_ConnectionProtocol::E_TCP && m_Socket != Platform::kNoSocket
+        && m_AcceptIdleFrame != 0 && m_AcceptIdleFrame >= frames;
+}
+
+void ConnectionRaw::NoteAcceptWait()
+{
+    m_AcceptWaitFrame = QEN::GetFrameTickState().Frames + 1;
+    m_AcceptWaitCount = Platform::SocketWaitCount();
+}
+
+void ConnectionRaw::NoteWaitCollected()
+{
+    s_WatchChangesCollected = s_WatchChanges;
+    s_FrameCollected = QEN::GetFrameTickState().Frames;
+    s_WaitsCollected = Platform::SocketWaitCount();
+}
+
+bool ConnectionRaw::WaitFoundSetIdle()
+{
+    return s_ReadinessSet != Platform::kNoSocket && s_WatchChanges == s_WatchChangesCollected
+        && s_FrameCollected == QEN::GetFrameTickState().Frames
+        && Platform::LastWaitFoundIdle(s_ReadinessSet, s_WaitsCollected);
+}
+
+void ConnectionRaw::TakeReadiness(bool knownIdle)
 {
     ++s_Round;
     s_RoundFailed = false;
-    if (s_WatchedCount == 0)
+    if (s_WatchedCount == 0 || knownIdle)
         return;
     // Room for every watched socket: one report names each ready socket once.
     static std::vector<Platform::SocketReady> ready;
@@ -172,8 +200,10 @@ bool ConnectionRaw::QuietSinceLastPoll()
     static const QEN::FrameTickState& tick = QEN::GetFrameTickState();
     const int64_t frame = tick.LastTickTime;
     if (frame != s_ReportFrame || s_Round <= m_LastRound) {
+        // The frame's first report may be what its wait found, just before the frame; a later one asks the set.
+        const bool first = frame != s_ReportFrame;
         s_ReportFrame = frame;
-        TakeReadiness();
+        TakeReadiness(first && WaitFoundSetIdle());
     }
     m_LastRound = s_Round;
     if (s_RoundFailed || m_ReadyRound == s_Round)

@@ -79,9 +79,13 @@ bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)
     const std::vector<ConnectionRaw*>& walk = ConnectionRaw::WaitWalk();
     for (size_t index = 0; index < walk.size();) {
         ConnectionRaw* raw = walk[index];
-        // Accepting waits for the paced tick: nothing may take a listening socket's clients.
+        // A listening socket is not watched by the set: a client nobody takes would keep it ready for good.
         if (raw->Listening || !raw->HasTicked()) {
             raw->Unwatch();
+            if (raw->AcceptAskedLately()) {
+                sockets.push_back(Platform::SocketWait { raw->GetSocket(), true, false });
+                raw->NoteAcceptWait();
+            }
             ++index;
             continue;
         }
@@ -98,8 +102,10 @@ bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)
         ++index;
     }
     // One handle for every socket the set watches: it reads as ready once one of them is ready as asked.
-    if (ConnectionRaw::ReadinessSet() != Platform::kNoSocket)
+    if (ConnectionRaw::ReadinessSet() != Platform::kNoSocket) {
         sockets.push_back(Platform::SocketWait { ConnectionRaw::ReadinessSet(), true, false });
+        ConnectionRaw::NoteWaitCollected();
+    }
     return false;
 }
 

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <functional>
 
+#include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -159,4 +162,57 @@ TEST_F(SocketPair, EveryReadinessCallIsCounted)
         EXPECT_EQ(Platform::SocketWaitCount() - before, item.counted);
     }
     Platform::CloseReadinessSet(set);
+}
+
+// What the last wait found of a socket stands for a report only when that wait came after the moment given and asked
+// the socket: it answers idle for a socket it saw with nothing, never for one it did not ask.
+TEST_F(SocketPair, TheLastWaitTellsWhichOfItsSocketsItFoundIdle)
+{
+    const std::vector<Platform::SocketWait> both = { { m_ends[0], true, false }, { m_ends[1], true, false } };
+    uint64_t before = Platform::SocketWaitCount();
+    Platform::SocketsReady(both.data(), both.size());
+    EXPECT_TRUE(Platform::LastWaitFoundIdle(m_ends[1], before));
+    EXPECT_FALSE(Platform::LastWaitFoundIdle(m_ends[1], Platform::SocketWaitCount())) << "a wait made before";
+    ASSERT_EQ(write(m_ends[0], "x", 1), 1);
+    before = Platform::SocketWaitCount();
+    Platform::WaitForSockets(both.data(), both.size(), 20000 * kMs);
+    EXPECT_FALSE(Platform::LastWaitFoundIdle(m_ends[1], before)) << "readable";
+    EXPECT_TRUE(Platform::LastWaitFoundIdle(m_ends[0], before));
+    const std::vector<Platform::SocketWait> first = { { m_ends[0], true, false } };
+    before = Platform::SocketWaitCount();
+    Platform::SocketsReady(first.data(), first.size());
+    EXPECT_FALSE(Platform::LastWaitFoundIdle(m_ends[1], before)) << "not asked";
+}
+
+// A datagram is taken whole with its sender; a buffer too short for it still learns its length.
+TEST(Datagrams, AreTakenWithTheirSenderAndWholeLength)
+{
+    const int receiver = Platform::OpenSocket(Platform::SocketKind::Datagram);
+    const int sender = Platform::OpenSocket(Platform::SocketKind::Datagram);
+    ASSERT_NE(receiver, Platform::kNoSocket);
+    ASSERT_NE(sender, Platform::kNoSocket);
+    const uint32_t loopback = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(Platform::BindSocket(receiver, { loopback, 0 }), 0);
+    ASSERT_EQ(Platform::BindSocket(sender, { loopback, 0 }), 0);
+    Platform::SocketAddress to;
+    Platform::SocketAddress from;
+    ASSERT_TRUE(Platform::LocalAddress(receiver, to));
+    ASSERT_TRUE(Platform::LocalAddress(sender, from));
+    int error = 0;
+    char buffer[8] = {};
+    Platform::SocketAddress seen;
+    EXPECT_EQ(Platform::ReceiveDatagram(receiver, buffer, sizeof buffer, seen, error), -1) << "none yet";
+    EXPECT_TRUE(Platform::IsWouldBlock(error));
+    for (const std::string& text : { std::string("hello"), std::string(), std::string("longer than eight") }) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(Platform::SendBytesTo(sender, text.data(), int64_t(text.size()), to, error), int64_t(text.size()));
+        std::vector<Platform::SocketWait> one = { { receiver, true, false } };
+        Platform::WaitForSockets(one.data(), one.size(), 20000 * kMs);
+        seen = {};
+        EXPECT_EQ(Platform::ReceiveDatagram(receiver, buffer, sizeof buffer, seen, error), int64_t(text.size()));
+        EXPECT_EQ(seen, from);
+        EXPECT_EQ(std::string(buffer, std::min(text.size(), sizeof buffer)), text.substr(0, sizeof buffer));
+    }
+    Platform::CloseSocket(receiver);
+    Platform::CloseSocket(sender);
 }

@@ -657,7 +657,8 @@ TEST_F(ConnectionRPCMessages, TheFrameWaitWakesOnTheChannelsAndSkipsTheSleepForA
     };
     std::vector<Platform::SocketWait> sockets;
     EXPECT_FALSE(collect(sockets));
-    // Every channel is read when it gets ready; nothing waits to go out; accepting is left to the paced tick.
+    // Every channel is read when it gets ready; nothing waits to go out; the server asks for clients in every
+    // frame, so one arriving ends the sleep too.
     for (int socket : { m_client->ConnectionTCP->GetSocket(), m_client->ConnectionUDP->GetSocket(),
              object->ConnectionTCP->GetSocket(), m_server->ConnectionUDP->GetSocket() }) {
         const std::optional<Platform::SocketWait> wait = find(sockets, socket);
@@ -665,7 +666,8 @@ TEST_F(ConnectionRPCMessages, TheFrameWaitWakesOnTheChannelsAndSkipsTheSleepForA
         EXPECT_TRUE(wait->read);
         EXPECT_FALSE(wait->write);
     }
-    EXPECT_FALSE(find(sockets, m_server->ConnectionTCP->GetSocket()));
+    ASSERT_TRUE(find(sockets, m_server->ConnectionTCP->GetSocket()));
+    EXPECT_TRUE(find(sockets, m_server->ConnectionTCP->GetSocket())->read);
     // A call queued on the client's UDP channel wakes the tick once its socket takes it.
     Root::StreamMemory one = IntArgument(1);
     ASSERT_TRUE(m_client->Func_SendRPC(m_both, one, Root::StreamMemory()));

@@ -9,12 +9,14 @@
 #include "NetworkingTestSupport.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <thread>
 
 using Networking::ConnectionRaw;
 using Protocol = Networking::ConnectionRaw::Enum_ConnectionProtocol;
@@ -137,6 +139,30 @@ TEST(ConnectionRaw, APeerThatClosesClosesTheConnection)
         else
             EXPECT_EQ(log.Count(), 0u) << log.Text();
     }
+}
+
+// One pass takes everything the socket holds, however its reads are cut; one whose reads took exactly what was there
+// must not take the emptied socket for a closed one.
+TEST(ConnectionRaw, OnePassTakesEverythingReadable)
+{
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
+    for (const int64_t size : { int64_t(100), int64_t(65536), int64_t(65536 + 17), int64_t(120000) }) {
+        SCOPED_TRACE(size);
+        PythonPeer peer({ "tcp-stream", "", std::to_string(size) });
+        auto connection = ConnectionRaw::Func__New();
+        QEN::LogCapture log;
+        ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Platform::ReadableBytes(connection->GetSocket()) < size && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(Platform::ReadableBytes(connection->GetSocket()), size);
+        connection->Func_Tick();
+        EXPECT_EQ(connection->BufferReceive.Get_Size(), size);
+        EXPECT_EQ(connection->TotalBytesReceived, size);
+        EXPECT_NE(connection->GetSocket(), Platform::kNoSocket);
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
 }
 
 TEST(ConnectionRaw, TakesAFrameThatArrivesAByteAtATime)

@@ -69,11 +69,25 @@ protected:
     // calls it made.
     uint64_t Frame()
     {
+        ++QEN::GetFrameTickState().Frames;
         QEN::GetFrameTickState().LastTickTime += 1000000;
         const uint64_t before = Platform::SocketWaitCount();
         for (auto link = m_links.rbegin(); link != m_links.rend(); ++link)
             (*link)->Func_Tick();
         return Platform::SocketWaitCount() - before;
+    }
+
+    // A new peer of the host, not yet accepted.
+    int Connect()
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(m_host->Port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int peer = socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        m_peers.push_back(peer);
+        return peer;
     }
 
     // Writes the bytes from peer i and waits until the link's socket holds them.
@@ -260,6 +274,70 @@ TEST_F(IdleLinks, BytesWrittenIntoAnIdleLinksSendBufferGoOutInItsNextTick)
     EXPECT_NE(bytes.find("by hand"), std::string::npos) << bytes;
     Frame();
     EXPECT_EQ(Frame(), 1u) << "idle again once its buffer went out";
+}
+
+// The wait's last poll before a frame is that frame's first report when it found the set with nothing ready: the
+// idle frame asks nothing more. What gets ready after that poll is read once a later wait sees it.
+TEST_F(IdleLinks, AFrameWhoseWaitFoundTheSetIdleAsksNothingMore)
+{
+    std::vector<Platform::SocketWait> sockets;
+    // One frame: its wait, then its ticks; answers the readiness calls of the ticks.
+    auto waitedFrame = [&] {
+        ++QEN::GetFrameTickState().Frames;
+        sockets.clear();
+        Networking::CollectWakeSockets(sockets);
+        Platform::SocketsReady(sockets.data(), sockets.size());
+        QEN::GetFrameTickState().LastTickTime += 1000000;
+        const uint64_t before = Platform::SocketWaitCount();
+        for (auto link = m_links.rbegin(); link != m_links.rend(); ++link)
+            (*link)->Func_Tick();
+        return Platform::SocketWaitCount() - before;
+    };
+    EXPECT_EQ(waitedFrame(), 0u);
+    EXPECT_EQ(waitedFrame(), 0u);
+    // Without a wait in its frame, the frame asks the set.
+    EXPECT_EQ(Frame(), 1u);
+    Send(7, NetTest::Frame(3, "after the wait"));
+    waitedFrame();
+    EXPECT_EQ(Taken(7), std::vector<std::string>({ "after the wait" }));
+    for (int frame = 0; frame <= ConnectionRaw::kQuietTicksToWatch; ++frame)
+        waitedFrame();
+    EXPECT_EQ(waitedFrame(), 0u);
+}
+
+// A listening socket is not in the set; the wait asks it while its clients are asked for each frame, so that one
+// arriving ends the sleep, and leaves it out once they are not, so that a client nobody takes lets the wait sleep.
+TEST_F(IdleLinks, TheWaitAsksAListenerOnlyWhileItsClientsAreAskedFor)
+{
+    std::vector<Platform::SocketWait> sockets;
+    auto listed = [&] {
+        sockets.clear();
+        Networking::CollectWakeSockets(sockets);
+        return std::any_of(sockets.begin(), sockets.end(),
+            [&](const Platform::SocketWait& wait) { return wait.socket == m_host->GetSocket() && wait.read; });
+    };
+    EXPECT_FALSE(listed()) << "not asked for clients in the last frames";
+    EXPECT_FALSE(m_host->Func_Accept());
+    Frame();
+    ASSERT_TRUE(listed()) << "asked in the last frame";
+    EXPECT_FALSE(Platform::SocketsReady(sockets.data(), sockets.size()));
+    // The frame's wait found no client pending: its first Accept takes that answer; another one asks afresh.
+    uint64_t before = Platform::SocketWaitCount();
+    EXPECT_FALSE(m_host->Func_Accept());
+    EXPECT_EQ(Platform::SocketWaitCount() - before, 0u);
+    EXPECT_FALSE(m_host->Func_Accept());
+    EXPECT_EQ(Platform::SocketWaitCount() - before, 1u);
+    // A client arriving ends the wait and is accepted.
+    Connect();
+    Frame();
+    ASSERT_TRUE(listed());
+    ASSERT_TRUE(TickUntil([&] { return Platform::SocketsReady(sockets.data(), sockets.size()); }, {}));
+    EXPECT_TRUE(m_host->Func_Accept());
+    // One nobody takes: two frames without Accept, and the wait no longer asks the listener.
+    Connect();
+    Frame();
+    Frame();
+    EXPECT_FALSE(listed());
 }
 
 TEST_F(IdleLinks, ThePacingWaitWaitsOnTheOneSetAndAsksApartOnlyForItsReasons)
