@@ -356,14 +356,15 @@ def rows(bench):
                        lambda: bench.model_read("OBJ/spider.obj", "child", 1),
                        lambda: bench.model_read("OBJ/spider.obj", "process", 1), None),
                   ]),
-        # Only the record getter has a goal (<= 1.5x); the scalar getter is shown beside it, and below them the least
-        # any read through "__index" costs, a handler that does nothing, and a pass that reads six members of one
-        # object. Each is timed in turns with the plain call in one process, which is its anchor.
+        # No goal here: the record getter's is the record row's, against a checked C module doing the same work. The
+        # scalar getter is shown beside it, and below them the least any read through "__index" costs, a handler that
+        # does nothing, and a pass that reads six members of one object. Each is timed in turns with the plain call
+        # in one process, which is its anchor.
         "glue": ("generated glue beside a plain Lua C function call in the player's state", None, [
             ("plain C function", "ns", lambda: bench.lua_case("plain"), None),
             ("scalar getter", "ns", bench.pair_side("scalar,plain", 0), bench.pair_side("scalar,plain", 1), None),
             ("borrowed record getter", "ns", bench.pair_side("record,plain", 0), bench.pair_side("record,plain", 1),
-             1.5),
+             None),
             ("__index doing nothing", "ns", bench.pair_side("bare,plain", 0), bench.pair_side("bare,plain", 1),
              None),
             ("six getters, one object", "ns", bench.pair_side("several,plain", 0),

@@ -248,7 +248,7 @@ class PairedLuaCasesTest(unittest.TestCase):
         self.assertIsNone(goal)
         self.assertEqual([(measure[0], measure[1], measure[4:]) for measure in measures],
                          [("plain C function", "ns", ()), ("scalar getter", "ns", (None,)),
-                          ("borrowed record getter", "ns", (1.5,)), ("__index doing nothing", "ns", (None,)),
+                          ("borrowed record getter", "ns", (None,)), ("__index doing nothing", "ns", (None,)),
                           ("six getters, one object", "ns", (None,))])
 
     def test_only_the_measures_timed_in_one_process_take_their_ratio_from_one_run(self):
