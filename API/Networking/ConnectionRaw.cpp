@@ -482,14 +482,7 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveWholeDatagram()
     // An empty datagram carries nothing; taking it lets the next one be read.
     if (received == 0)
         return Progress::None;
-    ConnectionRaw* target = this;
-    // Clients on one host differ by port: both are compared.
-    for (const QEN::StrongPtr<ConnectionRaw>& client : RelayReceive) {
-        if (client && client->m_Address && *client->m_Address == sender) {
-            target = client.Ptr();
-            break;
-        }
-    }
+    ConnectionRaw* target = RelayTarget(sender);
     // A relay client may go while the shared limit refuses buffers.
     const QEN::StrongPtr<QEN::Abstract> heldTarget = target->GetThis().lock();
     const int64_t shared = SharedReceiveRoom(*target, received);
@@ -500,12 +493,7 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveWholeDatagram()
         QEN::LogError(BufferLimitReached(target->Endpoint()));
         return Progress::None;
     }
-    Root::StreamMemory& buffer = target->BufferReceive;
-    buffer.WriteRawData(g_scratch, received);
-    buffer.Set_Size(buffer.Get_Seek());
-    TotalBytesReceived += received;
-    m_SocketBytes += received;
-    target->CheckArrivedFrames();
+    TakeReceived(*target, g_scratch, received);
     return Progress::Some;
 }
 
@@ -515,7 +503,7 @@ std::optional<ConnectionRaw::Progress> ConnectionRaw::ReceiveStreamDirect()
     if (m_Socket == Platform::kNoSocket || FrameRefusedAhead())
         return Progress::None;
     const int64_t room = kMaxBufferedBytes - (BufferReceive.Get_Size() - BufferReceiveOffset);
-    const int64_t shared = BufferLimit() - BufferedReceiveBytes() - AwaitedReceiveBytes(this);
+    const int64_t shared = SharedRoomLeft(*this);
     if (room <= 0 || shared <= 0)
         return std::nullopt;
     const int64_t wanted = std::min({ room, shared, int64_t(sizeof g_scratch) });
@@ -529,11 +517,7 @@ std::optional<ConnectionRaw::Progress> ConnectionRaw::ReceiveStreamDirect()
         CloseAfter(Enum_LogLevel::E_Warning, "Socket ioctl error: " + Code(Platform::LastSocketError()));
         return Progress::None;
     }
-    BufferReceive.WriteRawData(g_scratch, received);
-    BufferReceive.Set_Size(BufferReceive.Get_Seek());
-    TotalBytesReceived += received;
-    m_SocketBytes += received;
-    CheckArrivedFrames();
+    TakeReceived(*this, g_scratch, received);
     // Only the scratch's size held the read back: the rest that is there comes in this pass too.
     if (received == int64_t(sizeof g_scratch) && received < std::min(room, shared) && m_Socket != Platform::kNoSocket)
         ReceiveCounted(true);
@@ -544,15 +528,8 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveCounted(bool afterRead)
 {
     ConnectionRaw* target = this;
     Platform::SocketAddress sender;
-    if (!RelayReceive.empty() && Platform::PeekSender(m_Socket, sender)) {
-        // Clients on one host differ by port: both are compared.
-        for (const QEN::StrongPtr<ConnectionRaw>& client : RelayReceive) {
-            if (client && client->m_Address && *client->m_Address == sender) {
-                target = client.Ptr();
-                break;
-            }
-        }
-    }
+    if (!RelayReceive.empty() && Platform::PeekSender(m_Socket, sender))
+        target = RelayTarget(sender);
     // A relay client may go while this step refuses buffers.
     const QEN::StrongPtr<QEN::Abstract> heldTarget = target->GetThis().lock();
     // A refused frame header ahead stops the reading: the peer's bytes behind it are never taken in.
@@ -573,8 +550,7 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveCounted(bool afterRead)
         CloseAfter(Enum_LogLevel::E_Warning, "Socket ioctl error: " + Code(Platform::LastSocketError()));
         return Progress::None;
     }
-    Root::StreamMemory& buffer = target->BufferReceive;
-    const int64_t unconsumed = buffer.Get_Size() - target->BufferReceiveOffset;
+    const int64_t unconsumed = target->BufferReceive.Get_Size() - target->BufferReceiveOffset;
     const int64_t room = kMaxBufferedBytes - unconsumed;
     // A full buffer stops reading: TCP then holds the peer back. A datagram is read whole.
     if (room <= 0)
@@ -611,18 +587,13 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveCounted(bool afterRead)
         CloseAfter(Enum_LogLevel::E_Warning, "Socket receive error: " + Code(error));
         return Progress::None;
     }
-    buffer.WriteRawData(into, received);
-    buffer.Set_Size(buffer.Get_Seek());
-    TotalBytesReceived += received;
-    m_SocketBytes += received;
-    target->CheckArrivedFrames();
+    TakeReceived(*target, into, received);
     return received > 0 ? Progress::Some : Progress::None;
 }
 
 int64_t ConnectionRaw::SharedReceiveRoom(ConnectionRaw& target, int64_t wanted)
 {
-    // The frames other connections were admitted for arrive whole: their bytes still to come are kept free.
-    int64_t room = BufferLimit() - BufferedReceiveBytes() - AwaitedReceiveBytes(&target);
+    int64_t room = SharedRoomLeft(target);
     if (room >= wanted)
         return room;
     // Whichever connection reads next meets the full buffers; the one that filled them is the one to close.
@@ -630,9 +601,36 @@ int64_t ConnectionRaw::SharedReceiveRoom(ConnectionRaw& target, int64_t wanted)
     if (largest && largest != &target && UnreadReceiveBytes(*largest) > UnreadReceiveBytes(target)) {
         const QEN::StrongPtr<QEN::Abstract> held = largest->GetThis().lock();
         largest->RefuseForBufferLimit();
-        room = BufferLimit() - BufferedReceiveBytes() - AwaitedReceiveBytes(&target);
+        room = SharedRoomLeft(target);
     }
     return room;
+}
+
+int64_t ConnectionRaw::SharedRoomLeft(ConnectionRaw& target)
+{
+    // The frames other connections were admitted for arrive whole: their bytes still to come are kept free.
+    return BufferLimit() - BufferedReceiveBytes() - AwaitedReceiveBytes(&target);
+}
+
+ConnectionRaw* ConnectionRaw::RelayTarget(const Platform::SocketAddress& sender)
+{
+    // Clients on one host differ by port: both are compared.
+    for (const QEN::StrongPtr<ConnectionRaw>& client : RelayReceive) {
+        if (client && client->m_Address && *client->m_Address == sender)
+            return client.Ptr();
+    }
+    return this;
+}
+
+void ConnectionRaw::TakeReceived(ConnectionRaw& target, const char* data, int64_t count)
+{
+    Root::StreamMemory& buffer = target.BufferReceive;
+    buffer.WriteRawData(data, count);
+    buffer.Set_Size(buffer.Get_Seek());
+    // The hosting connection counts the bytes it routes to its relay clients.
+    TotalBytesReceived += count;
+    m_SocketBytes += count;
+    target.CheckArrivedFrames();
 }
 
 void ConnectionRaw::RefuseForBufferLimit()

@@ -303,6 +303,13 @@ private:
     // little, the connection that holds the most unread bytes (the one that filled the buffers) is refused first,
     // unless that is the target itself.
     int64_t SharedReceiveRoom(ConnectionRaw& target, int64_t wanted);
+    // What the shared limit leaves for a read into the target, refusing no connection.
+    static int64_t SharedRoomLeft(ConnectionRaw& target);
+    // The relay client whose address is the datagram's sender, else this connection.
+    ConnectionRaw* RelayTarget(const Platform::SocketAddress& sender);
+    // Received bytes land at the end of the target's buffer; this connection counts them and the target checks its
+    // frames.
+    void TakeReceived(ConnectionRaw& target, const char* data, int64_t count);
     // Closed by the shared limit: reported with its endpoint, and what it held is dropped.
     void RefuseForBufferLimit();
     String Endpoint() const;

@@ -421,7 +421,7 @@ void ConnectionRaw::CheckArrivedFrames()
 bool ConnectionRaw::FrameFitsSharedLimit(int32_t total)
 {
     const int64_t coming = m_FrameCheckAt + total - BufferReceive.Get_Size();
-    return coming <= BufferLimit() - BufferedReceiveBytes() - AwaitedReceiveBytes(this);
+    return coming <= SharedRoomLeft(*this);
 }
 
 void ConnectionRaw::RefuseFrameBeyondLimit(int32_t total)
