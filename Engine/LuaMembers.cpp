@@ -771,7 +771,10 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
         if (lua_rawget(state, 1) == LUA_TTABLE)
             return 1;
     }
-    lua_settop(state, getter ? 1 : 0);
+    // A script variable may be a resource's placeholder, whose first read pauses the run to make the object: the
+    // read is made again on resume with the stack it left, which must still hold its two arguments.
+    const bool variable = type == Enum_APINodeType::E_property && !member->LuaCaller;
+    lua_settop(state, getter ? 1 : variable ? 2 : 0);
     switch (static_cast<Enum_APINodeType>(member->NodeType)) {
     case Enum_APINodeType::E_namespace:
         PushMetatableTable(state, "Namespace_" + LuaTypePath(*member));
@@ -846,8 +849,8 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         LogError("Setter used on non-property.");
         return 0;
     }
-    lua_remove(state, 2);
     if (member->LuaSetter) {
+        lua_remove(state, 2);
         // A static setter takes the value alone: the class or module table it was reached through is no object.
         if (!hit.takesInstance)
             lua_remove(state, 1);
@@ -862,6 +865,8 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     // A native property without a setter (a read-only one) is no script variable either: the script's mistake.
     if (!IsScriptVariable(*member))
         LuaRaise(state, "Property '" + member->GetURI() + "' cannot be set.");
+    // The key stays below the value, as for a read: a write that pauses for a resource is made again with its three
+    // arguments.
     return LuaAccessVariable(
         state, Held(hit), static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_setter), {});
 }
