@@ -5,12 +5,27 @@
 
 namespace QEN {
 
+// The element type as the API reference names it: a record's or class's URI ("Module.Record", never the compiler's
+// "struct Module::Record"); number types and "String" are the API's already.
+String ArrayElementName(const String& typeName)
+{
+    String name = typeName;
+    for (const char* keyword : { "struct ", "enum " }) {
+        if (name.rfind(keyword, 0) == 0)
+            name.erase(0, std::char_traits<char>::length(keyword));
+    }
+    for (size_t at = name.find("::"); at != String::npos; at = name.find("::", at + 1))
+        name.replace(at, 2, ".");
+    return name;
+}
+
 void ReportBadArrayIndex(ArrayOperation operation, const String& typeName, int32_t index, uint32_t size)
 {
     const char* what = operation == ArrayOperation::Insert ? "' array insert index: "
         : operation == ArrayOperation::Remove              ? "' array remove index: "
                                                            : "' array index: ";
-    LogError("Invalid '" + typeName + what + std::to_string(index) + ", size: " + std::to_string(size));
+    LogError(
+        "Invalid '" + ArrayElementName(typeName) + what + std::to_string(index) + ", size: " + std::to_string(size));
 }
 
 void ReportArrayCopyIntoItself()

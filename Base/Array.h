@@ -14,6 +14,9 @@ namespace QEN {
 
 enum class ArrayOperation { Access, Insert, Remove };
 
+// The element type's name in those messages: the display name with a record's or class's "::" written as the API's
+// "." and without a "struct " or "enum " keyword.
+String ArrayElementName(const String& typeName);
 // Logs "Invalid '<type>' array index: <index>, size: <size>" (or the insert and remove forms).
 void ReportBadArrayIndex(ArrayOperation operation, const String& typeName, int32_t index, uint32_t size);
 // Logs that an array cannot be copied into itself.

@@ -10,6 +10,17 @@ using QEN::Array;
 using QEN::LogCapture;
 using QEN::LogLevel;
 
+namespace Shapes {
+struct Corner {
+    int x = 0;
+    bool operator==(const Corner&) const = default;
+};
+class Outline;
+} // namespace Shapes
+
+QEN_READABLE_TYPE_NAME(Shapes::Corner, "struct Shapes::Corner")
+QEN_READABLE_TYPE_NAME(Shapes::Outline, "class Shapes::Outline")
+
 namespace {
 
 ::testing::AssertionResult LoggedError(const LogCapture& capture, const String& text)
@@ -32,6 +43,40 @@ TEST(Array, BadAccessLogsAndYieldsTheFallbackElement)
     capture.Clear();
     EXPECT_EQ(texts.at(-1), "");
     EXPECT_TRUE(LoggedError(capture, "Invalid 'String' array index: -1, size: 2"));
+}
+
+// The messages name a record or class by its dotted name, as the API reference does, never by the compiler's
+// "struct Shapes::Corner"; the names of numbers and texts stay the API's own.
+TEST(Array, BadIndexMessagesNameTheElementTypeAsTheApiDoes)
+{
+    struct {
+        String expected;
+        String actual;
+    } cases[] = {
+        { "Shapes.Corner", QEN::ArrayElementName(QEN::GetTypeName<Shapes::Corner>()) },
+        { "Shapes.Outline", QEN::ArrayElementName(QEN::GetTypeName<QEN::StrongPtr<Shapes::Outline>>()) },
+        { "Shapes.Outline", QEN::ArrayElementName(QEN::GetTypeName<QEN::WeakPtr<Shapes::Outline>>()) },
+        { "Root.Game.Inner", QEN::ArrayElementName("struct Root::Game::Inner") },
+        { "Root.Level", QEN::ArrayElementName("enum Root::Level") },
+        { "unsigned char", QEN::ArrayElementName(QEN::GetTypeName<unsigned char>()) },
+        { "String", QEN::ArrayElementName(QEN::GetTypeName<String>()) },
+        { "void *", QEN::ArrayElementName(QEN::GetTypeName<void*>()) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(c.actual, c.expected);
+    }
+
+    Array<Shapes::Corner> corners(2);
+    LogCapture capture;
+    EXPECT_EQ(corners.at(-1).x, 0);
+    EXPECT_TRUE(LoggedError(capture, "Invalid 'Shapes.Corner' array index: -1, size: 2"));
+    capture.Clear();
+    corners.InsertAt(7, Shapes::Corner { 3 });
+    EXPECT_TRUE(LoggedError(capture, "Invalid 'Shapes.Corner' array insert index: 7, size: 2"));
+    capture.Clear();
+    corners.RemoveAt(9);
+    EXPECT_TRUE(LoggedError(capture, "Invalid 'Shapes.Corner' array remove index: 9, size: 3"));
 }
 
 TEST(Array, FallbackElementIsMadeNewAtEachBadAccess)

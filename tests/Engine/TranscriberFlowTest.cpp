@@ -362,7 +362,7 @@ TEST_F(TranscriberFlow, AWaitingConditionDelaysUntilItHolds)
     Connect(m_start, alone);
     m_log.Clear();
     Write();
-    EXPECT_EQ(OnlyLogEntry(), "5|Invalid 'Root::ScriptConnection' array index: 0, size: 0");
+    EXPECT_EQ(OnlyLogEntry(), "5|Invalid 'Root.ScriptConnection' array index: 0, size: 0");
 }
 
 TEST_F(TranscriberFlow, CallsTakeDefaultsForMissingArgumentsAndDropExtraOnes)
@@ -382,7 +382,7 @@ TEST_F(TranscriberFlow, ScriptsInTheTargetLanguageAndEmptyGraphs)
     m_script->Language = int32_t(Root::Enum_ScriptLanguage::E_Flow);
     m_script->RootNode->Nodes.clear();
     EXPECT_EQ(Write(), "");
-    EXPECT_EQ(OnlyLogEntry(), "5|Invalid 'Root::ScriptNode' array index: 0, size: 0");
+    EXPECT_EQ(OnlyLogEntry(), "5|Invalid 'Root.ScriptNode' array index: 0, size: 0");
 }
 
 TEST_F(TranscriberFlow, AFailedExpressionEmptiesTheTextUnlessKept)

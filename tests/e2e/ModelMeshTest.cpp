@@ -134,10 +134,10 @@ TEST(ModelMesh, ScriptMeshesAreDrawnAndAModelRoundTripsThroughXML)
     // The mesh drawn without materials is reported once, the box is answered and the player goes on; the error
     // makes the exit code 1. Nothing else goes wrong.
     EXPECT_NE(
-        result.log.find("Engine [Error] Invalid 'OpenGL::ModelMaterial' array index: 0, size: 0\n"), std::string::npos)
+        result.log.find("Engine [Error] Invalid 'OpenGL.ModelMaterial' array index: 0, size: 0\n"), std::string::npos)
         << result.log;
     const std::string boxes = ReadFileBytes(record);
-    EXPECT_NE(boxes.find("caption=Engine Error\ttext=Invalid 'OpenGL::ModelMaterial' array index: 0, size: 0"),
+    EXPECT_NE(boxes.find("caption=Engine Error\ttext=Invalid 'OpenGL.ModelMaterial' array index: 0, size: 0"),
         std::string::npos)
         << boxes;
     EXPECT_EQ(boxes.find("message-box", boxes.find("message-box") + 1), std::string::npos) << boxes;

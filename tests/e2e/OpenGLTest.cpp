@@ -70,11 +70,11 @@ TEST(OpenGLStartup, AScriptBuildsAMeshAndMisusesIt)
     // The run's exit code comes from its log: the one error it logs, the bad index, makes it 1.
     EXPECT_EQ(result.exitCode, 1) << result.log;
     EXPECT_EQ(
-        OpenGLEngineLines(result.log), "Engine [Error] Invalid 'OpenGL::ModelMeshVertex' array index: 5, size: 3\n")
+        OpenGLEngineLines(result.log), "Engine [Error] Invalid 'OpenGL.ModelMeshVertex' array index: 5, size: 3\n")
         << result.log;
     EXPECT_NE(result.log.find("App [Info] first x: 1.5"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] size: 3"), std::string::npos) << result.log;
-    EXPECT_NE(result.log.find("[Error] Invalid 'OpenGL::ModelMeshVertex' array index: 5, size: 3"), std::string::npos)
+    EXPECT_NE(result.log.find("[Error] Invalid 'OpenGL.ModelMeshVertex' array index: 5, size: 3"), std::string::npos)
         << result.log;
     EXPECT_NE(result.log.find("App [Info] after the bad index"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] caught: false Function 'OpenGL::ModelMeshVertex::_New3' expected 6 to 14 "

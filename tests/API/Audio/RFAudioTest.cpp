@@ -357,7 +357,7 @@ TEST_F(RFAudioFixture, KeepsTheListInOrderThroughItsNativeOperations)
     EXPECT_EQ(list[1].lock(), c);
     QEN::LogCapture log;
     Audio::RFAudio::Func__SetAt_Audios(5, a->GetWeakThis());
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'Audio::RFAudio' array index: 5, size: 3")) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'Audio.RFAudio' array index: 5, size: 3")) << log.Text();
     Audio::RFAudio::Func__SetAt_Audios(2, c->GetWeakThis());
     EXPECT_EQ(list[0].lock(), a);
     EXPECT_EQ(list[2].lock(), c);

@@ -206,8 +206,7 @@ TEST(EditorToolsConfig, RemoveRequestsRemoveAValidIndexAndReportABadOne)
     StrongPtr<Config> config = WithTools({ A, B, C });
     EXPECT_TRUE(ChangeTools(*config, int32_t(3), QEN::SerialPropertyPath::Remove));
     EXPECT_EQ(config->ToolbarTools, (Tools { A, B, C }));
-    EXPECT_TRUE(
-        log.Contains(Enum_LogLevel::E_Error, "Invalid 'Root::EditorToolbarTool' array remove index: 3, size: 3"))
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'Root.EditorToolbarTool' array remove index: 3, size: 3"))
         << log.Text();
 
     EXPECT_TRUE(ChangeTools(*config, int32_t(0), QEN::SerialPropertyPath::Remove));

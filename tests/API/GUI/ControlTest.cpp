@@ -453,9 +453,9 @@ TEST_F(ControlFixture, TreeOperationsReportBadInputAtErrorAndChangeNothing)
     parent->Func__InsertAt_Children(3, b);
     EXPECT_EQ(parent->Func__GetAt_Children(5), nullptr);
     EXPECT_EQ(parent->Children, (QEN::Array<QEN::StrongPtr<Control>> { a, b }));
-    const std::vector<String> expected = { "Cannot add a null control as a child.",
-        "Invalid 'GUI::Control' array remove index: 1, size: 1",
-        "Invalid 'GUI::Control' array insert index: 3, size: 1", "Invalid 'GUI::Control' array index: 5, size: 2" };
+    const std::vector<String> expected
+        = { "Cannot add a null control as a child.", "Invalid 'GUI.Control' array remove index: 1, size: 1",
+              "Invalid 'GUI.Control' array insert index: 3, size: 1", "Invalid 'GUI.Control' array index: 5, size: 2" };
     ASSERT_EQ(capture.Entries().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(capture.Entries()[i].message, expected[i]);

@@ -818,8 +818,8 @@ TEST_F(ListsFixture, NotebookTabsAndChanged)
     EXPECT_EQ(static_cast<Toolkit::gui_notebook*>(book->Handle)->get_count(), 2);
     QEN::LogCapture capture;
     book->Func_DestroyTab(2);
-    EXPECT_TRUE(capture.Contains(
-        Root::Enum_LogLevel::E_Error, "Invalid 'struct GUI::NotebookTab' array remove index: 2, size: 2"))
+    EXPECT_TRUE(
+        capture.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'GUI.NotebookTab' array remove index: 2, size: 2"))
         << capture.Text();
     book->Func_DestroyTab(1);
     EXPECT_EQ(book->Tabs.size(), 1u);

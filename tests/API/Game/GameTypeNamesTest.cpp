@@ -31,6 +31,6 @@ TEST(GameTypeNames, ABadIndexNamesTheHandlesClass)
     QEN::LogCapture log;
     QEN::Array<QEN::WeakPtr<Game::View>> views;
     views.RemoveAt(0);
-    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'Game::View' array remove index: 0, size: 0"))
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'Game.View' array remove index: 0, size: 0"))
         << log.Text();
 }

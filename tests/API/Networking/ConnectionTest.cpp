@@ -92,7 +92,7 @@ TEST_F(ConnectionApi, InsertsAndReplacesEntriesByObject)
     QEN::LogCapture log;
     Connection::Func__SetAt_Connections(7, QEN::WeakPtr<Connection>(a));
     EXPECT_EQ(Listed().size(), 3u);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'Networking::Connection' array index: 7, size: 3"))
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'Networking.Connection' array index: 7, size: 3"))
         << log.Text();
 }
 

@@ -477,25 +477,25 @@ TEST_F(NetworkingLua, TheElevenArrayOperationsOnEachKindOfArray)
             "local function make(t) local e = Networking.RequestResult() e.RequestText = t return e end "
             "A, B, X, Y = make('a'), make('b'), make('x'), make('y') "
             "ID = function(e) return e.RequestText end ",
-            "Networking::RequestResult" },
+            "Networking.RequestResult" },
         { "records",
             "O = Networking.ConnectionRaw() ARR = 'BufferSendChunks' STATIC = false "
             "local function make(n) local e = Networking.SendingChunk() e.Offset = n return e end "
             "A, B, X, Y = make(1), make(2), make(9), make(5) "
             "ID = function(e) return ({ [1] = 'a', [2] = 'b', [9] = 'x', [5] = 'y' })[e.Offset] end ",
-            "Networking::SendingChunk" },
+            "Networking.SendingChunk" },
         { "weak handles",
             "O = Networking.ConnectionRPC() ARR = 'ManagedResources' STATIC = false "
             "local function make(t) local e = Root.Resource() e.Name = t return e end "
             "A, B, X, Y = make('a'), make('b'), make('x'), make('y') "
             "ID = function(e) return e.Name end ",
-            "Root::Resource" },
+            "Root.Resource" },
         { "the static list",
             "STATIC = true "
             "local function make(n) local e = Networking.ConnectionRaw() e.Port = n return e end "
             "A, B, X, Y = make(1), make(2), make(9), make(5) "
             "ID = function(e) return ({ [1] = 'a', [2] = 'b', [9] = 'x', [5] = 'y' })[e.Port] end ",
-            "Networking::Connection" },
+            "Networking.Connection" },
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -525,10 +525,10 @@ TEST_F(NetworkingLua, BadIndexesNameTheElementType)
                    "s:_Add_Clients(Networking.ConnectionRPC()) local gone = s:_GetAt_Clients(5) "
                    "s:_RemoveAt_Clients(-1) return tostring(gone ~= nil) .. s:_Size_Clients()"),
         "true2");
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'Networking::ConnectionRPC' array index: 5, size: 2"))
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'Networking.ConnectionRPC' array index: 5, size: 2"))
         << log.Text();
     EXPECT_TRUE(
-        log.Contains(Enum_LogLevel::E_Error, "Invalid 'Networking::ConnectionRPC' array remove index: -1, size: 2"))
+        log.Contains(Enum_LogLevel::E_Error, "Invalid 'Networking.ConnectionRPC' array remove index: -1, size: 2"))
         << log.Text();
 }
 

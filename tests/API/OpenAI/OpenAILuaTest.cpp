@@ -132,7 +132,7 @@ TEST_F(OpenAILua, ArrayOperationsReportBadPositionsAndGoOn)
           "c:_InsertAt_Stop(2.5, 'y') return table.concat(c.Stop, '|')",
             "y|x|a|b" },
         { "local c = OpenAI.AICompletionOptions._New() return c:_GetBackAt_LogitBias(0).TokenID", "0",
-            "Invalid 'OpenAI::AITokenBias' array index: -1, size: 0" },
+            "Invalid 'OpenAI.AITokenBias' array index: -1, size: 0" },
         { "local c = OpenAI.AICompletionOptions._New() c.LogitBias = {OpenAI.AITokenBias._New2(1, 0/0)} "
           "c:_Remove_LogitBias(OpenAI.AITokenBias._New2(1, 0/0)) return c:_Size_LogitBias()",
             "1" },
@@ -145,11 +145,11 @@ TEST_F(OpenAILua, ArrayOperationsReportBadPositionsAndGoOn)
             "test:1: Function 'OpenAI::AICompletionOptions::_SetAt_LogitBias' expected 2 argument(s), but 1 was "
             "provided." },
         { "local r = OpenAI.AIResult() r:_RemoveAt_Outputs(0) return #r.Outputs", "0",
-            "Invalid 'OpenAI::AIResultOutput' array remove index: 0, size: 0" },
+            "Invalid 'OpenAI.AIResultOutput' array remove index: 0, size: 0" },
         { "local r = OpenAI.AIResult() local o = OpenAI.AIResultOutput() o.Content = 'given' "
           "r:_Add_Outputs(OpenAI.AIResultOutput()) r:_SetAt_Outputs(7, o) return #r.Outputs .. "
           "r:_GetAt_Outputs(0).Content",
-            "1", "Invalid 'OpenAI::AIResultOutput' array index: 7, size: 1" },
+            "1", "Invalid 'OpenAI.AIResultOutput' array index: 7, size: 1" },
         { "local m = OpenAI.AIModerationResultObject() local c = OpenAI.AIModerationResultCategory() c.Name = 'hate' "
           "local o = OpenAI.AIModerationResult() local obj = OpenAI.AIModerationResultObject() obj:_Add_Categories(c) "
           "o:_Add_Objects(obj) obj:_Clear_Categories() return #o:_GetAt_Objects(0).Categories .. "

@@ -163,7 +163,7 @@ TEST_F(ModelDrawFixture, BonesWithoutNodesAndMeshesOutsideTheModelDrawNothingAnd
     QEN::LogCapture log;
     OpenGL::DrawMeshModel(*m_context, *m_renderer, *model, 0, 1, 1, 0, {}, {});
     EXPECT_EQ(model->BoneDataFinal[0], marked) << "a bone no node carries keeps its matrix";
-    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'OpenGL::ModelMesh' array index: 3, size: 1"))
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'OpenGL.ModelMesh' array index: 3, size: 1"))
         << log.Text();
 }
 

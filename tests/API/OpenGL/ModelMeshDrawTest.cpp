@@ -273,7 +273,7 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
     QEN::LogCapture log;
     const QENTest::ModelFrame frame
         = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(mesh, { Glowing(ColorHDR(1, 0, 0, 1)) }); });
-    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'OpenGL::ModelMaterial' array index: 1, size: 1"))
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'OpenGL.ModelMaterial' array index: 1, size: 1"))
         << log.Text();
     EXPECT_TRUE(Shows(frame, 100, 80, Color(128, 64, 0, 255)));
 }

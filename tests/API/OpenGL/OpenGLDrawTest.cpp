@@ -1689,7 +1689,7 @@ TEST(OpenGLDrawNodes, ABoneIndexPastTheTableGivesANullNodeAndALoggedError)
     EXPECT_EQ(OpenGL::BoneNode(table, 1), marker);
     EXPECT_EQ(Problems(log), 0u);
     EXPECT_EQ(OpenGL::BoneNode(table, 2), nullptr);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'OpenGL::ModelNode *' array index: 2, size: 2"))
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'OpenGL.ModelNode *' array index: 2, size: 2"))
         << log.Text();
 }
 

@@ -275,7 +275,7 @@ TEST_F(OpenGLLua, ABadIndexIsLoggedAndTheScriptGoesOn)
             "local m = OpenGL.ModelMesh() m.Vertices = { OpenGL.ModelMeshVertex._New(), OpenGL.ModelMeshVertex._New(), "
             "OpenGL.ModelMeshVertex._New() } m:_GetAt_Vertices(5) return 'on'"),
         "on");
-    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'OpenGL::ModelMeshVertex' array index: 5, size: 3"))
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'OpenGL.ModelMeshVertex' array index: 5, size: 3"))
         << log.Text();
 }
 

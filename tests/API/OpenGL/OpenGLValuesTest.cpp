@@ -316,14 +316,13 @@ TEST(OpenGLValues, CheckedArraysReportBadIndices)
     };
     const Case cases[] = {
         { "read past the end", [&] { mesh.Vertices.at(5); },
-            "Invalid 'OpenGL::ModelMeshVertex' array index: 5, size: 3" },
-        { "negative read", [&] { mesh.Vertices.at(-1); },
-            "Invalid 'OpenGL::ModelMeshVertex' array index: -1, size: 3" },
-        { "handle array", [&] { windows.at(0); }, "Invalid 'OpenGL::RendererWindow' array index: 0, size: 0" },
+            "Invalid 'OpenGL.ModelMeshVertex' array index: 5, size: 3" },
+        { "negative read", [&] { mesh.Vertices.at(-1); }, "Invalid 'OpenGL.ModelMeshVertex' array index: -1, size: 3" },
+        { "handle array", [&] { windows.at(0); }, "Invalid 'OpenGL.RendererWindow' array index: 0, size: 0" },
         { "insert past the end", [&] { bones.InsertAt(5, Root::Matrix4x4()); },
-            "Invalid 'Root::Matrix4x4' array insert index: 5, size: 2" },
+            "Invalid 'Root.Matrix4x4' array insert index: 5, size: 2" },
         { "remove past the end", [&] { uniforms.RemoveAt(0); },
-            "Invalid 'OpenGL::ShaderVariable' array remove index: 0, size: 0" },
+            "Invalid 'OpenGL.ShaderVariable' array remove index: 0, size: 0" },
     };
     for (const Case& c : cases) {
         QEN::LogCapture log;

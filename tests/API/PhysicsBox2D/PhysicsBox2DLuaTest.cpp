@@ -99,19 +99,19 @@ TEST_F(Box2DLua, ArrayMembersReportBadIndicesAndCarryOn)
     };
     const Case cases[] = {
         { "local r = PhysicsBox2D.BodyUserData._New() return tostring(r:_GetAt_Shapes(0))", nullptr,
-            "Invalid 'Game::Shape' array index: 0, size: 0" },
+            "Invalid 'Game.Shape' array index: 0, size: 0" },
         { "local r = PhysicsBox2D.BodyUserData._New() r:_GetBackAt_Shapes(0) return 1", "1",
-            "Invalid 'Game::Shape' array index: -1, size: 0" },
+            "Invalid 'Game.Shape' array index: -1, size: 0" },
         { "local r = PhysicsBox2D.BodyUserData._New() r:_RemoveAt_Shapes(-1) return r:_Size_Shapes()", "0",
-            "Invalid 'Game::Shape' array remove index: -1, size: 0" },
+            "Invalid 'Game.Shape' array remove index: -1, size: 0" },
         { "local r = PhysicsBox2D.BodyUserData._New() local l = PhysicsBox2D.BodyUserDataPositionLimit._New() "
           "r:_Add_PositionLimits(l) r:_Add_PositionLimits(l) local n = PhysicsBox2D.BodyUserDataPositionLimit._New() "
           "n.Maximum = 8 r:_InsertAt_PositionLimits(5, n) return r:_Size_PositionLimits() .. ' ' .. "
           "r:_GetAt_PositionLimits(2).Maximum",
-            "3 8.0", "Invalid 'PhysicsBox2D::BodyUserDataPositionLimit' array insert index: 5, size: 2" },
+            "3 8.0", "Invalid 'PhysicsBox2D.BodyUserDataPositionLimit' array insert index: 5, size: 2" },
         { "local r = PhysicsBox2D.BodyUserData._New() local l = PhysicsBox2D.BodyUserDataPositionLimit._New() "
           "r:_Add_PositionLimits(l) r:_RemoveAt_PositionLimits(-1) return r:_Size_PositionLimits()",
-            "1", "Invalid 'PhysicsBox2D::BodyUserDataPositionLimit' array remove index: -1, size: 1" },
+            "1", "Invalid 'PhysicsBox2D.BodyUserDataPositionLimit' array remove index: -1, size: 1" },
     };
     for (const Case& c : cases) {
         QEN::LogCapture log;

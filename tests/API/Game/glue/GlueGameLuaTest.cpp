@@ -150,7 +150,7 @@ TEST_F(GlueGameLua, OwnerLinkedArrayOperationsWithGoodAndBadIndices)
         // A bad insert index appends, and the element appended is linked.
         { (p + "board:_Add_Items(a) board:_InsertAt_Items(5, b) return labels() .. tostring(b.Parent == board)")
                 .c_str(),
-            "abtrue", "Invalid 'GlueGame::Item' array insert index: 5, size: 1" },
+            "abtrue", "Invalid 'GlueGame.Item' array insert index: 5, size: 1" },
         { (p + "board:_Add_Items(a) board:_Insert_Items(a, b) return labels() .. tostring(b.Parent == board)").c_str(),
             "batrue" },
         // An element that is not there: nothing inserted, nothing logged, nothing linked.
@@ -163,23 +163,23 @@ TEST_F(GlueGameLua, OwnerLinkedArrayOperationsWithGoodAndBadIndices)
             "actrue" },
         // A refused index stores nothing and links nothing.
         { (p + "board:_Add_Items(a) board:_SetAt_Items(1, c) return labels() .. tostring(c.Parent == null)").c_str(),
-            "atrue", "Invalid 'GlueGame::Item' array index: 1, size: 1" },
+            "atrue", "Invalid 'GlueGame.Item' array index: 1, size: 1" },
         { (p
               + "board:_Add_Items(a) board:_Add_Items(b) board:_SetBackAt_Items(0, c) "
                 "return labels() .. tostring(c.Parent == board)")
                 .c_str(),
             "actrue" },
         { (p + "board:_Add_Items(a) board:_SetBackAt_Items(3, c) return labels()").c_str(), "a",
-            "Invalid 'GlueGame::Item' array index: -3, size: 1" },
+            "Invalid 'GlueGame.Item' array index: -3, size: 1" },
         { (p + "board:_Add_Items(a) board:_Add_Items(b) return board:_GetBackAt_Items(0).Label").c_str(), "b" },
         // A bad read gives the shared fallback: an empty handle.
         { (p + "board:_Add_Items(a) return tostring(board:_GetAt_Items(-1) == null)").c_str(), "true",
-            "Invalid 'GlueGame::Item' array index: -1, size: 1" },
+            "Invalid 'GlueGame.Item' array index: -1, size: 1" },
         { (p + "board:_Add_Items(a) board:_Add_Items(b) board:_Add_Items(a) board:_Remove_Items(a) return labels()")
                 .c_str(),
             "ba" },
         { (p + "board:_Add_Items(a) board:_RemoveAt_Items(1) return labels()").c_str(), "a",
-            "Invalid 'GlueGame::Item' array remove index: 1, size: 1" },
+            "Invalid 'GlueGame.Item' array remove index: 1, size: 1" },
         { (p
               + "board:_Add_Items(a) board:_Add_Items(b) board:_RemoveAt_Items(0) board:_Clear_Items() "
                 "return board:_Size_Items() .. tostring(a.Parent == board)")
@@ -274,9 +274,9 @@ TEST_F(GlueGameLua, ArraysStoredThroughTheirPropertyRunTheSetterEachTime)
             "22" },
         // A refused index still hands the unchanged copy to the setter.
         { (p + "board:_SetAt_Spots(4, s1) return board:_Size_Spots()").c_str(), "0",
-            "Invalid 'GlueGame::Spot' array index: 4, size: 0" },
+            "Invalid 'GlueGame.Spot' array index: 4, size: 0" },
         { (p + "board:_RemoveAt_Spots(0) return board:_Size_Spots()").c_str(), "0",
-            "Invalid 'GlueGame::Spot' array remove index: 0, size: 0" },
+            "Invalid 'GlueGame.Spot' array remove index: 0, size: 0" },
         { (p
               + "board:_Add_Spots(s1) board:_Add_Spots(s2) board:_Remove_Spots(s1) board:_Insert_Spots(s2, s1) "
                 "board:_SetBackAt_Spots(0, s1) return board:_Size_Spots() .. board:_GetBackAt_Spots(0).Size")
@@ -292,7 +292,7 @@ TEST_F(GlueGameLua, ArraysStoredThroughTheirPropertyRunTheSetterEachTime)
         "1");
     // The refused set, insert (which appends) and remove: three stores.
     EXPECT_EQ(board->SpotsStored, 5);
-    EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'GlueGame::Spot' array insert index: 9, size: 0")) << log.Text();
+    EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'GlueGame.Spot' array insert index: 9, size: 0")) << log.Text();
     // Reading takes no store.
     EXPECT_EQ(Eval("return board:_GetAt_Spots(0).Size .. board:_Size_Spots()"), "11");
     EXPECT_EQ(board->SpotsStored, 5);
@@ -311,7 +311,7 @@ TEST_F(GlueGameLua, ClassLevelArrayTakesEveryLuaValueAsAnArgument)
         { (p + "local ok, e = pcall(board._Add_Shared, board, a) return e").c_str(),
             "Function 'GlueGame::Board::_Add_Shared' expected 1 argument(s), but 2 was provided." },
         { (p + "GlueGame.Board._Add_Shared(a) return tostring(GlueGame.Board._GetAt_Shared(3) == null)").c_str(),
-            "true", "Invalid 'GlueGame::Item' array index: 3, size: 1" },
+            "true", "Invalid 'GlueGame.Item' array index: 3, size: 1" },
         { (p
               + "GlueGame.Board.Shared = {a, b, c} GlueGame.Board._RemoveAt_Shared(1) "
                 "return GlueGame.Board._Size_Shared() .. tostring(a.Parent == null)")

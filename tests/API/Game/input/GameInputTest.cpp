@@ -579,7 +579,7 @@ TEST_F(GameInput, MovingValidCursorsAreHitTestedAtTheConfiguredRate)
     gameCanvas->Cursors.clear();
     QEN::LogCapture log;
     PollTick();
-    EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'Game::GameCursor' array index: 0, size: 0"));
+    EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'Game.GameCursor' array index: 0, size: 0"));
 }
 
 } // namespace

@@ -522,7 +522,7 @@ TEST_F(KeybindEvaluation, HandPosesComeFromTheRendererWhenThereIsOne)
     renderer->CurrentVRPositions.resize(4);
     QEN::LogCapture log;
     EXPECT_EQ(Tick(), "up released V3 d0 p0 0 0.5, turn held V11 d0 p0 0.25 0");
-    EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'Root::Vector3' array index: 4, size: 4")) << log.Text();
+    EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'Root.Vector3' array index: 4, size: 4")) << log.Text();
 }
 
 // ---- Scan codes ----

@@ -103,7 +103,7 @@ TEST_F(KeybindLua, KeybindsThroughTheGlue)
             "33" },
         { three + "return k:_GetBackAt_Inputs(0).KeyboardKey", "3" },
         { three + "local i = k:_GetBackAt_Inputs(3) return i.KeyboardKey .. ' ' .. i.Factor", "0 1.0",
-            "Invalid 'Game::Input' array index: -1, size: 3" },
+            "Invalid 'Game.Input' array index: -1, size: 3" },
         // The inputs are borrowed from the key bind: changing one changes the key bind; a table assigned is copied.
         { three
                 + "k.Inputs[2].Player = 4 k:_GetAt_Inputs(0).Factor = 2 return k:_GetAt_Inputs(1).Player .. ' ' .. "

@@ -154,7 +154,7 @@ TEST_F(ActorLua, MembersThroughTheGlue)
           "a:_SetBackAt_Poses(0, Game.ActorPose('y')) return a:_GetAt_Poses(0).Name .. a.Poses[1].Speed",
             "y1.0" },
         { "local a = Game.Actor() return a:_GetAt_Poses(2).Name .. a:_Size_Poses()", "0",
-            "Invalid 'Game::ActorPose' array index: 2, size: 0" },
+            "Invalid 'Game.ActorPose' array index: 2, size: 0" },
         // The actor's own members.
         { "local a = Game.Actor() local c = a.TintColor local s = a.TintSpecular "
           "return c.Red .. c.Alpha .. s.Red .. s.Alpha",

@@ -64,9 +64,9 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
         { (p + "a:_Add_Children(b) b:_Add_Children(a) return names(b)"), "",
             "Cannot add an object to its own subtree." },
         { (p + "a:_Add_Children(b) a:_RemoveAt_Children(4) return names(a)"), "b",
-            "Invalid 'Game::Object' array remove index: 4, size: 1" },
+            "Invalid 'Game.Object' array remove index: 4, size: 1" },
         { (p + "a:_Add_Children(b) return tostring(a:_GetAt_Children(3) == null)"), "true",
-            "Invalid 'Game::Object' array index: 3, size: 1" },
+            "Invalid 'Game.Object' array index: 3, size: 1" },
         { (p + "a.Children = {b, c} return names(a) .. tostring(c.Parent == a)"), "bctrue" },
         // Refused whole: nothing changes.
         { (p

@@ -372,8 +372,8 @@ TEST_F(GameObject, TreeOperationsRefuseWithTheirMessages)
         { [&] { grandchild->Func__Add_Children(parent); }, "Cannot add an object to its own subtree." },
         { [&] { child->Func__Add_Children(child); }, "Cannot add an object to its own subtree." },
         { [&] { parent->Func__InsertAt_Children(3, MakeObject("X")); },
-            "Invalid 'Game::Object' array insert index: 3, size: 1" },
-        { [&] { parent->Func__RemoveAt_Children(1); }, "Invalid 'Game::Object' array remove index: 1, size: 1" },
+            "Invalid 'Game.Object' array insert index: 3, size: 1" },
+        { [&] { parent->Func__RemoveAt_Children(1); }, "Invalid 'Game.Object' array remove index: 1, size: 1" },
     };
     for (const Case& entry : cases) {
         QEN::LogCapture log;
@@ -394,8 +394,7 @@ TEST_F(GameObject, TreeOperationsRefuseWithTheirMessages)
     {
         QEN::LogCapture log;
         parent->Func__SetAt_Children(2, MakeObject("E"));
-        EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'Game::Object' array remove index: 2, size: 2"))
-            << log.Text();
+        EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'Game.Object' array remove index: 2, size: 2")) << log.Text();
     }
     EXPECT_EQ(parent->Children.size(), 3u);
     EXPECT_EQ(parent->Children[2]->Name, "E");

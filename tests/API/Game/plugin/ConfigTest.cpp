@@ -397,7 +397,7 @@ TEST_F(GameConfig, LuaSurface)
         { groups
                 + "local c = Game.Config() c:_Add_RenderGroups(g('a', 0)) c:_SetAt_RenderGroups(5, g('q', 0)) "
                   "return orders(c)",
-            "a0", "Invalid 'Game::RenderGroup' array index: 5, size: 1" },
+            "a0", "Invalid 'Game.RenderGroup' array index: 5, size: 1" },
         { "local c = Game.Config() local k = Game.ConfigCanvas() k.ControlName = 'Main' c:_Add_Canvases(k) "
           "k.ControlName = 'Other' return c:_GetAt_Canvases(0).ControlName .. #c.Canvases",
             "Main1" },

@@ -755,9 +755,9 @@ TEST_F(GameCanvasScenes, ReplacingByIndexMovesTheViewAndBadIndicesAreReported)
     canvas->Func__RemoveAt_Scenes(5);
     canvas->Func__InsertAt_Scenes(7, old);
     ASSERT_EQ(Problems(log).size(), 3u);
-    EXPECT_EQ(Problems(log)[0].message, "Invalid 'Game::Scene' array index: 5, size: 1");
-    EXPECT_EQ(Problems(log)[1].message, "Invalid 'Game::Scene' array remove index: 5, size: 1");
-    EXPECT_EQ(Problems(log)[2].message, "Invalid 'Game::Scene' array insert index: 7, size: 1");
+    EXPECT_EQ(Problems(log)[0].message, "Invalid 'Game.Scene' array index: 5, size: 1");
+    EXPECT_EQ(Problems(log)[1].message, "Invalid 'Game.Scene' array remove index: 5, size: 1");
+    EXPECT_EQ(Problems(log)[2].message, "Invalid 'Game.Scene' array insert index: 7, size: 1");
     EXPECT_EQ(canvas->Scenes.size(), 2u);
     EXPECT_EQ(TakeEvents(), "O+ ");
     canvas->Func__Clear_Scenes();

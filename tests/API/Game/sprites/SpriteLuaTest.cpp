@@ -43,7 +43,7 @@ TEST_F(SpriteLua, MembersThroughTheGlue)
         { "local d = Game.SpriteData() local m = Root.Model() d:_Add_Models(m) local b = Game.ShapeBox() "
           "d:_SetAt_PhysicsShapes(0, b) d:_Add_PhysicsShapes(b) "
           "return tostring(m.ParentInstance == d) .. tostring(b.Parent == d) .. d:_Size_PhysicsShapes()",
-            "truetrue1", "Invalid 'Game::Shape' array index: 0, size: 0" },
+            "truetrue1", "Invalid 'Game.Shape' array index: 0, size: 0" },
         { "local d = Game.SpriteData() d:_Add_Assets(Game.SpriteAsset()) d:_Add_Assets(Game.SpriteAsset()) "
           "return d:_Size_Assets() .. d:_GetAt_Assets(1).ImageIndex",
             "2-1" },

@@ -215,7 +215,7 @@ TEST_F(TrackDraw, WhatATrackShowsAndWhenItShowsNothing)
         { "animation frame 0", -1, 0, -1, -1, 0.05f, false, white, white, Image0, nullptr },
         { "animation frame 1", -1, 0, -1, -1, 0.15f, false, white, white, Image1, nullptr },
         { "a frame of no item", -1, 0, -1, -1, 0.25f, false, white, white, Nothing,
-            "Invalid 'struct GUI::ImageAtlasItem' array index: -1, size: 2" },
+            "Invalid 'GUI.ImageAtlasItem' array index: -1, size: 2" },
         { "animation without frames", -1, 1, -1, -1, 0, false, white, white, Nothing, nullptr },
         { "animation past the end", -1, 2, -1, -1, 0, false, white, white, Nothing, nullptr },
         { "image over animation", 1, 0, -1, -1, 0.05f, false, white, white, Image1, nullptr },

@@ -180,11 +180,11 @@ TEST_F(TypedResource, AModelAdoptsOnlyTheImagesItsArrayHolds)
         { "add", Operation::Add, 0, 3, 2, "" },
         { "insert at the front", Operation::InsertAt, 0, 3, 0, "" },
         { "insert at the end", Operation::InsertAt, 2, 3, 2, "" },
-        { "insert past the end", Operation::InsertAt, 5, 3, 2, "Invalid 'Root::Image' array insert index: 5, size: 2" },
-        { "insert at -1", Operation::InsertAt, -1, 3, 2, "Invalid 'Root::Image' array insert index: -1, size: 2" },
+        { "insert past the end", Operation::InsertAt, 5, 3, 2, "Invalid 'Root.Image' array insert index: 5, size: 2" },
+        { "insert at -1", Operation::InsertAt, -1, 3, 2, "Invalid 'Root.Image' array insert index: -1, size: 2" },
         { "set the second", Operation::SetAt, 1, 2, 1, "" },
-        { "set past the end", Operation::SetAt, 2, 2, -1, "Invalid 'Root::Image' array index: 2, size: 2" },
-        { "set at -1", Operation::SetAt, -1, 2, -1, "Invalid 'Root::Image' array index: -1, size: 2" },
+        { "set past the end", Operation::SetAt, 2, 2, -1, "Invalid 'Root.Image' array index: 2, size: 2" },
+        { "set at -1", Operation::SetAt, -1, 2, -1, "Invalid 'Root.Image' array index: -1, size: 2" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,11 +120,11 @@ TEST(SystemInfo, ResourcesMembersCheckTheirIndices)
     };
     const Case cases[] = {
         { "remove at the size", [] { SystemInfo::Func__RemoveAt_Resources(2); },
-            "Invalid 'Root::Resource' array remove index: 2, size: 2" },
+            "Invalid 'Root.Resource' array remove index: 2, size: 2" },
         { "read past the end", [] { SystemInfo::Func__GetAt_Resources(5); },
-            "Invalid 'Root::Resource' array index: 5, size: 2" },
+            "Invalid 'Root.Resource' array index: 5, size: 2" },
         { "write past the end", [&] { SystemInfo::Func__SetAt_Resources(-1, AsResource(a)); },
-            "Invalid 'Root::Resource' array index: -1, size: 2" },
+            "Invalid 'Root.Resource' array index: -1, size: 2" },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
