@@ -74,19 +74,6 @@ int WriteGlobal(lua_State* state)
         state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_setter), KeyName(state, 2));
 }
 
-// The metatable of every run's environment: a name the run's variables do not hold is read and written in the globals.
-const char kEnvironmentMetatable = 0;
-
-void MakeEnvironmentMetatable(lua_State* state)
-{
-    lua_createtable(state, 0, 2);
-    lua_pushglobaltable(state);
-    lua_setfield(state, -2, "__index");
-    lua_pushglobaltable(state);
-    lua_setfield(state, -2, "__newindex");
-    lua_rawsetp(state, LUA_REGISTRYINDEX, &kEnvironmentMetatable);
-}
-
 template <class Body> int RunBody(lua_State* state)
 {
     const auto* body = static_cast<const Body*>(lua_touserdata(state, 1));
@@ -636,7 +623,6 @@ LuaScripter::LuaScripter()
     lua_setfield(state, -2, "__newindex");
     lua_setmetatable(state, -2);
     lua_pop(state, 1);
-    MakeEnvironmentMetatable(state);
     InstallPublishing();
     lua_pushcfunction(state, LuaEntry<RawGetSeeingRun>);
     lua_setglobal(state, "rawget");
@@ -734,9 +720,9 @@ void UndefineInState(lua_State* state, const String& name, bool copyBack, Varian
 }
 
 // ---- A run's variables ----
-// The arguments, "this", "owner", the typed locals and the named objects of a run are the fields of its environment,
-// which its chunk reads its free names from: found before the globals and whatever a script sets on them, and left as
-// they are by other runs. The environment lives with the functions the run made.
+// The arguments, "this", "owner", the typed locals and the named objects of a run that its text names are upvalues of
+// the function the run calls (LuaChunk): found before the globals and whatever a script sets on them, kept by the
+// functions the run made, and left as they are by other runs. Its _ENV is the globals table, as in lua5.3.
 
 // A value of a run's own: a structure or an array is copied for Lua to own, so that it outlives the context.
 bool PushRunValue(lua_State* state, const Variant& value)
@@ -785,45 +771,59 @@ void BindNamedObjects(ScriptContext& context, const LuaChunk& chunk)
     }
 }
 
-struct EnvironmentRun {
+struct FunctionRun {
     LuaScripter& scripter;
     ScriptContext& context;
     const LuaChunk& chunk;
 };
 
-// Pushes the run's environment (the run at 1).
-int PushEnvironment(lua_State* state)
+// A run's variable named like a global takes the global's place in the run: said once per name, since a handler that
+// runs every frame would say it every frame.
+void NoteConflict(lua_State* state, LuaScripter& scripter, int globals, const String& name, const Variant& value)
 {
-    auto& run = *static_cast<EnvironmentRun*>(lua_touserdata(state, 1));
+    if (scripter.Conflicted(name))
+        return;
+    LuaPushString(state, name);
+    const bool present = lua_rawget(state, globals) != LUA_TNIL;
+    lua_pop(state, 1);
+    if (!present || !PushRunValue(state, value))
+        return;
+    lua_pop(state, 1);
+    if (scripter.FirstConflict(name))
+        LogWarning("Variable name conflict: " + name);
+}
+
+// Pushes what the run keeps and the function it calls (the run at 1).
+int PushRunFunction(lua_State* state)
+{
+    auto& run = *static_cast<FunctionRun*>(lua_touserdata(state, 1));
     ScriptContext& context = run.context;
     if (context.mNamed)
         BindNamedObjects(context, run.chunk);
-    auto& values = context.mLocals.mValues;
-    lua_createtable(state, 0, int(std::min<size_t>(values.size(), 1 << 16)));
-    const int environment = lua_gettop(state);
-    lua_rawgetp(state, LUA_REGISTRYINDEX, &kEnvironmentMetatable);
-    lua_setmetatable(state, environment);
     lua_pushglobaltable(state);
     const int globals = lua_gettop(state);
-    for (auto& entry : values) {
+    std::vector<std::pair<const String*, const Variant*>> bound;
+    for (auto& entry : context.mLocals.mValues) {
         const auto* value = std::any_cast<Variant>(&entry.second);
         const String& name = entry.first;
         if (!value || name == "_Delays")
             continue;
-        LuaPushString(state, name);
-        if (!PushRunValue(state, *value)) {
-            lua_pop(state, 1);
-            continue;
-        }
-        // Said once per name: a handler that runs every frame would say it every frame.
-        lua_pushvalue(state, -2);
-        if (lua_rawget(state, globals) != LUA_TNIL && run.scripter.FirstConflict(name))
-            LogWarning("Variable name conflict: " + name);
-        lua_pop(state, 1);
-        lua_rawset(state, environment);
+        NoteConflict(state, run.scripter, globals, name, *value);
+        if (run.chunk.CanBind(name))
+            bound.emplace_back(&name, value);
     }
-    lua_settop(state, environment);
-    return 1;
+    std::sort(bound.begin(), bound.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    if (bound.size() > LuaChunk::kMostBoundNames)
+        bound.resize(LuaChunk::kMostBoundNames);
+    std::vector<const String*> names;
+    names.reserve(bound.size());
+    lua_checkstack(state, int(bound.size()) + 8);
+    for (const auto& [name, value] : bound) {
+        if (PushRunValue(state, *value))
+            names.push_back(name);
+    }
+    run.chunk.PushRunFunction(state, names);
+    return 2;
 }
 
 // What a script's chunk is called in Lua's messages.
@@ -914,10 +914,10 @@ void LuaScripter::RunSource(ScriptContext& context, const String& code, Array<St
         } else if (context.mResuming) {
             RunLuaChunk(state, context, chunk);
         } else {
-            EnvironmentRun run { *this, context, *chunk };
-            lua_pushcfunction(state, LuaEntry<PushEnvironment>);
+            FunctionRun run { *this, context, *chunk };
+            lua_pushcfunction(state, LuaEntry<PushRunFunction>);
             lua_pushlightuserdata(state, &run);
-            if (LuaProtectedCall(state, 1, 1, 0) == LUA_OK) {
+            if (LuaProtectedCall(state, 1, 2, 0) == LUA_OK) {
                 RunLuaChunk(state, context, chunk);
             } else {
                 const String text

@@ -60,6 +60,8 @@ public:
     std::weak_ptr<const bool> StateAlive() const { return m_stateAlive; }
     // True the first time a run's variable of that name takes a global's place.
     bool FirstConflict(const String& name) { return m_conflicts.insert(name).second; }
+    // Whether a run's variable of that name took a global's place before.
+    bool Conflicted(const String& name) const { return m_conflicts.count(name) != 0; }
     // A global may have been added or replaced.
     void GlobalsChanged() { ++m_globalsGeneration; }
     // How many runs of this state are under way, one inside another.

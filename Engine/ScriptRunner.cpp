@@ -16,10 +16,12 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 
 namespace QEN {
@@ -264,7 +266,7 @@ struct ChunkRun {
 };
 
 // Makes a new upvalue of the function at index hold the value on top (popped): functions a run made before keep the
-// environment of their own run.
+// _ENV of their own run.
 void GiveOwnEnvironment(lua_State* state, int function)
 {
     function = lua_absindex(state, function);
@@ -298,13 +300,9 @@ void Resume(lua_State* state, lua_State* thread, ChunkRun& run, int arguments)
 int StartRun(lua_State* state)
 {
     auto& run = *static_cast<ChunkRun*>(lua_touserdata(state, 1));
-    // The environment is at 2.
+    // What the run keeps and the function it calls are at 2 and 3: the thread keeps the first below the call, to give
+    // it back when the run has ended.
     lua_State* thread = TakeThread(state, run.context);
-    run.chunk->PushIdleFunction(state);
-    lua_pushvalue(state, 2);
-    GiveOwnEnvironment(state, -2);
-    // The thread keeps the run's function below the call, to give it back when the run has ended.
-    lua_pushvalue(state, -1);
     lua_xmove(state, thread, 2);
     Resume(state, thread, run, 0);
     return 0;
@@ -406,6 +404,8 @@ void TakeError(lua_State* state, ScriptContext& context, lua_State* thread, int 
     lua_settop(thread, 0);
     context.mChunkThread.reset();
     if (status == LUA_ERRMEM) {
+        // The first collection runs the finalizers of the engine values the script held; only the second frees them.
+        LuaCollectGarbage(state);
         LuaCollectGarbage(state);
         LuaKeepReserve();
     }
@@ -506,12 +506,11 @@ LuaChunk::LuaChunk(lua_State* state, std::weak_ptr<const bool> stateAlive, const
     {
         // The names a run may need bound before it reads them: what the tokens hold, wherever they stand.
         const LuaSource reader(m_lines);
-        std::unordered_set<String> seen;
         for (const LuaToken& token : reader.Tokens()) {
             if (token.kind != LuaTokenKind::Name)
                 continue;
             String text = reader.Text().substr(token.begin, token.end - token.begin);
-            if (seen.insert(text).second)
+            if (m_nameSet.insert(text).second)
                 m_names.push_back(std::move(text));
         }
         m_namesKnown = !reader.Failed();
@@ -531,12 +530,102 @@ LuaChunk::LuaChunk(lua_State* state, std::weak_ptr<const bool> stateAlive, const
 
 LuaChunk::~LuaChunk()
 {
-    if (m_idle != -2 && m_stateAlive.lock())
+    if (!m_stateAlive.lock())
+        return;
+    if (m_idle != -2)
         luaL_unref(m_main, LUA_REGISTRYINDEX, m_idle);
+    for (const Maker& maker : m_makers)
+        luaL_unref(m_main, LUA_REGISTRYINDEX, maker.reference);
 }
 
-void LuaChunk::PushIdleFunction(lua_State* state) const
+namespace {
+
+bool IsLuaName(const String& name)
 {
+    static const char* const kReserved[] = { "and", "break", "do", "else", "elseif", "end", "false", "for", "function",
+        "goto", "if", "in", "local", "nil", "not", "or", "repeat", "return", "then", "true", "until", "while" };
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    }
+    return std::none_of(std::begin(kReserved), std::end(kReserved), [&](const char* word) { return name == word; });
+}
+
+} // namespace
+
+bool LuaChunk::CanBind(const String& name) const
+{
+    if (name == "_ENV")
+        return false;
+    // The tokens' names are Lua names; any other text must be one before it goes into the maker's source.
+    return m_namesKnown ? m_nameSet.count(name) != 0 : IsLuaName(name);
+}
+
+bool LuaChunk::PushMaker(lua_State* state, const std::vector<const String*>& names) const
+{
+    const auto same = [&](const Maker& maker) {
+        return maker.names.size() == names.size()
+            && std::equal(names.begin(), names.end(), maker.names.begin(),
+                [](const String* name, const String& kept) { return *name == kept; });
+    };
+    auto found = std::find_if(m_makers.begin(), m_makers.end(), same);
+    if (found == m_makers.end()) {
+        // The maker's own locals and its call stand on the text's first line, before the text: the lines keep their
+        // numbers, and a run's function is the text's body with the run's variables and _ENV as upvalues, each a
+        // cell of that run's own.
+        String source = "local _ENV";
+        for (const String* name : names)
+            source += "," + *name;
+        source += "=...;return function(...) ";
+        source += JoinStrings(m_lines, "\n");
+        source += "\nend";
+        int reference = LUA_NOREF;
+        if (luaL_loadbuffer(state, source.data(), source.size(), m_chunkName.c_str()) == LUA_OK)
+            reference = luaL_ref(state, LUA_REGISTRYINDEX);
+        else
+            lua_pop(state, 1);
+        Maker maker { {}, reference };
+        for (const String* name : names)
+            maker.names.push_back(*name);
+        constexpr size_t kMostMakers = 16;
+        if (m_makers.size() < kMostMakers) {
+            m_makers.push_back(std::move(maker));
+            found = m_makers.end() - 1;
+        } else {
+            found = m_makers.begin() + std::ptrdiff_t(m_nextMaker);
+            m_nextMaker = (m_nextMaker + 1) % kMostMakers;
+            luaL_unref(state, LUA_REGISTRYINDEX, found->reference);
+            *found = std::move(maker);
+        }
+    }
+    if (found->reference == LUA_NOREF)
+        return false;
+    lua_rawgeti(state, LUA_REGISTRYINDEX, found->reference);
+    return true;
+}
+
+void LuaChunk::PushRunFunction(lua_State* state, const std::vector<const String*>& names) const
+{
+    const int count = int(names.size());
+    if (!m_compiled) {
+        lua_pop(state, count);
+        lua_pushnil(state);
+        lua_pushnil(state);
+        return;
+    }
+    if (count > 0 && PushMaker(state, names)) {
+        lua_insert(state, -count - 1);
+        lua_pushglobaltable(state);
+        lua_insert(state, -count - 1);
+        lua_call(state, count + 1, 1);
+        lua_pushboolean(state, 0);
+        lua_insert(state, -2);
+        return;
+    }
+    // Without the maker the run's variables are found after the globals, as code made with load finds them.
+    lua_pop(state, count);
     lua_rawgeti(state, LUA_REGISTRYINDEX, m_idle);
     const lua_Integer idle = lua_Integer(lua_rawlen(state, -1));
     if (idle > 0) {
@@ -544,17 +633,22 @@ void LuaChunk::PushIdleFunction(lua_State* state) const
         lua_pushnil(state);
         lua_rawseti(state, -3, idle);
         lua_remove(state, -2);
-        return;
+    } else {
+        lua_pop(state, 1);
+        DumpReader reader { m_dump };
+        if (lua_load(state, ReadDump, &reader, m_chunkName.c_str(), "b") != LUA_OK)
+            LuaThrowTop();
     }
-    lua_pop(state, 1);
-    DumpReader reader { m_dump };
-    if (lua_load(state, ReadDump, &reader, m_chunkName.c_str(), "b") != LUA_OK)
-        LuaThrowTop();
+    lua_pushglobaltable(state);
+    GiveOwnEnvironment(state, -2);
+    lua_pushvalue(state, -1);
 }
 
 void LuaChunk::GiveBack(lua_State* state, int index) const
 {
     index = lua_absindex(state, index);
+    if (lua_type(state, index) != LUA_TFUNCTION)
+        return;
     lua_rawgeti(state, LUA_REGISTRYINDEX, m_idle);
     const lua_Integer idle = lua_Integer(lua_rawlen(state, -1));
     if (idle < kMostIdleFunctions) {
@@ -568,7 +662,7 @@ void LuaChunk::GiveBack(lua_State* state, int index) const
 
 void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk)
 {
-    const int base = lua_gettop(state) - (context.mResuming ? 0 : 1);
+    const int base = lua_gettop(state) - (context.mResuming ? 0 : 2);
     context.mChunk = chunk;
     context.mLines = &chunk->Lines();
     ChunkRun run { context, chunk };
@@ -583,7 +677,7 @@ void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr
         return;
     } else {
         context.mChunkThread.reset();
-        done = Protected<StartRun>(state, run, 1);
+        done = Protected<StartRun>(state, run, 2);
     }
     if (!done) {
         // The run's own work on the main stack failed (memory ran out): its thread is not gone on with.

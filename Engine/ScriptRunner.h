@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct lua_State;
@@ -16,9 +17,11 @@ namespace QEN {
 
 class ScriptContext;
 
-// A script's source compiled once per Lua state, named for Lua's messages after the script. A run takes one of the
-// chunk's functions that no run holds (runs of one text may overlap: a paused one and a new one), so that each run's
-// environment is its own.
+// A script's source compiled once per Lua state, named for Lua's messages after the script. Each run calls a function
+// of its own (runs of one text may overlap: a paused one and a new one), whose _ENV is the globals table in a cell of
+// its own, so that a script that assigns _ENV changes it for its own run alone. A run whose variables the text names
+// calls a function of the same text, compiled once per set of names, whose upvalues they are: found before the
+// globals, kept by the functions the run makes, and its own.
 class LuaChunk {
 public:
     LuaChunk(lua_State* state, std::weak_ptr<const bool> stateAlive, const String& source, const String& name);
@@ -35,13 +38,31 @@ public:
     // Every name the source's tokens hold, once each; NamesKnown is false where the reader could not read the text.
     const std::vector<String>& Names() const { return m_names; }
     bool NamesKnown() const { return m_namesKnown; }
+    // Whether a variable of that name can be one of a run's upvalues: a name the text holds (any Lua name where the
+    // text could not be read), other than _ENV.
+    bool CanBind(const String& name) const;
 
-    // Pushes a function of the chunk that no run holds, made from the compiled text when none is idle.
-    void PushIdleFunction(lua_State* state) const;
-    // Takes the function at index back for a later run.
+    // Pushes what a new run keeps below its call (the function to take back afterwards, or false) and the function it
+    // calls. Given names (sorted, each once, at most kMostBoundNames), their values are on top of the stack and taken
+    // off: they become the function's upvalues of those names.
+    void PushRunFunction(lua_State* state, const std::vector<const String*>& names) const;
+    // Takes the function at index back for a later run, when it is one the chunk handed out to keep.
     void GiveBack(lua_State* state, int index) const;
 
+    // A run binds at most this many variables as upvalues (a function has at most 200 locals); others of its
+    // variables are found after the globals.
+    static constexpr size_t kMostBoundNames = 190;
+
 private:
+    // The function that makes a run's function for those names, pushed; false, pushing nothing, when that text does not
+    // compile (too many upvalues for one of its functions).
+    bool PushMaker(lua_State* state, const std::vector<const String*>& names) const;
+
+    struct Maker {
+        std::vector<String> names;
+        // A registry reference to the compiled maker, LUA_NOREF when it does not compile.
+        int reference;
+    };
     lua_State* m_main = nullptr;
     std::weak_ptr<const bool> m_stateAlive;
     String m_chunkName;
@@ -52,10 +73,14 @@ private:
     // A registry reference to the table of idle functions.
     int m_idle = -2;
     std::vector<String> m_names;
+    std::unordered_set<String> m_nameSet;
     bool m_namesKnown = false;
+    // The makers compiled for the sets of names runs had, the oldest replaced past a few.
+    mutable std::vector<Maker> m_makers;
+    mutable size_t m_nextMaker = 0;
 };
 
-// Runs the chunk in the context, the run's environment table on top of the stack (taken off); a resuming context goes
+// Runs the chunk in the context, what PushRunFunction pushed on top of the stack (taken off); a resuming context goes
 // on with the run it paused instead, the called script it waited for first. The outcome is left in the context:
 // mReturn, mPause, mFailed and mError (a failure is logged), and mLine, the line the script stands at (the line
 // count once it has ended).

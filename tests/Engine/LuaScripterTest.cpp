@@ -698,7 +698,7 @@ TEST_F(LuaScripter, RunVariablesAreTheRunsOwnAndLeaveTheGlobalsAlone)
     // Each script returns true when it saw the variables so.
     const char* const cases[] = {
         "return number == 21 and widget.Count == 4 and rawequal(widget, widget)",
-        "return rawget(_G, 'number') == nil and rawget(_ENV, 'number') == 21",
+        "return rawget(_G, 'number') == nil and rawequal(_ENV, _G) and rawget(_ENV, 'number') == nil and number == 21",
         "number = 7\nreturn number == 7 and rawget(_G, 'number') == nil",
         "rawset(_G, 'number', 3)\nlocal seen = number\nrawset(_G, 'number', nil)\nreturn seen == 21",
         "local number = 4\nreturn number == 4",

@@ -137,7 +137,7 @@ TEST_F(LuaUserFunction, ACallFromARunSeesItsOwnVariablesAndTheRunItsOwn)
         { "local before = number\nlocal seen = inner()\nreturn tostring(before) .. ' ' .. seen .. ' ' .. number",
             "21 100 21" },
         { "number = 3\nlocal seen = inner()\nreturn seen .. ' ' .. tostring(number)", "100 3" },
-        { "local seen = inner()\nreturn seen .. ' ' .. tostring(rawget(_ENV, 'number'))", "100 21" },
+        { "local seen = inner()\nreturn seen .. ' ' .. tostring(rawequal(_ENV, _G)) .. ' ' .. number", "100 true 21" },
     };
     static StrongPtr<APINode> s_inner;
     s_inner = UserFunction("return tostring(number)", { "number" });

@@ -509,6 +509,37 @@ print(select(2, pcall(function() return undeclaredName end)):match("variable 'un
 setmetatable(_G, engine)
 )LUA";
 
+// The script's _ENV is the globals table: walked, read and written raw, given a metatable, assigned and shadowed.
+const char* const kEnvironment = R"LUA(print('same', _ENV == _G, rawequal(_ENV, _G), _G._G == _G)
+local names = {}
+for k in pairs(_ENV) do
+  if k == 'print' or k == 'string' or k == 'pairs' then names[#names + 1] = k end
+end
+table.sort(names)
+print('pairs', table.concat(names, ','))
+local walked = 0
+for k, v in next, _ENV do walked = walked + 1 end
+print('next', walked > 20)
+print('rawget', rawget(_ENV, 'print') == print, type(rawget(_ENV, 'string')), rawget(_ENV, 'nowhere'))
+rawset(_ENV, 'fromRawset', 5)
+local function reader() return fromRawset end
+print('rawset', fromRawset, rawget(_G, 'fromRawset'), _G.fromRawset, reader(), load('return fromRawset')())
+local engine = getmetatable(_ENV)
+setmetatable(_ENV, { __index = function(t, k) return rawget(_G, k) end })
+print('metatable', type(print), nowhere == nil, fromRawset, getmetatable(_G) == getmetatable(_ENV))
+setmetatable(_ENV, engine)
+local saved = _ENV
+_ENV = setmetatable({ own = 1 }, { __index = saved })
+print('assigned', own, type(print), rawget(saved, 'own'))
+_ENV = saved
+do
+  local _ENV = { print = print, tostring = tostring }
+  print('local', tostring(string))
+end
+print('restored', type(string))
+rawset(_G, 'fromRawset', nil)
+)LUA";
+
 const char* const kPenlightStrictCalls = R"LUA(
 local x = nil
 print(tostring(x))
@@ -655,6 +686,7 @@ TEST(LuaPrograms, ScriptsPrintWhatLuaPrints)
         { "error positions", kErrorPositions },
         { "coroutines and errors", kCoroutinesAndErrors },
         { "strict guard", kStrictGuard },
+        { "environment", kEnvironment },
         { "pl.strict",
             "local strict = (function(...)\n" + LibrarySource("pl/strict") + "\nend)()\n" + kPenlightStrictCalls },
     };

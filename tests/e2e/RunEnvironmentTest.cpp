@@ -11,8 +11,8 @@ using namespace QENTest;
 
 namespace {
 
-std::string Function(const std::string& name, const std::string& code, const std::string& extra = "",
-    const std::string& children = "")
+std::string Function(
+    const std::string& name, const std::string& code, const std::string& extra = "", const std::string& children = "")
 {
     return "<Children NodeType=\"function\" Name=\"" + name + "\"" + extra + ">" + children + "<Script Code=\""
         + XmlAttribute(code) + "\"/></Children>";
@@ -66,8 +66,7 @@ TEST(RunEnvironment, TheFirstTouchThroughAppMakesTheObject)
             "App [Info] first true 5 then 5" },
         { "through App", Say("'first ' .. App.Clock.Limit .. ' then ' .. App.Clock.Limit"),
             "App [Info] first 5 then 5" },
-        { "a write through App", "App.Clock.Limit = 7\n" + Say("'written ' .. Clock.Limit"),
-            "App [Info] written 7" },
+        { "a write through App", "App.Clock.Limit = 7\n" + Say("'written ' .. Clock.Limit"), "App [Info] written 7" },
         { "by its name", Say("'first ' .. Clock.Limit .. ' then ' .. App.Clock.Limit"), "App [Info] first 5 then 5" },
     };
     for (const auto& c : cases) {
@@ -86,11 +85,78 @@ TEST(RunEnvironment, AFlowGraphSettingAMemberOfAnUntouchedResourceMakesItsObject
                              "<Connections Node=\"1\"/></Nodes><Nodes><Entries Node=\"Root.Identifier\" "
                              "Arguments0=\"Clock.Started\"/><Entries Node=\"Root.Value.Set\" Arguments0=\"true\"/>"
                              "</Nodes></RootNode></Script>";
-    const QenResult result = RunQen(WindowlessProject(
-        Function("Start", "App.Flow()\n" + Say("'started ' .. Clock.Started") + "\nApp.Finished = 1")
-            + "<Children NodeType=\"function\" Name=\"Flow\">" + flow + "</Children>",
-        ClockResource()));
+    const QenResult result = RunQen(
+        WindowlessProject(Function("Start", "App.Flow()\n" + Say("'started ' .. Clock.Started") + "\nApp.Finished = 1")
+                + "<Children NodeType=\"function\" Name=\"Flow\">" + flow + "</Children>",
+            ClockResource()));
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_EQ(Count(result.log, "App [Info] started 1"), 1u) << result.log;
+    ExpectNoProblems(result);
+}
+
+namespace {
+
+std::string Argument(const std::string& name, const std::string& type)
+{
+    return "<Children NodeType=\"arg\" Name=\"" + name + "\" Type=\"" + type + "\"/>";
+}
+
+} // namespace
+
+// A run's variables are found before the globals (an argument named like one hides it in that run, with the warning
+// once), never among them, and the functions the run makes keep them, each run its own.
+TEST(RunEnvironment, RunVariablesComeBeforeTheGlobalsAndStayWithTheirRun)
+{
+    const std::string keep = Function("Keep",
+        "local seen = type .. ' ' .. Text .. ' ' .. tostring(rawget(_G, 'Text')) .. ' ' .. tostring(_ENV == _G)\n"
+        "rawset(_G, 'Kept' .. Text, function() return Text .. ' ' .. type end)\n"
+        "Text = Text .. '!'\nreturn seen",
+        " Type=\"String\"", Argument("Text", "String") + Argument("type", "String"));
+    const std::string start = "local a = App.Keep('one', 'x')\nlocal b = App.Keep('two', 'y')\n"
+        + Say("'kept ' .. a .. ' | ' .. b .. ' | ' .. Keptone() .. ' | ' .. Kepttwo() .. ' | ' .. type(type)")
+        + "\nApp.Finished = 1";
+    const QenResult result = RunQen(WindowlessProject(Function("Start", start) + keep));
+    EXPECT_EQ(Count(result.log, "App [Info] kept x one nil true | y two nil true | one! x | two! y | function"), 1u)
+        << result.log;
+    EXPECT_EQ(Count(result.log, "[Warning]"), 1u) << result.log;
+    EXPECT_EQ(Count(result.log, "[Warning] Variable name conflict: type\n"), 1u) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
+
+// Two runs of one text at once, the first paused while a tick function starts the second: each sees its own
+// variables, before and after its pause.
+TEST(RunEnvironment, OverlappingRunsOfOneTextEachSeeTheirOwnVariables)
+{
+    const std::string slow = Function("Slow",
+        "local before = Text\nRoot.Delay(Root.Time(0.2))\n" + Say("'slow ' .. before .. ' ' .. Text") + "\nreturn Text",
+        " Type=\"String\"", Argument("Text", "String"));
+    const std::string tick = Function("Tick",
+        "if rawget(_G, 'Began') == 1 and not rawget(_G, 'Second') then\n  rawset(_G, 'Second', 1)\n  "
+            + Say("'second ' .. App.Slow('second')") + "\nend",
+        " Flags=\"tick\" TickCallInterval=\"0\"");
+    const std::string start = "rawset(_G, 'Began', 1)\n" + Say("'first ' .. App.Slow('first')")
+        + "\nRoot.Delay(Root.Time(0.3))\nApp.Finished = 1";
+    const QenResult result = RunQen(WindowlessProject(Function("Start", start) + slow + tick));
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    for (const char* line : { "App [Info] slow first first\n", "App [Info] slow second second\n",
+             "App [Info] first first\n", "App [Info] second second\n" })
+        EXPECT_EQ(Count(result.log, line), 1u) << line << result.log;
+    // The second run began while the first waited.
+    EXPECT_EQ(MissingInOrder(result.log, { "App [Info] slow first first", "App [Info] slow second second" }), "")
+        << result.log;
+    ExpectNoProblems(result);
+}
+
+// A run that assigns _ENV changes it for itself alone: the next run of the same text, with variables or without,
+// starts with the globals again.
+TEST(RunEnvironment, AssigningEnvChangesItForThatRunAlone)
+{
+    const std::string code = "local first = _ENV == _G\n_ENV = { tostring = tostring }\nreturn tostring(first)";
+    const std::string start = "local a, b = App.Plain(), App.Plain()\nlocal c, d = App.Given(1), App.Given(2)\n"
+        + Say("'env ' .. a .. ' ' .. b .. ' ' .. c .. ' ' .. d") + "\nApp.Finished = 1";
+    const QenResult result
+        = RunQen(WindowlessProject(Function("Start", start) + Function("Plain", code, " Type=\"String\"")
+            + Function("Given", "local n = N\n" + code + " .. n .. N", " Type=\"String\"", Argument("N", "int"))));
+    EXPECT_EQ(Count(result.log, "App [Info] env true true true11 true22"), 1u) << result.log;
     ExpectNoProblems(result);
 }
