@@ -142,8 +142,10 @@ void ConnectionHTTP::Func_Reset()
         }
     }
     m_ResponseStarted = false;
-    if (ConnectionTCP)
+    if (ConnectionTCP) {
         ConnectionTCP->Func_Close();
+        ConnectionTCP->SetKeptBeside(0);
+    }
 }
 
 bool ConnectionHTTP::TransportOpen() const
@@ -202,6 +204,9 @@ void ConnectionHTTP::ReceiveResponses(bool closed)
 {
     ConnectionRaw& raw = *ConnectionTCP;
     QEN::StrongPtr<RequestResult> invalid;
+    // The body of a response still arriving is held beside the buffer it comes from, and counted with it; a whole
+    // one is its caller's.
+    raw.SetKeptBeside(0);
     for (const QEN::StrongPtr<RequestResult>& entry : Requests) {
         RequestResult* request = QEN::CheckPointer(entry);
         // No response comes for a request that did not go out.
@@ -221,8 +226,10 @@ void ConnectionHTTP::ReceiveResponses(bool closed)
         const HttpResponseReader::Result result = m_Response.Read(data, size - offset, closed, request->ResponseText);
         if (m_Response.HeaderFound())
             KeepAlive = m_Response.KeepAlive();
-        if (result == HttpResponseReader::Result::Incomplete)
+        if (result == HttpResponseReader::Result::Incomplete) {
+            raw.SetKeptBeside(ConnectionRaw::HeldBytes(request->ResponseText));
             break;
+        }
         m_ResponseStarted = false;
         if (result == HttpResponseReader::Result::Invalid) {
             // A failed request: it leaves the queue without Received, so no caller takes its text for the answer,
@@ -240,7 +247,7 @@ void ConnectionHTTP::ReceiveResponses(bool closed)
         std::erase_if(Requests, [&](const QEN::StrongPtr<RequestResult>& entry) { return entry == invalid; });
         // Nothing after a malformed response can be trusted to start the next one.
         raw.BufferReceiveOffset = 0;
-        raw.BufferReceive.Func_Clear();
+        ConnectionRaw::EmptyBuffer(raw.BufferReceive);
         raw.NoteWaitChanged();
         Func_Reset();
         Connected = false;

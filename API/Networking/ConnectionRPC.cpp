@@ -5,6 +5,7 @@
 
 #include "API/Networking/ConnectionRawInternal.h"
 #include "API/Networking/ProjectNetworkFunctions.h"
+#include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/resources/Resource.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Networking {
 
@@ -50,14 +52,15 @@ public:
             = int32_t(uint32_t(raw[0]) | (uint32_t(raw[1]) << 8) | (uint32_t(raw[2]) << 16) | (uint32_t(raw[3]) << 24));
         return true;
     }
-    bool ReadBytes(int32_t count, String& out)
+    // Passes count bytes, which must be there.
+    bool Skip(int32_t count)
     {
         if (count < 0 || size_t(count) > m_bytes.size() - m_position)
             return false;
-        out.assign(m_bytes, m_position, size_t(count));
         m_position += size_t(count);
         return true;
     }
+    size_t Position() const { return m_position; }
 
 private:
     bool Take(uint8_t* target, size_t count)
@@ -295,6 +298,11 @@ void ConnectionRPC::Func_Reset()
     if (ConnectionUDP)
         ConnectionUDP->Func_Reset();
     ManagedResources.clear();
+    // A transfer cut off here is never finished: the memory its files were sized to for it goes back.
+    for (const PendingResource& record : PendingResourcesReceive)
+        if (const QEN::StrongPtr<Root::RFMemoryFiles> memory = record.RFMemoryFiles.lock())
+            for (Root::ResourceMemoryFile& file : memory->Files)
+                file.Stream.ReleaseData();
     PendingResourcesReceive.clear();
     PendingResourcesSend.clear();
     Domain = nullptr;
@@ -419,8 +427,11 @@ void ConnectionRPC::Func_ProcessConnection(
     ReceivedMessageConnection = connection;
     // What the message makes this side send (a call's reply, a hand-shake answer) goes out now, not a frame later.
     ConnectionRaw::SendFlushScope flush;
-    if (raw->Func_ReceiveMessage())
+    if (raw->Func_ReceiveMessage()) {
         ProcessMessage(*connection, *raw);
+        // The message is done with: its bytes go back now, not when the next one comes.
+        raw->ReleaseTakenFrame();
+    }
     if (raw == ConnectionTCP && !PendingResourcesSend.empty())
         SendResourceChunk();
     ReceivedMessageConnection = nullptr;
@@ -498,12 +509,12 @@ void ConnectionRPC::ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, b
     uint16_t id = 0;
     int32_t sequence = 0;
     int32_t length = 0;
-    String argumentBytes;
     if (!reader.ReadU16(id) || (counted && !reader.ReadI32(sequence)) || !reader.ReadI32(length)
-        || !reader.ReadBytes(length, argumentBytes)) {
+        || !reader.Skip(length)) {
         QEN::LogError(kMalformed);
         return;
     }
+    const size_t argumentsAt = reader.Position() - size_t(length);
     QEN::StrongPtr<Root::APINode> function;
     if (id <= kMaxNetworkFunctionID && size_t(id) < NetworkFunctions.size())
         function = NetworkFunctions[id].lock();
@@ -533,7 +544,11 @@ void ConnectionRPC::ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, b
         return;
     }
     ReceivedMessageFunction = function;
-    Root::StreamMemory arguments(argumentBytes);
+    // The arguments take the message's bytes over: a large call is never held twice, and a refused one never copied.
+    String argumentBytes = raw.ReceivedMessageData.TakeData();
+    argumentBytes.resize(argumentsAt + size_t(length));
+    argumentBytes.erase(0, argumentsAt);
+    Root::StreamMemory arguments(std::move(argumentBytes));
     arguments.Set_Flags(int32_t(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
     arguments.Set_Domain(connection.Domain);
     if (Verbose())
@@ -602,7 +617,7 @@ void ConnectionRPC::TickListening()
     // Only the relay clients' buffers are read: datagrams from unknown senders would pile up here.
     if (ConnectionUDP) {
         const bool held = ConnectionUDP->BufferReceive.Get_Size() != 0 || ConnectionUDP->BufferReceiveOffset != 0;
-        ConnectionUDP->BufferReceive.Func_Clear();
+        ConnectionRaw::EmptyBuffer(ConnectionUDP->BufferReceive);
         ConnectionUDP->BufferReceiveOffset = 0;
         if (held)
             ConnectionUDP->NoteWaitChanged();

@@ -154,7 +154,7 @@ String ConnectionRaw::Endpoint() const
 bool ConnectionRaw::Func_Create(Enum_ConnectionProtocol protocol)
 {
     Func_Close();
-    BufferReceive.Func_Clear();
+    EmptyBuffer(BufferReceive);
     BufferReceiveOffset = 0;
     RestartFrameCheck();
     Protocol = protocol;

@@ -94,6 +94,18 @@ public:
     // After a reader of BufferReceive moved BufferReceiveOffset: empties the buffer when everything was consumed,
     // else drops a large consumed front.
     void OffloadReceive();
+    // The frame last taken is done with (its call was dispatched): its bytes go back now, not at the next take.
+    void ReleaseTakenFrame();
+    // What this connection keeps of what it received beside its unread bytes: the frame it took last, until the next
+    // take or its release, and what its owner keeps of a reply it is still reading (SetKeptBeside). The shared
+    // receive limit counts it with the unread bytes.
+    int64_t KeptReceivedBytes() const;
+    void SetKeptBeside(int64_t bytes) { m_KeptBeside = bytes; }
+    // Empties a buffer of received or queued bytes: the block of a large one goes back, a small one's is kept for the
+    // bytes that come next.
+    static void EmptyBuffer(Root::StreamMemory& buffer);
+    // The bytes a buffer's text holds in memory: its block once that is large, else its bytes.
+    static int64_t HeldBytes(const String& bytes);
     // The connection carries framed messages (it is an RPC channel, or its frames were asked for): a stream's frame
     // headers are checked as they arrive, and one that no well-formed sender makes stops the reading there.
     void ExpectFrames() { m_Framed = true; }
@@ -372,6 +384,8 @@ private:
     int64_t m_SocketBytesSettled = 0;
     // Where the header stands whose frame the shared limit admitted (-1: none): it is not weighed again.
     int64_t m_FrameAdmittedAt = -1;
+    // What the owner keeps beside this connection of what it received.
+    int64_t m_KeptBeside = 0;
     // The listening connection that accepted this one: once this one's frames are taken, the clients it accepts
     // later are checked from their first byte.
     QEN::WeakPtr<QEN::Abstract> m_AcceptedBy;

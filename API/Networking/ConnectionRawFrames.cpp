@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace Networking {
 
@@ -37,11 +38,22 @@ bool FrameHeaderValid(const uint8_t* header, int32_t& total)
         && total == payload + ConnectionRaw::kFrameHeaderSize;
 }
 
+// Gives a buffer new bytes, in a block of their own size: the block it grew to goes back. Its position is at their
+// end.
+void ReplaceData(Root::StreamMemory& buffer, String&& bytes)
+{
+    Root::StreamMemory replaced(std::move(bytes));
+    replaced.Set_Flags(buffer.Get_Flags());
+    replaced.Set_Error(buffer.Get_Error());
+    replaced.StrongPointers = std::move(buffer.StrongPointers);
+    buffer = std::move(replaced);
+    buffer.Set_Seek(buffer.Get_Size());
+}
+
 // Drops the first count bytes of a buffer, leaving its position at the end.
 void DropFront(Root::StreamMemory& buffer, int64_t count)
 {
-    buffer.Set_Data(buffer.Get_Data().substr(size_t(count)));
-    buffer.Set_Seek(buffer.Get_Size());
+    ReplaceData(buffer, String(buffer.Get_Data(), size_t(count)));
 }
 
 } // namespace
@@ -234,7 +246,7 @@ ConnectionRaw::Progress ConnectionRaw::SendStep()
     const int64_t size = BufferSend.Get_Size();
     if (BufferSendOffset == size) {
         BufferSendOffset = 0;
-        BufferSend.Func_Clear();
+        EmptyBuffer(BufferSend);
         BufferSendChunks.clear();
     } else if (BufferSendOffset > size) {
         QEN::LogError("Offloaded too much send buffer.");
@@ -294,8 +306,10 @@ bool ConnectionRaw::Func_ReceiveMessage()
             // The last message's bytes go before the next ones are copied: two large ones are never held at once.
             ReceivedMessageData.ReleaseData();
             BufferReceiveOffset += total;
-            if (BufferReceiveOffset == size && payload > kCompactThreshold) {
-                // The frame ends the buffer: its payload is handed over in place instead of copied.
+            if (BufferReceiveOffset == size && payload > kCompactThreshold
+                && offset + kFrameHeaderSize <= kCompactThreshold) {
+                // The frame ends the buffer, with little before it: its payload is handed over in place instead of
+                // copied.
                 String bytes = BufferReceive.TakeData();
                 bytes.erase(0, size_t(offset + kFrameHeaderSize));
                 ReceivedMessageData = Root::StreamMemory(std::move(bytes));
@@ -319,8 +333,34 @@ bool ConnectionRaw::Func_ReceiveMessage()
     if (taken)
         return true;
     ReceivedMessageID = -1;
-    ReceivedMessageData.Func_Clear();
+    // The frame taken before was read: a large one's memory goes back.
+    EmptyBuffer(ReceivedMessageData);
     return false;
+}
+
+void ConnectionRaw::ReleaseTakenFrame()
+{
+    EmptyBuffer(ReceivedMessageData);
+}
+
+int64_t ConnectionRaw::KeptReceivedBytes() const
+{
+    return HeldBytes(ReceivedMessageData.Get_Data()) + m_KeptBeside;
+}
+
+void ConnectionRaw::EmptyBuffer(Root::StreamMemory& buffer)
+{
+    // Every connection would otherwise keep the block its largest message took.
+    if (buffer.Get_Data().capacity() > size_t(kCompactThreshold))
+        buffer.ReleaseData();
+    else
+        buffer.Func_Clear();
+}
+
+int64_t ConnectionRaw::HeldBytes(const String& bytes)
+{
+    // A small block's spare room is left out: it is the same few bytes for every connection.
+    return bytes.capacity() > size_t(kCompactThreshold) ? int64_t(bytes.capacity()) : int64_t(bytes.size());
 }
 
 void ConnectionRaw::OffloadReceive()
@@ -347,11 +387,7 @@ void ConnectionRaw::CompactReceive()
 
 void ConnectionRaw::EmptyReceiveBuffer()
 {
-    // A large buffer gives its memory back: every connection would otherwise keep what its largest frame took.
-    if (BufferReceive.Get_Size() > kCompactThreshold)
-        BufferReceive.ReleaseData();
-    else
-        BufferReceive.Func_Clear();
+    EmptyBuffer(BufferReceive);
     BufferReceiveOffset = 0;
     RestartFrameCheck();
 }
@@ -367,7 +403,7 @@ void ConnectionRaw::RejectFrame()
     // Nothing after a broken length can be trusted to start a frame: a stream is given up, a datagram dropped.
     QEN::LogWarning("Invalid message frame from " + Endpoint() + ".");
     NoteWaitChanged();
-    BufferReceive.Func_Clear();
+    EmptyBuffer(BufferReceive);
     BufferReceiveOffset = 0;
     RestartFrameCheck();
     if (Protocol != Enum_ConnectionProtocol::E_UDP)
@@ -433,8 +469,7 @@ void ConnectionRaw::RefuseFrameBeyondLimit(int32_t total)
         BufferReceive.ReleaseData();
         BufferReceiveOffset = 0;
     } else {
-        BufferReceive.Set_Data(BufferReceive.Get_Data().substr(0, size_t(m_FrameCheckAt)));
-        BufferReceive.Set_Seek(BufferReceive.Get_Size());
+        ReplaceData(BufferReceive, BufferReceive.Get_Data().substr(0, size_t(m_FrameCheckAt)));
     }
     m_FrameAdmittedAt = -1;
     Func_Close();

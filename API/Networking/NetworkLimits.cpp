@@ -65,7 +65,7 @@ int64_t BufferedReceiveBytes()
 {
     int64_t total = 0;
     for (ConnectionRaw* raw : ConnectionRaw::Live())
-        total += UnreadReceiveBytes(*raw);
+        total += UnreadReceiveBytes(*raw) + raw->KeptReceivedBytes();
     return total;
 }
 
