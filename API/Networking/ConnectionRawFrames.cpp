@@ -46,6 +46,8 @@ void ReplaceData(Root::StreamMemory& buffer, String&& bytes)
     replaced.Set_Flags(buffer.Get_Flags());
     replaced.Set_Error(buffer.Get_Error());
     replaced.StrongPointers = std::move(buffer.StrongPointers);
+    // Released first: a short text moved into a string is copied into the block that string has.
+    buffer.ReleaseData();
     buffer = std::move(replaced);
     buffer.Set_Seek(buffer.Get_Size());
 }

@@ -1,7 +1,7 @@
 // Peers that declare more than the player may hold: a host announcing huge sizes for a resource the player waits for,
-// and clients that each fill a receive buffer with the start of a frame too large to finish. The player refuses
-// beyond the limits of its settings with an Error, its peak memory (read from /proc while it runs) stays far below
-// what was declared, and its run goes on to the end.
+// clients that each fill a receive buffer with the start of a frame too large to finish, and idle clients that each
+// sent one large frame. The player refuses beyond the limits of its settings, its peak memory (read from /proc while
+// it runs) stays far below what was declared or sent, and its run goes on to the end.
 #include "TestPaths.h"
 #include "e2e/PeakMemory.h"
 #include "e2e/QenRun.h"
@@ -608,4 +608,297 @@ TEST(NetworkingLimits, AFrameTheSharedLimitCannotHoldIsRefusedAtItsHeader)
     // The three frames within the limit and the copies of a read on its way.
     EXPECT_GT(run.peak, 0);
     EXPECT_LT(run.peak, baseline + kAllowedKiB) << "peak resident KiB, " << baseline << " without a peer";
+}
+
+namespace {
+
+// The frames of the idle-peer cases: what the shared limit is set to (0: its default) and the payload of each frame.
+struct IdleFrames {
+    const char* name;
+    int64_t limit;
+    int64_t payload;
+};
+
+// A limit of 64 MiB holds three frames of 20 MiB, as the default limit holds three at the payload limit.
+constexpr IdleFrames kLoweredLimit { "lowered limit", 64 << 20, 20 << 20 };
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEN_LIMITS_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QEN_LIMITS_TEST_SANITIZED 1
+#endif
+// The default limit and frames at the payload limit: 1.5 GB sent, a few seconds for an optimised player.
+#ifndef QEN_LIMITS_TEST_SANITIZED
+constexpr IdleFrames kDefaultLimit { "default limit", 0, 268435456 };
+#endif
+
+// Room over the shared limit for what the run holds beside the buffers (a few reads on their way, the log).
+constexpr int64_t kOverLimitKiB = 32 * 1024;
+
+// Python helpers of the idle-peer scripts: frames, whole replies, and the check that the host closed a socket.
+const std::string kIdlePeerHelpers = "import socket, struct, sys, time\n"
+                                     "def frame(data, mid):\n"
+                                     "    return struct.pack('<iBi', len(data) + 9, mid, len(data)) + data\n"
+                                     "def connect():\n"
+                                     "    c = socket.create_connection(('127.0.0.1', PORT))\n"
+                                     "    c.settimeout(60)\n"
+                                     "    return c\n"
+                                     "def exact(c, n):\n"
+                                     "    data = b''\n"
+                                     "    while len(data) < n:\n"
+                                     "        part = c.recv(n - len(data))\n"
+                                     "        if not part:\n"
+                                     "            raise SystemExit('closed while reading')\n"
+                                     "        data += part\n"
+                                     "    return data\n"
+                                     "def reply(c):\n"
+                                     "    total, mid, length = struct.unpack('<iBi', exact(c, 9))\n"
+                                     "    return exact(c, length).decode()\n"
+                                     "def send_ignoring_close(c, data):\n"
+                                     "    try:\n"
+                                     "        c.sendall(data)\n"
+                                     "    except OSError:\n"
+                                     "        pass\n"
+                                     "def closed_by_host(c):\n"
+                                     "    c.settimeout(0.5)\n"
+                                     "    try:\n"
+                                     "        return c.recv(1) == b''\n"
+                                     "    except socket.timeout:\n"
+                                     "        return False\n"
+                                     "    except OSError:\n"
+                                     "        return True\n";
+
+std::string WithPort(std::string script, int port)
+{
+    for (size_t at = script.find("PORT"); at != std::string::npos; at = script.find("PORT", at))
+        script.replace(at, 4, std::to_string(port));
+    return script;
+}
+
+std::string RefusalLine(int64_t payload, int port)
+{
+    return "Engine [Warning] Message frame of " + std::to_string(payload + 9)
+        + " bytes from 127.0.0.1:" + std::to_string(port) + " passes the receive buffers limit.";
+}
+
+QenRunOptions IdleOptions(const std::string& project, const std::string& name, const IdleFrames& frames)
+{
+    QenRunOptions options = Options(project, name);
+    if (frames.limit > 0)
+        options.environment["QEN_NETWORK_BUFFER_LIMIT"] = std::to_string(frames.limit);
+    else
+        options.environment["QEN_NETWORK_BUFFER_LIMIT"] = "";
+    SmallQuarantine(options);
+    return options;
+}
+
+int64_t LimitOf(const IdleFrames& frames)
+{
+    return frames.limit > 0 ? frames.limit : int64_t(1) << 30;
+}
+
+// An RPC server's peers that each send one call at the payload size and then stay connected, idle: four send their
+// frames' headers at once, of which the limit admits three; then three more send whole frames one after another. The
+// frames the server took are done with once dispatched, so the later ones fit, and the server never holds more than
+// the limit allows.
+void RunIdleRpcPeers(const IdleFrames& frames, uint16_t function, const std::string& name)
+{
+    const std::string start = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Frames', 0) "
+                              "rawset(_G, 'Seen', 0) s:Host('127.0.0.1', 0) "
+        + kLog + "'Hosting on ' .. s.ConnectionTCP.Port))";
+    const std::string done = "local s = rawget(_G, 'S') local frames = rawget(_G, 'Frames') + 1 "
+                             "rawset(_G, 'Frames', frames) "
+                             "if frames > 400000 then "
+        + kLog
+        + "'Gave up')) return true end "
+          "local accepted = s.AcceptedConnection "
+          "if accepted ~= Root.null and accepted.Hosting == 1 then "
+          "rawset(_G, 'Seen', rawget(_G, 'Seen') + 1) end "
+          "if rawget(_G, 'Seen') >= 7 and #s.Clients == 0 then "
+        + kLog
+        + "'All gone after ' .. rawget(_G, 'Seen') .. ' clients')) s:Close() return true end "
+          "return false";
+    QenRunOptions options = IdleOptions(Project(start, done), name, frames);
+    const int64_t baseline = BaselinePeak();
+    // RPC_Plain: the function id, the argument length and the arguments, filling the payload.
+    const std::string peer = kIdlePeerHelpers + "payload = " + std::to_string(frames.payload)
+        + "\n"
+          "lead = struct.pack('<Hi', "
+        + std::to_string(function)
+        + ", payload - 6)\n"
+          "body = memoryview(bytes(payload - 6))\n"
+          "header = struct.pack('<iBi', payload + 9, 5, payload)\n"
+          "first = [connect() for i in range(4)]\n"
+          "for c in first:\n"
+          "    c.sendall(header)\n"
+          "time.sleep(1)\n"
+          "for c in first:\n"
+          "    send_ignoring_close(c, lead)\n"
+          "    send_ignoring_close(c, body)\n"
+          "time.sleep(1)\n"
+          "later = []\n"
+          "for i in range(3):\n"
+          "    c = connect()\n"
+          "    c.sendall(header + lead)\n"
+          "    c.sendall(body)\n"
+          "    later.append(c)\n"
+          "    time.sleep(0.5)\n"
+          "time.sleep(1)\n"
+          "print(' '.join(str(c.getsockname()[1]) for c in first + later))\n"
+          "print(' '.join('closed' if closed_by_host(c) else 'open' for c in first))\n"
+          "for c in first + later:\n"
+          "    c.close()\n";
+    const HostRun run = RunHostWithPeer(options, [&](int port) { return WithPort(peer, port); });
+    std::vector<int> ports(7);
+    ASSERT_EQ(std::sscanf(run.peerOutput.c_str(), "%d %d %d %d %d %d %d", &ports[0], &ports[1], &ports[2], &ports[3],
+                  &ports[4], &ports[5], &ports[6]),
+        7)
+        << run.peerOutput;
+    EXPECT_TRUE(Has(run.result, "App [Info] All gone after 7 clients")) << run.result.log;
+    // One of the four frames announced at once was refused at its header, and its connection closed; no later one.
+    int refused = 0;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        const bool refusal = Has(run.result, RefusalLine(frames.payload, ports[i]));
+        EXPECT_TRUE(i < 4 || !refusal) << "peer " << i << "\n" << run.result.log;
+        refused += refusal;
+    }
+    EXPECT_EQ(refused, 1) << run.result.log;
+    EXPECT_EQ(Count(run.peerOutput, "closed"), 1u) << run.peerOutput;
+    EXPECT_EQ(run.result.log.find("[Fatal]"), std::string::npos) << run.result.log;
+    EXPECT_GT(run.peak, 0);
+    EXPECT_LT(run.peak, baseline + LimitOf(frames) / 1024 + kOverLimitKiB)
+        << "peak resident KiB, " << baseline << " without a peer";
+    // The six frames admitted were taken and dispatched: an unknown function is refused with an Error each, the
+    // keep-alive runs without one.
+    const size_t invalid = Count(run.result.log, "Engine [Error] Received invalid network function.");
+    EXPECT_EQ(invalid, function == 1 ? 0u : 6u) << run.result.log;
+}
+
+} // namespace
+
+// An unknown function id, whose frame is dropped as soon as it is read, and the keep-alive, which runs with the
+// arguments it ignores: the frames are done with at once and their memory goes back while their peers stay connected.
+TEST(NetworkingLimits, IdleRpcPeersLeaveNoFramesWithTheHost)
+{
+    const struct {
+        const char* name;
+        uint16_t function;
+    } calls[] = { { "unknown function", 0x7FF0 }, { "keep-alive", 1 } };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.name);
+        RunIdleRpcPeers(kLoweredLimit, call.function, "LimitsIdleRpc");
+    }
+}
+
+#ifndef QEN_LIMITS_TEST_SANITIZED
+TEST(NetworkingLimits, IdleRpcPeersAtTheDefaultLimitLeaveNoFramesWithTheHost)
+{
+    RunIdleRpcPeers(kDefaultLimit, 0x7FF0, "LimitsIdleRpcDefault");
+}
+#endif
+
+// A script's server takes one frame from each of its peers and keeps it: three frames fill the limit, so a fourth
+// peer's frame is refused at its header; once the script reads one of the kept ones (asks its connection for the next
+// message), the room comes back and a later peer's frame is taken.
+TEST(NetworkingLimits, FramesAScriptKeepsCountAgainstTheLimitUntilItReadsThem)
+{
+    const IdleFrames& frames = kLoweredLimit;
+    const std::string reply = "ctl:SendMessage(1, Root.StreamMemory(";
+    const std::string start = "local s = Networking.ConnectionRaw() rawset(_G, 'S', s) rawset(_G, 'Clients', {}) "
+                              "rawset(_G, 'Kept', {}) rawset(_G, 'T', 0) s:Host('127.0.0.1', 0, 0) "
+        + kLog + "'Hosting on ' .. s.Port))";
+    // The first client is the peer's control link: it names the port whose frame the script is to read, and the
+    // script tells it what it took and read.
+    const std::string done = "local s = rawget(_G, 'S') local clients = rawget(_G, 'Clients') "
+                             "local kept = rawget(_G, 'Kept') "
+                             "local t = rawget(_G, 'T') + Root.SystemInfo.TickInterval rawset(_G, 'T', t) "
+                             "if t > 90 then "
+        + kLog
+        + "'Gave up')) return true end "
+          "local c = s:Accept() "
+          "if c ~= Root.null then clients[#clients + 1] = c end "
+          "local ctl = clients[1] "
+          "if ctl == nil then return false end "
+          "for i = 2, #clients do "
+          "  local c = clients[i] "
+          "  if not kept[i] and c:ReceiveMessage() == 1 then "
+          "    kept[i] = true "
+        + kLog + "'Took ' .. c.ReceivedMessageData.Size .. ' bytes from ' .. c.Port)) " + reply
+        + "'took ' .. c.Port), Root.StreamMemory._New()) "
+          "  end "
+          "end "
+          "while ctl:ReceiveMessage() == 1 do "
+          "  local text = ctl.ReceivedMessageData.Data "
+          "  if text == 'bye' then "
+        + kLog
+        + "'Done')) return true end "
+          "  for i = 2, #clients do "
+          "    local c = clients[i] "
+          "    if c.Port == tonumber(text) then "
+          "      c:ReceiveMessage() "
+        + kLog + "'Read the frame from ' .. c.Port)) " + reply
+        + "'read ' .. c.Port), Root.StreamMemory._New()) "
+          "    end "
+          "  end "
+          "end "
+          "return false";
+    QenRunOptions options = IdleOptions(Project(start, done), "LimitsKept", frames);
+    const int64_t baseline = BaselinePeak();
+    const std::string peer = kIdlePeerHelpers + "body = bytes(" + std::to_string(frames.payload)
+        + ")\n"
+          "ctl = connect()\n"
+          "ctl.sendall(frame(b'hello', 4))\n"
+          "time.sleep(0.5)\n"
+          "kept = []\n"
+          "for i in range(3):\n"
+          "    c = connect()\n"
+          "    c.sendall(frame(body, 4))\n"
+          "    kept.append(c)\n"
+          "    print(reply(ctl))\n"
+          "refused = connect()\n"
+          "refused.sendall(frame(body, 4)[:9])\n"
+          "time.sleep(0.5)\n"
+          "send_ignoring_close(refused, body)\n"
+          "print('refused closed' if closed_by_host(refused) else 'refused open')\n"
+          "ctl.sendall(frame(str(kept[0].getsockname()[1]).encode(), 4))\n"
+          "print(reply(ctl))\n"
+          "later = connect()\n"
+          "later.sendall(frame(body, 4))\n"
+          "print(reply(ctl))\n"
+          "print('ports', ' '.join(str(c.getsockname()[1]) for c in kept + [refused, later]))\n"
+          "ctl.sendall(frame(b'bye', 4))\n"
+          "time.sleep(0.5)\n"
+          "for c in kept + [refused, later, ctl]:\n"
+          "    c.close()\n";
+    const HostRun run = RunHostWithPeer(options, [&](int port) { return WithPort(peer, port); });
+    std::vector<int> ports(5);
+    const size_t at = run.peerOutput.find("ports ");
+    ASSERT_NE(at, std::string::npos) << run.peerOutput << run.result.log;
+    ASSERT_EQ(std::sscanf(run.peerOutput.c_str() + at, "ports %d %d %d %d %d", &ports[0], &ports[1], &ports[2],
+                  &ports[3], &ports[4]),
+        5)
+        << run.peerOutput;
+    const auto took = [&](int port) {
+        return "App [Info] Took " + std::to_string(frames.payload) + " bytes from " + std::to_string(port) + "\n";
+    };
+    EXPECT_EQ(MissingInOrder(run.result.log,
+                  { took(ports[0]), took(ports[1]), took(ports[2]), RefusalLine(frames.payload, ports[3]) + "\n",
+                      "App [Info] Read the frame from " + std::to_string(ports[0]) + "\n", took(ports[4]),
+                      "App [Info] Done\n" }),
+        "")
+        << run.result.log;
+    EXPECT_EQ(MissingInOrder(run.peerOutput,
+                  { "took " + std::to_string(ports[0]), "took " + std::to_string(ports[1]),
+                      "took " + std::to_string(ports[2]), "refused closed", "read " + std::to_string(ports[0]),
+                      "took " + std::to_string(ports[4]) }),
+        "")
+        << run.peerOutput;
+    EXPECT_EQ(Count(run.result.log, "passes the receive buffers limit."), 1u) << run.result.log;
+    EXPECT_EQ(run.result.log.find("[Error]"), std::string::npos) << run.result.log;
+    EXPECT_EQ(run.result.log.find("[Fatal]"), std::string::npos) << run.result.log;
+    EXPECT_GT(run.peak, 0);
+    EXPECT_LT(run.peak, baseline + LimitOf(frames) / 1024 + kOverLimitKiB)
+        << "peak resident KiB, " << baseline << " without a peer";
 }

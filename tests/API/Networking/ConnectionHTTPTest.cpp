@@ -140,6 +140,29 @@ TEST(ConnectionHTTP, ChunkedBodyGrowsChunkByChunk)
     EXPECT_EQ(seen, growth);
 }
 
+// The decoded body of a response still arriving is held beside the receive buffer and counts with it towards the
+// shared limit; once the response is whole, the body is its caller's and the count drops.
+TEST(ConnectionHTTP, ABodyStillArrivingCountsTowardsTheSharedLimit)
+{
+    HttpPeer peer;
+    auto http = ConnectionHTTP::Func__New();
+    ASSERT_TRUE(http->Func_Connect("127.0.0.1", peer.port, false));
+    auto request = Get(*http, "/chunked");
+    std::vector<int64_t> kept;
+    ASSERT_TRUE(TickHttp(*http, [&] {
+        if (!request->Received) {
+            EXPECT_EQ(http->ConnectionTCP->KeptReceivedBytes(), int64_t(request->ResponseText.size()));
+            if (kept.empty() || kept.back() != int64_t(request->ResponseText.size()))
+                kept.push_back(int64_t(request->ResponseText.size()));
+        }
+        return request->Received;
+    }));
+    // The pieces are written 50 ms apart: the body is counted as each arrives, up to the response's end.
+    EXPECT_NE(std::find(kept.begin(), kept.end(), 5), kept.end());
+    EXPECT_NE(std::find(kept.begin(), kept.end(), 6), kept.end());
+    EXPECT_EQ(http->ConnectionTCP->KeptReceivedBytes(), 0);
+}
+
 TEST(ConnectionHTTP, PipelinesOnceTheServerKeepsTheConnection)
 {
     HttpPeer peer;

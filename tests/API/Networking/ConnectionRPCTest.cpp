@@ -3,6 +3,7 @@
 // call leaves in its channel by flags and state.
 #include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/ConnectionWake.h"
+#include "API/Networking/NetworkLimits.h"
 #include "API/Networking/ProjectNetworkFunctions.h"
 
 #include "API/Root/log/SystemLogOptions.h"
@@ -1000,6 +1001,59 @@ TEST_F(ConnectionRPCMessages, APeerVanishingMidFrameClosesItsClientObject)
     }));
     EXPECT_FALSE(object->Connected);
     EXPECT_TRUE(g_calls.empty());
+}
+
+// A message is done with once it was acted on: its bytes leave the channel at once, whether its call ran, was refused
+// or was no call at all, and the arguments a call gets are exactly those its length names.
+TEST_F(ConnectionRPCMessages, AMessageGivesItsBytesBackOnceActedOn)
+{
+    static std::vector<std::string> arguments;
+    arguments.clear();
+    Node whole = AddFunction("TestWhole", S | C);
+    whole->ScripterCaller = [](Root::Stream& parameters, void*, void*) {
+        const int64_t size = parameters.Get_Size();
+        arguments.emplace_back(
+            size > 0 ? reinterpret_cast<const char*>(parameters.GetRawData(0, size)) : "", size_t(size));
+    };
+    const std::string large(size_t(2 * ConnectionRaw::kCompactThreshold), 'a');
+    const std::string call = Le16(Id(whole)) + Le32(int32_t(large.size())) + large;
+    const struct {
+        const char* name;
+        uint8_t message;
+        std::string payload;
+        const char* error;
+        std::string received;
+    } cases[] = {
+        { "a call", 5, call, nullptr, large },
+        { "a call with bytes behind its arguments", 5, Le16(Id(whole)) + Le32(3) + "abc" + large, nullptr, "abc" },
+        { "an unknown function", 5, Le16(0x7FF0) + Le32(int32_t(large.size())) + large,
+            "Received invalid network function.", "" },
+        { "an unknown message", 9, large, "Unknown RPC message received: 9.", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        arguments.clear();
+        RPC connection = Fake(true, false);
+        const int64_t base = Networking::BufferedReceiveBytes();
+        QEN::LogCapture log;
+        const std::string frame = Frame(c.message, c.payload);
+        connection->ConnectionTCP->BufferReceive.WriteRawData(frame.data(), int64_t(frame.size()));
+        connection->Func_ProcessConnection(connection, connection->ConnectionTCP);
+        ConnectionRaw& raw = *connection->ConnectionTCP;
+        EXPECT_EQ(raw.ReceivedMessageID, c.message);
+        EXPECT_EQ(raw.ReceivedMessageData.Get_Size(), 0);
+        EXPECT_LE(raw.ReceivedMessageData.Get_Data().capacity(), size_t(ConnectionRaw::kCompactThreshold));
+        EXPECT_LE(raw.BufferReceive.Get_Data().capacity(), size_t(ConnectionRaw::kCompactThreshold));
+        EXPECT_EQ(Networking::BufferedReceiveBytes(), base);
+        if (c.error) {
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, c.error)) << log.Text();
+            EXPECT_TRUE(arguments.empty());
+        } else {
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+            ASSERT_EQ(arguments.size(), 1u);
+            EXPECT_TRUE(arguments[0] == c.received) << arguments[0].size();
+        }
+    }
 }
 
 // ---- The pending resource record ------------------------------------------------------------------

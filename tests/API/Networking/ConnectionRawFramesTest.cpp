@@ -1,6 +1,7 @@
 // Message frames and the send queue: frame bytes, taking frames, malformed frames, superseded sends, compaction of
 // both buffers and the send limit.
 #include "API/Networking/ConnectionRaw.h"
+#include "API/Networking/NetworkLimits.h"
 
 #include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
@@ -181,6 +182,98 @@ TEST(ConnectionRawFrames, CompactsTheReceiveBufferKeepingOrder)
     ASSERT_TRUE(connection->Func_ReceiveMessage());
     EXPECT_EQ(connection->ReceivedMessageData.Get_Data(), "the end");
     EXPECT_EQ(connection->BufferReceive.Get_Size(), 0);
+}
+
+// What a connection keeps of the frame it took counts with its unread bytes until the script asks for the next one;
+// a large frame's block then goes back.
+TEST(ConnectionRawFrames, ATakenFrameCountsTowardsTheSharedLimitUntilTheNextTake)
+{
+    const int64_t base = Networking::BufferedReceiveBytes();
+    auto connection = ConnectionRaw::Func__New();
+    const int64_t large = 2 * ConnectionRaw::kCompactThreshold;
+    const std::string small = Frame(2, "one");
+    Feed(*connection, Frame(1, std::string(size_t(large), 'L')) + small);
+    EXPECT_EQ(Networking::BufferedReceiveBytes() - base, large + 9 + int64_t(small.size()));
+    ASSERT_TRUE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(connection->ReceivedMessageData.Get_Size(), large);
+    // The taken frame, in a block of about its size, and the small frame still unread.
+    const int64_t held = Networking::BufferedReceiveBytes() - base;
+    EXPECT_GE(held, large + int64_t(small.size()));
+    EXPECT_LT(held, large + int64_t(small.size()) + 65536);
+    ASSERT_TRUE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(Networking::BufferedReceiveBytes() - base, 3);
+    EXPECT_FALSE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(Networking::BufferedReceiveBytes() - base, 0);
+
+    // Set aside by its owner, what it received counts until the owner lets it go.
+    connection->SetKeptBeside(500);
+    EXPECT_EQ(Networking::BufferedReceiveBytes() - base, 500);
+    connection->SetKeptBeside(0);
+    EXPECT_EQ(Networking::BufferedReceiveBytes() - base, 0);
+}
+
+// A buffer whose bytes were consumed gives back the block it grew to, wherever the consuming happened: no connection
+// keeps the memory of its largest frame.
+TEST(ConnectionRawFrames, ConsumedBuffersGiveTheirLargeBlocksBack)
+{
+    const size_t large = size_t(4 * ConnectionRaw::kCompactThreshold);
+    const size_t small = size_t(ConnectionRaw::kCompactThreshold);
+    struct Case {
+        const char* name;
+        std::function<void(ConnectionRaw&)> consume;
+        std::function<const String&(ConnectionRaw&)> buffer;
+        size_t left;
+    };
+    const auto receive = [](ConnectionRaw& c) -> const String& { return c.BufferReceive.Get_Data(); };
+    const auto taken = [](ConnectionRaw& c) -> const String& { return c.ReceivedMessageData.Get_Data(); };
+    const Case cases[] = {
+        { "a frame that ends the buffer, then none",
+            [](ConnectionRaw& c) {
+                c.Func_ReceiveMessage();
+                c.Func_ReceiveMessage();
+            },
+            taken, 0 },
+        { "a frame dispatched",
+            [](ConnectionRaw& c) {
+                c.Func_ReceiveMessage();
+                c.ReleaseTakenFrame();
+            },
+            taken, 0 },
+        { "a frame with the start of the next behind it",
+            [](ConnectionRaw& c) {
+                Feed(c, Frame(2, "two").substr(0, 5));
+                c.Func_ReceiveMessage();
+            },
+            receive, 5 },
+        { "a frame behind a large consumed front",
+            [](ConnectionRaw& c) {
+                c.BufferReceive.Func_Clear();
+                Feed(c, Frame(3, std::string(small + 10, 'f')) + Frame(4, std::string(large, 'g')));
+                c.Func_ReceiveMessage();
+                c.Func_ReceiveMessage();
+            },
+            receive, 0 },
+        { "a stream made anew", [](ConnectionRaw& c) { c.Func_Create(Protocol::E_UDP); }, receive, 0 },
+        { "an invalid frame",
+            [](ConnectionRaw& c) {
+                c.BufferReceive.Func_Clear();
+                Feed(c, Int32(5) + std::string(large, 'x'));
+                c.ExpectFrames();
+                c.Protocol = Protocol::E_UDP;
+                c.Func_ReceiveMessage();
+            },
+            receive, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto connection = ConnectionRaw::Func__New();
+        QEN::LogCapture log;
+        Feed(*connection, Frame(1, std::string(large, 'L')));
+        c.consume(*connection);
+        EXPECT_EQ(c.buffer(*connection).size(), c.left);
+        EXPECT_LE(c.buffer(*connection).capacity(), small);
+        EXPECT_LE(connection->ReceivedMessageData.Get_Data().capacity(), large + small);
+    }
 }
 
 TEST(ConnectionRawFrames, RefusesSendsBeyondTheLimit)

@@ -2,6 +2,7 @@
 // creator serves a prepared resource in chunks, the receiver fills memory or temporary files and the editor cache;
 // the network-files format's import, export plan, ids, stored form and the checks on what a peer sends.
 #include "API/Networking/ConnectionRPC.h"
+#include "API/Networking/NetworkLimits.h"
 #include "API/Networking/RFNetworkFiles.h"
 
 #include "API/Root/RootModule.h"
@@ -682,6 +683,44 @@ TEST_F(ResourceTransfer, DeclaredSizesStayWithinTheTransferLimit)
     EXPECT_EQ(sizes({ 500, 300 }), "");
     EXPECT_EQ(first->Files[0].Size, 500);
     unsetenv("QEN_NETWORK_TRANSFER_LIMIT");
+}
+
+// A transfer into memory files that its connection drops before the end (the peer gone, or a reset) never
+// finishes: the bytes its files were sized to go back with it, and the limit counts them no more.
+TEST_F(ResourceTransfer, ATransferCutOffGivesItsMemoryBack)
+{
+    const struct {
+        const char* name;
+        bool close;
+    } cases[] = { { "closed", true }, { "reset", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair();
+        ResourceHandle resource;
+        QEN::StrongPtr<RFNetworkFiles> format = ReceivedFormat(m_client, resource, { { 3000000, "" }, { 20, "" } });
+        QEN::StrongPtr<Root::RFMemoryFiles> target = Root::RFMemoryFiles::Func__New();
+        resource->AddFormat(target);
+        ASSERT_EQ(format->Func_Export(target), Root::FormatPending);
+        ASSERT_EQ(target->Files.size(), 2u);
+        EXPECT_EQ(target->Files[0].Stream.Get_Size(), 3000000);
+        ConnectionRPC::Set_ReceivedMessageConnection(m_client);
+        ConnectionRPC::Func_NetResourceChunk(format->ManagedID, 0, 0, 0, QEN::Array<uint8_t>(1000, 7));
+        ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
+        ASSERT_EQ(m_client->PendingResourcesReceive.size(), 1u);
+        EXPECT_EQ(m_client->PendingResourcesReceive[0].CurrentOffset, 1000);
+        EXPECT_EQ(Networking::PendingMemoryBytes(), 3000020);
+        if (c.close)
+            m_client->Func_Close();
+        else
+            m_client->Func_Reset();
+        EXPECT_TRUE(m_client->PendingResourcesReceive.empty());
+        EXPECT_EQ(Networking::PendingMemoryBytes(), 0);
+        for (Root::ResourceMemoryFile& file : target->Files) {
+            EXPECT_EQ(file.Stream.Get_Size(), 0);
+            EXPECT_LT(file.Stream.Get_Data().capacity(), 64u);
+        }
+        m_server->Func_Close();
+    }
 }
 
 // Initializing the format needs a connection to enter the resource in: without one, or with one other than the
