@@ -129,7 +129,11 @@ void Serial::SerializeResource(
     Serialize(name, &text, defaultValue);
     if (!m_reading || text == original)
         return;
-    CheckPointer(type);
+    // A reference whose class the tree lacks (named when its description was bound) cannot be looked up.
+    if (!type) {
+        resource->reset();
+        return;
+    }
     auto callFindURI = GetSerialHooks().CallFindURI;
     StrongPtr<Abstract> found = callFindURI ? callFindURI(type, text, m_domain) : StrongPtr<Abstract>();
     if (!callFindURI)
@@ -178,8 +182,8 @@ String Serial::TypeNameOf(const StrongPtr<Abstract>& object)
 bool Serial::ParentIsA(const WeakPtr<TypeNode>& type) const
 {
     StrongPtr<TypeNode> parentType = CheckPointer(m_parent)->GetType(false).lock();
-    CheckPointer(parentType);
-    return IsA(parentType, type.lock());
+    // A parent whose class the tree lacks is of no type a member asks about.
+    return parentType && IsA(parentType, type.lock());
 }
 
 bool Serial::IsValidCount(int32_t count, bool array)

@@ -10,8 +10,6 @@ using namespace detail;
 void Serial::SerializeDynamic(
     const char* name, StrongPtr<Abstract>* pointer, StrongPtr<TypeNode> expectedType, const String& defaultValue)
 {
-    if (!expectedType)
-        FailAssertion("expectedType");
     WeakPtr<TypeNode> type;
     if (*pointer)
         type = (*pointer)->GetType(false);
@@ -26,6 +24,10 @@ void Serial::SerializeDynamic(
     } else if (newType) {
         if (NodeType(newType) == NodeTypeUnresolved) {
             LogWarning("Type does not exist: '" + NodeURI(newType) + "'.");
+            pointer->reset();
+        } else if (!expectedType) {
+            // The declared type is missing from the tree (a description that lacks the class, named when it was
+            // bound, or a script that took the class out): nothing read can be checked against it.
             pointer->reset();
         } else if (IsA(newType, expectedType)) {
             *pointer = NewInstance(newType);

@@ -9,10 +9,13 @@
 #include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Base/SerialXMLRead.h"
+#include "Base/Unicode.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/PackageReader.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -53,6 +56,101 @@ void HandOutPackage(const LiveResources& before)
     }
 }
 
+// Where a child element of the project's <Resources> stands: its line, counted from 1, and its name as written.
+struct ElementPlace {
+    size_t line = 0;
+    std::string_view name;
+};
+
+// The child elements of the root element's first <Resources>, in document order, as the reader took them. The element
+// tree keeps no positions, so the text is scanned again, only when an element made no resource. The document parsed,
+// so the scan only steps over what holds no elements: declarations, comments, character data and quoted values.
+std::vector<ElementPlace> ResourceElements(std::string_view text)
+{
+    std::vector<ElementPlace> places;
+    size_t at = 0;
+    size_t line = 1;
+    auto moveTo = [&](size_t to) {
+        to = std::min(to, text.size());
+        line += size_t(std::count(text.begin() + long(at), text.begin() + long(to), '\n'));
+        at = to;
+    };
+    auto skipPast = [&](std::string_view end) {
+        const size_t found = text.find(end, at);
+        moveTo(found == std::string_view::npos ? text.size() : found + end.size());
+    };
+    size_t open = 0; // elements open at the position
+    bool inResources = false;
+    bool resourcesSeen = false;
+    while (at < text.size()) {
+        moveTo(text.find('<', at));
+        const std::string_view rest = text.substr(at);
+        if (rest.empty())
+            break;
+        if (rest.starts_with("<!--")) {
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.starts_with("<?")) {
+            skipPast("?>");
+        } else if (rest.starts_with("<!")) {
+            skipPast(">");
+        } else if (rest.starts_with("</")) {
+            skipPast(">");
+            open = open > 0 ? open - 1 : 0;
+            if (inResources && open < 2)
+                break;
+        } else {
+            const size_t nameEnd = std::min(rest.find_first_of(" \t\r\n/>"), rest.size());
+            const std::string_view name = rest.substr(1, nameEnd - 1);
+            const size_t tagLine = line;
+            // The tag ends at the first '>' outside a quoted value.
+            size_t end = nameEnd;
+            for (char quote = 0; end < rest.size() && (quote || rest[end] != '>'); ++end) {
+                if (quote ? rest[end] == quote : rest[end] == '"' || rest[end] == '\'')
+                    quote = quote ? 0 : rest[end];
+            }
+            const bool empty = end > 0 && end < rest.size() && rest[end - 1] == '/';
+            if (inResources && open == 2)
+                places.push_back({ tagLine, name });
+            if (open == 1 && !resourcesSeen && name == "Resources") {
+                resourcesSeen = true;
+                inResources = !empty;
+                if (empty)
+                    break;
+            }
+            moveTo(at + end + 1);
+            if (!empty)
+                ++open;
+        }
+    }
+    return places;
+}
+
+// A resource element whose class is unknown, or no resource class, made no resource: the project goes on without it,
+// and the Error names where the element stands.
+void LeaveOutMissingResources(Root::Project& project, const String& projectText)
+{
+    if (std::none_of(project.Resources.begin(), project.Resources.end(), [](const auto& resource) { return !resource; }))
+        return;
+    const std::vector<ElementPlace> places = ResourceElements(projectText);
+    decltype(project.Resources) kept;
+    kept.reserve(project.Resources.size());
+    for (size_t i = 0; i < project.Resources.size(); ++i) {
+        if (project.Resources[i]) {
+            kept.push_back(std::move(project.Resources[i]));
+            continue;
+        }
+        if (i < places.size())
+            LogError("project.xml line " + std::to_string(places[i].line) + ": the resource element <"
+                + SanitizeUtf8(places[i].name) + "> names no resource class; the project goes on without it.");
+        else
+            LogError("project.xml: resource element " + std::to_string(i + 1)
+                + " of <Resources> names no resource class; the project goes on without it.");
+    }
+    project.Resources = std::move(kept);
+}
+
 } // namespace
 
 StrongPtr<Root::Project> LoadProject(const String& projectText)
@@ -72,6 +170,7 @@ StrongPtr<Root::Project> LoadProject(const String& projectText)
     } else {
         reader.SetDomain(gProject);
         gProject->Serialize(&reader);
+        LeaveOutMissingResources(*gProject, projectText);
     }
     gProject->Func_Load();
     gProject->Func_CreateAppNode("App", true);

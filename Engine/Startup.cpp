@@ -213,10 +213,9 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     LogVerbose("Serializing project info and resources.");
     LoadProject(FindPlainPackageEntry("project.xml"));
     // A configuration that forbids logging ends the file the raw-text test let open; entries stay in memory.
+    // Only a description that lacks the configuration class leaves none, and then logging stays on.
     StrongPtr<Root::Config> config
         = CheckPointer(gProject)->Func_GetPluginConfig(Root::NodeOf(Root::RootConfig::sType), true);
-    if (!config)
-        ReportNullPointer(&Root::RootConfig::sType);
     if (const auto* rootConfig = dynamic_cast<const Root::RootConfig*>(config.Ptr());
         rootConfig && !rootConfig->AllowLogging)
         Root::Log::Func_End();

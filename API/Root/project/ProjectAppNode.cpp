@@ -229,7 +229,10 @@ QEN::StrongPtr<Root::Config> Project::Func_GetPluginConfig(const QEN::StrongPtr<
         if (entry.Config && Root::NodeOf(entry.Config->GetType(false)) == type)
             return entry.Config;
     }
-    const APINode* module = QEN::CheckPointer(QEN::CheckPointer(type)->Parent);
+    // A configuration class the tree lacks (its description did not describe it) has no configuration.
+    if (!type)
+        return {};
+    const APINode* module = QEN::CheckPointer(type->Parent);
     for (ProjectPlugin& entry : Plugins) {
         QEN::StrongPtr<Root::Plugin> plugin = entry.Plugin.lock();
         if (!plugin || plugin->Name != module->Name)

@@ -129,7 +129,8 @@ void Project::Register(bool start)
         return;
 
     QEN::StrongPtr<Config> config = Func_GetPluginConfig(Root::NodeOf(RootConfig::sType), true);
-    const auto* rootConfig = dynamic_cast<const RootConfig*>(QEN::CheckPointer(config));
+    // Only a description that lacks the configuration class leaves none; the project starts without branding.
+    const auto* rootConfig = dynamic_cast<const RootConfig*>(config.Ptr());
     if (rootConfig && rootConfig->BrandingType == Enum_BrandingType::E_PopupSplash) {
         if (sShowBrandingPopup)
             sShowBrandingPopup(rootConfig->GetBrandingLabelText());
