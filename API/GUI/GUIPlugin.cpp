@@ -8,6 +8,7 @@
 #include "API/Root/log/Log.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Filesystem.h"
+#include "API/Root/project/Project.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Callback.h"
 #include "API/Root/stylesheet/Stylesheet.h"
@@ -218,6 +219,23 @@ void Func_PluginInit()
     }
 }
 
+namespace {
+
+// A project whose GUI entry has no configuration starts with the default one, which the project keeps as the entry's,
+// so that every later look-up finds the same one.
+QEN::StrongPtr<Config> DefaultConfig()
+{
+    QEN::LogError("The plug-in GUI has no <Config> in project.xml: it starts with its default configuration.");
+    QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
+    QEN::StrongPtr<Root::Config> made
+        = project ? project->Func_GetPluginConfig(Root::NodeOf(Config::sType), true) : QEN::StrongPtr<Root::Config>();
+    if (dynamic_cast<Config*>(made.Ptr()))
+        return QEN::StaticCast<Config>(made);
+    return Config::Func__New();
+}
+
+} // namespace
+
 bool Func_PluginValidate(const QEN::StrongPtr<Config>& config)
 {
     const Config* checked = QEN::CheckPointer(config);
@@ -237,6 +255,7 @@ bool Func_PluginValidate(const QEN::StrongPtr<Config>& config)
 void Func_PluginStart(const QEN::StrongPtr<Config>& config)
 {
     Root::gApprovedPaths.clear();
+    QEN::StrongPtr<Config> chosen = config;
     // Starting a resource may add to the project's resources.
     const QEN::Array<QEN::WeakPtr<Root::Resource>> resources = Root::SystemInfo::Resources;
     ForEachWindowResource(resources, [&](const QEN::StrongPtr<WindowResource>& resource) {
@@ -244,8 +263,9 @@ void Func_PluginStart(const QEN::StrongPtr<Config>& config)
             resource->Func_Start();
             return true;
         }
-        const Config* checked = QEN::CheckPointer(config);
-        if (checked->StartingWindow.lock().Ptr() == resource.Ptr())
+        if (!chosen)
+            chosen = DefaultConfig();
+        if (chosen->StartingWindow.lock().Ptr() == resource.Ptr())
             resource->Func_Start();
         return true;
     });
