@@ -23,6 +23,13 @@ uint64_t SerialBinaryRead::BytesAfterPosition() const
     return m_data->size() > position ? m_data->size() - position : 0;
 }
 
+void SerialBinaryRead::Stop()
+{
+    if (!m_overrun)
+        m_stoppedIndex = GetCurrentIndex();
+    m_overrun = true;
+}
+
 bool SerialBinaryRead::Read(void* bytes, size_t size)
 {
     // After one overrun the rest of a damaged input reads as nothing (and its counts as 0) without a message each, so
@@ -33,7 +40,7 @@ bool SerialBinaryRead::Read(void* bytes, size_t size)
     uint64_t end = static_cast<uint64_t>(static_cast<uint32_t>(m_position)) + size;
     if (m_data->size() < end) {
         LogError("Stream buffer read overrun " + std::to_string(m_data->size()) + " of " + std::to_string(end));
-        m_overrun = true;
+        Stop();
         return false;
     }
     if (size != 0)
@@ -48,6 +55,8 @@ template <class T> void SerialBinaryRead::ReadArray(const char* name, Array<T>* 
     ReadCount(name, &count, true, false);
     if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * sizeof(T) > MaxSerialCount) {
         LogError("Invalid number of elements for " + NameText(name) + ": " + std::to_string(count));
+        // The elements are not skipped: what follows would read them as other values.
+        Stop();
     } else if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * sizeof(T) > BytesAfterPosition()) {
         // Sized only when the elements are there, as a text is: a damaged count hands on no zeros it only claimed.
         // Read reports the overrun and copies nothing.
@@ -106,6 +115,7 @@ void SerialBinaryRead::Serialize(const char* name, Array<String>* value)
     ReadCount(name, &count, true, false);
     if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * 24 > MaxSerialCount) {
         LogError("Invalid number of elements for " + NameText(name) + ": " + std::to_string(count));
+        Stop();
     } else {
         // The first overrun ends the array, so a damaged count hands on no texts it only claimed: the array holds
         // the elements read whole. Each stored text takes its 4-byte length at least.
@@ -209,6 +219,8 @@ void SerialBinaryRead::ReadCount(const char* name, int32_t* count, bool array, b
     if (!IsValidCount(stored, array)) {
         LogInvalidCount(name, stored);
         *count = 0;
+        // The values it counts are not skipped: what follows would read them as other values.
+        Stop();
     }
 }
 

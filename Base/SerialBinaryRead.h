@@ -32,7 +32,16 @@ public:
 
     using Serial::Serialize;
 
+    // True once a read ran past the end or a stored count was refused: the bytes after it cannot be told apart, so
+    // nothing more was read, and every later value reads as empty.
+    bool Stopped() const { return m_overrun; }
+    // The array index of the element that was being read when the reader stopped (-1 outside an array).
+    int32_t StoppedIndex() const { return m_stoppedIndex; }
+
 private:
+    // Reads nothing more from here on.
+    void Stop();
+    int32_t m_stoppedIndex = -1;
     // False, with the overrun logged, when fewer than size bytes are left; nothing is read then.
     bool Read(void* bytes, size_t size);
     // The bytes after the position; none after a negative one, which counts as a huge position.

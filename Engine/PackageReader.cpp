@@ -37,7 +37,10 @@ const String& FindPlainPackageEntry(const String& path)
     const Root::PackageEntry* entry = gPackage->Func_FindEntry(path);
     if (!entry) {
         g_result.clear();
-        FatalStop("Could not find plain package entry: " + path);
+        // An entry the table lost after a refused one is missing for that reason, which the message gives.
+        const String& unread = gPackage->Get_UnreadFrom();
+        FatalStop("Could not find plain package entry: " + path
+            + (unread.empty() ? String() : " (the entry table was read only up to its invalid entry " + unread + ")"));
     }
     if (!entry->Func__IsPlain())
         FailAssertion("!entry.Func__Size_Offsets()");

@@ -31,6 +31,16 @@ import zlib
 
 MAX_COUNT = 0x4000000
 
+# The bounds of the player's package reader, which refuses what passes them (and reads nothing of the table after an
+# entry it refuses): a text (a path, a plain entry's bytes) of at most MAX_COUNT bytes, at most MAX_COUNT bytes of
+# 64-bit values in an array, at most MAX_COUNT bytes of entry records of ENTRY_RECORD_SIZE bytes each (the size of the
+# player's record, which its source checks), and at most INFLATE_LIMIT bytes out of one zlib stream: the table, or a
+# part of a split entry.
+ENTRY_RECORD_SIZE = 112
+MAX_ENTRIES = MAX_COUNT // ENTRY_RECORD_SIZE
+MAX_PARTS = MAX_COUNT // 8
+INFLATE_LIMIT = 1 << 30
+
 
 class PackError(Exception):
     pass
@@ -57,8 +67,58 @@ def encode_table(entries):
     return b"".join(out)
 
 
+def size_text(count):
+    if count >= 1 << 30 and count % (1 << 30) == 0:
+        return "%d (%d GiB)" % (count, count >> 30)
+    if count >= 1 << 20 and count % (1 << 20) == 0:
+        return "%d (%d MiB)" % (count, count >> 20)
+    return "%d" % count
+
+
+def plain_faults(path, data):
+    """What of one plain entry the player would refuse, one line each."""
+    faults = []
+    if len(path.encode("utf-8")) > MAX_COUNT:
+        faults.append("the path %s... is %d bytes: the player reads a path of at most %s bytes"
+                      % (path[:40], len(path.encode("utf-8")), size_text(MAX_COUNT)))
+    if len(data) > MAX_COUNT:
+        faults.append("%s is %d bytes: the player reads a plain entry of at most %s bytes"
+                      % (path, len(data), size_text(MAX_COUNT)))
+    return faults
+
+
+def package_faults(plain, split):
+    """Every bound of the player's package reader that these entries would pass, one line each."""
+    faults = []
+    for path, data in plain:
+        faults += plain_faults(path, data)
+    for path, parts in split:
+        faults += plain_faults(path, b"")
+        if len(parts) > MAX_PARTS:
+            faults.append("%s has %d parts: the player reads a split entry of at most %d parts"
+                          % (path, len(parts), MAX_PARTS))
+        for index, part in enumerate(parts):
+            if len(part) > INFLATE_LIMIT:
+                faults.append("part %d of %s is %d bytes: the player inflates at most %s bytes of one part"
+                              % (index + 1, path, len(part), size_text(INFLATE_LIMIT)))
+    count = len(plain) + len(split)
+    if count > MAX_ENTRIES:
+        faults.append("the package would hold %d entries: the player reads at most %d" % (count, MAX_ENTRIES))
+    table = 4 + sum(16 + len(path.encode("utf-8")) + len(data) for path, data in plain)
+    table += sum(16 + len(path.encode("utf-8")) + 16 * len(parts) for path, parts in split)
+    if table > INFLATE_LIMIT:
+        faults.append("the entry table would be %d bytes: the player inflates at most %s bytes of it"
+                      % (table, size_text(INFLATE_LIMIT)))
+    return faults
+
+
 def build_package(plain, split):
-    """plain: list of (path, bytes); split: list of (path, [bytes per part]). Returns the file bytes."""
+    """plain: list of (path, bytes); split: list of (path, [bytes per part]). Returns the file bytes.
+
+    Refuses entries the player could not read, naming each bound they pass."""
+    faults = package_faults(plain, split)
+    if faults:
+        raise PackError(*faults)
     body = bytearray(b"\0\0\0\0")
     entries = []
     for path, data in plain:
@@ -279,6 +339,12 @@ def pack(folder, output, api_folder, split_specs, image_list_specs=()):
     for rel, full in files.items():
         with open(full, "rb") as handle:
             contents[rel] = handle.read()
+
+    split_names = {part for spec in list(split_specs) + list(image_list_specs) for part in parse_split(spec)[1]}
+    # A file the player could not read as a plain entry is refused before it is parsed.
+    oversized = [fault for rel in sorted(files) if rel not in split_names for fault in plain_faults(rel, contents[rel])]
+    if oversized:
+        raise PackError(*oversized)
 
     errors = [fault for fault in (xml_fault(rel, contents[rel]) for rel in sorted(files)
                                   if rel.lower().endswith(".xml")) if fault]

@@ -272,6 +272,39 @@ TEST(SerialBinaryRead, RefusesInvalidCounts)
     }
 }
 
+// The bytes a refused count counts are not skipped, so nothing after it can be told apart: the reader stops there, and
+// every later value reads as empty without a message of its own.
+TEST(SerialBinaryRead, StopsAtACountItRefuses)
+{
+    struct Case {
+        const char* name;
+        int32_t stored;
+        bool stops;
+    };
+    const Case cases[] = {
+        { "a text within the bound", 3, false },
+        { "a text over the bound", 0x4000001, true },
+        { "a negative length", -1, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        String data(reinterpret_cast<const char*>(&c.stored), 4);
+        data += "abc";
+        const int32_t after = 0x01020304;
+        data.append(reinterpret_cast<const char*>(&after), 4);
+        QEN::LogCapture log;
+        QEN::SerialBinaryRead reader(&data);
+        String text;
+        int32_t value = 0;
+        reader.Serialize("Text", &text, String());
+        reader.Serialize("Value", &value, 0);
+        EXPECT_EQ(reader.Stopped(), c.stops);
+        EXPECT_EQ(text, c.stops ? "" : "abc");
+        EXPECT_EQ(value, c.stops ? 0 : after);
+        EXPECT_EQ(log.Count(), c.stops ? 1u : 0u) << log.Text();
+    }
+}
+
 TEST(SerialBinaryRead, BoundsArraysByTheirByteSize)
 {
     struct Case {

@@ -202,6 +202,35 @@ class PackageLayout(unittest.TestCase):
                                                  b'<Root Name="T &amp; U"/>\n'})
         self.pack()
 
+    def test_a_file_the_player_cannot_read_as_a_plain_entry_is_refused_naming_it_and_the_bound(self):
+        bound = 0x4000000
+        cases = [
+            ("a 100 MB project file", "project.xml", 100 * 1000 * 1000, False,
+             "qenpack: project.xml is 100000000 bytes: the player reads a plain entry of at most 67108864 (64 MiB) "
+             "bytes\n"),
+            ("a data file one byte over", "Models/big.bin", bound + 1, False,
+             "qenpack: Models/big.bin is 67108865 bytes: the player reads a plain entry of at most 67108864 "
+             "(64 MiB) bytes\n"),
+            ("a data file at the bound", "Models/big.bin", bound, False, None),
+            ("a data file over the bound kept as a split entry", "Models/big.bin", bound + 1, True, None),
+        ]
+        for name, path, size, split, refusal in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                # The project file stays well-formed at any size: the rest is a comment.
+                head = b'<Root Name="T"/><!--' if path == "project.xml" else b""
+                tail = b"-->" if path == "project.xml" else b""
+                write_files(self.folder, {path: head + b"x" * (size - len(head) - len(tail)) + tail})
+                extra = ["--split", path] if split else []
+                result = run_tool(self.folder, "-o", self.package, "--api", self.api, *extra)
+                if refusal is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    continue
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr, refusal)
+                self.assertFalse(os.path.exists(self.package))
+
     def test_list_refuses_damaged_package(self):
         data = self.pack()
         for name, damaged in [("short", data[:3]), ("bad offset", struct.pack("<i", 99999) + data[4:]),
@@ -212,6 +241,60 @@ class PackageLayout(unittest.TestCase):
                 result = run_tool("--list", self.package)
                 self.assertEqual(result.returncode, 1)
                 self.assertIn("qenpack: ", result.stderr)
+
+
+class Claimed:
+    """Stands for a sequence of that length without holding it: the bounds read lengths only."""
+
+    def __init__(self, length):
+        self.length = length
+
+    def __len__(self):
+        return self.length
+
+    def __iter__(self):
+        return iter(())
+
+
+class PlayerBounds(unittest.TestCase):
+    """Every bound of the player's package reader, at the bound and one past it."""
+
+    def setUp(self):
+        sys.path.insert(0, os.path.join(SOURCE, "tools"))
+        import qenpack
+        self.qenpack = qenpack
+        sys.path.pop(0)
+
+    def test_each_bound_refuses_one_past_it(self):
+        gib = 1 << 30
+        # (name, plain entries, split entries, the refusal or None)
+        cases = [
+            ("entries at the bound", [("e", b"")] * 599186, [], None),
+            ("one entry more", [("e", b"")] * 599187, [],
+             "the package would hold 599187 entries: the player reads at most 599186"),
+            ("a part at the bound", [], [("S", [Claimed(gib)])], None),
+            ("a part one byte over", [], [("S", [b"", Claimed(gib + 1)])],
+             "part 2 of S is 1073741825 bytes: the player inflates at most 1073741824 (1 GiB) bytes of one part"),
+            ("parts at the bound", [], [("S", Claimed(8388608))], None),
+            ("one part more", [], [("S", Claimed(8388609))],
+             "S has 8388609 parts: the player reads a split entry of at most 8388608 parts"),
+            # The count, then 16 entries of a one-byte path, two empty arrays and 64 MiB: 4 + 16 * 17 + 2 ** 30.
+            ("a table over the inflation bound", [("a", Claimed(0x4000000))] * 16, [],
+             "the entry table would be 1073742100 bytes: the player inflates at most 1073741824 (1 GiB) bytes of it"),
+            ("a plain entry over the bound", [("big", Claimed(0x4000001))], [],
+             "big is 67108865 bytes: the player reads a plain entry of at most 67108864 (64 MiB) bytes"),
+        ]
+        for name, plain, split, refusal in cases:
+            with self.subTest(name):
+                faults = self.qenpack.package_faults(plain, split)
+                self.assertEqual(faults, [] if refusal is None else [refusal])
+
+    def test_the_record_size_is_the_players(self):
+        # The player's source asserts the size of its entry record; the limit follows from it.
+        with open(os.path.join(SOURCE, "API", "Root", "project", "PackageEntry.h")) as handle:
+            self.assertIn("sizeof(PackageEntry) == %d" % self.qenpack.ENTRY_RECORD_SIZE, handle.read())
+        self.assertEqual(self.qenpack.MAX_ENTRIES * self.qenpack.ENTRY_RECORD_SIZE <= 0x4000000, True)
+        self.assertGreater((self.qenpack.MAX_ENTRIES + 1) * self.qenpack.ENTRY_RECORD_SIZE, 0x4000000)
 
 
 FIXTURE = os.path.join(SOURCE, "tests", "tools", "data", "missing-entries")

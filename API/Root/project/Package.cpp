@@ -8,6 +8,9 @@
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
 
+#include <algorithm>
+#include <string>
+
 namespace Root {
 
 namespace {
@@ -93,6 +96,16 @@ bool Package::ReadEntries(Stream& file)
     QEN::Array<PackageEntry> entries;
     QEN::SerialBinaryRead reader(&data);
     reader.SerializeConnection("Entries", &entries);
+    // A refused count or a table that ends early stops the reader inside an entry: that entry is incomplete and is
+    // named, the ones before it stand, and nothing after it was read.
+    m_unreadFrom.clear();
+    if (reader.Stopped() && reader.StoppedIndex() >= 0) {
+        const size_t stopped = size_t(reader.StoppedIndex());
+        const String path = stopped < entries.size() ? entries[stopped].Path : String();
+        m_unreadFrom = path.empty() ? "number " + std::to_string(stopped + 1) : path;
+        QEN::LogError("Invalid package entry: " + m_unreadFrom + "; the entry table is not read from there on.");
+        entries.resize(std::min(stopped, entries.size()));
+    }
     // The parts of a split entry are inflated from where the table says they lie: a part outside the file would
     // inflate whatever the stream holds there, so such a table is refused as a whole.
     const int64_t size = file.Get_Size();

@@ -28,6 +28,9 @@ public:
 
     // The first entry with exactly this path, or null.
     const PackageEntry* Func_FindEntry(const String& path) const;
+    // The entry at which reading the table stopped (its path, or its number when its path was not read), empty when
+    // the whole table was read: a missing entry may lie after it.
+    const String& Get_UnreadFrom() const { return m_unreadFrom; }
 
     // The stream of the package file: the first file of its file list (a closed stream when it has none).
     StreamFile& Get_File();
@@ -43,6 +46,9 @@ public:
 protected:
     Package() = default;
     Package(const Package& other);
+
+private:
+    String m_unreadFrom;
 };
 
 } // namespace Root

@@ -180,6 +180,53 @@ TEST_F(PackageFiles, NegativeCountLeavesNoEntries)
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid count value for Entries: -1")) << log.Text();
 }
 
+// The table's entries carry no framing: after a length or count the reader refuses, or one that runs past the end, the
+// bytes cannot be told apart. The entries before stand, the one it stopped in is named and dropped, and none after is
+// read (they would be read as garbage).
+TEST_F(PackageFiles, AnEntryTheReaderRefusesIsNamedAndEndsTheTable)
+{
+    struct Case {
+        const char* name;
+        std::string third; // Python bytes: what stands where the third entry's fields belong
+        std::string refusal;
+        std::string named;
+    };
+    const Case cases[] = {
+        { "data over the bound", "text(b'c') + none + none + struct.pack('<i', 0x4000001) + b'x' * 64",
+            "Invalid count value for Data: 67108865", "c" },
+        { "negative data length", "text(b'c') + none + none + struct.pack('<i', -5) + b'x' * 64",
+            "Invalid count value for Data: -5", "c" },
+        { "path over the bound", "struct.pack('<i', 0x7FFFFFFF) + b'c' + none + none + text(b'z')",
+            "Invalid count value for Path: 2147483647", "number 3" },
+        { "offsets over the bound", "text(b'c') + struct.pack('<i', 0x800001) + none + text(b'z')",
+            "Invalid number of elements for Offsets: 8388609", "c" },
+        { "data past the table's end", "text(b'c') + none + none + struct.pack('<i', 1000) + b'x' * 10",
+            "Stream buffer read overrun", "c" },
+        { "the table ends before it", "", "Stream buffer read overrun", "number 3" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A table of four entries; the last follows the third's fields, when there are any.
+        const std::string rest = c.third.empty() ? "b''" : c.third + " + entry(b'd', b'fourth')";
+        const fs::path path = PythonPackage("text = lambda b: struct.pack('<i', len(b)) + b\n"
+                                            "none = struct.pack('<i', 0)\n"
+                                            "entry = lambda p, d: text(p) + none + none + text(d)\n"
+                                            "table = struct.pack('<i', 4) + entry(b'a', b'first') + entry(b'b', b'second') + "
+            + rest + "\nopen(out, 'wb').write(struct.pack('<i', 4) + zlib.compress(table))\n");
+        QEN::LogCapture log;
+        auto package = Open(path);
+        ASSERT_EQ(package->Entries.size(), 2u) << log.Text();
+        EXPECT_EQ(package->Entries[0].Data, "first");
+        EXPECT_EQ(package->Entries[1].Data, "second");
+        EXPECT_EQ(package->Func_FindEntry("d"), nullptr);
+        EXPECT_EQ(package->Get_UnreadFrom(), c.named);
+        EXPECT_NE(log.Text().find(c.refusal), std::string::npos) << log.Text();
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
+            "Invalid package entry: " + c.named + "; the entry table is not read from there on."))
+            << log.Text();
+    }
+}
+
 TEST_F(PackageFiles, MissingFileIsNotOpened)
 {
     QEN::StrongPtr<Root::Package> package = QEN::NewPtr<Root::Package>();
