@@ -40,7 +40,7 @@ const String& FindPlainPackageEntry(const String& path)
         // An entry the table lost after a refused one is missing for that reason, which the message gives.
         const String& unread = gPackage->Get_UnreadFrom();
         FatalStop("Could not find plain package entry: " + path
-            + (unread.empty() ? String() : " (the entry table was read only up to its invalid entry " + unread + ")"));
+            + (unread.empty() ? String() : " (the entry table was not read from its invalid entry " + unread + " on)"));
     }
     if (!entry->Func__IsPlain())
         FailAssertion("!entry.Func__Size_Offsets()");

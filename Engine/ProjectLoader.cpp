@@ -131,7 +131,8 @@ std::vector<ElementPlace> ResourceElements(std::string_view text)
 // and the Error names where the element stands.
 void LeaveOutMissingResources(Root::Project& project, const String& projectText)
 {
-    if (std::none_of(project.Resources.begin(), project.Resources.end(), [](const auto& resource) { return !resource; }))
+    if (std::none_of(
+            project.Resources.begin(), project.Resources.end(), [](const auto& resource) { return !resource; }))
         return;
     const std::vector<ElementPlace> places = ResourceElements(projectText);
     decltype(project.Resources) kept;

@@ -36,7 +36,7 @@ MAX_COUNT = 0x4000000
 # 64-bit values in an array, at most MAX_COUNT bytes of entry records of ENTRY_RECORD_SIZE bytes each (the size of the
 # player's record, which its source checks), and at most INFLATE_LIMIT bytes out of one zlib stream: the table, or a
 # part of a split entry.
-ENTRY_RECORD_SIZE = 112
+ENTRY_RECORD_SIZE = 128
 MAX_ENTRIES = MAX_COUNT // ENTRY_RECORD_SIZE
 MAX_PARTS = MAX_COUNT // 8
 INFLATE_LIMIT = 1 << 30

@@ -272,6 +272,68 @@ std::string TableWithSplitEntry(const std::string& package, const std::string& p
     return compressed;
 }
 
+std::string PlainPackage(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string table;
+    AppendLittleEndian(table, entries.size(), 4);
+    for (const auto& [path, data] : entries) {
+        AppendLittleEndian(table, path.size(), 4);
+        table += path;
+        AppendLittleEndian(table, 0, 4);
+        AppendLittleEndian(table, 0, 4);
+        AppendLittleEndian(table, data.size(), 4);
+        table += data;
+    }
+    uLongf size = compressBound(table.size());
+    std::string compressed(size, '\0');
+    compress(
+        reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(table.data()), table.size());
+    compressed.resize(size);
+    std::string package;
+    AppendLittleEndian(package, 4, 4);
+    return package + compressed;
+}
+
+std::string WithPlainEntry(const std::string& package, const std::string& path, const std::string& data)
+{
+    uint32_t tableOffset = 0;
+    std::memcpy(&tableOffset, package.data(), 4);
+    std::string table(16 << 20, '\0');
+    uLongf tableSize = table.size();
+    if (tableOffset != 4
+        || uncompress(reinterpret_cast<Bytef*>(table.data()), &tableSize,
+               reinterpret_cast<const Bytef*>(package.data() + tableOffset), package.size() - tableOffset)
+            != Z_OK)
+        throw std::runtime_error("not a package of plain entries");
+    size_t at = 0;
+    auto int32 = [&]() {
+        int32_t value = 0;
+        if (at + 4 > tableSize)
+            throw std::runtime_error("package table ends early");
+        std::memcpy(&value, table.data() + at, 4);
+        at += 4;
+        return value;
+    };
+    auto text = [&]() {
+        const int32_t size = int32();
+        if (size < 0 || at + size_t(size) > tableSize)
+            throw std::runtime_error("package table ends early");
+        std::string bytes = table.substr(at, size_t(size));
+        at += size_t(size);
+        return bytes;
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    const int32_t count = int32();
+    for (int32_t i = 0; i < count; ++i) {
+        std::string name = text();
+        if (int32() != 0 || int32() != 0)
+            throw std::runtime_error("a split entry: " + name);
+        std::string bytes = text();
+        entries.emplace_back(name, name == path ? data : bytes);
+    }
+    return PlainPackage(entries);
+}
+
 std::string OnThirdFrame(const std::string& counter, const std::string& statement)
 {
     return "if GUI.ActiveRenderer.CurrentPhase == 0 then\n"

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QENTest {
@@ -76,6 +77,12 @@ std::string PackedImageList(const std::vector<std::string>& images);
 // The package's entry table, zlib-compressed, with one more entry: a split entry of one part of the size at the offset.
 // The package's first four bytes give its table's position; the table is read from there. Throws on a bad table.
 std::string TableWithSplitEntry(const std::string& package, const std::string& path, uint64_t offset, uint64_t size);
+
+// A package of plain entries in this order, written independently of the player and of the package tool.
+std::string PlainPackage(const std::vector<std::pair<std::string, std::string>>& entries);
+// The package with one plain entry's bytes replaced: a file the package tool would refuse to pack (a description
+// that is not well-formed) reaches the player this way. The package must hold plain entries only; throws otherwise.
+std::string WithPlainEntry(const std::string& package, const std::string& path, const std::string& data);
 
 // The path of a file in the source or build tree, as configured by CMake.
 std::string SourcePath(const std::string& relative);

@@ -3,16 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 using namespace QENTest;
@@ -23,77 +19,6 @@ const char* const kProject = "<?xml version=\"1.0\"?>\n<Root Name=\"Test\"/>\n";
 const char* const kPackageMissing
     = "Engine [Fatal] Could not read app.qen package file. Please make sure to extract all files if this was "
       "downloaded.";
-
-void AppendInt32(std::string& out, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
-}
-
-// A package of plain entries, written independently of the player and of the package tool.
-std::string PlainPackage(const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    std::string table;
-    AppendInt32(table, static_cast<int32_t>(entries.size()));
-    for (const auto& [path, data] : entries) {
-        AppendInt32(table, static_cast<int32_t>(path.size()));
-        table += path;
-        AppendInt32(table, 0);
-        AppendInt32(table, 0);
-        AppendInt32(table, static_cast<int32_t>(data.size()));
-        table += data;
-    }
-    uLongf size = compressBound(table.size());
-    std::string compressed(size, '\0');
-    compress(
-        reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(table.data()), table.size());
-    compressed.resize(size);
-    std::string package;
-    AppendInt32(package, 4);
-    return package + compressed;
-}
-
-// The package with one plain entry's bytes replaced: a file the package tool would refuse to pack (a description
-// that is not well-formed) reaches the player this way. The package must hold plain entries only.
-std::string WithPlainEntry(const std::string& package, const std::string& path, const std::string& data)
-{
-    uint32_t tableOffset = 0;
-    std::memcpy(&tableOffset, package.data(), 4);
-    std::string table(16 << 20, '\0');
-    uLongf tableSize = table.size();
-    if (tableOffset != 4
-        || uncompress(reinterpret_cast<Bytef*>(table.data()), &tableSize,
-               reinterpret_cast<const Bytef*>(package.data() + tableOffset), package.size() - tableOffset)
-            != Z_OK)
-        throw std::runtime_error("not a package of plain entries");
-    size_t at = 0;
-    auto int32 = [&]() {
-        int32_t value = 0;
-        if (at + 4 > tableSize)
-            throw std::runtime_error("package table ends early");
-        std::memcpy(&value, table.data() + at, 4);
-        at += 4;
-        return value;
-    };
-    auto text = [&]() {
-        const int32_t size = int32();
-        if (size < 0 || at + size_t(size) > tableSize)
-            throw std::runtime_error("package table ends early");
-        std::string bytes = table.substr(at, size_t(size));
-        at += size_t(size);
-        return bytes;
-    };
-    std::vector<std::pair<std::string, std::string>> entries;
-    const int32_t count = int32();
-    for (int32_t i = 0; i < count; ++i) {
-        std::string name = text();
-        if (int32() != 0 || int32() != 0)
-            throw std::runtime_error("a split entry: " + name);
-        std::string bytes = text();
-        entries.emplace_back(name, name == path ? data : bytes);
-    }
-    return PlainPackage(entries);
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {

@@ -269,9 +269,9 @@ class PlayerBounds(unittest.TestCase):
         gib = 1 << 30
         # (name, plain entries, split entries, the refusal or None)
         cases = [
-            ("entries at the bound", [("e", b"")] * 599186, [], None),
-            ("one entry more", [("e", b"")] * 599187, [],
-             "the package would hold 599187 entries: the player reads at most 599186"),
+            ("entries at the bound", [("e", b"")] * 524288, [], None),
+            ("one entry more", [("e", b"")] * 524289, [],
+             "the package would hold 524289 entries: the player reads at most 524288"),
             ("a part at the bound", [], [("S", [Claimed(gib)])], None),
             ("a part one byte over", [], [("S", [b"", Claimed(gib + 1)])],
              "part 2 of S is 1073741825 bytes: the player inflates at most 1073741824 (1 GiB) bytes of one part"),

@@ -33,7 +33,7 @@ struct PackageEntry {
 
 // The player refuses a table of more entries than 0x4000000 bytes of these records hold, and the package tool refuses
 // to write one: its ENTRY_RECORD_SIZE (tools/qenpack.py) must stay this size.
-static_assert(sizeof(PackageEntry) == 112, "update ENTRY_RECORD_SIZE in tools/qenpack.py");
+static_assert(sizeof(PackageEntry) == 128, "update ENTRY_RECORD_SIZE in tools/qenpack.py");
 
 } // namespace Root
 

@@ -208,11 +208,12 @@ TEST_F(PackageFiles, AnEntryTheReaderRefusesIsNamedAndEndsTheTable)
         SCOPED_TRACE(c.name);
         // A table of four entries; the last follows the third's fields, when there are any.
         const std::string rest = c.third.empty() ? "b''" : c.third + " + entry(b'd', b'fourth')";
-        const fs::path path = PythonPackage("text = lambda b: struct.pack('<i', len(b)) + b\n"
-                                            "none = struct.pack('<i', 0)\n"
-                                            "entry = lambda p, d: text(p) + none + none + text(d)\n"
-                                            "table = struct.pack('<i', 4) + entry(b'a', b'first') + entry(b'b', b'second') + "
-            + rest + "\nopen(out, 'wb').write(struct.pack('<i', 4) + zlib.compress(table))\n");
+        const fs::path path
+            = PythonPackage("text = lambda b: struct.pack('<i', len(b)) + b\n"
+                            "none = struct.pack('<i', 0)\n"
+                            "entry = lambda p, d: text(p) + none + none + text(d)\n"
+                            "table = struct.pack('<i', 4) + entry(b'a', b'first') + entry(b'b', b'second') + "
+                + rest + "\nopen(out, 'wb').write(struct.pack('<i', 4) + zlib.compress(table))\n");
         QEN::LogCapture log;
         auto package = Open(path);
         ASSERT_EQ(package->Entries.size(), 2u) << log.Text();
