@@ -225,7 +225,7 @@ namespace {
 // so that every later look-up finds the same one.
 QEN::StrongPtr<Config> DefaultConfig()
 {
-    QEN::LogError("The plug-in GUI has no <Config> in project.xml: it starts with its default configuration.");
+    QEN::LogError("The plug-in GUI has no GUI.Config in project.xml: it starts with its default configuration.");
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
     QEN::StrongPtr<Root::Config> made
         = project ? project->Func_GetPluginConfig(Root::NodeOf(Config::sType), true) : QEN::StrongPtr<Root::Config>();
