@@ -134,6 +134,83 @@ class Completeness(unittest.TestCase):
                 self.assertIn(fragment, anchors, "%s links %s#%s" % (name, target, fragment))
 
 
+class StyleLines(unittest.TestCase):
+    """Each class names the properties a stylesheet sets on it: those whose declaration nearest the class, up its
+    base chain and across modules, is flagged style, as a stylesheet looks a name up."""
+
+    def test_each_class_names_what_a_stylesheet_sets(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result = run("--api", API, "--out", folder)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            plugins = ET.parse(os.path.join(API, "plugins.xml")).getroot().findall("Plugin")
+            classes = {}
+            for plugin in plugins:
+                module = plugin.get("Name")
+                for child in ET.parse(os.path.join(API, module, module + ".xml")).getroot().iter("class"):
+                    classes[module + "." + child.get("Name")] = (module, child)
+            styled_classes = 0
+            for uri, (module, node) in sorted(classes.items()):
+                names = []
+                for name in [p.get("Name") for owner in self.chain(uri, classes) for p in owner.findall("property")]:
+                    if name not in names and self.nearest(uri, name, classes):
+                        names.append(name)
+                with open(os.path.join(folder, module + ".md"), encoding="utf-8") as handle:
+                    lines = sections(handle.read())[uri]
+                found = [line for line in lines if line.startswith("A stylesheet sets: ")]
+                if not names:
+                    self.assertEqual(found, [], uri)
+                    continue
+                styled_classes += 1
+                self.assertEqual(len(found), 1, uri)
+                listed = re.findall(r"`([^`]+)`", found[0])
+                self.assertEqual(sorted(listed), sorted(names), uri)
+            self.assertGreater(styled_classes, 20)
+
+    @staticmethod
+    def chain(uri, classes):
+        """The class and its bases, the farthest base first."""
+        out = []
+        while uri in classes and classes[uri][1] not in out:
+            out.insert(0, classes[uri][1])
+            uri = classes[uri][1].get("Type")
+        return out
+
+    def nearest(self, uri, name, classes):
+        for owner in reversed(self.chain(uri, classes)):
+            for node in owner.findall("property"):
+                if node.get("Name") == name:
+                    return "style" in node.get("Flags", "").split(",")
+        return False
+
+    def test_a_redeclaration_without_the_flag_hides_its_bases_style(self):
+        with tempfile.TemporaryDirectory() as folder:
+            api = os.path.join(folder, "API")
+            os.makedirs(os.path.join(api, "Toy"))
+            with open(os.path.join(api, "plugins.xml"), "w") as handle:
+                handle.write('<Root><Plugin Name="Toy"/></Root>')
+            with open(os.path.join(api, "Toy", "Toy.xml"), "w") as handle:
+                handle.write('''<namespace Name="Toy">
+    <class Name="Box">
+        <property Name="Width" Flags="style" Type="int"/>
+        <property Name="Tint" Flags="style" Type="int"/>
+        <property Name="Depth" Type="int"/>
+    </class>
+    <class Name="Crate" Type="Toy.Box">
+        <property Name="Width" Flags="override" Type="int"/>
+        <property Name="Lid" Flags="style" Type="int"/>
+    </class>
+    <class Name="Plain"/>
+</namespace>''')
+            out = os.path.join(folder, "out")
+            result = run("--api", api, "--out", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(out, "Toy.md")) as handle:
+                found = sections(handle.read())
+            self.assertIn("A stylesheet sets: `Width`, `Tint`.", found["Toy.Box"])
+            self.assertIn("A stylesheet sets: `Tint`, `Lid`.", found["Toy.Crate"])
+            self.assertFalse(any(line.startswith("A stylesheet sets") for line in found["Toy.Plain"]))
+
+
 class ShortLines(unittest.TestCase):
     """A small module: its description's own text wins, then the class header's opening comment and the comment
     above a getter or function; a setter's comment and a section heading give nothing."""
