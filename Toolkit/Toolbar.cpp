@@ -124,6 +124,11 @@ void gui_toolbar::click_tool(gui_tool* tool, gui_point position)
     click.position = position;
     click.button = 1;
     gui_object::raise_event(click, gui_slot::on_click);
+    raise_tool_click(tool);
+}
+
+void gui_toolbar::raise_tool_click(gui_tool* tool)
+{
     // The click handler may have taken the tool away.
     if (index_of_tool(tool) == int32_t(m_tools.size()))
         return;

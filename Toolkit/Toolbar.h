@@ -42,6 +42,8 @@ public:
 
     // The user clicked the tool's button: on_click on the tool, then on_tool_click on the toolbar.
     void click_tool(gui_tool* tool, gui_point position);
+    // on_tool_click on the toolbar alone, for a tool whose own click was raised already.
+    void raise_tool_click(gui_tool* tool);
 
 private:
     std::unique_ptr<gui_toolbar_impl> m_impl;

@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kToolsSource = "api/gui/gui/toolbar/property_tools";
 constexpr int32_t kToolsLine = 75;
 constexpr const char* kNullTool = "Cannot add a null tool to a toolbar.";
+constexpr uint32_t kOwnerDrawnBit = 0x80000000u;
 
 int32_t ToolkitToolKind(ToolbarTool::Enum_ToolbarToolStyle style)
 {
@@ -65,7 +66,7 @@ void Toolbar::Func_Create()
 {
     if (ReplaceWidget())
         return;
-    const uint32_t bits = CurrentTheme == Enum_ControlTheme::E_Custom ? 0x80000000u : 0u;
+    const uint32_t bits = CurrentTheme == Enum_ControlTheme::E_Custom ? kOwnerDrawnBit : 0u;
     AdoptWidget(std::make_unique<Toolkit::gui_toolbar>(int32_t(bits)).release(), bits);
     Set_Font(Font);
     Set_Tools(QEN::Array<ToolHandle>(Tools));
@@ -96,7 +97,11 @@ QEN::StrongPtr<Root::Image> Toolbar::BuildTool(ToolbarTool& tool, const Root::Im
 {
     QEN::StrongPtr<Root::Image> image = PrepareIconImage(tool.Icon);
     QEN::StrongPtr<Root::Image> rendered = RenderIcon(image, parameters);
-    auto native = std::make_unique<Toolkit::gui_tool>(ToolkitToolKind(tool.Style), tool.Text, IconPixels(rendered), 0);
+    // An owner-drawn strip lays out and paints only owner-drawn tools: a toolkit tool of the other kind would stay
+    // blank on it and never be clicked.
+    const int32_t toolStyle = int32_t(Handle->get_style_flags() & kOwnerDrawnBit);
+    auto native
+        = std::make_unique<Toolkit::gui_tool>(ToolkitToolKind(tool.Style), tool.Text, IconPixels(rendered), toolStyle);
     if (tool.Style != ToolbarTool::Enum_ToolbarToolStyle::E_Separator)
         native->set_tooltip(tool.TooltipText);
     tool.SetNativeTool(nullptr);

@@ -33,6 +33,16 @@ void HidePopup(gui_popup* popup)
     popup->show_popup(false, nullptr);
 }
 
+// A click on an enabled tool reaches the toolbar's listeners as the toolkit toolbar's does; a gap takes no clicks.
+void RaiseToolClick(gui_mouse_event& e)
+{
+    auto* tool = dynamic_cast<gui_tool*>(e.sender);
+    if (!tool || !tool->is_enabled() || tool->get_tool_kind() == GUI_TOOL_SEPARATOR)
+        return;
+    if (gui_toolbar* toolbar = tool->get_toolbar())
+        toolbar->raise_tool_click(tool);
+}
+
 } // namespace
 
 // The strip's layout, the strip's tools, and the application's idle event.
@@ -55,10 +65,11 @@ public:
     {
         auto* t = static_cast<gui_skin_toolbar*>(self);
         auto* tool = dynamic_cast<gui_tool*>(e.sender);
-        if (!tool || tool->get_tool_kind() != GUI_TOOL_DROPDOWN)
-            return;
-        if (gui_popup* popup = t->get_popup(t->m_owner->get_tool_id(tool)))
-            popup->show_below(true, tool, nullptr);
+        if (tool && tool->get_tool_kind() == GUI_TOOL_DROPDOWN) {
+            if (gui_popup* popup = t->get_popup(t->m_owner->get_tool_id(tool)))
+                popup->show_below(true, tool, nullptr);
+        }
+        RaiseToolClick(e);
     }
     void on_toggle(gui_event& e, void* self) override
     {
@@ -69,9 +80,10 @@ public:
 // The tools of one pop-up column.
 class gui_skin_group_handler : public gui_event_handler {
 public:
-    void on_click(gui_mouse_event&, void* column) override
+    void on_click(gui_mouse_event& e, void* column) override
     {
         HidePopup(static_cast<gui_skin_tool_group*>(column)->get_popup());
+        RaiseToolClick(e);
     }
     void on_size(gui_size_event&, void* column) override { static_cast<gui_skin_tool_group*>(column)->layout(); }
     void on_toggle(gui_event& e, void* column) override
