@@ -9,6 +9,10 @@
 #include "Toolkit/Tool.h"
 #include "Toolkit/Toolbar.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 using namespace Toolkit;
 using namespace ToolkitTest;
 
@@ -130,6 +134,45 @@ TEST_F(SkinToolbar, RadioToolsOfTheStripFormOneGroup)
     EXPECT_TRUE(b.get_state());
     Mouse(Surface(b), gui_slot::on_click);
     EXPECT_TRUE(b.get_state());
+}
+
+// The toolbar hears of a click on its tool as it does from the native toolbar: after the tool's own click, with the
+// tool's identifier; a separator and a disabled tool take no clicks, and a tool of a drop-down's column takes one.
+TEST_F(SkinToolbar, ClicksOnEnabledToolsReachTheToolbarAfterTheToolsOwn)
+{
+    struct Recorder : gui_event_handler {
+        std::map<gui_object*, std::string> names;
+        std::vector<std::string> heard;
+        void on_click(gui_mouse_event& e, void*) override { heard.push_back("click " + names[e.sender]); }
+        void on_tool_click(gui_tool_event& e, void*) override
+        {
+            heard.push_back("tool " + std::to_string(e.identifier) + " " + names[e.tool]);
+        }
+    } recorder;
+    gui_toolbar bar(kToolbarOwnerDrawn);
+    bar.connect(&recorder, nullptr);
+    gui_tool& open = Tool(GUI_TOOL_BUTTON, "Open");
+    gui_tool& bold = Tool(GUI_TOOL_TOGGLEBUTTON, "Bold");
+    gui_tool& gap = Tool(GUI_TOOL_SEPARATOR);
+    gui_tool& save = Tool(GUI_TOOL_BUTTON, "Save");
+    gui_tool& more = Tool(GUI_TOOL_DROPDOWN, "More");
+    gui_tool& member = Tool(GUI_TOOL_BUTTON, "Member");
+    int32_t id = 1;
+    for (gui_tool* tool : { &open, &bold, &gap, &save, &more })
+        bar.add_tool(tool, id++, 0);
+    recorder.names = { { &open, "Open" }, { &bold, "Bold" }, { &gap, "Gap" }, { &save, "Save" }, { &more, "More" },
+        { &member, "Member" } };
+    bar.add_tool(&member, 9, 5);
+    save.enable(false);
+    for (gui_tool* tool : { &open, &bold, &gap, &save, &more, &member }) {
+        tool->connect(&recorder, nullptr);
+        Mouse(Surface(*tool), gui_slot::on_click);
+    }
+    const std::vector<std::string> expected { "click Open", "tool 1 Open", "click Bold", "tool 2 Bold", "click Gap",
+        "click Save", "click More", "tool 5 More", "click Member", "tool 9 Member" };
+    EXPECT_EQ(recorder.heard, expected);
+    // The toggle had flipped before either heard of the click.
+    EXPECT_TRUE(bold.get_state());
 }
 
 TEST_F(SkinToolbar, ToolStatesFollowMouseKindAndEnabledFlag)
