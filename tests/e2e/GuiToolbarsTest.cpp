@@ -4,10 +4,10 @@
 // ("gui-toolbar-<case>.png") shows each tool's ink where the one-row layout puts it, and xdotool clicks every tool:
 // the enabled ones raise the tool's Clicked and then the toolbar's Selected, the separator and the disabled tool
 // nothing, the same lines in the same order in every look.
+#include "PointerMove.h"
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
-#include "PointerMove.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,8 @@ std::string Project(const Placement& placement, const std::string& caption)
         = Say("'Selected ID=' .. ID .. ' Text=' .. Text") + "\nif ID == 11 then\n  this.Window:Hide()\nend";
     auto theme = [](const char* value) { return *value ? std::string(" Theme=\"") + value + "\"" : std::string(); };
     std::string toolbar = "<GUI.Toolbar Name=\"Tools\" Alignment=\"ExpandH\"" + theme(placement.toolbarTheme)
-        + "><Size X=\"500\" Y=\"40\"/>" + Tool("New", 10, "") + Tool("Bold", 11, " Style=\"Checkbox\"", " .. ' Checked=' .. this.Checked")
+        + "><Size X=\"500\" Y=\"40\"/>" + Tool("New", 10, "")
+        + Tool("Bold", 11, " Style=\"Checkbox\"", " .. ' Checked=' .. this.Checked")
         + "<Tools Name=\"Gap\" ToolID=\"12\" Style=\"Separator\"/>" + Tool("Save", 13, " Enabled=\"false\"")
         + "<Event_Selected Code=\"" + XmlAttribute(selected) + "\"/></GUI.Toolbar>";
     if (placement.inContainer)
@@ -110,7 +111,7 @@ std::vector<InkRun> FindInkRuns(const Pixels& pixels, const WindowBox& box)
     return runs;
 }
 
-class GuiToolbars : public ::testing::TestWithParam<Placement> {};
+class GuiToolbars : public ::testing::TestWithParam<Placement> { };
 
 } // namespace
 
@@ -203,8 +204,8 @@ TEST_P(GuiToolbars, ToolsDrawAndEachEnabledToolsClickRaisesClickedThenSelected)
         const size_t start = at + std::string("App [Info] ").size();
         lines.push_back(result.log.substr(start, result.log.find('\n', start) - start));
     }
-    const std::vector<std::string> expected { "Clicked New", "Selected ID=10 Text=New",
-        "Clicked Bold Checked=1", "Selected ID=11 Text=Bold" };
+    const std::vector<std::string> expected { "Clicked New", "Selected ID=10 Text=New", "Clicked Bold Checked=1",
+        "Selected ID=11 Text=Bold" };
     EXPECT_EQ(lines, expected) << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
