@@ -3,10 +3,10 @@
 // Apply on shown controls and on a stylesheet whose parsed form is still pending, and the input dialog's controls. The
 // scripts log the values the controls read back, and the pictures ("gui-stylesheet-*.png") show the colours the rules
 // gave: the later rule's over the earlier one's, the resource's own over the project's, text never black on black.
+#include "PointerMove.h"
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
-#include "PointerMove.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,9 @@ const char* const kHelpers
 
 std::string Stylesheet(const std::string& name, const std::string& css)
 {
-    return "<Root.Stylesheet Name=\"" + name + "\"><Formats><Root.RFInternal/></Formats><Event_Stylesheet Language=\"CSS\" "
-           "Code=\""
+    return "<Root.Stylesheet Name=\"" + name
+        + "\"><Formats><Root.RFInternal/></Formats><Event_Stylesheet Language=\"CSS\" "
+          "Code=\""
         + XmlAttribute(css) + "\"/></Root.Stylesheet>";
 }
 
@@ -309,8 +310,7 @@ TEST(GuiStylesheets, AScriptAppliesNowOrOnceTheStylesheetsImportHasFinished)
                   { "[Info] applied 0,0,192,255 208,208,255,255 Live label 32,64,224,255 cursor 4",
                       "[Info] stored 0,0,192,255 208,208,255,255 own text colour true own background false",
                       "[Info] pending 208,208,255,255 finished 0", "[Info] still 208,208,255,255",
-                      "[Info] imported 1 rules 1", "[Info] finished 208,208,255,255 1",
-                      "[Info] later 255,128,0,255" }),
+                      "[Info] imported 1 rules 1", "[Info] finished 208,208,255,255 1", "[Info] later 255,128,0,255" }),
         "")
         << result.log;
 }
@@ -328,8 +328,9 @@ TEST(GuiStylesheets, TheInputDialogsControlsTakeTheProjectsStylesheet)
           "Root.Quit()";
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = "<Root Name=\"Dialog\"><Resources>"
-        + Stylesheet("Sheet", "GUI.Label { BackgroundColor: #00ff00; TextColor: #0000c0 } "
-                              "GUI.Button { BackgroundColor: #a000a0 }")
+        + Stylesheet("Sheet",
+            "GUI.Label { BackgroundColor: #00ff00; TextColor: #0000c0 } "
+            "GUI.Button { BackgroundColor: #a000a0 }")
         + "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
           "<GUI.Window Name=\"Main\" Caption=\"Asking\"><Size X=\"200\" Y=\"60\"/><Position X=\"600\" Y=\"600\"/>"
           "<Children><GUI.Container Name=\"Form\"/></Children><Event_Opened Code=\""
