@@ -93,8 +93,8 @@ public:
     {
         Member(name);
     }
-    void SerializeResource(const char* name, QEN::WeakPtr<QEN::Abstract>*, QEN::StrongPtr<QEN::TypeNode>,
-        const String&, bool*, bool) override
+    void SerializeResource(const char* name, QEN::WeakPtr<QEN::Abstract>*, QEN::StrongPtr<QEN::TypeNode>, const String&,
+        bool*, bool) override
     {
         Member(name);
     }
@@ -258,7 +258,8 @@ TEST_F(StyleMembers, TheOtherModulesHaveNoStyleMemberAndNoMark)
         SCOPED_TRACE(module);
         ++modules;
         const String description = ReadSource("API/" + module + "/" + module + ".xml");
-        for (size_t at = description.find(" Flags=\""); at != String::npos; at = description.find(" Flags=\"", at + 1)) {
+        for (size_t at = description.find(" Flags=\""); at != String::npos;
+             at = description.find(" Flags=\"", at + 1)) {
             const size_t start = at + 8;
             const String flags = "," + description.substr(start, description.find('"', start) - start) + ",";
             EXPECT_EQ(flags.find(",style,"), String::npos) << flags;

@@ -137,10 +137,10 @@ void ExpectCleanEnd(const QenResult& result)
 
 } // namespace
 
-TEST(FirstProjectGuide, NamesTwoProjectsEachPackedAndRunByTheBuiltPlayer)
+TEST(FirstProjectGuide, NamesThreeProjectsEachPackedAndRunByTheBuiltPlayer)
 {
-    ASSERT_EQ(Guide().size(), 2u);
-    for (const char* folder : { "hello", "walker" }) {
+    ASSERT_EQ(Guide().size(), 3u);
+    for (const char* folder : { "hello", "walker", "styled" }) {
         SCOPED_TRACE(folder);
         const GuideProject& project = Project(folder);
         EXPECT_TRUE(project.packed);
@@ -149,6 +149,67 @@ TEST(FirstProjectGuide, NamesTwoProjectsEachPackedAndRunByTheBuiltPlayer)
     }
     EXPECT_EQ(Project("walker").packArguments, (std::vector<std::string> { "--image-list", "HeroImages=hero.png" }));
     EXPECT_FALSE(Project("walker").files.at("hero.png").empty());
+    EXPECT_EQ(Project("styled").packArguments, (std::vector<std::string> { "--split", "Main=Main.xml" }));
+    EXPECT_TRUE(Project("styled").files.count("Main.xml"));
+}
+
+// The stylesheet colours the window's controls as the guide says: the later rule's blue greeting on light orange, the
+// blue button with white text, the owner-drawn list's yellow rows on dark blue; Quit ends the run.
+TEST(FirstProjectGuide, TheStylesheetColoursTheWindowsControls)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    QenRunOptions options = OptionsOf(Project("styled"));
+    const LiveLog log(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Styled", 60);
+    if (id.empty()) {
+        const QenResult result = run.get();
+        FAIL() << "no window titled Styled appeared\n" << result.log << result.err;
+    }
+    const WindowBox origin = WaitForSteadyGeometry(id, 20);
+    const std::string shot = QENTest::ProgramFolder() + std::string("/first-project-styled.png");
+    struct Area {
+        int x, y, width, height;
+    };
+    // The share of an area's pixels that pass the test.
+    auto share = [](const Pixels& screen, Area area, auto test) {
+        int passed = 0;
+        for (int y = area.y; y < area.y + area.height; ++y)
+            for (int x = area.x; x < area.x + area.width; ++x)
+                passed += test(screen.At(x, y)) ? 1 : 0;
+        return double(passed) / (area.width * area.height);
+    };
+    auto near = [](int red, int green, int blue) {
+        return [=](const unsigned char* p) {
+            return std::abs(p[0] - red) < 30 && std::abs(p[1] - green) < 30 && std::abs(p[2] - blue) < 30;
+        };
+    };
+    const Area greeting { 20, 20, 280, 24 }, button { 24, 60, 112, 24 }, list { 20, 100, 280, 80 };
+    Pixels screen;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        Screenshot(id, shot);
+        if (ReadPicture(shot, screen) && screen.width == 320 && screen.height == 200
+            && share(screen, list, near(16, 48, 96)) > 0.5)
+            break;
+        RunCommand("sleep 0.25");
+    }
+    ASSERT_EQ(screen.width, 320);
+    ASSERT_EQ(screen.height, 200);
+    auto blueText = [](const unsigned char* p) { return p[2] >= 120 && p[0] <= 90 && p[1] <= 90; };
+    auto redText = [](const unsigned char* p) { return p[0] >= 120 && p[1] <= 90 && p[2] <= 90; };
+    EXPECT_GT(share(screen, greeting, near(255, 224, 160)), 0.5) << shot;
+    EXPECT_GT(share(screen, greeting, blueText), 0.01) << shot;
+    EXPECT_EQ(share(screen, greeting, redText), 0.0) << shot;
+    EXPECT_GT(share(screen, button, near(32, 64, 224)), 0.5) << shot;
+    EXPECT_GT(share(screen, button, near(255, 255, 255)), 0.01) << shot;
+    EXPECT_GT(share(screen, list, near(16, 48, 96)), 0.5) << shot;
+    EXPECT_GT(
+        share(screen, list, [](const unsigned char* p) { return p[0] >= 190 && p[1] >= 160 && p[2] <= 90; }), 0.01)
+        << shot;
+    EXPECT_TRUE(ClickOn(id, origin.x + 80, origin.y + 72));
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end\n" << log.Text();
+    ExpectCleanEnd(run.get());
 }
 
 // Two clicks on the button count in the label and the log; Quit ends the run.

@@ -1,6 +1,7 @@
 // Stylesheet resources styling controls through the player under the test display, on each path that applies one:
 // the project's and the window resource's own stylesheet when the window is loaded from its package entry, a script's
-// Apply on shown controls and on a stylesheet whose parsed form is still pending, and the input dialog's controls. The
+// Apply on shown controls and on a stylesheet whose parsed form is still pending, and the input dialog's controls; and
+// a window written inside the project file, which keeps its values until a script applies the stylesheet. The
 // scripts log the values the controls read back, and the pictures ("gui-stylesheet-*.png") show the colours the rules
 // gave: the later rule's over the earlier one's, the resource's own over the project's, text never black on black.
 #include "PointerMove.h"
@@ -311,6 +312,52 @@ TEST(GuiStylesheets, AScriptAppliesNowOrOnceTheStylesheetsImportHasFinished)
                       "[Info] stored 0,0,192,255 208,208,255,255 own text colour true own background false",
                       "[Info] pending 208,208,255,255 finished 0", "[Info] still 208,208,255,255",
                       "[Info] imported 1 rules 1", "[Info] finished 208,208,255,255 1", "[Info] later 255,128,0,255" }),
+        "")
+        << result.log;
+}
+
+// A window written inside the project file is loaded with the project and keeps the values written there: the
+// project's stylesheet is not applied when it opens. A script applies it to each control, and a colour the owner-drawn
+// list box takes only when its widget is made shows once the list box is made again.
+TEST(GuiStylesheets, AWindowWrittenInTheProjectFileKeepsItsValuesUntilAScriptApplies)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and import";
+    const std::string opened = std::string(kHelpers)
+        + "say('opened ' .. rgba(Fruit.BackgroundColor) .. ' ' .. rgba(Fruit.TextColor))\n"
+          "for _, control in ipairs(this:GetAllChildren()) do GUI.DefaultStylesheet:Apply(control) end\n"
+          "Fruit:Recreate()\n"
+          "say('applied ' .. rgba(Fruit.BackgroundColor) .. ' ' .. rgba(Fruit.TextColor))";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = "<Root Name=\"Inline\"><Resources>"
+        + Stylesheet("Look", "GUI.Listbox { BackgroundColor: #103060; TextColor: #ffe000 }")
+        + "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<GUI.Window Name=\"Main\" Caption=\"Written inline\"><Size X=\"320\" Y=\"150\"/><Children>"
+          "<GUI.Container Name=\"Form\"><Children>"
+          "<GUI.Listbox Name=\"Fruit\" Theme=\"Custom\" Items0=\"apple\" Items1=\"banana\">"
+          "<Position X=\"10\" Y=\"10\"/><Size X=\"300\" Y=\"80\"/></GUI.Listbox>"
+          "<GUI.Button Name=\"Done\" Text=\"Quit\"><Position X=\"10\" Y=\"100\"/><Size X=\"120\" Y=\"40\"/>"
+          "<Event_Clicked Code=\"Root.Quit()\"/></GUI.Button>"
+          "</Children></GUI.Container></Children><Event_Opened Code=\""
+        + XmlAttribute(opened) + "\"/></GUI.Window></Object></GUI.WindowResource></Resources>"
+        + Plugins("StartingWindow=\"Main\" GlobalStylesheet=\"Look\"") + "</Root>";
+    options.timeoutSeconds = 120;
+    StyledRun run(options);
+    const std::string id = WaitForWindow("Written inline", 60);
+    ASSERT_FALSE(id.empty()) << "no window titled Written inline\n" << run.Log().Text();
+    ASSERT_TRUE(run.Log().WaitFor("[Info] applied ", 30)) << run.Log().Text();
+    const WindowBox box = WaitForSteadyGeometry(id, 20);
+    const Rect list { 10, 10, 300, 80 };
+    const Pixels pixels = PictureWhen("gui-stylesheet-inline.png", [&](const Pixels& shot) {
+        return Share(shot, box, list, Near({ 16, 48, 96 })) > 0.5;
+    });
+    EXPECT_GT(Share(pixels, box, list, Near({ 16, 48, 96 })), 0.5);
+    EXPECT_GE(Count(pixels, box, list, Yellowish), 20);
+    EXPECT_TRUE(ClickOn(id, box.x + 70, box.y + 120)) << "another window stays over the button";
+    const QenResult result = run.Finish();
+    ExpectCleanEnd(result);
+    EXPECT_EQ(
+        MissingInOrder(result.log, { "[Info] opened 0,0,0,0 0,0,0,0", "[Info] applied 16,48,96,255 255,224,0,255" }),
         "")
         << result.log;
 }
