@@ -50,7 +50,7 @@ void CloseDialog(const QEN::StrongPtr<Control>& sender)
     Root::SystemInfo::CancelEvent = true;
 }
 
-void InputDialogAccept(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> sender)
+void AcceptInput(const QEN::StrongPtr<Control>& sender)
 {
     if (QEN::StrongPtr<Textbox> textbox = FirstTextbox(sender))
         InputText = textbox->Get_Text();
@@ -58,16 +58,22 @@ void InputDialogAccept(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> s
     CloseDialog(sender);
 }
 
-void InputDialogCancel(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> sender)
+// The buttons' actions take what a Clicked handler is called with: its position and mouse button.
+void InputDialogAccept(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> sender, Root::Vector2&, int32_t)
+{
+    AcceptInput(sender);
+}
+
+void InputDialogCancel(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> sender, Root::Vector2&, int32_t)
 {
     InputText.clear();
     CloseDialog(sender);
 }
 
-void InputDialogReturnKey(QEN::StrongPtr<Root::Instance> owner, QEN::StrongPtr<Control> sender, int64_t key)
+void InputDialogReturnKey(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> sender, int64_t key)
 {
     if (key == kReturnKey)
-        InputDialogAccept(std::move(owner), std::move(sender));
+        AcceptInput(sender);
 }
 
 // Characters of UTF-8 text: the selection counts characters, not bytes.
