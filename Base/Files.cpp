@@ -36,13 +36,16 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// fopen that refuses folders, which stdio opens for reading here but not on other systems.
+// Opened as every file a project names is; the caller reports a failure in its own words.
 FileHandle OpenFile(const String& path, const char* mode)
 {
-    String native = NativePath(path);
-    if (Platform::StatusOf(native).kind == Platform::FileKind::Folder)
-        return nullptr;
-    return FileHandle(std::fopen(native.c_str(), mode));
+    return FileHandle(Platform::OpenFile(NativePath(path), mode));
+}
+
+void LogRefusal(Platform::OpenResult result, const String& path)
+{
+    if (result == Platform::OpenResult::NotRegular)
+        LogFileError(QEN::LogLevel::E_Error, g_openFailed, path);
 }
 
 bool FinishWriting(FileHandle file)
@@ -68,32 +71,62 @@ bool IsAncestor(const Ancestors& ancestors, const Platform::FileStatus& folder)
 
 } // namespace
 
+Platform::ReadableFile OpenFileForReading(const String& path)
+{
+    Platform::ReadableFile file(NativePath(path));
+    LogRefusal(file.Result(), path);
+    return file;
+}
+
+std::FILE* OpenFileStream(const String& path, const char* mode)
+{
+    Platform::OpenResult result = Platform::OpenResult::Opened;
+    std::FILE* file = Platform::OpenFile(NativePath(path), mode, &result);
+    LogRefusal(result, path);
+    return file;
+}
+
+FileRead ReadWholeFile(const String& path, String& bytes, int64_t limit)
+{
+    bytes.clear();
+    Platform::ReadableFile file = OpenFileForReading(path);
+    if (!file.IsOpen()) {
+        switch (file.Result()) {
+        case Platform::OpenResult::Missing:
+            return FileRead::Missing;
+        case Platform::OpenResult::NotRegular:
+            return FileRead::Refused;
+        default:
+            return FileRead::Failed;
+        }
+    }
+    if (file.Size() > limit)
+        return FileRead::TooLarge;
+    return file.ReadRange(0, file.Size(), bytes) ? FileRead::Done : FileRead::Failed;
+}
+
 String ReadFileBytes(const String& path, int32_t offset, int32_t length)
 {
-    FileHandle file = OpenFile(path, "rb");
-    if (!file) {
-        LogFileError(QEN::LogLevel::E_Error, g_openFailed, path);
+    Platform::ReadableFile file = OpenFileForReading(path);
+    if (!file.IsOpen()) {
+        if (file.Result() != Platform::OpenResult::NotRegular)
+            LogFileError(QEN::LogLevel::E_Error, g_openFailed, path);
         return {};
     }
-    if (length <= 0 || std::fseek(file.get(), 0, SEEK_END) != 0)
+    if (length <= 0)
         return {};
-    int64_t size = std::ftell(file.get());
-    if (size < 0)
-        return {};
+    int64_t size = file.Size();
     int64_t start = offset >= 0 ? std::min<int64_t>(offset, size) : std::max<int64_t>(0, size + offset);
     // The count is bounded by the whole file's size, not by what lies after start.
     int64_t count = std::min<int64_t>(length, size);
-    if (std::fseek(file.get(), static_cast<long>(start), SEEK_SET) != 0)
-        return {};
-    String bytes(static_cast<size_t>(count), '\0');
-    size_t read = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    bytes.resize(read);
+    String bytes;
+    file.ReadRange(start, count, bytes);
     return bytes;
 }
 
 bool SaveFileBytes(const String& path, const String& bytes)
 {
-    FileHandle file = OpenFile(path, "w+b");
+    FileHandle file = OpenFile(path, "wb");
     if (!file) {
         LogFileError(QEN::LogLevel::E_Error, g_saveFailed, path);
         return false;
@@ -105,7 +138,7 @@ bool SaveFileBytes(const String& path, const String& bytes)
 
 bool SaveFileStrings(const String& path, const StringArray& parts)
 {
-    FileHandle file = OpenFile(path, "w+b");
+    FileHandle file = OpenFile(path, "wb");
     if (!file) {
         LogFileError(QEN::LogLevel::E_Error, g_saveFailed, path);
         return false;

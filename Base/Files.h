@@ -3,12 +3,25 @@
 
 #include "Base/Array.h"
 #include "Base/String.h"
+#include "Platform/FileHandle.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace QEN {
 
 // Both / and \ separate path levels; a \ is taken as / before the system sees the path.
+
+// Projects, model files and scripts may name a FIFO or a device: what they name is opened without waiting on it, and
+// what is not a regular file is refused with the Error "Could not open file: " and the path. A missing file is left to
+// the caller, whose own message says what was missing.
+Platform::ReadableFile OpenFileForReading(const String& path);
+// The same for the C runtime's streams, in any of its modes (a writing mode also takes a character device).
+std::FILE* OpenFileStream(const String& path, const char* mode);
+
+enum class FileRead { Done, Missing, Refused, Failed, TooLarge };
+// The whole file when it has at most limit bytes, opened as OpenFileForReading opens it; only the refusal is logged.
+FileRead ReadWholeFile(const String& path, String& bytes, int64_t limit);
 
 // Up to length bytes from offset (a negative offset counts from the end); empty on failure, logged.
 String ReadFileBytes(const String& path, int32_t offset, int32_t length);

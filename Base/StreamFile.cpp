@@ -1,6 +1,7 @@
 // StreamFile: typed values read and written through one buffered C runtime file handle.
 #include "Base/StreamFile.h"
 
+#include "Base/Files.h"
 #include "Base/StreamHooks.h"
 #include "Base/StreamInternal.h"
 #include "Platform/FileHandle.h"
@@ -84,7 +85,7 @@ bool StreamFile::Open(const String& path, bool write)
         StreamUnsupported("Failed assertion: !m_Handle");
     const QEN::StreamHooks& hooks = QEN::GetStreamHooks();
     String absolute = hooks.AbsolutePath ? hooks.AbsolutePath(path) : path;
-    m_Handle = Platform::OpenFile(absolute, write ? "w+b" : "rb");
+    m_Handle = QEN::OpenFileStream(absolute, write ? "w+b" : "rb");
     return m_Handle != nullptr;
 }
 

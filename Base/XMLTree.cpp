@@ -4,6 +4,9 @@
 // earlier ones, which is what made a large array quadratic to read.
 #include "Base/XMLTree.h"
 
+#include "Base/Files.h"
+#include "Platform/FileHandle.h"
+
 #include <array>
 #include <bit>
 #include <cctype>
@@ -21,6 +24,8 @@ constexpr size_t IndexFrom = 16;
 constexpr size_t kDocumentPadding = 8;
 // Deeper documents are left to tinyxml2, which enforces its own depth bound.
 constexpr int QuickDepth = TINYXML2_MAX_ELEMENT_DEPTH - 10;
+// A document read from a file is held whole, in a text of 32-bit size as the engine's texts are.
+constexpr int64_t kMaxFileBytes = 0x7FFFFFFF;
 
 // Character classes by table: the reader asks for one per input byte. ASCII only, as the locale-free checks were;
 // every byte from 128 up may be part of a name (UTF-8 sequences).
@@ -655,26 +660,26 @@ void XMLTree::Parse(const char* data, size_t size)
 void XMLTree::LoadFile(const String& path)
 {
     Clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        // The library's own report of the same fault.
-        tinyxml2::XMLDocument document;
-        document.LoadFile(path.c_str());
-        m_error = String(document.ErrorName()) + ": " + document.ErrorStr();
-        return;
-    }
     String data;
-    char buffer[65536];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        data.append(buffer, read);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) {
+    switch (ReadWholeFile(path, data, kMaxFileBytes)) {
+    case FileRead::Done:
+        Parse(data.data(), data.size());
+        return;
+    case FileRead::Missing:
+        // The library's own report of the same fault, without letting it open the path.
+        m_error = "XML_ERROR_FILE_NOT_FOUND: Error=XML_ERROR_FILE_NOT_FOUND ErrorID=3 (0x3) Line number=0: filename="
+            + path;
+        return;
+    case FileRead::Refused:
+        m_error = "XML_ERROR_FILE_COULD_NOT_BE_OPENED: Error=XML_ERROR_FILE_COULD_NOT_BE_OPENED ErrorID=4 (0x4) "
+                  "Line number=0: filename="
+            + path;
+        return;
+    case FileRead::Failed:
+    case FileRead::TooLarge:
         m_error = "XML_ERROR_FILE_READ_ERROR: Error=XML_ERROR_FILE_READ_ERROR ErrorID=5 (0x5) Line number=0";
         return;
     }
-    Parse(data.data(), data.size());
 }
 
 String XMLTree::Print() const
@@ -726,7 +731,7 @@ String XMLTree::Print() const
 
 void XMLTree::SaveFile(const String& path)
 {
-    FILE* file = std::fopen(path.c_str(), "w");
+    FILE* file = Platform::OpenFile(path, "w");
     if (!file) {
         m_error = "XML_ERROR_FILE_COULD_NOT_BE_OPENED: Error=XML_ERROR_FILE_COULD_NOT_BE_OPENED ErrorID=4 (0x4) "
                   "Line number=0: filename="

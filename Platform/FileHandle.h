@@ -1,4 +1,4 @@
-// 64-bit positioned access to C runtime file handles, for the file and memory streams.
+// Opening files without ever waiting on them, and 64-bit positioned access to C runtime file handles.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +8,43 @@
 
 namespace Platform {
 
-// Opens a UTF-8 path with a C runtime mode ("rb", "w+b", "r+b"); null when it cannot be opened.
-FILE* OpenFile(const std::string& path, const char* mode);
+// What an open came to.
+enum class OpenResult { Opened, Missing, NotRegular, Failed };
+
+// Opens a UTF-8 path with a C runtime mode ("rb", "w+b", "r+b", "a+") without ever waiting on it: the open itself
+// does not block (O_NONBLOCK, so a FIFO without a writer or a device cannot hold it), and what it opened is kept only
+// when fstat calls it a regular file or the null device (which reads as an empty file), for a mode that only writes
+// also any character device (a full device). A FIFO, a socket, a folder or another device could block, fail or never
+// end every read after. Null when the path is not kept; result, when given, says why.
+FILE* OpenFile(const std::string& path, const char* mode, OpenResult* result = nullptr);
+
+// A regular file (or the null device) opened for reading as OpenFile opens it, closed with the object. Its reads never
+// wait on another process.
+class ReadableFile {
+public:
+    ReadableFile() = default;
+    explicit ReadableFile(const std::string& path);
+    ReadableFile(ReadableFile&& other) noexcept;
+    ReadableFile& operator=(ReadableFile&& other) noexcept;
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+    ~ReadableFile();
+
+    bool IsOpen() const { return m_descriptor >= 0; }
+    OpenResult Result() const { return m_result; }
+    // The length when it was opened.
+    int64_t Size() const { return m_size; }
+    // Up to count bytes from offset: the count read, fewer only at the end, or -1 on a read error.
+    int64_t ReadAt(int64_t offset, void* target, size_t count) const;
+    // Up to count bytes from offset, as many as are there; false on a read error.
+    bool ReadRange(int64_t offset, int64_t count, std::string& bytes) const;
+
+private:
+    int m_descriptor = -1;
+    OpenResult m_result = OpenResult::Failed;
+    int64_t m_size = 0;
+};
+
 // The position from the start of the file, or -1.
 int64_t TellFile(FILE* file);
 bool SeekFile(FILE* file, int64_t position);

@@ -100,14 +100,16 @@ bool MoveEntry(const std::string& from, const std::string& to)
 
 bool CopyFileData(const std::string& from, const std::string& to)
 {
-    Descriptor source { open(from.c_str(), O_RDONLY | O_CLOEXEC) };
+    // Neither open waits: a FIFO or a device in either place is refused, not waited on.
+    Descriptor source { open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
     if (source.value < 0)
         return false;
     struct stat info { };
     if (fstat(source.value, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    Descriptor target { open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777) };
-    if (target.value < 0)
+    Descriptor target { open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, info.st_mode & 07777) };
+    struct stat targetInfo { };
+    if (target.value < 0 || fstat(target.value, &targetInfo) != 0 || !S_ISREG(targetInfo.st_mode))
         return false;
     char buffer[65536];
     for (;;) {

@@ -1,7 +1,8 @@
 // INI reader and writer standing in for the profile-file functions.
 #include "Platform/ProfileFile.h"
 
-#include <cerrno>
+#include "Platform/FileHandle.h"
+
 #include <climits>
 #include <cstdio>
 #include <vector>
@@ -18,9 +19,10 @@ struct ProfileText {
 bool ReadAllBytes(const std::string& path, std::string& bytes, bool& missing)
 {
     missing = false;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    OpenResult result = OpenResult::Opened;
+    FILE* file = OpenFile(path, "rb", &result);
     if (!file) {
-        missing = errno == ENOENT;
+        missing = result == OpenResult::Missing;
         return false;
     }
     char buffer[65536];
@@ -94,8 +96,8 @@ std::string Encode(const ProfileText& text)
 
 bool WriteAllBytes(const std::string& path, const std::string& bytes)
 {
-    // Written in place, not through a renamed copy, so links and special files keep working.
-    FILE* file = std::fopen(path.c_str(), "wb");
+    // Written in place, not through a renamed copy, so links and character devices keep working.
+    FILE* file = OpenFile(path, "wb");
     if (!file)
         return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

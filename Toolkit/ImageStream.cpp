@@ -1,6 +1,8 @@
 // The toolkit's byte streams over a window of a file and over a caller's memory block.
 #include "Toolkit/ImageStream.h"
 
+#include "Platform/FileHandle.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -52,7 +54,7 @@ std::string gui_stream::read_string(gui_stream& stream, int32_t count)
 gui_file_stream::gui_file_stream(const std::string& path, bool write, int32_t start, int32_t length)
     : m_start(std::max(start, 0))
     , m_length(length < 0 ? -1 : length)
-    , m_file(std::fopen(path.c_str(), write ? "wb" : "rb"))
+    , m_file(Platform::OpenFile(path, write ? "wb" : "rb"))
 {
     if (m_file)
         std::fseek(m_file, m_start, SEEK_SET);

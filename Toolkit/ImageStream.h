@@ -24,7 +24,8 @@ protected:
     ~gui_stream() = default;
 };
 
-// A window of a file: position 0 is the start offset; a length of -1 runs to the end of the file.
+// A window of a file: position 0 is the start offset; a length of -1 runs to the end of the file. The file is opened
+// as Platform::OpenFile opens it: without waiting, and only a regular file (or, for writing, a character device).
 class gui_file_stream : public gui_stream {
 public:
     gui_file_stream(const std::string& path, bool write, int32_t start = 0, int32_t length = -1);

@@ -5,10 +5,12 @@
 #include "API/Audio/RFAudio.h"
 #include "API/Audio/RFAudioInternal.h"
 #include "API/Root/project/Config.h"
+#include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/Audio.h"
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/tree/APINode.h"
+#include "Base/Files.h"
 #include "Base/Log.h"
 #include "Base/NumberCast.h"
 #include "Engine/ApiBuilder.h"
@@ -16,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace Audio {
 
@@ -93,9 +96,13 @@ std::unique_ptr<sf::Music> OpenStream(RFAudio& format, const Root::Audio& audio)
     } else if (QEN::StrongPtr<Root::RFFilenames> files = audio.FindFormatAs<Root::RFFilenames>()) {
         if (files->Files.empty())
             return music;
-        const String path = files->Files[0].Get_AbsolutePath();
-        if (!detail::CanOpenSound(path) || !music->openFromFile(path))
+        const std::optional<String> resolved = Root::Filesystem::ResolvePath(files->Files[0].Path);
+        const String path = resolved.value_or(files->Files[0].Path);
+        auto input = std::make_shared<detail::FileSoundStream>(
+            resolved ? QEN::OpenFileForReading(*resolved) : Platform::ReadableFile());
+        if (!detail::CanOpenSound(*input) || !music->openFromStream(*input))
             QEN::LogError("Could not repeatedly load audio file: " + path);
+        format.KeepStreamInput(input);
     }
     return music;
 }

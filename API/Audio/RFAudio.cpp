@@ -2,6 +2,7 @@
 #include "API/Audio/RFAudio.h"
 
 #include "API/Audio/RFAudioInternal.h"
+#include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/Audio.h"
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/resources/RFMemoryFiles.h"
@@ -9,6 +10,7 @@
 #include "API/Root/script/Callback.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
+#include "Base/Files.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/WeakArray.h"
@@ -17,6 +19,7 @@
 #include "Engine/RunStep.h"
 #include "Platform/DynamicLibrary.h"
 
+#include <optional>
 #include <utility>
 
 namespace Audio {
@@ -143,15 +146,20 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
         const auto* files = dynamic_cast<const Root::RFFilenames*>(source.Ptr());
         if (!files || files->Files.size() != 1)
             return 0;
-        const String path = files->Files[0].Get_AbsolutePath();
+        // A path the sandbox refuses (it logged why) is not opened; the failure names the path as given.
+        const std::optional<String> resolved = Root::Filesystem::ResolvePath(files->Files[0].Path);
+        const String path = resolved.value_or(files->Files[0].Path);
+        auto input = std::make_shared<detail::FileSoundStream>(
+            resolved ? QEN::OpenFileForReading(*resolved) : Platform::ReadableFile());
         if (!streaming) {
             Buffer = std::make_shared<sf::SoundBuffer>();
             sf::InputSoundFile file;
-            loaded = detail::CanOpenSound(path) && file.openFromFile(path) && detail::HasSoundFormat(file)
-                && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromFile(path); });
+            loaded = detail::CanOpenSound(*input) && file.openFromStream(*input) && detail::HasSoundFormat(file)
+                && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromStream(*input); });
         } else {
             auto music = std::make_unique<sf::Music>();
-            loaded = detail::CanOpenSound(path) && music->openFromFile(path);
+            loaded = detail::CanOpenSound(*input) && music->openFromStream(*input);
+            KeepStreamInput(input);
             Sources.push_back(detail::NewRecord(music.release()));
         }
         if (!loaded) {

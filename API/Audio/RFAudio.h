@@ -84,9 +84,11 @@ public:
 
     bool operator==(const RFAudio& other) const;
 
-    // The bytes a memory stream reads while it plays; kept by the format until its streams are gone.
+    // What a stream reads while it plays, the bytes of a memory file or the open disk file; kept by the format until
+    // its streams are gone.
     using StreamBytes = std::shared_ptr<const std::vector<char>>;
     void KeepStreamBytes(const StreamBytes& bytes) { m_streamBytes.push_back(bytes); }
+    void KeepStreamInput(std::shared_ptr<const void> input) { m_streamBytes.push_back(std::move(input)); }
 
 protected:
     RFAudio() = default;
@@ -94,7 +96,7 @@ protected:
     RFAudio(const RFAudio& other);
 
 private:
-    std::vector<StreamBytes> m_streamBytes;
+    std::vector<std::shared_ptr<const void>> m_streamBytes;
 };
 
 } // namespace Audio

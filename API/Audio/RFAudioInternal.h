@@ -3,16 +3,17 @@
 #pragma once
 
 #include "API/Audio/RFAudio.h"
+#include "Platform/FileHandle.h"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
+#include <SFML/System/InputStream.hpp>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,15 +97,48 @@ inline bool WavChunksInOrder(const uint8_t* data, size_t size)
     });
 }
 
-inline bool WavChunksInOrder(const std::string& path)
+inline bool WavChunksInOrder(const Platform::ReadableFile& file)
 {
-    std::ifstream file(path, std::ios::binary);
     return WavChunksInOrder([&](uint64_t offset, char* bytes, size_t count) {
-        file.clear();
-        file.seekg(std::streamoff(offset));
-        return bool(file.read(bytes, std::streamsize(count)));
+        return offset <= uint64_t(INT64_MAX) && file.ReadAt(int64_t(offset), bytes, count) == int64_t(count);
     });
 }
+
+// A disk file as the library reads it, through the descriptor of the open that refuses what is not a regular file:
+// the library never opens the path itself. A music stream reads it while it plays, so the format keeps it as long.
+class FileSoundStream final : public sf::InputStream {
+public:
+    explicit FileSoundStream(Platform::ReadableFile file)
+        : m_file(std::move(file))
+    {
+    }
+    bool IsOpen() const { return m_file.IsOpen(); }
+    const Platform::ReadableFile& File() const { return m_file; }
+
+    sf::Int64 read(void* data, sf::Int64 size) override
+    {
+        if (size <= 0)
+            return 0;
+        const int64_t read = m_file.ReadAt(m_position, data, size_t(size));
+        if (read > 0)
+            m_position += read;
+        return read;
+    }
+    // As the library's own memory stream: a position past the end stops at the end.
+    sf::Int64 seek(sf::Int64 position) override
+    {
+        if (position < 0)
+            return -1;
+        m_position = std::min<int64_t>(position, m_file.Size());
+        return m_position;
+    }
+    sf::Int64 tell() override { return m_position; }
+    sf::Int64 getSize() override { return m_file.Size(); }
+
+private:
+    Platform::ReadableFile m_file;
+    int64_t m_position = 0;
+};
 
 // The most the library plays: it has no output for more channels, and its stream sizes a buffer of one second of
 // samples from the header at the open, so a damaged rate or count would make that buffer gigabytes.
@@ -130,12 +164,12 @@ inline bool CanOpenSound(const void* data, size_t size)
     return probe.openFromMemory(data, size) && HasSoundFormat(probe);
 }
 
-inline bool CanOpenSound(const std::string& path)
+inline bool CanOpenSound(FileSoundStream& stream)
 {
-    if (!WavChunksInOrder(path))
+    if (!stream.IsOpen() || !WavChunksInOrder(stream.File()))
         return false;
     sf::InputSoundFile probe;
-    return probe.openFromFile(path) && HasSoundFormat(probe);
+    return probe.openFromStream(stream) && HasSoundFormat(probe);
 }
 
 // Every sample the file's header claims, the buffer growing only as samples come out: a damaged header's count

@@ -8,6 +8,7 @@
 #include "API/Root/resources/RFNull.h"
 #include "API/Root/resources/RFTemporaryFiles.h"
 #include "API/Root/tree/APINode.h"
+#include "Base/Files.h"
 #include "Base/Log.h"
 #include "Base/NumberCast.h"
 #include "Base/Serial.h"
@@ -25,6 +26,8 @@ namespace GUI {
 namespace {
 
 const char* const kFileFilters = "Image/Vector Files (*.png;*.svg;*.bmp)|*.png;*.svg;*.bmp|";
+// A picture file is held whole while it is decoded, as a packed one is.
+constexpr int64_t kMaxFileBytes = INT32_MAX;
 
 // Writes into a byte string that grows to take every write; reading is there for completeness.
 class StringImageStream final : public Toolkit::gui_stream {
@@ -163,29 +166,30 @@ int32_t RFImage::Func_Import(const FormatHandle& source)
         return Root::FormatFailed;
 
     auto raster = std::make_shared<Toolkit::gui_image>();
-    String path;
+    // A file's bytes are read once, through the open that refuses what is not a regular file, and decoded as a
+    // packed picture's are: no decoder opens the path again.
+    String fileBytes;
+    const String* data = nullptr;
     if (files) {
         if (files->Files.size() != 1)
             return Root::FormatFailed;
-        path = files->Files[0].Get_AbsolutePath();
-        Toolkit::gui_file_stream stream(path, false);
-        if (!stream.is_open())
+        // A path the sandbox refuses was logged there.
+        const std::optional<String> path = Root::Filesystem::ResolvePath(files->Files[0].Path);
+        if (!path || QEN::ReadWholeFile(*path, fileBytes, kMaxFileBytes) != QEN::FileRead::Done)
             return Root::FormatFailed;
-        raster->load(stream);
-        if (raster->get_format() == Toolkit::GUI_IMAGE_NONE) {
-            if (Raster decoded = DecodeFreeImageFile(path))
-                raster = decoded;
-        }
+        data = &fileBytes;
     } else if (memory) {
         if (memory->Files.size() != 1)
             return Root::FormatFailed;
-        const String& data = memory->Files[0].Stream.Get_Data();
-        if (!data.empty() && data.size() <= size_t(INT32_MAX)) {
-            Toolkit::gui_memory_stream stream(const_cast<char*>(data.data()), int32_t(data.size()));
+        data = &memory->Files[0].Stream.Get_Data();
+    }
+    if (data) {
+        if (!data->empty() && data->size() <= size_t(INT32_MAX)) {
+            Toolkit::gui_memory_stream stream(const_cast<char*>(data->data()), int32_t(data->size()));
             raster->load(stream);
         }
-        if (raster->get_format() == Toolkit::GUI_IMAGE_NONE && !data.empty()) {
-            if (Raster decoded = DecodeFreeImageMemory(reinterpret_cast<const uint8_t*>(data.data()), data.size()))
+        if (raster->get_format() == Toolkit::GUI_IMAGE_NONE && !data->empty()) {
+            if (Raster decoded = DecodeFreeImageMemory(reinterpret_cast<const uint8_t*>(data->data()), data->size()))
                 raster = decoded;
         }
     } else {
@@ -199,12 +203,8 @@ int32_t RFImage::Func_Import(const FormatHandle& source)
         image->Height = raster->get_size().height;
     } else {
         Vector parsed;
-        if (files)
-            parsed = ParsedVector(Support::Svg::nsvgParseFromFile(path.c_str(), "px", 96.0f));
-        else if (memory) {
-            const String& data = memory->Files[0].Stream.Get_Data();
-            parsed = ParsedVector(Support::Svg::nsvgParse(data.data(), data.size(), "px", 96.0f));
-        }
+        if (data)
+            parsed = ParsedVector(Support::Svg::nsvgParse(data->data(), data->size(), "px", 96.0f));
         if (!parsed)
             return Root::FormatFailed;
         VectorImage = parsed;

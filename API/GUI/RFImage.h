@@ -80,7 +80,6 @@ public:
         const QEN::StrongPtr<Root::ResourceFormat>& format, const Root::ImageParameters& parameters);
 
     // Decoders of outside data, shared with the fuzz target: a BGRA32 raster or null.
-    static Raster DecodeFreeImageFile(const String& path);
     static Raster DecodeFreeImageMemory(const uint8_t* data, size_t size);
     // Whether a picture of that size fits the raster bound.
     static bool FitsRasterBound(int64_t width, int64_t height);

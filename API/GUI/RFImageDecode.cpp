@@ -119,23 +119,6 @@ bool RFImage::FitsRasterBound(int64_t width, int64_t height)
         && width * height * 4 <= kMaxRasterBytes;
 }
 
-RFImage::Raster RFImage::DecodeFreeImageFile(const String& path)
-{
-    InitialiseFreeImage();
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    String head;
-    if (format == FIF_GIF) {
-        // The GIF header is small; read enough of it to find the first frame's size.
-        if (FILE* file = std::fopen(path.c_str(), "rb")) {
-            head.resize(1 << 16);
-            head.resize(std::fread(head.data(), 1, head.size(), file));
-            std::fclose(file);
-        }
-    }
-    const Loader load = [&](int flags) { return FreeImage_Load(format, path.c_str(), flags); };
-    return ToRaster(LoadBounded(format, load, reinterpret_cast<const uint8_t*>(head.data()), head.size()));
-}
-
 RFImage::Raster RFImage::DecodeFreeImageMemory(const uint8_t* data, size_t size)
 {
     if (!data || size == 0 || size > size_t(UINT32_MAX))

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace OpenGL {
 
@@ -133,23 +132,29 @@ ModelFileChannel::File ModelSourceChannel::Open(const std::string& name, const s
             file.bytes = std::string_view(reinterpret_cast<const char*>(bytes), size_t(size));
         return file;
     }
-    // Names come from model files: only what the sandbox accepts is opened (a refusal is logged there).
-    const std::optional<String> resolved = Root::Filesystem::ResolvePath(name);
-    if (!resolved || !QEN::PathExists(*resolved) || QEN::IsFolder(*resolved))
+    // Names come from model files, and the library asks for one many times: a name refused once, by the sandbox or
+    // as no regular file (each logged where it is refused), is refused quietly for the rest of the read.
+    if (std::find(m_reported.begin(), m_reported.end(), name) != m_reported.end())
         return file;
-    std::ifstream in(*resolved, std::ios::binary);
-    if (!in)
+    const std::optional<String> resolved = Root::Filesystem::ResolvePath(name);
+    if (!resolved) {
+        m_reported.push_back(name);
+        return file;
+    }
+    if (!QEN::PathExists(*resolved))
+        return file;
+    auto bytes = std::make_shared<std::string>();
+    const QEN::FileRead read = QEN::ReadWholeFile(*resolved, *bytes, kModelFileByteLimit);
+    if (read == QEN::FileRead::Refused)
+        m_reported.push_back(name);
+    if (read != QEN::FileRead::Done && read != QEN::FileRead::TooLarge)
         return file;
     if (m_source.FileList)
         RecordAuxFile(*m_source.Resource, *m_source.FileList, name);
-    const int64_t size = QEN::QueryFileSize(*resolved);
-    if (size > kModelFileByteLimit) {
+    if (read == QEN::FileRead::TooLarge) {
         file.status = Opened::TooLarge;
         return file;
     }
-    auto bytes = std::make_shared<std::string>(size_t(std::max<int64_t>(size, 0)), '\0');
-    in.read(bytes->data(), std::streamsize(bytes->size()));
-    bytes->resize(size_t(in.gcount()));
     file.status = Opened::File;
     file.bytes = *bytes;
     file.owned = std::move(bytes);
@@ -175,7 +180,9 @@ std::unique_ptr<ParticleEffects::FileReader> OpenEffectDiskFile(ModelImportSourc
     const std::optional<String> resolved = Root::Filesystem::ResolvePath(name);
     if (!resolved || !QEN::PathExists(*resolved))
         return nullptr;
-    auto bytes = std::make_shared<String>(Root::Filesystem::Func_FileReadString(*resolved));
+    auto bytes = std::make_shared<String>();
+    if (QEN::ReadWholeFile(*resolved, *bytes, kModelFileByteLimit) != QEN::FileRead::Done)
+        return nullptr;
     if (source.FileList && source.Resource)
         RecordAuxFile(*source.Resource, *source.FileList, name);
     // The reader keeps the bytes it reads alive.

@@ -8,12 +8,14 @@
 #include "API/OpenGL/FontImportBounds.h"
 #include "API/OpenGL/OwnedImage.h"
 #include "API/OpenGL/SystemFonts.h"
+#include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/Font.h"
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/resources/RFNull.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/variant/ObjectArrays.h"
+#include "Base/Files.h"
 #include "Base/Log.h"
 #include "Base/NumberCast.h"
 #include "Base/Serial.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace OpenGL {
@@ -42,11 +45,25 @@ void WarnFont(const String& text)
     QEN::LogWarning(text);
 }
 
-// One import's FreeType objects, released on every path out of it.
+// FreeType reads a font file through the descriptor the checked open gave: the library never opens a path itself,
+// so a path that names a FIFO or a device cannot hold the import.
+unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    const auto* file = static_cast<const Platform::ReadableFile*>(stream->descriptor.pointer);
+    // A count of zero asks for a seek: non-zero answers an error.
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    const int64_t read = file->ReadAt(int64_t(offset), buffer, size_t(count));
+    return read > 0 ? (unsigned long)(read) : 0;
+}
+
+// One import's FreeType objects, released on every path out of it. The face goes before the file it reads.
 struct FreeTypeSession {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     std::vector<FT_Glyph> bitmaps;
+    Platform::ReadableFile file;
+    FT_StreamRec stream {};
 
     ~FreeTypeSession()
     {
@@ -58,7 +75,21 @@ struct FreeTypeSession {
             FT_Done_FreeType(library);
     }
 
-    bool Open(const String& path) { return FT_New_Face(library, path.c_str(), 0, &face) == 0; }
+    bool Open(const String& path)
+    {
+        face = nullptr;
+        file = QEN::OpenFileForReading(path);
+        if (!file.IsOpen())
+            return false;
+        stream = {};
+        stream.size = (unsigned long)(file.Size());
+        stream.descriptor.pointer = &file;
+        stream.read = &ReadFontStream;
+        FT_Open_Args arguments {};
+        arguments.flags = FT_OPEN_STREAM;
+        arguments.stream = &stream;
+        return FT_Open_Face(library, &arguments, 0, &face) == 0;
+    }
 
     // The bytes must outlive the face: they are the packed file's, held by the source format during the import.
     bool Open(const String& bytes, bool)
@@ -73,6 +104,7 @@ struct FreeTypeSession {
 struct FontSource {
     String path;
     const String* bytes = nullptr;
+    bool refused = false;
 };
 
 // The font named by the source, or no file for the fallback face; false for a file source without exactly one file.
@@ -86,7 +118,10 @@ bool ChooseFontSource(const Root::Font& font, const Root::ResourceFormat::Format
         auto* files = dynamic_cast<Root::RFFilenames*>(source.Ptr());
         if (!files || files->Files.size() != 1)
             return false;
-        chosen.path = files->Files[0].Get_AbsolutePath();
+        // A path the sandbox refuses (it logged why) is not opened: the font falls back as for a missing file.
+        const std::optional<String> resolved = Root::Filesystem::ResolvePath(files->Files[0].Path);
+        chosen.path = resolved.value_or(files->Files[0].Path);
+        chosen.refused = !resolved;
     } else if (type && memory && type->Func_IsA(memory)) {
         // A packed font file reaches the format in memory; FreeType reads it there.
         auto* files = dynamic_cast<Root::RFMemoryFiles*>(source.Ptr());
@@ -206,10 +241,24 @@ Rasterized RasterizeGlyph(FreeTypeSession& session, FT_ULong character, FT_Int32
         FT_Done_Glyph(glyph);
         return Rasterized::Done;
     }
-    if (!outline && style.Bold)
+    if (!outline && style.Bold && reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap.buffer)
         FT_Bitmap_Embolden(session.library, &reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap, 64, 64);
     bitmap = glyph;
     return Rasterized::Done;
+}
+
+// Why the copy below cannot read a rendered bitmap, or empty when it can: one-bit or 8-bit levels, rows running down
+// at least as long as the width needs. A bitmap with rows but no buffer is an empty glyph, no fault.
+String BitmapFault(const FT_Bitmap& bitmap)
+{
+    if (bitmap.rows == 0 || bitmap.width == 0 || !bitmap.buffer)
+        return {};
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return "pixel mode " + std::to_string(int(bitmap.pixel_mode));
+    const int64_t rowBytes = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (int64_t(bitmap.width) + 7) / 8 : bitmap.width;
+    if (bitmap.pitch < rowBytes)
+        return "row pitch " + std::to_string(bitmap.pitch) + " for a width of " + std::to_string(bitmap.width);
+    return {};
 }
 
 // Coverage into the alpha byte of each pixel; the colour stays white. Every place written is inside the image's
@@ -220,7 +269,8 @@ __attribute__((no_sanitize("pointer-overflow")))
 void CopyCoverage(const FT_Bitmap& bitmap, Toolkit::gui_image& image)
 {
     uint8_t* pixels = image.get_data();
-    if (!pixels)
+    // An empty glyph leaves the image as it was made, clear.
+    if (!pixels || !bitmap.buffer)
         return;
     const size_t width = bitmap.width;
     // Emboldening turns a one-bit bitmap into levels 0 to num_grays - 1; they are spread over the byte.
@@ -367,12 +417,12 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
         return Root::FormatFailed;
     bool opened = false;
     if (!chosen.path.empty()) {
-        opened = chosen.bytes ? session.Open(*chosen.bytes, true) : session.Open(chosen.path);
+        if (!chosen.refused)
+            opened = chosen.bytes ? session.Open(*chosen.bytes, true) : session.Open(chosen.path);
         if (!opened)
             WarnFont("Could not load font file: " + chosen.path);
     }
     if (!opened) {
-        session.face = nullptr;
         const String fallback = FindSystemFontFile("Verdana", font->Parameters.Italics);
         if (fallback.empty() || !session.Open(fallback))
             return Root::FormatFailed;
@@ -409,6 +459,12 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
             // From here the session releases it, on every path out.
             session.bitmaps.push_back(bitmap);
             const FT_Bitmap& pixels = reinterpret_cast<FT_BitmapGlyph>(bitmap)->bitmap;
+            const String fault = BitmapFault(pixels);
+            if (!fault.empty()) {
+                QEN::LogError("Font glyph bitmap cannot be read (" + fault + ", character " + std::to_string(character)
+                    + "): " + font->GetURI() + " at size " + std::to_string(size));
+                return Root::FormatFailed;
+            }
             bytesLeft -= GlyphImageBytes(pixels.width, pixels.rows);
         }
         if (result == Rasterized::TooLarge || bytesLeft < 0) {

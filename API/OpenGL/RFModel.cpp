@@ -8,6 +8,7 @@
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/Model.h"
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/resources/RFMemoryFiles.h"
@@ -16,6 +17,7 @@
 #include "Base/Unicode.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace OpenGL {
 
@@ -239,7 +241,14 @@ int32_t RFModel::Func_Import(const FormatHandle& source)
     };
     ModelEffectFileInterface effectFiles;
     if (fileList) {
-        mainName = fileList->Files[0].Get_AbsolutePath();
+        // A path the sandbox refuses (it logged why, naming it) is not read at all: the refused path's stand-in would
+        // be refused again at each of the reader's requests.
+        const std::optional<String> resolved = Root::Filesystem::ResolvePath(fileList->Files[0].Path);
+        if (!resolved) {
+            files.ReportFailure({ "its file is outside the folders a project may read", fileList->Files[0].Path });
+            return Root::FormatFailed;
+        }
+        mainName = *resolved;
         resetDiskLists();
         effectFiles.Open = [&files](const std::u16string& path) { return OpenEffectDiskFile(files, path); };
     } else {

@@ -1,38 +1,40 @@
 // Root::RFMemoryFiles: priorities, loading file lists into memory and the stored form.
 #include "API/Root/resources/RFMemoryFiles.h"
 
+#include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/resources/RFTemporaryFiles.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
+#include "Base/Files.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 
-#include <cstdio>
-#include <memory>
+#include <optional>
 
 namespace Root {
 
 namespace {
 
 // Whole files at most this large are loaded; larger ones would not fit the 32-bit stream positions.
-constexpr long kMaxLoadedFile = 0x7FFFFFFF;
+constexpr int64_t kMaxLoadedFile = 0x7FFFFFFF;
 
-bool LoadFile(const String& path, String& bytes)
+enum class Loaded { File, Refused, NotOpened };
+
+Loaded LoadFile(const ResourceFilename& record, String& bytes)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return false;
-    std::fseek(file.get(), 0, SEEK_END);
-    const long size = std::ftell(file.get());
-    if (size < 0 || size > kMaxLoadedFile)
-        return false;
-    if (size == 0)
-        return true;
-    bytes.resize(static_cast<size_t>(size));
-    std::fseek(file.get(), 0, SEEK_SET);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-    return true;
+    // A path the sandbox refuses (it logged why) reads as the null device does: no bytes.
+    const std::optional<String> path = Filesystem::ResolvePath(record.Path);
+    if (!path)
+        return Loaded::File;
+    switch (QEN::ReadWholeFile(*path, bytes, kMaxLoadedFile)) {
+    case QEN::FileRead::Done:
+        return Loaded::File;
+    case QEN::FileRead::Refused:
+        return Loaded::Refused;
+    default:
+        return Loaded::NotOpened;
+    }
 }
 
 } // namespace
@@ -72,10 +74,13 @@ int32_t RFMemoryFiles::Func_Import(const FormatHandle& source)
         ResourceMemoryFile& file = Files.emplace_back();
         file.Path = record.Path;
         file.ContentType = record.ContentType;
-        const String path = record.Get_AbsolutePath();
         String bytes;
-        if (!LoadFile(path, bytes)) {
-            QEN::LogWarning("Could not open file: " + path);
+        const Loaded loaded = LoadFile(record, bytes);
+        // A refusal was logged as an Error naming the file.
+        if (loaded == Loaded::Refused)
+            return FormatFailed;
+        if (loaded == Loaded::NotOpened) {
+            QEN::LogWarning("Could not open file: " + record.Get_AbsolutePath());
             return FormatFailed;
         }
         file.Stream.Set_Data(bytes);
