@@ -10,7 +10,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +185,91 @@ TEST_F(Files, BackslashesSeparateLevels)
     EXPECT_EQ(Read("dir/file"), "x");
     EXPECT_EQ(QEN::ReadFileBytes(m_root + "/dir\\file", 0, 10), "x");
     EXPECT_TRUE(QEN::IsFolder(m_root + "\\dir"));
+}
+
+// ---- Paths that are no regular files ----
+
+// A FIFO nobody writes, a folder and a device that never ends, each named by a reader: a blocking open of the FIFO
+// would never return, so a test that ends shows that none waited. Each reader's refusal is one Error naming the path.
+TEST_F(Files, ReadersRefuseWhatIsNoRegularFileWithOneErrorNamingIt)
+{
+    MakeFolder("folder");
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0666), 0);
+    ASSERT_EQ(symlink(Path("fifo").c_str(), Path("link").c_str()), 0);
+    using Read = std::function<void(const std::string&)>;
+    const std::pair<const char*, Read> readers[] = {
+        { "ReadFileBytes", [](const std::string& path) { EXPECT_EQ(QEN::ReadFileBytes(path, 0, 100), ""); } },
+        { "ReadWholeFile",
+            [](const std::string& path) {
+                String bytes = "old";
+                EXPECT_EQ(QEN::ReadWholeFile(path, bytes, 100), QEN::FileRead::Refused);
+                EXPECT_EQ(bytes, "");
+            } },
+        { "OpenFileForReading", [](const std::string& path) { EXPECT_FALSE(QEN::OpenFileForReading(path).IsOpen()); } },
+        { "OpenFileStream", [](const std::string& path) { EXPECT_EQ(QEN::OpenFileStream(path, "rb"), nullptr); } },
+    };
+    for (const std::string& path : { Path("fifo"), Path("link"), Path("folder"), std::string("/dev/zero") }) {
+        for (const auto& [name, read] : readers) {
+            SCOPED_TRACE(path + " " + name);
+            LogCapture capture;
+            read(path);
+            EXPECT_EQ(capture.Count(), 1u) << capture.Text();
+            EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Error, "Could not open file: " + path)) << capture.Text();
+        }
+    }
+}
+
+TEST_F(Files, WritersRefuseAFifoAndTheNullDeviceReadsAsAnEmptyFile)
+{
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0666), 0);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(QEN::SaveFileBytes(Path("fifo"), "x"));
+        EXPECT_FALSE(QEN::SaveFileStrings(Path("fifo"), { "x" }));
+        EXPECT_EQ(capture.Count(), 2u) << capture.Text();
+        EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Error, "Could not save file: " + Path("fifo"))) << capture.Text();
+        EXPECT_EQ(QEN::OpenFileStream(Path("fifo"), "wb"), nullptr);
+        EXPECT_EQ(capture.Count(), 3u) << capture.Text();
+    }
+    LogCapture capture;
+    EXPECT_TRUE(QEN::SaveFileBytes("/dev/null", "dropped"));
+    EXPECT_EQ(QEN::ReadFileBytes("/dev/null", 0, 100), "");
+    String bytes = "old";
+    EXPECT_EQ(QEN::ReadWholeFile("/dev/null", bytes, 100), QEN::FileRead::Done);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(capture.Count(), 0u) << capture.Text();
+}
+
+TEST_F(Files, ReadWholeFileReadsUpToItsLimitAndLeavesOtherFailuresToTheCaller)
+{
+    Write("ten", "0123456789");
+    struct Case {
+        std::string path;
+        int64_t limit;
+        QEN::FileRead result;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        { Path("ten"), 10, QEN::FileRead::Done, "0123456789" },
+        { Path("ten"), 100, QEN::FileRead::Done, "0123456789" },
+        { Path("ten"), 9, QEN::FileRead::TooLarge, "" },
+        { Path("missing"), 100, QEN::FileRead::Missing, "" },
+        { Path("ten\\"), 100, QEN::FileRead::Missing, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.limit));
+        LogCapture capture;
+        String bytes = "old";
+        EXPECT_EQ(QEN::ReadWholeFile(c.path, bytes, c.limit), c.result);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(capture.Count(), 0u) << capture.Text();
+    }
+    std::FILE* file = QEN::OpenFileStream(m_root + "\\ten", "rb");
+    ASSERT_NE(file, nullptr);
+    char first = 0;
+    EXPECT_EQ(std::fread(&first, 1, 1, file), 1u);
+    EXPECT_EQ(first, '0');
+    std::fclose(file);
 }
 
 // ---- Examining paths ----

@@ -2,7 +2,15 @@
 // and attributes (or the same error), and the same trees print to the same text.
 #include "Base/XMLTree.h"
 
+#include "Base/LogCapture.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <random>
 #include <tinyxml2.h>
 #include <vector>
@@ -353,6 +361,46 @@ TEST(XMLTree, ANameHoldingANulIsNotTheCStringBeforeIt)
     ASSERT_NE(root->FindAttribute(std::string_view("Na\0me", 6)), nullptr);
     EXPECT_EQ(*root->FindAttribute("N"), "short");
     EXPECT_EQ(root->FindAttribute("Name"), nullptr);
+}
+
+// The missing file's report is the library's own, word for word; a FIFO, a folder and a device that never ends are
+// files that cannot be opened, each refused without waiting with one Error naming it, and a file is read whole.
+TEST(XMLTree, LoadFileReadsOnlyRegularFiles)
+{
+    std::string pattern = "/tmp/qen-xml-tree-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string fifo = pattern + "/fifo.xml";
+    const std::string file = pattern + "/file.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("<Root A=\"1\"><Child/></Root>", out);
+        std::fclose(out);
+    }
+    const std::string missing = pattern + "/missing.xml";
+    tinyxml2::XMLDocument library;
+    library.LoadFile(missing.c_str());
+    XMLTree tree;
+    tree.LoadFile(missing);
+    EXPECT_EQ(tree.ErrorText(), String(library.ErrorName()) + ": " + library.ErrorStr());
+    for (const std::string& path : { fifo, pattern, std::string("/dev/zero") }) {
+        SCOPED_TRACE(path);
+        QEN::LogCapture capture;
+        tree.LoadFile(path);
+        EXPECT_EQ(tree.ErrorText(),
+            "XML_ERROR_FILE_COULD_NOT_BE_OPENED: Error=XML_ERROR_FILE_COULD_NOT_BE_OPENED ErrorID=4 (0x4) Line "
+            "number=0: filename="
+                + path);
+        EXPECT_EQ(tree.Root(), nullptr);
+        EXPECT_EQ(capture.Count(), 1u) << capture.Text();
+        EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Error, "Could not open file: " + path)) << capture.Text();
+    }
+    tree.LoadFile(file);
+    EXPECT_EQ(tree.ErrorText(), "");
+    ASSERT_NE(tree.Root(), nullptr);
+    EXPECT_EQ(tree.Root()->Name(), "Root");
+    std::system(("rm -rf '" + pattern + "'").c_str());
 }
 
 TEST(XMLTree, FileFaultsAreReportedInTheLibrarysWords)

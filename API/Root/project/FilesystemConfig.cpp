@@ -5,6 +5,7 @@
 #include "Base/Files.h"
 #include "Base/Log.h"
 #include "Base/Unicode.h"
+#include "Platform/FileHandle.h"
 #include "Platform/ProfileFile.h"
 
 #include <algorithm>
@@ -29,7 +30,13 @@ bool NeedsUnicodeIni(const String& text)
 
 std::optional<String> ConfigFile(const String& file)
 {
-    return Filesystem::ResolvePath(file.empty() ? Filesystem::Get_DataPath() + "/settings.ini" : file);
+    std::optional<String> path
+        = Filesystem::ResolvePath(file.empty() ? Filesystem::Get_DataPath() + "/settings.ini" : file);
+    // The profile functions refuse what is not a regular file without a word: the open that names the refusal asks
+    // first.
+    if (path && QEN::OpenFileForReading(*path).Result() == Platform::OpenResult::NotRegular)
+        return std::nullopt;
+    return path;
 }
 
 // Text the profile functions stored earlier in 8-bit form is not UTF-8; its bytes are code points 0..255.
