@@ -7,6 +7,7 @@
 #include "API/GUI/RenderContext.h"
 #include "API/OpenGL/FontImportBounds.h"
 #include "API/OpenGL/OwnedImage.h"
+#include "API/OpenGL/RFFreeTypeFontInternal.h"
 #include "API/OpenGL/SystemFonts.h"
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/Font.h"
@@ -247,20 +248,6 @@ Rasterized RasterizeGlyph(FreeTypeSession& session, FT_ULong character, FT_Int32
     return Rasterized::Done;
 }
 
-// Why the copy below cannot read a rendered bitmap, or empty when it can: one-bit or 8-bit levels, rows running down
-// at least as long as the width needs. A bitmap with rows but no buffer is an empty glyph, no fault.
-String BitmapFault(const FT_Bitmap& bitmap)
-{
-    if (bitmap.rows == 0 || bitmap.width == 0 || !bitmap.buffer)
-        return {};
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
-        return "pixel mode " + std::to_string(int(bitmap.pixel_mode));
-    const int64_t rowBytes = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (int64_t(bitmap.width) + 7) / 8 : bitmap.width;
-    if (bitmap.pitch < rowBytes)
-        return "row pitch " + std::to_string(bitmap.pitch) + " for a width of " + std::to_string(bitmap.width);
-    return {};
-}
-
 // Coverage into the alpha byte of each pixel; the colour stays white. Every place written is inside the image's
 // rows, so the checked builds' test of each pixel's address for overflow only slowed the large glyphs' copy.
 #if defined(__clang__)
@@ -311,6 +298,18 @@ void CopyCoverage(const FT_Bitmap& bitmap, Toolkit::gui_image& image)
 }
 
 } // namespace
+
+String detail::GlyphBitmapFault(const FT_Bitmap& bitmap)
+{
+    if (bitmap.rows == 0 || bitmap.width == 0 || !bitmap.buffer)
+        return {};
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return "pixel mode " + std::to_string(int(bitmap.pixel_mode));
+    const int64_t rowBytes = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (int64_t(bitmap.width) + 7) / 8 : bitmap.width;
+    if (bitmap.pitch < rowBytes)
+        return "row pitch " + std::to_string(bitmap.pitch) + " for a width of " + std::to_string(bitmap.width);
+    return {};
+}
 
 QEN::StrongPtr<RFFreeTypeFont> RFFreeTypeFont::Func__New()
 {
@@ -459,7 +458,7 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
             // From here the session releases it, on every path out.
             session.bitmaps.push_back(bitmap);
             const FT_Bitmap& pixels = reinterpret_cast<FT_BitmapGlyph>(bitmap)->bitmap;
-            const String fault = BitmapFault(pixels);
+            const String fault = detail::GlyphBitmapFault(pixels);
             if (!fault.empty()) {
                 QEN::LogError("Font glyph bitmap cannot be read (" + fault + ", character " + std::to_string(character)
                     + "): " + font->GetURI() + " at size " + std::to_string(size));

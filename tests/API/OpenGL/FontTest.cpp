@@ -8,6 +8,7 @@
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFFont.h"
 #include "API/OpenGL/RFFreeTypeFont.h"
+#include "API/OpenGL/RFFreeTypeFontInternal.h"
 #include "API/OpenGL/SystemFonts.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Filesystem.h"
@@ -26,6 +27,9 @@
 #include "Toolkit/Image.h"
 
 #include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
 #include <cstdio>
@@ -475,6 +479,91 @@ TEST_F(FontFixture, FileSourcesNeedExactlyOneFileAPackedFileIsReadInMemoryAndAMi
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Could not load font file: " + missing)) << log.Text();
     EXPECT_EQ(format->Glyphs.size(), 126u);
     EXPECT_EQ(CompareWithFreetypePy(*format, kDejaVu, 16, 0, false), "mismatches 0 of 126");
+}
+
+// A BDF glyph with a box and no bitmap section: FreeType gives rows and a width with no buffer behind them. The glyph
+// is an empty one, the same from a packed file and from a file on disk, and the text measures.
+TEST_F(FontFixture, AGlyphWithRowsButNoBitmapIsAnEmptyGlyph)
+{
+    const String bdf = "STARTFONT\nFONT 0\nSIZE\nFONTBOUNDINGBOX\nCHARS\nSTARTCHAR A\nENCODING\nBBX 8 8 \nENDCHAR\nENDFONT\n";
+    const std::string path = std::string(QENTest::ProgramFolder()) + "/empty-glyph-" + std::to_string(getpid())
+        + ".bdf";
+    std::ofstream(path, std::ios::binary) << bdf;
+    for (const bool packed : { true, false }) {
+        SCOPED_TRACE(packed ? "packed" : "on disk");
+        QEN::StrongPtr<Root::Font> font = packed ? SystemFont("Unused Family", 8) : FileFont({ path }, 8);
+        if (packed) {
+            QEN::StrongPtr<Root::RFMemoryFiles> memory = Root::RFMemoryFiles::Func__New();
+            memory->Files.resize(1);
+            memory->Files[0].Stream.Set_Data(bdf);
+            font->AddFormat(memory);
+        }
+        font->Characters = "A\xc3\xa9";
+        for (const bool bold : { false, true }) {
+            SCOPED_TRACE(bold ? "bold" : "plain");
+            font->Parameters.Bold = bold;
+            font->Func_RemoveFormat(Root::NodeOf(OpenGL::RFFreeTypeFont::sType));
+            QEN::LogCapture log;
+            OpenGL::RFFreeTypeFont* format = FreeType(font);
+            ASSERT_NE(format, nullptr) << log.Text();
+            EXPECT_EQ(Problems(log), 0u) << log.Text();
+            const OpenGL::FreeTypeFontGlyph* glyph = format->FindGlyph('A');
+            ASSERT_NE(glyph, nullptr);
+            EXPECT_EQ(glyph->PaintArea.Width, 8.0f);
+            EXPECT_EQ(glyph->PaintArea.Height, 8.0f);
+            // Every image of the font is clear: each line ends in its alpha bytes, all of them zero.
+            std::istringstream lines(Describe(*format));
+            for (std::string line; std::getline(lines, line);) {
+                const std::string alpha = line.substr(line.rfind(' ') + 1);
+                EXPECT_EQ(alpha.find_first_not_of('0'), std::string::npos) << line;
+            }
+            // The atlas places the glyphs, which have no ink.
+            EXPECT_NE(Atlas(font), nullptr) << log.Text();
+            EXPECT_EQ(Problems(log), 0u) << log.Text();
+            font->Func_RemoveFormat(Root::NodeOf(OpenGL::RFFont::sType));
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// What the coverage copy takes of a rendered bitmap: anything else is a refusal, never a read past the rows.
+TEST(FreeTypeGlyphBitmap, OnlyBitmapsTheCopyCanReadArePassed)
+{
+    unsigned char bytes[64] = {};
+    struct Case {
+        const char* what;
+        unsigned char mode;
+        unsigned rows, width;
+        int pitch;
+        bool buffer;
+        bool passed;
+    };
+    const Case cases[] = {
+        { "mono", FT_PIXEL_MODE_MONO, 4, 9, 2, true, true },
+        { "mono rows too short", FT_PIXEL_MODE_MONO, 4, 9, 1, true, false },
+        { "gray", FT_PIXEL_MODE_GRAY, 4, 8, 8, true, true },
+        { "gray padded", FT_PIXEL_MODE_GRAY, 4, 7, 8, true, true },
+        { "gray rows too short", FT_PIXEL_MODE_GRAY, 4, 8, 7, true, false },
+        { "rows running up", FT_PIXEL_MODE_GRAY, 4, 8, -8, true, false },
+        { "two-bit levels", FT_PIXEL_MODE_GRAY2, 4, 8, 8, true, false },
+        { "four-bit levels", FT_PIXEL_MODE_GRAY4, 4, 8, 8, true, false },
+        { "subpixels", FT_PIXEL_MODE_LCD, 4, 24, 24, true, false },
+        { "colour", FT_PIXEL_MODE_BGRA, 4, 4, 16, true, false },
+        { "none", FT_PIXEL_MODE_NONE, 4, 4, 16, true, false },
+        { "rows without a buffer", FT_PIXEL_MODE_GRAY, 8, 8, 8, false, true },
+        { "no rows", FT_PIXEL_MODE_BGRA, 0, 8, -8, true, true },
+        { "no width", FT_PIXEL_MODE_LCD, 8, 0, 0, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FT_Bitmap bitmap {};
+        bitmap.pixel_mode = c.mode;
+        bitmap.rows = c.rows;
+        bitmap.width = c.width;
+        bitmap.pitch = c.pitch;
+        bitmap.buffer = c.buffer ? bytes : nullptr;
+        EXPECT_EQ(OpenGL::detail::GlyphBitmapFault(bitmap).empty(), c.passed) << OpenGL::detail::GlyphBitmapFault(bitmap);
+    }
 }
 
 TEST_F(FontFixture, SystemFamiliesResolveThroughFontconfig)
