@@ -30,13 +30,14 @@ bool NeedsUnicodeIni(const String& text)
 
 std::optional<String> ConfigFile(const String& file)
 {
-    std::optional<String> path
-        = Filesystem::ResolvePath(file.empty() ? Filesystem::Get_DataPath() + "/settings.ini" : file);
-    // The profile functions refuse what is not a regular file without a word: the open that names the refusal asks
-    // first.
-    if (path && QEN::OpenFileForReading(*path).Result() == Platform::OpenResult::NotRegular)
-        return std::nullopt;
-    return path;
+    return Filesystem::ResolvePath(file.empty() ? Filesystem::Get_DataPath() + "/settings.ini" : file);
+}
+
+// The profile functions refuse what is not a regular file without a word: the open that names the refusal asks
+// first. True when it refused.
+bool RefusedConfigFile(const String& path)
+{
+    return QEN::OpenFileForReading(path).Result() == Platform::OpenResult::NotRegular;
 }
 
 // Text the profile functions stored earlier in 8-bit form is not UTF-8; its bytes are code points 0..255.
@@ -86,6 +87,11 @@ void WriteConfig(const String& key, const String& text, const String& section, c
     std::optional<String> path = ConfigFile(file);
     if (!path)
         return;
+    // A refused file is a failed write, without the unicode conversion reading and saving it first.
+    if (RefusedConfigFile(*path)) {
+        QEN::LogWarning(failure + key);
+        return;
+    }
     if (NeedsUnicodeIni(section) || NeedsUnicodeIni(key) || (textIsValue && NeedsUnicodeIni(text)))
         EnsureUnicodeIniFile(*path);
     if (!Platform::WriteProfileString(*path, NativeText(section), NativeText(key), NativeText(text)))
@@ -98,7 +104,8 @@ int32_t Filesystem::Func_ConfigReadInt(const String& key, int32_t fallback, cons
 {
     std::optional<String> path = ConfigFile(file);
     std::u16string value;
-    if (!path || !Platform::ReadProfileString(*path, NativeText(section), NativeText(key), value))
+    if (!path || RefusedConfigFile(*path)
+        || !Platform::ReadProfileString(*path, NativeText(section), NativeText(key), value))
         return fallback;
     return Platform::ProfileInt(value);
 }
@@ -108,7 +115,8 @@ String Filesystem::Func_ConfigReadString(
 {
     std::optional<String> path = ConfigFile(file);
     std::u16string value;
-    if (!path || !Platform::ReadProfileString(*path, NativeText(section), NativeText(key), value))
+    if (!path || RefusedConfigFile(*path)
+        || !Platform::ReadProfileString(*path, NativeText(section), NativeText(key), value))
         value = NativeText(fallback);
     if (value.size() > g_maxValueUnits)
         value.resize(g_maxValueUnits);
