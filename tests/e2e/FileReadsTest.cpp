@@ -1,6 +1,6 @@
 // Files a project names that are no regular files, through the real player: a FIFO nobody writes as a model, as a
-// model's material library, as an image, as a text read by Root.Filesystem and as a settings file, and a folder as a
-// text and as a model. Each is one Error naming the path and one error box, and the script goes on to its next line (a
+// model's material library, as an image, as a text read by Root.Filesystem and as a settings file, a folder as a text
+// and as a model, and a device that never ends, picked in a file dialog, as a text and as a model. Each is one Error naming the path and one error box, and the script goes on to its next line (a
 // blocking open of the FIFO would hold the player for good, and the run would end only at the test's time limit). A
 // model whose file is a link out of the data folder is refused once, naming the link, and its Warning names it too. A
 // packed BDF font whose glyph has a box and no bitmap is measured.
@@ -30,7 +30,7 @@ local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.Lo
 local function files(name)
   local list = Root.RFFilenames._New()
   local entry = Root.ResourceFilename()
-  entry.Path = data .. '/' .. name
+  entry.Path = name:sub(1, 1) == '/' and name or data .. '/' .. name
   list:_Add_Files(entry)
   return list
 end
@@ -42,6 +42,13 @@ local function model(resource, name)
   say(resource .. ' ' .. (format ~= Root.null and ('meshes ' .. #format.Meshes) or 'not read'))
 end
 say('data ' .. data)
+-- A file the user picks may lie anywhere: here a device that never ends.
+if GUI.ShowOpenFileDialog('Pick', 0, 'All files|*.*', 0) == 1 then
+  local picked = GUI.FileDialogSelection[1]
+  say('picked ' .. picked)
+  say('device text [' .. Root.Filesystem.FileReadString(picked, 0, 16) .. ']')
+  model('Device', picked)
+end
 model('Pipe', 'pipe.obj')
 model('Side', 'side.obj')
 model('Folder', 'folder')
@@ -97,7 +104,7 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
         fs::path at;
         ~Cleanup() { fs::remove_all(at); }
     } cleanup { boxes };
-    std::string answers;
+    std::string answers = "/dev/zero\n";
     for (int i = 0; i < 40; ++i)
         answers += "ok\n";
     WriteFile(boxes / "answers.txt", answers);
@@ -111,6 +118,11 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
     const std::string refused = "Engine [Error] Could not open file: " + data + "/";
     // The file named, then the script's next line: the read went on at once.
     const std::vector<std::string> lines = {
+        "App [Info] picked /dev/zero",
+        "Engine [Error] Could not open file: /dev/zero",
+        "App [Info] device text []",
+        "Engine [Error] Could not open file: /dev/zero",
+        "App [Info] Device not read",
         refused + "pipe.obj",
         "Engine [Warning] Failed to load model: Failed to open file " + data + "/pipe.obj. (Pipe, " + data
             + "/pipe.obj)",
@@ -144,9 +156,10 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
     EXPECT_EQ(Count(result.log, "(Linked, "), 1u) << result.log;
     EXPECT_EQ(Count(result.log, "/dev/null"), 0u) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
-    // One box for each Error: the seven refusals and the link.
+    EXPECT_EQ(Count(result.log, "Could not open file: /dev/zero\n"), 2u) << result.log;
+    // One box for each Error: the nine refusals and the link.
     const std::string shown = ReadFileBytes(boxes / "record.txt");
-    EXPECT_EQ(Count(shown, "message-box\t"), 8u) << shown;
+    EXPECT_EQ(Count(shown, "message-box\t"), 10u) << shown;
     EXPECT_EQ(Count(shown, "link.obj"), 1u) << shown;
 }
 
