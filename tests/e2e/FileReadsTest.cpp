@@ -1,5 +1,5 @@
 // Files a project names that are no regular files, through the real player: a FIFO nobody writes as a model, as a
-// model's material library, as an image, as a text read by Root.Filesystem and as a settings file, a folder as a text
+// model's material library, as an image, as a text read by Root.Filesystem, as a file stream to read and to write and as a settings file, a folder as a text
 // and as a model, and a device that never ends, picked in a file dialog, as a text and as a model. Each is one Error naming the path and one error box, and the script goes on to its next line (a
 // blocking open of the FIFO would hold the player for good, and the run would end only at the test's time limit). A
 // model whose file is a link out of the data folder is refused once, naming the link, and its Warning names it too. A
@@ -58,6 +58,9 @@ image:_Add_Formats(files('pipe.png'))
 say('Picture ' .. (image.RFImage ~= Root.null and 'read' or 'not read'))
 say('text [' .. Root.Filesystem.FileReadString(data .. '/pipe.txt') .. ']')
 say('folder text [' .. Root.Filesystem.FileReadString(data .. '/folder') .. ']')
+local stream = Root.StreamFile(data .. '/pipe.txt', false)
+say('stream read')
+say('stream write ' .. stream:Open(data .. '/pipe.txt', true))
 say('setting ' .. Root.Filesystem.ConfigReadString('Key', 'fallback', 'Config', data .. '/pipe.ini'))
 model('Linked', 'link.obj')
 say('done')
@@ -138,6 +141,10 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
         "App [Info] text []",
         refused + "folder",
         "App [Info] folder text []",
+        refused + "pipe.txt",
+        "App [Info] stream read",
+        refused + "pipe.txt",
+        "App [Info] stream write 0",
         refused + "pipe.ini",
         "App [Info] setting fallback",
         "Engine [Error] Unsafe file access outside of data root: " + data + "/link.obj",
@@ -148,8 +155,9 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
         "Engine [Info] Quitting application.",
     };
     EXPECT_EQ(MissingInOrder(result.log, lines), "") << result.log;
-    for (const char* name : { "pipe.obj", "pipe.mtl", "pipe.png", "pipe.txt", "pipe.ini" })
+    for (const char* name : { "pipe.obj", "pipe.mtl", "pipe.png", "pipe.ini" })
         EXPECT_EQ(Count(result.log, refused + name + "\n"), 1u) << name << "\n" << result.log;
+    EXPECT_EQ(Count(result.log, refused + "pipe.txt\n"), 3u) << result.log;
     EXPECT_EQ(Count(result.log, refused + "folder\n"), 2u) << result.log;
     // The refused link is named once; nothing stands in for it.
     EXPECT_EQ(Count(result.log, "Unsafe file access"), 1u) << result.log;
@@ -157,9 +165,9 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
     EXPECT_EQ(Count(result.log, "/dev/null"), 0u) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     EXPECT_EQ(Count(result.log, "Could not open file: /dev/zero\n"), 2u) << result.log;
-    // One box for each Error: the nine refusals and the link.
+    // One box for each Error: the eleven refusals and the link.
     const std::string shown = ReadFileBytes(boxes / "record.txt");
-    EXPECT_EQ(Count(shown, "message-box\t"), 10u) << shown;
+    EXPECT_EQ(Count(shown, "message-box\t"), 12u) << shown;
     EXPECT_EQ(Count(shown, "link.obj"), 1u) << shown;
 }
 
