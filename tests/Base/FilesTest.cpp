@@ -13,9 +13,9 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using QEN::LogCapture;
 using QEN::LogLevel;

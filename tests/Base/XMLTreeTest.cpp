@@ -8,11 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <random>
 #include <tinyxml2.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -1,6 +1,7 @@
 // Files a project names that are no regular files, through the real player: a FIFO nobody writes as a model, as a
-// model's material library, as an image, as a text read by Root.Filesystem, as a file stream to read and to write and as a settings file, a folder as a text
-// and as a model, and a device that never ends, picked in a file dialog, as a text and as a model. Each is one Error naming the path and one error box, and the script goes on to its next line (a
+// model's material library, as an image, as a text read by Root.Filesystem, as a file stream to read and to write and
+// as a settings file, a folder as a text and as a model, and a device that never ends, picked in a file dialog, as a
+// text and as a model. Each is one Error naming the path and one error box, and the script goes on to its next line (a
 // blocking open of the FIFO would hold the player for good, and the run would end only at the test's time limit). A
 // model whose file is a link out of the data folder is refused once, naming the link, and its Warning names it too. A
 // packed BDF font whose glyph has a box and no bitmap is measured.
@@ -174,8 +175,9 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
 TEST(FileReads, ABdfGlyphWithoutABitmapIsMeasured)
 {
     // A 90-byte font: its glyph has a box of 8 by 8 and no bitmap section.
-    const std::string font = "STARTFONT\nFONT 0\nSIZE\nFONTBOUNDINGBOX\nCHARS\nSTARTCHAR A\nENCODING\nBBX 8 8 \nENDCHAR\n"
-                             "ENDFONT\n";
+    const std::string font
+        = "STARTFONT\nFONT 0\nSIZE\nFONTBOUNDINGBOX\nCHARS\nSTARTCHAR A\nENCODING\nBBX 8 8 \nENDCHAR\n"
+          "ENDFONT\n";
     ASSERT_EQ(font.size(), 90u);
     const std::string script = Say("'measuring'") + "\nlocal d = OpenGL.GetTextDimensions('A\\u{e9}', Packed)\n"
         + Say("'dims ' .. d.X .. ' ' .. d.Y") + "\nRoot.Quit()";

@@ -485,9 +485,10 @@ TEST_F(FontFixture, FileSourcesNeedExactlyOneFileAPackedFileIsReadInMemoryAndAMi
 // is an empty one, the same from a packed file and from a file on disk, and the text measures.
 TEST_F(FontFixture, AGlyphWithRowsButNoBitmapIsAnEmptyGlyph)
 {
-    const String bdf = "STARTFONT\nFONT 0\nSIZE\nFONTBOUNDINGBOX\nCHARS\nSTARTCHAR A\nENCODING\nBBX 8 8 \nENDCHAR\nENDFONT\n";
-    const std::string path = std::string(QENTest::ProgramFolder()) + "/empty-glyph-" + std::to_string(getpid())
-        + ".bdf";
+    const String bdf
+        = "STARTFONT\nFONT 0\nSIZE\nFONTBOUNDINGBOX\nCHARS\nSTARTCHAR A\nENCODING\nBBX 8 8 \nENDCHAR\nENDFONT\n";
+    const std::string path
+        = std::string(QENTest::ProgramFolder()) + "/empty-glyph-" + std::to_string(getpid()) + ".bdf";
     std::ofstream(path, std::ios::binary) << bdf;
     for (const bool packed : { true, false }) {
         SCOPED_TRACE(packed ? "packed" : "on disk");
@@ -562,7 +563,8 @@ TEST(FreeTypeGlyphBitmap, OnlyBitmapsTheCopyCanReadArePassed)
         bitmap.width = c.width;
         bitmap.pitch = c.pitch;
         bitmap.buffer = c.buffer ? bytes : nullptr;
-        EXPECT_EQ(OpenGL::detail::GlyphBitmapFault(bitmap).empty(), c.passed) << OpenGL::detail::GlyphBitmapFault(bitmap);
+        EXPECT_EQ(OpenGL::detail::GlyphBitmapFault(bitmap).empty(), c.passed)
+            << OpenGL::detail::GlyphBitmapFault(bitmap);
     }
 }
 
