@@ -98,8 +98,8 @@ std::unique_ptr<sf::Music> OpenStream(RFAudio& format, const Root::Audio& audio)
             return music;
         const std::optional<String> resolved = Root::Filesystem::ResolvePath(files->Files[0].Path);
         const String path = resolved.value_or(files->Files[0].Path);
-        auto input = std::make_shared<detail::FileSoundStream>(
-            resolved ? QEN::OpenFileForReading(*resolved) : Platform::ReadableFile());
+        auto input
+            = std::make_shared<detail::FileSoundStream>(resolved ? QEN::OpenFileStream(*resolved, "rb") : nullptr);
         if (!detail::CanOpenSound(*input) || !music->openFromStream(*input))
             QEN::LogError("Could not repeatedly load audio file: " + path);
         format.KeepStreamInput(input);

@@ -149,8 +149,8 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
         // A path the sandbox refuses (it logged why) is not opened; the failure names the path as given.
         const std::optional<String> resolved = Root::Filesystem::ResolvePath(files->Files[0].Path);
         const String path = resolved.value_or(files->Files[0].Path);
-        auto input = std::make_shared<detail::FileSoundStream>(
-            resolved ? QEN::OpenFileForReading(*resolved) : Platform::ReadableFile());
+        auto input
+            = std::make_shared<detail::FileSoundStream>(resolved ? QEN::OpenFileStream(*resolved, "rb") : nullptr);
         if (!streaming) {
             Buffer = std::make_shared<sf::SoundBuffer>();
             sf::InputSoundFile file;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -97,47 +98,52 @@ inline bool WavChunksInOrder(const uint8_t* data, size_t size)
     });
 }
 
-inline bool WavChunksInOrder(const Platform::ReadableFile& file)
-{
-    return WavChunksInOrder([&](uint64_t offset, char* bytes, size_t count) {
-        return offset <= uint64_t(INT64_MAX) && file.ReadAt(int64_t(offset), bytes, count) == int64_t(count);
-    });
-}
-
-// A disk file as the library reads it, through the descriptor of the open that refuses what is not a regular file:
-// the library never opens the path itself. A music stream reads it while it plays, so the format keeps it as long.
+// A disk file as the library reads it, through the stream of the open that refuses what is not a regular file: the
+// library never opens the path itself. Reads are buffered as the library's own file stream buffers them, so a file
+// changed while a music stream plays it reads as it did. A music stream reads it while it plays, so the format keeps
+// it as long.
 class FileSoundStream final : public sf::InputStream {
 public:
-    explicit FileSoundStream(Platform::ReadableFile file)
-        : m_file(std::move(file))
+    explicit FileSoundStream(std::FILE* file)
+        : m_file(file)
     {
     }
-    bool IsOpen() const { return m_file.IsOpen(); }
-    const Platform::ReadableFile& File() const { return m_file; }
+    FileSoundStream(const FileSoundStream&) = delete;
+    FileSoundStream& operator=(const FileSoundStream&) = delete;
+    ~FileSoundStream() override
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    bool IsOpen() const { return m_file != nullptr; }
 
     sf::Int64 read(void* data, sf::Int64 size) override
     {
-        if (size <= 0)
-            return 0;
-        const int64_t read = m_file.ReadAt(m_position, data, size_t(size));
-        if (read > 0)
-            m_position += read;
-        return read;
+        if (!m_file || size < 0)
+            return -1;
+        return sf::Int64(std::fread(data, 1, size_t(size), m_file));
     }
-    // As the library's own memory stream: a position past the end stops at the end.
     sf::Int64 seek(sf::Int64 position) override
     {
-        if (position < 0)
+        if (!m_file || !Platform::SeekFile(m_file, position))
             return -1;
-        m_position = std::min<int64_t>(position, m_file.Size());
-        return m_position;
+        return tell();
     }
-    sf::Int64 tell() override { return m_position; }
-    sf::Int64 getSize() override { return m_file.Size(); }
+    sf::Int64 tell() override { return m_file ? Platform::TellFile(m_file) : -1; }
+    sf::Int64 getSize() override { return m_file ? Platform::FileLength(m_file) : -1; }
+
+    // The chunk check's reads, from where they are asked; the position is left at the start.
+    bool ReadAt(uint64_t offset, char* bytes, size_t count)
+    {
+        const bool read
+            = m_file && offset <= uint64_t(INT64_MAX) && Platform::ReadFileAt(m_file, int64_t(offset), bytes, count);
+        if (m_file)
+            Platform::SeekFile(m_file, 0);
+        return read;
+    }
 
 private:
-    Platform::ReadableFile m_file;
-    int64_t m_position = 0;
+    std::FILE* m_file = nullptr;
 };
 
 // The most the library plays: it has no output for more channels, and its stream sizes a buffer of one second of
@@ -166,7 +172,9 @@ inline bool CanOpenSound(const void* data, size_t size)
 
 inline bool CanOpenSound(FileSoundStream& stream)
 {
-    if (!stream.IsOpen() || !WavChunksInOrder(stream.File()))
+    if (!stream.IsOpen() || !WavChunksInOrder([&](uint64_t offset, char* bytes, size_t count) {
+            return stream.ReadAt(offset, bytes, count);
+        }))
         return false;
     sf::InputSoundFile probe;
     return probe.openFromStream(stream) && HasSoundFormat(probe);

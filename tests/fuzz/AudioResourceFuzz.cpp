@@ -30,7 +30,7 @@ std::string Place(std::string_view bytes)
 {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const std::string path = QENFuzz::WriteScratchFile(data, bytes.size());
-    Audio::detail::FileSoundStream file { Platform::ReadableFile(path) };
+    Audio::detail::FileSoundStream file(Platform::OpenFile(path, "rb"));
     if (Audio::detail::CanOpenSound(data, bytes.size()) != Audio::detail::CanOpenSound(file)) {
         std::fprintf(stderr, "the same bytes open in memory and not as a file, or the other way round\n");
         std::abort();
