@@ -1,10 +1,10 @@
 // Files a project names that are no regular files, through the real player: a FIFO nobody writes as a model, as a
-// model's material library, as an image, as a text read by Root.Filesystem, as a file stream to read and to write and
-// as a settings file, a folder as a text and as a model, and a device that never ends, picked in a file dialog, as a
-// text and as a model. Each is one Error naming the path and one error box, and the script goes on to its next line (a
-// blocking open of the FIFO would hold the player for good, and the run would end only at the test's time limit). A
-// model whose file is a link out of the data folder is refused once, naming the link, and its Warning names it too. A
-// packed BDF font whose glyph has a box and no bitmap is measured.
+// model's material library, as an image, as a sound, as a text read by Root.Filesystem, as a file stream to read and to
+// write and as a settings file, a folder as a text and as a model, and a device that never ends, picked in a file
+// dialog, as a text and as a model. Each is one Error naming the path and one error box, and the script goes on to its
+// next line (a blocking open of the FIFO would hold the player for good, and the run would end only at the test's time
+// limit). A model whose file is a link out of the data folder is refused once, naming the link, and its Warning names
+// it too. A packed BDF font whose glyph has a box and no bitmap is measured.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -57,6 +57,11 @@ local image = Root.Image()
 image.Name = 'Picture'
 image:_Add_Formats(files('pipe.png'))
 say('Picture ' .. (image.RFImage ~= Root.null and 'read' or 'not read'))
+local sound = Root.Audio()
+sound.Name = 'Sound'
+sound:_Add_Formats(files('pipe.wav'))
+Audio.Play(sound, 1, 1, 0, 0, Root.Vector3(0, 0, 0))
+say('Sound asked for')
 say('text [' .. Root.Filesystem.FileReadString(data .. '/pipe.txt') .. ']')
 say('folder text [' .. Root.Filesystem.FileReadString(data .. '/folder') .. ']')
 local stream = Root.StreamFile(data .. '/pipe.txt', false)
@@ -72,6 +77,7 @@ std::string ReadsProject()
 {
     return "<Root Name=\"Reads\"><Resources/><Plugins Plugin=\"Root\"><Config><Root.RootConfig "
            "BrandingType=\"NoBranding\"/></Config></Plugins><Plugins Plugin=\"GUI\"/><Plugins Plugin=\"OpenGL\"/>"
+           "<Plugins Plugin=\"Audio\"/>"
            "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(kScript) + "\"/></Children></API></Root>";
 }
@@ -94,7 +100,7 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
         const fs::path root = fs::path(run).parent_path();
         const fs::path folder = root / "home/.local/share/Reads";
         fs::create_directories(folder / "folder");
-        for (const char* name : { "pipe.obj", "pipe.mtl", "pipe.png", "pipe.txt", "pipe.ini" })
+        for (const char* name : { "pipe.obj", "pipe.mtl", "pipe.png", "pipe.wav", "pipe.txt", "pipe.ini" })
             ASSERT_EQ(mkfifo((folder / name).c_str(), 0666), 0) << name;
         WriteFile(folder / "side.obj", std::string("mtllib pipe.mtl\nusemtl m\n") + kTriangle);
         WriteFile(root / "outside.obj", kTriangle);
@@ -138,6 +144,9 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
         "App [Info] Folder not read",
         refused + "pipe.png",
         "App [Info] Picture not read",
+        refused + "pipe.wav",
+        "Engine [Error] Could not load audio file: " + data + "/pipe.wav",
+        "App [Info] Sound asked for",
         refused + "pipe.txt",
         "App [Info] text []",
         refused + "folder",
@@ -156,7 +165,7 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
         "Engine [Info] Quitting application.",
     };
     EXPECT_EQ(MissingInOrder(result.log, lines), "") << result.log;
-    for (const char* name : { "pipe.obj", "pipe.mtl", "pipe.png", "pipe.ini" })
+    for (const char* name : { "pipe.obj", "pipe.mtl", "pipe.png", "pipe.wav", "pipe.ini" })
         EXPECT_EQ(Count(result.log, refused + name + "\n"), 1u) << name << "\n" << result.log;
     EXPECT_EQ(Count(result.log, refused + "pipe.txt\n"), 3u) << result.log;
     EXPECT_EQ(Count(result.log, refused + "folder\n"), 2u) << result.log;
@@ -166,9 +175,9 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
     EXPECT_EQ(Count(result.log, "/dev/null"), 0u) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     EXPECT_EQ(Count(result.log, "Could not open file: /dev/zero\n"), 2u) << result.log;
-    // One box for each Error: the eleven refusals and the link.
+    // One box for each Error: the twelve refusals, the sound's failed load and the link.
     const std::string shown = ReadFileBytes(boxes / "record.txt");
-    EXPECT_EQ(Count(shown, "message-box\t"), 12u) << shown;
+    EXPECT_EQ(Count(shown, "message-box\t"), 14u) << shown;
     EXPECT_EQ(Count(shown, "link.obj"), 1u) << shown;
 }
 
