@@ -1,6 +1,7 @@
 #include "Engine/LuaBoundary.h"
 
 #include "Engine/LuaInternal.h"
+#include "Engine/StopRequest.h"
 
 #include <cstdlib>
 #include <exception>
@@ -108,6 +109,7 @@ int LuaProtectedCall(lua_State* state, int arguments, int results, int handler)
 
 int LuaResumeThread(lua_State* thread, lua_State* from, int arguments)
 {
+    const LuaThreadRun running(thread);
     const bool outer = LuaEnterLua();
     const int status = lua_resume(thread, from, arguments);
     LuaLeaveLua(outer);

@@ -17,6 +17,7 @@
 #include "Engine/EngineHooks.h"
 #include "Engine/NodeScan.h"
 #include "Engine/ProjectLoader.h"
+#include "Engine/StopRequest.h"
 #include "Platform/DynamicLibrary.h"
 
 #include <iterator>
@@ -135,6 +136,7 @@ void GiveAppNodeChildren(Engine& engine, const Root::Project& project)
 
 void OnIdleFrame()
 {
+    TakeStopRequest();
     // A pass nested in a callback of this one (a script's DoEvents) leaves a pending quit to the outermost pass.
     if (Root::Log::RunPendingQuit())
         return;
