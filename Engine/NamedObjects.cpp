@@ -4,8 +4,10 @@
 #include "API/Root/resources/Instance.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "Base/Abstract.h"
+#include "Base/Log.h"
 
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 namespace QEN {
@@ -90,8 +92,15 @@ void NamedObjects::Rebuild()
     m_objects.clear();
     const String identifier = resource->Get_AppNodeIdentifier();
     bool first = true;
+    // A walk that hands out an object a second time would hand out the same ones again for ever: it ends there.
+    std::unordered_set<const Root::Instance*> met;
     for (StrongPtr<Root::Instance> object = resource->Func_GetNextInstance(owner, nullptr); object;
          object = resource->Func_GetNextInstance(owner, object)) {
+        if (!met.insert(object.Ptr()).second) {
+            LogError("The walk over the objects of '" + identifier + "' met '" + object->Name
+                + "' a second time: it stops there.");
+            break;
+        }
         const bool root = first;
         first = false;
         if (object->Name.empty() || (root && object->Name == identifier))

@@ -16,6 +16,7 @@
 #include "Root/RootEnums.gen.h"
 #include "Toolkit/Notebook.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace GUI {
@@ -137,7 +138,10 @@ void Notebook::Func_AddTab(const QEN::StrongPtr<Control>& control, const String&
     tab.Notebook = QEN::StaticCast<Notebook>(GetThis().lock());
     Tabs.push_back(tab);
     if (control && !refused) {
-        Children.push_back(control);
+        // A control that is a child already is the tab's page where it stands: listed twice, every walk of the
+        // children would meet it twice.
+        if (std::find(Children.begin(), Children.end(), control) == Children.end())
+            Children.push_back(control);
         LinkChild(*control);
         if (!control->OwnerInstance.lock())
             control->OwnerInstance = OwnerInstance.lock();

@@ -66,24 +66,8 @@ WindowResource::InstanceHandle WindowResource::Func_GetNextInstance(
     }
     if (!current)
         return AsControl(root);
-    auto* control = dynamic_cast<Control*>(current.Ptr());
-    if (!control)
-        return nullptr;
-    if (!control->Children.empty())
-        return control->Children.front();
-    QEN::StrongPtr<Control> node = QEN::StaticCast<Control>(current);
-    while (node && node.Ptr() != root.Ptr()) {
-        QEN::StrongPtr<Control> parent = node->Parent.lock();
-        if (!parent)
-            return nullptr;
-        const QEN::Array<QEN::StrongPtr<Control>>& siblings = parent->Children;
-        for (size_t i = 0; i < siblings.size(); ++i) {
-            if (siblings[i].Ptr() == node.Ptr() && i + 1 < siblings.size())
-                return siblings[i + 1];
-        }
-        node = parent;
-    }
-    return nullptr;
+    // Controls nest as deep as a script makes them: only the lists' own length bounds the walk.
+    return m_walk.Next(AsControl(root), dynamic_cast<Control*>(current.Ptr()), size_t(-1));
 }
 
 WindowResource::InstanceHandle WindowResource::Func_GetInstanceParent(

@@ -3,9 +3,12 @@
 // resource has loaded.
 #pragma once
 
+#include "API/Root/resources/InstanceWalk.h"
 #include "API/Root/resources/ObjectResource.h"
 
 namespace GUI {
+
+class Control;
 
 class WindowResource : public Root::ObjectResource {
     QEN_OBJECT(WindowResource)
@@ -42,6 +45,10 @@ protected:
     WindowResource() = default;
     WindowResource(const WindowResource& other) = default;
     WindowResource& operator=(const WindowResource& other) = default;
+
+private:
+    // The instance walk in progress: each control once, whatever the children lists hold.
+    Root::InstanceWalk<Control> m_walk;
 };
 
 } // namespace GUI

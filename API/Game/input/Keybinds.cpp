@@ -79,12 +79,17 @@ Keybinds::InstanceHandle Keybinds::Func_GetNextInstance(const ObjectHandle& root
     QEN::StrongPtr<KeybindsData> set = CastTo<KeybindsData>(root);
     if (!set)
         return {};
-    if (current.Ptr() == static_cast<Root::Instance*>(set.Ptr()))
-        return set->Keybinds.empty() ? nullptr : set->Keybinds.front();
-    const int32_t at = FindHandle(set->Keybinds, current);
-    if (at < 0 || size_t(at) + 1 >= set->Keybinds.size())
+    const auto& keybinds = set->Keybinds;
+    const bool top = current.Ptr() == static_cast<Root::Instance*>(set.Ptr());
+    const int32_t at = top ? -1 : FindHandle(keybinds, current);
+    if (!top && at < 0)
         return {};
-    return set->Keybinds[size_t(at) + 1];
+    // A keybind listed twice is handed out at its first place only: from its second one the walk would go back.
+    for (size_t next = size_t(at + 1); next < keybinds.size(); ++next) {
+        if (FindHandle(keybinds, keybinds[next]) == int32_t(next))
+            return keybinds[next];
+    }
+    return {};
 }
 
 Keybinds::InstanceHandle Keybinds::Func_GetInstanceParent(const ObjectHandle& root, const InstanceHandle& instance)

@@ -336,6 +336,9 @@ void AppendAllChildren(
     if (object.Children.empty())
         return;
     std::vector<std::pair<const Object*, size_t>> places { { &object, 0 } };
+    // An object that two arrays list (or one lists twice) is listed at each place, its own children the first time
+    // only: lists that share objects level after level would otherwise double the walk at every level.
+    std::unordered_set<const Object*> entered { &object };
     while (!places.empty()) {
         auto& [parent, next] = places.back();
         if (next >= parent->Children.size()) {
@@ -351,7 +354,7 @@ void AppendAllChildren(
                 continue;
         }
         result.push_back(child);
-        if (child->Children.empty())
+        if (child->Children.empty() || !entered.insert(child.Ptr()).second)
             continue;
         if (places.size() < size_t(kMaxTreeLevels))
             places.emplace_back(child.Ptr(), 0);

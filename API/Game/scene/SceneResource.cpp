@@ -81,36 +81,11 @@ SceneResource::InstanceHandle SceneResource::Func_GetNextInstance(
     }
     if (!current)
         return CastTo<Root::Instance>(root);
-    QEN::StrongPtr<Game::Object> node = ObjectHandleOf(current);
-    if (!node)
-        return {};
-    if (!node->Children.empty()) {
-        m_walkParent = node.Ptr();
-        m_walkIndex = 0;
-        return node->Children.front();
-    }
-    // Climb until an ancestor has a next sibling; the walk ends above the topmost object (or where a chain longer
-    // than a tree may be ends).
-    for (int32_t levels = 0; levels < kMaxTreeLevels; ++levels) {
-        QEN::StrongPtr<Game::Object> parent = node->Parent.lock();
-        if (!parent)
-            return {};
-        const auto& siblings = parent->Children;
-        // A child is held once by its parent, so the remembered place, when it still holds the object, is its place.
-        int32_t at = -1;
-        if (parent.Ptr() == m_walkParent && m_walkIndex < siblings.size() && siblings[m_walkIndex] == node)
-            at = int32_t(m_walkIndex);
-        else
-            at = FindHandle(siblings, node);
-        if (at >= 0 && size_t(at) + 1 < siblings.size()) {
-            m_walkParent = parent.Ptr();
-            m_walkIndex = size_t(at) + 1;
-            return siblings[size_t(at) + 1];
-        }
-        node = parent;
-    }
-    TreeLevel::ReportTooDeep();
-    return {};
+    QEN::StrongPtr<Game::Object> next
+        = m_walk.Next(ObjectHandleOf(root), ObjectHandleOf(current).Ptr(), size_t(kMaxTreeLevels));
+    if (!next && m_walk.TooDeep())
+        TreeLevel::ReportTooDeep();
+    return next;
 }
 
 // The walk hands out the root first, whatever its class: an instance that is no scene object (the odd object a

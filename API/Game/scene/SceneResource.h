@@ -3,6 +3,7 @@
 #pragma once
 
 #include "API/Game/GameTypeNames.h"
+#include "API/Root/resources/InstanceWalk.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "Root/RootEnums.gen.h"
 
@@ -50,10 +51,8 @@ protected:
     SceneResource& operator=(const SceneResource& other) = default;
 
 private:
-    // Where the last step of the walk found its object among its siblings: the next step looks there first, so that
-    // a walk over many siblings does not search the sibling list at every step. Checked before use, never owned.
-    const Game::Object* m_walkParent = nullptr;
-    size_t m_walkIndex = 0;
+    // The instance walk in progress: each object once, whatever the children lists hold.
+    Root::InstanceWalk<Game::Object> m_walk;
 };
 
 } // namespace Game
