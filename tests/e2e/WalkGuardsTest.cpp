@@ -140,8 +140,8 @@ std::string SceneProject(const std::string& build)
         + "\nif rawget(_G, 'Built') then\nsay('named ' .. B.Name .. ' ' .. C.Name .. ' all ' .. "
           "#Field:GetAllChildren())\nreturn\nend\nrawset(_G, 'Built', true)\n"
         + build;
-    const std::string objects = SceneObject("A", SceneObject("B", "", kTicked), kTicked)
-        + SceneObject("C", "", kTicked) + SceneObject("D", "", builder);
+    const std::string objects = SceneObject("A", SceneObject("B", "", kTicked), kTicked) + SceneObject("C", "", kTicked)
+        + SceneObject("D", "", builder);
     return "<Root Name=\"Walks\"><Resources><Game.SceneResource Name=\"Field\" Type=\"Game.Scene\"><Formats>"
            "<Root.RFInternal/></Formats><Object><Game.Scene Name=\"Field\"><Children>"
         + objects
@@ -214,11 +214,11 @@ TEST(WalkGuards, SceneWalksEndOnObjectsListedTwiceHeldTwiceOrOfferedARing)
         options.timeoutSeconds = 120;
         const QenResult result = RunQen(options);
         const std::string& log = result.log;
-        EXPECT_EQ(MissingInOrder(log,
-                      { "App [Info] named B C all " + std::to_string(row.all),
-                          "App [Info] instances " + std::to_string(row.instances) + " ticks "
-                              + std::to_string(row.ticks),
-                          "App [Info] keybinds 3", "App [Info] walked", "Engine [Info] Quitting application." }),
+        EXPECT_EQ(
+            MissingInOrder(log,
+                { "App [Info] named B C all " + std::to_string(row.all),
+                    "App [Info] instances " + std::to_string(row.instances) + " ticks " + std::to_string(row.ticks),
+                    "App [Info] keybinds 3", "App [Info] walked", "Engine [Info] Quitting application." }),
             "")
             << log << result.err;
         EXPECT_EQ(Count(log, "[Error]"), row.errors.size()) << log;

@@ -147,6 +147,8 @@ private:
         WalkSlot& operator=(const WalkSlot&) { return *this; }
     };
     WalkSlot m_listWalk;
+    // The missing default camera was reported: once until the scene has a camera again, not on every frame.
+    bool m_noCameraReported = false;
 
     void CollectRenderList(OpenGL::Renderer& renderer);
     void RegisterSceneTick();

@@ -307,9 +307,11 @@ void Scene::Func_SceneDrawPrepare(QEN::StrongPtr<GUI::RenderContext> context)
         return;
     }
     if (!DefaultCamera) {
-        QEN::LogError("A scene without a default camera has no shadow range.");
+        if (!std::exchange(m_noCameraReported, true))
+            QEN::LogError("A scene without a default camera has no shadow range.");
         return;
     }
+    m_noCameraReported = false;
     // The draws may drop the last reference to the scene or change its light list.
     QEN::StrongPtr<Scene> keep = QEN::StaticCast<Scene>(GetThis().lock());
     const QEN::StrongPtr<Camera> range = DefaultCamera;
