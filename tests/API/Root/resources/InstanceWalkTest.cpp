@@ -21,7 +21,17 @@ public:
     std::string name;
 };
 
-using Nodes = std::map<char, QEN::StrongPtr<WalkNode>>;
+// The nodes by name; the lists are cleared at the end, so that rings of strong handles go too.
+struct Nodes : std::map<char, QEN::StrongPtr<WalkNode>> {
+    Nodes() = default;
+    Nodes(Nodes&&) = default;
+    ~Nodes()
+    {
+        for (auto& [name, node] : *this)
+            if (node)
+                node->Children.clear();
+    }
+};
 
 // "r:ab a:cc" gives r the children a and b, and a the child c twice; '.' is a null element. The root is 'r'.
 Nodes Build(const std::string& lists)
