@@ -170,7 +170,13 @@ void RenderContext::Func_Create()
         = QEN::CheckPointer(project)->Func_GetPluginConfig(Root::NodeOf(Config::sType), true);
     auto* openGLConfig = QEN::CheckPointer(QEN::StaticCast<Config>(config));
     QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
-    auto* renderer = QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
+    // The renderer is made by the OpenGL plug-in's start, which a project that does not list the plug-in never runs.
+    auto* renderer = dynamic_cast<Renderer*>(active.Ptr());
+    if (!renderer) {
+        QEN::LogError("The canvas " + canvas->Name
+            + " draws nothing: the OpenGL plug-in is not among the plug-ins of project.xml.");
+        return;
+    }
 
     const DebugFlags& flags = FixedDebugFlags();
     if (flags.context)
@@ -326,7 +332,10 @@ QEN::StrongPtr<Root::Image> RenderContext::Get_Image()
 void RenderContext::UpdateView()
 {
     QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
-    auto* renderer = QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
+    // Without the OpenGL plug-in there is no renderer, and nothing is drawn (its canvas said so when it was made).
+    auto* renderer = dynamic_cast<Renderer*>(active.Ptr());
+    if (!renderer)
+        return;
     renderer->Set_MatrixView(
         Root::Matrix4x4::Multiply(Root::Matrix4x4::Multiply(Root::Matrix4x4::CreateScaling(Scaling),
                                       Root::Matrix4x4::CreateRotationQuaternion(Rotation)),

@@ -1,5 +1,5 @@
-// A GUI project whose plug-in entry gives no GUI configuration, through the real player on the test display: one
-// Error names the plug-in, and the run goes on with the default configuration.
+// Plug-in entries a GUI project lacks, through the real player on the test display: a GUI entry without its
+// configuration, or no OpenGL entry for an OpenGL canvas, is one Error naming what is missing, and the run goes on.
 #include "e2e/Display.h"
 
 #include <gtest/gtest.h>
@@ -74,4 +74,47 @@ TEST(ProjectStartWindow, AGUIEntryWithoutItsConfigurationStartsWithTheDefaultOne
         EXPECT_EQ(result.exitCode, 1);
     }
     std::filesystem::remove_all(folder);
+}
+
+// A canvas drawn with OpenGL in a project that does not list the OpenGL plug-in (its name mistyped by one byte): the
+// canvas draws nothing, one Error says why, and the run goes on.
+TEST(ProjectStartWindow, AnOpenGLCanvasWithoutTheOpenGLPluginIsAnErrorAndTheRunGoesOn)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("qen-start-canvas-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string answers = (folder / "answers.txt").string();
+    std::ofstream(answers) << "ok\nok\nok\n";
+    const std::string start
+        = "GUI.DoEvents()\n" + Say("'shown ' .. GUI.Windows[1].Visible") + "\nGUI.Windows[1]:Hide()";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"]
+        = "<Root Name=\"Demo\"><Resources><GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats>"
+          "<Root.RFInternal/></Formats><Object><GUI.Window Name=\"Main\" Caption=\"Canvas\"><Size X=\"200\" Y=\"100\"/>"
+          "<Children><GUI.Canvas Name=\"Picture\" Renderer=\"OpenGL\"><Size X=\"200\" Y=\"100\"/>"
+          "<Event_Draw Code=\""
+        + XmlAttribute(Say("'drawn'"))
+        + "\"/></GUI.Canvas></Children></GUI.Window></Object></GUI.WindowResource></Resources>"
+          "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGX\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start) + "\"/></Children></API></Root>";
+    options.environment["QEN_DIALOG_ANSWERS"] = answers;
+    const QenResult result = RunQen(options);
+    std::filesystem::remove_all(folder);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { "Engine [Error] The canvas Picture draws nothing: the OpenGL plug-in is not among the plug-ins of "
+                    "project.xml.",
+                      "App [Info] shown 1", "Engine [Info] Quitting application." }),
+        "")
+        << result.log;
+    EXPECT_EQ(Count(result.log, "[Error]"), 1u) << result.log;
+    EXPECT_EQ(result.log.find("App [Info] drawn"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+    EXPECT_EQ(result.exitCode, 1);
 }
