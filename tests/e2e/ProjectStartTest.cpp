@@ -1,5 +1,6 @@
 // What a project file or a package gives never ends the start without naming it, through the real player: resource
-// elements that make no resource, engine classes a description renames, and package entries the reader refuses.
+// elements that make no resource, types the project names that exist nowhere, engine classes a description renames,
+// and package entries the reader refuses.
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -152,5 +153,49 @@ TEST(ProjectStart, AnEntryThePackageReaderRefusesIsNamed)
             EXPECT_EQ(MissingInOrder(result.err, { refusal.back(), c.stop }), "") << result.err;
             EXPECT_EQ(Count(result.err, "[Fatal]"), 1u) << result.err;
         }
+    }
+}
+
+// A type the project's own API names with a one-byte typo: one Error names the node and the type, the node is left
+// without a type, and the script that uses it goes on.
+TEST(ProjectStart, ATypeTheProjectNamesThatExistsNowhereLeavesItsNodeUntyped)
+{
+    const struct {
+        const char* name;
+        std::string node;
+        std::string use;
+        std::string uri;
+    } cases[] = {
+        { "a property",
+            "<Children NodeType=\"property\" Name=\"Held\" Type=\"Root.Timex\" Flags=\"pointer\" "
+            "GeneratedFlags=\"user\"/>",
+            "App.Held = Root.Timer() local held = App.Held", "App.Held" },
+        { "a function's result",
+            "<Children NodeType=\"function\" Name=\"Make\" Type=\"Root.Timex\" Flags=\"pointer\">"
+            "<Script Code=\"return Root.Timer()\"/></Children>",
+            "local made = App.Make()", "App.Make" },
+        { "an argument",
+            "<Children NodeType=\"function\" Name=\"Take\"><Children NodeType=\"argument\" Name=\"Value\" "
+            "Type=\"Root.Timex\" Flags=\"pointer\"/><Script Code=\"local v = Value\"/></Children>",
+            "App.Take(Root.Timer())", "App.Take.Value" },
+        { "a class's base", "<Children NodeType=\"class\" Name=\"Mine\" Type=\"Root.Timex\"/>",
+            "local mine = pcall(App.Mine)", "App.Mine" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QenRunOptions options;
+        options.files["project.xml"] = std::string("<Root Name=\"T\">") + kRootPlugin + "<API NodeType=\"namespace\">"
+            + c.node + "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+            + XmlAttribute("pcall(function() " + c.use + " end) " + Say("'went on'") + " Root.Quit()")
+            + "\"/></Children></API></Root>";
+        const QenResult result = RunQen(options);
+        ASSERT_NE(result.exitCode, -1) << result.err;
+        const std::string error = "Engine [Error] " + c.uri
+            + " names the type Root.Timex, which does not exist: it is left without a type.";
+        EXPECT_EQ(
+            MissingInOrder(result.log, { error, "App [Info] went on", "Engine [Info] Quitting application." }), "")
+            << result.log;
+        EXPECT_EQ(Count(result.log, c.uri + " names the type"), 1u) << result.log;
+        ExpectNoStop(result);
     }
 }

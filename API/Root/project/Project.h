@@ -8,6 +8,7 @@
 #include "Base/Array.h"
 #include "Base/TypeName.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace Root {
@@ -123,6 +124,8 @@ protected:
     Project(const Project& other) = default;
 
 private:
+    // The types the app node's rebuilds found missing, each with the node that names it: reported once.
+    std::unordered_set<String> m_reportedTypes;
     // The ".PluginStart" nodes that Register called; a wait that runs one of them holds the start back.
     QEN::Array<QEN::WeakPtr<APINode>> m_starts;
     bool m_appStartPending = false;

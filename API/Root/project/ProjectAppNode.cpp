@@ -15,6 +15,9 @@
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace Root {
 
 namespace {
@@ -121,6 +124,36 @@ QEN::StrongPtr<Config> NewConfig(APINode& type)
     return QEN::StaticCast<Config>(object);
 }
 
+// A type that the project's own API names and that exists nowhere (a typo in project.xml) would reach the script engine
+// as a node of no type kind: the node is left without a type, with one Error naming it for each rebuild's same fault.
+// The walk is the app node's tree before its members are spawned, kept iterative and once per node.
+void LeaveOutMissingTypes(APINode& appNode, std::unordered_set<String>& reported)
+{
+    std::vector<APINode*> pending { &appNode };
+    std::unordered_set<const APINode*> seen;
+    while (!pending.empty()) {
+        APINode* node = pending.back();
+        pending.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        if (node != &appNode) {
+            Node type = node->Get_Type().lock();
+            if (type && type->Is(Enum_APINodeType::E_unresolved)) {
+                const String named = node->TypeURI.empty() ? type->Name : node->TypeURI;
+                const String uri = node->GetURI();
+                if (reported.insert(uri + "\n" + named).second)
+                    QEN::LogError(
+                        uri + " names the type " + named + ", which does not exist: it is left without a type.");
+                node->Set_Type({});
+            }
+        }
+        for (const Node& child : node->Children) {
+            if (child)
+                pending.push_back(child.Ptr());
+        }
+    }
+}
+
 } // namespace
 
 bool Project::Func_Load()
@@ -216,6 +249,7 @@ void Project::Func_UpdateAppNode(const QEN::StrongPtr<Script>& script, const QEN
             appNode->AddChild(copy);
         }
     }
+    LeaveOutMissingTypes(*appNode, m_reportedTypes);
     if (QEN::gAPI)
         QEN::gAPI->SpawnNode(AppNode);
 
