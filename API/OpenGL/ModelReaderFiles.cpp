@@ -40,6 +40,9 @@ public:
         if (size == 0 || count == 0)
             return 0;
         const size_t items = std::min(count, (m_bytes.size() - m_at) / size);
+        // An empty file's bytes lie nowhere: nothing is copied from them.
+        if (items == 0)
+            return 0;
         std::memcpy(buffer, m_bytes.data() + m_at, items * size);
         m_at += items * size;
         return items;
