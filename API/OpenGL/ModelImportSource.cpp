@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace OpenGL {
 
@@ -76,20 +77,27 @@ String ChooseAuxFile(const Root::RFFilenames& source, const String& name, bool* 
         = { prefix + Root::Filesystem::Func_GetFilenameAndExtension(name), prefix + Slashed(name), Slashed(name) };
     if (exists)
         *exists = true;
-    for (const String& candidate : candidates)
-        if (Root::Filesystem::Func_FileExists(candidate) && !Root::Filesystem::Func_IsDirectory(candidate))
+    // Most candidates are not there, and a refused one is only a file that is not there: they are asked quietly.
+    for (const String& candidate : candidates) {
+        const std::optional<String> resolved = Root::Filesystem::ResolvePathQuietly(candidate);
+        if (resolved && QEN::PathExists(*resolved) && !QEN::IsFolder(*resolved))
             return candidate;
-    if (exists)
+    }
+    if (exists) {
         *exists = false;
+        // The name as the model gives it, when the sandbox refuses it, is named once.
+        Root::Filesystem::ResolvePath(candidates[2]);
+    }
     return candidates[2];
 }
 
 void RecordAuxFile(Root::Model& model, Root::RFFilenames& source, const String& name)
 {
-    const String absolute = Root::Filesystem::Func_GetAbsolutePath(ChooseAuxFile(source, name));
-    // A path the sandbox refused (it logged why) is never part of the resource.
-    if (absolute == Root::Filesystem::NullPath())
+    // The file was read under its name; a candidate the sandbox refuses is never part of the resource.
+    const std::optional<String> resolved = Root::Filesystem::ResolvePathQuietly(ChooseAuxFile(source, name));
+    if (!resolved)
         return;
+    const String& absolute = *resolved;
     for (const Root::ResourceFilename& file : source.Files)
         if (file.Get_AbsolutePath() == absolute)
             return;

@@ -4,7 +4,8 @@
 // dialog, as a text and as a model. Each is one Error naming the path and one error box, and the script goes on to its
 // next line (a blocking open of the FIFO would hold the player for good, and the run would end only at the test's time
 // limit). A model whose file is a link out of the data folder is refused once, naming the link, and its Warning names
-// it too. A packed BDF font whose glyph has a box and no bitmap is measured.
+// it too; a texture name that leads out of it is refused once for the two materials that use it. A packed BDF font
+// whose glyph has a box and no bitmap is measured.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -69,6 +70,7 @@ say('stream read')
 say('stream write ' .. stream:Open(data .. '/pipe.txt', true))
 say('setting ' .. Root.Filesystem.ConfigReadString('Key', 'fallback', 'Config', data .. '/pipe.ini'))
 model('Linked', 'link.obj')
+model('Texture', 'texture.obj')
 say('done')
 Root.Quit()
 )";
@@ -88,6 +90,7 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 }
 
 const char* const kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+const char* const kOutsideTexture = "../../../../../../../../qen-outside.png";
 
 } // namespace
 
@@ -104,6 +107,11 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
             ASSERT_EQ(mkfifo((folder / name).c_str(), 0666), 0) << name;
         WriteFile(folder / "side.obj", std::string("mtllib pipe.mtl\nusemtl m\n") + kTriangle);
         WriteFile(root / "outside.obj", kTriangle);
+        // Two materials whose texture lies outside the data folder.
+        WriteFile(folder / "texture.mtl",
+            std::string("newmtl a\nmap_Kd ") + kOutsideTexture + "\nnewmtl b\nmap_Kd " + kOutsideTexture + "\n");
+        WriteFile(folder / "texture.obj",
+            std::string("mtllib texture.mtl\n") + kTriangle + "usemtl a\nf 1 2 3\nusemtl b\nf 3 2 1\n");
         fs::create_symlink(root / "outside.obj", folder / "link.obj");
         data = folder.string();
     };
@@ -161,6 +169,8 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
         "Engine [Warning] Failed to load model: its file is outside the folders a project may read (Linked, " + data
             + "/link.obj)",
         "App [Info] Linked not read",
+        std::string("Engine [Error] Unsafe file access outside of data root: ") + kOutsideTexture,
+        std::string("Engine [Warning] Could not locate model 'Texture' texture: ") + kOutsideTexture,
         "App [Info] done",
         "Engine [Info] Quitting application.",
     };
@@ -169,15 +179,16 @@ TEST(FileReads, WhatIsNoRegularFileIsOneErrorNamingItAndTheRunGoesOn)
         EXPECT_EQ(Count(result.log, refused + name + "\n"), 1u) << name << "\n" << result.log;
     EXPECT_EQ(Count(result.log, refused + "pipe.txt\n"), 3u) << result.log;
     EXPECT_EQ(Count(result.log, refused + "folder\n"), 2u) << result.log;
-    // The refused link is named once; nothing stands in for it.
-    EXPECT_EQ(Count(result.log, "Unsafe file access"), 1u) << result.log;
+    // The refused link and the refused texture are named once each; nothing stands in for them.
+    EXPECT_EQ(Count(result.log, "Unsafe file access"), 2u) << result.log;
+    EXPECT_EQ(Count(result.log, kOutsideTexture), 2u) << result.log;
     EXPECT_EQ(Count(result.log, "(Linked, "), 1u) << result.log;
     EXPECT_EQ(Count(result.log, "/dev/null"), 0u) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     EXPECT_EQ(Count(result.log, "Could not open file: /dev/zero\n"), 2u) << result.log;
-    // One box for each Error: the twelve refusals, the sound's failed load and the link.
+    // One box for each Error: the twelve refusals, the sound's failed load, the link and the texture.
     const std::string shown = ReadFileBytes(boxes / "record.txt");
-    EXPECT_EQ(Count(shown, "message-box\t"), 14u) << shown;
+    EXPECT_EQ(Count(shown, "message-box\t"), 15u) << shown;
     EXPECT_EQ(Count(shown, "link.obj"), 1u) << shown;
 }
 
