@@ -245,7 +245,7 @@ TEST(GuiStylesheets, AWindowLoadedFromItsEntryTakesTheProjectsThenItsOwnStyleshe
 // Apply from a script on controls already shown: the values change at once and reach the widgets; an enumeration
 // constant by its name; a control read from a stored form keeps its override marks, so a value the stylesheet gave
 // is not stored as the control's own. A stylesheet whose parsed form is still pending styles nothing until that form
-// has imported and finished, on a later frame.
+// has imported and finished, on a later frame; one whose source text is still importing waits for it, quietly.
 TEST(GuiStylesheets, AScriptAppliesNowOrOnceTheStylesheetsImportHasFinished)
 {
     if (!HaveDisplayTools())
@@ -275,10 +275,19 @@ TEST(GuiStylesheets, AScriptAppliesNowOrOnceTheStylesheetsImportHasFinished)
           "parsed:Finish()\n"
           "say('finished ' .. rgba(Live.BackgroundColor) .. ' ' .. Later.Finished)\n"
           "Root.Delay(Root.Time(0, 0, 200))\n"
-          "say('later ' .. rgba(Live.BackgroundColor))";
+          "say('later ' .. rgba(Live.BackgroundColor))\n"
+          "local source = Slow:FindFormat(Root.RFInternal)\n"
+          "source.Status = Root.ResourceFormatStatus.Pending\n"
+          "Slow:Apply(Press)\n"
+          "Root.Delay(Root.Time(0, 0, 300))\n"
+          "say('slow waits ' .. rgba(Press.TextColor) .. ' finished ' .. Slow.Finished)\n"
+          "source:Finish()\n"
+          "Root.Delay(Root.Time(0, 0, 200))\n"
+          "say('slow applied ' .. rgba(Press.TextColor) .. ' finished ' .. Slow.Finished)";
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = "<Root Name=\"Applied\"><Resources>" + Stylesheet("Sheet", sheet)
         + Stylesheet("Later", "GUI.Label { BackgroundColor: #ff8000 }")
+        + Stylesheet("Slow", "GUI.Button { TextColor: #ffff00 }")
         + "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
           "<GUI.Window Name=\"Main\" Caption=\"Styled by a script\"><Size X=\"320\" Y=\"110\"/><Children>"
           "<GUI.Container Name=\"Form\"><Children>"
@@ -293,7 +302,7 @@ TEST(GuiStylesheets, AScriptAppliesNowOrOnceTheStylesheetsImportHasFinished)
     StyledRun run(options);
     const std::string id = WaitForWindow("Styled by a script", 60);
     ASSERT_FALSE(id.empty()) << "no window titled Styled by a script\n" << run.Log().Text();
-    ASSERT_TRUE(run.Log().WaitFor("[Info] later ", 30)) << run.Log().Text();
+    ASSERT_TRUE(run.Log().WaitFor("[Info] slow applied ", 30)) << run.Log().Text();
     const WindowBox box = WaitForSteadyGeometry(id, 20);
     const Rect label { 10, 10, 300, 30 }, button { 10, 55, 200, 40 };
     const Pixels pixels = PictureWhen("gui-stylesheet-script.png", [&](const Pixels& shot) {
@@ -311,9 +320,12 @@ TEST(GuiStylesheets, AScriptAppliesNowOrOnceTheStylesheetsImportHasFinished)
                   { "[Info] applied 0,0,192,255 208,208,255,255 Live label 32,64,224,255 cursor 4",
                       "[Info] stored 0,0,192,255 208,208,255,255 own text colour true own background false",
                       "[Info] pending 208,208,255,255 finished 0", "[Info] still 208,208,255,255",
-                      "[Info] imported 1 rules 1", "[Info] finished 208,208,255,255 1", "[Info] later 255,128,0,255" }),
+                      "[Info] imported 1 rules 1", "[Info] finished 208,208,255,255 1", "[Info] later 255,128,0,255",
+                      "[Info] slow waits 0,0,0,0 finished 0", "[Info] slow applied 255,255,0,255 finished 1" }),
         "")
         << result.log;
+    // A stylesheet whose own text is still importing waits for it without a word on each frame.
+    EXPECT_EQ(result.log.find("Could not indirectly convert"), std::string::npos) << result.log;
 }
 
 // A window written inside the project file is loaded with the project and keeps the values written there: the

@@ -95,7 +95,8 @@ struct SearchNode {
 };
 
 // Least-cost search from the wanted format towards the formats the resource holds; -1 when none is reached.
-int32_t FindSource(std::vector<SearchNode>& nodes, int32_t target)
+// reachedPending tells whether the search met a format the resource holds that is still importing.
+int32_t FindSource(std::vector<SearchNode>& nodes, int32_t target, bool& reachedPending)
 {
     const auto& prototypes = ResourceFormat::ResourceFormats;
     int32_t current = target;
@@ -129,6 +130,8 @@ int32_t FindSource(std::vector<SearchNode>& nodes, int32_t target)
         current = chosen;
         if (nodes[current].status == FormatSuccess)
             return current;
+        if (nodes[current].status == FormatPending)
+            reachedPending = true;
     }
 }
 
@@ -185,11 +188,16 @@ int32_t Resource::ConvertResourceFormat(const TypeHandle& wanted, bool report)
     const size_t formatsBefore = Formats.size();
     const bool hadFormats = formatsBefore > 0;
     int32_t source = -1;
+    bool reachedPending = false;
     if (target >= 0) {
         nodes[target].cost = 0;
         nodes[target].visited = true;
-        source = FindSource(nodes, target);
+        source = FindSource(nodes, target, reachedPending);
     }
+    // A chain that could start at a format still importing is no failure yet: the conversion waits for it, as a
+    // chain through such a format does, and is asked again once that format has finished.
+    if (source < 0 && reachedPending)
+        return FormatPending;
     if (source < 0) {
         if (report && hadFormats)
             QEN::LogWarning("Could not indirectly convert resource '" + GetURI() + "' from "

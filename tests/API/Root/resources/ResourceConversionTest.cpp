@@ -193,6 +193,57 @@ TEST_F(ResourceConversion, NoChainIsReportedByWhatTheResourceHeld)
     EXPECT_EQ(log.Count(), 0u);
 }
 
+// A chain whose only start is a format still importing waits for it: no Warning, nothing appended, nothing run, and
+// the chain runs once the format has finished. A format on no chain, or one that failed, is still no start.
+TEST_F(ResourceConversion, AChainFromAFormatStillImportingWaitsWithoutAWarning)
+{
+    UsePrototypes({ a, b, c, d });
+    Imports(b, a);
+    Imports(c, b);
+    StrongPtr<Root::ResourceFormat> importing = Hold(a, Enum_ResourceFormatStatus::E_Pending);
+    QEN::LogCapture log;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_FALSE(resource->Func_ConvertFormat(c));
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    EXPECT_EQ(FormatNames(), (std::vector<String> { "A" }));
+    EXPECT_TRUE(Rules().steps.empty());
+    importing->Func_Finish();
+    ASSERT_TRUE(resource->Func_ConvertFormat(c));
+    EXPECT_EQ(Rules().steps, (std::vector<String> { "A>B", "B>C" }));
+
+    struct Case {
+        const char* what;
+        StrongPtr<APINode> held;
+        Enum_ResourceFormatStatus status;
+        const char* warning;
+    };
+    const Case cases[] = {
+        { "pending on no chain", d, Enum_ResourceFormatStatus::E_Pending,
+            "Could not indirectly convert resource 'Images/Logo' from {[P]Test.D} to Test.C." },
+        { "failed", a, Enum_ResourceFormatStatus::E_Failed,
+            "Could not indirectly convert resource 'Images/Logo' from {Test.A} to Test.C." },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        resource->Formats.clear();
+        Rules().steps.clear();
+        Hold(test.held, test.status);
+        log.Clear();
+        EXPECT_FALSE(resource->Func_ConvertFormat(c));
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, test.warning)) << log.Text();
+        EXPECT_TRUE(Rules().steps.empty());
+    }
+
+    // Beside a format still importing, a finished one that starts a chain is taken as before.
+    resource->Formats.clear();
+    Hold(a, Enum_ResourceFormatStatus::E_Pending);
+    Hold(b);
+    log.Clear();
+    ASSERT_TRUE(resource->Func_ConvertFormat(c));
+    EXPECT_EQ(Rules().steps, (std::vector<String> { "B>C" }));
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
 TEST_F(ResourceConversion, WantedTypeMustBeAConcreteFormatClass)
 {
     UsePrototypes({ a });
