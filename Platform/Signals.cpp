@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Platform {
@@ -13,6 +15,9 @@ namespace Platform {
 namespace {
 
 constexpr int kStopSignals[] = { SIGINT, SIGTERM };
+// The poke of a busy stretch: ignored by default, so that one sent before the handler is in place, or to a child
+// forked with it, does nothing.
+constexpr int kPokeSignal = SIGURG;
 
 std::atomic<int> g_stopSignal { 0 };
 StopInterrupt g_interrupt = nullptr;
@@ -53,6 +58,35 @@ void OnStopSignal(int signal, siginfo_t*, void*)
     errno = saved;
 }
 
+StopInterrupt g_poke = nullptr;
+
+void OnPokeSignal(int signal, siginfo_t*, void*)
+{
+    const int saved = errno;
+    if (getpid() == g_process) {
+        if (pid_t(syscall(SYS_gettid)) != g_thread)
+            syscall(SYS_tgkill, g_process, g_thread, signal);
+        else if (g_poke)
+            g_poke();
+    }
+    errno = saved;
+}
+
+void WatchBusy(const std::atomic<int>* busy, const std::atomic<uint64_t>* started, std::chrono::milliseconds interval)
+{
+    bool wasBusy = false;
+    uint64_t seen = 0;
+    for (;;) {
+        std::this_thread::sleep_for(interval);
+        const bool isBusy = busy->load(std::memory_order_relaxed) > 0;
+        const uint64_t stretch = started->load(std::memory_order_relaxed);
+        if (isBusy && wasBusy && stretch == seen)
+            syscall(SYS_tgkill, g_process, g_thread, kPokeSignal);
+        wasBusy = isBusy;
+        seen = stretch;
+    }
+}
+
 } // namespace
 
 void InstallStopSignals(StopInterrupt interrupt)
@@ -69,6 +103,21 @@ void InstallStopSignals(StopInterrupt interrupt)
         sigaddset(&action.sa_mask, signal);
     for (int signal : kStopSignals)
         sigaction(signal, &action, nullptr);
+}
+
+void WatchBusyStretches(
+    const std::atomic<int>* busy, const std::atomic<uint64_t>* started, StopInterrupt poke, int intervalMilliseconds)
+{
+    if (g_poke || !poke || g_thread == 0)
+        return;
+    g_poke = poke;
+    struct sigaction action { };
+    action.sa_sigaction = OnPokeSignal;
+    // The calls a poke interrupts go on; waits with a time-out see EINTR, as they would for any other signal.
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(kPokeSignal, &action, nullptr);
+    std::thread(WatchBusy, busy, started, std::chrono::milliseconds(intervalMilliseconds)).detach();
 }
 
 int StopSignal()

@@ -28,10 +28,12 @@
 #include "Engine/GlueStream.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptRunner.h"
+#include "Engine/StopRequest.h"
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/App.h"
 #include "Toolkit/EventHandler.h"
 #include "Toolkit/Gtk/GtkBackend.h"
+#include "Toolkit/Gtk/GtkCloseRequest.h"
 #include "Toolkit/MessageBox.h"
 #include "Toolkit/Window.h"
 
@@ -205,6 +207,7 @@ void Func_PluginInit()
     tickHooks.HasForegroundWindow = &HasForegroundWindow;
     QEN::SetFrameTickHooks(tickHooks);
     QEN::gPumpEvents = &PumpEvents;
+    QEN::SetCloseRequestPeek(&Toolkit::gui_gtk_close_requested);
     Root::Log::LogCallbacks.push_back(
         Func__Callback_LogCallback(Root::LogEntry(Enum_LogProcess::E_App, Enum_LogLevel::E_Info, String())));
     // Object resources refreshed while a project runs take the project's global stylesheet first; the editor's

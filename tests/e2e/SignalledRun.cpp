@@ -29,7 +29,8 @@ int PlayerProcessIn(const std::string& folder, int seconds)
     return 0;
 }
 
-SignalledRun RunAndSignal(QenRunOptions options, const std::string& readyLine, int signal)
+SignalledRun RunAndAct(QenRunOptions options, const std::string& readyLine,
+    const std::function<bool(int pid, const std::function<std::string()>& log)>& act)
 {
     const LiveLog log(options);
     auto folder = std::make_shared<std::promise<std::string>>();
@@ -42,10 +43,15 @@ SignalledRun RunAndSignal(QenRunOptions options, const std::string& readyLine, i
     SignalledRun outcome;
     if (started.wait_for(std::chrono::seconds(120)) == std::future_status::ready && log.WaitFor(readyLine, 60)) {
         if (const int pid = PlayerProcessIn(started.get(), 30))
-            outcome.ready = kill(pid, signal) == 0;
+            outcome.ready = act(pid, [&log] { return log.Text(); });
     }
     outcome.result = run.get();
     return outcome;
+}
+
+SignalledRun RunAndSignal(QenRunOptions options, const std::string& readyLine, int signal)
+{
+    return RunAndAct(options, readyLine, [signal](int pid, const auto&) { return kill(pid, signal) == 0; });
 }
 
 std::string LastLine(const std::string& text)
