@@ -50,14 +50,16 @@ struct CloseCase {
     const char* goesOn; // a line the run logs after the close, when it goes on
 };
 
+// A frame first, so that the window is on the display before the loop holds the thread that would send it there.
+const std::string kFrame = "Root.Delay(Root.Time(0))\n";
 const std::string kLoop = Say("'ready'") + "\nwhile true do end\n" + Say("'never'");
 
 const CloseCase kCloseCases[] = {
-    { "the only window while its handler loops", kLoop, true, nullptr },
+    { "the only window while its handler loops", kFrame + kLoop, true, nullptr },
     { "one of two windows while a handler loops",
-        "local other = GUI.Window()\nother.Caption = 'Other'\nother:Show()\n" + kLoop, false, nullptr },
+        "local other = GUI.Window()\nother.Caption = 'Other'\nother:Show()\n" + kFrame + kLoop, false, nullptr },
     { "the only window while a handler with a debug hook of its own loops",
-        "local count = 0\ndebug.sethook(function()\n  count = count + 1\n  if count % 20000 == 0 then "
+        kFrame + "local count = 0\ndebug.sethook(function()\n  count = count + 1\n  if count % 20000 == 0 then "
             + Say("'hook ' .. count // 20000") + " end\nend, '', 10000)\n" + kLoop,
         false, "App [Info] hook 3" },
 };

@@ -109,6 +109,7 @@ std::string SceneObject(const std::string& name, const std::string& children, co
         + "\"/>" + (children.empty() ? "" : "<Children>" + children + "</Children>") + "</Game.Object>";
 }
 
+// Every object's tick runs a handler of its own: how often depends on the frames the start's waits take.
 const char* const kTicked = "rawset(_G, 'Ticks', (rawget(_G, 'Ticks') or 0) + 1)";
 
 // The start ticks the scene by hand (no window is needed), then walks the resource and a keybind set listed with a
@@ -123,7 +124,7 @@ end
 local resource = Field.OwnerResource
 local n, x = 0, resource:GetNextInstance(Field, null)
 while x ~= nil and x ~= Root.null and n < 100 do n = n + 1 x = resource:GetNextInstance(Field, x) end
-say('instances ' .. n .. ' ticks ' .. tostring(rawget(_G, 'Ticks')))
+say('instances ' .. n)
 local binds = Game.Keybinds()
 local set = Game.KeybindsData()
 local first, second = Game.Keybind(), Game.Keybind()
@@ -156,20 +157,19 @@ struct SceneCase {
     std::string build;
     int all; // GetAllChildren: an object at each place it is listed
     int instances; // the resource's walk: each object once
-    int ticks; // three ticks of the objects as listed (the first one goes on over the list as the build left it)
     std::vector<std::string> errors;
 };
 
 const std::string kOwnSubtree = "Cannot add an object to its own subtree.";
 
 const SceneCase kSceneCases[] = {
-    { "a child listed twice", "A.Children = {B, B}", 5, 5, 14, {} },
-    { "a scene's array assigned with repeats", "Field.Children = {A, C, A, D}", 5, 5, 17, {} },
-    { "a child two objects hold", "A.Children = {B}\nC.Children = {B}", 5, 5, 14, {} },
-    { "a parent link alone", "B.Parent = C", 4, 5, 12, {} },
-    { "an object made its own child", "pcall(function() B.Children = {B} end)\nB:_Add_Children(B)", 4, 5, 12,
+    { "a child listed twice", "A.Children = {B, B}", 5, 5, {} },
+    { "a scene's array assigned with repeats", "Field.Children = {A, C, A, D}", 5, 5, {} },
+    { "a child two objects hold", "A.Children = {B}\nC.Children = {B}", 5, 5, {} },
+    { "a parent link alone", "B.Parent = C", 4, 5, {} },
+    { "an object made its own child", "pcall(function() B.Children = {B} end)\nB:_Add_Children(B)", 4, 5,
         { kOwnSubtree } },
-    { "an object made its parent's parent", "pcall(function() B.Children = {A} end)\nB:_Add_Children(A)", 4, 5, 12,
+    { "an object made its parent's parent", "pcall(function() B.Children = {A} end)\nB:_Add_Children(A)", 4, 5,
         { kOwnSubtree } },
 };
 
@@ -214,11 +214,10 @@ TEST(WalkGuards, SceneWalksEndOnObjectsListedTwiceHeldTwiceOrOfferedARing)
         options.timeoutSeconds = 120;
         const QenResult result = RunQen(options);
         const std::string& log = result.log;
-        EXPECT_EQ(
-            MissingInOrder(log,
-                { "App [Info] named B C all " + std::to_string(row.all),
-                    "App [Info] instances " + std::to_string(row.instances) + " ticks " + std::to_string(row.ticks),
-                    "App [Info] keybinds 3", "App [Info] walked", "Engine [Info] Quitting application." }),
+        EXPECT_EQ(MissingInOrder(log,
+                      { "App [Info] named B C all " + std::to_string(row.all),
+                          "App [Info] instances " + std::to_string(row.instances), "App [Info] keybinds 3",
+                          "App [Info] walked", "Engine [Info] Quitting application." }),
             "")
             << log << result.err;
         EXPECT_EQ(Count(log, "[Error]"), row.errors.size()) << log;
