@@ -101,6 +101,14 @@ template <LuaNativeFunction F> int LuaEntry(lua_State* state)
     return LuaRunAsEntry(state, [state] { return F(state); });
 }
 
+// A C function Lua calls for F where F uses Lua's API alone, keeps nothing of the engine's in its frame and enters
+// the engine only through an entry it calls, as a function of Lua's own library does: Lua's errors leave it as they
+// leave those. For the few functions a script calls so often that an entry would cost more than their own work.
+template <LuaNativeFunction F> int LuaApiOnly(lua_State* state)
+{
+    return F(state);
+}
+
 // The continuation Lua calls for K, as an entry.
 template <LuaContinuationFunction K> int LuaContinuation(lua_State* state, int status, intptr_t context)
 {

@@ -55,6 +55,12 @@ int LuaPublishClassKind(lua_State* state, const Root::APINode& type, size_t slot
 // A class table's read or write (table at 1, key at 2, value at 3) of a member that waits for its first use: publishes
 // it and leaves it on top, or with write stores the value over it. False when no member of that name waits.
 bool LuaPublishPendingClassMember(lua_State* state, bool write);
+// Before a raw read or a walk of the table at index, or a new metatable for it: a table of the engine's is given what
+// it waits to publish (LuaScripter::PublishWhole).
+void LuaPublishWholeTable(lua_State* state, int index);
+// Records the namespace or enumeration table at index (its own metatable) under its registry name, and names it as the
+// API does ("__name").
+void LuaRememberTableName(lua_State* state, int index, const String& name, const String& apiName);
 // Records the class metatable at index, made for that prefix and class, so that values of it are told apart
 // without their metatable's name being read, and a value's record names its class.
 void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, const Root::APINode& type);

@@ -173,6 +173,9 @@ struct StateCache {
     int handles = LUA_NOREF;
     // Never erased from, so the last info found stays valid (the map's nodes do not move).
     std::unordered_map<const void*, MetatableInfo> infos;
+    // The registry names and API names of the namespace and enumeration tables, which are their own metatables:
+    // their "__name" is the API name, so that scripts see the names the API gives.
+    std::unordered_map<const void*, std::pair<String, String>> tableNames;
     // The infos found last, by the metatable's address: a call's arguments are of a few classes.
     struct Recent {
         const void* record = nullptr;
@@ -378,7 +381,17 @@ void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, 
     info.name = LuaMetatableName(prefix, type);
     info.apiName = type.GetURI();
     index = lua_absindex(state, index);
-    LuaPushString(state, info.apiName);
+    // A handle typed only as Abstract is null, but for an object of no class (see LuaFoundName).
+    const bool null = info.prefix >= 2 && type.Self() == LuaAbstractType();
+    LuaPushString(state, null ? String("null") : info.apiName);
+    lua_setfield(state, index, "__name");
+}
+
+void LuaRememberTableName(lua_State* state, int index, const String& name, const String& apiName)
+{
+    CacheOf(state).tableNames.insert_or_assign(lua_topointer(state, index), std::make_pair(name, apiName));
+    index = lua_absindex(state, index);
+    LuaPushString(state, apiName);
     lua_setfield(state, index, "__name");
 }
 
@@ -686,10 +699,16 @@ String LuaGetTypeName(lua_State* state, int index)
     }
     if (!lua_getmetatable(state, index))
         return "void";
-    // A class table carries its class's metatable, whose "__name" is the API name: the registry name is kept.
-    if (const auto found = CacheOf(state).infos.find(lua_topointer(state, -1)); found != CacheOf(state).infos.end()) {
+    // A class table carries its class's metatable, whose "__name" is the API name: the registry name is kept; so for
+    // a namespace's or an enumeration's table.
+    StateCache& cache = CacheOf(state);
+    if (const auto found = cache.infos.find(lua_topointer(state, -1)); found != cache.infos.end()) {
         lua_pop(state, 1);
         return found->second.name;
+    }
+    if (const auto named = cache.tableNames.find(lua_topointer(state, -1)); named != cache.tableNames.end()) {
+        lua_pop(state, 1);
+        return named->second.first;
     }
     lua_pushliteral(state, "__name");
     lua_rawget(state, -2);
@@ -698,18 +717,33 @@ String LuaGetTypeName(lua_State* state, int index)
     return name;
 }
 
+namespace {
+
+// A value of a class by its API name; a handle typed only as Abstract that holds nothing is null.
+String NamedValue(lua_State* state, int index, const MetatableInfo& info)
+{
+    if (info.type.PtrIfAlive() == LuaAbstractType().Ptr() && info.prefix >= 2 && !LuaFirstWord(state, index))
+        return "null";
+    return info.apiName;
+}
+
+} // namespace
+
 String LuaFoundName(lua_State* state, int index)
 {
     index = lua_absindex(state, index);
     // An engine class is named as the API names it; other metatables by their "__name".
     if (const void* record = nullptr; EngineRecord(state, index, record)) {
         if (const MetatableInfo* info = RecordInfo(state, record))
-            return info->apiName;
+            return NamedValue(state, index, *info);
     } else if (lua_getmetatable(state, index)) {
-        const auto found = CacheOf(state).infos.find(lua_topointer(state, -1));
+        StateCache& cache = CacheOf(state);
+        const void* metatable = lua_topointer(state, -1);
         lua_pop(state, 1);
-        if (found != CacheOf(state).infos.end())
-            return found->second.apiName;
+        if (const auto found = cache.infos.find(metatable); found != cache.infos.end())
+            return NamedValue(state, index, found->second);
+        if (const auto named = cache.tableNames.find(metatable); named != cache.tableNames.end())
+            return named->second.second;
     }
     String name = LuaGetTypeName(state, index);
     if (name.empty() || name == "void")
@@ -1167,7 +1201,7 @@ void LuaReadArrayElements(lua_State* state, int index, const APINode* recordType
     }
     const String name = LuaGetTypeName(state, table);
     if (!name.empty() && name != "void")
-        LuaRaise(state, "Array expected; found: " + name);
+        LuaRaise(state, "Array expected; found: " + LuaFoundName(state, table));
     if (keys == LuaArrayKeys::Sequence) {
         const lua_Integer count = LuaSequenceLength(state, table);
         for (lua_Integer key = 1; key <= count; ++key) {

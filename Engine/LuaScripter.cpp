@@ -437,6 +437,9 @@ void GuardCollector(lua_State* state, int metatable)
 int SetGuardedMetatable(lua_State* state)
 {
     lua_settop(state, 2);
+    // What a table of the engine's waits to publish its metatable's handlers would have published.
+    if (lua_type(state, 1) == LUA_TTABLE)
+        LuaPublishWholeTable(state, 1);
     lua_pushvalue(state, 2);
     lua_setmetatable(state, 1);
     GuardCollector(state, 2);
@@ -503,61 +506,6 @@ void PassPausesThroughProtectedCalls(lua_State* state)
     lua_pop(state, 1);
 }
 
-// Calls the base function this one stands in for (upvalue 1) with the arguments as given.
-int CallStoodFor(lua_State* state)
-{
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    const bool outer = LuaEnterLua();
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    LuaLeaveLua(outer);
-    return lua_gettop(state);
-}
-
-// rawget, called often enough that it does the work of the one it stands in for itself: a table of the engine's is
-// made whole first.
-int RawGetSeeingRun(lua_State* state)
-{
-    luaL_checktype(state, 1, LUA_TTABLE);
-    luaL_checkany(state, 2);
-    lua_settop(state, 2);
-    if (lua_getmetatable(state, 1)) {
-        lua_pop(state, 1);
-        if (LuaScripter* scripter = LuaScripter::Of(state))
-            scripter->PublishWhole(state, 1);
-    }
-    lua_rawget(state, 1);
-    return 1;
-}
-
-// next, doing the work of the one it stands in for itself as rawget does.
-int NextSeeingRun(lua_State* state)
-{
-    luaL_checktype(state, 1, LUA_TTABLE);
-    if (lua_getmetatable(state, 1)) {
-        lua_pop(state, 1);
-        if (LuaScripter* scripter = LuaScripter::Of(state))
-            scripter->PublishWhole(state, 1);
-    }
-    lua_settop(state, 2);
-    if (lua_next(state, 1))
-        return 2;
-    lua_pushnil(state);
-    return 1;
-}
-
-// pairs, around the one it stands in for (upvalue 1): the iterator it hands out is the global next, as the base
-// library's is (upvalue 2 is the next it stood for).
-int PairsSeeingRun(lua_State* state)
-{
-    const int results = CallStoodFor(state);
-    if (results >= 1 && lua_rawequal(state, 1, lua_upvalueindex(2))) {
-        lua_pushcfunction(state, LuaEntry<NextSeeingRun>);
-        lua_replace(state, 1);
-    }
-    return results;
-}
-
 } // namespace
 
 LuaScripter::LuaScripter()
@@ -578,7 +526,8 @@ LuaScripter::LuaScripter()
     GuardScriptCollectors(state);
     lua_atpanic(state, Panic);
     // Handles typed only as Abstract (null among them) compare by object like any class's handles, so that an
-    // empty handle of any class equals null; like them, they release their object when collected.
+    // empty handle of any class equals null; like them, they release their object when collected. Their metatables
+    // are named "null", as scripts write it: an object of no class is seldom handed out.
     const StrongPtr<Root::APINode> abstractNode = LuaAbstractType();
     luaL_newmetatable(state, "Class__StrongPtr__Abstract");
     lua_pushcfunction(state, LuaEntry<LuaObjectIdentity>);
@@ -624,16 +573,6 @@ LuaScripter::LuaScripter()
     lua_setmetatable(state, -2);
     lua_pop(state, 1);
     InstallPublishing();
-    lua_pushcfunction(state, LuaEntry<RawGetSeeingRun>);
-    lua_setglobal(state, "rawget");
-    lua_pushglobaltable(state);
-    lua_getfield(state, -1, "pairs");
-    lua_getfield(state, -2, "next");
-    lua_pushcclosure(state, LuaEntry<PairsSeeingRun>, 2);
-    lua_setfield(state, -2, "pairs");
-    lua_pushcfunction(state, LuaEntry<NextSeeingRun>);
-    lua_setfield(state, -2, "next");
-    lua_pop(state, 1);
 }
 
 LuaScripter::~LuaScripter()

@@ -87,6 +87,13 @@ public:
     // classes it holds, the globals table's waiting function globals, and for the registry every class. What a
     // script stored under a waiting name stays.
     void PublishWhole(lua_State* state, int index);
+    // Whether the table (whose metatable is given) may be one PublishWhole fills: the globals, the registry, a
+    // namespace's or a class's table (its own metatable) or another metatable of a class. A script's table answers
+    // no at once.
+    bool MayBeUnpublished(const void* table, const void* metatable) const
+    {
+        return metatable == table || metatable == m_classKindMetatable || table == m_globals || table == m_registry;
+    }
     // The scripter whose state this is (any of its threads); null while none is installed.
     static LuaScripter* Of(lua_State* state);
     // The data of this state's function closures, which hold it by a light pointer rather than as a collectable
@@ -130,6 +137,12 @@ private:
     int m_recordDepth = 0;
     // The trees RegisterType published: their classes are made on first use.
     std::vector<WeakPtr<Root::APINode>> m_published;
+    // The tables MayBeUnpublished looks for, by address.
+    const void* m_globals = nullptr;
+    const void* m_registry = nullptr;
+    const void* m_classKindMetatable = nullptr;
+    // The globals' own metatable, which reads the globals that wait to be published.
+    const void* m_globalsMetatable = nullptr;
     // Set while the state closes: nothing is published any more.
     bool m_closing = false;
     std::unordered_map<String, std::shared_ptr<const LuaChunk>> m_chunks;

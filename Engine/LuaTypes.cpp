@@ -112,18 +112,28 @@ int RawRegistryField(lua_State* state, const String& name)
     return lua_rawget(state, LUA_REGISTRYINDEX);
 }
 
-// luaL_newmetatable with room for the entries it will hold, so that filling it does not grow it step by step; like
-// it, leaves the table (new or found) on the stack.
-int NewMetatable(lua_State* state, const char* name, int entries)
+// Counts the times the engine made a table that may wait to publish: a table a raw read or a walk found to be a
+// script's is remembered with the count, and taken for one again only while the count stands (its address may be
+// an engine table's once the script's has been collected).
+uint64_t g_tableGeneration = 0;
+
+void NoteNewEngineTables()
 {
+    ++g_tableGeneration;
+}
+
+// luaL_newmetatable with room for the entries it will hold, so that filling it does not grow it step by step; like
+// it, leaves the table (new or found) on the stack. Its "__name" is the API's name of the node it stands for.
+int NewMetatable(lua_State* state, const String& name, const String& apiName, int entries)
+{
+    NoteNewEngineTables();
     if (RawRegistryField(state, name) != LUA_TNIL)
         return 0;
     lua_pop(state, 1);
     lua_createtable(state, 0, entries);
-    lua_pushstring(state, name);
-    lua_setfield(state, -2, "__name");
+    LuaRememberTableName(state, -1, name, apiName);
     lua_pushvalue(state, -1);
-    lua_setfield(state, LUA_REGISTRYINDEX, name);
+    lua_setfield(state, LUA_REGISTRYINDEX, name.c_str());
     return 1;
 }
 
@@ -217,6 +227,7 @@ int PushClassRecord(lua_State* state, int classTable)
 // can make one while the state closes.
 int MakeClassKind(lua_State* state, const KindEntry& entry, const String& name, int classTable)
 {
+    NoteNewEngineTables();
     classTable = lua_absindex(state, classTable);
     const int top = lua_gettop(state);
     StrongPtr<APINode> node = LuaRegisteredClassNode(state, lua_topointer(state, classTable));
@@ -410,6 +421,7 @@ void LuaScripter::SetMemberField(const String& identifier, int popCount)
 
 void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
 {
+    NoteNewEngineTables();
     lua_State* state = mLuaState;
     const APINode& node = *handle;
     const String name = LuaMetatableName(kLuaCPtrPrefix, node);
@@ -514,7 +526,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     bool pushedTable = false;
     switch (static_cast<Enum_APINodeType>(node.NodeType)) {
     case Enum_APINodeType::E_namespace:
-        NewMetatable(state, ("Namespace_" + LuaTypePath(node)).c_str(), 2);
+        NewMetatable(state, "Namespace_" + LuaTypePath(node), node.GetURI(), 2);
         m_tableNodes.insert_or_assign(lua_topointer(state, -1), WeakPtr<APINode>(handle));
         LuaPushHandlerBox(state, node);
         lua_insert(state, -2);
@@ -554,7 +566,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         if (DeferMember(identifier, handle))
             return;
         const String uri = LuaReplace(node.GetURI(), ".", "__");
-        if (NewMetatable(state, ("Enum__" + uri).c_str(), 2)) {
+        if (NewMetatable(state, "Enum__" + uri, node.GetURI(), 2)) {
             LuaPushHandlerBox(state, node);
             lua_insert(state, -2);
             lua_newtable(state);
@@ -598,8 +610,11 @@ bool LuaScripter::DeferGlobal(const String& identifier, const StrongPtr<APINode>
     lua_pushglobaltable(state);
     LuaPushString(state, identifier);
     const bool present = lua_rawget(state, -2) != LUA_TNIL;
-    lua_pop(state, 2);
-    if (present)
+    lua_pop(state, 1);
+    // Once a script has given the globals a metatable of its own, nothing reads a waiting global any more.
+    const bool engines = lua_getmetatable(state, -1) && lua_topointer(state, -1) == m_globalsMetatable;
+    lua_settop(state, lua_gettop(state) - (engines ? 2 : 1));
+    if (present || !engines)
         return false;
     m_pendingGlobals.insert_or_assign(identifier, WeakPtr<APINode>(node));
     return true;
@@ -616,6 +631,13 @@ bool LuaScripter::DeferMember(const String& identifier, const StrongPtr<APINode>
     lua_pop(state, 1);
     if (present)
         return false;
+    // A table a script gave a metatable of its own publishes at once: its own handlers would never be asked.
+    if (lua_getmetatable(state, -1)) {
+        const bool own = lua_rawequal(state, -1, -2);
+        lua_pop(state, 1);
+        if (!own)
+            return false;
+    }
     m_pendingMembers[lua_topointer(state, -1)].insert_or_assign(identifier, WeakPtr<APINode>(node));
     return true;
 }
@@ -880,43 +902,97 @@ LuaScripter* LuaScripter::Of(lua_State* state)
 
 namespace {
 
-// A table with a metatable may be one of the engine's, which publishes on first use: it is made whole first.
-void PublishWholeTable(lua_State* state, int index)
+} // namespace
+
+// A table whose metatable has a metatable may be one of the engine's, which publishes on first use: it is made whole
+// first.
+void LuaPublishWholeTable(lua_State* state, int index)
 {
     if (!lua_getmetatable(state, index))
         return;
+    const void* metatable = lua_topointer(state, -1);
     lua_pop(state, 1);
-    if (LuaScripter* scripter = ScripterOf(state))
+    LuaScripter* scripter = ScripterOf(state);
+    if (scripter && scripter->MayBeUnpublished(lua_topointer(state, index), metatable))
         scripter->PublishWhole(state, index);
 }
 
+namespace {
+
+int PublishWholeTableAt1(lua_State* state)
+{
+    LuaPublishWholeTable(state, 1);
+    return 0;
+}
+
+// The engine's work for the table at 1, entered from a function that is Lua's API alone; returns with the stack as it
+// was below the values given.
+[[gnu::noinline]] void PublishWholeThroughEntry(lua_State* state, int values)
+{
+    lua_settop(state, values);
+    lua_pushcfunction(state, LuaEntry<PublishWholeTableAt1>);
+    lua_pushvalue(state, 1);
+    lua_call(state, 1, 0);
+}
+
+// The last table found to be a script's, with the count of engine tables made then: walks and raw reads of one table
+// in a loop look at it once.
+struct PlainTable {
+    const void* table = nullptr;
+    uint64_t generation = 0;
+};
+thread_local PlainTable tPlainTable;
+
+// Whether the table (at 1) was found to be a script's since the engine last made a table that may wait.
+[[gnu::always_inline]] inline bool KnownPlain(const void* table)
+{
+    const PlainTable& plain = tPlainTable;
+    return table == plain.table && plain.generation == g_tableGeneration;
+}
+
+// Whether the table at 1 may be one of the engine's that waits to publish: the engine's have a metatable whose
+// metatable is set too (InstallPublishing). A script's is remembered. The stack above the values given is left as it
+// was.
+[[gnu::always_inline]] inline bool MayWaitToPublish(lua_State* state, const void* table, int values)
+{
+    bool marked = false;
+    if (lua_getmetatable(state, 1)) {
+        marked = lua_getmetatable(state, values + 1) != 0;
+        lua_settop(state, values);
+    }
+    if (!marked)
+        tPlainTable = { table, g_tableGeneration };
+    return marked;
+}
+
 // The base library's next, pairs and rawget, on tables made whole first: a walk or a raw read sees what a tree
-// published whole would hold. pairs hands out this next, as the base library's hands out its own.
+// published whole would hold. Each is Lua's API alone, as the library's own are. Only a raw read that finds nothing and
+// a walk's first step can meet what waits: a member published later is no value a read found before, and a walk's
+// later steps follow a table its first made whole (a walk may not add keys while it goes).
 int WholeNext(lua_State* state)
 {
     luaL_checktype(state, 1, LUA_TTABLE);
-    PublishWholeTable(state, 1);
     lua_settop(state, 2);
+    const void* table = lua_topointer(state, 1);
+    if (!KnownPlain(table) && lua_type(state, 2) == LUA_TNIL && MayWaitToPublish(state, table, 2)) [[unlikely]]
+        PublishWholeThroughEntry(state, 2);
     if (lua_next(state, 1))
         return 2;
     lua_pushnil(state);
     return 1;
 }
 
+// pairs hands out this next, as the base library's hands out its own: the walk's first step makes the table whole.
 int WholePairs(lua_State* state)
 {
     luaL_checkany(state, 1);
     if (luaL_getmetafield(state, 1, "__pairs") == LUA_TNIL) {
-        if (lua_type(state, 1) == LUA_TTABLE)
-            PublishWholeTable(state, 1);
         lua_pushvalue(state, lua_upvalueindex(1));
         lua_pushvalue(state, 1);
         lua_pushnil(state);
     } else {
         lua_pushvalue(state, 1);
-        const bool outer = LuaEnterLua();
         lua_call(state, 1, 3);
-        LuaLeaveLua(outer);
     }
     return 3;
 }
@@ -925,8 +1001,14 @@ int WholeRawGet(lua_State* state)
 {
     luaL_checktype(state, 1, LUA_TTABLE);
     luaL_checkany(state, 2);
-    lua_settop(state, 2);
-    PublishWholeTable(state, 1);
+    // The key again on top: the arguments beyond two stay below the result.
+    lua_pushvalue(state, 2);
+    if (lua_rawget(state, 1) != LUA_TNIL) [[likely]]
+        return 1;
+    const void* table = lua_topointer(state, 1);
+    if (KnownPlain(table) || !MayWaitToPublish(state, table, lua_gettop(state)))
+        return 1;
+    PublishWholeThroughEntry(state, 2);
     lua_rawget(state, 1);
     return 1;
 }
@@ -934,12 +1016,12 @@ int WholeRawGet(lua_State* state)
 void InstallWholeTableFunctions(lua_State* state)
 {
     lua_pushglobaltable(state);
-    lua_pushcfunction(state, LuaEntry<WholeNext>);
+    lua_pushcfunction(state, LuaApiOnly<WholeNext>);
     lua_pushvalue(state, -1);
     lua_setfield(state, -3, "next");
-    lua_pushcclosure(state, LuaEntry<WholePairs>, 1);
+    lua_pushcclosure(state, LuaApiOnly<WholePairs>, 1);
     lua_setfield(state, -2, "pairs");
-    lua_pushcfunction(state, LuaEntry<WholeRawGet>);
+    lua_pushcfunction(state, LuaApiOnly<WholeRawGet>);
     lua_setfield(state, -2, "rawget");
     lua_pop(state, 1);
 }
@@ -1036,18 +1118,39 @@ void LuaScripter::PublishWhole(lua_State* state, int index)
 
 void LuaScripter::InstallPublishing()
 {
+    NoteNewEngineTables();
     lua_State* state = mLuaState;
     InstallWholeTableFunctions(state);
+    // The engine's metatables of the tables that publish on first use have a metatable of their own, an empty one
+    // (a namespace's or a class's table is its own metatable): the one cheap test that passes a script's table by.
+    lua_newtable(state);
+    const int marker = lua_gettop(state);
     lua_createtable(state, 0, 1);
     lua_pushcfunction(state, LuaEntry<ClassTableRead>);
     lua_setfield(state, -2, "__index");
+    lua_pushvalue(state, marker);
+    lua_setmetatable(state, -2);
+    m_classKindMetatable = lua_topointer(state, -1);
     lua_rawsetp(state, LUA_REGISTRYINDEX, &g_classTableKey);
+    lua_pushglobaltable(state);
+    m_globals = lua_topointer(state, -1);
+    if (lua_getmetatable(state, -1)) {
+        m_globalsMetatable = lua_topointer(state, -1);
+        lua_pushvalue(state, marker);
+        lua_setmetatable(state, -2);
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    m_registry = lua_topointer(state, LUA_REGISTRYINDEX);
     lua_newtable(state);
     lua_rawsetp(state, LUA_REGISTRYINDEX, &g_classRecordsKey);
     lua_createtable(state, 0, 1);
     lua_pushcfunction(state, LuaEntry<LookUpRegistry>);
     lua_setfield(state, -2, "__index");
+    lua_pushvalue(state, marker);
+    lua_setmetatable(state, -2);
     lua_setmetatable(state, LUA_REGISTRYINDEX);
+    lua_settop(state, marker - 1);
 }
 
 bool LuaScripter::PublishClass(const APINode& node)

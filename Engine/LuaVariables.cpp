@@ -3,6 +3,8 @@
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/resources/UnloadedResource.h"
 #include "API/Root/script/InstanceModel.h"
+#include "API/Root/script/InstanceSerialize.h"
+#include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/Variant.h"
@@ -123,6 +125,48 @@ Variant* LoadOnDemand(
     return PauseForResource(state, *context);
 }
 
+// A node marked readonly, scripted or transparent has scripts for its value: it is read and written through them.
+bool ReadThroughMetadata(const APINode& node)
+{
+    const uint32_t marks = uint32_t(Enum_APINodeFlags::E_readonly) | uint32_t(Enum_APINodeFlags::E_scripted)
+        | uint32_t(Enum_APINodeFlags::E_transparent);
+    return (uint32_t(node.Flags) & marks) != 0;
+}
+
+bool Modifies(uint32_t kind)
+{
+    using K = Enum_APINodeGeneratedFlags;
+    const uint32_t modifying = uint32_t(K::E_setter) | uint32_t(K::E_arrayer_add) | uint32_t(K::E_arrayer_insertat)
+        | uint32_t(K::E_arrayer_insert) | uint32_t(K::E_arrayer_removeat) | uint32_t(K::E_arrayer_remove)
+        | uint32_t(K::E_arrayer_setat) | uint32_t(K::E_arrayer_setbackat) | uint32_t(K::E_arrayer_clear);
+    return (kind & modifying) != 0;
+}
+
+// Whether the script runs for the node now: one already running for it on this store is not entered again.
+bool RunsScript(const InstanceMeta& store, const StrongPtr<APINode>& node, const StrongPtr<Root::Script>& script)
+{
+    return script && script->Get_Valid() && !store.mScriptGuard.contains(node);
+}
+
+// The value the node's getter script gives (on the instance, or without one for a static variable); the stored entry
+// when it has none or runs already.
+Variant GetVariable(InstanceMeta& store, const String& key, const StrongPtr<APINode>& node, Abstract* instance)
+{
+    if (RunsScript(store, node, node->Get_GetterScript()))
+        return Root::GetMemberValue(store, instance, node);
+    return Root::InstanceValue(store, key);
+}
+
+// Runs the node's setter script with the value as its "Value"; stores the value when it has none or runs already.
+void SetVariable(
+    InstanceMeta& store, const String& key, const StrongPtr<APINode>& node, Abstract* instance, const Variant& value)
+{
+    if (RunsScript(store, node, node->Get_SetterScript()))
+        Root::SetMemberValue(store, instance, node, value);
+    else
+        Root::InstanceValue(store, key) = value;
+}
+
 } // namespace
 
 String LuaGlobalScope(const ScriptContext* context)
@@ -182,19 +226,38 @@ int LuaAccessVariable(
     if ((uint32_t(node->GeneratedFlags) & variableFlags) == 0)
         FailAssertion("node->Get_GeneratedFlags()&(Root::Enum_APINodeGeneratedFlags::E_instance|Root::Enum_"
                       "APINodeGeneratedFlags::E_user|Root::Enum_APINodeGeneratedFlags::E_resource)");
-    if (instance) {
-        if (!instance->mMeta)
-            FailAssertion("meta");
-        Variant& entry = Root::InstanceValue(*instance->mMeta, node->Name);
-        if (kind == uint32_t(Enum_APINodeGeneratedFlags::E_getter) && !entry.Get_IsArray())
-            entry = Root::GetMemberValue(*instance->mMeta, instance, node);
-        return LuaArrayAccessor(state, kind, entry);
+    if (instance && !instance->mMeta)
+        FailAssertion("meta");
+    const String key = instance ? node->Name : LuaReplace(node->Func_GetIdentifierPath(false), "::", ".");
+    if (!ReadThroughMetadata(*node)) {
+        if (instance)
+            return LuaArrayAccessor(state, kind, Root::InstanceValue(*instance->mMeta, key));
+        Variant* variable = LuaFindVariable(state, node->Get_PluginIdentifier(), key, false, true);
+        if (!variable)
+            return 0;
+        return LuaArrayAccessor(state, kind, *variable);
     }
-    const String path = LuaReplace(node->Func_GetIdentifierPath(false), "::", ".");
-    Variant* variable = LuaFindVariable(state, node->Get_PluginIdentifier(), path, false, true);
-    if (!variable)
+    // Its value is what its getter script gives, and a change goes through its setter script.
+    Engine* engine = ContextEngine(context);
+    if (!instance && !engine)
         return 0;
-    return LuaArrayAccessor(state, kind, *variable);
+    InstanceMeta& store = instance ? *instance->mMeta : engine->GetScope(node->Get_PluginIdentifier());
+    if (!Modifies(kind) && Root::HasFlag(uint32_t(node->Flags), Enum_APINodeFlags::E_array)) {
+        // An array is handed out as a view of the stored entry, which outlives the call.
+        Variant& stored = Root::InstanceValue(store, key);
+        stored = GetVariable(store, key, node, instance);
+        return LuaArrayAccessor(state, kind, stored);
+    }
+    Variant work;
+    if (kind == uint32_t(Enum_APINodeGeneratedFlags::E_setter)
+        || kind == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_clear))
+        work = Variant::VariantOfType("", node->Get_Type().lock(), uint32_t(node->Flags));
+    else
+        work = GetVariable(store, key, node, instance);
+    const int results = LuaArrayAccessor(state, kind, work);
+    if (Modifies(kind))
+        SetVariable(store, key, node, instance, work);
+    return results;
 }
 
 } // namespace QEN

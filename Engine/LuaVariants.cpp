@@ -448,7 +448,7 @@ int LuaToNumberGlobal(lua_State* state)
             lua_pushnumber(state, static_cast<Variant*>(LuaReadCPtr(state, 1, LuaVariantType(), true))->ToDouble());
             return 1;
         }
-        LogError("Invalid Lua type to convert to number: " + name);
+        LogError("Invalid Lua type to convert to number: " + LuaFoundName(state, 1));
         return 0;
     }
     default:

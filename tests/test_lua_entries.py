@@ -27,7 +27,7 @@ HOOKS = {"nullptr", "TraceLineEntry", "StopForQuit", "StopOnSignal", "PeekForClo
 
 def entry(text):
     text = text.strip()
-    return text.startswith(("LuaEntry<", "&LuaEntry<", "QEN::LuaEntry<", "LuaFinalizer<"))
+    return text.startswith(("LuaEntry<", "&LuaEntry<", "QEN::LuaEntry<", "LuaFinalizer<", "LuaApiOnly<"))
 
 
 def check(path, text, failures):

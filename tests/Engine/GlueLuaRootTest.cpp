@@ -105,7 +105,7 @@ TEST_F(GlueLuaRoot, RecordsAreMadeReadAndStoredByValue)
         { "return " QEN_LUA_KIND "(Root.Color(1, 2, 3))", "Class__NewCPtr__Root__Color" },
         // A record value is copied into the object's field.
         { "local t = Root.Timer() t.Interval = Root.Time(0.5) return t.Interval.TotalSeconds", "0.5" },
-        { "local t = Root.Timer() t.Interval = null", "test:1: Value of type 'Root.Time' expected; found: Abstract" },
+        { "local t = Root.Timer() t.Interval = null", "test:1: Value of type 'Root.Time' expected; found: null" },
         { "local t = Root.Timer() t.Interval = 5", "test:1: Value of type 'Root.Time' expected; found: number" },
     });
 }

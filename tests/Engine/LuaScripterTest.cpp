@@ -58,9 +58,9 @@ TEST_F(LuaScripter, RegistersTheFourClassMetatablesNamespacesAndEnums)
         std::vector<std::pair<const char*, const char*>> { { "Class__CPtr__Test__Widget", "Test.Widget" },
             { "Class__NewCPtr__Test__Widget", "Test.Widget" }, { "Class__StrongPtr__Test__Widget", "Test.Widget" },
             { "Class__WeakPtr__Test__Widget", "Test.Widget" }, { "Class__CPtr__Root__Vector2", "Root.Vector2" },
-            { "Namespace_Root", "Namespace_Root" }, { "Namespace_Test", "Namespace_Test" },
-            { "Enum__Test__Mood", "Enum__Test__Mood" }, { "Enum__Root__Difficulty", "Enum__Root__Difficulty" },
-            { "Class__StrongPtr__Abstract", "Abstract" }, { "Class__WeakPtr__Abstract", "Abstract" } }) {
+            { "Namespace_Root", "Root" }, { "Namespace_Test", "Test" }, { "Enum__Test__Mood", "Test.Mood" },
+            { "Enum__Root__Difficulty", "Root.Difficulty" }, { "Class__StrongPtr__Abstract", "null" },
+            { "Class__WeakPtr__Abstract", "null" } }) {
         SCOPED_TRACE(name);
         EXPECT_EQ(RegisteredName(State(), name), shown);
     }
@@ -392,6 +392,31 @@ TEST_F(LuaScripter, TablesHoldTheirWholeTreeForWalksAndRawReads)
         "");
 }
 
+// A table of the engine's that a script gives a metatable of its own holds its whole tree from then on, as its own
+// handlers are no longer asked; a script's tables, with metatables of metatables or not, are read and walked as Lua
+// reads them.
+TEST_F(LuaScripter, RawReadsAndWalksMakeOnlyTheEnginesTablesWhole)
+{
+    const char* const scripts[] = {
+        "local engine = getmetatable(_G) setmetatable(_G, {}) local f = rawget(_G, 'Twice') setmetatable(_G, engine)"
+        " return type(f) == 'function' and f(2) == 4",
+        "local own = getmetatable(Test) setmetatable(Test, { __index = function() return 'guard' end })"
+        " local mood = rawget(Test, 'Mood') setmetatable(Test, own) return type(mood) == 'table' and mood.angry == 1",
+        "local Base = {} Base.__index = Base local Derived = setmetatable({}, Base) Derived.__index = Derived"
+        " local o = setmetatable({ a = 1 }, Derived) local n = 0 for k, v in pairs(o) do n = n + v end"
+        " return rawget(o, 'a') == 1 and rawget(o, 'b') == nil and next(o) == 'a' and next(o, 'a') == nil and n == 1",
+        "local t = setmetatable({ 1, 2, x = 3 }, {}) local n = 0 for k, v in next, t do n = n + v end"
+        " return n == 6 and rawget(t, 'y') == nil and rawget(t, 2) == 2",
+        "return rawget(Test, 'Mood') ~= nil and next(Root) ~= nil and rawget(debug.getregistry(), 'Namespace_Test') == "
+        "Test",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        EXPECT_TRUE(Run(script).mReturn.ToBool()) << m_log.Text();
+        EXPECT_FALSE(m_context->mFailed) << m_log.Text();
+    }
+}
+
 TEST_F(LuaScripter, GlobalsHoldNamespacesClassTablesAndRootFunctions)
 {
     QEN::ScriptContext& context = Run("return type(Root) == 'table' and " QEN_LUA_KIND "(Test.Widget)"
@@ -409,7 +434,7 @@ TEST_F(LuaScripter, NamespaceMembersAreThePlainFieldsOfTheirTable)
         "local f = coroutine.wrap(function() return Root.Twice end)()"
         " return f(3) == 6 and rawget(Root, 'Twice') == f and Root.Twice == f",
         "local m = Test.Mood return rawget(Test, 'Mood') == m and m.angry == 1 and Test.Mood == m"
-        " and getmetatable(m).__name == 'Enum__Test__Mood'",
+        " and getmetatable(m).__name == 'Test.Mood'",
         "return debug.getregistry().Enum__Root__Difficulty == rawget(Root, 'Difficulty')"
         " and Root.Difficulty.intermediate == 1",
     };
@@ -520,20 +545,22 @@ TEST_F(LuaScripter, RegisteringTheTreeTwiceChangesNothingVisible)
 TEST_F(LuaScripter, NullIsAnEmptyAbstractHandle)
 {
     QEN::ScriptContext& context = Run("return " QEN_LUA_KIND "(null) == 'Class__StrongPtr__Abstract'"
-                                      " and null == null");
+                                      " and null == null and getmetatable(null).__name == 'null'");
     EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
     Run("local x = null.Anything");
     EXPECT_TRUE(m_context->mFailed);
 }
 
-// An object handed to Lua typed only as Abstract is released once Lua has collected its value.
+// An object handed to Lua typed only as Abstract is released once Lua has collected its value. Its handles share
+// null's metatable, named so; the engine's messages name it by its class.
 TEST_F(LuaScripter, AbstractHandlesReleaseTheirObjectWhenCollected)
 {
     QEN::StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
     QEN::LuaPushStrongPtr(State(), object, QEN::gAPI->mAbstract.Ptr());
     ASSERT_EQ(luaL_getmetafield(State(), -1, "__name"), LUA_TSTRING);
-    EXPECT_EQ(String(lua_tostring(State(), -1)), "Abstract");
+    EXPECT_EQ(String(lua_tostring(State(), -1)), "null");
     lua_pop(State(), 1);
+    EXPECT_EQ(QEN::LuaFoundName(State(), -1), "Abstract");
     EXPECT_EQ(object.UseCount(), 2);
     lua_settop(State(), 0);
     lua_gc(State(), LUA_GCCOLLECT, 0);

@@ -160,7 +160,7 @@ TEST_F(LuaValues, HandleReadersTakeNullAndRefuseOtherClasses)
     const Reader structure = [](lua_State* state) {
         return QEN::LuaReadCPtr(state, 1, QEN::gAPI->Find("Root.Vector2"), true) ? String("pointer") : String("null");
     };
-    EXPECT_EQ(Read("null", structure).error, "Value of type 'Root.Vector2' expected; found: Abstract");
+    EXPECT_EQ(Read("null", structure).error, "Value of type 'Root.Vector2' expected; found: null");
     EXPECT_EQ(
         Read("Root.Vector2", structure).error, "Value of type 'Root.Vector2' expected to be a pointer (argument 1).");
 }

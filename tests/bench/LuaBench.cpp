@@ -26,6 +26,9 @@
 //   several   six getters of one object in a pass (Root.Timer: Limit, Ticks, Interval, Started, Countdown, CatchUp)
 //   bare      the least a getter can cost: t.Limit on a userdata whose "__index" is a C function that reads nothing
 //             and returns no value (the read gives nil)
+//   rawget    rawget(t, 'x') on a script's table with a metatable (lua5.3 runs the same loop)
+//   next      next(t) on the same table
+//   pairs     a walk of a two-field table with a metatable by pairs: the call and three steps of its next
 #include "API/GUI/GUIModule.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/script/Script.h"
@@ -253,6 +256,9 @@ int main(int argc, char** argv)
                 "local a, b, c, d, e, f = t.Limit, t.Ticks, t.Interval, t.Started, t.Countdown, "
                 "t.CatchUp" } },
         { "bare", { "local t = Bare()", "local v = t.Limit" } },
+        { "rawget", { "local t = setmetatable({ x = 1 }, {})", "local v = rawget(t, 'x')" } },
+        { "next", { "local t = setmetatable({ x = 1 }, {})", "local k, v = next(t)" } },
+        { "pairs", { "local t = setmetatable({ x = 1, y = 2 }, {})", "for k, v in pairs(t) do end" } },
     };
     const String name = argc > 1 ? argv[1] : "";
     const long passes = argc > 2 ? std::atol(argv[2]) : 1000000;
@@ -266,7 +272,7 @@ int main(int argc, char** argv)
     if (!known || passes <= 0) {
         std::fprintf(stderr,
             "usage: qen_bench_lua call|callfloat|getter|while|for|coroutine|pcall|plain|scalar|record|several|method|"
-            "checked|bare [passes]\n"
+            "checked|bare|rawget|next|pairs [passes]\n"
             "       qen_bench_lua <case>,<case> [passes]   (cases other than while, for, coroutine and pcall)\n");
         return 2;
     }

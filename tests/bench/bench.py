@@ -331,6 +331,15 @@ def rows(bench):
             ("pass", "ns", lambda: bench.lua_case("for", WHILE_PASSES),
              lambda: lua_loop("", "local s, t = 0, 0\nfor i = 1, {N} do\n  s = s + i\n  t = t + 1\nend",
                               WHILE_PASSES))]),
+        "rawget": ("rawget, next and pairs on a script's table that has a metatable, in the player's state (anchor: "
+                   "lua5.3, the same loop)", 1.1, [
+            (name, "ns", (lambda name=name: bench.lua_case(name)),
+             (lambda name=name, setup=setup, body=body: lua_loop(setup, body, PASSES)))
+            for name, setup, body in (
+                ("rawget", "local t = setmetatable({ x = 1 }, {})", "for i = 1, {N} do local v = rawget(t, 'x') end"),
+                ("next", "local t = setmetatable({ x = 1 }, {})", "for i = 1, {N} do local k, v = next(t) end"),
+                ("pairs", "local t = setmetatable({ x = 1, y = 2 }, {})",
+                 "for i = 1, {N} do for k, v in pairs(t) do end end"))]),
         "coroutine": ("a coroutine.wrap pipeline of 1,000,000 items, one resume and one yield an item, run as a "
                       "project script (anchor: lua5.3, the same text)", 2.0, [
             ("item", "ns", lambda: bench.lua_case("coroutine", WHILE_PASSES),
@@ -411,7 +420,7 @@ def rows(bench):
     }
 
 
-ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,record,while,for,coroutine,"
+ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,record,while,for,rawget,coroutine,"
             "pcall,xml,zlib,model,glue,children,named,idle")
 
 # Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed

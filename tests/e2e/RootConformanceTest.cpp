@@ -236,7 +236,7 @@ TEST(RootConformance, ValuesHandlesAndTypeErrors)
             Is("Root.APINode.FindURI('Root.Image'):IsA(Root.Resource)", "1"),
             Is("Root.APINode.FindURI('Root.Math'):IsA(Root.APINode)", "0"),
             Fails("Root.Vector3.Dot(Root.null, Root.Vector3(1, 2, 3))",
-                "Value of type 'Root.Vector3' expected; found: Abstract"),
+                "Value of type 'Root.Vector3' expected; found: null"),
             Fails("Root.Vector3.Dot(5, Root.Vector3(1, 2, 3))", "Value of type 'Root.Vector3' expected; found: number"),
             Fails("Root.Text.Join('a', ',')", "Array expected but non-array was provided."),
             Is("Root.Text.Join({ 'a', 'b' }, ',')", "'a,b'"),

@@ -160,3 +160,57 @@ TEST(RunEnvironment, AssigningEnvChangesItForThatRunAlone)
     EXPECT_EQ(Count(result.log, "App [Info] env true true true11 true22"), 1u) << result.log;
     ExpectNoProblems(result);
 }
+
+// An App property flagged scripted is read through its getter script and written through its setter script, which
+// gets the value as Value; a getter that reads its own property gets the stored value.
+TEST(RunEnvironment, AScriptedPropertyRunsItsGetterAndSetter)
+{
+    const std::string property
+        = "<Children NodeType=\"property\" Name=\"P\" Type=\"int\" Flags=\"scripted\" GeneratedFlags=\"user\">"
+          "<GetterScript Code=\""
+        + XmlAttribute("rawset(_G, 'Gets', (rawget(_G, 'Gets') or 0) + 1)\nreturn (rawget(_G, 'Stored') or 42) + App.P")
+        + "\"/><SetterScript Code=\"" + XmlAttribute("rawset(_G, 'Stored', Value * 2)") + "\"/></Children>";
+    const std::string start = "local first = App.P\nApp.P = 5\nlocal second = App.P\n"
+        + Say("'scripted ' .. first .. ' ' .. second .. ' ' .. rawget(_G, 'Stored') .. ' ' .. rawget(_G, 'Gets')")
+        + "\nApp.Finished = 1";
+    const QenResult result = RunQen(WindowlessProject(Function("Start", start) + property));
+    EXPECT_EQ(Count(result.log, "App [Info] scripted 42 10 10 2"), 1u) << result.log;
+    ExpectNoProblems(result);
+}
+
+// A value's type is named as the API names it wherever a script meets the name: its metatable's __name, the engine's
+// "found:" and Lua's own messages.
+TEST(RunEnvironment, ValuesAreNamedByTheirTypesAPINames)
+{
+    const struct {
+        const char* expression;
+        const char* name;
+    } rows[] = {
+        { "Root.Vector2(1, 2)", "Root.Vector2" },
+        { "Root.Vector2", "Root.Vector2" },
+        { "Root.Difficulty", "Root.Difficulty" },
+        { "Root", "Root" },
+        { "Root.Text", "Root.Text" },
+        { "null", "null" },
+    };
+    std::string start;
+    for (const auto& row : rows) {
+        start += std::string("do\n  local v = ") + row.expression
+            + "\n  local found = select(2, pcall(function() local t = Root.Timer() t.Interval = v end))\n"
+              "  local lua = select(2, pcall(function() return v .. 'x' end))\n  "
+            + Say(std::string("'") + row.expression
+                + " ' .. getmetatable(v).__name .. ' | ' .. found:match('found: (%S+)') .. ' | ' .. "
+                  "lua:match('concatenate a (%S+) value')")
+            + "\nend\n";
+    }
+    const QenResult result = RunQen(WindowlessProject(Function("Start", start + "App.Finished = 1")));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expression);
+        const std::string name = row.name;
+        EXPECT_EQ(Count(result.log,
+                      std::string("App [Info] ") + row.expression + " " + name + " | " + name + " | " + name + "\n"),
+            1u)
+            << result.log;
+    }
+    ExpectNoProblems(result);
+}

@@ -89,7 +89,7 @@ TEST_F(JoltLua, ObjectsGetBodiesAndLoseThemByType)
         "4.0");
     EXPECT_NE(crate->PhysicsBody, 0u);
     EXPECT_EQ(Eval("local ok, e = pcall(function() physics:SetPosition(crate, null) end) return e"),
-        "test:1: Value of type 'Root.Vector3' expected; found: Abstract");
+        "test:1: Value of type 'Root.Vector3' expected; found: null");
     EXPECT_EQ(Eval("physics:UnregisterObject(crate) return physics:GetVelocity(crate).Y"), "0.0");
 }
 
