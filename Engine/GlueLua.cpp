@@ -9,6 +9,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaInternal.h"
+#include "Engine/ReferenceNames.h"
 
 namespace QEN::Glue {
 
@@ -70,17 +71,19 @@ String NullElementText(const StrongPtr<Root::APINode>& type)
 
 void RaiseNullElement(lua_State* state, const char* member, const StrongPtr<Root::APINode>& type)
 {
-    LuaRaise(state, String(member) + ": " + NullElementText(type));
+    LuaRaise(state, String(member) + ": " + NullElementText(type) + ReferenceMemberNote(member));
 }
 
 void RaiseNullElement(lua_State* state, const char* member, const String& className)
 {
-    LuaRaise(state, String(member) + ": Unexpected null pointer of type: " + ReplaceAll(className, "::", "."));
+    LuaRaise(state,
+        String(member) + ": Unexpected null pointer of type: " + ReplaceAll(className, "::", ".")
+            + ReferenceMemberNote(member));
 }
 
 void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr<Root::APINode>& type)
 {
-    const String text = String(member) + ": " + NullElementText(type);
+    const String text = String(member) + ": " + NullElementText(type) + ReferenceMemberNote(member);
     if (stream)
         stream->Set_Error(text);
     LogError(text);
@@ -88,7 +91,8 @@ void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr
 
 void ReportNullElement(Root::Stream* stream, const char* member, const String& className)
 {
-    const String text = String(member) + ": Unexpected null pointer of type: " + ReplaceAll(className, "::", ".");
+    const String text = String(member) + ": Unexpected null pointer of type: " + ReplaceAll(className, "::", ".")
+        + ReferenceMemberNote(member);
     if (stream)
         stream->Set_Error(text);
     LogError(text);

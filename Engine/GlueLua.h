@@ -441,6 +441,17 @@ void LuaNewArray(lua_State* state);
 // Pops the value on top into the table just below it at key.
 void LuaSetElement(lua_State* state, int key);
 
+// One element of an array value. An element of a record type is an object of that type, a variant too: a number or
+// a text where a Root.Variant element is read is refused with "Value of type 'Root.Variant' expected; found: ...",
+// though a variant argument of a call takes any value.
+template <class T> T LuaReadElement(lua_State* state, int index)
+{
+    if constexpr (std::is_same_v<T, Root::Variant>)
+        return *RecordPointer<Root::Variant>(state, index);
+    else
+        return LuaValue<T>::Read(state, index);
+}
+
 // The elements of an array value read one by one, by the walk given (LuaForEachElement or
 // LuaForEachSequenceElement).
 template <class T, class Walk> Array<T> LuaReadElements(lua_State* state, int index, Walk walk)
@@ -452,7 +463,7 @@ template <class T, class Walk> Array<T> LuaReadElements(lua_State* state, int in
     walk(
         state, index, recordType,
         [](lua_State* elementState, void* context) {
-            static_cast<Array<T>*>(context)->push_back(LuaValue<T>::Read(elementState, -1));
+            static_cast<Array<T>*>(context)->push_back(LuaReadElement<T>(elementState, -1));
         },
         &result);
     return result;

@@ -6,6 +6,7 @@
 #include "Base/Log.h"
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaInternal.h"
+#include "Engine/ReferenceNames.h"
 
 #include <algorithm>
 #include <array>
@@ -733,9 +734,9 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
         lua_tointegerx(state, 2, &isInteger);
         if (isInteger)
             LogError("Attempting to access object of type " + Quoted(lookup->Name)
-                + " as if it were an array (index: " + Quoted(name) + ").");
+                + " as if it were an array (index: " + Quoted(name) + ")." + ReferenceLookupNote(*lookup));
         else
-            LogError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
+            LogError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + "." + ReferenceLookupNote(*lookup));
         return 0;
     }
     const auto type = static_cast<Enum_APINodeType>(member->NodeType);
@@ -746,7 +747,7 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     if (hit.takesInstance) {
         instance = TakeInstance(state, node, 1, rule, closure ? nullptr : &hold);
         if (!instance) {
-            LogError("Function expected instance: " + member->GetURI());
+            LogError("Function expected instance: " + member->GetURI() + MissingInstanceNote(state, 1, *member, false));
             return 0;
         }
     }
@@ -830,7 +831,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     FoundMember hit = FindMember(state, &node, found, storage, lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE);
     APINode* member = hit.node;
     if (!member) {
-        LogError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + ".");
+        LogError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + "." + ReferenceLookupNote(node));
         return 0;
     }
     // The value goes back on top for the code below, which works on the three arguments.
@@ -841,7 +842,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     if (hit.takesInstance) {
         instance = TakeInstance(state, node, 1, rule, &hold);
         if (!instance) {
-            LogError("Property expected instance: " + member->GetURI());
+            LogError("Property expected instance: " + member->GetURI() + MissingInstanceNote(state, 1, *member, true));
             return 0;
         }
     }

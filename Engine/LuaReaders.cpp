@@ -8,6 +8,7 @@
 #include "Base/PropertyGetter.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
+#include "Engine/ReferenceNames.h"
 
 #include <algorithm>
 #include <any>
@@ -1106,8 +1107,9 @@ StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const Str
         return HandleOf(state, index, found);
     }
     StrongPtr<APINode> nodeType = LuaAPINodeType();
-    if (nodeType && type->Func_IsA(nodeType)) {
-        // Class and enum tables stand for their own nodes.
+    // Class and enum tables stand for their own nodes; an engine object (a scene, a timer, a vector) is no node and
+    // is refused below, as a variant holding no node is, instead of becoming a node named after its metatable.
+    if (nodeType && type->Func_IsA(nodeType) && lua_type(state, index) != LUA_TUSERDATA) {
         String text = LuaReplace(LuaCutPrefix(LuaCutPrefix(found, kLuaCPtrPrefix), "Enum__"), "__", ".");
         StrongPtr<APINode> node = FindType(text);
         if (!node)
@@ -1146,7 +1148,7 @@ WeakPtr<Abstract> LuaReadWeakPtrTyped(lua_State* state, int index, const StrongP
         return WeakPtr<Abstract>(HandleOf(state, index, found));
     }
     StrongPtr<APINode> nodeType = LuaAPINodeType();
-    if (nodeType && type->Func_IsA(nodeType)) {
+    if (nodeType && type->Func_IsA(nodeType) && lua_type(state, index) != LUA_TUSERDATA) {
         String text = LuaReplace(LuaCutPrefix(found, kLuaCPtrPrefix), "__", ".");
         StrongPtr<APINode> node = FindType(text);
         if (!node)
@@ -1234,7 +1236,8 @@ void LuaRaise(lua_State* state, const String& text)
 String LuaArgumentCountText(const String& function, int least, int most, int given)
 {
     const String head = "Function '" + function + "' expected " + std::to_string(least);
-    const String tail = ", but " + std::to_string(given) + " was provided.";
+    // A C++ name is followed by the call as the reference writes it.
+    const String tail = ", but " + std::to_string(given) + " was provided." + ReferenceCallNote(function);
     if (least == most)
         return head + " argument(s)" + tail;
     return head + " to " + std::to_string(most) + " arguments" + tail;
@@ -1253,7 +1256,8 @@ void LuaArgumentRangeError(lua_State* state, const String& function, int least, 
 void LuaSetterCountError(lua_State* state, const String& function, int given)
 {
     LuaRaise(state,
-        "Setter function '" + function + "' expected 1 argument, but " + std::to_string(given) + " was provided.");
+        "Setter function '" + function + "' expected 1 argument, but " + std::to_string(given) + " was provided."
+            + ReferenceSetterNote(function));
 }
 
 } // namespace QEN

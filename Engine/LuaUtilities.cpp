@@ -2,6 +2,7 @@
 #include "Base/HexText.h"
 #include "Base/Log.h"
 #include "Engine/LuaInternal.h"
+#include "Engine/ReferenceNames.h"
 
 #include <cstdio>
 
@@ -48,7 +49,7 @@ int LuaTableAccess(lua_State* state, uint32_t kind)
         lua_remove(state, 2);
         return 0;
     }
-    LogError("Unimplemented Lua table accessor: " + std::to_string(kind));
+    LogError("Unimplemented Lua table accessor: " + std::to_string(kind) + TableAccessorNote(kind));
     return 0;
 }
 

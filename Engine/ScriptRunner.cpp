@@ -11,6 +11,7 @@
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"
 #include "Engine/LuaSource.h"
+#include "Engine/ReferenceNames.h"
 #include "Engine/ScriptContext.h"
 
 #include <lauxlib.h>
@@ -380,7 +381,7 @@ void Fail(ScriptContext& context, const String& message)
     if (context.mReportedBelow)
         return;
     try {
-        LogError("Lua error: " + StripChunkName(message));
+        LogError("Lua error: " + StripChunkName(message) + HandlerObjectNote(context));
     } catch (const std::bad_alloc&) {
         // Memory ran out while the script's values still hold it: the message goes without its text, or not at all.
         try {

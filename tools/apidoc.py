@@ -7,7 +7,9 @@
 
 The modules are those of API/plugins.xml, each described by API/<Module>/<Module>.xml. A page lists the module's own
 members, then each class with its base and its members: properties (type, default, flags), functions (return type
-and arguments with their types and defaults), events, enumerations and flag sets with each name's value. The short
+and arguments with their types and defaults), events, enumerations and flag sets with each name's value, and the
+members the player makes beside them (accessors, array operations, constructors by name, copies, network senders,
+callbacks) in a table "Made by the player", each with the line that says when a script needs it. The short
 line of an entry is the description's "Description" where it has one, else the comment the code gives it: the first
 sentence of the comment that opens a class's header ("GUI::Button: the push button, ..."), or of the comment right
 above a member's native declaration (Get_X, Set_X, Func_X, Event_X) in the module's headers.
@@ -151,6 +153,150 @@ def enum_section(node, uri, level):
     return out + [""]
 
 
+# ---- the names the player makes for members ----------------------------------------------------------------------
+
+# The eleven operations of an array property, in the order the player makes them: name, whether it changes the
+# array, the arguments after the index (each "index", "element" or "value"), what it gives.
+ARRAY_OPERATIONS = (
+    ("GetAt", False, ("index",), "element"),
+    ("GetBackAt", False, ("index",), "element"),
+    ("Size", False, (), "int"),
+    ("Add", True, ("value",), ""),
+    ("InsertAt", True, ("index", "value"), ""),
+    ("Insert", True, ("element", "value"), ""),
+    ("RemoveAt", True, ("index",), ""),
+    ("Remove", True, ("value",), ""),
+    ("SetAt", True, ("index", "value"), ""),
+    ("SetBackAt", True, ("index", "value"), ""),
+    ("Clear", True, (), ""),
+)
+
+
+# Every module's classes by URI, for the base a class names in another module.
+CLASSES = {}
+
+
+def find_class(uri):
+    return CLASSES.get(uri)
+
+
+def flag_list(node):
+    return [part for part in node.get("Flags", "").split(",") if part]
+
+
+def is_constructor(node):
+    return node.tag == "function" and not node.get("Name")
+
+
+def constructor_names(node):
+    """The generated name of each described constructor of a class: "_New" and a number, counting from 2 for the
+    functions with arguments before it."""
+    names = {}
+    with_arguments = 0
+    for child in node:
+        if child.tag != "function":
+            continue
+        if is_constructor(child) and len(child.findall("arg")):
+            names[id(child)] = "_New" + str(with_arguments + 2)
+        if len(child.findall("arg")):
+            with_arguments += 1
+    return names
+
+
+def array_operations(prop):
+    element = prop.get("Type", "")
+    readonly = "readonly" in flag_list(prop)
+    forms = {"index": "Index: int", "element": "Index: " + element, "value": "Value: " + element}
+    out = []
+    for name, writes, arguments, result in ARRAY_OPERATIONS:
+        if writes and readonly:
+            continue
+        returns = element if result == "element" else result
+        text = "_" + name + "_" + prop.get("Name", "") + "(" + ", ".join(forms[a] for a in arguments) + ")"
+        out.append(code(text + (" -> " + returns if returns else "")))
+    return out
+
+
+def makers(node, uri):
+    """A class's constructors by their generated names, and its copy: "_New" makes one with its defaults, "_New2" and
+    on stand for the described constructors, "_Clone" copies an object. An abstract class has none of them, a
+    record no copy, and a record of static members alone no "_New"."""
+    rows = []
+    flags = flag_list(node)
+    record = "struct" in flags
+    functions = [child for child in node if child.tag == "function"]
+    abstract = any("virtual" in flag_list(child) and "pure" in flag_list(child) for child in functions)
+    static = all("static" in flag_list(child) for child in node if child.tag in ("function", "property"))
+    base = find_class(node.get("Type", ""))
+    if base is not None:
+        for child in base:
+            if (child.tag == "function" and "virtual" in flag_list(child)) or \
+                    (child.tag == "property" and "static" not in flag_list(child)):
+                static = False
+    if not abstract and not (static and record):
+        rows.append((code("_New() -> " + uri),
+                     "A new " + ("value" if record else "object") + " with its defaults, also where calling `" + uri
+                     + "()` picks a described constructor."))
+    names = constructor_names(node)
+    for child in functions:
+        if id(child) in names:
+            rows.append((code(names[id(child)] + "(" + ", ".join(arguments_of(child)) + ") -> " + uri),
+                         "The constructor `" + uri + "(...)` of these arguments by its own name, as messages name "
+                         "it."))
+    if not abstract and not record:
+        rows.append((code("_Clone() -> " + uri), "A copy of the object: `copy = value:_Clone()`."))
+    return rows
+
+
+def generated_rows(node, uri):
+    """The members the player makes beside the described ones, each with when a script needs it."""
+    rows = makers(node, uri) if node.tag == "class" else []
+    properties = [child for child in node if child.tag == "property" and "override" not in flag_list(child)]
+    accessors = []
+    for prop in properties:
+        name = prop.get("Name", "")
+        accessors.append(("_Branch_" if prop.get("Type") == "bool" else "_Get_") + name)
+        if "readonly" not in flag_list(prop):
+            accessors.append("_Set_" + name)
+    if accessors:
+        rows.append((", ".join(code(name) for name in accessors),
+                     "The properties read and set as calls: `value:_Set_Name(v)` is `value.Name = v`."))
+    for prop in properties:
+        if "array" not in flag_list(prop):
+            continue
+        rows.append(("<br>".join(array_operations(prop)),
+                     "Change `" + prop.get("Name", "") + "` in place. The property itself reaches Lua as a copy: "
+                     "a change to the table it gives counts only once the table is assigned back."))
+    for child in node:
+        if child.tag != "function" or not child.get("Name"):
+            continue
+        name = child.get("Name")
+        arguments = ", ".join(arguments_of(child))
+        network = [part for part in child.get("NetworkFlags", "").split(",") if part]
+        if "server" in network or "client" in network:
+            senders = " and ".join(who for who in ("server", "client") if who in network)
+            rows.append((code("_Send_" + name + "(Connection: Networking.ConnectionRPC"
+                              + (", " + arguments if arguments else "") + ") -> bool"),
+                         "Sends the call to the player at the other end of the connection (as `SendRPC` does); "
+                         "calling `" + name + "` by its name runs it here. The " + senders
+                         + " may send it."))
+        if "branches" in flag_list(child):
+            rows.append((code("_Branches_" + name + "(" + arguments + ") -> String"),
+                         "The names of the ways out of the flow-script node `" + name + "`."))
+    # A virtual member of the base is the class's own as well, and so is the callback made of it.
+    base = find_class(node.get("Type", "")) if node.tag == "class" else None
+    inherited = [child for child in base if child.tag == "function" and "virtual" in flag_list(child)
+                 and "impure" not in flag_list(child)] if base is not None else []
+    for child in [child for child in node if child.tag == "function" and child.get("Name")] + inherited:
+        flags = flag_list(child)
+        if "tick" in flags or "callback" in flags:
+            this = [] if "static" in flags else ["This: " + uri]
+            rows.append((code("_Callback_" + child.get("Name") + "(" + ", ".join(this + arguments_of(child))
+                              + ") -> Callback"),
+                         "The call packed as a `Root.Callback`, for a member that takes one."))
+    return rows
+
+
 def member_tables(node, comments, scope, owner):
     """The tables of a namespace's or class's properties, functions and events."""
     out = []
@@ -183,6 +329,12 @@ def member_tables(node, comments, scope, owner):
             arguments = "<br>".join(code(text) for text in arguments_of(child))
             out.append("| " + " | ".join(cell(part) for part in (
                 code(child.get("Name", "")), arguments, flags_of(child), describe(child, comments, scope))) + " |")
+        out.append("")
+    generated = generated_rows(node, owner)
+    if generated:
+        out += ["| Made by the player | When a script needs it |", "| --- | --- |"]
+        for names, line in generated:
+            out.append("| " + names.replace("|", "\\|") + " | " + cell(line) + " |")
         out.append("")
     return out
 
@@ -289,6 +441,32 @@ def modules_of(api):
     return [(plugin.get("Name"), plugin.get("Description", "")) for plugin in plugins.findall("Plugin")]
 
 
+# The index's account of the members the player makes; each class's table "Made by the player" lists them by name.
+GENERATED_NAMES = [
+    "## Names the player makes",
+    "",
+    "Beside the members a page describes, the player makes these for each class and module; each class's table "
+    "\"Made by the player\" lists them by name, and messages name them as they stand.",
+    "",
+    "- `_Get_<Property>` (`_Branch_<Property>` for a `bool`) and `_Set_<Property>`: a property read and set as a call. "
+    "`value:_Set_Limit(3)` is `value.Limit = 3`.",
+    "- `_GetAt_<Array>`, `_GetBackAt_<Array>`, `_Size_<Array>`, `_Add_<Array>`, `_InsertAt_<Array>`, "
+    "`_Insert_<Array>`, `_RemoveAt_<Array>`, `_Remove_<Array>`, `_SetAt_<Array>`, `_SetBackAt_<Array>`, "
+    "`_Clear_<Array>`: change an array property in place, indices counted from 0. An array property itself reaches "
+    "Lua as a copy (a table): its changes count only once the table is assigned back "
+    "(`local items = list.Items table.insert(items, 'x') list.Items = items`), so a script that adds one element "
+    "calls `list:_Add_Items('x')`; a scene's objects added at run time are `scene:_Add_Children(actor)`.",
+    "- `_New`, `_New2`, ...: the constructors by name. `_New()` makes a value with its defaults; `_New2` and on are the "
+    "described constructors, in the order the class lists them (`Root.StreamMemory(data)` is "
+    "`Root.StreamMemory._New2(data)`). `_Clone()` copies an object.",
+    "- `_Send_<Function>(Connection, ...)`: a network function (one whose flags name the server or the client) sent "
+    "to the player at the other end of a `Networking.ConnectionRPC`, as `Networking.ConnectionRPC.SendRPC` sends a "
+    "call with its argument stream. Calling the function by its name runs it on this player only; its network flags "
+    "name who may send it (`server`: the host, `client`: a client).",
+    "- `_Callback_<Function>`: the call packed as a `Root.Callback` for a member that takes one.",
+]
+
+
 def pages(api):
     out = {}
     modules = modules_of(api)
@@ -304,12 +482,17 @@ def pages(api):
              "| Module | |", "| --- | --- |"]
     roots = {module: ET.parse(os.path.join(api, module, module + ".xml")).getroot() for module, _ in modules}
     index_of_classes = class_index(roots)
+    CLASSES.clear()
+    for module, root in roots.items():
+        for child in root:
+            if child.tag == "class":
+                CLASSES[module + "." + child.get("Name", "")] = child
     for module, summary in modules:
         folder = os.path.join(api, module)
         classes, comments = index_headers(folder, module)
         out[module + ".md"] = module_page(module, summary, roots[module], classes, comments, index_of_classes)
         index.append("| [" + module + "](" + module + ".md) | " + cell(summary) + " |")
-    out["README.md"] = "\n".join(index) + "\n"
+    out["README.md"] = "\n".join(index + [""] + GENERATED_NAMES) + "\n"
     return out
 
 

@@ -50,6 +50,8 @@ public:
     int32_t UniformMaterialEmissive = 0;
     int32_t UniformMaterialShininess = 0;
     int32_t UniformBones = 0;
+    // Set once an Error said that this program lacks a location a mesh draw needs.
+    mutable bool MeshLocationReported = false;
 
     // Interned uniform name (array elements by element name) to its position in Uniforms.
     Root::MapSymbolInt m_UniformMap;

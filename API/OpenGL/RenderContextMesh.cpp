@@ -128,6 +128,36 @@ void ApplyMaterialColours(const RFShader& program, const ModelMaterial& material
         Func_Uniform1f(program.UniformMaterialShininess, material.Power);
 }
 
+// The first location a mesh draw cannot do without that the program lacks, or null: the position attribute, the
+// texture-coordinate transform and, for a skinned mesh, the two bone attributes. The other locations are set only
+// where the program has them.
+const char* MissingMeshLocation(const RFShader& program, bool skinned)
+{
+    const std::pair<int32_t, const char*> required[] = {
+        { program.AttributePosition, "inPosition" },
+        { program.UniformUV0Offset, "inUV0Offset" },
+        { program.UniformUV0Scale, "inUV0Scale" },
+        { skinned ? program.AttributeBoneID : 0, "inBoneID" },
+        { skinned ? program.AttributeBoneWeight : 0, "inBoneWeight" },
+    };
+    for (const auto& [location, name] : required) {
+        if (location == -1)
+            return name;
+    }
+    return nullptr;
+}
+
+// A project's shader that lacks one is its fault, not the engine's: an Error names the shader resource and the
+// location once for each program, and its meshes are not drawn.
+void ReportMissingMeshLocation(const RFShader& program, const Shader& shader, const char* location)
+{
+    if (program.MeshLocationReported)
+        return;
+    program.MeshLocationReported = true;
+    QEN::LogError("Shader '" + shader.GetURI() + "' has no location '" + location
+        + "', which drawing a mesh sets: meshes drawn with it are left out.");
+}
+
 void PointVertexAttributes(VertexStream& stream, const RFShader& program)
 {
     stream.Point(program.AttributePosition, 3, kFloat, false, kVertexStride, offsetof(ModelMeshVertex, X));
@@ -1045,6 +1075,10 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
     if (!held)
         return;
     const RFShader& program = *held;
+    if (const char* missing = MissingMeshLocation(program, skinned)) {
+        ReportMissingMeshLocation(program, *shader, missing);
+        return;
+    }
 
     MeshStreams& streams = Streams();
     const size_t vertexCount = mesh.Vertices.size();

@@ -202,9 +202,11 @@ TEST_F(GlueLuaRoot, HandlesAreReadByClassAndPushedByTheObjectsType)
         { "local n = Root.APINode.FindURI('Root.Color') return n:IsA(n)", "1" },
         { "local n = Root.APINode.FindURI('Root.Color') return n:IsA(Root.APINode.FindURI('Root.Timer'))", "0" },
         { "local n = Root.APINode.FindURI('Root.Color') return n:IsA()",
-            "test:1: Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided. (Root.APINode.IsA(Type: "
+            "Root.APINode))" },
         { "return Root.APINode.FindURI()",
-            "test:1: Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided." },
+            "test:1: Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided. "
+            "(Root.APINode.FindURI(URI: String, Domain: Abstract = null, Type: Root.APINode = null))" },
         { "local n = Root.APINode.FindURI('Root.Color') return n:IsA(5)",
             "test:1: Could not resolve to type: number (argument 1 of 'IsA')" },
     });
@@ -259,7 +261,8 @@ TEST_F(GlueLuaRoot, CallbackCallerPacksTheCallInsteadOfRunningIt)
         { "local t = Root.Timer() return t:Tick().Valid", "1" },
         // The object is counted with the arguments.
         { "local t = Root.Timer() return t:Tick(1)",
-            "test:1: Function 'Root::Timer::_Callback_Tick' expected 1 argument(s), but 2 was provided." },
+            "test:1: Function 'Root::Timer::_Callback_Tick' expected 1 argument(s), but 2 was provided. "
+            "(Root.Timer._Callback_Tick(This: Root.Timer))" },
     });
 }
 
@@ -276,7 +279,8 @@ TEST_F(GlueLuaRoot, VariantArgumentsTakeAnyValueAndArrayOperationsUseTheVariants
           "return v:_GetAt_Array(0).Int",
             "2" },
         { "local v = Root.Variant._New() return v:_Add_Array()",
-            "test:1: Function 'Root::Variant::_Add_Array' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'Root::Variant::_Add_Array' expected 1 argument(s), but 0 was provided. "
+            "(Root.Variant._Add_Array(Value: Root.Variant))" },
     });
 }
 
@@ -306,7 +310,8 @@ TEST_F(GlueLuaRoot, MembersWithScriptFormsOfTheirNatives)
         { "return Root.Math.GCD(12, 18, 99)", "6.0" },
         { "return Root.Math.LCM(-4, 6, 0)", "-12.0" },
         { "return select(2, pcall(Root.Math.GCD, 12, 18))",
-            "Function 'Root::Math::GCD' expected 3 argument(s), but 2 was provided." },
+            "Function 'Root::Math::GCD' expected 3 argument(s), but 2 was provided. (Root.Math.GCD(A: double, B: "
+            "double, C: double))" },
         { "return Root.Math.Pi == Root.Math.ToRadians(180)", "true" },
         { "return Root.Math.Pi", "3.1415927410126" },
         { "local q = Root.Vector4(0.5, 0.5, 0.5, 0.5) return q:Flipped(7) == q:Flipped()", "true" },
@@ -602,7 +607,9 @@ TEST_F(GlueLuaRoot, HotFieldReadsThroughAWeakHandleStopWithItsObject)
     size_t refusals = 0;
     for (const QEN::LogRecord& entry : log.Entries())
         refusals += entry.level == Root::Enum_LogLevel::E_Error
-            && entry.message == "Function expected instance: Root.Timer.Limit";
+            && entry.message
+                == "Function expected instance: Root.Timer.Limit (a property of Root.Timer, read through a handle "
+                   "that is null)";
     EXPECT_EQ(refusals, 4u) << log.Text();
     // A method's kept closure, handed out only while the object lives.
     timer = Root::Timer::Func__New();
@@ -613,7 +620,8 @@ TEST_F(GlueLuaRoot, HotFieldReadsThroughAWeakHandleStopWithItsObject)
     timer.reset();
     log.Clear();
     EXPECT_EQ(Eval(method), "nil nil nil nil ");
-    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Function expected instance: Root.Timer.Reset"))
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
+        "Function expected instance: Root.Timer.Reset (a function of Root.Timer, read through a handle that is null)"))
         << log.Text();
 }
 

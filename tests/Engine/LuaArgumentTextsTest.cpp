@@ -65,11 +65,14 @@ TEST_F(LuaArgumentTexts, EachKindOfWrongArgumentNamesWhatWasExpectedAndFound)
     } cases[] = {
         // Counts: one text, whichever caller checks them.
         { "Root.APINode.FindURI('Root.Color'):IsA()",
-            "test:1: Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided. (Root.APINode.IsA(Type: "
+            "Root.APINode))" },
         { "Root.APINode.FindURI()",
-            "test:1: Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided." },
+            "test:1: Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided. "
+            "(Root.APINode.FindURI(URI: String, Domain: Abstract = null, Type: Root.APINode = null))" },
         { "Root.Timer():_Set_Limit(1, 2)",
-            "test:1: Setter function 'Root::Timer::Limit' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'Root::Timer::Limit' expected 1 argument, but 2 was provided. (Root.Timer.Limit: "
+            "int)" },
         // Plain Lua values where a record is read.
         { "Root.Timer().Interval = 5", "test:1: Value of type 'Root.Time' expected; found: number" },
         { "Root.Timer().Interval = {}", "test:1: Value of type 'Root.Time' expected; found: table" },

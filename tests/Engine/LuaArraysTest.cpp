@@ -84,7 +84,10 @@ TEST_F(LuaArrays, ArrayTablesReportUnknownAndUnimplementedMethods)
     EXPECT_EQ(Eval("local t = _QEN_ARRAY_MERGE({1, 2, 3}) return t.Foo"), "nil");
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Unknown array function: Foo")) << m_log.Text();
     EXPECT_EQ(Eval("local t = _QEN_ARRAY_MERGE({1, 2, 3}) t:Add(5) return #t"), "integer 3");
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Unimplemented Lua table accessor: 512")) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+        "Unimplemented Lua table accessor: 512 (the array method Add on a Lua table: an array property reaches Lua as "
+        "a copy, so change the table and assign it back)"))
+        << m_log.Text();
 }
 
 // The two methods of array tables given the wrong count log it and give nothing; the row goes on, the table unchanged.

@@ -789,7 +789,8 @@ TEST_F(LuaMembers, AnObjectReadAgainIsTheSameValueWhileItStillHoldsIt)
         { "null", "w.Peer = null assert(w.Peer == null) assert(w.Peer == null)", nullptr },
         { "emptied by its collector", R"(local p = w.Peer debug.getmetatable(p).__gc(p) local q = w.Peer
             assert(not rawequal(p, q)) assert(q.Count == 5) assert(rawequal(q, w.Peer)) assert(p.Count == nil))",
-            "Function expected instance: Test.Widget.Count" },
+            "Function expected instance: Test.Widget.Count (a property of Test.Widget, read through a handle that is "
+            "null)" },
         { "another metatable", R"(local p = w.Peer
             debug.setmetatable(p, debug.getregistry()["Class__StrongPtr__Test__Gadget"]) local q = w.Peer
             assert(not rawequal(p, q)) assert(q.Count == 5) assert(rawequal(q, w.Peer)))",
@@ -887,7 +888,9 @@ TEST_F(LuaMembers, AHandleKeptOnlyByTheEnginesTableIsCollectedWithItsObject)
             assert(r["test.new"].Count == )"
                       + std::to_string(100 + round) + R"() assert(r["test.old"].Count == nil))"),
             "");
-        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count"))
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+            "Function expected instance: Test.Widget.Count (a property of Test.Widget, read through a handle that is "
+            "null)"))
             << m_log.Text();
     }
     lua_pushnil(state);

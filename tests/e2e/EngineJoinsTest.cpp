@@ -259,11 +259,12 @@ TEST(EngineJoins, AScriptsLocalsLiveOnThroughCallsAndPauses)
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 1) << "the misuse is an error\n" << result.log;
     ExpectInOrder(result.log,
-        { "Engine [Error] Function expected instance: Root.Timer.Reset\n",
-            "Engine [Error] Lua error: ", "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided.\n",
+        { "Engine [Error] Function expected instance: Root.Timer.Reset\n", "Engine [Error] Lua error: ",
+            "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided. (Root.Log.Add(Entry: "
+            "Root.LogEntry))\n",
             "Engine [Verbose] Waiting on resource.",
             "App [Info] locals: 3.0 3 6.0 4.0 Top Anil false Function 'Root::Log::Add' expected 1 argument(s), but 0 "
-            "was provided. 0" });
+            "was provided. (Root.Log.Add(Entry: Root.LogEntry)) 0" });
     EXPECT_EQ(Count(result.log, "[Error]"), 2u) << result.log;
     EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
 }

@@ -222,7 +222,10 @@ TEST(LuaMisuse, CallAndValueMisuseIsLoggedAndTheNextRowRuns)
             "Function 'Lua table get at' expected 1 argument(s), but 0 was provided.", "0" },
         { "table insert at", tags + "t:InsertAt(0) return #t",
             "Function 'Lua table insert at' expected 2 argument(s), but 1 was provided.", "0" },
-        { "table add", tags + "t:Add(1) return #t", "Unimplemented Lua table accessor: 512", "0" },
+        { "table add", tags + "t:Add(1) return #t",
+            "Unimplemented Lua table accessor: 512 (the array method Add on a Lua table: an array property reaches Lua "
+            "as a copy, so change the table and assign it back)",
+            "0" },
         { "bad index", "return Numbers:GetAt(5)", "Invalid 'int' array index: 5, size: 0", "0" },
         { "after", "return 'next'", nullptr, "next" },
     };

@@ -133,7 +133,7 @@ TEST(NetworkingLuaSurface, HttpRpcAndRawThroughScriptsAloneWithACaughtCountError
     for (const char* line :
         {
             "App [Info] Caught: false Function 'Networking::ConnectionHTTP::SendRequest' expected 5 argument(s), but 2 "
-            "was provided.\n",
+            "was provided. (Networking.ConnectionHTTP.SendRequest(",
             "App [Info] Hosting RPC: 1",
             "App [Info] Hosting raw: 1",
             "App [Info] HTTP answered: ABCDE",

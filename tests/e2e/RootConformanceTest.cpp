@@ -230,9 +230,11 @@ TEST(RootConformance, ValuesHandlesAndTypeErrors)
             Fails(
                 "Root.APINode.FindURI('Root.Math'):IsA(5)", "Could not resolve to type: number (argument 1 of 'IsA')"),
             Fails("Root.APINode.FindURI('Root.Math'):IsA()",
-                "Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided."),
+                "Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided. (Root.APINode.IsA(Type: "
+                "Root.APINode))"),
             Fails("Root.APINode.FindURI()",
-                "Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided."),
+                "Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided. "
+                "(Root.APINode.FindURI(URI: String, Domain: Abstract = null, Type: Root.APINode = null))"),
             Is("Root.APINode.FindURI('Root.Image'):IsA(Root.Resource)", "1"),
             Is("Root.APINode.FindURI('Root.Math'):IsA(Root.APINode)", "0"),
             Fails("Root.Vector3.Dot(Root.null, Root.Vector3(1, 2, 3))",
@@ -519,14 +521,20 @@ TEST(RootConformance, VectorsAndMatricesAgainstGlm)
                       "M.VectorUnprojectPlane(info, Root.Vector2(300, 200), Q(0, 0, 1, 0), 0).Z",
         "true"));
     rows.push_back(Fails("M.VectorUnprojectPlane(info, Root.Vector2(300, 200))",
-        "Function 'Root::Matrix4x4::VectorUnprojectPlane' expected 3 to 4 arguments, but 2 was provided."));
+        "Function 'Root::Matrix4x4::VectorUnprojectPlane' expected 3 to 4 arguments, but 2 was provided. "
+        "(Root.Matrix4x4.VectorUnprojectPlane(Info: Root.MatrixProjectionInfo, Point: Root.Vector2, Plane: "
+        "Root.Vector4, MaxDistance: float = 0))"));
     rows.push_back(Fails("view:TransformPosition(a, b)",
-        "Function 'Root::Matrix4x4::TransformPosition' expected 1 argument(s), but 2 was provided."));
+        "Function 'Root::Matrix4x4::TransformPosition' expected 1 argument(s), but 2 was provided. "
+        "(Root.Matrix4x4.TransformPosition(Position: Root.Vector3))"));
     rows.push_back(Is("Q(1, 2, 3).W", "1.0"));
-    rows.push_back(Fails("Q(1, 2)", "Function 'Root::Vector4::_New2' expected 3 to 4 arguments, but 2 was provided."));
+    rows.push_back(Fails("Q(1, 2)",
+        "Function 'Root::Vector4::_New2' expected 3 to 4 arguments, but 2 was provided. (Root.Vector4(X: float, Y: "
+        "float, Z: float, W: float = 1))"));
     rows.push_back(Is("qa:Flipped().X == qa:Flipped(7).X and qa:Flipped(0).X == qa.X", "true"));
-    rows.push_back(
-        Fails("qa:Flipped(1, 2)", "Function 'Root::Vector4::Flipped' expected 0 to 1 arguments, but 2 was provided."));
+    rows.push_back(Fails("qa:Flipped(1, 2)",
+        "Function 'Root::Vector4::Flipped' expected 0 to 1 arguments, but 2 was provided. (Root.Vector4.Flipped(Axes: "
+        "int = 7))"));
     rows.push_back(Is("Root.Vector3._New3(Root.Vector2(1, 2), 5).Z", "5.0"));
     rows.push_back(Fails("Root.Vector3._New3(a)", "Value of type 'Root.Vector2' expected; found: Root.Vector3"));
     // Component arrays: a fresh table, element reads from either end, a bad index reads the placeholder.
@@ -537,8 +545,9 @@ TEST(RootConformance, VectorsAndMatricesAgainstGlm)
     rows.push_back(
         Is("a:_GetAt_Array(3) .. ' ' .. a:_GetBackAt_Array(3) .. ' ' .. a:_GetAt_Array(-1)", "'0.0 0.0 0.0'"));
     rows.push_back(Is("Root.ColorHDR(0.25, 0.5, 0.75, 1):_GetBackAt_Array(1)", "0.75"));
-    rows.push_back(Fails(
-        "a:_GetAt_Array()", "Function 'Root::Vector3::_GetAt_Array' expected 1 argument(s), but 0 was provided."));
+    rows.push_back(Fails("a:_GetAt_Array()",
+        "Function 'Root::Vector3::_GetAt_Array' expected 1 argument(s), but 0 was provided. "
+        "(Root.Vector3._GetAt_Array(Index: int))"));
     // Another class's record is no object of the member: logged, and the call gives nothing.
     rows.push_back(Is("select('#', Root.Vector4._GetBackAt_Array(a, 0))", "0"));
     ExpectRows("vectors", rows, setup);
@@ -558,7 +567,8 @@ TEST(RootConformance, StreamsAndStaticArrays)
                 "'44 -2 1099511627776 1.5 0.1 1 1,2,3 a,b 3'"),
             Fails("Root.StreamMemory._New():WriteArrayInt('x')", "Array expected but non-array was provided."),
             Fails("Root.StreamMemory._New():WriteInt()",
-                "Function 'Root::StreamMemory::WriteInt' expected 1 argument(s), but 0 was provided."),
+                "Function 'Root::StreamMemory::WriteInt' expected 1 argument(s), but 0 was provided. "
+                "(Root.StreamMemory.WriteInt(Value: int))"),
             Is("Root.Log._Size_Entries() == #Root.Log.Entries", "true"),
             Is("(function() Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'marker row')) return "
                "Root.Log._GetBackAt_Entries(0).Message .. '|' "
@@ -571,8 +581,9 @@ TEST(RootConformance, StreamsAndStaticArrays)
                "local grown = Root._Size_Cursors() Root._Remove_Cursors(c) Root._RemoveAt_Cursors(9) "
                "Root._RemoveAt_Cursors(1) return grown .. ' ' .. Root._Size_Cursors() end)()",
                 "'3 1'"),
-            Fails(
-                "Root._GetAt_Cursors()", "Function 'Root::_GetAt_Cursors' expected 1 argument(s), but 0 was provided."),
+            Fails("Root._GetAt_Cursors()",
+                "Function 'Root::_GetAt_Cursors' expected 1 argument(s), but 0 was provided. "
+                "(Root._GetAt_Cursors(Index: int))"),
             Is("(function() local cb = Root.Callback(Root.APINode.FindURI('Root.APINode._Set_Description'), "
                "Root.StreamMemory._New(), null) Root.Log._Add_LogCallbacks(cb) local n = Root.Log._Size_LogCallbacks() "
                "local same = Root.Log._GetAt_LogCallbacks(0) == cb Root.Log._Clear_LogCallbacks() "
@@ -584,7 +595,8 @@ TEST(RootConformance, StreamsAndStaticArrays)
                ".. tostring(i.Viewport == Root.Vector4._New2(0, 0, 0, 0)) end)()",
                 "'truetruetruefalse'"),
             Fails("Root.Log._InsertAt_LogCallbacks(0)",
-                "Function 'Root::Log::_InsertAt_LogCallbacks' expected 2 argument(s), but 1 was provided."),
+                "Function 'Root::Log::_InsertAt_LogCallbacks' expected 2 argument(s), but 1 was provided. "
+                "(Root.Log._InsertAt_LogCallbacks(Index: int, Value: Root.Callback))"),
         });
 }
 
@@ -715,9 +727,11 @@ TEST(RootConformance, VariantArrayViews)
                "v:_Add_ValueArrayWeak(Root.Timer()) v:_Remove_ValueArrayWeak(a) return v:_Size_ValueArrayWeak() end)()",
                 "1"),
             Fails("Ints(1):_InsertAt_ValueArrayInt(1)",
-                "Function 'Root::Variant::_InsertAt_ValueArrayInt' expected 2 argument(s), but 1 was provided."),
+                "Function 'Root::Variant::_InsertAt_ValueArrayInt' expected 2 argument(s), but 1 was provided. "
+                "(Root.Variant._InsertAt_ValueArrayInt(Index: int, Value: int))"),
             Fails("Ints(1):_Add_ValueArrayInt()",
-                "Function 'Root::Variant::_Add_ValueArrayInt' expected 1 argument(s), but 0 was provided."),
+                "Function 'Root::Variant::_Add_ValueArrayInt' expected 1 argument(s), but 0 was provided. "
+                "(Root.Variant._Add_ValueArrayInt(Value: int))"),
         },
         setup);
 }
@@ -738,7 +752,8 @@ TEST(RootConformance, SystemInfoOptionsConfigAndThemes)
                "Root.SystemInfo.UnscaleDpi(10) Root.SystemInfo.Dpi = 96 return v end)()",
                 "'20.0 5.0'"),
             Fails("Root.SystemInfo.ScaleDpi()",
-                "Function 'Root::SystemInfo::ScaleDpi' expected 1 argument(s), but 0 was provided."),
+                "Function 'Root::SystemInfo::ScaleDpi' expected 1 argument(s), but 0 was provided. "
+                "(Root.SystemInfo.ScaleDpi(Value: float))"),
             Is("(function() Root.SystemInfo.PerformanceTick('row') local t = Root.SystemInfo.PerformanceTock('row') "
                "return math.type(t) == 'float' and t >= 0 and t < 5 end)()",
                 "true"),
@@ -756,7 +771,8 @@ TEST(RootConformance, SystemInfoOptionsConfigAndThemes)
             Is("(function() Root.SystemInfo.LoadingProgress = 0.1 return Root.SystemInfo.LoadingProgress end)()",
                 "0.10000000149011612"),
             Fails("Root.SystemInfo._Set_Dpi()",
-                "Setter function 'Root::SystemInfo::Dpi' expected 1 argument, but 0 was provided."),
+                "Setter function 'Root::SystemInfo::Dpi' expected 1 argument, but 0 was provided. "
+                "(Root.SystemInfo.Dpi: int)"),
             // The resource list: a table snapshot counted from 1, array operations counted from 0.
             Is("(function() local n = Root.SystemInfo._Size_Resources() local t = Root.SystemInfo.Resources "
                "return #t == n and (n == 0 or t[1] == Root.SystemInfo._GetAt_Resources(0)) end)()",
@@ -773,9 +789,12 @@ TEST(RootConformance, SystemInfoOptionsConfigAndThemes)
                "return emptied .. ' ' .. tostring(Root.SystemInfo._Size_Resources() == #keep) end)()",
                 "'0 true'"),
             Fails("Root.SystemInfo._InsertAt_Resources(0)",
-                "Function 'Root::SystemInfo::_InsertAt_Resources' expected 2 argument(s), but 1 was provided."),
+                "Function 'Root::SystemInfo::_InsertAt_Resources' expected 2 argument(s), but 1 was provided. "
+                "(Root.SystemInfo._InsertAt_Resources(Index: int, Value: Root.Resource))"),
             Fails("Root.SystemInfo.GetObjectEventScript(null, {})",
-                "Function 'Root::SystemInfo::GetObjectEventScript' expected 3 to 4 arguments, but 2 was provided."),
+                "Function 'Root::SystemInfo::GetObjectEventScript' expected 3 to 4 arguments, but 2 was provided. "
+                "(Root.SystemInfo.GetObjectEventScript(Object: Abstract, Nodes: Root.APINode[], Indices: int[], "
+                "Create: bool = false))"),
             // Logging options: a new record, booleans read and set as integers.
             Is("(function() local o = Root.SystemLogOptions._New() return o.LogEvents .. ' ' .. o.LogMemoryInterval "
                ".. ' ' .. o.DebugVR .. ' ' .. o.LogForceMessageBox .. ' ' .. o.DisableFramerateLimits end)()",
@@ -798,7 +817,8 @@ TEST(RootConformance, SystemInfoOptionsConfigAndThemes)
                "set.Themes = {} return n .. ' ' .. name .. ' ' .. #set.Themes end)()",
                 "'2 Light 0'"),
             Fails("Root.ThemeInfo._Set_Name(Root.ThemeInfo())",
-                "Setter function 'Root::ThemeInfo::Name' expected 1 argument, but 0 was provided."),
+                "Setter function 'Root::ThemeInfo::Name' expected 1 argument, but 0 was provided. "
+                "(Root.ThemeInfo.Name: String)"),
         });
 }
 
@@ -815,7 +835,8 @@ TEST(RootConformance, StructuresStylesheetsAndThemeArrays)
             Is("Root.Structure.IsType(Root.Image(), Root.APINode.FindURI('Root.Resource'), 0)", "0"),
             Is("Root.Structure.IsType(Root.Image(), Root.APINode.FindURI('Root.Image'), 0)", "1"),
             Fails("Root.Structure.IsType(Root.Image())",
-                "Function 'Root::Structure::IsType' expected 2 to 3 arguments, but 1 was provided."),
+                "Function 'Root::Structure::IsType' expected 2 to 3 arguments, but 1 was provided. "
+                "(Root.Structure.IsType(Object: Abstract, Type: Root.APINode, Derived: bool = true))"),
             Is("(function() local t = Root.Timer() return Root.Structure.PointerEqual(t, t) .. "
                "Root.Structure.PointerEqual(Root.ThemeInfo(), Root.ThemeInfo()) .. Root.Structure.PointerValid(null) "
                ".. Root.Structure.PointerValid(t) end)()",
@@ -830,7 +851,8 @@ TEST(RootConformance, StructuresStylesheetsAndThemeArrays)
                 "'alive'"),
             Is("Root.Variant(Root.Variant(3)).Int", "3"),
             Fails("Root.Structure.Evaluate(Root.ScriptLanguage.Lua)",
-                "Function 'Root::Structure::Evaluate' expected 2 argument(s), but 1 was provided."),
+                "Function 'Root::Structure::Evaluate' expected 2 argument(s), but 1 was provided. "
+                "(Root.Structure.Evaluate(Language: Root.ScriptLanguage, Code: String))"),
             // Stylesheets: a new one has no URI of its own beyond its name; FindURI takes 1 to 3 arguments.
             Is("type(Root.Stylesheet():GetURI('ignored', 'too'))", "'string'"),
             // Without a type node nothing can stand in for a style that is not there; with one, a placeholder does.
@@ -838,7 +860,8 @@ TEST(RootConformance, StructuresStylesheetsAndThemeArrays)
             Is("Root.Resource.FindURI('Nowhere/Else') == Root.null", "true"),
             Is("Root.Stylesheet.FindURI('Styles/Missing', null, Root.Stylesheet).Name", "'Missing'"),
             Fails("Root.Stylesheet.FindURI()",
-                "Function 'Root::Stylesheet::FindURI' expected 1 to 3 arguments, but 0 was provided."),
+                "Function 'Root::Stylesheet::FindURI' expected 1 to 3 arguments, but 0 was provided. "
+                "(Root.Stylesheet.FindURI(URI: String, Domain: Abstract = null, Type: Root.APINode = null))"),
             // Themes: identity counts, back positions count from the end, the table is a snapshot.
             Is("(function() " + themes
                     + "set:_Add_Themes(a) set:_Add_Themes(c) set:_Insert_Themes(c, b) "
@@ -857,7 +880,8 @@ TEST(RootConformance, StructuresStylesheetsAndThemeArrays)
                       "return names() .. ' ' .. tostring(missing) end)()",
                 "'ab true'"),
             Fails("Root.SystemThemeSet():_InsertAt_Themes(0)",
-                "Function 'Root::SystemThemeSet::_InsertAt_Themes' expected 2 argument(s), but 1 was provided."),
+                "Function 'Root::SystemThemeSet::_InsertAt_Themes' expected 2 argument(s), but 1 was provided. "
+                "(Root.SystemThemeSet._InsertAt_Themes(Index: int, Value: Root.ThemeInfo))"),
             Is("(function() local set = Root.SystemThemeSet() set:_Add_Themes(Root.ThemeInfo()) "
                "return set:_Clone():_Size_Themes() end)()",
                 "1"),
@@ -907,7 +931,8 @@ TEST(RootConformance, ScriptGraphs)
                "tostring(c.Parent == p) end)()",
                 "'true 0.5 true'"),
             Fails("Root.ScriptConnection._New2(Root.ScriptNode())",
-                "Function 'Root::ScriptConnection::_New2' expected 2 argument(s), but 1 was provided."),
+                "Function 'Root::ScriptConnection::_New2' expected 2 argument(s), but 1 was provided. "
+                "(Root.ScriptConnection(Parent: Root.ScriptNode, Node: Root.ScriptNode))"),
             Is("(function() local node = Root.ScriptNode() return tostring(node:_GetAt_Connections(3) == nil) .. ' ' "
                ".. node:_Size_Connections() end)()",
                 "'false 0'"),
@@ -919,7 +944,8 @@ TEST(RootConformance, ScriptGraphs)
                       "end return table.concat(r) .. ' ' .. a:GetID(null, b) .. ' ' .. top:GetID(null, b) end)()",
                 "'bca 1 -1'"),
             Fails("Root.ScriptNode():GetAllNodes()",
-                "Function 'Root::ScriptNode::GetAllNodes' expected 1 argument(s), but 0 was provided."),
+                "Function 'Root::ScriptNode::GetAllNodes' expected 1 argument(s), but 0 was provided. "
+                "(Root.ScriptNode.GetAllNodes(All: bool))"),
             // A script: Clear makes a flow graph with one start node; an evaluation without a run returns nothing.
             Is("(function() local s = Root.Script() s:Clear() return s.Language .. ' ' .. s.RootNode:_Size_Nodes() "
                "end)()",
@@ -1023,7 +1049,8 @@ TEST(RootConformance, SettersByFamily)
                "return c:_Size_Nodes() .. ' ' .. tostring(p:_GetAt_Nodes(0) == c) .. ' ' .. #p:GetAllNodes(1) end)()",
                 "'0 true 1'"),
             Fails("Root.Log._Set_Entries()",
-                "Setter function 'Root::Log::Entries' expected 1 argument, but 0 was provided."),
+                "Setter function 'Root::Log::Entries' expected 1 argument, but 0 was provided. (Root.Log.Entries: "
+                "Root.LogEntry[])"),
         });
 }
 
@@ -1041,7 +1068,8 @@ TEST(RootConformance, MapsArraysStreamsAndRecords)
                "end)()",
                 "'0'"),
             Fails("Root.MapStringInt():Set('a')",
-                "Function 'Root::MapStringInt::Set' expected 2 argument(s), but 1 was provided."),
+                "Function 'Root::MapStringInt::Set' expected 2 argument(s), but 1 was provided. "
+                "(Root.MapStringInt.Set(Key: String, Value: int))"),
             // An array value keeps nothing: every operation is empty, every read empty.
             Is("(function() local a = Root.ArrayValue() a:Add(Root.Variant(1)) a:Set({ Root.Variant(5) }) "
                "a:InsertAt(0, Root.Variant(0)) return a.Size .. ' ' .. a:GetAt(0).IsEmpty .. ' ' .. "
@@ -1121,15 +1149,18 @@ TEST(RootConformance, ResourcesFormatsAndStylesheetRules)
                "end)()",
                 "'1 1'"),
             Fails("Root.Resource():FindFormat()",
-                "Function 'Root::Resource::FindFormat' expected 1 argument(s), but 0 was provided."),
+                "Function 'Root::Resource::FindFormat' expected 1 argument(s), but 0 was provided. "
+                "(Root.Resource.FindFormat(Type: Root.APINode))"),
             Fails("Root.Resource():ConvertFormat(null, 1, 2)",
-                "Function 'Root::Resource::ConvertFormat' expected 1 to 2 arguments, but 3 was provided."),
+                "Function 'Root::Resource::ConvertFormat' expected 1 to 2 arguments, but 3 was provided. "
+                "(Root.Resource.ConvertFormat(Type: Root.APINode, Flag: bool = false))"),
             // Format classes: fixed answers.
             Is("(function() local f = Root.RFNull() return f:GetPriority(Root.APINode.FindURI('Root.Image'), 1) .. ' ' "
                ".. f:CanImport(null) .. f:CanExport(null) .. ' ' .. f.FileFilters .. '|' end)()",
                 "'100001 00 |'"),
             Fails("Root.RFNull():GetPriority(null)",
-                "Function 'Root::RFNull::GetPriority' expected 2 argument(s), but 1 was provided."),
+                "Function 'Root::RFNull::GetPriority' expected 2 argument(s), but 1 was provided. "
+                "(Root.RFNull.GetPriority(Type: Root.APINode, Flag: bool))"),
             Is("Root.RFStylesheet().FileFilters", "'Cascading Stylesheet Files (*.css)|*.css|'"),
             Is("Root.RFStylesheet():GetPriority(null, 0) .. ' ' .. Root.RFStylesheet():Export(null)", "'1 0'"),
             Is("(function() local f = Root.RFFilenames() return f.Exists .. ' ' .. f:_Size_Files() .. ' ' .. #f.Files "

@@ -172,11 +172,13 @@ TEST(RootGlue, AssignedArraysLinkTheirOwners)
                "return #p.Resources end)()",
                 "1"),
             Fails("(function() local p = Root.Project() p.Resources = { Root.Resource(), null } end)()",
-                "Root::Project::Resources: Unexpected null pointer of type: Root.Resource"),
+                "Root::Project::Resources: Unexpected null pointer of type: Root.Resource (Root.Project.Resources)"),
             Fails("(function() local p = Root.Project() p:_Add_Resources(null) end)()",
-                "Root::Project::_Add_Resources: Unexpected null pointer of type: Root.Resource"),
+                "Root::Project::_Add_Resources: Unexpected null pointer of type: Root.Resource "
+                "(Root.Project._Add_Resources)"),
             Fails("(function() " + owner + "r.Formats = { f, null } end)()",
-                "Root::Resource::Formats: Unexpected null pointer of type: Root.ResourceFormat"),
+                "Root::Resource::Formats: Unexpected null pointer of type: Root.ResourceFormat "
+                "(Root.Resource.Formats)"),
             Is("(function() " + owner + "pcall(function() r.Formats = { f, null } end) return #r.Formats end)()", "0"),
         });
 }
@@ -201,10 +203,14 @@ TEST(RootGlue, RefusedMembersAndCountTextsNameTheMember)
 {
     std::vector<Row> rows = {
         Fails("Root.Log.Add(Root.LogEntry(), 2)",
-            "Function 'Root::Log::Add' expected 1 argument(s), but 2 was provided."),
-        Fails("Root.Log.Add()", "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided."),
+            "Function 'Root::Log::Add' expected 1 argument(s), but 2 was provided. (Root.Log.Add(Entry: "
+            "Root.LogEntry))"),
+        Fails("Root.Log.Add()",
+            "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided. (Root.Log.Add(Entry: "
+            "Root.LogEntry))"),
         Fails("Root.LogEntry._New2(2, 3, 'a', 4)",
-            "Function 'Root::LogEntry::_New2' expected 0 to 3 arguments, but 4 was provided."),
+            "Function 'Root::LogEntry::_New2' expected 0 to 3 arguments, but 4 was provided. (Root.LogEntry(Process: "
+            "Root.LogProcess = App, Level: Root.LogLevel = Info, Message: String = \"\"))"),
         // A structure's text is its stored, writable members in braces.
         Is("tostring(Root.Vector3(1, 2.5, 3))", "'{1,2.5,3}'"),
         Is("tostring(Root.Vector4._New2(1, 2, 3, 4))", "'{1,2,3,4}'"),
@@ -292,7 +298,8 @@ TEST(RootGlue, RectangleAndBoxEdgeCases)
                "return tostring(b) end)()",
                 "'{2,2,2,1,1,1}'"),
             Fails("Root.Box._New2(1, 2, 3, 4, 5)",
-                "Function 'Root::Box::_New2' expected 6 argument(s), but 5 was provided."),
+                "Function 'Root::Box::_New2' expected 6 argument(s), but 5 was provided. (Root.Box(X: float, Y: float, "
+                "Z: float, Width: float, Height: float, Depth: float), or one of its 2 other forms)"),
         });
 }
 
@@ -346,13 +353,19 @@ TEST(RootGlue, ConstructorCallsPickTheirConstructorByTheArgumentCount)
 {
     ExpectRows("constructor choice",
         {
-            Fails("Root.Vector3()", "Function 'Root::Vector3::_New2' expected 3 argument(s), but 0 was provided."),
+            Fails("Root.Vector3()",
+                "Function 'Root::Vector3::_New2' expected 3 argument(s), but 0 was provided. (Root.Vector3(X: float, "
+                "Y: float, Z: float), or one of its 2 other forms)"),
             Is("(function() local v = Root.Vector3._New() return v.X == 0 and v.Y == 0 and v.Z == 0 end)()", "true"),
             Is("(function() local v = Root.Vector3(1, 2.5, 3) return v.X .. ',' .. v.Y .. ',' .. v.Z end)()",
                 "'1.0,2.5,3.0'"),
-            Fails("Root.Vector2()", "Function 'Root::Vector2::_New2' expected 2 argument(s), but 0 was provided."),
+            Fails("Root.Vector2()",
+                "Function 'Root::Vector2::_New2' expected 2 argument(s), but 0 was provided. (Root.Vector2(X: float, "
+                "Y: float), or its one other form)"),
             Fails("Root.FontParameters()",
-                "Function 'Root::FontParameters::_New2' expected 1 to 5 arguments, but 0 was provided."),
+                "Function 'Root::FontParameters::_New2' expected 1 to 5 arguments, but 0 was provided. "
+                "(Root.FontParameters(Family: String, Size: int = 12, Outline: float = 0, Bold: bool = false, Italics: "
+                "bool = false))"),
             Is("(function() local p = Root.FontParameters('Sans') return p.Family .. ' ' .. p.Size .. ' ' "
                ".. p.Outline .. ' ' .. tostring(p.Bold == false or p.Bold == 0) end)()",
                 "'Sans 12 0.0 true'"),
@@ -363,7 +376,8 @@ TEST(RootGlue, ConstructorCallsPickTheirConstructorByTheArgumentCount)
                "and p.Crop.Width == 1 and p.Crop.X == 0 and p.BlendingImageMode == 0 end)()",
                 "true"),
             Fails("Root.StreamMemory()",
-                "Function 'Root::StreamMemory::_New2' expected 1 argument(s), but 0 was provided."),
+                "Function 'Root::StreamMemory::_New2' expected 1 argument(s), but 0 was provided. "
+                "(Root.StreamMemory(Data: String))"),
             Is("Root.StreamMemory._New().Size", "0"),
             // A class without declared constructors is still made by its creator.
             Is("Root.Timer() ~= nil", "true"),
@@ -424,14 +438,17 @@ TEST(RootGlue, CacheFilesHoldTheirFilesAsEngineObjects)
             Fails("(function() " + read + "f:_Insert_Files(Root.RFNull(), h:_GetAt_Files(0)) end)()",
                 "Value of type 'Root.ResourceCacheFile' expected; found: Root.RFNull (argument 1 of '_Insert_Files')"),
             Fails("(function() " + read + "f:_SetAt_Files(0, null) end)()",
-                "Root::RFCacheFiles::_SetAt_Files: Unexpected null pointer of type: Root.ResourceCacheFile"),
+                "Root::RFCacheFiles::_SetAt_Files: Unexpected null pointer of type: Root.ResourceCacheFile "
+                "(Root.RFCacheFiles._SetAt_Files)"),
             Fails("(function() " + read + "f:_Remove_Files(null) end)()",
-                "Root::RFCacheFiles::_Remove_Files: Unexpected null pointer of type: Root.ResourceCacheFile"),
+                "Root::RFCacheFiles::_Remove_Files: Unexpected null pointer of type: Root.ResourceCacheFile "
+                "(Root.RFCacheFiles._Remove_Files)"),
             Fails("(function() " + read + "f.Files = { h:_GetAt_Files(0), Root.Image() } end)()",
                 "Value of type 'Root.ResourceCacheFile' expected; found: Root.Image (the value set to "
                 "'Root.RFCacheFiles.Files')"),
             Fails("(function() " + read + "f.Files = { h:_GetAt_Files(0), null } end)()",
-                "Root::RFCacheFiles::Files: Unexpected null pointer of type: Root.ResourceCacheFile"),
+                "Root::RFCacheFiles::Files: Unexpected null pointer of type: Root.ResourceCacheFile "
+                "(Root.RFCacheFiles.Files)"),
             // A value that is no array names the node the files are read under.
             Fails("(function() " + read + "f.Files = 5 end)()",
                 "Array of type 'Abstract' expected but non-array was provided."),

@@ -68,7 +68,9 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
         const char* message; // the error's text, after the script position
     } cases[] = {
         { "language", "App.Styled()", "No scripter: 4" },
-        { "log count", "Root.Log.Add()", "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided." },
+        { "log count", "Root.Log.Add()",
+            "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided. (Root.Log.Add(Entry: "
+            "Root.LogEntry))" },
         { "record number", "Root.Timer().Interval = 5", "Value of type 'Root.Time' expected; found: number" },
         { "record table", "Root.Vector2.Add({}, Root.Vector2._New())",
             "Value of type 'Root.Vector2' expected; found: table" },

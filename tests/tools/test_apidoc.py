@@ -289,5 +289,59 @@ void Func_Reset();
             self.assertIn("Gone.md is no module's page", result.stderr)
 
 
+class MadeNames(unittest.TestCase):
+    """The names the player makes beside the described members stand in each class's table "Made by the player",
+    each with the line that says when a script needs it (the e2e_reference_names test holds them to the player's own
+    tree)."""
+
+    def test_each_kind_of_made_name(self):
+        with tempfile.TemporaryDirectory() as folder:
+            api = os.path.join(folder, "API")
+            os.makedirs(os.path.join(api, "Toy"))
+            with open(os.path.join(api, "plugins.xml"), "w") as handle:
+                handle.write('<Root><Plugin Name="Toy"/></Root>')
+            with open(os.path.join(api, "Toy", "Toy.xml"), "w") as handle:
+                handle.write('''<namespace Name="Toy">
+    <function Name="Hello" Flags="static" NetworkFlags="client,ordered"><arg Name="Text" Type="String"/></function>
+    <class Name="Shelf" Type="Toy.Base">
+        <property Name="Books" Flags="array" Type="String"/>
+        <property Name="Labels" Flags="array,readonly" Type="String"/>
+        <property Name="Full" Type="bool"/>
+        <function><arg Name="Size" Type="int"/></function>
+        <function Name="Dust" Flags="callback"/>
+    </class>
+    <class Name="Point" Flags="struct"><property Name="X" Type="float"/></class>
+    <class Name="Base"><function Name="Grow" Flags="virtual,pure,tick"/></class>
+</namespace>''')
+            out = os.path.join(folder, "out")
+            result = run("--api", api, "--out", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(out, "Toy.md")) as handle:
+                found = sections(handle.read())
+            shelf = "\n".join(found["Toy.Shelf"])
+            for name in ("`_New() -> Toy.Shelf`", "`_New2(Size: int) -> Toy.Shelf`", "`_Clone() -> Toy.Shelf`",
+                         "`_Get_Books`, `_Set_Books`, `_Get_Labels`, `_Branch_Full`, `_Set_Full`",
+                         "`_Add_Books(Value: String)`", "`_InsertAt_Books(Index: int, Value: String)`",
+                         "`_Insert_Books(Index: String, Value: String)`", "`_Clear_Books()`",
+                         "`_GetAt_Labels(Index: int) -> String`", "`_Size_Labels() -> int`",
+                         "`_Callback_Dust(This: Toy.Shelf) -> Callback`",
+                         "`_Callback_Grow(This: Toy.Shelf) -> Callback`"):
+                self.assertIn(name, shelf)
+            # A read-only array has no operation that changes it; an array's row says it reaches Lua as a copy.
+            self.assertNotIn("_Add_Labels", shelf)
+            self.assertNotIn("_Set_Labels", shelf)
+            self.assertIn("reaches Lua as a copy", shelf)
+            # A record has no copy, and an abstract class neither constructor nor copy.
+            point = "\n".join(found["Toy.Point"])
+            self.assertIn("`_New() -> Toy.Point`", point)
+            self.assertNotIn("_Clone", point)
+            base = "\n".join(found["Toy.Base"])
+            self.assertNotIn("_New", base)
+            # A network function's sender takes the connection first; calling it by its name runs it here.
+            module = "\n".join(found["Module members"])
+            self.assertIn("`_Send_Hello(Connection: Networking.ConnectionRPC, Text: String) -> bool`", module)
+            self.assertIn("by its name runs it here. The client may send it.", module)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -5,6 +5,7 @@
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/RFModel.h"
 #include "Base/CheckPointer.h"
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/NumberCast.h"
 #include "Base/Serial.h"
@@ -14,6 +15,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace Game {
 
@@ -385,6 +388,43 @@ OpenGL::RFModel* HologramParameters::CachedLoadedFormat()
     return formatCast.Of(cached->RFModel);
 }
 
+namespace {
+
+// An element a script put into ManagedHolograms that is no hologram mesh (null, or a model without hologram
+// parameters) is the script's fault: the running script's Lua error names it, and outside a script one Error does,
+// once for each element, and the search goes past it.
+void RefuseManagedElement(size_t index, const QEN::StrongPtr<Root::Model>& model)
+{
+    const String element = "Game.HologramParameters.ManagedHolograms element " + std::to_string(index);
+    const String name = model ? model->GetURI() : String();
+    const String text = (model ? element + " is no hologram mesh: the model" + (name.empty() ? "" : " '" + name + "'")
+                                    + " carries no hologram parameters"
+                               : element + " is null")
+        + " (the array holds the meshes GetHologram builds).";
+    QEN::OfferGuardFailure(text);
+    static std::vector<QEN::WeakPtr<Root::Model>> s_reported;
+    static bool s_reportedNull = false;
+    if (!model) {
+        if (std::exchange(s_reportedNull, true))
+            return;
+    } else {
+        std::erase_if(s_reported, [](const QEN::WeakPtr<Root::Model>& seen) { return !seen.PtrIfAlive(); });
+        if (std::any_of(s_reported.begin(), s_reported.end(),
+                [&](const QEN::WeakPtr<Root::Model>& seen) { return seen.PtrIfAlive() == model.Ptr(); }))
+            return;
+        s_reported.emplace_back(model);
+    }
+    QEN::LogError(text);
+}
+
+bool HoldsHologramMetadata(const Root::Model& model)
+{
+    static LastCast<ResourceHologramParametersMetadata, QEN::Abstract> metadataCast;
+    return metadataCast.Of(model.Metadata) != nullptr;
+}
+
+} // namespace
+
 QEN::StrongPtr<Root::Model> HologramParameters::Func_GetHologram()
 {
     // A set of its own shape has no model: the handle is taken only when there is one.
@@ -393,8 +433,13 @@ QEN::StrongPtr<Root::Model> HologramParameters::Func_GetHologram()
     if (QEN::StrongPtr<Root::Model> cached = CachedHologram.lock(); Matches(cached, *this))
         return cached;
     CachedHologram.reset();
-    for (const QEN::StrongPtr<Root::Model>& managed : ManagedHolograms) {
-        if (Matches(managed, *this)) {
+    for (size_t index = 0; index < ManagedHolograms.size(); ++index) {
+        const QEN::StrongPtr<Root::Model>& managed = ManagedHolograms[index];
+        if (!managed || !HoldsHologramMetadata(*managed)) {
+            RefuseManagedElement(index, managed);
+            continue;
+        }
+        if (MatchesModel(*managed, *this)) {
             CachedHologram = managed;
             return managed;
         }

@@ -372,7 +372,9 @@ TEST_F(Atlas, RecordsFromLua)
         "1 3");
     EXPECT_EQ(
         eval("local a = GUI.RFImageAtlas() local ok, e = pcall(a.DrawItem, a, GUI.RenderContext._New(), 0) return e"),
-        "Function 'GUI::RFImageAtlas::DrawItem' expected 3 to 4 arguments, but 2 was provided.");
+        "Function 'GUI::RFImageAtlas::DrawItem' expected 3 to 4 arguments, but 2 was provided. "
+        "(GUI.RFImageAtlas.DrawItem(Context: GUI.RenderContext, Item: int, Area: Root.Rect, Color: Root.Color = "
+        "255,255,255,255))");
     QEN::LogCapture capture;
     EXPECT_EQ(eval("local a = GUI.RFImageAtlas() a:DrawItem(GUI.RenderContext._New(), -1, Root.Rect(0, 0, 1, 1)) "
                    "a.Items = {} return a:_Size_Items()"),

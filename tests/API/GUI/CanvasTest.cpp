@@ -685,15 +685,18 @@ TEST_F(Renderer, TickFromLuaReturnsACallbackAndChecksItsArgument)
     EXPECT_EQ(Eval("local r = GUI.Renderer() return r.Tick(r) ~= nil"), "true");
     // The maker counts the object among its arguments and checks the count before any instance check.
     EXPECT_EQ(Eval("local ok, e = pcall(GUI.Renderer.Tick) return e"),
-        "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 0 was provided.");
+        "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 0 was provided. "
+        "(GUI.Renderer._Callback_Tick(This: GUI.Renderer))");
     lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
     QENTest::PushEntry(state, [](lua_State* L) { return QEN::gAPI->Find("GUI.Renderer.Tick")->LuaCaller(L, nullptr); });
     ASSERT_NE(lua_pcall(state, 0, 1, 0), LUA_OK);
     EXPECT_STREQ(lua_tostring(state, -1),
-        "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 0 was provided.");
+        "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 0 was provided. "
+        "(GUI.Renderer._Callback_Tick(This: GUI.Renderer))");
     lua_pop(state, 1);
     EXPECT_EQ(Eval("local r = GUI.Renderer() local ok, e = pcall(r.Tick, r, 1) return e"),
-        "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 2 was provided.");
+        "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 2 was provided. "
+        "(GUI.Renderer._Callback_Tick(This: GUI.Renderer))");
     EXPECT_EQ(Eval("GUI.ActiveRenderer = GUI.Renderer() return GUI.ActiveRenderer ~= nil"), "true");
     EXPECT_TRUE(GUI::ActiveRenderer);
 }
@@ -706,15 +709,20 @@ TEST_F(DrawingLua, RenderContextMembersCheckTheirArgumentsAndDrawOnlyInsideAnEve
 {
     QEN::LogCapture capture;
     EXPECT_EQ(Eval("local c = GUI.RenderContext._New() local ok, e = pcall(c.DrawImage, c, nil) return e"),
-        "Function 'GUI::RenderContext::DrawImage' expected 2 to 4 arguments, but 1 was provided.");
+        "Function 'GUI::RenderContext::DrawImage' expected 2 to 4 arguments, but 1 was provided. "
+        "(GUI.RenderContext.DrawImage(Image: Root.Image, Destination: Root.Rect, Color: Root.Color = 255,255,255,255, "
+        "Source: Root.Rect = 0,0,1,1))");
     EXPECT_EQ(Eval("local c = GUI.RenderContext._New() local ok, e = pcall(c.Clear, c, Root.Color._New(), 2) return e"),
-        "Function 'GUI::RenderContext::Clear' expected 0 to 1 arguments, but 2 was provided.");
+        "Function 'GUI::RenderContext::Clear' expected 0 to 1 arguments, but 2 was provided. "
+        "(GUI.RenderContext.Clear(Color: Root.Color = 255,255,255,255))");
     EXPECT_EQ(Eval("local c = GUI.RenderContext._New() local ok, e = pcall(c.Blit, c, Root.Rect._New(), "
                    "Root.Rect._New(), 3) return e"),
-        "Function 'GUI::RenderContext::Blit' expected 2 argument(s), but 3 was provided.");
+        "Function 'GUI::RenderContext::Blit' expected 2 argument(s), but 3 was provided. "
+        "(GUI.RenderContext.Blit(Destination: Root.Rect, Source: Root.Rect))");
     EXPECT_EQ(
         Eval("local c = GUI.RenderContext._New() local ok, e = pcall(c.GetTextDimensions, c, 'a', nil, 0, 4) return e"),
-        "Function 'GUI::RenderContext::GetTextDimensions' expected 1 to 3 arguments, but 4 was provided.");
+        "Function 'GUI::RenderContext::GetTextDimensions' expected 1 to 3 arguments, but 4 was provided. "
+        "(GUI.RenderContext.GetTextDimensions(Text: String, Font: Root.Font = null, WrapWidth: int = 0))");
     capture.Clear();
     EXPECT_EQ(
         Eval(
@@ -725,7 +733,8 @@ TEST_F(DrawingLua, RenderContextMembersCheckTheirArgumentsAndDrawOnlyInsideAnEve
     EXPECT_EQ(Eval("local c = GUI.RenderContext._New() return tostring(c.Image == nil)"), "false");
     EXPECT_EQ(Eval("local c = GUI.RenderContext._New() local s = c.Scaling s.Y = 4 return c.Scaling.Y"), "4.0");
     EXPECT_EQ(Eval("local ok, e = pcall(GUI.RenderContext._New2) return e"),
-        "Function 'GUI::RenderContext::_New2' expected 1 argument(s), but 0 was provided.");
+        "Function 'GUI::RenderContext::_New2' expected 1 argument(s), but 0 was provided. (GUI.RenderContext(Parent: "
+        "GUI.Control))");
     EXPECT_EQ(Eval("local c = GUI.Canvas() local r = GUI.RenderContext._New2(c) return r.Parent == c"), "true");
 }
 
@@ -757,7 +766,8 @@ TEST_F(DrawingLua, CanvasPropertiesKeepTheirValues)
                    "c:_Remove_FramerateCalculateBufferFrames(5) return c:_Size_FramerateCalculateBufferFrames()"),
         "1");
     EXPECT_EQ(Eval("local c = GUI.Canvas() local ok, e = pcall(c._Set_Renderer, c) return e"),
-        "Setter function 'GUI::Canvas::Renderer' expected 1 argument, but 0 was provided.");
+        "Setter function 'GUI::Canvas::Renderer' expected 1 argument, but 0 was provided. (GUI.Canvas.Renderer: "
+        "GUI.Canvas.CanvasRenderer)");
 }
 
 // The stored form: a new canvas writes none of its own fields; set ones come back, the run-time ones are not kept.

@@ -625,10 +625,14 @@ TEST_F(ControlLuaFixture, ScriptsBuildReadAndMisuseControls)
         { "return button.Next == label", "true" },
         { "return column.ContainerStyle", "1" },
         { "button:ChangeParent(column)",
-            "test:1: Function 'GUI::Control::ChangeParent' expected 2 argument(s), but 1 was provided." },
-        { "column:Find()", "test:1: Function 'GUI::Control::Find' expected 2 to 3 arguments, but 0 was provided." },
+            "test:1: Function 'GUI::Control::ChangeParent' expected 2 argument(s), but 1 was provided. "
+            "(GUI.Control.ChangeParent(Parent: GUI.Control, Index: int))" },
+        { "column:Find()",
+            "test:1: Function 'GUI::Control::Find' expected 2 to 3 arguments, but 0 was provided. "
+            "(GUI.Control.Find(Type: Root.APINode, Name: String, Depth: int = -1))" },
         { "column:GetAbsolutePosition(1, 2, 3)",
-            "test:1: Function 'GUI::Control::GetAbsolutePosition' expected 0 to 2 arguments, but 3 was provided." },
+            "test:1: Function 'GUI::Control::GetAbsolutePosition' expected 0 to 2 arguments, but 3 was provided. "
+            "(GUI.Control.GetAbsolutePosition(RelativeTo: GUI.Control = null, Flag: bool = false))" },
         // The glue refuses a nil element before the control sees it.
         { "column:_Add_Children(nil)", "test:1: Value of type 'GUI.Control' expected; found: nil" },
     };

@@ -196,7 +196,8 @@ TEST_F(Dialogs, CreateImageFillsEveryPixelByTheColourRules)
     EXPECT_EQ(Eval("local i = GUI.CreateImage(-3, 0, Root.Color(1, 2, 3, 4), true) return i.Width .. 'x' .. i.Height"),
         "0x0");
     EXPECT_EQ(Eval("return select(2, pcall(GUI.CreateImage, 1, 2, Root.Color._New()))"),
-        "Function 'GUI::CreateImage' expected 4 argument(s), but 3 was provided.");
+        "Function 'GUI::CreateImage' expected 4 argument(s), but 3 was provided. (GUI.CreateImage(Width: int, Height: "
+        "int, Color: Root.Color, Alpha: bool))");
 }
 
 TEST_F(Dialogs, TextDimensionsAreInUnscaledPixelsAndTheColourSelfTestPasses)
@@ -214,7 +215,8 @@ TEST_F(Dialogs, TextDimensionsAreInUnscaledPixelsAndTheColourSelfTestPasses)
     const Root::Vector2 wrapped = GUI::Func_GetTextDimensions("one two three four five six", nullptr, 40);
     EXPECT_GT(wrapped.Y, float(device.height));
     EXPECT_EQ(Eval("return select(2, pcall(GUI.GetTextDimensions, 'x'))"),
-        "Function 'GUI::GetTextDimensions' expected 2 to 3 arguments, but 1 was provided.");
+        "Function 'GUI::GetTextDimensions' expected 2 to 3 arguments, but 1 was provided. (GUI.GetTextDimensions(Text: "
+        "String, Font: Root.Font, WrapWidth: int = 0))");
     EXPECT_EQ(Eval("GUI.TestColor() return 'passed'"), "passed");
     // The font families come from the font map once; every member reads the same list.
     EXPECT_EQ(Eval("return #GUI.FontFamilies == GUI._Size_FontFamilies() and GUI._Size_FontFamilies() > 0 and "

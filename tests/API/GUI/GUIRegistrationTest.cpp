@@ -373,9 +373,11 @@ TEST_F(GUILua, HiddenNodesShareTheirPropertysFunctions)
         { "local t = Root.Timer() t.Limit = 7 return t:_Get_Limit()", "7" },
         { "local t = Root.Timer() t:_Set_Limit(9) return t.Limit", "9" },
         { "local t = Root.Timer() t:_Set_Limit()",
-            "test:1: Setter function 'Root::Timer::Limit' expected 1 argument, but 0 was provided." },
+            "test:1: Setter function 'Root::Timer::Limit' expected 1 argument, but 0 was provided. (Root.Timer.Limit: "
+            "int)" },
         { "local t = Root.Timer() t:_Set_Limit(1, 2)",
-            "test:1: Setter function 'Root::Timer::Limit' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'Root::Timer::Limit' expected 1 argument, but 2 was provided. (Root.Timer.Limit: "
+            "int)" },
         // A Lua boolean counts as 1 or 0 where a bool is read.
         { "local t = Root.Timer() t.Started = true return t:_Branch_Started()", "1" },
     };

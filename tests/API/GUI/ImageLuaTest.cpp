@@ -70,11 +70,15 @@ TEST_F(ImageLua, FormatsPixelsAndManipulationsFromScripts)
         { "return img:ManipulateImage(Root.ImageParameters._New()) == image", "true" },
         { "return img:CanImport(Root.APINode.FindURI('Root.RFMemoryFiles'))", "1" },
         { "return img:_Clone() ~= img", "true" },
-        { "img:GetPixel(3)", "test:1: Function 'GUI::RFImage::GetPixel' expected 2 argument(s), but 1 was provided." },
+        { "img:GetPixel(3)",
+            "test:1: Function 'GUI::RFImage::GetPixel' expected 2 argument(s), but 1 was provided. "
+            "(GUI.RFImage.GetPixel(X: int, Y: int))" },
         { "img:SetPixel(1, 2)",
-            "test:1: Function 'GUI::RFImage::SetPixel' expected 3 argument(s), but 2 was provided." },
+            "test:1: Function 'GUI::RFImage::SetPixel' expected 3 argument(s), but 2 was provided. "
+            "(GUI.RFImage.SetPixel(X: int, Y: int, Color: Root.Color))" },
         { "img:ManipulateImage()",
-            "test:1: Function 'GUI::RFImage::ManipulateImage' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'GUI::RFImage::ManipulateImage' expected 1 argument(s), but 0 was provided. "
+            "(GUI.RFImage.ManipulateImage(Parameters: Root.ImageParameters))" },
         { "local meta = GUI.ResourceImageParametersMetadata._New() meta.Parameters.Scale = Root.Vector2(2, 3) "
           "return meta.Parameters.Scale.Y",
             "3.0" },

@@ -26,9 +26,11 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           "l:_Remove_IDs(8) return s .. ',' .. l:_Size_IDs() .. ',' .. l.IDs[2]",
             "9,3,5" },
         { "local l = GUI.Listbox() l:_Add_IDs(1, 2)",
-            "test:1: Function 'GUI::Listbox::_Add_IDs' expected 1 argument(s), but 2 was provided." },
+            "test:1: Function 'GUI::Listbox::_Add_IDs' expected 1 argument(s), but 2 was provided. "
+            "(GUI.Listbox._Add_IDs(Value: int))" },
         { "local l = GUI.Listbox() l:_Set_SelectedIndices()",
-            "test:1: Setter function 'GUI::Listbox::SelectedIndices' expected 1 argument, but 0 was provided." },
+            "test:1: Setter function 'GUI::Listbox::SelectedIndices' expected 1 argument, but 0 was provided. "
+            "(GUI.Listbox.SelectedIndices: int[])" },
         { "local l = GUI.Listbox() l.Items = { 'a', 'b', 'c' } l:Create() l:_Add_SelectedIndices(2) "
           "local s = l.SelectedText l:Destroy() return s",
             "c" },
@@ -39,7 +41,8 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           " .. g.HoveredKey .. ']' .. g.HoveredEllipsis",
             "2-1-1[]0" },
         { "local g = GUI.GraphicListbox() g:_Set_ArrowColor()",
-            "test:1: Setter function 'GUI::GraphicListbox::ArrowColor' expected 1 argument, but 0 was provided." },
+            "test:1: Setter function 'GUI::GraphicListbox::ArrowColor' expected 1 argument, but 0 was provided. "
+            "(GUI.GraphicListbox.ArrowColor: Root.Color)" },
         { "local g = GUI.GraphicListbox() g.MultiSelect = 5 g.Indentation = 4294967299 return g.MultiSelect .. "
           "g.Indentation",
             "13" },
@@ -49,7 +52,9 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           "i.Area.Width .. i.ParentIndex",
             "kpt20.0-1100.0-1" },
         { "local i = GUI.GraphicListboxItem('k')",
-            "test:1: Function 'GUI::GraphicListboxItem::_New2' expected 6 argument(s), but 1 was provided." },
+            "test:1: Function 'GUI::GraphicListboxItem::_New2' expected 6 argument(s), but 1 was provided. "
+            "(GUI.GraphicListboxItem(Key: String, Data: Abstract, ParentKey: String, ParentData: Abstract = null, "
+            "Size: Root.Vector2 = 0,0, Tag: String))" },
         { "local i = GUI.GraphicListboxItem._New() i.Selected = 1 i.Expanded = 1 return i.Selected .. i.Expanded "
           ".. i.Hovered",
             "110" },
@@ -58,7 +63,8 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           "return d.ItemCount .. d.SelectedIndex .. d.BlendSelection .. d.ConcreteTheme",
             "5-112" },
         { "local d = GUI.DatalessListbox() d:_Set_ItemHeight(1, 2)",
-            "test:1: Setter function 'GUI::DatalessListbox::ItemHeight' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'GUI::DatalessListbox::ItemHeight' expected 1 argument, but 2 was provided. "
+            "(GUI.DatalessListbox.ItemHeight: int)" },
         { "local d = GUI.DatalessListbox() d.ItemCount = 9 d:Create() d.SelectedIndex = 4 local s = d.SelectedIndex "
           "d:Destroy() return s",
             "4" },
@@ -68,7 +74,9 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           "return #n.Tabs .. n.Tabs[2].Text .. n.Tabs[2].CloseButton .. n.ConcreteTheme",
             "2Two12" },
         { "local n = GUI.Notebook() n:AddTab(GUI.Label())",
-            "test:1: Function 'GUI::Notebook::AddTab' expected 2 to 5 arguments, but 1 was provided." },
+            "test:1: Function 'GUI::Notebook::AddTab' expected 2 to 5 arguments, but 1 was provided. "
+            "(GUI.Notebook.AddTab(Control: GUI.Control, Text: String, Icon: Root.Image = null, Data: Abstract = null, "
+            "CloseButton: bool = false))" },
         { "local n = GUI.Notebook() n:AddTab(GUI.Label(), 'One') n:AddTab(GUI.Label(), 'Two') n:Create() "
           "n.SelectedTabText = 'Two' local s = n.SelectedTabIndex .. n.LastSelectedTabText n:RemoveTab(0) "
           "s = s .. #n.Tabs .. n.SelectedTabText n:Destroy() return s",
@@ -129,7 +137,7 @@ TEST_F(ListsLuaFixture, SelectionArraysThroughEveryOperation)
         { "G.SelectedIndices = 5", "test:1: Array expected but non-array was provided." },
         { "G:_GetAt_SelectedIndices(0, 1)",
             "test:1: Function 'GUI::GraphicListbox::_GetAt_SelectedIndices' expected 1 argument(s), but 2 was "
-            "provided." },
+            "provided. (GUI.GraphicListbox._GetAt_SelectedIndices(Index: int))" },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.chunk);

@@ -567,9 +567,11 @@ TEST_F(MenuToolbarFixture, ScriptsReachEveryMemberAndGetTheCountMessages)
         { "local m = GUI.Menu() local t = m.Menus t[1] = GUI.Menu() return #m.Menus", "0" },
         { "local m = GUI.Menu() m.Menus = { GUI.Menu(), GUI.Menu() } return #m.Menus", "2" },
         { "local m = GUI.Menu() m:_InsertAt_Menus(0)",
-            "test:1: Function 'GUI::Menu::_InsertAt_Menus' expected 2 argument(s), but 1 was provided." },
+            "test:1: Function 'GUI::Menu::_InsertAt_Menus' expected 2 argument(s), but 1 was provided. "
+            "(GUI.Menu._InsertAt_Menus(Index: int, Value: GUI.Menu))" },
         { "local m = GUI.Menu() m:Show(nil, Root.Vector2(1, 2), 3)",
-            "test:1: Function 'GUI::Menu::Show' expected 0 to 2 arguments, but 3 was provided." },
+            "test:1: Function 'GUI::Menu::Show' expected 0 to 2 arguments, but 3 was provided. (GUI.Menu.Show(Window: "
+            "GUI.Window = null, Position: Root.Vector2 = 0,0))" },
         { "local m = GUI.Menu() m:_Add_Menus(nil) return m:_Size_Menus()",
             "test:1: Value of type 'GUI.Menu' expected; found: nil" },
         { "local m = GUI.Menu() m.Text = 'x' local c = m:_Clone() return c.Text .. tostring(c == m)", "xfalse" },
@@ -581,7 +583,8 @@ TEST_F(MenuToolbarFixture, ScriptsReachEveryMemberAndGetTheCountMessages)
             "true" },
         { "local b = GUI.Menubar() b:Show()", "nil" },
         { "local b = GUI.Menubar() b:_Set_IconTintColor()",
-            "test:1: Setter function 'GUI::Menubar::IconTintColor' expected 1 argument, but 0 was provided." },
+            "test:1: Setter function 'GUI::Menubar::IconTintColor' expected 1 argument, but 0 was provided. "
+            "(GUI.Menubar.IconTintColor: Root.Color)" },
         { "local t = GUI.ToolbarTool() return t.Style .. t.Checked .. t.Text .. t.ToolID .. t.Enabled", "00-11" },
         { "local t = GUI.ToolbarTool() t.Style = 12 t.ToolID = -1 t.TooltipText = 'tip' "
           "return t.Style .. t.ToolID .. t.TooltipText",
@@ -598,9 +601,11 @@ TEST_F(MenuToolbarFixture, ScriptsReachEveryMemberAndGetTheCountMessages)
             "10" },
         { "local b = GUI.Toolbar() b.IconScale = 1.5 return b.IconScale", "1.5" },
         { "local b = GUI.Toolbar() b:_InsertAt_Tools(0)",
-            "test:1: Function 'GUI::Toolbar::_InsertAt_Tools' expected 2 argument(s), but 1 was provided." },
+            "test:1: Function 'GUI::Toolbar::_InsertAt_Tools' expected 2 argument(s), but 1 was provided. "
+            "(GUI.Toolbar._InsertAt_Tools(Index: int, Value: GUI.ToolbarTool))" },
         { "local t = GUI.ToolbarTool() t:_Set_TooltipText()",
-            "test:1: Setter function 'GUI::ToolbarTool::TooltipText' expected 1 argument, but 0 was provided." },
+            "test:1: Setter function 'GUI::ToolbarTool::TooltipText' expected 1 argument, but 0 was provided. "
+            "(GUI.ToolbarTool.TooltipText: String)" },
         { "local b = GUI.Toolbar() b:_Add_Tools(nil) return b:_Size_Tools()",
             "test:1: Value of type 'GUI.ToolbarTool' expected; found: nil" },
         { "local b = GUI.Toolbar() local t = GUI.ToolbarTool() t.Style = 1 b:_Add_Tools(t) b:Create() t.Checked = 1 "

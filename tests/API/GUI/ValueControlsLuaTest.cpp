@@ -37,7 +37,8 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
           "t.BorderDarkColor.Red",
             "5678" },
         { "local t = GUI.Textbox() t:_Set_SelectionStart(1, 2)",
-            "test:1: Setter function 'GUI::Textbox::SelectionStart' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'GUI::Textbox::SelectionStart' expected 1 argument, but 2 was provided. "
+            "(GUI.Textbox.SelectionStart: int)" },
         { "local t = GUI.Textbox() t.ArrowColor = 3", "test:1: Value of type 'Root.Color' expected; found: number" },
         { "local t = GUI.Textbox() return t.ConcreteTheme", "1" },
         // Toggles.
@@ -47,7 +48,8 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
           "local d = g.Checked g:Destroy() return c .. d",
             "10" },
         { "local g = GUI.Toggle() g:_Set_Checked()",
-            "test:1: Setter function 'GUI::Toggle::Checked' expected 1 argument, but 0 was provided." },
+            "test:1: Setter function 'GUI::Toggle::Checked' expected 1 argument, but 0 was provided. "
+            "(GUI.Toggle.Checked: bool)" },
         // Sliders.
         { "local s = GUI.Slider() s.Minimum = 1 s.Maximum = 11 s.SegmentSmall = 0.5 s.SegmentLarge = 2 s.Ticks = -1 "
           "s.Orientation = 1 s.Value = 3 return s.Minimum .. ' ' .. s.Maximum .. ' ' .. s.SegmentSmall .. ' ' .. "
@@ -56,7 +58,8 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
         { "local s = GUI.Slider() s:Create() s.Value = 37.4 local v = s.Value s:Destroy() return v", "37.0" },
         { "local s = GUI.Slider() s.Value = 0.1 return s.Value == 0.1", "false" },
         { "local s = GUI.Slider() s:_Set_Value(1, 2)",
-            "test:1: Setter function 'GUI::Slider::Value' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'GUI::Slider::Value' expected 1 argument, but 2 was provided. (GUI.Slider.Value: "
+            "float)" },
         { "local s = GUI.Slider() return s:_Clone().Maximum", "100.0" },
         // Scroll bars.
         { "local b = GUI.Scrollbar() b.Maximum = 10 return b.Maximum", "10.0" },
@@ -70,7 +73,8 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
             "123" },
         { "local b = GUI.Scrollbar() b.Maximum = function() end", "test:1: Value cannot be converted to a number." },
         { "local b = GUI.Scrollbar() b:_Set_Maximum(1, 2)",
-            "test:1: Setter function 'GUI::Scrollbar::Maximum' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'GUI::Scrollbar::Maximum' expected 1 argument, but 2 was provided. "
+            "(GUI.Scrollbar.Maximum: float)" },
         // Panels.
         { "local p = GUI.Panel() local c = p.ArrowColor c.Red = 77 return p.ArrowColor.Red", "77" },
         { "local p = GUI.Panel() p.ScrollbarColor = Root.Color(1, 0, 0, 0) p.ScrollbarBackgroundColor = "
@@ -80,13 +84,15 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
           "p.BorderDarkColor.Red",
             "1234" },
         { "local p = GUI.Panel() p:_Set_ScrollbarColor()",
-            "test:1: Setter function 'GUI::Panel::ScrollbarColor' expected 1 argument, but 0 was provided." },
+            "test:1: Setter function 'GUI::Panel::ScrollbarColor' expected 1 argument, but 0 was provided. "
+            "(GUI.Panel.ScrollbarColor: Root.Color)" },
         { "local p = GUI.Panel() p:Create() p:Destroy() return 'ok'", "ok" },
         // Popups.
         { "local p = GUI.Popup() p:Hide() p:Show() local shown = p.ConcreteTheme p:Hide() p:Destroy() return shown",
             "1" },
         { "local p = GUI.Popup() p:Show(GUI.Window(), GUI.Window())",
-            "test:1: Function 'GUI::Popup::Show' expected 0 to 1 arguments, but 2 was provided." },
+            "test:1: Function 'GUI::Popup::Show' expected 0 to 1 arguments, but 2 was provided. "
+            "(GUI.Popup.Show(Window: GUI.Window = null))" },
         { "local p = GUI.Popup() p:Show(3)", "test:1: Value of type 'GUI.Window' expected; found: number" },
     };
     for (const Case& item : cases) {

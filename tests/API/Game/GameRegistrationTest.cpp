@@ -280,11 +280,18 @@ TEST_F(GameRegistration, EveryDeclaredCallerIsStored)
         const char* path;
         const char* error;
     } callbacks[] = {
-        { "PluginValidate", "Function 'Game::_Callback_PluginValidate' expected 1 argument(s), but 0 was provided." },
-        { "PluginStart", "Function 'Game::_Callback_PluginStart' expected 1 argument(s), but 0 was provided." },
-        { "GameState.Tick", "Function 'Game::GameState::_Callback_Tick' expected 1 argument(s), but 0 was provided." },
+        { "PluginValidate",
+            "Function 'Game::_Callback_PluginValidate' expected 1 argument(s), but 0 was provided. "
+            "(Game._Callback_PluginValidate(Config: Game.Config))" },
+        { "PluginStart",
+            "Function 'Game::_Callback_PluginStart' expected 1 argument(s), but 0 was provided. "
+            "(Game._Callback_PluginStart(Config: Game.Config))" },
+        { "GameState.Tick",
+            "Function 'Game::GameState::_Callback_Tick' expected 1 argument(s), but 0 was provided. "
+            "(Game.GameState._Callback_Tick(This: Game.GameState))" },
         { "Scene.SceneTick",
-            "Function 'Game::Scene::_Callback_SceneTick' expected 1 argument(s), but 0 was provided." },
+            "Function 'Game::Scene::_Callback_SceneTick' expected 1 argument(s), but 0 was provided. "
+            "(Game.Scene._Callback_SceneTick(This: Game.Scene))" },
     };
     for (const auto& callback : callbacks) {
         SCOPED_TRACE(callback.path);

@@ -177,44 +177,73 @@ TEST_F(NetworkingLua, CountChecksRaiseTheirTextsBeforeAnythingRuns)
     const String rpc = "local c = Networking.ConnectionRPC() ";
     const std::vector<std::pair<String, String>> cases = {
         { http + "return h:SendRequest('GET', '/')",
-            "Networking::ConnectionHTTP::SendRequest' expected 5 argument(s), but 2 was provided." },
+            "Networking::ConnectionHTTP::SendRequest' expected 5 argument(s), but 2 was provided. "
+            "(Networking.ConnectionHTTP.SendRequest(Method: String, Path: String, Headers: Root.MapStringVariant, "
+            "Fields: Root.MapStringVariant, Body: Root.Stream))" },
         { http + "return h:Connect('a', 1, 1, '', '', 6)",
-            "Networking::ConnectionHTTP::Connect' expected 1 to 5 arguments, but 6 was provided." },
+            "Networking::ConnectionHTTP::Connect' expected 1 to 5 arguments, but 6 was provided. "
+            "(Networking.ConnectionHTTP.Connect(Address: String, Port: int = 0, Secure: bool = true, Certificate: "
+            "String = \"\", Hostname: String = \"\"))" },
         { http + "return h:Connect()",
-            "Networking::ConnectionHTTP::Connect' expected 1 to 5 arguments, but 0 was provided." },
+            "Networking::ConnectionHTTP::Connect' expected 1 to 5 arguments, but 0 was provided. "
+            "(Networking.ConnectionHTTP.Connect(Address: String, Port: int = 0, Secure: bool = true, Certificate: "
+            "String = \"\", Hostname: String = \"\"))" },
         { rpc + "return c:Host('a')",
-            "Networking::ConnectionRPC::Host' expected 2 to 4 arguments, but 1 was provided." },
+            "Networking::ConnectionRPC::Host' expected 2 to 4 arguments, but 1 was provided. "
+            "(Networking.ConnectionRPC.Host(Address: String, Port: int, Certificate: String = \"\", Key: String = "
+            "\"\"))" },
         { rpc + "return c:Connect('a', 1, '', '', 5)",
-            "Networking::ConnectionRPC::Connect' expected 2 to 4 arguments, but 5 was provided." },
+            "Networking::ConnectionRPC::Connect' expected 2 to 4 arguments, but 5 was provided. "
+            "(Networking.ConnectionRPC.Connect(Address: String, Port: int, Certificate: String = \"\", Hostname: "
+            "String = \"\"))" },
         { raw + "return r:Connect('a', 1)",
-            "Networking::ConnectionRaw::Connect' expected 3 to 5 arguments, but 2 was provided." },
+            "Networking::ConnectionRaw::Connect' expected 3 to 5 arguments, but 2 was provided. "
+            "(Networking.ConnectionRaw.Connect(Address: String, Port: int, Protocol: "
+            "Networking.ConnectionRaw.ConnectionProtocol, Certificate: String = \"\", Hostname: String = \"\"))" },
         { raw + "return r:Host('a', 1, 0, '', '', 6)",
-            "Networking::ConnectionRaw::Host' expected 3 to 5 arguments, but 6 was provided." },
+            "Networking::ConnectionRaw::Host' expected 3 to 5 arguments, but 6 was provided. "
+            "(Networking.ConnectionRaw.Host(Address: String, Port: int, Protocol: "
+            "Networking.ConnectionRaw.ConnectionProtocol, Certificate: String = \"\", Key: String = \"\"))" },
         { raw + "return r:ImportCertificate()",
-            "Networking::ConnectionRaw::ImportCertificate' expected 1 argument(s), but 0 was provided." },
+            "Networking::ConnectionRaw::ImportCertificate' expected 1 argument(s), but 0 was provided. "
+            "(Networking.ConnectionRaw.ImportCertificate(Certificate: String))" },
         { raw + "return r:ImportAddress('a')",
-            "Networking::ConnectionRaw::ImportAddress' expected 2 argument(s), but 1 was provided." },
+            "Networking::ConnectionRaw::ImportAddress' expected 2 argument(s), but 1 was provided. "
+            "(Networking.ConnectionRaw.ImportAddress(Address: String, Port: int))" },
         { raw + "return r:SendMessage(1)",
-            "Networking::ConnectionRaw::SendMessage' expected 3 argument(s), but 1 was provided." },
+            "Networking::ConnectionRaw::SendMessage' expected 3 argument(s), but 1 was provided. "
+            "(Networking.ConnectionRaw.SendMessage(ID: int, Payload: Root.Stream, Metadata: Root.StreamMemory))" },
         { rpc + "return c:SendRPC()",
-            "Networking::ConnectionRPC::SendRPC' expected 3 argument(s), but 0 was provided." },
+            "Networking::ConnectionRPC::SendRPC' expected 3 argument(s), but 0 was provided. "
+            "(Networking.ConnectionRPC.SendRPC(Function: Root.APINode, Parameters: Root.Stream, Metadata: "
+            "Root.StreamMemory))" },
         { "return Networking.ConnectionRPC.NetNoOp()",
-            "Networking::ConnectionRPC::_Send_NetNoOp' expected 1 argument(s), but 0 was provided." },
+            "Networking::ConnectionRPC::_Send_NetNoOp' expected 1 argument(s), but 0 was provided. "
+            "(Networking.ConnectionRPC._Send_NetNoOp(Connection: Networking.ConnectionRPC))" },
         { rpc + "return Networking.ConnectionRPC.NetResourceSize(c)",
-            "Networking::ConnectionRPC::_Send_NetResourceSize' expected 3 argument(s), but 1 was provided." },
+            "Networking::ConnectionRPC::_Send_NetResourceSize' expected 3 argument(s), but 1 was provided. "
+            "(Networking.ConnectionRPC._Send_NetResourceSize(Connection: Networking.ConnectionRPC, MID: int, Sizes: "
+            "Long[]))" },
         { rpc + "return Networking.ConnectionRPC.NetResourceChunk(c, 1)",
-            "Networking::ConnectionRPC::_Send_NetResourceChunk' expected 6 argument(s), but 2 was provided." },
+            "Networking::ConnectionRPC::_Send_NetResourceChunk' expected 6 argument(s), but 2 was provided. "
+            "(Networking.ConnectionRPC._Send_NetResourceChunk(Connection: Networking.ConnectionRPC, MID: int, Version: "
+            "int, File: int, Offset: Long, Data: byte[]))" },
         // A script cannot call a method without its instance; the caller itself counts the instance too.
         { "return Direct('Networking.ConnectionHTTP.Tick')",
-            "Networking::ConnectionHTTP::_Callback_Tick' expected 1 argument(s), but 0 was provided." },
+            "Networking::ConnectionHTTP::_Callback_Tick' expected 1 argument(s), but 0 was provided. "
+            "(Networking.ConnectionHTTP._Callback_Tick(This: Networking.ConnectionHTTP))" },
         { "return Networking.Connection._Add_Connections(1, 2)",
-            "Networking::Connection::_Add_Connections' expected 1 argument(s), but 2 was provided." },
+            "Networking::Connection::_Add_Connections' expected 1 argument(s), but 2 was provided. "
+            "(Networking.Connection._Add_Connections(Value: Networking.Connection))" },
         { http + "return h:_InsertAt_Requests(0)",
-            "Networking::ConnectionHTTP::_InsertAt_Requests' expected 2 argument(s), but 1 was provided." },
+            "Networking::ConnectionHTTP::_InsertAt_Requests' expected 2 argument(s), but 1 was provided. "
+            "(Networking.ConnectionHTTP._InsertAt_Requests(Index: int, Value: Networking.RequestResult))" },
         { raw + "r.Port = nil r.Port = 1 return Networking.ConnectionRaw._Set_Port(r)",
-            "Setter function 'Networking::ConnectionRaw::Port' expected 1 argument, but 0 was provided." },
+            "Setter function 'Networking::ConnectionRaw::Port' expected 1 argument, but 0 was provided. "
+            "(Networking.ConnectionRaw.Port: int)" },
         { raw + "return Networking.ConnectionRaw._Set_Port(r, 1, 2)",
-            "Setter function 'Networking::ConnectionRaw::Port' expected 1 argument, but 2 was provided." },
+            "Setter function 'Networking::ConnectionRaw::Port' expected 1 argument, but 2 was provided. "
+            "(Networking.ConnectionRaw.Port: int)" },
     };
     for (const auto& [chunk, tail] : cases) {
         const String result = Eval(chunk);
@@ -636,10 +665,12 @@ TEST_F(EditorNetworkFunctions, CountsAreCheckedBeforeAnythingIsSent)
     Expect({
         { "return EditorBase.NetClientControlParentChanged(C, W, I1, I2)",
             "test:1: Function 'EditorBase::_Send_NetClientControlParentChanged' expected 5 argument(s), but 4 was "
-            "provided." },
+            "provided. (EditorBase._Send_NetClientControlParentChanged(Connection: Networking.ConnectionRPC, Window: "
+            "GUI.WindowResource, Control: Root.Instance, Parent: Root.Instance, Index: int))" },
         { "return EditorBase.NetClientWindowSizeChanged(C, W, 1, 2, 3)",
             "test:1: Function 'EditorBase::_Send_NetClientWindowSizeChanged' expected 4 argument(s), but 5 was "
-            "provided." },
+            "provided. (EditorBase._Send_NetClientWindowSizeChanged(Connection: Networking.ConnectionRPC, Window: "
+            "GUI.WindowResource, Width: float, Height: float))" },
         { "return EditorBase.NetClientWindowSizeChanged(C, W, 1, print)",
             "test:1: Value cannot be converted to a number." },
         { "return EditorBase.NetClientControlParentChanged(C, W, I1, I2, Root.StreamMemory._New())",

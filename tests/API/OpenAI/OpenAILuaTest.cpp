@@ -43,9 +43,14 @@ TEST_F(OpenAILua, ConstructorsTakeTheirRangesAndDefaults)
           "return a.MaxTokens .. ',' .. a.Temperature .. ',' .. a.TopProbability .. ',' .. a.ReasoningEffort",
             "100,0.5,1.0,1" },
         { "return OpenAI.AIBaseOptions._New2(1, 2, 3, 4, Root.MapStringVariant(), 6)",
-            "test:1: Function 'OpenAI::AIBaseOptions::_New2' expected 0 to 5 arguments, but 6 was provided." },
+            "test:1: Function 'OpenAI::AIBaseOptions::_New2' expected 0 to 5 arguments, but 6 was provided. "
+            "(OpenAI.AIBaseOptions(MaxTokens: int = 256, Temperature: float = 1.0, TopProbability: float = 1.0, "
+            "ReasoningEffort: OpenAI.AIModelReasoningEffort = medium, ResponseSchema: Root.MapStringVariant = {}))" },
         { "return OpenAI.AICompletionOptions._New2()",
-            "test:1: Function 'OpenAI::AICompletionOptions::_New2' expected 1 to 7 arguments, but 0 was provided." },
+            "test:1: Function 'OpenAI::AICompletionOptions::_New2' expected 1 to 7 arguments, but 0 was provided. "
+            "(OpenAI.AICompletionOptions(Base: OpenAI.AIBaseOptions, Stop: String[] = {}, PresencePenalty: float = "
+            "0.0, FrequencyPenalty: float = 0.0, BestOf: int = 0, LogitBias: OpenAI.AITokenBias[] = {}, "
+            "LogProbabilities: int = 5))" },
         { "return OpenAI.AICompletionOptions._New2('x')",
             "test:1: Value of type 'OpenAI.AIBaseOptions' expected; found: string" },
         { "local c = OpenAI.AICompletionOptions._New2(OpenAI.AIBaseOptions._New2(7)) return c.Base.MaxTokens .. ',' "
@@ -58,7 +63,8 @@ TEST_F(OpenAILua, ConstructorsTakeTheirRangesAndDefaults)
           "c.LogProbabilities",
             "a|b,0.25,2,12,-100.0,3" },
         { "return OpenAI.AITokenBias._New2(1, 2, 3)",
-            "test:1: Function 'OpenAI::AITokenBias::_New2' expected 2 argument(s), but 3 was provided." },
+            "test:1: Function 'OpenAI::AITokenBias::_New2' expected 2 argument(s), but 3 was provided. "
+            "(OpenAI.AITokenBias(TokenID: int, Probability: float))" },
         { "return OpenAI.AIModerationInput._New2('t', 7).Type", "7" },
         { "local r = OpenAI.AIResult() return math.type(r.Ready) .. r.Ready .. #r.Outputs .. r.Error", "integer00" },
         { "return OpenAI.AIModerationResult._New().Ready", "0" },
@@ -81,10 +87,12 @@ TEST_F(OpenAILua, SettersConvertAndNameTheProperty)
             "11" },
         { "local c = OpenAI.AIModerationResultCategory() c.Flagged = 1 c.Flagged = false return c.Flagged", "0" },
         { "local o = OpenAI.AIBaseOptions() o:_Set_MaxTokens(1, 2)",
-            "test:1: Setter function 'OpenAI::AIBaseOptions::MaxTokens' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'OpenAI::AIBaseOptions::MaxTokens' expected 1 argument, but 2 was provided. "
+            "(OpenAI.AIBaseOptions.MaxTokens: int)" },
         { "local o = OpenAI.AIBaseOptions() o:_Set_MaxTokens(5) return o.MaxTokens", "5" },
         { "local o = OpenAI.AIBaseOptions() o:_Set_MaxTokens()",
-            "test:1: Setter function 'OpenAI::AIBaseOptions::MaxTokens' expected 1 argument, but 0 was provided." },
+            "test:1: Setter function 'OpenAI::AIBaseOptions::MaxTokens' expected 1 argument, but 0 was provided. "
+            "(OpenAI.AIBaseOptions.MaxTokens: int)" },
         // Records are copied in; a wrong type is refused and the member keeps its value.
         { "local c, b = OpenAI.AICompletionOptions._New(), OpenAI.AIBaseOptions._New2(7) c.Base = b b.MaxTokens = 8 "
           "return c.Base.MaxTokens",
@@ -116,7 +124,8 @@ TEST_F(OpenAILua, ModuleSettingsAreSetBothWays)
             "sk-testplayer-1" },
         { "OpenAI._Set_AIKeyOpenAI('sk-2') return OpenAI._Get_AIKeyOpenAI()", "sk-2" },
         { "OpenAI._Set_AIKeyOpenAI('a', 'b')",
-            "test:1: Setter function 'OpenAI::AIKeyOpenAI' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'OpenAI::AIKeyOpenAI' expected 1 argument, but 2 was provided. "
+            "(OpenAI.AIKeyOpenAI: String)" },
     });
     EXPECT_EQ(OpenAI::AIKeyOpenAI, "sk-2");
     EXPECT_EQ(OpenAI::AIUser, "player-1");
@@ -140,10 +149,11 @@ TEST_F(OpenAILua, ArrayOperationsReportBadPositionsAndGoOn)
           "c:_Insert_Stop('ABC', 'y') c:_Remove_Stop('a') return table.concat(c.Stop, '|')",
             "x|b|a" },
         { "local c = OpenAI.AICompletionOptions._New() c:_Add_Stop()",
-            "test:1: Function 'OpenAI::AICompletionOptions::_Add_Stop' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'OpenAI::AICompletionOptions::_Add_Stop' expected 1 argument(s), but 0 was provided. "
+            "(OpenAI.AICompletionOptions._Add_Stop(Value: String))" },
         { "local c = OpenAI.AICompletionOptions._New() c:_SetAt_LogitBias(0)",
             "test:1: Function 'OpenAI::AICompletionOptions::_SetAt_LogitBias' expected 2 argument(s), but 1 was "
-            "provided." },
+            "provided. (OpenAI.AICompletionOptions._SetAt_LogitBias(Index: int, Value: OpenAI.AITokenBias))" },
         { "local r = OpenAI.AIResult() r:_RemoveAt_Outputs(0) return #r.Outputs", "0",
             "Invalid 'OpenAI.AIResultOutput' array remove index: 0, size: 0" },
         { "local r = OpenAI.AIResult() local o = OpenAI.AIResultOutput() o.Content = 'given' "
@@ -157,7 +167,7 @@ TEST_F(OpenAILua, ArrayOperationsReportBadPositionsAndGoOn)
             "1hate" },
         { "local m = OpenAI.AIModerationResultObject() m:_GetAt_Categories()",
             "test:1: Function 'OpenAI::AIModerationResultObject::_GetAt_Categories' expected 1 argument(s), but 0 "
-            "was provided." },
+            "was provided. (OpenAI.AIModerationResultObject._GetAt_Categories(Index: int))" },
     });
 }
 

@@ -749,15 +749,25 @@ TEST_F(OpenAIService, EntryPointsCheckTheirCountsAndReadTheirArguments)
         const char* result;
     } cases[] = {
         { "OpenAI.RequestChatCompletions(0, OpenAI.AICompletionOptions._New())",
-            "test:1: Function 'OpenAI::RequestChatCompletions' expected 3 to 4 arguments, but 2 was provided." },
+            "test:1: Function 'OpenAI::RequestChatCompletions' expected 3 to 4 arguments, but 2 was provided. "
+            "(OpenAI.RequestChatCompletions(Model: OpenAI.AIModelChat, Options: OpenAI.AICompletionOptions, Messages: "
+            "OpenAI.AIChatMessage[], Choices: int = 1))" },
         { "OpenAI.RequestCompletions(0)",
-            "test:1: Function 'OpenAI::RequestCompletions' expected 3 to 6 arguments, but 1 was provided." },
+            "test:1: Function 'OpenAI::RequestCompletions' expected 3 to 6 arguments, but 1 was provided. "
+            "(OpenAI.RequestCompletions(Model: OpenAI.AIModelCompletions, Options: OpenAI.AICompletionOptions, "
+            "Prompts: String[], Choices: int = 1, Suffix: String = \"\", Echo: bool = false))" },
         { "OpenAI.RequestImage(0, 0, 0, 'p', 1, 2, 3, nil, nil, 10)",
-            "test:1: Function 'OpenAI::RequestImage' expected 4 to 9 arguments, but 10 was provided." },
+            "test:1: Function 'OpenAI::RequestImage' expected 4 to 9 arguments, but 10 was provided. "
+            "(OpenAI.RequestImage(Model: OpenAI.AIModelImage, Quality: OpenAI.AIModelImageQuality, Style: "
+            "OpenAI.AIModelImageStyle, Prompt: String, Count: int = 1, Width: int = 256, Height: int = 256, Basis: "
+            "Root.Image = null, Mask: Root.Image = null))" },
         { "OpenAI.RequestModeration()",
-            "test:1: Function 'OpenAI::RequestModeration' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'OpenAI::RequestModeration' expected 1 argument(s), but 0 was provided. "
+            "(OpenAI.RequestModeration(Inputs: OpenAI.AIModerationInput[]))" },
         { "OpenAI.RequestResponses(0, OpenAI.AIBaseOptions(), '', '')",
-            "test:1: Function 'OpenAI::RequestResponses' expected 5 argument(s), but 4 was provided." },
+            "test:1: Function 'OpenAI::RequestResponses' expected 5 argument(s), but 4 was provided. "
+            "(OpenAI.RequestResponses(Model: OpenAI.AIModelChat, Options: OpenAI.AIBaseOptions, PreviousResponseID: "
+            "String, Instructions: String, Input: OpenAI.AIChatMessage[]))" },
         { "OpenAI.RequestChatCompletions(0, 'x', {})",
             "test:1: Value of type 'OpenAI.AICompletionOptions' expected; found: string" },
         { "return math.type(OpenAI.RequestModeration({}).Ready)", "integer" },

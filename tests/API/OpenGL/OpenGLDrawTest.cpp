@@ -1608,12 +1608,17 @@ TEST_F(GLDrawFixture, ScriptsDrawThroughTheGeneratedBindings)
     const Case cases[] = {
         { "DrawImage with the image alone",
             "local ok, e = pcall(function() RenderContext:DrawImage(Root.Image()) end) this.Name = e",
-            "Function 'OpenGL::RenderContext::DrawImage' expected 2 to 4 arguments, but 1 was provided.", nullptr },
+            "Function 'OpenGL::RenderContext::DrawImage' expected 2 to 4 arguments, but 1 was provided. "
+            "(OpenGL.RenderContext.DrawImage(Image: Root.Image, Destination: Root.Rect, Color: Root.Color = "
+            "255,255,255,255, Source: Root.Rect = 0,0,1,1))",
+            nullptr },
         { "Blit", "RenderContext:Blit(Root.Rect(0, 0, 1, 1), Root.Rect(0, 0, 1, 1)) this.Name = 'blit'", "blit",
             "OpenGL contexts do not support blitting." },
         { "Blit with one rectangle",
             "local ok, e = pcall(function() RenderContext:Blit(Root.Rect._New()) end) this.Name = e",
-            "Function 'OpenGL::RenderContext::Blit' expected 2 argument(s), but 1 was provided.", nullptr },
+            "Function 'OpenGL::RenderContext::Blit' expected 2 argument(s), but 1 was provided. "
+            "(OpenGL.RenderContext.Blit(Destination: Root.Rect, Source: Root.Rect))",
+            nullptr },
         { "a component of the translation",
             "local before = GUI.ActiveRenderer.MatrixView.M41 RenderContext.Translation.X = 7 "
             "this.Name = RenderContext.Translation.X .. ' ' .. tostring(GUI.ActiveRenderer.MatrixView.M41 == before)",

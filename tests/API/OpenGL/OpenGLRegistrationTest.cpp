@@ -238,7 +238,10 @@ TEST_F(OpenGLLua, RecordsThroughScripts)
           "return s.Red .. ' ' .. s.Green .. ' ' .. s.Blue .. ' ' .. s.Alpha .. ' ' .. v.Z .. ' ' .. v.NY",
             "0.0 0.0 0.0 0.0 3.0 1.0" },
         { "OpenGL.ModelMeshVertex._New3(1, 2, 3, 4, 5)",
-            "test:1: Function 'OpenGL::ModelMeshVertex::_New3' expected 6 to 14 arguments, but 5 was provided." },
+            "test:1: Function 'OpenGL::ModelMeshVertex::_New3' expected 6 to 14 arguments, but 5 was provided. "
+            "(OpenGL.ModelMeshVertex(X: float, Y: float, Z: float, NX: float, NY: float, NZ: float, TX: float = 0, TY: "
+            "float = 0, TZ: float = 0, BX: float = 0, BY: float = 0, BZ: float = 0, TU0: float = 0, TV0: float = 0), "
+            "or one of its 5 other forms)" },
         { "local m = OpenGL.ModelMesh() m.Indices = { 70000, -1 } return m.Indices[1] .. ' ' .. m.Indices[2]",
             "4464 -1" },
         { "local m = OpenGL.ModelMesh() m:_Add_Vertices(OpenGL.ModelMeshVertex._New5(1, 2, 3)) "

@@ -38,11 +38,15 @@ TEST_F(Box2DLua, ArgumentCountsAndSettersAreChecked)
 {
     ExpectResults({
         { "return world:Move(Game.Object._New(), Root.Vector3._New(), Root.Vector4._New())",
-            "test:1: Function 'PhysicsBox2D::Physics::Move' expected 4 argument(s), but 3 was provided." },
+            "test:1: Function 'PhysicsBox2D::Physics::Move' expected 4 argument(s), but 3 was provided. "
+            "(PhysicsBox2D.Physics.Move(Object: Game.Object, Position: Root.Vector3, Orientation: Root.Vector4, Time: "
+            "float))" },
         { "return world:RegisterObject()",
-            "test:1: Function 'PhysicsBox2D::Physics::RegisterObject' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'PhysicsBox2D::Physics::RegisterObject' expected 1 argument(s), but 0 was provided. "
+            "(PhysicsBox2D.Physics.RegisterObject(Object: Game.Object))" },
         { "return world:_Set_Time(1, 2)",
-            "test:1: Setter function 'PhysicsBox2D::Physics::Time' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'PhysicsBox2D::Physics::Time' expected 1 argument, but 2 was provided. "
+            "(PhysicsBox2D.Physics.Time: float)" },
         { "return world:SetPhysicsProperty(Game.Object._New(), 2)",
             "test:1: Integer value expected; found: Game.Object" },
         { "return world:DrawDebug(Game.Object._New())",

@@ -54,9 +54,12 @@ TEST_F(JoltLua, MembersThroughTheGlue)
         { "physics:SetGravity(Root.Vector3(0, -2, 0)) return physics:GetGravity().Y", "-2.0" },
         { "return physics:IsLocked()", "0" },
         { "return physics:RegisterObject()",
-            "test:1: Function 'PhysicsJolt::Physics::RegisterObject' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'PhysicsJolt::Physics::RegisterObject' expected 1 argument(s), but 0 was provided. "
+            "(PhysicsJolt.Physics.RegisterObject(Object: Game.Object))" },
         { "return physics:Move(crate, Root.Vector3._New(), Root.Vector4._New())",
-            "test:1: Function 'PhysicsJolt::Physics::Move' expected 4 argument(s), but 3 was provided." },
+            "test:1: Function 'PhysicsJolt::Physics::Move' expected 4 argument(s), but 3 was provided. "
+            "(PhysicsJolt.Physics.Move(Object: Game.Object, Position: Root.Vector3, Orientation: Root.Vector4, Time: "
+            "float))" },
         { "return physics:RegisterObject(5)", "test:1: Value of type 'Game.Object' expected; found: number" },
         { "physics.Time = '0.5' return physics.Time", "0.5" },
         { "physics.Time = {} return physics.Time", "0.0" },

@@ -324,7 +324,8 @@ TEST_F(QRCodeLua, BoxPropertiesFromScripts)
             "test:1: Value of type 'Root.FontParameters' expected; found: number" },
         { "local b = QRCode.QRCodeBox._New() local c = b:_Clone() return tostring(c.Data == '')", "true" },
         { "local b = QRCode.QRCodeBox._New() b:_Set_Data('a', 'b')",
-            "test:1: Setter function 'QRCode::QRCodeBox::Data' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'QRCode::QRCodeBox::Data' expected 1 argument, but 2 was provided. "
+            "(QRCode.QRCodeBox.Data: String)" },
         { "local b = QRCode.QRCodeBox._New() b:_Set_Data('via hidden') return b:_Get_Data()", "via hidden" },
     };
     for (const auto& entry : cases)
@@ -377,9 +378,11 @@ TEST_F(QRCodeLua, ScriptsGetTheImageAndClearErrors)
         // Lua's own integer conversion: a number string is taken, a fractional number gives 0.
         { "local i = QRCode.GenerateQRCode('abc', '64', 2.5) return i.Width .. 'x' .. i.Height", "64x0" },
         { "return QRCode.GenerateQRCode('abc', 10)",
-            "test:1: Function 'QRCode::GenerateQRCode' expected 3 argument(s), but 2 was provided." },
+            "test:1: Function 'QRCode::GenerateQRCode' expected 3 argument(s), but 2 was provided. "
+            "(QRCode.GenerateQRCode(Text: String, Width: int, Height: int))" },
         { "return QRCode.GenerateQRCode('abc', 10, 10, 10)",
-            "test:1: Function 'QRCode::GenerateQRCode' expected 3 argument(s), but 4 was provided." },
+            "test:1: Function 'QRCode::GenerateQRCode' expected 3 argument(s), but 4 was provided. "
+            "(QRCode.GenerateQRCode(Text: String, Width: int, Height: int))" },
         { "local ok, e = pcall(QRCode.GenerateQRCode, string.rep('a', 3000), 100, 100) return e .. ' / after'",
             "Data length = 24020 bits, Max capacity = 23648 bits / after" },
         { "local i = QRCode.GenerateQRCode('abc', 1, 1) return QRCode.GenerateQRCode('abc', i, 1)",

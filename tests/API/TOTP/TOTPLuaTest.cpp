@@ -110,13 +110,17 @@ TEST_F(TOTPLua, ArgumentCountsAreCheckedWithTheirTexts)
         const char* result;
     } cases[] = {
         { "return TOTP.GenerateTOTP()",
-            "test:1: Function 'TOTP::GenerateTOTP' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'TOTP::GenerateTOTP' expected 1 argument(s), but 0 was provided. (TOTP.GenerateTOTP(Key: "
+            "String))" },
         { "return TOTP.GenerateTOTP('A', 'B')",
-            "test:1: Function 'TOTP::GenerateTOTP' expected 1 argument(s), but 2 was provided." },
+            "test:1: Function 'TOTP::GenerateTOTP' expected 1 argument(s), but 2 was provided. (TOTP.GenerateTOTP(Key: "
+            "String))" },
         { "return TOTP.GenerateURL('a', 'b')",
-            "test:1: Function 'TOTP::GenerateURL' expected 3 argument(s), but 2 was provided." },
+            "test:1: Function 'TOTP::GenerateURL' expected 3 argument(s), but 2 was provided. "
+            "(TOTP.GenerateURL(Issuer: String, AccountName: String, Key: String))" },
         { "return TOTP.ValidateTOTP('AAAAAAAA')",
-            "test:1: Function 'TOTP::ValidateTOTP' expected 2 argument(s), but 1 was provided." },
+            "test:1: Function 'TOTP::ValidateTOTP' expected 2 argument(s), but 1 was provided. (TOTP.ValidateTOTP(Key: "
+            "String, Code: String))" },
         // A value that is no text is refused by the reader, before anything is computed.
         { "return TOTP.GenerateTOTP(print)", "test:1: Value cannot be converted to a string." },
         // The key maker does not look at its arguments.

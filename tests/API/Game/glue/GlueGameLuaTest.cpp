@@ -199,22 +199,26 @@ TEST_F(GlueGameLua, NullElementsAreRefusedBeforeAnythingIsStored)
         // The null value passes the type test; the linked array refuses it, whole, before storing anything.
         { (p + "board:_Add_Items(a) local ok, e = pcall(board._Add_Items, board, null) return e .. '|' .. labels()")
                 .c_str(),
-            "GlueGame::Board::_Add_Items: Unexpected null pointer of type: GlueGame.Item|a" },
+            "GlueGame::Board::_Add_Items: Unexpected null pointer of type: GlueGame.Item "
+            "(GlueGame.Board._Add_Items)|a" },
         { (p
               + "board:_Add_Items(a) local ok, e = pcall(board._SetAt_Items, board, 0, null) return e .. '|' .. "
                 "labels()")
                 .c_str(),
-            "GlueGame::Board::_SetAt_Items: Unexpected null pointer of type: GlueGame.Item|a" },
+            "GlueGame::Board::_SetAt_Items: Unexpected null pointer of type: GlueGame.Item "
+            "(GlueGame.Board._SetAt_Items)|a" },
         { (p
               + "board:_Add_Items(a) local ok, e = pcall(board._InsertAt_Items, board, 0, null) "
                 "return e .. '|' .. labels()")
                 .c_str(),
-            "GlueGame::Board::_InsertAt_Items: Unexpected null pointer of type: GlueGame.Item|a" },
+            "GlueGame::Board::_InsertAt_Items: Unexpected null pointer of type: GlueGame.Item "
+            "(GlueGame.Board._InsertAt_Items)|a" },
         { (p
               + "board:_Add_Items(a) local ok, e = pcall(function() board.Items = {b, null} end) "
                 "return e .. '|' .. labels() .. tostring(b.Parent == null)")
                 .c_str(),
-            "test:1: GlueGame::Board::Items: Unexpected null pointer of type: GlueGame.Item|atrue" },
+            "test:1: GlueGame::Board::Items: Unexpected null pointer of type: GlueGame.Item "
+            "(GlueGame.Board.Items)|atrue" },
         // An array without owner links takes the null value like any other.
         { "board:_Add_Watched(null) return board:_Size_Watched()", "1" },
         { (p + "board:_Add_Items(a) local ok, e = pcall(board._Add_Items, board, nil) return e .. '|' .. labels()")
@@ -309,7 +313,8 @@ TEST_F(GlueGameLua, ClassLevelArrayTakesEveryLuaValueAsAnArgument)
             "2b" },
         // The object a colon call passes counts as one more argument.
         { (p + "local ok, e = pcall(board._Add_Shared, board, a) return e").c_str(),
-            "Function 'GlueGame::Board::_Add_Shared' expected 1 argument(s), but 2 was provided." },
+            "Function 'GlueGame::Board::_Add_Shared' expected 1 argument(s), but 2 was provided. "
+            "(GlueGame.Board._Add_Shared(Value: GlueGame.Item))" },
         { (p + "GlueGame.Board._Add_Shared(a) return tostring(GlueGame.Board._GetAt_Shared(3) == null)").c_str(),
             "true", "Invalid 'GlueGame.Item' array index: 3, size: 1" },
         { (p
@@ -352,9 +357,11 @@ TEST_F(GlueGameLua, RecordConstructorWithDefaults)
             "3 2.5x" },
         { "local i = Root.Image() local s = GlueGame.Spot._New2(i, 3) return tostring(s.Picture == i)", "true" },
         { "local ok, e = pcall(GlueGame.Spot._New2, Root.Image()) return e",
-            "Function 'GlueGame::Spot::_New2' expected 2 to 4 arguments, but 1 was provided." },
+            "Function 'GlueGame::Spot::_New2' expected 2 to 4 arguments, but 1 was provided. (GlueGame.Spot(Picture: "
+            "Root.Image, Size: int, Scale: float = 1, Tag: String = none))" },
         { "local ok, e = pcall(GlueGame.Spot._New2, Root.Image(), 1, 2, 'x', 5) return e",
-            "Function 'GlueGame::Spot::_New2' expected 2 to 4 arguments, but 5 was provided." },
+            "Function 'GlueGame::Spot::_New2' expected 2 to 4 arguments, but 5 was provided. (GlueGame.Spot(Picture: "
+            "Root.Image, Size: int, Scale: float = 1, Tag: String = none))" },
         { "local ok, e = pcall(GlueGame.Spot._New2, board, 1) return e",
             "Value of type 'Root.Image' expected; found: GlueGame.Board" },
         // A handle of another class is refused by type.
@@ -369,9 +376,11 @@ TEST_F(GlueGameLua, CallbackFormsPackTheCallAndRunTheMemberOnce)
     RunCases({
         { "return " QEN_LUA_KIND "(GlueGame.PluginStart(board))", "Class__NewCPtr__Root__Callback" },
         { "local ok, e = pcall(GlueGame.PluginStart) return e",
-            "Function 'GlueGame::_Callback_PluginStart' expected 1 argument(s), but 0 was provided." },
+            "Function 'GlueGame::_Callback_PluginStart' expected 1 argument(s), but 0 was provided. "
+            "(GlueGame._Callback_PluginStart(Config: GlueGame.Board))" },
         { "local ok, e = pcall(board.Tick, board, 1) return e",
-            "Function 'GlueGame::Board::_Callback_Tick' expected 1 argument(s), but 2 was provided." },
+            "Function 'GlueGame::Board::_Callback_Tick' expected 1 argument(s), but 2 was provided. "
+            "(GlueGame.Board._Callback_Tick(This: GlueGame.Board))" },
         { "local cb = board:Tick() return tostring(cb.This == board) .. cb.Function.Name", "trueTick" },
     });
     EXPECT_EQ(Eval("rawset(_G, 'made', { GlueGame.PluginStart(board), board:Tick() }) return 0"), "0");

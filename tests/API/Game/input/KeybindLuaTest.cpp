@@ -64,11 +64,14 @@ TEST_F(KeybindLua, InputsThroughTheGlue)
             "1 -3 0.100000001" },
         { "local i = Game.Input() i.Device = 3 i.Player = 2 return i.Valid", "0" },
         { "local ok, e = pcall(function() return Game.Input.CreateInput() end) return e",
-            "test:1: Function 'Game::Input::CreateInput' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'Game::Input::CreateInput' expected 1 argument(s), but 0 was provided. "
+            "(Game.Input.CreateInput(Name: String))" },
         { "local ok, e = pcall(function() return Game.Input.CreateInput('Space', 2) end) return e",
-            "test:1: Function 'Game::Input::CreateInput' expected 1 argument(s), but 2 was provided." },
+            "test:1: Function 'Game::Input::CreateInput' expected 1 argument(s), but 2 was provided. "
+            "(Game.Input.CreateInput(Name: String))" },
         { "local ok, e = pcall(function() Game.Input():_Set_Device() end) return e",
-            "test:1: Setter function 'Game::Input::Device' expected 1 argument, but 0 was provided." },
+            "test:1: Setter function 'Game::Input::Device' expected 1 argument, but 0 was provided. "
+            "(Game.Input.Device: int)" },
     };
     RunCases(*this, std::begin(cases), std::end(cases));
 }
@@ -123,14 +126,18 @@ TEST_F(KeybindLua, KeybindsThroughTheGlue)
         { "local k = Game.Keybind() k.Name = 'jump' local c = k:_Clone() return c.Name .. tostring(c == k)",
             "jumpfalse" },
         { "local ok, e = pcall(function() return Game.Keybind():GetValue() end) return e",
-            "test:1: Function 'Game::Keybind::GetValue' expected 1 argument(s), but 0 was provided." },
+            "test:1: Function 'Game::Keybind::GetValue' expected 1 argument(s), but 0 was provided. "
+            "(Game.Keybind.GetValue(Player: int))" },
         { "local ok, e = pcall(function() return Game.Keybind():IsHeld(1, 2) end) return e",
-            "test:1: Function 'Game::Keybind::IsHeld' expected 1 argument(s), but 2 was provided." },
+            "test:1: Function 'Game::Keybind::IsHeld' expected 1 argument(s), but 2 was provided. "
+            "(Game.Keybind.IsHeld(Player: int))" },
         { "local ok, e = pcall(function() Game.Keybind():_SetBackAt_Inputs(0) end) return e",
-            "test:1: Function 'Game::Keybind::_SetBackAt_Inputs' expected 2 argument(s), but 1 was provided." },
+            "test:1: Function 'Game::Keybind::_SetBackAt_Inputs' expected 2 argument(s), but 1 was provided. "
+            "(Game.Keybind._SetBackAt_Inputs(Index: int, Value: Game.Input))" },
         { "local ok, e = pcall(function() Game.Keybind():FindInput(Game.Keybind()) end) return tostring(ok)", "false" },
         { "local ok, e = pcall(function() Game.Keybind():_Set_MergeInputs(1, 2) end) return e",
-            "test:1: Setter function 'Game::Keybind::MergeInputs' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'Game::Keybind::MergeInputs' expected 1 argument, but 2 was provided. "
+            "(Game.Keybind.MergeInputs: bool)" },
     };
     RunCases(*this, std::begin(cases), std::end(cases));
 }
@@ -168,9 +175,11 @@ TEST_F(KeybindLua, SetsResourcesAndTheirHoldersThroughTheGlue)
                   "c:_GetAt_Keybinds(0).Name",
             "falsea" },
         { "local ok, e = pcall(function() Game.KeybindsData():_Insert_Keybinds(Game.Keybind()) end) return e",
-            "test:1: Function 'Game::KeybindsData::_Insert_Keybinds' expected 2 argument(s), but 1 was provided." },
+            "test:1: Function 'Game::KeybindsData::_Insert_Keybinds' expected 2 argument(s), but 1 was provided. "
+            "(Game.KeybindsData._Insert_Keybinds(Index: Game.Keybind, Value: Game.Keybind))" },
         { "local ok, e = pcall(function() Game.KeybindsData():_Set_Enabled(1, 2) end) return e",
-            "test:1: Setter function 'Game::KeybindsData::Enabled' expected 1 argument, but 2 was provided." },
+            "test:1: Setter function 'Game::KeybindsData::Enabled' expected 1 argument, but 2 was provided. "
+            "(Game.KeybindsData.Enabled: bool)" },
         { "local ok, e = pcall(function() Game.KeybindsData():_Add_Keybinds(Game.Input()) end) return tostring(ok)",
             "false" },
         // The resource: its instance walk, its look-up and its count texts.
@@ -181,14 +190,17 @@ TEST_F(KeybindLua, SetsResourcesAndTheirHoldersThroughTheGlue)
             "truetruetruetrue1" },
         { "local r = Game.Keybinds() r.Name = 'Controls' return r:GetURI(1, 2)", "Controls" },
         { "local ok, e = pcall(function() Game.Keybinds.FindURI() end) return e",
-            "test:1: Function 'Game::Keybinds::FindURI' expected 1 to 3 arguments, but 0 was provided." },
+            "test:1: Function 'Game::Keybinds::FindURI' expected 1 to 3 arguments, but 0 was provided. "
+            "(Game.Keybinds.FindURI(URI: String, Domain: Abstract = null, Type: Root.APINode = null))" },
         { "local ok, e = pcall(function() Game.Keybinds.FindURI('a', null, null, 1) end) return e",
-            "test:1: Function 'Game::Keybinds::FindURI' expected 1 to 3 arguments, but 4 was provided." },
+            "test:1: Function 'Game::Keybinds::FindURI' expected 1 to 3 arguments, but 4 was provided. "
+            "(Game.Keybinds.FindURI(URI: String, Domain: Abstract = null, Type: Root.APINode = null))" },
         { "local found = Game.Keybinds.FindURI('Controls', project) return found.Name .. ' ' .. "
           "tostring(found == Game.Keybinds.FindURI('Controls', project, Root.APINode.FindURI('Game.Keybinds')))",
             "Controls true" },
         { "local ok, e = pcall(function() Game.Keybinds():GetNextInstance(null) end) return e",
-            "test:1: Function 'Game::Keybinds::GetNextInstance' expected 2 argument(s), but 1 was provided." },
+            "test:1: Function 'Game::Keybinds::GetNextInstance' expected 2 argument(s), but 1 was provided. "
+            "(Game.Keybinds.GetNextInstance(Object: Abstract, Instance: Root.Instance))" },
         { "local r = Game.Keybinds() return tostring(r:GetNextInstance(null, null) == null)", "true",
             "No keybinds specified." },
         // The game state's sets, the configuration's resources and a cursor action carrying a key bind.
@@ -200,7 +212,8 @@ TEST_F(KeybindLua, SetsResourcesAndTheirHoldersThroughTheGlue)
             "1true" },
         { "local c = Game.GameCursor() c:Action(Game.Keybind(), 1) c:Action(null, 0) return c.Valid", "0" },
         { "local ok, e = pcall(function() Game.GameCursor():Action(Game.Keybind()) end) return e",
-            "test:1: Function 'Game::GameCursor::Action' expected 2 argument(s), but 1 was provided." },
+            "test:1: Function 'Game::GameCursor::Action' expected 2 argument(s), but 1 was provided. "
+            "(Game.GameCursor.Action(Keybind: Game.Keybind, Pressed: bool))" },
     };
     RunCases(*this, std::begin(cases), std::end(cases));
 }

@@ -129,7 +129,8 @@ TEST_F(ObjectLua, SettersPushToTheScenesPhysics)
     EXPECT_EQ(Eval("local a, b = Game.Object(), Game.Object() physics:CollisionEvent(a, b, 1) return 0"), "0");
     EXPECT_EQ(scene->PhysicsQueuedCollisionStarts.size(), 2u);
     EXPECT_EQ(Eval("local ok, e = pcall(function() physics:CollisionEvent(Game.Object()) end) return e"),
-        "test:1: Function 'Game::Physics::CollisionEvent' expected 3 argument(s), but 1 was provided.");
+        "test:1: Function 'Game::Physics::CollisionEvent' expected 3 argument(s), but 1 was provided. "
+        "(Game.Physics.CollisionEvent(ObjectA: Game.Object, ObjectB: Game.Object, Start: bool))");
 }
 
 TEST_F(ObjectLua, ShapesAndValueTypes)

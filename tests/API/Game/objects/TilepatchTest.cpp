@@ -542,10 +542,12 @@ TEST_F(TilepatchLua, MembersThroughTheGlue)
         // Counts and the argument rules of the glue.
         { "local ok, e = pcall(function() return Game.Tilepatch():GetSlotByVector(Root.Vector3._New(), 1) end) return "
           "e",
-            "test:1: Function 'Game::Tilepatch::GetSlotByVector' expected 1 argument(s), but 2 was provided." },
+            "test:1: Function 'Game::Tilepatch::GetSlotByVector' expected 1 argument(s), but 2 was provided. "
+            "(Game.Tilepatch.GetSlotByVector(Position: Root.Vector3))" },
         { "local ok, e = pcall(function() return Game.Tilepatch():GetTileCoordByVector(Root.Vector3._New()) end) "
           "return e",
-            "test:1: Function 'Game::Tilepatch::GetTileCoordByVector' expected 2 argument(s), but 1 was provided." },
+            "test:1: Function 'Game::Tilepatch::GetTileCoordByVector' expected 2 argument(s), but 1 was provided. "
+            "(Game.Tilepatch.GetTileCoordByVector(Position: Root.Vector3, Whole: bool))" },
         { "local p = Game.Tilepatch() p:Tick(1, 2, 3) return p.TileCountX", "0" },
         { "local p = Game.Tilepatch(1, 2) local c = p:_Clone() c.TileSpanX1 = 3 return p.TileSpanX1 .. c.TileSpanX1",
             "03" },

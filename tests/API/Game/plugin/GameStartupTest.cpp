@@ -819,7 +819,8 @@ TEST_F(GameCanvasScenes, LuaSurfaceOfCanvasesAndCursors)
     EXPECT_EQ(Eval("return canvas.Views[1].FocusedCanvas == canvas and canvas.Views[1].FocusedScene == scene"), "true");
     EXPECT_EQ(Eval("return canvas:EnsureView(scene, 1)"), "nil");
     EXPECT_EQ(Eval("return canvas:EnsureView(scene, 1, nil, 4)"),
-        "test:1: Function 'Game::GameCanvas::EnsureView' expected 2 to 3 arguments, but 4 was provided.");
+        "test:1: Function 'Game::GameCanvas::EnsureView' expected 2 to 3 arguments, but 4 was provided. "
+        "(Game.GameCanvas.EnsureView(Scene: Game.Scene, Show: bool, View: Game.View = null))");
     EXPECT_EQ(Eval("local o = canvas:GetVROrientation(-1) return o.X + o.Y + o.Z .. ',' .. o.W"), "0.0,1.0");
     EXPECT_EQ(Eval("local p = canvas:GetVRPosition(3) return p.X + p.Y + p.Z"), "0.0");
     const String refused = Eval("canvas:_Add_Views(nil)");
@@ -861,7 +862,10 @@ TEST_F(GameStartup, GridFunctionsConvertBetweenPositionsAndCells)
         // is the zero vector.
         { cell, "Root.Vector3(1, 2, 3), Root.Vector3(1, 0, 0), Root.Vector3(2, 0, 0), Root.Vector3(0, 0, 1)", "0,0,0" },
         { cell, "Root.Vector3(1, 2, 3), Root.Vector3(0, 0, 0), Root.Vector3(0, 0, 0), Root.Vector3(0, 0, 0)", "0,0,0" },
-        { cell, unit, "test:1: Function 'Game::GetGridCoordByVector' expected 4 argument(s), but 3 was provided." },
+        { cell, unit,
+            "test:1: Function 'Game::GetGridCoordByVector' expected 4 argument(s), but 3 was provided. "
+            "(Game.GetGridCoordByVector(Vector: Root.Vector3, AxisX: Root.Vector3, AxisY: Root.Vector3, AxisZ: "
+            "Root.Vector3))" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(call(c.form, c.arguments), c.answer) << c.arguments;

@@ -280,7 +280,9 @@ TEST_F(GameView, ScriptLayeringAndStoreOnlyPhysics)
         { "local ok, e = pcall(function() view.LayeredScenesAbove = {menu, 5} end) return #view.LayeredScenesAbove",
             "1", "" },
         { "local ok, e = pcall(function() view:_Set_FocusedScene() end) return e",
-            "test:1: Setter function 'Game::View::FocusedScene' expected 1 argument, but 0 was provided.", "" },
+            "test:1: Setter function 'Game::View::FocusedScene' expected 1 argument, but 0 was provided. "
+            "(Game.View.FocusedScene: Game.Scene)",
+            "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chunk);

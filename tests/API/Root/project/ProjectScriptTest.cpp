@@ -54,7 +54,8 @@ TEST_F(ProjectScript, AddWithoutAnEntryIsALuaError)
         const char* error;
     } cases[] = {
         { "Root.Log.Add()",
-            "Lua error: (Script):1: Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided." },
+            "Lua error: (Script):1: Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided. "
+            "(Root.Log.Add(Entry: Root.LogEntry))" },
         { "Root.Log.Add('text')", "Lua error: (Script):1: Value of type 'Root.LogEntry' expected; found: string" },
     };
     for (const auto& c : cases) {
@@ -106,7 +107,7 @@ TEST_F(ProjectScript, ScriptsAssignStaticPropertiesThroughTheirTable)
     RunLua("Root.SystemInfo._Set_TickInterval(0.5, 1)");
     EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Error,
         "Lua error: (Script):1: Setter function 'Root::SystemInfo::TickInterval' expected 1 argument, but 2 was "
-        "provided."))
+        "provided. (Root.SystemInfo.TickInterval: double)"))
         << m_log.Text();
     EXPECT_EQ(Root::SystemInfo::TickInterval, 0.25);
     Root::SystemInfo::TickInterval = before;
