@@ -185,7 +185,10 @@ String HandlerObjectNote(const ScriptContext& context)
     const auto* object = dynamic_cast<const Root::Instance*>(context.mThis.Ptr());
     if (!object)
         return {};
-    const StrongPtr<APINode> type = Root::NodeOf(object->GetType());
+    StrongPtr<APINode> type = Root::NodeOf(object->GetType());
+    // A resource's object is of the class made for the resource: the reference names the class it is made from.
+    if (type && type->Has(Enum_APINodeGeneratedFlags::E_primary))
+        type = type->Type.lock();
     String text = " (in the handler of " + (type ? type->GetURI() : String("an object"));
     text += object->Name.empty() ? String(" without a name") : " '" + object->Name + "'";
     const Root::Instance* root = object->OwnerInstance.PtrIfAlive();
