@@ -9,7 +9,6 @@
 
 #include <lua.h>
 
-
 namespace QEN {
 
 using Root::APINode;
@@ -149,8 +148,8 @@ String MissingInstanceNote(lua_State* state, int index, const APINode& member, b
         return {};
     const StrongPtr<APINode> owner = member.Parent.lock();
     const String kind = member.Is(Enum_APINodeType::E_property) ? "a property"
-        : member.Is(Enum_APINodeType::E_event)                    ? "an event"
-                                                                  : "a function";
+        : member.Is(Enum_APINodeType::E_event)                  ? "an event"
+                                                                : "a function";
     return " (" + kind + " of " + (owner ? owner->GetURI() : String("void")) + (written ? ", set" : ", read")
         + " through a handle that is null)";
 }

@@ -9,6 +9,7 @@
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/ExpressionParser.h"
+#include "Engine/ReferenceNames.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptTranscriberInternal.h"
 #include "Engine/Scripter.h"
@@ -559,7 +560,8 @@ bool Evaluation::Member()
         }
         Node child = FindChildNamed(type, member.Text, true);
         if (!child)
-            return Error("\"" + member.Text + "\" is not a member of \"" + type->Name + "\".");
+            return Error(
+                "\"" + member.Text + "\" is not a member of \"" + type->Name + "\"." + ReferenceLookupNote(*type));
         const bool isStatic = child->Has(Enum_APINodeFlags::E_static);
         if (objectNode && objectNode->Is(Enum_APINodeType::E_class) && !isStatic)
             return Error("Attempting to access non-static member \"" + member.Text + "\" from a type: " + object.Text);
@@ -578,7 +580,8 @@ bool Evaluation::Member()
     Node owner = object.GetNode();
     Node child = FindChildNamed(owner, member.Text, false);
     if (!child)
-        return Error("\"" + member.Text + "\" is not a member of \"" + owner->Name + "\".");
+        return Error(
+            "\"" + member.Text + "\" is not a member of \"" + owner->Name + "\"." + ReferenceLookupNote(*owner));
     Node type;
     int32_t flags = 0;
     if (child->Is(Enum_APINodeType::E_property) || child->Is(Enum_APINodeType::E_function)) {

@@ -19,10 +19,14 @@ inline bool DispatchedConnectionIsConnected()
     return connection && connection->Connected;
 }
 
-// A sender given no connection logs this and sends nothing.
+// A sender given no connection logs this and sends nothing. The native's name ("Func__Send_Post") is followed by the
+// sender's name in the reference and what it lacked.
 inline void LogNoConnectionToSend(const char* sender)
 {
-    QEN::LogWarning(String("No connection to send '") + sender + "'.");
+    const String name = sender;
+    const String reference = name.rfind("Func_", 0) == 0 ? name.substr(5) : name;
+    QEN::LogWarning("No connection to send '" + name + "'. (" + reference
+        + ": its first argument, the Networking.ConnectionRPC to send on, is null)");
 }
 
 } // namespace Networking

@@ -202,7 +202,10 @@ TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
         ++sent;
     EXPECT_EQ(sent, 2u) << result.log;
     EXPECT_TRUE(Has(result, "Case no connection: true 0")) << result.log;
-    EXPECT_NE(result.log.find("Engine [Warning] No connection to send 'Func__Send_Add'."), std::string::npos)
+    EXPECT_NE(
+        result.log.find("Engine [Warning] No connection to send 'Func__Send_Add'. (_Send_Add: its first argument, the "
+                        "Networking.ConnectionRPC to send on, is null)"),
+        std::string::npos)
         << result.log;
     EXPECT_TRUE(Has(result, "Case unconnected: true 0")) << result.log;
     EXPECT_NE(result.log.find("Engine [Error] Network function requiring connection could not be sent: App.Add"),

@@ -190,8 +190,8 @@ TEST(ProjectMessages, EachMessageGivesTheEnginesWordsThenTheReferencesNameAndCur
             "Lua error: GUI.Control.Clicked:2: attempt to index a nil value (local 'second')",
             " (in the handler of GUI.Button 'Second' in 'Main')" },
         // A checked array names its element type as the reference does.
-        { "record index", "return Root.Log._GetAt_Entries(100000).Message", "Invalid 'Root.LogEntry' array index: ",
-            "" },
+        { "record index", "return Root.Log._GetAt_Entries(100000).Message",
+            "Invalid 'Root.LogEntry' array index: ", "" },
         { "handle index", "return Root.Resource():_GetAt_Formats(3)", "Invalid 'Root.ResourceFormat' array index: 3",
             ", size: 0" },
         // Names the reference gives as they stand get nothing after them.
@@ -252,8 +252,9 @@ TEST(ProjectMessages, RefusedValuesRaiseAndLeaveWhatWasThere)
             "Game.HologramParameters.ManagedHolograms element 0 is no hologram mesh: the model 'Ship' carries no "
             "hologram parameters",
             " (the array holds the meshes GetHologram builds)." },
-        { "hologram after", "Game.HologramParameters._Clear_ManagedHolograms() "
-                            "local h = Game.HologramParameters() return tostring(h:GetHologram() == h:GetHologram())",
+        { "hologram after",
+            "Game.HologramParameters._Clear_ManagedHolograms() "
+            "local h = Game.HologramParameters() return tostring(h:GetHologram() == h:GetHologram())",
             "end hologram after: true true", "" },
     };
     ExpectRows(rows, RunQen(MessagesProject(rows)));

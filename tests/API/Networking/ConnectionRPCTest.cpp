@@ -755,7 +755,9 @@ TEST_F(ConnectionRPCMessages, KeepAliveAfterFifteenSecondsWithoutASend)
     EXPECT_TRUE(ConnectionRPC::Func__Send_NetNoOp(m_client));
     EXPECT_EQ(m_client->TimeLastSent, 0.0f);
     EXPECT_FALSE(ConnectionRPC::Func__Send_NetNoOp(nullptr));
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "No connection to send 'Func__Send_NetNoOp'."));
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning,
+        "No connection to send 'Func__Send_NetNoOp'."
+        " (_Send_NetNoOp: its first argument, the Networking.ConnectionRPC to send on, is null)"));
 }
 
 TEST_F(ConnectionRPCMessages, ClosingAClientObjectLeavesTheListAndTheClientNotices)

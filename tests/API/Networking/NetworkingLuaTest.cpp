@@ -702,15 +702,17 @@ TEST_F(EditorNetworkFunctions, ANullConnectionAnswersZeroAfterTheWarning)
         Eval("return EditorBase.NetClientWindowSizeChanged(Networking.ConnectionRPC.ReceivedMessageConnection, W, "
              "1, 2)"),
         "0");
-    EXPECT_TRUE(
-        log.Contains(Enum_LogLevel::E_Warning, "No connection to send 'Func__Send_NetClientWindowSizeChanged'."))
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning,
+        "No connection to send 'Func__Send_NetClientWindowSizeChanged'."
+        " (_Send_NetClientWindowSizeChanged: its first argument, the Networking.ConnectionRPC to send on, is null)"))
         << log.Text();
     EXPECT_EQ(
         Eval("return EditorBase.NetClientControlParentChanged(Networking.ConnectionRPC.ReceivedMessageConnection, "
              "W, I1, I2, 1)"),
         "0");
-    EXPECT_TRUE(
-        log.Contains(Enum_LogLevel::E_Warning, "No connection to send 'Func__Send_NetClientControlParentChanged'."))
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning,
+        "No connection to send 'Func__Send_NetClientControlParentChanged'."
+        " (_Send_NetClientControlParentChanged: its first argument, the Networking.ConnectionRPC to send on, is null)"))
         << log.Text();
     // A null window is the script's mistake, not a stop of the player.
     SetGlobal("NoWindow", QEN::StrongPtr<GUI::WindowResource>());
