@@ -1,6 +1,7 @@
 // The projects of docs/first-project.md, taken from the guide's text as it stands: its files, the copies and the pack
-// commands its shell blocks give, packed by the package tool and run by the real player, driven as the guide says
-// (clicks, the arrow and Escape keys) and read back through the log and screenshots.
+// commands its shell blocks give, packed by the package tool and run by the real player in folders of their own,
+// driven as the guide says (clicks, the arrow and Escape keys, two players started one after the other) and read back
+// through the log, the files they write and screenshots.
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -9,7 +10,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <sstream>
@@ -20,12 +23,17 @@ using namespace QENTest;
 
 namespace {
 
+// The checkout's folder as the guide's commands name it.
+const std::string kCheckout = "$QEN/";
+
 // One project of the guide: the files of its folder and the package tool's options after "-o".
 struct GuideProject {
     std::map<std::string, std::string> files;
     std::vector<std::string> packArguments;
     bool packed = false;
-    std::string run; // the line that starts the player
+    std::string packageOf; // the folder whose package a "cp" put here
+    std::string run; // the command that starts the player, after its environment settings
+    std::map<std::string, std::string> environment; // "NAME=value" words before the command
 };
 
 std::vector<std::string> Words(const std::string& line)
@@ -37,10 +45,11 @@ std::vector<std::string> Words(const std::string& line)
     return words;
 }
 
-// Reads the guide: a "File `FOLDER/PATH`:" line before a fenced block gives that file; in a "sh" block, "cp SOURCE
-// FOLDER/PATH" copies a file of the repository, "tools/qenpack.py FOLDER -o FOLDER/app.qen ..." packs the folder and
-// "cd FOLDER && ..." runs it.
-std::map<std::string, GuideProject> ReadGuide(const std::string& text)
+// Reads the guide: a "File `FOLDER/PATH`:" line before a fenced block gives that file; in a "sh" block,
+// "cp $QEN/SOURCE FOLDER/PATH" copies a file of the checkout, "cp FOLDER/app.qen OTHER/app.qen" gives OTHER that
+// folder's package, "$QEN/tools/qenpack.py FOLDER -o FOLDER/app.qen ..." packs the folder and "cd FOLDER && [NAME=value
+// ...] COMMAND" runs it. Every shell line lands in the commands list.
+std::map<std::string, GuideProject> ReadGuide(const std::string& text, std::vector<std::string>* commandLines = nullptr)
 {
     std::map<std::string, GuideProject> projects;
     std::istringstream in(text);
@@ -67,17 +76,28 @@ std::map<std::string, GuideProject> ReadGuide(const std::string& text)
             continue;
         std::istringstream commands(block);
         for (std::string command; std::getline(commands, command);) {
+            if (commandLines)
+                commandLines->push_back(command);
             const std::vector<std::string> words = Words(command);
-            if (words.size() == 3 && words[0] == "cp") {
+            if (words.size() == 3 && words[0] == "cp" && words[1].rfind(kCheckout, 0) == 0) {
                 projects[folderOf(words[2])].files[words[2].substr(words[2].find('/') + 1)]
-                    = ReadFileBytes(SourcePath(words[1]));
-            } else if (words.size() >= 4 && words[0] == "tools/qenpack.py" && words[2] == "-o"
+                    = ReadFileBytes(SourcePath(words[1].substr(kCheckout.size())));
+            } else if (words.size() == 3 && words[0] == "cp" && words[1] == folderOf(words[1]) + "/app.qen"
+                && words[2] == folderOf(words[2]) + "/app.qen") {
+                projects[folderOf(words[2])].packageOf = folderOf(words[1]);
+            } else if (words.size() >= 4 && words[0] == kCheckout + "tools/qenpack.py" && words[2] == "-o"
                 && words[3] == words[1] + "/app.qen") {
                 GuideProject& project = projects[words[1]];
                 project.packed = true;
                 project.packArguments.assign(words.begin() + 4, words.end());
             } else if (words.size() >= 4 && words[0] == "cd" && words[2] == "&&") {
-                projects[words[1]].run = command.substr(command.find("&&") + 3);
+                GuideProject& project = projects[words[1]];
+                size_t at = 3;
+                for (; at < words.size() && words[at].find('=') != std::string::npos; ++at)
+                    project.environment[words[at].substr(0, words[at].find('='))]
+                        = words[at].substr(words[at].find('=') + 1);
+                for (; at < words.size(); ++at)
+                    project.run += (project.run.empty() ? "" : " ") + words[at];
             }
         }
     }
@@ -98,11 +118,15 @@ const GuideProject& Project(const std::string& folder)
     return found == Guide().end() ? none : found->second;
 }
 
+// A folder that runs another's package is packed from that one's files, as the copy it holds was.
 QenRunOptions OptionsOf(const GuideProject& project)
 {
+    const GuideProject& packed = project.packageOf.empty() ? project : Project(project.packageOf);
     QenRunOptions options = GuiRunOptions();
-    options.files = project.files;
-    options.packArguments = project.packArguments;
+    options.files = packed.files;
+    options.packArguments = packed.packArguments;
+    for (const auto& [name, value] : project.environment)
+        options.environment[name] = value;
     options.timeoutSeconds = 120;
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
@@ -137,20 +161,46 @@ void ExpectCleanEnd(const QenResult& result)
 
 } // namespace
 
-TEST(FirstProjectGuide, NamesThreeProjectsEachPackedAndRunByTheBuiltPlayer)
+// The guide's projects live outside the checkout: every command names the checkout's tool and player through $QEN,
+// and none writes into the checkout.
+TEST(FirstProjectGuide, NamesSixProjectsEachPackedAndRunByTheCheckoutsPlayerOutsideTheCheckout)
 {
-    ASSERT_EQ(Guide().size(), 3u);
-    for (const char* folder : { "hello", "walker", "styled" }) {
+    std::vector<std::string> commands;
+    const std::map<std::string, GuideProject> projects
+        = ReadGuide(ReadFileBytes(SourcePath("docs/first-project.md")), &commands);
+    ASSERT_EQ(projects.size(), 7u);
+    for (const char* folder : { "hello", "walker", "styled", "shopping", "crates", "chat" }) {
         SCOPED_TRACE(folder);
         const GuideProject& project = Project(folder);
         EXPECT_TRUE(project.packed);
-        EXPECT_EQ(project.run, "../build/rel/qen");
+        EXPECT_EQ(project.run, "$QEN/build/rel/qen");
         ASSERT_TRUE(project.files.count("project.xml"));
     }
+    EXPECT_EQ(Project("chat-guest").packageOf, "chat");
+    EXPECT_EQ(Project("chat-guest").run, "$QEN/build/rel/qen");
+    EXPECT_EQ(Project("chat-guest").environment.at("CHAT_ROLE"), "guest");
+    EXPECT_EQ(Project("chat").environment.at("CHAT_ROLE"), "host");
     EXPECT_EQ(Project("walker").packArguments, (std::vector<std::string> { "--image-list", "HeroImages=hero.png" }));
+    EXPECT_EQ(Project("crates").packArguments, (std::vector<std::string> { "--image-list", "CrateImages=crate.png" }));
     EXPECT_FALSE(Project("walker").files.at("hero.png").empty());
     EXPECT_EQ(Project("styled").packArguments, (std::vector<std::string> { "--split", "Main=Main.xml" }));
     EXPECT_TRUE(Project("styled").files.count("Main.xml"));
+    EXPECT_FALSE(Project("crates").files.at("crate.png").empty());
+    // The first commands leave the checkout, remembering it as QEN; no later one names a path inside it but by $QEN.
+    ASSERT_GE(commands.size(), 3u);
+    EXPECT_EQ(commands[0], "scripts/run-example");
+    EXPECT_EQ(commands[1], "export QEN=$PWD");
+    EXPECT_EQ(commands[2], "mkdir -p ~/qen-projects && cd ~/qen-projects");
+    for (size_t i = 3; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i]);
+        EXPECT_EQ(commands[i].find("../"), std::string::npos);
+        for (const char* inside : { "tools/", "build/", "examples/" }) {
+            const size_t at = commands[i].find(inside);
+            EXPECT_TRUE(at == std::string::npos
+                || (at >= kCheckout.size()
+                    && commands[i].compare(at - kCheckout.size(), kCheckout.size(), kCheckout) == 0));
+        }
+    }
 }
 
 // The stylesheet colours the window's controls as the guide says: the later rule's blue greeting on light orange, the
@@ -324,4 +374,144 @@ TEST(FirstProjectGuide, TheArrowKeysWalkTheSpriteAcrossTheCanvas)
     if (now + 16 < screen.width)
         EXPECT_GT(heroPixels(now), 100) << "no hero at " << now << "; see " << shot;
     EXPECT_EQ(heroPixels(160 - 80), 0) << "the hero is still where it started; see " << shot;
+}
+
+namespace {
+
+// The first App Info line that starts with the prefix, without its head; empty when there is none.
+std::string AppLineStarting(const std::string& log, const std::string& prefix)
+{
+    for (const std::string& line : AppLines(log)) {
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    }
+    return {};
+}
+
+} // namespace
+
+// The list box's copied array counts once it is assigned back, its player-made adder adds in place, and the lines go
+// to a file of the project's own data folder, named by AppName; "Done" ends the run.
+TEST(FirstProjectGuide, TheShoppingListCountsItsCopyOnceAssignedBackAndSavesInItsOwnDataFolder)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    QenRunOptions options = OptionsOf(Project("shopping"));
+    const LiveLog log(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Shopping", 60);
+    if (id.empty()) {
+        const QenResult result = run.get();
+        FAIL() << "no window titled Shopping appeared\n" << result.log << result.err;
+    }
+    const WindowBox origin = WaitForSteadyGeometry(id, 20);
+    EXPECT_TRUE(log.WaitFor("App [Info] saved ", 30)) << log.Text();
+    const std::string shot = QENTest::ProgramFolder() + std::string("/first-project-shopping.png");
+    Screenshot(id, shot);
+    // "Done" stands at (10, 160), 100 by 30.
+    EXPECT_TRUE(ClickOn(id, origin.x + 60, origin.y + 175));
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end\n" << log.Text();
+    const QenResult result = run.get();
+    ExpectCleanEnd(result);
+    const std::vector<std::string> lines = AppLines(result.log);
+    ASSERT_EQ(lines.size(), 4u) << result.log;
+    EXPECT_EQ(lines[0], "before assigning: 0");
+    EXPECT_EQ(lines[1], "after assigning: 1");
+    EXPECT_EQ(lines[2], "after _Add_Items: 2");
+    // The file is where the guide says, in the home folder of the run, and holds the two lines.
+    const std::string saved = "saved Milk, Eggs to ";
+    ASSERT_EQ(lines[3].rfind(saved, 0), 0u) << lines[3];
+    const std::string path = lines[3].substr(saved.size());
+    // The run's own home folder stands beside the folder it ran in.
+    const std::string home = (std::filesystem::path(result.folder).parent_path() / "home").string();
+    EXPECT_EQ(path, home + "/.local/share/Shopping/list.txt");
+    EXPECT_EQ(ReadFileBytes(path), "Milk, Eggs");
+    // The shared folder of projects that name none is made at every start; nothing of this one went there.
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/.local/share/_"));
+    EXPECT_FALSE(std::filesystem::exists(home + "/.local/share/_/list.txt"));
+}
+
+// The crate added by the scene's script falls onto the floor, which its sprite's shape lets it stand on; the picture
+// without shapes has no body and stays, its Velocity notwithstanding. Escape ends the run.
+TEST(FirstProjectGuide, ACrateAddedAtRunTimeFallsOntoTheFloorAndAPictureWithoutShapesStays)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    QenRunOptions options = OptionsOf(Project("crates"));
+    const LiveLog log(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Crates", 60);
+    if (id.empty()) {
+        const QenResult result = run.get();
+        FAIL() << "no window titled Crates appeared\n" << result.log << result.err;
+    }
+    WaitForSteadyGeometry(id, 20);
+    const bool landed = log.WaitFor("App [Info] crate at ", 60);
+    const std::string shot = QENTest::ProgramFolder() + std::string("/first-project-crates.png");
+    Screenshot(id, shot);
+    RunCommand("xdotool windowfocus --sync " + id);
+    RunCommand("xdotool keydown Escape");
+    const bool ended = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    RunCommand("xdotool keyup Escape");
+    ASSERT_TRUE(ended) << "qen did not end on Escape\n" << log.Text();
+    const QenResult result = run.get();
+    ASSERT_TRUE(landed) << result.log;
+    ExpectCleanEnd(result);
+    int crate = 0, picture = 0;
+    const std::string line = AppLineStarting(result.log, "crate at ");
+    ASSERT_EQ(std::sscanf(line.c_str(), "crate at %d, picture at %d", &crate, &picture), 2) << line;
+    // The floor's top is half a tile above its centre at 50; the crate's centre rests half a tile above that.
+    EXPECT_NEAR(crate, 34, 2) << line;
+    EXPECT_EQ(picture, -60) << line;
+
+    // On the screen (two pixels a unit, the scene's origin at the centre) the crate stands above the floor's middle.
+    Pixels screen;
+    ASSERT_TRUE(ReadPicture(shot, screen));
+    const auto isGreen = [](const unsigned char* p) { return std::abs(p[0] - 51) < 8 && std::abs(p[1] - 102) < 8; };
+    int crateColoured = 0;
+    for (int y = 120 + 2 * (crate - 6); y < 120 + 2 * (crate + 6); ++y)
+        for (int x = 160 - 12; x < 160 + 12; ++x)
+            crateColoured += isGreen(screen.At(x, y)) ? 0 : 1;
+    EXPECT_GT(crateColoured, 100) << "no crate on the floor; see " << shot;
+}
+
+// The guest, started first, finds no host and connects again; once the host listens it sends one message by SendRPC
+// and one by its player-made sender, and each arrives at the host, which answers on the connection it came by. The
+// network function called by its name ran on the guest alone.
+TEST(FirstProjectGuide, TwoPlayersSendMessagesBySendRPCAndByTheSender)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    // The guide's port may be taken on a test machine: both players take a free one instead.
+    const int port = FreePort();
+    ASSERT_NE(port, 0);
+    auto withPort = [port](QenRunOptions options) {
+        std::string& project = options.files.at("project.xml");
+        for (size_t at = project.find("4567"); at != std::string::npos; at = project.find("4567", at))
+            project.replace(at, 4, std::to_string(port));
+        return options;
+    };
+    QenRunOptions guestOptions = withPort(OptionsOf(Project("chat-guest")));
+    QenRunOptions hostOptions = withPort(OptionsOf(Project("chat")));
+    const LiveLog guestLog(guestOptions);
+    std::future<QenResult> guest = std::async(std::launch::async, [&] { return RunQen(guestOptions); });
+    // The host starts a moment after the guest found none, as the guide starts them.
+    EXPECT_TRUE(guestLog.WaitFor("App [Info] no host yet", 60)) << guestLog.Text();
+    std::future<QenResult> host = std::async(std::launch::async, [&] { return RunQen(hostOptions); });
+    ASSERT_EQ(guest.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "the guest did not end\n"
+                                                                                   << guestLog.Text();
+    ASSERT_EQ(host.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the host did not end";
+    const QenResult guestResult = guest.get();
+    const QenResult hostResult = host.get();
+    ExpectCleanEnd(guestResult);
+    ExpectCleanEnd(hostResult);
+
+    std::vector<std::string> guestLines = AppLines(guestResult.log);
+    std::erase(guestLines, std::string("no host yet"));
+    EXPECT_EQ(guestLines,
+        (std::vector<std::string> { "post: only here", "sent 1", "sent 1", "reply: got hello", "reply: got bye" }))
+        << guestResult.log;
+    EXPECT_EQ(AppLines(hostResult.log),
+        (std::vector<std::string> { "hosting 1", "post: hello", "post: bye", "the guest left" }))
+        << hostResult.log;
 }
