@@ -11,6 +11,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueLua.h"
 #include "Engine/LuaValues.h"
+#include "Engine/ReferenceNames.h"
 
 #include <lua.h>
 
@@ -57,7 +58,9 @@ int LuaDeleteTextures(lua_State* state, void*)
     QEN::Glue::CheckLuaArguments(state, "OpenGL::DeleteTextures", false, 2, 2);
     const int64_t count = QEN::LuaReadInteger(state, -2);
     if (!lua_istable(state, -1))
-        QEN::LuaRaise(state, "OpenGL::DeleteTextures: the texture names must be a table.");
+        QEN::LuaRaise(state,
+            "OpenGL::DeleteTextures: the texture names must be a table."
+                + QEN::ReferenceCallNote("OpenGL::DeleteTextures"));
     const auto length = int64_t(lua_rawlen(state, -1));
     const int64_t used = std::clamp<int64_t>(count, 0, length);
     std::vector<uint32_t> names;
@@ -68,7 +71,9 @@ int LuaDeleteTextures(lua_State* state, void*)
         const lua_Integer name = lua_tointegerx(state, -1, &valid);
         lua_pop(state, 1);
         if (!valid)
-            QEN::LuaRaise(state, "OpenGL::DeleteTextures: texture name " + std::to_string(i) + " is not an integer.");
+            QEN::LuaRaise(state,
+                "OpenGL::DeleteTextures: texture name " + std::to_string(i) + " is not an integer."
+                    + QEN::ReferenceCallNote("OpenGL::DeleteTextures"));
         names.push_back(uint32_t(name));
     }
     if (!names.empty())
@@ -86,7 +91,9 @@ int LuaShaderPermutate(lua_State* state, void* self)
         lua_pushnil(state);
         while (lua_next(state, -2) != 0) {
             if (lua_type(state, -2) != LUA_TSTRING)
-                QEN::LuaRaise(state, "OpenGL::Shader::Permutate: define names must be strings.");
+                QEN::LuaRaise(state,
+                    "OpenGL::Shader::Permutate: define names must be strings."
+                        + QEN::ReferenceCallNote("OpenGL::Shader::Permutate"));
             const String name = lua_tostring(state, -2);
             defines.Set(QEN::InternString(name).index, QEN::LuaReadVariant(state, -1));
             lua_pop(state, 1);

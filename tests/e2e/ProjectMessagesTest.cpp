@@ -194,6 +194,9 @@ TEST(ProjectMessages, EachMessageGivesTheEnginesWordsThenTheReferencesNameAndCur
             "Invalid 'Root.LogEntry' array index: ", "" },
         { "handle index", "return Root.Resource():_GetAt_Formats(3)", "Invalid 'Root.ResourceFormat' array index: 3",
             ", size: 0" },
+        { "hand-written call", "OpenGL.DeleteTextures(1, 5)",
+            "OpenGL::DeleteTextures: the texture names must be a table.",
+            " (OpenGL.DeleteTextures(Count: int, Textures: int))" },
         // Names the reference gives as they stand get nothing after them.
         { "member", "return Root.Vector3(1, 2, 3).Q", "\"Q\" is not a member of \"Vector3\".", "" },
         { "argument type", "return Root.Vector3(1, 2, 3):Dot(5)",
