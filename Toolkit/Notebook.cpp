@@ -233,6 +233,18 @@ void gui_notebook::set_tab_icon(int32_t index, gui_image* icon)
     m_largestIcon = m_largestIcon.max(m_tabs[index].icon_size);
 }
 
+void gui_notebook::set_colors(const gui_notebook_config& config)
+{
+    m_config.background = config.background;
+    m_config.text = config.text;
+    m_config.selected_text = config.selected_text;
+    m_config.arrow = config.arrow;
+    m_config.close = config.close;
+    m_config.light = config.light;
+    m_config.dark = config.dark;
+    refresh();
+}
+
 int32_t gui_notebook::layout_page()
 {
     if (m_selected < 0 || m_selected >= get_count())

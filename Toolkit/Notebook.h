@@ -88,6 +88,8 @@ public:
     int32_t get_selected() const { return m_selected; }
     void set_tab_text(int32_t index, const std::string& text);
     void set_tab_icon(int32_t index, gui_image* icon);
+    // The colours of the record replace the notebook's, which is drawn again in them; sizes and font stay.
+    void set_colors(const gui_notebook_config& config);
     // Places the shown page in the page area; answers the shown tab's index, negative when none.
     int32_t layout_page();
 

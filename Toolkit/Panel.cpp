@@ -110,7 +110,7 @@ void gui_panel::set_style(const gui_style& style)
     gui_sizer::set_style(style);
     for (gui_scrollbar* bar : { m_horizontalBar.get(), m_verticalBar.get() }) {
         if (bar)
-            pass_style("scrollbar-", bar);
+            hand_style("scrollbar-", bar);
     }
 }
 

@@ -206,6 +206,15 @@ void gui_widget::pass_style(const std::string& prefix, gui_widget* target)
     target->set_style(style);
 }
 
+void gui_widget::hand_style(const std::string& prefix, gui_widget* inner)
+{
+    if (!inner)
+        return;
+    inner->set_style(gui_style());
+    pass_style(prefix, inner);
+    inner->refresh();
+}
+
 void gui_widget::set_tooltip(const std::string& text)
 {
     m_tooltip = text;

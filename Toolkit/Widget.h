@@ -144,6 +144,9 @@ public:
     virtual bool has_focus() const;
     // Hands the entries whose names begin with the prefix to the target, without the prefix.
     virtual void pass_style(const std::string& prefix, gui_widget* target);
+    // The same for an inner widget whose map holds only what this widget hands it: its map is replaced by those
+    // entries, so that a later hand-over replaces what an earlier one gave, and it is drawn again.
+    void hand_style(const std::string& prefix, gui_widget* inner);
     virtual void set_tooltip(const std::string& text);
     virtual std::string get_tooltip() const;
     virtual void apply_size(int32_t width, int32_t height, bool apply);

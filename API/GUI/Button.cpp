@@ -20,17 +20,44 @@ QEN::StrongPtr<Button> Button::Func__New()
     return button;
 }
 
+namespace {
+
+Toolkit::gui_style ButtonStyleMap(const Button& button)
+{
+    return StyleMapOf(
+        { { "light-border-color", button.BorderLightColor }, { "dark-border-color", button.BorderDarkColor } });
+}
+
+} // namespace
+
 void Button::Func_Create()
 {
     if (ReplaceWidget())
         return;
-    Toolkit::gui_style style;
-    style.emplace("light-border-color", ToToolkitColor(BorderLightColor));
-    style.emplace("dark-border-color", ToToolkitColor(BorderDarkColor));
     const uint32_t bits = StyleBits();
     AdoptWidget(std::make_unique<Toolkit::gui_button>(Text, int32_t(bits)).release(), bits);
-    Handle->set_style(style);
+    Handle->set_style(ButtonStyleMap(*this));
     CreateBase();
+}
+
+void Button::ApplyStyle()
+{
+    Handle->set_style(ButtonStyleMap(*this));
+}
+
+// Either colour may make a default-themed button owner-drawn: the theme rule runs after the widget took it.
+void Button::Set_BorderLightColor(const Root::Color& color)
+{
+    BorderLightColor = color;
+    Restyle();
+    Set_Theme(Theme);
+}
+
+void Button::Set_BorderDarkColor(const Root::Color& color)
+{
+    BorderDarkColor = color;
+    Restyle();
+    Set_Theme(Theme);
 }
 
 Control::Enum_ControlTheme Button::Get_ConcreteTheme() const
@@ -60,18 +87,6 @@ void Button::Set_Text(const String& text)
     Func_UpdateSize();
 }
 
-void Button::Set_BorderLightColor(const Root::Color& color)
-{
-    BorderLightColor = color;
-    Set_Theme(Theme);
-}
-
-void Button::Set_BorderDarkColor(const Root::Color& color)
-{
-    BorderDarkColor = color;
-    Set_Theme(Theme);
-}
-
 void Button::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
@@ -80,17 +95,12 @@ void Button::Serialize(QEN::Serial* serial)
     serial->Serialize("Text", &text, String());
     if (!writing && text != Text)
         Set_Text(text);
-    const Root::Color noColor(0, 0, 0, 0);
     Root::Color light = BorderLightColor;
-    serial->SerializeMember("BorderLightColor", &light, &noColor);
-    if (!writing && light != BorderLightColor)
+    if (SerializeStyleMember(*serial, "BorderLightColor", light, m__Override_BorderLightColor))
         Set_BorderLightColor(light);
-    serial->SerializeOverride("BorderLightColor", &m__Override_BorderLightColor);
     Root::Color dark = BorderDarkColor;
-    serial->SerializeMember("BorderDarkColor", &dark, &noColor);
-    if (!writing && dark != BorderDarkColor)
+    if (SerializeStyleMember(*serial, "BorderDarkColor", dark, m__Override_BorderDarkColor))
         Set_BorderDarkColor(dark);
-    serial->SerializeOverride("BorderDarkColor", &m__Override_BorderDarkColor);
     Control::Serialize(serial);
 }
 

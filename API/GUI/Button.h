@@ -35,6 +35,7 @@ public:
 
 protected:
     Button() = default;
+    void ApplyStyle() override;
     Button(const Button& other) = default;
     Button& operator=(const Button& other) = default;
 };

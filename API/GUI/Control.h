@@ -136,6 +136,8 @@ public:
     void Set_RenderContext(const QEN::StrongPtr<GUI::RenderContext>& context);
     void Func_Refresh(const Root::Rect& area = Root::Rect());
     void Func_UpdateSize();
+    // After a style member changed: a shown widget takes the style members as they are now and is drawn again.
+    void Restyle();
 
     // A strong handle from the weak self pointer, or a control whose type is or derives from the node of the URI.
     bool IsOfType(const char* uri) const;
@@ -204,6 +206,15 @@ protected:
 
     // Step 12 of creation and the rest of the base part; every class's Func_Create ends with it.
     void CreateBase();
+    // Hands the class's style members to the widget that exists as Func_Create hands them to a new one (a style map,
+    // a layout record, icons). The base control's own colours and font reach the widget through their setters.
+    virtual void ApplyStyle() { }
+    // A style member's setter: stores the value and restyles.
+    template <class V> void SetStyle(V& member, const V& value)
+    {
+        member = value;
+        Restyle();
+    }
     // Stores a new widget built by a class's Func_Create with its style bits.
     void AdoptWidget(Toolkit::gui_widget* widget, uint32_t styleBits);
     uint32_t StyleBits() const;

@@ -7,8 +7,14 @@
 #include "API/Root/variant/Variant.h"
 #include "Base/Ptr.h"
 #include "Toolkit/Color.h"
+#include "Toolkit/Style.h"
 
 #include <functional>
+#include <initializer_list>
+
+namespace QEN {
+class Serial;
+} // namespace QEN
 
 namespace Toolkit {
 class gui_container;
@@ -19,6 +25,7 @@ class gui_native_window;
 namespace GUI {
 
 class Control;
+struct ScrollbarColorMembers;
 
 // A new script for an event member read from a stored form.
 QEN::StrongPtr<QEN::Abstract> NewEventScript();
@@ -44,6 +51,24 @@ inline Root::Color FromToolkitColor(const Toolkit::gui_color& color)
 {
     return Root::Color(color.r, color.g, color.b, color.a);
 }
+
+// One entry of a widget's style map and the style member it is filled from.
+struct StyleColorEntry {
+    const char* name;
+    const Root::Color& color;
+};
+
+// The style map a class gives its widget, the entries in the class's order.
+Toolkit::gui_style StyleMapOf(std::initializer_list<StyleColorEntry> entries);
+
+// The "scrollbar-" entries of the widgets that hand them to their scroll bars.
+Toolkit::gui_style ScrollbarStyleMap(const ScrollbarColorMembers& colors);
+
+// A style member and its override mark in the stored form, as every class keeps them; true when reading changed the
+// member (the class then restyles its widget).
+bool SerializeStyleMember(QEN::Serial& serial, const char* name, Root::Color& color, bool& overrideMark,
+    const Root::Color& defaultColor = Root::Color(0, 0, 0, 0));
+bool SerializeStyleMember(QEN::Serial& serial, const char* name, float& value, bool& overrideMark, float defaultValue);
 
 // Confines the pointer to the window's client area, or frees it with none; the window is remembered.
 void ConstrainCursorToWindow(Toolkit::gui_native_window* window);

@@ -10,6 +10,8 @@
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/NumberCast.h"
+#include "Base/Serial.h"
+#include "Base/SerialTemplates.h"
 #include "Toolkit/Container.h"
 #include "Toolkit/Widget.h"
 
@@ -36,6 +38,33 @@ Toolkit::gui_container* ParentSizer(Toolkit::gui_widget* widget)
 }
 
 } // namespace
+
+Toolkit::gui_style StyleMapOf(std::initializer_list<StyleColorEntry> entries)
+{
+    Toolkit::gui_style style;
+    style.reserve(8);
+    style.max_load_factor(1.0f);
+    for (const StyleColorEntry& entry : entries)
+        style.emplace(entry.name, ToToolkitColor(entry.color));
+    return style;
+}
+
+bool SerializeStyleMember(
+    QEN::Serial& serial, const char* name, Root::Color& color, bool& overrideMark, const Root::Color& defaultColor)
+{
+    const Root::Color before = color;
+    serial.SerializeMember(name, &color, &defaultColor);
+    serial.SerializeOverride(name, &overrideMark);
+    return !serial.IsWriting() && color != before;
+}
+
+bool SerializeStyleMember(QEN::Serial& serial, const char* name, float& value, bool& overrideMark, float defaultValue)
+{
+    const float before = value;
+    serial.Serialize(name, &value, defaultValue);
+    serial.SerializeOverride(name, &overrideMark);
+    return !serial.IsWriting() && value != before;
+}
 
 uint8_t ControlAlignmentToVuka(ControlEnums::Enum_ControlAlignment alignment)
 {
@@ -341,6 +370,7 @@ void Control::Set_BackgroundColor(const Root::Color& color)
         else
             Func_Refresh(Root::Rect());
     }
+    Restyle();
     Set_Theme(Theme);
 }
 
@@ -360,6 +390,7 @@ void Control::Set_TextColor(const Root::Color& color)
         else
             Handle->clear_foreground_color();
     }
+    Restyle();
     Set_Theme(Theme);
 }
 
@@ -373,6 +404,14 @@ Root::Vector2 Control::Get_UnprojectCursor()
     }
     Root::Vector2 origin = Func_GetAbsolutePosition(nullptr, false);
     return Root::Vector2(cursor.X - origin.X, cursor.Y - origin.Y);
+}
+
+void Control::Restyle()
+{
+    if (!Handle)
+        return;
+    ApplyStyle();
+    Handle->refresh(0, nullptr);
 }
 
 void Control::Func_Refresh(const Root::Rect& area)

@@ -43,14 +43,6 @@ void DatalessListbox::Func_Create()
         const Toolkit::gui_size measured = Toolkit::gui_painter::measure(font.get(), " ", 0);
         ItemHeight = int32_t(Unscale(measured.height));
     }
-    Toolkit::gui_style style;
-    style.reserve(8);
-    style.max_load_factor(1.0f);
-    style.emplace("scrollbar-background-color", ToToolkitColor(ScrollbarBackgroundColor));
-    style.emplace("scrollbar-scrollbar-color", ToToolkitColor(ScrollbarColor));
-    style.emplace("scrollbar-arrow-color", ToToolkitColor(ArrowColor));
-    style.emplace("scrollbar-light-border-color", ToToolkitColor(BorderLightColor));
-    style.emplace("scrollbar-dark-border-color", ToToolkitColor(BorderDarkColor));
     Toolkit::gui_dataless_options options;
     options.row_height = ScaleToDevice(float(ItemHeight));
     options.padding = Toolkit::gui_size(5, 5);
@@ -59,13 +51,19 @@ void DatalessListbox::Func_Create()
     options.colors[2] = ToToolkitColor(SelectedBorderColor);
     options.colors[3] = ToToolkitColor(SelectedBackgroundColor);
     auto* widget = new Toolkit::gui_dataless_listbox(options);
-    widget->set_style(style);
+    widget->set_style(ScrollbarStyleMap(*this));
     Handle = widget;
     RenderContext = RenderContext::Func__New2(QEN::StaticCast<Control>(GetThis().lock()));
     widget->set_count(ItemCount);
     mEventSelf = GetThis();
     widget->connect(&DatalessListboxEventHandlerInstance(), &mEventSelf, false, true);
     CreateBase();
+}
+
+// The rows' colours are read at each drawing: the widget takes only its scroll bars' entries.
+void DatalessListbox::ApplyStyle()
+{
+    Handle->set_style(ScrollbarStyleMap(*this));
 }
 
 int32_t DatalessListbox::Get_ItemCount()
@@ -118,28 +116,8 @@ void DatalessListbox::Serialize(QEN::Serial* serial)
     if (!writing && count != ItemCount)
         Set_ItemCount(count);
     serial->Serialize("BlendSelection", &BlendSelection, false);
-    const Root::Color noColor(0, 0, 0, 0);
-    const struct {
-        const char* name;
-        Root::Color* color;
-        bool* flag;
-    } colors[] = {
-        { "TextColor2", &TextColor2, &m__Override_TextColor2 },
-        { "TextColor3", &TextColor3, &m__Override_TextColor3 },
-        { "HoveringBorderColor", &HoveringBorderColor, &m__Override_HoveringBorderColor },
-        { "HoveringBackgroundColor", &HoveringBackgroundColor, &m__Override_HoveringBackgroundColor },
-        { "SelectedBorderColor", &SelectedBorderColor, &m__Override_SelectedBorderColor },
-        { "SelectedBackgroundColor", &SelectedBackgroundColor, &m__Override_SelectedBackgroundColor },
-        { "ArrowColor", &ArrowColor, &m__Override_ArrowColor },
-        { "ScrollbarColor", &ScrollbarColor, &m__Override_ScrollbarColor },
-        { "ScrollbarBackgroundColor", &ScrollbarBackgroundColor, &m__Override_ScrollbarBackgroundColor },
-        { "BorderLightColor", &BorderLightColor, &m__Override_BorderLightColor },
-        { "BorderDarkColor", &BorderDarkColor, &m__Override_BorderDarkColor },
-    };
-    for (const auto& entry : colors) {
-        serial->SerializeMember(entry.name, entry.color, &noColor);
-        serial->SerializeOverride(entry.name, entry.flag);
-    }
+    bool restyle = SerializeListRowColors(*serial);
+    restyle |= SerializeScrollbarColors(*serial);
     serial->Serialize("ItemHeight", &ItemHeight, 0);
     serial->SerializePointer(
         "Event_Selected", &evt_Selected, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
@@ -148,6 +126,8 @@ void DatalessListbox::Serialize(QEN::Serial* serial)
     serial->SerializePointer(
         "Event_MeasureItem", &evt_MeasureItem, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
+    if (restyle)
+        Restyle();
 }
 
 void DatalessListbox::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
@@ -170,14 +150,9 @@ void DatalessListbox::CopyEvents()
 
 bool DatalessListbox::operator==(const DatalessListbox& other) const
 {
-#define QEN_SAME_OVERRIDE(Field) (Field == other.Field && m__Override_##Field == other.m__Override_##Field)
     return Control::operator==(other) && ItemCount == other.ItemCount && BlendSelection == other.BlendSelection
-        && QEN_SAME_OVERRIDE(TextColor2) && QEN_SAME_OVERRIDE(TextColor3) && QEN_SAME_OVERRIDE(HoveringBorderColor)
-        && QEN_SAME_OVERRIDE(HoveringBackgroundColor) && QEN_SAME_OVERRIDE(SelectedBorderColor)
-        && QEN_SAME_OVERRIDE(SelectedBackgroundColor) && QEN_SAME_OVERRIDE(ArrowColor)
-        && QEN_SAME_OVERRIDE(ScrollbarColor) && QEN_SAME_OVERRIDE(ScrollbarBackgroundColor)
-        && QEN_SAME_OVERRIDE(BorderLightColor) && QEN_SAME_OVERRIDE(BorderDarkColor) && ItemHeight == other.ItemHeight;
-#undef QEN_SAME_OVERRIDE
+        && ListRowColorMembers::operator==(other) && ScrollbarColorMembers::operator==(other)
+        && ItemHeight == other.ItemHeight;
 }
 
 } // namespace GUI

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "API/GUI/Control.h"
+#include "API/GUI/ListRowColors.h"
+#include "API/GUI/ScrollbarColors.h"
 
 namespace GUI {
 
-class DatalessListbox : public Control {
+class DatalessListbox : public Control, public ListRowColors<DatalessListbox>, public ScrollbarColors<DatalessListbox> {
     QEN_OBJECT(DatalessListbox)
 
 public:
@@ -35,28 +37,6 @@ public:
 
     int32_t ItemCount = 0;
     bool BlendSelection = false;
-    Root::Color TextColor2 { 0, 0, 0, 0 };
-    bool m__Override_TextColor2 = false;
-    Root::Color TextColor3 { 0, 0, 0, 0 };
-    bool m__Override_TextColor3 = false;
-    Root::Color HoveringBorderColor { 0, 0, 0, 0 };
-    bool m__Override_HoveringBorderColor = false;
-    Root::Color HoveringBackgroundColor { 0, 0, 0, 0 };
-    bool m__Override_HoveringBackgroundColor = false;
-    Root::Color SelectedBorderColor { 0, 0, 0, 0 };
-    bool m__Override_SelectedBorderColor = false;
-    Root::Color SelectedBackgroundColor { 0, 0, 0, 0 };
-    bool m__Override_SelectedBackgroundColor = false;
-    Root::Color ArrowColor { 0, 0, 0, 0 };
-    bool m__Override_ArrowColor = false;
-    Root::Color ScrollbarColor { 0, 0, 0, 0 };
-    bool m__Override_ScrollbarColor = false;
-    Root::Color ScrollbarBackgroundColor { 0, 0, 0, 0 };
-    bool m__Override_ScrollbarBackgroundColor = false;
-    Root::Color BorderLightColor { 0, 0, 0, 0 };
-    bool m__Override_BorderLightColor = false;
-    Root::Color BorderDarkColor { 0, 0, 0, 0 };
-    bool m__Override_BorderDarkColor = false;
     int32_t ItemHeight = 0;
     QEN::StrongPtr<Root::Script> evt_Selected;
     QEN::StrongPtr<Root::Script> evt_DrawItem;
@@ -64,6 +44,7 @@ public:
 
 protected:
     DatalessListbox() = default;
+    void ApplyStyle() override;
     DatalessListbox(const DatalessListbox& other) = default;
     DatalessListbox& operator=(const DatalessListbox& other) = default;
 };

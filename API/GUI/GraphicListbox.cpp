@@ -97,23 +97,14 @@ GraphicListbox& GraphicListbox::operator=(const GraphicListbox& other)
     BlendSelection = other.BlendSelection;
     OverrideSelectionArea = other.OverrideSelectionArea;
     Indentation = other.Indentation;
+    ListRowColorMembers::operator=(other);
+    ScrollbarColorMembers::operator=(other);
 #define QEN_COPY_OVERRIDE(Field)                                                                                       \
     Field = other.Field;                                                                                               \
     m__Override_##Field = other.m__Override_##Field;
-    QEN_COPY_OVERRIDE(TextColor2)
-    QEN_COPY_OVERRIDE(TextColor3)
-    QEN_COPY_OVERRIDE(HoveringBorderColor)
-    QEN_COPY_OVERRIDE(HoveringBackgroundColor)
-    QEN_COPY_OVERRIDE(SelectedBorderColor)
-    QEN_COPY_OVERRIDE(SelectedBackgroundColor)
     QEN_COPY_OVERRIDE(CategoryBackgroundColor)
     QEN_COPY_OVERRIDE(CategoryTextColor)
     QEN_COPY_OVERRIDE(CategoryBorderColor)
-    QEN_COPY_OVERRIDE(ArrowColor)
-    QEN_COPY_OVERRIDE(ScrollbarColor)
-    QEN_COPY_OVERRIDE(ScrollbarBackgroundColor)
-    QEN_COPY_OVERRIDE(BorderLightColor)
-    QEN_COPY_OVERRIDE(BorderDarkColor)
     QEN_COPY_OVERRIDE(IconTintColor)
     QEN_COPY_OVERRIDE(CollapseImage)
     QEN_COPY_OVERRIDE(ExpandImage)
@@ -143,30 +134,10 @@ void GraphicListbox::Func_Create()
 {
     if (ReplaceWidget())
         return;
-    Toolkit::gui_style style;
-    style.reserve(8);
-    style.max_load_factor(1.0f);
-    style.emplace("scrollbar-background-color", ToToolkitColor(ScrollbarBackgroundColor));
-    style.emplace("scrollbar-scrollbar-color", ToToolkitColor(ScrollbarColor));
-    style.emplace("scrollbar-arrow-color", ToToolkitColor(ArrowColor));
-    style.emplace("scrollbar-light-border-color", ToToolkitColor(BorderLightColor));
-    style.emplace("scrollbar-dark-border-color", ToToolkitColor(BorderDarkColor));
     Toolkit::gui_graphic_listbox_config config;
     config.multi_select = MultiSelect;
     config.siblings_only = SiblingsOnlyMultiSelect;
-    config.hover_border = ToToolkitColor(HoveringBorderColor);
-    config.hover_background = ToToolkitColor(HoveringBackgroundColor);
-    config.selected_border = ToToolkitColor(SelectedBorderColor);
-    config.selected_background = ToToolkitColor(SelectedBackgroundColor);
-    config.heading_background = ToToolkitColor(CategoryBackgroundColor);
-    config.heading_text = ToToolkitColor(CategoryTextColor);
-    config.heading_border = ToToolkitColor(CategoryBorderColor);
-    Root::ImageParameters arrows;
-    arrows.TintColor = ExpandCollapseTintColor;
-    mCollapseRaster = ImageRaster(CollapseImage, &arrows);
-    mExpandRaster = ImageRaster(ExpandImage, &arrows);
-    config.collapsed_image = mExpandRaster.get();
-    config.expanded_image = mCollapseRaster.get();
+    StyleConfig(config);
     config.heading_depth = HeadingDepth;
     config.heading_separator = HeadingKeySeparator;
     config.indentation = ScaleToDevice(float(Indentation));
@@ -184,12 +155,44 @@ void GraphicListbox::Func_Create()
     } else {
         widget->set_sort_function(nullptr);
     }
-    widget->set_style(style);
+    widget->set_style(ScrollbarStyleMap(*this));
     RenderContext = RenderContext::Func__New2(QEN::StaticCast<Control>(GetThis().lock()));
     SetItems(Items);
     mEventSelf = GetThis();
     widget->connect(&GraphicListboxEventHandlerInstance(), &mEventSelf, false, true);
     CreateBase();
+}
+
+void GraphicListbox::StyleConfig(Toolkit::gui_graphic_listbox_config& config)
+{
+    config.hover_border = ToToolkitColor(HoveringBorderColor);
+    config.hover_background = ToToolkitColor(HoveringBackgroundColor);
+    config.selected_border = ToToolkitColor(SelectedBorderColor);
+    config.selected_background = ToToolkitColor(SelectedBackgroundColor);
+    config.heading_background = ToToolkitColor(CategoryBackgroundColor);
+    config.heading_text = ToToolkitColor(CategoryTextColor);
+    config.heading_border = ToToolkitColor(CategoryBorderColor);
+    Root::ImageParameters arrows;
+    arrows.TintColor = ExpandCollapseTintColor;
+    mCollapseRaster = ImageRaster(CollapseImage, &arrows);
+    mExpandRaster = ImageRaster(ExpandImage, &arrows);
+    config.collapsed_image = mExpandRaster.get();
+    config.expanded_image = mCollapseRaster.get();
+}
+
+// The widget draws the new values at once; the background image is fitted again (without one, none is drawn).
+void GraphicListbox::ApplyStyle()
+{
+    Toolkit::gui_graphic_listbox* widget = Widget();
+    widget->set_style(ScrollbarStyleMap(*this));
+    StyleConfig(widget->get_config());
+    if (BackgroundImage.lock()) {
+        PrepareBackgroundImage();
+    } else {
+        widget->get_config().background_image = nullptr;
+        mBackgroundRaster.reset();
+    }
+    widget->refresh();
 }
 
 void GraphicListbox::Func_Destroy()
@@ -711,17 +714,14 @@ bool GraphicListbox::operator==(const GraphicListbox& other) const
         && SiblingsOnlyMultiSelect == other.SiblingsOnlyMultiSelect && Sorted == other.Sorted
         && CompareCallback == other.CompareCallback && CompareReverse == other.CompareReverse
         && BlendSelection == other.BlendSelection && OverrideSelectionArea == other.OverrideSelectionArea
-        && Indentation == other.Indentation && QEN_SAME_OVERRIDE(TextColor2) && QEN_SAME_OVERRIDE(TextColor3)
-        && QEN_SAME_OVERRIDE(HoveringBorderColor) && QEN_SAME_OVERRIDE(HoveringBackgroundColor)
-        && QEN_SAME_OVERRIDE(SelectedBorderColor) && QEN_SAME_OVERRIDE(SelectedBackgroundColor)
+        && Indentation == other.Indentation && ListRowColorMembers::operator==(other)
         && QEN_SAME_OVERRIDE(CategoryBackgroundColor) && QEN_SAME_OVERRIDE(CategoryTextColor)
-        && QEN_SAME_OVERRIDE(CategoryBorderColor) && QEN_SAME_OVERRIDE(ArrowColor) && QEN_SAME_OVERRIDE(ScrollbarColor)
-        && QEN_SAME_OVERRIDE(ScrollbarBackgroundColor) && QEN_SAME_OVERRIDE(BorderLightColor)
-        && QEN_SAME_OVERRIDE(BorderDarkColor) && QEN_SAME_OVERRIDE(IconTintColor) && QEN_SAME_OVERRIDE(CollapseImage)
-        && QEN_SAME_OVERRIDE(ExpandImage) && QEN_SAME_OVERRIDE(ExpandCollapseTintColor)
-        && HeadingDepth == other.HeadingDepth && HeadingKeySeparator == other.HeadingKeySeparator
-        && QEN_SAME_OVERRIDE(BackgroundImage) && QEN_SAME_OVERRIDE(BackgroundImageTintColor)
-        && QEN_SAME_OVERRIDE(BackgroundImageScale) && ScrollPosition == other.ScrollPosition;
+        && QEN_SAME_OVERRIDE(CategoryBorderColor) && ScrollbarColorMembers::operator==(other)
+        && QEN_SAME_OVERRIDE(IconTintColor) && QEN_SAME_OVERRIDE(CollapseImage) && QEN_SAME_OVERRIDE(ExpandImage)
+        && QEN_SAME_OVERRIDE(ExpandCollapseTintColor) && HeadingDepth == other.HeadingDepth
+        && HeadingKeySeparator == other.HeadingKeySeparator && QEN_SAME_OVERRIDE(BackgroundImage)
+        && QEN_SAME_OVERRIDE(BackgroundImageTintColor) && QEN_SAME_OVERRIDE(BackgroundImageScale)
+        && ScrollPosition == other.ScrollPosition;
 #undef QEN_SAME_OVERRIDE
 }
 
@@ -747,56 +747,39 @@ void GraphicListbox::Serialize(QEN::Serial* serial)
     const Root::Rect noRect(0, 0, 0, 0);
     serial->SerializeMember("OverrideSelectionArea", &OverrideSelectionArea, &noRect);
     serial->Serialize("Indentation", &Indentation, 6);
-    const Root::Color noColor(0, 0, 0, 0);
+    bool restyle = SerializeListRowColors(*serial);
+    restyle |= SerializeStyleMember(
+        *serial, "CategoryBackgroundColor", CategoryBackgroundColor, m__Override_CategoryBackgroundColor);
+    restyle |= SerializeStyleMember(*serial, "CategoryTextColor", CategoryTextColor, m__Override_CategoryTextColor);
+    restyle
+        |= SerializeStyleMember(*serial, "CategoryBorderColor", CategoryBorderColor, m__Override_CategoryBorderColor);
+    restyle |= SerializeScrollbarColors(*serial);
     const Root::Color white(255, 255, 255, 255);
-    const struct {
-        const char* name;
-        Root::Color* color;
-        bool* flag;
-        const Root::Color* defaultColor;
-    } colors[] = {
-        { "TextColor2", &TextColor2, &m__Override_TextColor2, &noColor },
-        { "TextColor3", &TextColor3, &m__Override_TextColor3, &noColor },
-        { "HoveringBorderColor", &HoveringBorderColor, &m__Override_HoveringBorderColor, &noColor },
-        { "HoveringBackgroundColor", &HoveringBackgroundColor, &m__Override_HoveringBackgroundColor, &noColor },
-        { "SelectedBorderColor", &SelectedBorderColor, &m__Override_SelectedBorderColor, &noColor },
-        { "SelectedBackgroundColor", &SelectedBackgroundColor, &m__Override_SelectedBackgroundColor, &noColor },
-        { "CategoryBackgroundColor", &CategoryBackgroundColor, &m__Override_CategoryBackgroundColor, &noColor },
-        { "CategoryTextColor", &CategoryTextColor, &m__Override_CategoryTextColor, &noColor },
-        { "CategoryBorderColor", &CategoryBorderColor, &m__Override_CategoryBorderColor, &noColor },
-        { "ArrowColor", &ArrowColor, &m__Override_ArrowColor, &noColor },
-        { "ScrollbarColor", &ScrollbarColor, &m__Override_ScrollbarColor, &noColor },
-        { "ScrollbarBackgroundColor", &ScrollbarBackgroundColor, &m__Override_ScrollbarBackgroundColor, &noColor },
-        { "BorderLightColor", &BorderLightColor, &m__Override_BorderLightColor, &noColor },
-        { "BorderDarkColor", &BorderDarkColor, &m__Override_BorderDarkColor, &noColor },
-        { "IconTintColor", &IconTintColor, &m__Override_IconTintColor, &white },
-    };
-    for (const auto& entry : colors) {
-        serial->SerializeMember(entry.name, entry.color, entry.defaultColor);
-        serial->SerializeOverride(entry.name, entry.flag);
-    }
-    auto image = [serial](const char* name, QEN::WeakPtr<Root::Image>& field, bool& flag) {
+    restyle |= SerializeStyleMember(*serial, "IconTintColor", IconTintColor, m__Override_IconTintColor, white);
+    auto image = [serial, &restyle](const char* name, QEN::WeakPtr<Root::Image>& field, bool& flag) {
         QEN::WeakPtr<QEN::Abstract> stored = field.lock();
         bool changed = false;
         serial->SerializeResource(name, &stored, Root::NodeOf(Root::Image::sType), String(), &changed, false);
         if (!serial->IsWriting()) {
             QEN::StrongPtr<QEN::Abstract> read = stored.lock();
-            if (read.Ptr() != field.lock().Ptr() || changed)
+            if (read.Ptr() != field.lock().Ptr() || changed) {
                 field = dynamic_cast<Root::Image*>(read.Ptr()) ? QEN::StaticCast<Root::Image>(read) : nullptr;
+                restyle = true;
+            }
         }
         serial->SerializeOverride(name, &flag);
     };
     image("CollapseImage", CollapseImage, m__Override_CollapseImage);
     image("ExpandImage", ExpandImage, m__Override_ExpandImage);
-    serial->SerializeMember("ExpandCollapseTintColor", &ExpandCollapseTintColor, &white);
-    serial->SerializeOverride("ExpandCollapseTintColor", &m__Override_ExpandCollapseTintColor);
+    restyle |= SerializeStyleMember(
+        *serial, "ExpandCollapseTintColor", ExpandCollapseTintColor, m__Override_ExpandCollapseTintColor, white);
     serial->Serialize("HeadingDepth", &HeadingDepth, -1);
     serial->Serialize("HeadingKeySeparator", &HeadingKeySeparator, String());
     image("BackgroundImage", BackgroundImage, m__Override_BackgroundImage);
-    serial->SerializeMember("BackgroundImageTintColor", &BackgroundImageTintColor, &white);
-    serial->SerializeOverride("BackgroundImageTintColor", &m__Override_BackgroundImageTintColor);
-    serial->Serialize("BackgroundImageScale", &BackgroundImageScale, 0.5f);
-    serial->SerializeOverride("BackgroundImageScale", &m__Override_BackgroundImageScale);
+    restyle |= SerializeStyleMember(
+        *serial, "BackgroundImageTintColor", BackgroundImageTintColor, m__Override_BackgroundImageTintColor, white);
+    restyle |= SerializeStyleMember(
+        *serial, "BackgroundImageScale", BackgroundImageScale, m__Override_BackgroundImageScale, 0.5f);
     Root::Vector2 scroll = writing ? Get_ScrollPosition() : ScrollPosition;
     const Root::Vector2 noScroll;
     serial->SerializeMember("ScrollPosition", &scroll, &noScroll);
@@ -807,6 +790,8 @@ void GraphicListbox::Serialize(QEN::Serial* serial)
     serial->SerializePointer(
         "Event_DrawItem", &evt_DrawItem, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
+    if (restyle)
+        Restyle();
 }
 
 } // namespace GUI

@@ -4,7 +4,9 @@
 
 #include "API/GUI/Control.h"
 #include "API/GUI/GraphicListboxItem.h"
+#include "API/GUI/ListRowColors.h"
 #include "API/GUI/RFImage.h"
+#include "API/GUI/ScrollbarColors.h"
 #include "API/Root/script/Callback.h"
 
 namespace Root {
@@ -12,12 +14,13 @@ class Image;
 } // namespace Root
 
 namespace Toolkit {
+struct gui_graphic_listbox_config;
 struct gui_graphic_listbox_item;
 } // namespace Toolkit
 
 namespace GUI {
 
-class GraphicListbox : public Control {
+class GraphicListbox : public Control, public ListRowColors<GraphicListbox>, public ScrollbarColors<GraphicListbox> {
     QEN_OBJECT(GraphicListbox)
 
 public:
@@ -39,9 +42,16 @@ public:
     // The first item the item names as its parent, -1 when none.
     int32_t ParentOf(const GraphicListboxItem& item) const;
 
-    void Set_CollapseImage(const QEN::WeakPtr<Root::Image>& image) { CollapseImage = image; }
-    void Set_ExpandImage(const QEN::WeakPtr<Root::Image>& image) { ExpandImage = image; }
-    void Set_BackgroundImage(const QEN::WeakPtr<Root::Image>& image) { BackgroundImage = image; }
+    // The style members the widget draws: each setter redraws the list with the new value.
+    void Set_CategoryBackgroundColor(const Root::Color& color) { SetStyle(CategoryBackgroundColor, color); }
+    void Set_CategoryTextColor(const Root::Color& color) { SetStyle(CategoryTextColor, color); }
+    void Set_CategoryBorderColor(const Root::Color& color) { SetStyle(CategoryBorderColor, color); }
+    void Set_CollapseImage(const QEN::WeakPtr<Root::Image>& image) { SetStyle(CollapseImage, image); }
+    void Set_ExpandImage(const QEN::WeakPtr<Root::Image>& image) { SetStyle(ExpandImage, image); }
+    void Set_ExpandCollapseTintColor(const Root::Color& color) { SetStyle(ExpandCollapseTintColor, color); }
+    void Set_BackgroundImage(const QEN::WeakPtr<Root::Image>& image) { SetStyle(BackgroundImage, image); }
+    void Set_BackgroundImageTintColor(const Root::Color& color) { SetStyle(BackgroundImageTintColor, color); }
+    void Set_BackgroundImageScale(float scale) { SetStyle(BackgroundImageScale, scale); }
     Root::Vector2& Get_ScrollPosition();
     void Set_ScrollPosition(const Root::Vector2& position);
 
@@ -124,34 +134,12 @@ public:
     bool BlendSelection = false;
     Root::Rect OverrideSelectionArea { 0, 0, 0, 0 };
     int32_t Indentation = 6;
-    Root::Color TextColor2 { 0, 0, 0, 0 };
-    bool m__Override_TextColor2 = false;
-    Root::Color TextColor3 { 0, 0, 0, 0 };
-    bool m__Override_TextColor3 = false;
-    Root::Color HoveringBorderColor { 0, 0, 0, 0 };
-    bool m__Override_HoveringBorderColor = false;
-    Root::Color HoveringBackgroundColor { 0, 0, 0, 0 };
-    bool m__Override_HoveringBackgroundColor = false;
-    Root::Color SelectedBorderColor { 0, 0, 0, 0 };
-    bool m__Override_SelectedBorderColor = false;
-    Root::Color SelectedBackgroundColor { 0, 0, 0, 0 };
-    bool m__Override_SelectedBackgroundColor = false;
     Root::Color CategoryBackgroundColor { 0, 0, 0, 0 };
     bool m__Override_CategoryBackgroundColor = false;
     Root::Color CategoryTextColor { 0, 0, 0, 0 };
     bool m__Override_CategoryTextColor = false;
     Root::Color CategoryBorderColor { 0, 0, 0, 0 };
     bool m__Override_CategoryBorderColor = false;
-    Root::Color ArrowColor { 0, 0, 0, 0 };
-    bool m__Override_ArrowColor = false;
-    Root::Color ScrollbarColor { 0, 0, 0, 0 };
-    bool m__Override_ScrollbarColor = false;
-    Root::Color ScrollbarBackgroundColor { 0, 0, 0, 0 };
-    bool m__Override_ScrollbarBackgroundColor = false;
-    Root::Color BorderLightColor { 0, 0, 0, 0 };
-    bool m__Override_BorderLightColor = false;
-    Root::Color BorderDarkColor { 0, 0, 0, 0 };
-    bool m__Override_BorderDarkColor = false;
     Root::Color IconTintColor { 255, 255, 255, 255 };
     bool m__Override_IconTintColor = false;
     QEN::WeakPtr<Root::Image> CollapseImage;
@@ -174,6 +162,7 @@ public:
 
 protected:
     GraphicListbox() = default;
+    void ApplyStyle() override;
     GraphicListbox(const GraphicListbox& other);
     GraphicListbox& operator=(const GraphicListbox& other);
 
@@ -181,6 +170,8 @@ private:
     // Selects or deselects each item as the test wants, touching only those that differ.
     template <class Wanted> void ApplySelection(Wanted wanted);
     Toolkit::gui_graphic_listbox* Widget() const;
+    // The layout record's colours and arrow images from the style members.
+    void StyleConfig(Toolkit::gui_graphic_listbox_config& config);
     // Rasters the widget shows; it does not own them.
     RFImage::Raster mCollapseRaster, mExpandRaster, mBackgroundRaster;
 };

@@ -32,6 +32,34 @@ std::vector<std::string> ItemTexts(const QEN::Array<String>& items)
     return std::vector<std::string>(items.begin(), items.end());
 }
 
+// Every entry is there also for a colour without alpha; the drop-down hands the "listbox-" ones to its list.
+Toolkit::gui_style ListboxStyleMap(const Listbox& list)
+{
+    return StyleMapOf({
+        { "text-color", list.TextColor },
+        { "listbox-text-color", list.TextColor },
+        { "background-color", list.BackgroundColor },
+        { "listbox-background-color", list.BackgroundColor },
+        { "listbox-selection-color", list.SelectedBackgroundColor },
+        { "listbox-selection-text-color", list.SelectedTextColor },
+        { "arrow-color", list.ArrowColor },
+        { "scrollbar-background-color", list.ScrollbarBackgroundColor },
+        { "scrollbar-scrollbar-color", list.ScrollbarColor },
+        { "scrollbar-arrow-color", list.ArrowColor },
+        { "listbox-scrollbar-background-color", list.ScrollbarBackgroundColor },
+        { "listbox-scrollbar-scrollbar-color", list.ScrollbarColor },
+        { "listbox-scrollbar-arrow-color", list.ArrowColor },
+        { "border-color", list.BorderLightColor },
+        { "disabled-border-color", list.BorderDarkColor },
+        { "light-border-color", list.BorderLightColor },
+        { "scrollbar-light-border-color", list.BorderLightColor },
+        { "listbox-scrollbar-light-border-color", list.BorderLightColor },
+        { "dark-border-color", list.BorderDarkColor },
+        { "scrollbar-dark-border-color", list.BorderDarkColor },
+        { "listbox-scrollbar-dark-border-color", list.BorderDarkColor },
+    });
+}
+
 } // namespace
 
 QEN::StrongPtr<Listbox> Listbox::Func__New()
@@ -60,34 +88,6 @@ void Listbox::Func_Create()
 {
     if (ReplaceWidget())
         return;
-    Toolkit::gui_style style;
-    style.reserve(8);
-    style.max_load_factor(1.0f);
-    const std::pair<const char*, const Root::Color*> entries[] = {
-        { "text-color", &TextColor },
-        { "listbox-text-color", &TextColor },
-        { "background-color", &BackgroundColor },
-        { "listbox-background-color", &BackgroundColor },
-        { "listbox-selection-color", &SelectedBackgroundColor },
-        { "listbox-selection-text-color", &SelectedTextColor },
-        { "arrow-color", &ArrowColor },
-        { "scrollbar-background-color", &ScrollbarBackgroundColor },
-        { "scrollbar-scrollbar-color", &ScrollbarColor },
-        { "scrollbar-arrow-color", &ArrowColor },
-        { "listbox-scrollbar-background-color", &ScrollbarBackgroundColor },
-        { "listbox-scrollbar-scrollbar-color", &ScrollbarColor },
-        { "listbox-scrollbar-arrow-color", &ArrowColor },
-        { "border-color", &BorderLightColor },
-        { "disabled-border-color", &BorderDarkColor },
-        { "light-border-color", &BorderLightColor },
-        { "scrollbar-light-border-color", &BorderLightColor },
-        { "listbox-scrollbar-light-border-color", &BorderLightColor },
-        { "dark-border-color", &BorderDarkColor },
-        { "scrollbar-dark-border-color", &BorderDarkColor },
-        { "listbox-scrollbar-dark-border-color", &BorderDarkColor },
-    };
-    for (const auto& [name, color] : entries)
-        style.emplace(name, ToToolkitColor(*color));
     const uint32_t bits = StyleBits();
     uint32_t flags = bits;
     Toolkit::gui_item_widget* widget = nullptr;
@@ -118,7 +118,7 @@ void Listbox::Func_Create()
     if (Style == Enum_ListboxStyle::E_DropdownEdit && IsFrozen())
         static_cast<Toolkit::gui_combobox*>(widget)->enable_edit(false);
     AdoptWidget(widget, flags);
-    widget->set_style(style);
+    widget->set_style(ListboxStyleMap(*this));
     if (SelectedIndex >= 0) {
         SelectInWidget(SelectedIndex);
     } else if (!SelectedIndices.empty()) {
@@ -129,6 +129,11 @@ void Listbox::Func_Create()
     mEventSelf = GetThis();
     widget->connect(&ListboxEventHandlerInstance(), &mEventSelf, false, true);
     CreateBase();
+}
+
+void Listbox::ApplyStyle()
+{
+    Handle->set_style(ListboxStyleMap(*this));
 }
 
 void Listbox::Set_Style(Enum_ListboxStyle style)
@@ -430,25 +435,16 @@ void Listbox::Serialize(QEN::Serial* serial)
     if (!writing && items != Items)
         Set_Items(items);
     serial->Serialize("IDs", &IDs);
-    const Root::Color noColor(0, 0, 0, 0);
-    serial->SerializeMember("ArrowColor", &ArrowColor, &noColor);
-    serial->SerializeOverride("ArrowColor", &m__Override_ArrowColor);
-    serial->SerializeMember("ScrollbarColor", &ScrollbarColor, &noColor);
-    serial->SerializeOverride("ScrollbarColor", &m__Override_ScrollbarColor);
-    serial->SerializeMember("ScrollbarBackgroundColor", &ScrollbarBackgroundColor, &noColor);
-    serial->SerializeOverride("ScrollbarBackgroundColor", &m__Override_ScrollbarBackgroundColor);
-    serial->SerializeMember("BorderLightColor", &BorderLightColor, &noColor);
-    serial->SerializeOverride("BorderLightColor", &m__Override_BorderLightColor);
-    serial->SerializeMember("BorderDarkColor", &BorderDarkColor, &noColor);
-    serial->SerializeOverride("BorderDarkColor", &m__Override_BorderDarkColor);
-    serial->SerializeMember("SelectedBackgroundColor", &SelectedBackgroundColor, &noColor);
-    serial->SerializeOverride("SelectedBackgroundColor", &m__Override_SelectedBackgroundColor);
-    serial->SerializeMember("SelectedTextColor", &SelectedTextColor, &noColor);
-    serial->SerializeOverride("SelectedTextColor", &m__Override_SelectedTextColor);
+    bool restyle = SerializeScrollbarColors(*serial);
+    restyle |= SerializeStyleMember(
+        *serial, "SelectedBackgroundColor", SelectedBackgroundColor, m__Override_SelectedBackgroundColor);
+    restyle |= SerializeStyleMember(*serial, "SelectedTextColor", SelectedTextColor, m__Override_SelectedTextColor);
     serial->SerializePointer(
         "Event_Selected", &evt_Selected, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     serial->SerializePointer("Event_Changed", &evt_Changed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
+    if (restyle)
+        Restyle();
 }
 
 void Listbox::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
@@ -472,14 +468,7 @@ void Listbox::CopyEvents()
 bool Listbox::operator==(const Listbox& other) const
 {
     return Control::operator==(other) && Style == other.Style && Items == other.Items && IDs == other.IDs
-        && ArrowColor == other.ArrowColor && m__Override_ArrowColor == other.m__Override_ArrowColor
-        && ScrollbarColor == other.ScrollbarColor && m__Override_ScrollbarColor == other.m__Override_ScrollbarColor
-        && ScrollbarBackgroundColor == other.ScrollbarBackgroundColor
-        && m__Override_ScrollbarBackgroundColor == other.m__Override_ScrollbarBackgroundColor
-        && BorderLightColor == other.BorderLightColor
-        && m__Override_BorderLightColor == other.m__Override_BorderLightColor
-        && BorderDarkColor == other.BorderDarkColor && m__Override_BorderDarkColor == other.m__Override_BorderDarkColor
-        && SelectedBackgroundColor == other.SelectedBackgroundColor
+        && ScrollbarColorMembers::operator==(other) && SelectedBackgroundColor == other.SelectedBackgroundColor
         && m__Override_SelectedBackgroundColor == other.m__Override_SelectedBackgroundColor
         && SelectedTextColor == other.SelectedTextColor
         && m__Override_SelectedTextColor == other.m__Override_SelectedTextColor && SelectedIndex == other.SelectedIndex

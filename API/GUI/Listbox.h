@@ -3,10 +3,11 @@
 #pragma once
 
 #include "API/GUI/Control.h"
+#include "API/GUI/ScrollbarColors.h"
 
 namespace GUI {
 
-class Listbox : public Control, public ListboxEnums {
+class Listbox : public Control, public ListboxEnums, public ScrollbarColors<Listbox> {
     QEN_OBJECT(Listbox)
 
 public:
@@ -22,6 +23,8 @@ public:
     void Set_Style(Enum_ListboxStyle style);
     QEN::Array<String>& Get_Items() { return Items; }
     void Set_Items(const QEN::Array<String>& items);
+    void Set_SelectedBackgroundColor(const Root::Color& color) { SetStyle(SelectedBackgroundColor, color); }
+    void Set_SelectedTextColor(const Root::Color& color) { SetStyle(SelectedTextColor, color); }
 
     int32_t Get_SelectedIndex();
     void Set_SelectedIndex(int32_t index);
@@ -66,16 +69,6 @@ public:
     Enum_ListboxStyle Style = Enum_ListboxStyle::E_Simple;
     QEN::Array<String> Items;
     QEN::Array<int32_t> IDs;
-    Root::Color ArrowColor { 0, 0, 0, 0 };
-    bool m__Override_ArrowColor = false;
-    Root::Color ScrollbarColor { 0, 0, 0, 0 };
-    bool m__Override_ScrollbarColor = false;
-    Root::Color ScrollbarBackgroundColor { 0, 0, 0, 0 };
-    bool m__Override_ScrollbarBackgroundColor = false;
-    Root::Color BorderLightColor { 0, 0, 0, 0 };
-    bool m__Override_BorderLightColor = false;
-    Root::Color BorderDarkColor { 0, 0, 0, 0 };
-    bool m__Override_BorderDarkColor = false;
     Root::Color SelectedBackgroundColor { 0, 0, 0, 0 };
     bool m__Override_SelectedBackgroundColor = false;
     Root::Color SelectedTextColor { 0, 0, 0, 0 };
@@ -87,6 +80,7 @@ public:
 
 protected:
     Listbox() = default;
+    void ApplyStyle() override;
     Listbox(const Listbox& other) = default;
     Listbox& operator=(const Listbox& other) = default;
 

@@ -301,6 +301,14 @@ void Menubar::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector
     }
 }
 
+void Menubar::RenderIconsAgain()
+{
+    if (!Handle)
+        return;
+    Set_Menus(QEN::Array<MenuHandle>(Menus));
+    Func_UpdateSize();
+}
+
 // ---- Stored form and copies ----
 
 void Menubar::Serialize(QEN::Serial* serial)
@@ -311,11 +319,7 @@ void Menubar::Serialize(QEN::Serial* serial)
     serial->Serialize("Popup", &popup, false);
     if (!writing && popup != Popup)
         Set_Popup(popup);
-    const Root::Color white { 255, 255, 255, 255 };
-    serial->SerializeMember("IconTintColor", &IconTintColor, &white);
-    serial->SerializeOverride("IconTintColor", &m__Override_IconTintColor);
-    serial->Serialize("IconScale", &IconScale, 1.0f);
-    serial->SerializeOverride("IconScale", &m__Override_IconScale);
+    const bool iconsChanged = SerializeIconStyle(*serial);
     if (writing) {
         serial->SerializeChildren("Menus", &Menus, Root::NodeOf(Menu::sType), &Menu::NewAbstract);
     } else {
@@ -330,6 +334,8 @@ void Menubar::Serialize(QEN::Serial* serial)
     serial->SerializePointer(
         "Event_MenuClicked", &evt_MenuClicked, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
+    if (iconsChanged)
+        RenderIconsAgain();
 }
 
 QEN::StrongPtr<QEN::Abstract> Menubar::AbstractClone() const
@@ -362,9 +368,8 @@ void Menubar::CopyEvents()
 
 bool Menubar::operator==(const Menubar& other) const
 {
-    if (!Control::operator==(other) || Popup != other.Popup || IconTintColor != other.IconTintColor
-        || m__Override_IconTintColor != other.m__Override_IconTintColor || IconScale != other.IconScale
-        || m__Override_IconScale != other.m__Override_IconScale || Menus.size() != other.Menus.size())
+    if (!Control::operator==(other) || Popup != other.Popup || !IconStyleMembers::operator==(other)
+        || Menus.size() != other.Menus.size())
         return false;
     for (size_t i = 0; i < Menus.size(); ++i) {
         if (!SameItemData(Menus[i], other.Menus[i]))

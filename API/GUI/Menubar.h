@@ -3,6 +3,7 @@
 #pragma once
 
 #include "API/GUI/Control.h"
+#include "API/GUI/IconStyle.h"
 #include "API/GUI/Menu.h"
 
 #include <utility>
@@ -12,7 +13,7 @@ namespace GUI {
 
 class Window;
 
-class Menubar : public Control {
+class Menubar : public Control, public IconStyle<Menubar> {
     QEN_OBJECT(Menubar)
 
 public:
@@ -51,6 +52,9 @@ public:
     // The top entries, then each one's entries below it, depth first.
     QEN::Array<MenuHandle> CollectMenus() const;
 
+    // A created menubar builds its menus again, their icons in the tint and scale as they are now.
+    void RenderIconsAgain();
+
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
@@ -58,10 +62,6 @@ public:
     bool operator==(const Menubar& other) const;
 
     bool Popup = false;
-    Root::Color IconTintColor { 255, 255, 255, 255 };
-    bool m__Override_IconTintColor = false;
-    float IconScale = 1.0f;
-    bool m__Override_IconScale = false;
     QEN::Array<MenuHandle> Menus;
     QEN::StrongPtr<Root::Script> evt_MenuClicked;
 

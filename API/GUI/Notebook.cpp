@@ -35,6 +35,17 @@ void SetNotebookColor(Toolkit::gui_color& slot, const Root::Color& color)
         slot = ToToolkitColor(color);
 }
 
+void SetNotebookColors(Toolkit::gui_notebook_config& config, const Notebook& notebook)
+{
+    SetNotebookColor(config.background, notebook.BackgroundColor);
+    SetNotebookColor(config.text, notebook.TextColor);
+    SetNotebookColor(config.selected_text, notebook.SelectedTextColor);
+    SetNotebookColor(config.arrow, notebook.ArrowColor);
+    SetNotebookColor(config.close, notebook.ArrowColor);
+    SetNotebookColor(config.light, notebook.BorderLightColor);
+    SetNotebookColor(config.dark, notebook.BorderDarkColor);
+}
+
 } // namespace
 
 QEN::StrongPtr<Notebook> Notebook::Func__New()
@@ -76,13 +87,7 @@ void Notebook::Func_Create()
     Toolkit::gui_notebook_config config;
     config.page_margin = Toolkit::gui_size(1, 1);
     config.close_size = Toolkit::gui_size(ScaleToDevice(7), ScaleToDevice(7));
-    SetNotebookColor(config.background, BackgroundColor);
-    SetNotebookColor(config.text, TextColor);
-    SetNotebookColor(config.selected_text, SelectedTextColor);
-    SetNotebookColor(config.arrow, ArrowColor);
-    SetNotebookColor(config.close, ArrowColor);
-    SetNotebookColor(config.light, BorderLightColor);
-    SetNotebookColor(config.dark, BorderDarkColor);
+    SetNotebookColors(config, *this);
     mSelectedNativeFont = RFFont::NativeFontOf(SelectedFont.Get_Font());
     config.selected_font = mSelectedNativeFont.get();
     int32_t side = Toolkit::gui_notebook_top;
@@ -118,6 +123,13 @@ void Notebook::Func_Create()
     mEventSelf = GetThis();
     Handle->connect(&NotebookEventHandlerInstance(), &mEventSelf, false, false);
     CreateBase();
+}
+
+void Notebook::ApplyStyle()
+{
+    Toolkit::gui_notebook_config config;
+    SetNotebookColors(config, *this);
+    Pages(Handle)->set_colors(config);
 }
 
 void Notebook::Func_AddTab(const QEN::StrongPtr<Control>& control, const String& text,
@@ -266,19 +278,12 @@ void Notebook::Serialize(QEN::Serial* serial)
         serial->SetDomain(domain);
     }
     serial->Serialize("CloseButtons", &CloseButtons, false);
-    const Root::Color noColor(0, 0, 0, 0);
-    serial->SerializeMember("TabColor", &TabColor, &noColor);
-    serial->SerializeOverride("TabColor", &m__Override_TabColor);
-    serial->SerializeMember("SelectedTabColor", &SelectedTabColor, &noColor);
-    serial->SerializeOverride("SelectedTabColor", &m__Override_SelectedTabColor);
-    serial->SerializeMember("SelectedTextColor", &SelectedTextColor, &noColor);
-    serial->SerializeOverride("SelectedTextColor", &m__Override_SelectedTextColor);
-    serial->SerializeMember("ArrowColor", &ArrowColor, &noColor);
-    serial->SerializeOverride("ArrowColor", &m__Override_ArrowColor);
-    serial->SerializeMember("BorderLightColor", &BorderLightColor, &noColor);
-    serial->SerializeOverride("BorderLightColor", &m__Override_BorderLightColor);
-    serial->SerializeMember("BorderDarkColor", &BorderDarkColor, &noColor);
-    serial->SerializeOverride("BorderDarkColor", &m__Override_BorderDarkColor);
+    bool restyle = SerializeStyleMember(*serial, "TabColor", TabColor, m__Override_TabColor);
+    restyle |= SerializeStyleMember(*serial, "SelectedTabColor", SelectedTabColor, m__Override_SelectedTabColor);
+    restyle |= SerializeStyleMember(*serial, "SelectedTextColor", SelectedTextColor, m__Override_SelectedTextColor);
+    restyle |= SerializeStyleMember(*serial, "ArrowColor", ArrowColor, m__Override_ArrowColor);
+    restyle |= SerializeStyleMember(*serial, "BorderLightColor", BorderLightColor, m__Override_BorderLightColor);
+    restyle |= SerializeStyleMember(*serial, "BorderDarkColor", BorderDarkColor, m__Override_BorderDarkColor);
     const Root::FontParameters defaultFont;
     serial->SerializeMember("SelectedFont", &SelectedFont, &defaultFont);
     int32_t selected = writing ? Get_SelectedTabIndex() : SelectedTabIndex;
@@ -288,6 +293,8 @@ void Notebook::Serialize(QEN::Serial* serial)
     serial->SerializePointer("Event_Changed", &evt_Changed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     serial->SerializePointer("Event_Removed", &evt_Removed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
+    if (restyle)
+        Restyle();
 }
 
 void Notebook::Overwrite(QEN::StrongPtr<QEN::Abstract> other)

@@ -42,6 +42,11 @@ public:
     void Set_SelectedTabData(const QEN::StrongPtr<QEN::Abstract>& data);
     QEN::WeakPtr<QEN::Abstract> Get_LastSelectedTabData() const { return LastSelectedTabData; }
     void Set_LastSelectedTabData(const QEN::WeakPtr<QEN::Abstract>& data) { LastSelectedTabData = data; }
+    // The tab colours are stored only: the notebook's widget draws its tabs in the strip's colours.
+    void Set_SelectedTextColor(const Root::Color& color) { SetStyle(SelectedTextColor, color); }
+    void Set_ArrowColor(const Root::Color& color) { SetStyle(ArrowColor, color); }
+    void Set_BorderLightColor(const Root::Color& color) { SetStyle(BorderLightColor, color); }
+    void Set_BorderDarkColor(const Root::Color& color) { SetStyle(BorderDarkColor, color); }
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }
@@ -75,6 +80,7 @@ public:
 
 protected:
     Notebook() = default;
+    void ApplyStyle() override;
     Notebook(const Notebook& other) = default;
     Notebook& operator=(const Notebook& other) = default;
 

@@ -78,14 +78,8 @@ void Panel::Func_Create()
 {
     if (ReplaceWidget())
         return;
-    Toolkit::gui_style style;
-    style.emplace("scrollbar-background-color", ToToolkitColor(ScrollbarBackgroundColor));
-    style.emplace("scrollbar-scrollbar-color", ToToolkitColor(ScrollbarColor));
-    style.emplace("scrollbar-arrow-color", ToToolkitColor(ArrowColor));
-    style.emplace("scrollbar-light-border-color", ToToolkitColor(BorderLightColor));
-    style.emplace("scrollbar-dark-border-color", ToToolkitColor(BorderDarkColor));
     auto* panel = std::make_unique<Toolkit::gui_panel>(kPanelBars | StyleBits()).release();
-    panel->set_style(style);
+    panel->set_style(ScrollbarStyleMap(*this));
     Handle = panel;
     // Each created child replaces the content before it: the last one is what the panel scrolls. A null element
     // a script put into the array is skipped.
@@ -102,6 +96,11 @@ void Panel::Func_Create()
     mEventSelf = GetThis();
     panel->connect(&g_panelHandler, &mEventSelf, false, false);
     CreateBase();
+}
+
+void Panel::ApplyStyle()
+{
+    Handle->set_style(ScrollbarStyleMap(*this));
 }
 
 void PanelEventHandler::RaiseEditorDraw(Toolkit::gui_paint_event& record, void* userData)
@@ -145,18 +144,10 @@ void PanelEventHandler::RaiseEditorDraw(Toolkit::gui_paint_event& record, void* 
 void Panel::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    const Root::Color noColor(0, 0, 0, 0);
-    serial->SerializeMember("ArrowColor", &ArrowColor, &noColor);
-    serial->SerializeOverride("ArrowColor", &m__Override_ArrowColor);
-    serial->SerializeMember("ScrollbarColor", &ScrollbarColor, &noColor);
-    serial->SerializeOverride("ScrollbarColor", &m__Override_ScrollbarColor);
-    serial->SerializeMember("ScrollbarBackgroundColor", &ScrollbarBackgroundColor, &noColor);
-    serial->SerializeOverride("ScrollbarBackgroundColor", &m__Override_ScrollbarBackgroundColor);
-    serial->SerializeMember("BorderLightColor", &BorderLightColor, &noColor);
-    serial->SerializeOverride("BorderLightColor", &m__Override_BorderLightColor);
-    serial->SerializeMember("BorderDarkColor", &BorderDarkColor, &noColor);
-    serial->SerializeOverride("BorderDarkColor", &m__Override_BorderDarkColor);
+    const bool restyle = SerializeScrollbarColors(*serial);
     Control::Serialize(serial);
+    if (restyle)
+        Restyle();
 }
 
 void Panel::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
@@ -177,14 +168,7 @@ void Panel::CopyEvents()
 
 bool Panel::operator==(const Panel& other) const
 {
-    return Control::operator==(other) && ArrowColor == other.ArrowColor
-        && m__Override_ArrowColor == other.m__Override_ArrowColor && ScrollbarColor == other.ScrollbarColor
-        && m__Override_ScrollbarColor == other.m__Override_ScrollbarColor
-        && ScrollbarBackgroundColor == other.ScrollbarBackgroundColor
-        && m__Override_ScrollbarBackgroundColor == other.m__Override_ScrollbarBackgroundColor
-        && BorderLightColor == other.BorderLightColor
-        && m__Override_BorderLightColor == other.m__Override_BorderLightColor
-        && BorderDarkColor == other.BorderDarkColor && m__Override_BorderDarkColor == other.m__Override_BorderDarkColor;
+    return Control::operator==(other) && ScrollbarColorMembers::operator==(other);
 }
 
 } // namespace GUI

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "API/GUI/Control.h"
+#include "API/GUI/ScrollbarColors.h"
 
 #include "Toolkit/EventHandler.h"
 
 namespace GUI {
 
-class Panel : public Control {
+class Panel : public Control, public ScrollbarColors<Panel> {
     QEN_OBJECT(Panel)
 
 public:
@@ -25,21 +26,11 @@ public:
     void CopyEvents() override;
     bool operator==(const Panel& other) const;
 
-    // The colours reach the widget at the next creation.
-    Root::Color ArrowColor { 0, 0, 0, 0 };
-    bool m__Override_ArrowColor = false;
-    Root::Color ScrollbarColor { 0, 0, 0, 0 };
-    bool m__Override_ScrollbarColor = false;
-    Root::Color ScrollbarBackgroundColor { 0, 0, 0, 0 };
-    bool m__Override_ScrollbarBackgroundColor = false;
-    Root::Color BorderLightColor { 0, 0, 0, 0 };
-    bool m__Override_BorderLightColor = false;
-    Root::Color BorderDarkColor { 0, 0, 0, 0 };
-    bool m__Override_BorderDarkColor = false;
     QEN::StrongPtr<Root::Script> evt_EditorDraw;
 
 protected:
     Panel() = default;
+    void ApplyStyle() override;
     Panel(const Panel& other) = default;
     Panel& operator=(const Panel& other) = default;
 };

@@ -23,6 +23,13 @@ Toolkit::gui_scrollbar* ScrollbarWidget(Toolkit::gui_widget* widget)
     return static_cast<Toolkit::gui_scrollbar*>(widget);
 }
 
+// The thumb takes the text colour.
+Toolkit::gui_style ScrollbarWidgetStyle(const Scrollbar& bar)
+{
+    return StyleMapOf({ { "arrow-color", bar.ArrowColor }, { "scrollbar-color", bar.TextColor },
+        { "light-border-color", bar.BorderLightColor }, { "dark-border-color", bar.BorderDarkColor } });
+}
+
 } // namespace
 
 QEN::StrongPtr<Scrollbar> Scrollbar::Func__New()
@@ -37,20 +44,20 @@ void Scrollbar::Func_Create()
 {
     if (ReplaceWidget())
         return;
-    Toolkit::gui_style style;
-    style.emplace("arrow-color", ToToolkitColor(ArrowColor));
-    style.emplace("scrollbar-color", ToToolkitColor(TextColor));
-    style.emplace("light-border-color", ToToolkitColor(BorderLightColor));
-    style.emplace("dark-border-color", ToToolkitColor(BorderDarkColor));
     const uint32_t bits = (Orientation == Enum_ScrollbarOrientation::E_Vertical ? Toolkit::gui_scrollbar_vertical
                                                                                 : Toolkit::gui_scrollbar_horizontal)
         | StyleBits();
     AdoptWidget(std::make_unique<Toolkit::gui_scrollbar>(int32_t(bits)).release(), bits);
-    Handle->set_style(style);
+    Handle->set_style(ScrollbarWidgetStyle(*this));
     SetUpRange();
     mEventSelf = GetThis();
     Handle->connect(&ScrollbarEventHandlerInstance(), &mEventSelf, false, true);
     CreateBase();
+}
+
+void Scrollbar::ApplyStyle()
+{
+    Handle->set_style(ScrollbarWidgetStyle(*this));
 }
 
 Control::Enum_ControlTheme Scrollbar::Get_ConcreteTheme() const
@@ -156,15 +163,13 @@ void Scrollbar::Serialize(QEN::Serial* serial)
         if (!writing && read != this->*entry.field)
             (this->*entry.setter)(read);
     }
-    const Root::Color noColor(0, 0, 0, 0);
-    serial->SerializeMember("ArrowColor", &ArrowColor, &noColor);
-    serial->SerializeOverride("ArrowColor", &m__Override_ArrowColor);
-    serial->SerializeMember("BorderLightColor", &BorderLightColor, &noColor);
-    serial->SerializeOverride("BorderLightColor", &m__Override_BorderLightColor);
-    serial->SerializeMember("BorderDarkColor", &BorderDarkColor, &noColor);
-    serial->SerializeOverride("BorderDarkColor", &m__Override_BorderDarkColor);
+    bool restyle = SerializeStyleMember(*serial, "ArrowColor", ArrowColor, m__Override_ArrowColor);
+    restyle |= SerializeStyleMember(*serial, "BorderLightColor", BorderLightColor, m__Override_BorderLightColor);
+    restyle |= SerializeStyleMember(*serial, "BorderDarkColor", BorderDarkColor, m__Override_BorderDarkColor);
     serial->SerializePointer("Event_Changed", &evt_Changed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
+    if (restyle)
+        Restyle();
 }
 
 void Scrollbar::Overwrite(QEN::StrongPtr<QEN::Abstract> other)

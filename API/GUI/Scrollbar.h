@@ -30,6 +30,9 @@ public:
     void Set_SegmentSmall(float value);
     float Get_PageSize() const { return PageSize; }
     void Set_PageSize(float value);
+    void Set_ArrowColor(const Root::Color& color) { SetStyle(ArrowColor, color); }
+    void Set_BorderLightColor(const Root::Color& color) { SetStyle(BorderLightColor, color); }
+    void Set_BorderDarkColor(const Root::Color& color) { SetStyle(BorderDarkColor, color); }
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }
@@ -43,7 +46,6 @@ public:
     float Maximum = 100.0f;
     float SegmentSmall = 1.0f;
     float PageSize = 1.0f;
-    // The colours reach the widget at the next creation.
     Root::Color ArrowColor { 0, 0, 0, 0 };
     bool m__Override_ArrowColor = false;
     Root::Color BorderLightColor { 0, 0, 0, 0 };
@@ -54,6 +56,7 @@ public:
 
 protected:
     Scrollbar() = default;
+    void ApplyStyle() override;
     Scrollbar(const Scrollbar& other) = default;
     Scrollbar& operator=(const Scrollbar& other) = default;
 

@@ -78,24 +78,24 @@ void Textbox::Func_Create()
 {
     if (ReplaceWidget())
         return;
-    Toolkit::gui_style style;
-    style.emplace("text-color", ToToolkitColor(TextColor));
-    style.emplace("background-color", ToToolkitColor(BackgroundColor));
-    style.emplace("scrollbar-background-color", ToToolkitColor(ScrollbarBackgroundColor));
-    style.emplace("scrollbar-scrollbar-color", ToToolkitColor(ScrollbarColor));
-    style.emplace("scrollbar-arrow-color", ToToolkitColor(ArrowColor));
-    style.emplace("scrollbar-light-border-color", ToToolkitColor(BorderLightColor));
-    style.emplace("scrollbar-dark-border-color", ToToolkitColor(BorderDarkColor));
-    style.emplace("light-border-color", ToToolkitColor(BorderLightColor));
-    style.emplace("dark-border-color", ToToolkitColor(BorderDarkColor));
     const uint32_t flags = FlagWord();
     AdoptWidget(std::make_unique<Toolkit::gui_textbox>(Text, int32_t(flags)).release(), flags);
-    Handle->set_style(style);
+    ApplyStyle();
     if (!PasswordCharacter.empty())
         Set_PasswordCharacter(PasswordCharacter);
     mEventSelf = GetThis();
     Handle->connect(&TextboxEventHandlerInstance(), &mEventSelf, false, true);
     CreateBase();
+}
+
+void Textbox::ApplyStyle()
+{
+    Toolkit::gui_style style = ScrollbarStyleMap(*this);
+    style.emplace("text-color", ToToolkitColor(TextColor));
+    style.emplace("background-color", ToToolkitColor(BackgroundColor));
+    style.emplace("light-border-color", ToToolkitColor(BorderLightColor));
+    style.emplace("dark-border-color", ToToolkitColor(BorderDarkColor));
+    Handle->set_style(style);
 }
 
 String Textbox::Get_Text()
@@ -236,19 +236,11 @@ void Textbox::Serialize(QEN::Serial* serial)
     if (!writing && password != PasswordCharacter)
         Set_PasswordCharacter(password);
     serial->Serialize("HasChanged", &HasChanged, false);
-    const Root::Color noColor(0, 0, 0, 0);
-    serial->SerializeMember("ArrowColor", &ArrowColor, &noColor);
-    serial->SerializeOverride("ArrowColor", &m__Override_ArrowColor);
-    serial->SerializeMember("ScrollbarColor", &ScrollbarColor, &noColor);
-    serial->SerializeOverride("ScrollbarColor", &m__Override_ScrollbarColor);
-    serial->SerializeMember("ScrollbarBackgroundColor", &ScrollbarBackgroundColor, &noColor);
-    serial->SerializeOverride("ScrollbarBackgroundColor", &m__Override_ScrollbarBackgroundColor);
-    serial->SerializeMember("BorderLightColor", &BorderLightColor, &noColor);
-    serial->SerializeOverride("BorderLightColor", &m__Override_BorderLightColor);
-    serial->SerializeMember("BorderDarkColor", &BorderDarkColor, &noColor);
-    serial->SerializeOverride("BorderDarkColor", &m__Override_BorderDarkColor);
+    const bool restyle = SerializeScrollbarColors(*serial);
     serial->SerializePointer("Event_Changed", &evt_Changed, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
+    if (restyle)
+        Restyle();
 }
 
 void Textbox::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
@@ -271,14 +263,7 @@ bool Textbox::operator==(const Textbox& other) const
 {
     return Control::operator==(other) && Text == other.Text && ReadOnly == other.ReadOnly
         && Multiline == other.Multiline && WordWrap == other.WordWrap && PasswordCharacter == other.PasswordCharacter
-        && HasChanged == other.HasChanged && ArrowColor == other.ArrowColor
-        && m__Override_ArrowColor == other.m__Override_ArrowColor && ScrollbarColor == other.ScrollbarColor
-        && m__Override_ScrollbarColor == other.m__Override_ScrollbarColor
-        && ScrollbarBackgroundColor == other.ScrollbarBackgroundColor
-        && m__Override_ScrollbarBackgroundColor == other.m__Override_ScrollbarBackgroundColor
-        && BorderLightColor == other.BorderLightColor
-        && m__Override_BorderLightColor == other.m__Override_BorderLightColor
-        && BorderDarkColor == other.BorderDarkColor && m__Override_BorderDarkColor == other.m__Override_BorderDarkColor;
+        && HasChanged == other.HasChanged && ScrollbarColorMembers::operator==(other);
 }
 
 } // namespace GUI

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "API/GUI/Control.h"
+#include "API/GUI/ScrollbarColors.h"
 
 namespace GUI {
 
-class Textbox : public Control {
+class Textbox : public Control, public ScrollbarColors<Textbox> {
     QEN_OBJECT(Textbox)
 
 public:
@@ -51,20 +52,11 @@ public:
     bool WordWrap = false;
     String PasswordCharacter;
     bool HasChanged = false;
-    Root::Color ArrowColor { 0, 0, 0, 0 };
-    bool m__Override_ArrowColor = false;
-    Root::Color ScrollbarColor { 0, 0, 0, 0 };
-    bool m__Override_ScrollbarColor = false;
-    Root::Color ScrollbarBackgroundColor { 0, 0, 0, 0 };
-    bool m__Override_ScrollbarBackgroundColor = false;
-    Root::Color BorderLightColor { 0, 0, 0, 0 };
-    bool m__Override_BorderLightColor = false;
-    Root::Color BorderDarkColor { 0, 0, 0, 0 };
-    bool m__Override_BorderDarkColor = false;
     QEN::StrongPtr<Root::Script> evt_Changed;
 
 protected:
     Textbox() = default;
+    void ApplyStyle() override;
     Textbox(const Textbox& other) = default;
     Textbox& operator=(const Textbox& other) = default;
 

@@ -237,6 +237,14 @@ void Toolbar::Func__Clear_Tools()
         Func__RemoveAt_Tools(index);
 }
 
+void Toolbar::RenderIconsAgain()
+{
+    if (!Handle)
+        return;
+    Set_Tools(QEN::Array<ToolHandle>(Tools));
+    Func_UpdateSize();
+}
+
 // ---- Stored form and copies ----
 
 void Toolbar::Serialize(QEN::Serial* serial)
@@ -253,14 +261,12 @@ void Toolbar::Serialize(QEN::Serial* serial)
         if (changed)
             Set_Tools(read);
     }
-    const Root::Color white { 255, 255, 255, 255 };
-    serial->SerializeMember("IconTintColor", &IconTintColor, &white);
-    serial->SerializeOverride("IconTintColor", &m__Override_IconTintColor);
-    serial->Serialize("IconScale", &IconScale, 1.0f);
-    serial->SerializeOverride("IconScale", &m__Override_IconScale);
+    const bool iconsChanged = SerializeIconStyle(*serial);
     serial->SerializePointer(
         "Event_Selected", &evt_Selected, Root::NodeOf(Root::Script::sType), &NewEventScript, false);
     Control::Serialize(serial);
+    if (iconsChanged)
+        RenderIconsAgain();
 }
 
 QEN::StrongPtr<QEN::Abstract> Toolbar::AbstractClone() const
@@ -298,8 +304,7 @@ bool Toolbar::operator==(const Toolbar& other) const
         if (!SameItemData(Tools[i], other.Tools[i]))
             return false;
     }
-    return IconTintColor == other.IconTintColor && m__Override_IconTintColor == other.m__Override_IconTintColor
-        && IconScale == other.IconScale && m__Override_IconScale == other.m__Override_IconScale;
+    return IconStyleMembers::operator==(other);
 }
 
 } // namespace GUI

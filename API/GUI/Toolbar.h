@@ -3,11 +3,12 @@
 #pragma once
 
 #include "API/GUI/Control.h"
+#include "API/GUI/IconStyle.h"
 #include "API/GUI/ToolbarTool.h"
 
 namespace GUI {
 
-class Toolbar : public Control {
+class Toolbar : public Control, public IconStyle<Toolbar> {
     QEN_OBJECT(Toolbar)
 
 public:
@@ -37,6 +38,9 @@ public:
     ToolHandle& Func__GetBackAt_Tools(int32_t index) { return Tools.at(Func__Size_Tools() - 1 - index); }
     int32_t Func__Size_Tools() const { return int32_t(Tools.size()); }
 
+    // A created toolbar builds its tools again, their icons in the tint and scale as they are now.
+    void RenderIconsAgain();
+
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
@@ -44,10 +48,6 @@ public:
     bool operator==(const Toolbar& other) const;
 
     QEN::Array<ToolHandle> Tools;
-    Root::Color IconTintColor { 255, 255, 255, 255 };
-    bool m__Override_IconTintColor = false;
-    float IconScale = 1.0f;
-    bool m__Override_IconScale = false;
     QEN::StrongPtr<Root::Script> evt_Selected;
 
 protected:

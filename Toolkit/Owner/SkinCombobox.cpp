@@ -355,7 +355,7 @@ gui_size gui_skin_combobox::compute_best_size() const
 
 void gui_skin_combobox::apply_style()
 {
-    m_front->pass_style("listbox-", m_list.get());
+    m_front->hand_style("listbox-", m_list.get());
 }
 
 void gui_skin_combobox::set_text(const std::string& text)

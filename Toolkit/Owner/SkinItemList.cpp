@@ -157,7 +157,7 @@ gui_size gui_skin_item_list::get_row_size() const
 
 void gui_skin_item_list::apply_style()
 {
-    m_front->pass_style("scrollbar-", m_scrollbar.get());
+    m_front->hand_style("scrollbar-", m_scrollbar.get());
 }
 
 int32_t gui_skin_item_list::scroll_position() const

@@ -130,6 +130,23 @@ TEST_F(Widget, PassStyleStripsThePrefixAndKeepsTargetEntries)
     EXPECT_EQ(gui_style_color(style, "text-color", green), green);
 }
 
+// An inner widget's map is what its outer widget handed it last: a changed entry replaces the one handed before, an
+// entry the outer map no longer has goes.
+TEST_F(Widget, HandStyleReplacesWhatTheInnerWidgetWasHandedBefore)
+{
+    gui_widget owner, bar;
+    gui_color red(255, 0, 0, 255), blue(0, 0, 255, 255), green(0, 255, 0, 255);
+    owner.set_style({ { "scrollbar-thumb-color", red }, { "scrollbar-arrow-color", green }, { "text-color", green } });
+    owner.hand_style("scrollbar-", &bar);
+    EXPECT_EQ(bar.get_style().size(), 2u);
+    owner.set_style({ { "scrollbar-thumb-color", blue }, { "text-color", red } });
+    owner.hand_style("scrollbar-", &bar);
+    gui_style style = bar.get_style();
+    EXPECT_EQ(style.size(), 1u);
+    EXPECT_EQ(gui_style_color(style, "thumb-color", {}), blue);
+    owner.hand_style("scrollbar-", nullptr);
+}
+
 TEST_F(Widget, AlignInAreaTable)
 {
     struct Case {

@@ -329,8 +329,8 @@ TEST(GuiStylesheets, AScriptAppliesNowOrOnceTheStylesheetsImportHasFinished)
 }
 
 // A window written inside the project file is loaded with the project and keeps the values written there: the
-// project's stylesheet is not applied when it opens. A script applies it to each control, and a colour the owner-drawn
-// list box takes only when its widget is made shows once the list box is made again.
+// project's stylesheet is not applied when it opens. A script applies it to each control, and the owner-drawn list box
+// shows the colours at once.
 TEST(GuiStylesheets, AWindowWrittenInTheProjectFileKeepsItsValuesUntilAScriptApplies)
 {
     if (!HaveDisplayTools())
@@ -338,7 +338,6 @@ TEST(GuiStylesheets, AWindowWrittenInTheProjectFileKeepsItsValuesUntilAScriptApp
     const std::string opened = std::string(kHelpers)
         + "say('opened ' .. rgba(Fruit.BackgroundColor) .. ' ' .. rgba(Fruit.TextColor))\n"
           "for _, control in ipairs(this:GetAllChildren()) do GUI.DefaultStylesheet:Apply(control) end\n"
-          "Fruit:Recreate()\n"
           "say('applied ' .. rgba(Fruit.BackgroundColor) .. ' ' .. rgba(Fruit.TextColor))";
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = "<Root Name=\"Inline\"><Resources>"
