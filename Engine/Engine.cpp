@@ -78,10 +78,6 @@ protected:
     {
     }
 
-public:
-    // The engine whose paused run this action resumes; null for other waits.
-    Engine* m_resumes = nullptr;
-
 private:
     std::function<void()> m_action;
     std::function<bool()> m_condition;
@@ -100,16 +96,18 @@ bool LogScriptExecution()
     return Root::gSystemLogOptions.LogScriptExecution;
 }
 
-// Runs a script of an event in a copy of the context, from its first line.
+// Runs a script of an event in a copy of the context, from its first line; it chains nothing of its own.
 void RunInCopy(Engine& engine, const StrongPtr<Root::Script>& script, ScriptContext& context)
 {
     ScriptContext copy(context);
     copy.mScript = script;
     copy.mLine = 0;
+    copy.mChained = true;
+    copy.mResuming = false;
+    copy.mWakeAt = kWakeAtNextPass;
     engine.RunScript(script, copy);
-    // A copy that paused stays with the paused chain; a finished one takes its parent copies along.
-    if (!copy.mPause)
-        copy.ReleaseParentCopies();
+    // A copy that paused goes on as a chain of its own, which the engine copied.
+    copy.ReleaseParentCopies();
 }
 
 // After an event's script: the event node's own script, then the first override of the event in the
@@ -197,7 +195,6 @@ Engine::Engine()
     if (Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Client)
         FailAssertion("Root::SystemInfo::Get_LaunchMode() == Root::Enum_SystemLaunchMode::E_Client");
     mScopes.reserve(8);
-    mPausedContexts.reserve(8);
     mScripters.reserve(8);
     mScripters[kLua] = std::make_unique<LuaScripter>();
     // A service a run time put in place first (the editor's, a test's) stays.
@@ -209,21 +206,15 @@ Engine::Engine()
 Engine::~Engine()
 {
     // A paused run cannot outlive its engine: its resume would reach a deleted engine (a temporary engine
-    // goes right after the run that made it), so its wait and its copies go now.
-    auto& waits = Root::SystemInfo::WaitCallbacks;
-    waits.erase(std::remove_if(waits.begin(), waits.end(),
-                    [this](const Root::WaitCallback& wait) {
-                        const auto* action = dynamic_cast<const NativeCallback*>(wait.ActionHold.Ptr());
-                        return action && action->m_resumes == this;
-                    }),
-        waits.end());
-    for (ScriptContext* paused : mPausedContexts) {
-        ScriptContext* top = paused;
-        while (top->mParentContext)
-            top = top->mParentContext;
-        ScriptContext::ReleaseResumedChain(top);
+    // goes right after the run that made it), so its chain goes now. One going on now is left to its resume.
+    WaitingRuns& runs = GetWaitingRuns();
+    std::vector<WaitingRun*> mine;
+    for (WaitingRun* run = runs.First(); run; run = run->later) {
+        if (run->engine == this && run->place != WaitingRun::Place::Running)
+            mine.push_back(run);
     }
-    mPausedContexts.clear();
+    for (WaitingRun* run : mine)
+        ReleaseChain(*run);
     // Jobs still running keep their own state; their completions are dropped with the engine.
     mScripters.erase(kLua);
 }
@@ -335,55 +326,132 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
             gEngine = savedEngine;
         }
     }
-    if (context.mNode && context.mNode->Is(Enum_APINodeType::E_event))
+    // The event's chain runs once the event's script has ended, after its pauses: a paused run chains when its
+    // resume ends it.
+    if (context.mNode && context.mNode->Is(Enum_APINodeType::E_event) && !context.mPause && !context.mChained)
         ChainEvent(*this, script, context);
 }
 
 // ---- Pausing and resuming ----
 
+PausedRuns::Iterator::Iterator(const WaitingRun* run, const Engine* engine)
+    : m_run(run)
+    , m_engine(engine)
+{
+    SkipOthers();
+}
+
+PausedRuns::Iterator& PausedRuns::Iterator::operator++()
+{
+    m_run = m_run->later;
+    SkipOthers();
+    return *this;
+}
+
+void PausedRuns::Iterator::SkipOthers()
+{
+    while (m_run
+        && (m_run->engine != m_engine || m_run->place == WaitingRun::Place::Free
+            || m_run->place == WaitingRun::Place::Running || !m_run->paused))
+        m_run = m_run->later;
+}
+
+PausedRuns::Iterator PausedRuns::begin() const
+{
+    return Iterator(GetWaitingRuns().First(), &m_engine);
+}
+
+size_t PausedRuns::size() const
+{
+    return size_t(std::distance(begin(), end()));
+}
+
+size_t PausedRuns::count(const ScriptContext* paused) const
+{
+    return size_t(std::count(begin(), end(), paused));
+}
+
 void Engine::KeepPausedRun(ScriptContext& context)
 {
-    if (context.mChildContext) {
-        // The copies made when the innermost run paused stand for this chain now; a child nobody
-        // waits for is not needed any more.
-        if (!context.mChildContext->mWaited) {
-            std::unique_ptr<ScriptContext> child(context.mChildContext);
-            context.mChildContext = nullptr;
+    if (ScriptContext* child = context.mChildContext) {
+        // The chain below is kept already: either in place, or as the copy made when the child first paused, which
+        // stands for the child from now on.
+        if (child->mKept)
+            return;
+        ScriptContext* copy = child->mLatestCopy;
+        if (!child->mWaited) {
+            std::unique_ptr<ScriptContext> original(child);
+            if (child->mChildContext)
+                child->mChildContext->mParentContext = nullptr;
             child->mParentContext = nullptr;
         }
+        // A kept context goes on with the copy below it; a new one was copied with it, before it noted the line it
+        // waits at.
+        context.mChildContext = context.mKept && copy && copy->mParentContext == &context ? copy : nullptr;
+        if (!context.mKept && context.mLatestCopy && context.mLatestCopy->mKept)
+            context.mLatestCopy->mLine = context.mLine;
         return;
     }
     if (LogScriptExecution())
         LogDebug("Pausing Lua.");
-    auto* copy = std::make_unique<ScriptContext>(context).release();
-    mPausedContexts.insert(copy);
-    String text;
-    if (context.mLines && context.mLine >= 0 && size_t(context.mLine) < context.mLines->size())
-        text = (*context.mLines)[size_t(context.mLine)];
-    // The run's lines belong to the run that ended; the resumed run points its copies at its own.
-    for (ScriptContext* kept = copy; kept; kept = kept->mParentContext)
-        kept->mLines = nullptr;
-    const String file = context.mNode ? context.mNode->GetURI() : String("(Script)");
-    AddResumeCallback(file, context.mLine, text, [this, copy] { Resume(copy); });
+    ScriptContext* paused = &context;
+    if (!context.mKept) {
+        // The run and those of its callers that no chain keeps yet are copied once; a kept caller takes the copies
+        // below it as they are.
+        ScriptContext* original = &context;
+        ScriptContext* below = nullptr;
+        paused = nullptr;
+        while (original && !original->mKept) {
+            const bool alone = original->mWaitsAlone;
+            ScriptContext* copy = original->CopyAlone().release();
+            copy->mKept = true;
+            // The run's lines belong to the run that ended; the resumed run points its copies at its own.
+            copy->mLines = nullptr;
+            if (below) {
+                below->mParentContext = copy;
+                copy->mChildContext = below;
+            } else {
+                paused = copy;
+            }
+            below = copy;
+            original = alone ? nullptr : original->mParentContext;
+        }
+        below->mParentContext = original;
+    }
+    ScriptContext& top = paused->Top();
+    WaitingRuns& runs = GetWaitingRuns();
+    if (!top.mWaitingRun)
+        top.mWaitingRun = &runs.NewRun(*this, top);
+    runs.Wait(*top.mWaitingRun, *paused, paused->mWakeAt);
+}
+
+void Engine::ReleaseChain(WaitingRun& run)
+{
+    ScriptContext* top = run.top;
+    GetWaitingRuns().Free(run);
+    ScriptContext::ReleaseResumedChain(top);
 }
 
 void Engine::Resume(ScriptContext* paused)
 {
     if (LogScriptExecution())
         LogDebug("Resuming Lua.");
-    mPausedContexts.erase(paused);
-    ScriptContext* top = paused;
-    while (top->mParentContext)
-        top = top->mParentContext;
+    ScriptContext& top = paused->Top();
+    WaitingRun* run = top.mWaitingRun;
+    if (!run)
+        return;
     // A terminated run is not resumed; its copies go now unless a waiter holds them.
     if (paused->mTerminated) {
-        ScriptContext::ReleaseResumedChain(top);
+        ReleaseChain(*run);
         return;
     }
     for (ScriptContext* context = paused; context; context = context->mParentContext)
         context->mResuming = true;
-    RunScript(top->mScript, *top);
-    ScriptContext::ReleaseResumedChain(top);
+    paused->mWakeAt = kWakeAtNextPass;
+    RunScript(top.mScript, top);
+    // Paused again, the chain waits where it stands; otherwise it has ended (or could not run at all).
+    if (run->place == WaitingRun::Place::Running && run->top == &top)
+        ReleaseChain(*run);
 }
 
 void Engine::AddResourceLoad(const StrongPtr<Abstract>& placeholder)
@@ -417,18 +485,6 @@ void Engine::AddWaitCallback(
     wait.ConditionHold = test;
     wait.ResetFile = file;
     wait.ResetLine = line;
-    Root::SystemInfo::WaitCallbacks.push_back(wait);
-}
-
-void Engine::AddResumeCallback(const String& file, int32_t line, const String& info, std::function<void()> action)
-{
-    StrongPtr<NativeCallback> act = NewPtr<NativeCallback>(std::move(action));
-    act->m_resumes = this;
-    Root::WaitCallback wait(NativeCall("Root.CCallback.CallVoid", act));
-    wait.ActionHold = act;
-    wait.ResetFile = file;
-    wait.ResetLine = line;
-    wait.Info = info;
     Root::SystemInfo::WaitCallbacks.push_back(wait);
 }
 

@@ -5,11 +5,12 @@
 #include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "Engine/WaitingRuns.h"
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace Root {
@@ -21,9 +22,46 @@ class Variant;
 namespace QEN {
 
 class Abstract;
+class Engine;
 class ScriptContext;
 class Scripter;
 struct PropertyInterpolation;
+
+// The innermost contexts of an engine's paused chains that wait to go on (a chain going on now is not among them).
+class PausedRuns {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = ScriptContext*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = ScriptContext* const*;
+        using reference = ScriptContext* const&;
+        Iterator(const WaitingRun* run, const Engine* engine);
+        reference operator*() const { return m_run->paused; }
+        Iterator& operator++();
+        bool operator==(const Iterator& other) const { return m_run == other.m_run; }
+
+    private:
+        void SkipOthers();
+        const WaitingRun* m_run;
+        const Engine* m_engine;
+    };
+
+    explicit PausedRuns(const Engine& engine)
+        : m_engine(engine)
+    {
+    }
+    Iterator begin() const;
+    Iterator end() const { return Iterator(nullptr, &m_engine); }
+    bool empty() const { return begin() == end(); }
+    size_t size() const;
+    // 1 when the context is the innermost of a waiting chain of the engine, else 0.
+    size_t count(const ScriptContext* paused) const;
+
+private:
+    const Engine& m_engine;
+};
 
 class Engine {
 public:
@@ -50,9 +88,8 @@ public:
     // nothing is registered, when it already does).
     void AddWaitCallback(
         const String& file, int32_t line, std::function<bool()> condition, std::function<void()> action);
-    // Registers an action without condition: it runs on the next frame, unless this engine is gone by then.
-    void AddResumeCallback(const String& file, int32_t line, const String& info, std::function<void()> action);
-    // The action of a paused run's wait: resumes the chain from its outermost copy, then frees it.
+    // Goes on with a kept chain whose wait has ended, given its innermost context: the chain runs from its outermost
+    // context, and goes once it has ended.
     void Resume(ScriptContext* paused);
 
     // The placeholders whose object resources a script started loading on demand; a placeholder that is gone
@@ -74,14 +111,17 @@ public:
     bool mQuitting = false;
     // Running property interpolations, advanced and ended by the frame tick.
     std::vector<std::unique_ptr<PropertyInterpolation>> mInterpolations;
-    std::unordered_set<ScriptContext*> mPausedContexts;
+    PausedRuns mPausedContexts { *this };
     std::unordered_map<int, std::unique_ptr<Scripter>> mScripters;
     // The application node's children as the run step found them; the engine keeps them alive for the run.
     Array<StrongPtr<Root::APINode>> mAppNodeChildren;
 
 private:
-    // After a run paused: the innermost context is copied with its callers and resumed on the next frame.
+    // After a run paused: a chain kept before waits again where it stands; a new one is copied with its callers that
+    // no chain keeps yet, once, and waits for what its innermost context waits for.
     void KeepPausedRun(ScriptContext& context);
+    // Frees the chain's contexts that nobody waits for, and its record.
+    void ReleaseChain(WaitingRun& run);
 
     struct Job;
     std::vector<std::unique_ptr<Job>> m_jobs;

@@ -10,6 +10,7 @@
 #include "Engine/EngineHooks.h"
 #include "Engine/FrameTickPasses.h"
 #include "Engine/NamedObjects.h"
+#include "Engine/WaitingRuns.h"
 #include "Platform/Socket.h"
 #include "Platform/SteadyClock.h"
 
@@ -233,6 +234,17 @@ bool TickEntryUnder(const Root::Callback& entry, const Engine* engine)
     return !entry.BoundEngine || entry.BoundEngine == engine;
 }
 
+void RunWaits(int64_t frameNanoseconds)
+{
+    using Root::SystemInfo;
+    WaitingRuns& runs = GetWaitingRuns();
+    runs.BeginPass(frameNanoseconds);
+    WaitCallbackOps waitOps;
+    RunWaitCallbacks(SystemInfo::WaitCallbacks, static_cast<double>(frameNanoseconds) / kNanosecondsPerSecond,
+        SystemInfo::s_RemovedWaitCallbacks, waitOps);
+    runs.RunDue(SystemInfo::s_RemovedWaitCallbacks);
+}
+
 void RunFrameTick()
 {
     using Root::SystemInfo;
@@ -262,6 +274,8 @@ void RunFrameTick()
 
     const double dt
         = std::min(static_cast<double>(now - g_state.LastTickTime) / kNanosecondsPerSecond, kMaxFrameSeconds);
+    const int64_t frameNanoseconds
+        = std::min(now - g_state.LastTickTime, static_cast<int64_t>(kMaxFrameSeconds * kNanosecondsPerSecond));
     g_state.LastTickTime = now;
     SystemInfo::Set_TickInterval(dt);
     SystemInfo::TickFunctionsChanged = false;
@@ -269,8 +283,7 @@ void RunFrameTick()
     CallbackTickOps tickOps;
     RunTickFunctions(SystemInfo::GetTicks(), static_cast<float>(dt), SystemInfo::TickFunctionsChanged, tickOps);
 
-    WaitCallbackOps waitOps;
-    RunWaitCallbacks(SystemInfo::WaitCallbacks, dt, SystemInfo::s_RemovedWaitCallbacks, waitOps);
+    RunWaits(frameNanoseconds);
     // Worker-thread jobs complete on this thread, in the frame their result is ready.
     if (gEngine)
         gEngine->PollJobs();

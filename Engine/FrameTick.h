@@ -79,6 +79,9 @@ FrameTickState& GetFrameTickState();
 // wait callbacks, mouse position, property interpolations.
 void RunFrameTick();
 
+// The wait pass of a frame of that length: the wait callbacks, then the paused script runs whose waits end in it.
+void RunWaits(int64_t frameNanoseconds);
+
 // Called before entries leave the tick list (Root::SystemInfo::GetTicks): a pass over the list that is running calls
 // its due entries where they are listed, and copies the ones it has still to call first.
 void TickEntriesLeaving();

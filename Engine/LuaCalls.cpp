@@ -131,11 +131,9 @@ int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std:
     if (child->mPause) {
         if (!parent.mChildContext)
             FailAssertion("context->mChildContext");
-        if (parent.mInChunk > 0 && !lua_isyieldable(state)) {
+        if (child->mWaitsAlone) {
             // The caller cannot wait here (a C function that cannot yield called it): the paused copy of the function
             // goes on by itself, and the caller fails as a yield there would.
-            if (ScriptContext* copy = child->mLatestCopy)
-                copy->ReleaseParentCopies();
             child.reset();
             parent.mChildContext = nullptr;
             LuaRefusePause(state, parent);
@@ -848,6 +846,7 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     }
     if (HasScript(*origin)) {
         child->mScript = origin->Get_Script();
+        child->mWaitsAlone = parent->mInChunk > 0 && !lua_isyieldable(state);
         engine.RunScript(origin->Get_Script(), *child);
         return EndCall(state, *parent, *origin, child);
     }

@@ -31,29 +31,41 @@ ScriptContext::ScriptContext(Engine* engine, StrongPtr<Root::APINode> thisType, 
     mTypedReturn = mNode != nullptr;
 }
 
-ScriptContext::ScriptContext(ScriptContext& other)
-    : mEngine(other.mEngine)
-    , mLatestCopy(other.mLatestCopy)
-    , mThisType(other.mThisType)
-    , mNode(other.mNode)
-    , mScript(other.mScript)
-    , mThis(other.mThis)
-    , mPluginProject(other.mPluginProject)
-    , mLines(other.mLines)
-    , mPath(other.mPath)
-    , mLocals(other.mLocals)
-    , mNamed(other.mNamed)
-    , mPreviousEngine(other.mPreviousEngine)
-    , mPreviousState(other.mPreviousState)
-    , mLine(other.mLine)
-    , mTerminated(other.mTerminated)
-    , mReportErrors(other.mReportErrors)
-    , mErrorsAsErrors(other.mErrorsAsErrors)
-    , mTypedReturn(other.mTypedReturn)
-    , mChunk(other.mChunk)
-    , mChunkThread(other.mChunkThread)
+namespace {
+
+// The members a copy takes: all but the links to other contexts, the run's outcome and its flags of this run.
+void CopyMembers(ScriptContext& copy, ScriptContext& other)
 {
-    other.mLatestCopy = this;
+    copy.mEngine = other.mEngine;
+    copy.mLatestCopy = other.mLatestCopy;
+    copy.mThisType = other.mThisType;
+    copy.mNode = other.mNode;
+    copy.mScript = other.mScript;
+    copy.mThis = other.mThis;
+    copy.mPluginProject = other.mPluginProject;
+    copy.mLines = other.mLines;
+    copy.mPath = other.mPath;
+    copy.mLocals = other.mLocals;
+    copy.mNamed = other.mNamed;
+    copy.mPreviousEngine = other.mPreviousEngine;
+    copy.mPreviousState = other.mPreviousState;
+    copy.mLine = other.mLine;
+    copy.mTerminated = other.mTerminated;
+    copy.mReportErrors = other.mReportErrors;
+    copy.mErrorsAsErrors = other.mErrorsAsErrors;
+    copy.mTypedReturn = other.mTypedReturn;
+    copy.mChunk = other.mChunk;
+    copy.mChunkThread = other.mChunkThread;
+    copy.mWakeAt = other.mWakeAt;
+    copy.mChained = other.mChained;
+    other.mLatestCopy = &copy;
+}
+
+} // namespace
+
+ScriptContext::ScriptContext(ScriptContext& other)
+{
+    CopyMembers(*this, other);
     // The paused chain is copied to the top; each parent copy points down at its new child. The copies
     // are plain data owned by whoever resumes them.
     if (other.mParentContext) {
@@ -61,6 +73,13 @@ ScriptContext::ScriptContext(ScriptContext& other)
         parent->mChildContext = this;
         mParentContext = parent.release();
     }
+}
+
+std::unique_ptr<ScriptContext> ScriptContext::CopyAlone()
+{
+    auto copy = std::make_unique<ScriptContext>();
+    CopyMembers(*copy, *this);
+    return copy;
 }
 
 ScriptContext::~ScriptContext() = default;
@@ -196,6 +215,11 @@ void ScriptContext::ReleaseRun()
     mInChunk = 0;
     mOverflow = false;
     mReportedBelow = false;
+    mKept = false;
+    mWaitingRun = nullptr;
+    mWakeAt = kWakeAtNextPass;
+    mChained = false;
+    mWaitsAlone = false;
 }
 
 void ScriptContext::ReleaseEngine()
@@ -227,14 +251,10 @@ void ScriptContext::ReleaseResumedChain(ScriptContext* top)
     ScriptContext* context = top;
     while (context) {
         ScriptContext* child = context->mChildContext;
-        // A waited run that paused again goes on in its newest copy, which the waiter holds from now on; the
-        // innermost context of the chain is no exception. Only a pause made that copy during this resume.
-        if (context->mWaited && context->mPause && context->mLatestCopy)
-            context->mLatestCopy->mWaited = true;
-        if (context->mWaited) {
-            if (child)
-                context->mChildContext = child->mLatestCopy;
-        } else {
+        // A waited context stays its waiter's, which frees it; it is no longer the engine's.
+        context->mKept = false;
+        context->mWaitingRun = nullptr;
+        if (!context->mWaited) {
             if (child)
                 child->mParentContext = nullptr;
             if (context->mParentContext)
@@ -243,6 +263,14 @@ void ScriptContext::ReleaseResumedChain(ScriptContext* top)
         }
         context = child;
     }
+}
+
+ScriptContext& ScriptContext::Top()
+{
+    ScriptContext* top = this;
+    while (top->mParentContext)
+        top = top->mParentContext;
+    return *top;
 }
 
 int32_t ScriptContext::Depth() const

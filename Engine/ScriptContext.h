@@ -5,7 +5,9 @@
 #include "Base/Array.h"
 #include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"
+#include "Engine/WaitingRuns.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Root {
@@ -30,6 +32,8 @@ public:
         StrongPtr<Root::Script> script, StrongPtr<Abstract> self);
     // Copies the whole chain of parents with it; the source remembers the copy as its latest.
     ScriptContext(ScriptContext& other);
+    // A copy of this context alone, without its parents; the source remembers it as its latest.
+    std::unique_ptr<ScriptContext> CopyAlone();
     ScriptContext(ScriptContext&& other) = default;
     ScriptContext& operator=(ScriptContext&& other) = default;
     ~ScriptContext();
@@ -57,8 +61,10 @@ public:
     // Frees the parent copies that the copy constructor made for this copy.
     void ReleaseParentCopies();
 
-    // Frees a resumed chain from its top down, keeping the contexts that a waiter holds.
+    // Frees a kept chain from its top down, keeping the contexts that a waiter holds.
     static void ReleaseResumedChain(ScriptContext* top);
+    // The outermost context of the chain this one is in.
+    ScriptContext& Top();
 
     // "[depth] name" and " resuming line N" while resuming.
     String Describe() const;
@@ -112,6 +118,16 @@ public:
     // that this run (or one it called) has logged already.
     bool mOverflow = false;
     bool mReportedBelow = false;
+    // The engine keeps this context for a paused chain (it was copied once, when its run first paused): it waits and
+    // goes on in place. The outermost context of a kept chain holds the chain's record.
+    bool mKept = false;
+    WaitingRun* mWaitingRun = nullptr;
+    // When the wait of this run's pause ends: the frame-time sum of a delay, or the next pass.
+    int64_t mWakeAt = kWakeAtNextPass;
+    // A script the event chaining runs after an event's script: it chains nothing itself.
+    bool mChained = false;
+    // The caller cannot wait for this run (Lua cannot suspend it there): a pause keeps the run as a chain of its own.
+    bool mWaitsAlone = false;
 };
 
 // The context of one handler's runs, kept between them. Each run starts exactly as in a fresh context from Create:

@@ -13,6 +13,7 @@
 #include "Engine/LuaSource.h"
 #include "Engine/ReferenceNames.h"
 #include "Engine/ScriptContext.h"
+#include "Engine/WaitingRuns.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -776,21 +777,6 @@ bool CanSuspend(const ScriptContext& context, lua_State* state)
     return context.mInChunk > 0 && state && lua_isyieldable(state);
 }
 
-void SuspendForWait(lua_State* state, ScriptContext& context, bool (*again)(ScriptContext&));
-
-int WaitAgain(lua_State* state, int, lua_KContext packed)
-{
-    auto again = reinterpret_cast<bool (*)(ScriptContext&)>(packed);
-    ScriptContext* context = LuaRunningContext(state);
-    if (context)
-        NoteLine(*context, state);
-    if (context && again(*context)) {
-        context->mPause = true;
-        SuspendForWait(state, *context, again);
-    }
-    return 0;
-}
-
 int CallAgain(lua_State* state, int, lua_KContext packed)
 {
     return reinterpret_cast<lua_CFunction>(packed)(state);
@@ -816,28 +802,24 @@ void LuaNoteLine(ScriptContext& context)
     NoteLine(context, LuaGuardScope::Current());
 }
 
-namespace {
-
-// The continuation asks again on every resume: it runs on the state it was yielded from, with no guard in place.
-void SuspendForWait(lua_State* state, ScriptContext& context, bool (*again)(ScriptContext&))
+void LuaSuspendForDelay(ScriptContext& context, int64_t nanoseconds)
 {
+    lua_State* state = LuaGuardScope::Current();
+    NoteLine(context, state);
+    context.mWakeAt = GetWaitingRuns().DueAfter(nanoseconds);
+    context.mPause = true;
     if (context.mInChunk <= 0 || !state)
         return;
     if (!lua_isyieldable(state))
         LuaRefusePause(state, context);
-    LuaYieldPause(state, LuaContinuation<WaitAgain>, reinterpret_cast<intptr_t>(again));
-}
-
-} // namespace
-
-void LuaSuspendForWait(ScriptContext& context, bool (*again)(ScriptContext&))
-{
-    SuspendForWait(LuaGuardScope::Current(), context, again);
+    // No continuation: the resume comes once the wait is over, and the delay gives nothing.
+    LuaYieldPause(state, nullptr, 0);
 }
 
 void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context)
 {
     context.mPause = true;
+    context.mWakeAt = kWakeAtNextPass;
     if (context.mInChunk <= 0 || !state)
         return;
     NoteLine(context, state);

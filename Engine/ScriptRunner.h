@@ -93,8 +93,9 @@ void LuaStopRunsForQuit(ScriptContext* running);
 // A pause suspends the running coroutine of the script. Where it cannot be suspended (inside a C function that cannot
 // yield, such as table.sort's comparison), the pause fails with Lua's "attempt to yield across a C-call boundary".
 
-// A wait function's pause: again is asked on every resume whether the wait goes on (it counts the wait down).
-void LuaSuspendForWait(ScriptContext& context, bool (*again)(ScriptContext&));
+// A delay's pause: the run goes on once the frame times from now add up to the nanoseconds (none below zero: the next
+// frame).
+void LuaSuspendForDelay(ScriptContext& context, int64_t nanoseconds);
 // A pause found by the C function Lua called (a resource loading on demand): on resume the function runs again.
 // Sets the context's pause; returns only where no script of the context runs.
 void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context);

@@ -27,9 +27,9 @@ protected:
         LuaFixture::TearDown();
     }
 
-    void Frame()
+    void Frame(int64_t length = kFrame)
     {
-        m_clock.now += kFrame;
+        m_clock.now += length;
         QEN::RunFrameTick();
     }
 
@@ -72,8 +72,9 @@ TEST_F(ResumableDelay, ADelayInsideAFunctionOrACoroutineWaitsItsWholeTime)
               "local co = coroutine.wrap(function()\n  delay(0.1)\n  report('in coroutine')\nend)\n"
               "co()\nreport('done')");
     ASSERT_TRUE(context.mPause) << m_log.Text();
-    ASSERT_EQ(Root::SystemInfo::WaitCallbacks.size(), 1u);
-    EXPECT_EQ(Root::SystemInfo::WaitCallbacks.back().Info, "  delay(s)");
+    ASSERT_EQ(m_engine->mPausedContexts.size(), 1u);
+    const QEN::ScriptContext* paused = *m_engine->mPausedContexts.begin();
+    EXPECT_EQ(paused->mChunk->Lines()[size_t(paused->mLine)], "  delay(s)");
     const std::vector<std::vector<String>> expected = {
         {},
         { "after function" },
@@ -86,6 +87,44 @@ TEST_F(ResumableDelay, ADelayInsideAFunctionOrACoroutineWaitsItsWholeTime)
         EXPECT_EQ(ResumableTest::Reports(), expected[frame]) << m_log.Text();
     }
     EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+}
+
+// A delay goes on in the first frame at which the frame times since its call add up to its length; each delay waits
+// its whole length, and one of no length (or below zero) waits for the next frame.
+TEST_F(ResumableDelay, ADelayGoesOnOnceTheFrameTimesAddUpToItsLength)
+{
+    constexpr int64_t kQuarter = 250 * 1000 * 1000;
+    struct Case {
+        const char* name;
+        const char* seconds;
+        int64_t frame;
+        // The frame after the pause at which each of the two delays has gone on.
+        std::vector<int> ends;
+    };
+    const Case cases[] = {
+        { "one second of quarter frames", "1.0", kQuarter, { 4, 8 } },
+        { "zero waits one frame", "0", kQuarter, { 1, 2 } },
+        { "a frame longer than the wait", "0.1", kQuarter, { 1, 2 } },
+        { "below zero waits like zero", "-1", kQuarter, { 1, 2 } },
+        { "each delay waits in full", "0.5", kQuarter, { 2, 4 } },
+        { "a frame short of the end", "0.3", kQuarter, { 2, 4 } },
+        { "frames of 50 ms", "0.12", kFrame, { 3, 6 } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        ResumableTest::Reports().clear();
+        const String s = item.seconds;
+        QEN::ScriptContext& context = Run("delay(" + s + ")\nreport('first')\ndelay(" + s + ")\nreport('second')");
+        ASSERT_TRUE(context.mPause) << m_log.Text();
+        std::vector<int> ends;
+        for (int frame = 1; frame <= 12 && ends.size() < 2; ++frame) {
+            Frame(item.frame);
+            while (ends.size() < ResumableTest::Reports().size())
+                ends.push_back(frame);
+        }
+        EXPECT_EQ(ends, item.ends);
+        EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    }
 }
 
 } // namespace

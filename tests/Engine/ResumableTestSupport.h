@@ -12,6 +12,7 @@
 #include "Engine/LuaGuard.h"
 #include "Engine/LuaInternal.h"
 #include "Engine/ScriptRunner.h"
+#include "Engine/WaitingRuns.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -99,12 +100,15 @@ inline void InstallHelpers(lua_State* state)
     Reports().clear();
 }
 
-// Runs the pending waits as the frame tick does, one frame at a time; returns the number of frames.
+// Runs the pending waits and the paused runs as the frame tick does, one frame of TickInterval at a time; returns the
+// number of frames.
 inline int ResumeAll(int frameLimit = 100000)
 {
     int frames = 0;
-    while (!Root::SystemInfo::WaitCallbacks.empty() && frames < frameLimit) {
+    QEN::WaitingRuns& runs = QEN::GetWaitingRuns();
+    while ((!Root::SystemInfo::WaitCallbacks.empty() || runs.Count() > 0) && frames < frameLimit) {
         ++frames;
+        runs.BeginPass(static_cast<int64_t>(Root::SystemInfo::TickInterval * 1e9));
         QEN::Array<Root::WaitCallback> pending;
         pending.swap(Root::SystemInfo::WaitCallbacks);
         for (Root::WaitCallback& wait : pending) {
@@ -112,6 +116,8 @@ inline int ResumeAll(int frameLimit = 100000)
             if (native)
                 native->CallVoid();
         }
+        const bool removed = false;
+        runs.RunDue(removed);
     }
     return frames;
 }

@@ -1,4 +1,4 @@
-// What the engine keeps of a paused run between frames: a terminated run is dropped with its copies, and a run that
+// What the engine keeps of a paused run between frames: a terminated run is dropped with its copy, and a run that
 // someone waits for stays theirs when it pauses again.
 #include "ResumableTestSupport.h"
 
@@ -47,27 +47,26 @@ TEST_F(ResumeChain, ATerminatedPausedRunIsNotResumedAndItsCopyIsFreed)
     EXPECT_FALSE(watch) << "the terminated copy was kept";
 }
 
-TEST_F(ResumeChain, AWaitedRunThatPausesAgainHandsItsWaiterTheNewCopy)
+TEST_F(ResumeChain, AWaitedRunThatPausesAgainStaysItsWaiters)
 {
-    // Two waits: the resume runs the first one again, then pauses at the second.
+    // Two waits: the resume goes on from the first, then pauses at the second, in the same kept context.
     QEN::ScriptContext& context = Run("hold()\nreport(1)\nhold()\nreport(2)");
     ASSERT_TRUE(context.mPause);
-    QEN::ScriptContext* first = context.mLatestCopy;
-    ASSERT_NE(first, nullptr);
-    first->mWaited = true;
+    QEN::ScriptContext* kept = context.mLatestCopy;
+    ASSERT_NE(kept, nullptr);
+    kept->mWaited = true;
     ResumeAll(1);
     EXPECT_EQ(Reports(), std::vector<String> { "1" });
-    // The waiter keeps the copy it held, which names the copy that goes on.
-    QEN::ScriptContext* second = first->mLatestCopy;
-    ASSERT_NE(second, nullptr);
-    ASSERT_EQ(m_engine->mPausedContexts.count(second), 1u);
-    EXPECT_TRUE(second->mWaited) << "the new copy would be freed when it ends, under its waiter";
-    std::unique_ptr<QEN::ScriptContext> released(first);
+    // No copy is made again: the waiter's context is the one that waits.
+    EXPECT_EQ(kept->mLatestCopy, nullptr);
+    ASSERT_EQ(m_engine->mPausedContexts.count(kept), 1u);
+    EXPECT_TRUE(kept->mWaited);
     ResumeAll();
     EXPECT_EQ(Reports(), (std::vector<String> { "1", "2" }));
     // Still the waiter's after its end: it frees it.
     EXPECT_TRUE(m_engine->mPausedContexts.empty());
-    std::unique_ptr<QEN::ScriptContext> finished(second);
+    EXPECT_FALSE(kept->mPause);
+    std::unique_ptr<QEN::ScriptContext> finished(kept);
 }
 
 TEST_F(ResumeChain, AnUnwaitedRunThatPausesAgainIsFreedByTheEngine)

@@ -240,9 +240,11 @@ TEST_F(ScriptRun, TracesTheLinesTheScriptRuns)
     QEN::ScriptContext& context = Run("local n = 0\nwhile n < 2 do\n\n  n = n + 1\n  hold()\nend\nreport(n)");
     EXPECT_TRUE(context.mPause);
     EXPECT_EQ(context.mLine, 4);
-    ASSERT_EQ(Root::SystemInfo::WaitCallbacks.size(), 1u);
-    EXPECT_EQ(Root::SystemInfo::WaitCallbacks.back().Info, "  hold()");
-    EXPECT_EQ(Root::SystemInfo::WaitCallbacks.back().ResetLine, 4);
+    ASSERT_EQ(m_engine->mPausedContexts.size(), 1u);
+    const QEN::ScriptContext* paused = *m_engine->mPausedContexts.begin();
+    EXPECT_EQ(paused->mLine, 4);
+    EXPECT_EQ(paused->mChunk->Lines()[size_t(paused->mLine)], "  hold()");
+    EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty()) << "a paused run is no wait callback";
     EXPECT_EQ(ResumeAll(), 2);
     EXPECT_EQ(Reports(), std::vector<String> { "2" });
     std::vector<String> traced;
@@ -283,9 +285,9 @@ TEST_F(ScriptRun, AnEngineTakesItsPausedRunsWithIt)
     QEN::ScriptContext context(engine.get(), nullptr, nullptr, script, nullptr);
     engine->RunScript(script, context);
     EXPECT_TRUE(context.mPause);
-    EXPECT_EQ(Root::SystemInfo::WaitCallbacks.size(), 1u);
+    EXPECT_EQ(engine->mPausedContexts.size(), 1u);
     engine.reset();
-    EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+    EXPECT_EQ(QEN::GetWaitingRuns().Count(), 0u);
     EXPECT_EQ(ResumeAll(), 0);
     EXPECT_TRUE(Reports().empty());
 }

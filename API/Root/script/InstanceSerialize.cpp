@@ -408,7 +408,8 @@ bool AwaitsResume(const QEN::Engine& engine, const QEN::ScriptContext* context)
 // the engine quits; waiting then would never end.
 bool CanResume(const QEN::Engine& engine)
 {
-    return QEN::gPumpEvents && !engine.mQuitting && !SystemInfo::WaitCallbacks.empty();
+    return QEN::gPumpEvents && !engine.mQuitting
+        && (!SystemInfo::WaitCallbacks.empty() || !engine.mPausedContexts.empty());
 }
 
 // A continuation the waiter held: the new copy of the chain, if any, stands for the run from now on.

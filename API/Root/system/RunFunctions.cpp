@@ -100,47 +100,6 @@ bool Get_QuitRequested()
     return g_quitting;
 }
 
-bool DelayCountdown(QEN::Array<float>& delays, int32_t line, double durationSeconds, float tickInterval)
-{
-    if (line < 0)
-        QEN::FailAssertion("mLine >= 0");
-    if (delays.size() < static_cast<size_t>(line) + 1)
-        delays.resize(static_cast<size_t>(line) + 1, -1.0f);
-    float& slot = delays[static_cast<size_t>(line)];
-    if (slot < 0) {
-        // A negative duration would restart on every resume and never end; it waits one frame like zero.
-        slot = static_cast<float>(durationSeconds > 0 ? durationSeconds : 0.0);
-        return true;
-    }
-    slot -= tickInterval;
-    if (slot > 0)
-        return true;
-    // A countdown that ends at exactly zero must not leave 0 behind: the next Delay on this line would
-    // read it as a running countdown and continue after a single frame.
-    slot = -1.0f;
-    return false;
-}
-
-namespace {
-
-// One countdown per line, kept with the run: true while the wait goes on.
-bool CountDown(QEN::ScriptContext& context, double seconds)
-{
-    Variant& delays = context.Local("_Delays");
-    if (!delays.Get_IsArray())
-        delays = Variant(QEN::Array<float>());
-    return DelayCountdown(
-        delays.ValueArray<float>(), context.mLine, seconds, static_cast<float>(SystemInfo::TickInterval));
-}
-
-// A countdown under way takes no new duration.
-bool CountDownAgain(QEN::ScriptContext& context)
-{
-    return CountDown(context, 0.0);
-}
-
-} // namespace
-
 void Func_Delay(const Time& duration)
 {
     if (!QEN::gEngine)
@@ -148,12 +107,8 @@ void Func_Delay(const Time& duration)
     QEN::ScriptContext* context = QEN::gEngine->mContext;
     if (!context)
         QEN::FailAssertion("gEngine->mContext");
-    // The countdown is kept by the line the script stands at; the script waits here until it is over.
-    QEN::LuaNoteLine(*context);
-    if (CountDown(*context, duration.Get_TotalSeconds())) {
-        context->mPause = true;
-        QEN::LuaSuspendForWait(*context, &CountDownAgain);
-    }
+    // The script waits here until the frame times from now add up to the duration; a negative one waits like zero.
+    QEN::LuaSuspendForDelay(*context, duration.Value);
 }
 
 } // namespace Root

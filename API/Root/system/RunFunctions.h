@@ -47,10 +47,6 @@ private:
     static inline int32_t s_Draws = 0;
 };
 
-// One Delay call at a script line: the countdown in slot line of delays (grown with -1 slots) starts
-// when the slot is below zero and loses one frame otherwise. True when the script must pause.
-bool DelayCountdown(QEN::Array<float>& delays, int32_t line, double durationSeconds, float tickInterval);
-
 // Calls the function node of a dotted path with no arguments, when it exists; tests replace it.
 using PluginFunctionCaller = void (*)(const String& path);
 void CallFunctionByPath(const String& path);

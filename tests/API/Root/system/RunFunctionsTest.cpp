@@ -1,4 +1,4 @@
-// Root.Quit acting once and the frame countdown of Root.Delay.
+// Root.Quit acting once.
 #include "API/Root/system/RunFunctions.h"
 
 #include "API/Root/log/Log.h"
@@ -15,49 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-using Root::DelayCountdown;
 using Root::Enum_LogLevel;
-
-TEST(RunFunctions, DelayPausesUntilTheFramesAddUpToTheDuration)
-{
-    struct Case {
-        const char* name;
-        double duration;
-        float frame;
-        std::vector<bool> pauses; // one Delay call per resume at the same line
-    };
-    const Case cases[] = {
-        { "one second of quarter frames", 1.0, 0.25f, { true, true, true, true, false } },
-        { "zero pauses exactly once", 0.0, 0.25f, { true, false } },
-        { "a frame longer than the wait", 0.1, 0.25f, { true, false } },
-        { "negative waits like zero", -1.0, 0.25f, { true, false } },
-        // Once the countdown is over, the next Delay on the line waits again in full.
-        { "restarts after running out at exactly zero", 0.5, 0.25f, { true, true, false, true, true, false } },
-        { "restarts after running out below zero", 0.3, 0.25f, { true, true, false, true, true, false } },
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.name);
-        QEN::Array<float> delays;
-        for (size_t call = 0; call < item.pauses.size(); ++call) {
-            SCOPED_TRACE(call);
-            EXPECT_EQ(DelayCountdown(delays, 0, item.duration, item.frame), item.pauses[call]);
-        }
-    }
-}
-
-TEST(RunFunctions, DelaySlotsBelongToTheirLines)
-{
-    QEN::Array<float> delays;
-    EXPECT_TRUE(DelayCountdown(delays, 3, 1.0, 0.5f));
-    ASSERT_EQ(delays.size(), 4u);
-    EXPECT_EQ(delays[0], -1.0f);
-    EXPECT_EQ(delays[2], -1.0f);
-    EXPECT_EQ(delays[3], 1.0f);
-    EXPECT_TRUE(DelayCountdown(delays, 1, 0.5, 0.5f));
-    EXPECT_TRUE(DelayCountdown(delays, 3, 1.0, 0.5f));
-    EXPECT_FALSE(DelayCountdown(delays, 1, 0.5, 0.5f));
-    EXPECT_EQ(delays[3], 0.5f);
-}
 
 TEST(RunFunctions, QuitActsOnceAndEmptiesThePluginList)
 {
