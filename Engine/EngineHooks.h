@@ -2,6 +2,8 @@
 // replaced; an empty hook means nothing to collect, abort or interpolate, and every engine counts as started.
 #pragma once
 
+#include <cstdint>
+
 namespace QEN {
 
 class Engine;
@@ -9,6 +11,9 @@ class Engine;
 struct EngineHooks {
     // A full garbage collection of the engine's Lua state, with the engine made current for it.
     void (*CollectGarbage)(Engine& engine) = nullptr;
+    // The frame's collection in its spare time, up to the tick clock's deadline (nanoseconds), or the one forced once a
+    // second of frame time. Without it the frame tick makes a full collection for either.
+    void (*CollectInSpareTime)(Engine& engine, int64_t deadline, bool forced) = nullptr;
     // The engine's started flag, set when the application starts.
     bool (*IsStarted)(const Engine& engine) = nullptr;
     // Sets the engine's abort flag: its running script stops at the next step.

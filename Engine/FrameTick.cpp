@@ -54,10 +54,12 @@ bool InForeground()
     return !g_frameHooks.HasForegroundWindow || g_frameHooks.HasForegroundWindow();
 }
 
-void CollectGarbage()
+void CollectGarbage(bool forced, int64_t deadline)
 {
     const EngineHooks& hooks = GetEngineHooks();
-    if (gEngine && hooks.CollectGarbage)
+    if (gEngine && hooks.CollectInSpareTime)
+        hooks.CollectInSpareTime(*gEngine, deadline, forced);
+    else if (gEngine && hooks.CollectGarbage)
         hooks.CollectGarbage(*gEngine);
 }
 
@@ -267,7 +269,7 @@ void RunFrameTick()
         forced = true;
     }
     if (remaining > 0 || forced) {
-        CollectGarbage();
+        CollectGarbage(forced, g_state.LastTickTime + interval);
         if (!Root::gSystemLogOptions.DisableSleep)
             now = Pace(clock, interval);
     }
