@@ -228,14 +228,14 @@ void WaitingRuns::Relabel()
 void WaitingRuns::PushLater(WaitingRun& run)
 {
     m_later.push_back({ &run, run.generation, run.due });
-    std::push_heap(m_later.begin(), m_later.end(),
-        [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
+    std::push_heap(
+        m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
 }
 
 WaitingRuns::Noted WaitingRuns::PopLater()
 {
-    std::pop_heap(m_later.begin(), m_later.end(),
-        [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
+    std::pop_heap(
+        m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
     const Noted noted = m_later.back();
     m_later.pop_back();
     return noted;
@@ -247,8 +247,8 @@ void WaitingRuns::DropStaleLater()
     if (m_staleLater < 1024 || m_staleLater < m_later.size() / 2)
         return;
     std::erase_if(m_later, [this](const Noted& noted) { return !Holds(noted, WaitingRun::Place::Later); });
-    std::make_heap(m_later.begin(), m_later.end(),
-        [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
+    std::make_heap(
+        m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
     m_staleLater = 0;
 }
 
