@@ -37,10 +37,37 @@ QEN::StrongPtr<QEN::Abstract> NewScript()
     return Script::Func__New();
 }
 
+// Types a timer's type stands on, looked through for its event: far more than a class tree has.
+constexpr int kMostTypeLevels = 64;
+
+// The event itself, not an override of it: the first event of the name in the timer's type or one of its base types.
+QEN::StrongPtr<APINode> EventNode(const QEN::StrongPtr<APINode>& type, const char* eventName)
+{
+    QEN::StrongPtr<APINode> level = type;
+    for (int depth = 0; level && depth < kMostTypeLevels; ++depth, level = level->Get_Type().lock()) {
+        for (const QEN::StrongPtr<APINode>& child : level->Children) {
+            if (child && child->Is(Enum_APINodeType::E_event) && !child->Has(Enum_APINodeFlags::E_override)
+                && child->Name == eventName)
+                return child;
+        }
+    }
+    return nullptr;
+}
+
+// Whether raising the event runs anything: the timer's own script, the event's, or an override of the type's.
+bool RaisesScript(Timer& timer, const QEN::StrongPtr<APINode>& event, const QEN::StrongPtr<Script>& script)
+{
+    if (event && event->Get_Script() && event->Get_Script()->Get_Valid())
+        return true;
+    return QEN::HasEventScript(event, &timer, script);
+}
+
 void RunEventScript(Timer& timer, const QEN::StrongPtr<Script>& script, const char* eventName)
 {
     QEN::StrongPtr<APINode> type = Root::NodeOf(timer.GetType());
-    QEN::StrongPtr<APINode> event = type ? type->Func_FindChild({ eventName }) : nullptr;
+    QEN::StrongPtr<APINode> event = EventNode(type, eventName);
+    if (!RaisesScript(timer, event, script))
+        return;
     QEN::StrongPtr<QEN::Abstract> self = timer.GetThis().lock();
     // Ticks run only while the run-time engine exists, so the context never makes an engine of its own
     // and there is none to release afterwards.
@@ -153,7 +180,7 @@ void Timer::RaiseEvent(const QEN::StrongPtr<Script>& script, const char* eventNa
 {
     if (g_eventSink)
         g_eventSink(*this, script, eventName);
-    else if (script)
+    else if (QEN::gEngine)
         RunEventScript(*this, script, eventName);
 }
 
