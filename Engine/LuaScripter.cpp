@@ -229,16 +229,19 @@ int ProtectedCallWithHandler(lua_State* state)
 
 int ResumeCoroutine(lua_State* state);
 
+// The engine goes on with the run: the coroutine at 1 is the run's again.
 int ResumeCoroutineAgain(lua_State* state, int, intptr_t)
 {
+    LuaHoldCoroutine(state, 1, false);
     return ResumeCoroutine(state);
 }
 
 int ResumeDirectly(lua_State* state, lua_State* coroutine, int count);
 
 // After a coroutine's resume left its results on top: a pause the coroutine yielded is yielded on from this thread
-// with the stack cut to keep values, and again(state) resumes the coroutine on the way back.
-void PassPauseYield(lua_State* state, int results, int keep, int (*again)(lua_State*, int, intptr_t))
+// with the stack cut to keep values, and again(state) resumes the coroutine on the way back. Until then the pause holds
+// the coroutine (at index): no other script resumes it.
+void PassPauseYield(lua_State* state, int results, int keep, int coroutine, int (*again)(lua_State*, int, intptr_t))
 {
     if (results != 1 || !LuaIsPauseYield(state, 1))
         return;
@@ -247,15 +250,24 @@ void PassPauseYield(lua_State* state, int results, int keep, int (*again)(lua_St
         return;
     if (context->mInChunk <= 0 || !lua_isyieldable(state))
         LuaRefusePause(state, *context);
+    LuaHoldCoroutine(state, coroutine, true);
     lua_settop(state, keep);
     LuaYieldPause(state, again, 0);
 }
+
+// A coroutine an engine pause holds is not suspended for the scripts: it goes on with the run the pause ends.
+constexpr const char* kHeldCoroutine = "cannot resume non-suspended coroutine";
 
 // coroutine.resume, as the base library's, with a pause passed on from the resuming thread.
 int ResumeCoroutine(lua_State* state)
 {
     lua_State* coroutine = lua_tothread(state, 1);
     luaL_argcheck(state, coroutine, 1, "thread expected");
+    if (LuaIsHeldCoroutine(state, 1)) {
+        lua_pushboolean(state, 0);
+        lua_pushstring(state, kHeldCoroutine);
+        return 2;
+    }
     // The coroutine stays at 1 for a resume after a pause it yields on.
     const int results = ResumeDirectly(state, coroutine, lua_gettop(state) - 1);
     if (results < 0) {
@@ -266,7 +278,7 @@ int ResumeCoroutine(lua_State* state)
         ForgetCaughtFailure(state);
         return 2;
     }
-    PassPauseYield(state, results, 1, LuaContinuation<ResumeCoroutineAgain>);
+    PassPauseYield(state, results, 1, 1, LuaContinuation<ResumeCoroutineAgain>);
     lua_pushboolean(state, 1);
     lua_replace(state, 1);
     return results + 1;
@@ -276,6 +288,7 @@ int CallWrapped(lua_State* state);
 
 int CallWrappedAgain(lua_State* state, int, intptr_t)
 {
+    LuaHoldCoroutine(state, lua_upvalueindex(1), false);
     return CallWrapped(state);
 }
 
@@ -312,7 +325,11 @@ int ResumeDirectly(lua_State* state, lua_State* coroutine, int count)
 int CallWrapped(lua_State* state)
 {
     lua_State* coroutine = lua_tothread(state, lua_upvalueindex(1));
-    const int results = ResumeDirectly(state, coroutine, lua_gettop(state));
+    int results = -1;
+    if (LuaIsHeldCoroutine(state, lua_upvalueindex(1)))
+        lua_pushstring(state, kHeldCoroutine);
+    else
+        results = ResumeDirectly(state, coroutine, lua_gettop(state));
     if (results < 0) {
         if (lua_type(state, -1) == LUA_TSTRING) {
             luaL_where(state, 1);
@@ -321,7 +338,7 @@ int CallWrapped(lua_State* state)
         }
         return lua_error(state);
     }
-    PassPauseYield(state, results, 0, LuaContinuation<CallWrappedAgain>);
+    PassPauseYield(state, results, 0, lua_upvalueindex(1), LuaContinuation<CallWrappedAgain>);
     return results;
 }
 
@@ -360,6 +377,10 @@ int CoroutineIsYieldable(lua_State* state)
 int CoroutineStatus(lua_State* state)
 {
     lua_State* thread = lua_tothread(state, 1);
+    if (thread && LuaIsHeldCoroutine(state, 1)) {
+        lua_pushliteral(state, "normal");
+        return 1;
+    }
     if (thread && LuaIsChunkThread(state)) {
         lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
         const bool main = lua_tothread(state, -1) == thread;
@@ -497,6 +518,13 @@ void PassPausesThroughProtectedCalls(lua_State* state)
         lua_setfield(state, -2, "status");
         lua_pushcfunction(state, LuaEntry<YieldCoroutine>);
         lua_setfield(state, -2, "yield");
+    }
+    lua_pop(state, 1);
+    if (lua_getglobal(state, "debug") == LUA_TTABLE) {
+        lua_pushcfunction(state, LuaEntry<LuaSetScriptHook>);
+        lua_setfield(state, -2, "sethook");
+        lua_pushcfunction(state, LuaEntry<LuaGetScriptHook>);
+        lua_setfield(state, -2, "gethook");
     }
     lua_pop(state, 1);
     if (lua_getglobal(state, "os") == LUA_TTABLE) {

@@ -143,6 +143,8 @@ lua_State* PausedThread(lua_State* state, const ScriptContext& context)
     return thread && lua_status(thread) == LUA_YIELD ? thread : nullptr;
 }
 
+void DropScriptHook(lua_State* thread);
+
 // A finished run's thread serves the next run, unless a copy of the context still holds it.
 void GiveBackThread(lua_State* state, ScriptContext& context, lua_State* thread)
 {
@@ -150,7 +152,7 @@ void GiveBackThread(lua_State* state, ScriptContext& context, lua_State* thread)
     if (scripter && state == scripter->GetState() && context.mChunkThread.use_count() == 1
         && lua_status(thread) == LUA_OK && lua_gettop(thread) == 0
         && scripter->IdleChunkThreads().size() < kMostIdleThreads) {
-        lua_sethook(thread, nullptr, 0, 0);
+        DropScriptHook(thread);
         scripter->IdleChunkThreads().push_back(std::move(context.mChunkThread));
     }
     context.mChunkThread.reset();
@@ -224,12 +226,140 @@ void TraceLineEntry(lua_State* state, lua_Debug* frame)
     LuaLeaveLua(outer);
 }
 
+// ---- Hooks: a script's own beside the trace ----
+// Lua keeps one hook a thread. The stand-ins of debug.sethook and debug.gethook keep the hook a script sets in a table
+// of the registry (weak keys: thread -> { function, mask, count }) and give the thread the engine's hook, which calls
+// the script's as the debug library calls one, and traces each line while the log options ask for the script's
+// execution. A pause and its resume leave both as they are.
+
+// The registry's table of the hooks scripts set.
+const char kScriptHooks = 0;
+
+bool Tracing()
+{
+    return Root::gSystemLogOptions.LogScriptExecution;
+}
+
+int MaskOfEvent(int event)
+{
+    switch (event) {
+    case LUA_HOOKCALL:
+    case LUA_HOOKTAILCALL:
+        return LUA_MASKCALL;
+    case LUA_HOOKRET:
+        return LUA_MASKRET;
+    case LUA_HOOKLINE:
+        return LUA_MASKLINE;
+    default:
+        return LUA_MASKCOUNT;
+    }
+}
+
+// Pushes the thread's record of the hook its script set; false (nothing pushed) when it has none.
+bool PushScriptHook(lua_State* state, lua_State* thread)
+{
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kScriptHooks) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        return false;
+    }
+    if (state == thread) {
+        lua_pushthread(state);
+    } else {
+        if (!lua_checkstack(thread, 1)) {
+            lua_pop(state, 1);
+            return false;
+        }
+        lua_pushthread(thread);
+        lua_xmove(thread, state, 1);
+    }
+    if (lua_rawget(state, -2) != LUA_TTABLE) {
+        lua_pop(state, 2);
+        return false;
+    }
+    lua_remove(state, -2);
+    return true;
+}
+
+int RecordField(lua_State* state, int field)
+{
+    lua_rawgeti(state, -1, field);
+    const int value = int(lua_tointeger(state, -1));
+    lua_pop(state, 1);
+    return value;
+}
+
+// The script's own hook, then the trace, as Lua calls a hook: the script's hook may raise, which is the hooked code's
+// error, so the frame owns nothing.
+void ScriptHookEntry(lua_State* state, lua_Debug* frame)
+{
+    if (frame->event == LUA_HOOKLINE && Tracing())
+        TraceLineEntry(state, frame);
+    if (!PushScriptHook(state, state))
+        return;
+    if ((RecordField(state, 2) & MaskOfEvent(frame->event)) == 0)
+        return;
+    static const char* const kEventNames[] = { "call", "return", "line", "count", "tail call" };
+    lua_rawgeti(state, -1, 1);
+    lua_pushstring(state, kEventNames[frame->event]);
+    if (frame->currentline >= 0)
+        lua_pushinteger(state, frame->currentline);
+    else
+        lua_pushnil(state);
+    lua_call(state, 2, 0);
+}
+
+// Gives the thread the engine's hook for the script's mask and count, with the trace's lines while it traces.
+void InstallHooks(lua_State* thread, int scriptMask, int count)
+{
+    const int mask = scriptMask | (Tracing() ? LUA_MASKLINE : 0);
+    if (mask == 0)
+        lua_sethook(thread, nullptr, 0, 0);
+    else
+        lua_sethook(thread, ScriptHookEntry, mask, count);
+}
+
+// At each start and resume: the trace comes or goes with the log options, the script's own hook stays.
 void SetTrace(lua_State* thread)
 {
-    if (Root::gSystemLogOptions.LogScriptExecution)
-        lua_sethook(thread, TraceLineEntry, LUA_MASKLINE, 0);
-    else if (lua_gethook(thread))
-        lua_sethook(thread, nullptr, 0, 0);
+    const lua_Hook hook = lua_gethook(thread);
+    if (!hook) {
+        if (Tracing())
+            InstallHooks(thread, 0, 0);
+        return;
+    }
+    // Another of the engine's hooks (the quit's) is left alone.
+    if (hook != ScriptHookEntry || (Tracing() && (lua_gethookmask(thread) & LUA_MASKLINE) != 0))
+        return;
+    int mask = 0;
+    int count = 0;
+    if (PushScriptHook(thread, thread)) {
+        mask = RecordField(thread, 2);
+        count = RecordField(thread, 3);
+        lua_pop(thread, 1);
+    }
+    InstallHooks(thread, mask, count);
+}
+
+// A thread that serves another run keeps no hook of the run before.
+void DropScriptHook(lua_State* thread)
+{
+    lua_sethook(thread, nullptr, 0, 0);
+    if (lua_rawgetp(thread, LUA_REGISTRYINDEX, &kScriptHooks) == LUA_TTABLE) {
+        lua_pushthread(thread);
+        lua_pushnil(thread);
+        lua_rawset(thread, -3);
+    }
+    lua_pop(thread, 1);
+}
+
+lua_State* HookThread(lua_State* state, int& argument)
+{
+    if (lua_isthread(state, 1)) {
+        argument = 1;
+        return lua_tothread(state, 1);
+    }
+    argument = 0;
+    return state;
 }
 
 // Counts the context's run as under way for as long as it lives: a pause then suspends it.
@@ -261,7 +391,7 @@ struct ChunkRun {
     // How the thread stopped, and the values it left: its results, or its error on the main stack.
     int status = LUA_OK;
     int results = 0;
-    // The child the run waited for failed: the run fails with it, which the child reported.
+    // The child the run waited for failed past the bound on nesting: the run fails with it, which the child reported.
     bool childFailed = false;
     // The thread ran: its status and results are the run's.
     bool resumed = false;
@@ -320,7 +450,11 @@ int GoOn(lua_State* state)
         Engine* engine = child->mEngine ? child->mEngine : gEngine;
         if (engine)
             engine->RunScript(child->mScript, *child);
-        if (child->mFailed) {
+        // Past the bound on nesting the callers fail too, without a word more, as without a pause; any other failure
+        // ends the call as one that returned nothing, and the run goes on.
+        if (child->mFailed && child->mOverflow) {
+            context.mOverflow = true;
+            context.mReportedBelow = true;
             run.childFailed = true;
             return 0;
         }
@@ -749,6 +883,148 @@ bool LuaIsChunkThread(lua_State* state)
     const bool chunk = lua_rawget(state, -2) != LUA_TNIL;
     lua_pop(state, 2);
     return chunk;
+}
+
+namespace {
+
+// The registry's set of the coroutines engine pauses hold, with weak keys, and how many it holds in every state: a
+// resume looks only while one is held.
+const char kHeldCoroutines = 0;
+size_t g_heldCoroutines = 0;
+
+} // namespace
+
+bool LuaIsHeldCoroutine(lua_State* state, int index)
+{
+    if (g_heldCoroutines == 0 || lua_type(state, index) != LUA_TTHREAD)
+        return false;
+    index = lua_absindex(state, index);
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kHeldCoroutines) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        return false;
+    }
+    lua_pushvalue(state, index);
+    const bool held = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 2);
+    return held;
+}
+
+void LuaHoldCoroutine(lua_State* state, int index, bool held)
+{
+    if (lua_type(state, index) != LUA_TTHREAD || (!held && g_heldCoroutines == 0))
+        return;
+    index = lua_absindex(state, index);
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kHeldCoroutines) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        if (!held)
+            return;
+        lua_newtable(state);
+        lua_createtable(state, 0, 1);
+        lua_pushliteral(state, "k");
+        lua_setfield(state, -2, "__mode");
+        lua_setmetatable(state, -2);
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &kHeldCoroutines);
+    }
+    lua_pushvalue(state, index);
+    const bool was = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 1);
+    if (was != held) {
+        lua_pushvalue(state, index);
+        if (held)
+            lua_pushboolean(state, 1);
+        else
+            lua_pushnil(state);
+        lua_rawset(state, -3);
+        g_heldCoroutines = held ? g_heldCoroutines + 1 : g_heldCoroutines - 1;
+    }
+    lua_pop(state, 1);
+}
+
+int LuaSetScriptHook(lua_State* state)
+{
+    int argument = 0;
+    lua_State* thread = HookThread(state, argument);
+    int mask = 0;
+    int count = 0;
+    const bool off = lua_isnoneornil(state, argument + 1);
+    if (off) {
+        lua_settop(state, argument + 1);
+    } else {
+        const char* events = luaL_checkstring(state, argument + 2);
+        luaL_checktype(state, argument + 1, LUA_TFUNCTION);
+        count = int(luaL_optinteger(state, argument + 3, 0));
+        mask = (std::strchr(events, 'c') ? LUA_MASKCALL : 0) | (std::strchr(events, 'r') ? LUA_MASKRET : 0)
+            | (std::strchr(events, 'l') ? LUA_MASKLINE : 0) | (count > 0 ? LUA_MASKCOUNT : 0);
+    }
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kScriptHooks) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_createtable(state, 0, 1);
+        lua_pushliteral(state, "k");
+        lua_setfield(state, -2, "__mode");
+        lua_setmetatable(state, -2);
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &kScriptHooks);
+    }
+    luaL_checkstack(thread, 1, "not enough stack");
+    lua_pushthread(thread);
+    lua_xmove(thread, state, 1);
+    if (off) {
+        lua_pushnil(state);
+    } else {
+        lua_createtable(state, 3, 0);
+        lua_pushvalue(state, argument + 1);
+        lua_rawseti(state, -2, 1);
+        lua_pushinteger(state, mask);
+        lua_rawseti(state, -2, 2);
+        lua_pushinteger(state, count);
+        lua_rawseti(state, -2, 3);
+    }
+    lua_rawset(state, -3);
+    InstallHooks(thread, mask, count);
+    return 0;
+}
+
+int LuaGetScriptHook(lua_State* state)
+{
+    int argument = 0;
+    lua_State* thread = HookThread(state, argument);
+    const lua_Hook hook = lua_gethook(thread);
+    int mask = lua_gethookmask(thread);
+    int count = lua_gethookcount(thread);
+    if (!hook) {
+        lua_pushnil(state);
+    } else if (hook != ScriptHookEntry) {
+        lua_pushliteral(state, "external hook");
+    } else if (PushScriptHook(state, thread)) {
+        mask = RecordField(state, 2);
+        count = RecordField(state, 3);
+        // A function set for no events is no hook to Lua.
+        if (mask == 0)
+            lua_pushnil(state);
+        else
+            lua_rawgeti(state, -1, 1);
+        lua_remove(state, -2);
+    } else {
+        // The trace's own lines are no hook of the script's; a coroutine made under the script's hook has that hook
+        // without a function of its own, as the debug library answers.
+        mask &= Tracing() ? ~LUA_MASKLINE : ~0;
+        if (mask == 0)
+            count = 0;
+        lua_pushnil(state);
+    }
+    char events[4];
+    size_t length = 0;
+    if (mask & LUA_MASKCALL)
+        events[length++] = 'c';
+    if (mask & LUA_MASKRET)
+        events[length++] = 'r';
+    if (mask & LUA_MASKLINE)
+        events[length++] = 'l';
+    lua_pushlstring(state, events, length);
+    lua_pushinteger(state, count);
+    return 3;
 }
 
 bool LuaIsPauseYield(lua_State* state, int results)

@@ -103,10 +103,18 @@ void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context);
 void LuaPauseToCallAgain(ScriptContext& context);
 // A called script function paused: on resume, once it has finished, its value is the call's result.
 void LuaSuspendForCall(lua_State* state, ScriptContext& context);
+// debug.sethook and debug.gethook as the debug library's: a script's own hook stays beside the trace, and across
+// pauses.
+int LuaSetScriptHook(lua_State* state);
+int LuaGetScriptHook(lua_State* state);
 // Sets the context's mLine to the line of its script that the running Lua code stands at.
 void LuaNoteLine(ScriptContext& context);
 // Whether the thread runs a script: to the script's own code it is the main thread.
 bool LuaIsChunkThread(lua_State* state);
+// Whether an engine pause holds the coroutine at index of the state (a pause of a run passed through it): it goes on
+// only with that run.
+bool LuaIsHeldCoroutine(lua_State* state, int index);
+void LuaHoldCoroutine(lua_State* state, int index, bool held);
 // Whether the values on top of the thread are what a pause yields.
 bool LuaIsPauseYield(lua_State* state, int results);
 // Yields the pause on from a coroutine a script resumed; on resume again(state) continues.

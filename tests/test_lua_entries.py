@@ -22,7 +22,7 @@ RAW_CALL = re.compile(r"\blua_(?:pcall|resume)\s*\(")
 PASSED_ON = {"function", "light"}
 SETTERS = re.compile(r"\bSet(?:Plain|Member|ClassMember)?Handler\s*\(\s*state\s*,\s*\"[^\"]+\"\s*,\s*([^,)]+)")
 TABLED = {"entry.read", "entry.write", "entry.equal", "entry.collect"}
-HOOKS = {"nullptr", "TraceLineEntry", "StopForQuit", "StopOnSignal", "PeekForClose"}
+HOOKS = {"nullptr", "ScriptHookEntry", "StopForQuit", "StopOnSignal", "PeekForClose"}
 
 
 def entry(text):
