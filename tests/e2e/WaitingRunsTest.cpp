@@ -1,0 +1,305 @@
+// Paused runs through the real player: runs that wait cost a frame nothing and go on in the frame they are due, in the
+// order they paused; a project function that fails after its pause ends as it would without one; a coroutine a pause
+// holds is no other script's to resume; a script's own line hook lasts across its pauses; a timer's events run with
+// their event node, chained once a tick.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace QENTest;
+
+namespace {
+
+std::string Function(
+    const std::string& name, const std::string& code, const std::string& type = "", const std::string& arguments = "")
+{
+    return "<Children NodeType=\"function\" Name=\"" + name + "\"" + (type.empty() ? "" : " Type=\"" + type + "\"")
+        + ">" + arguments + "<Script Code=\"" + XmlAttribute(code) + "\"/></Children>";
+}
+
+std::string Argument(const std::string& name, const std::string& type)
+{
+    return "<Children NodeType=\"arg\" Name=\"" + name + "\" Type=\"" + type + "\"/>";
+}
+
+// A stored timer named Clock, not started, whose Ticked handler is the code, with more of its stored form (attributes, child elements); api holds
+// members of the resource's own class (an override of Ticked).
+std::string ClockResource(const std::string& ticked, const std::string& attributes = "",
+    const std::string& children = "", const std::string& api = "")
+{
+    return "<Root.ObjectResource Name=\"Clock\" Type=\"Root.Timer\">"
+        + (api.empty() ? std::string()
+                       : "<API><Children NodeType=\"class\" GeneratedFlags=\"primary\" Type=\"Root.Timer\">" + api
+                    + "</Children></API>")
+        + "<Formats><Root.RFInternal/></Formats><Object><Root.Timer" + attributes + ">" + children + "<Event_Ticked Code=\""
+        + XmlAttribute(ticked) + "\"/></Root.Timer></Object></Root.ObjectResource>";
+}
+
+// The App plug-in keeps the run going until a script sets Done; its PluginDone counts the frames in the global Frames
+// and sums their times in Sum.
+QenResult RunProject(const std::string& resources, const std::string& functions, int timeoutSeconds = 60)
+{
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"App\"/><Resources>"
+        + resources + "</Resources><API NodeType=\"namespace\">" + functions
+        + Function("PluginDone",
+            "return (function() local frames = (rawget(_G, 'Frames') or 0) + 1; rawset(_G, 'Frames', frames); "
+            "rawset(_G, 'Sum', (rawget(_G, 'Sum') or 0) + Root.SystemInfo.TickInterval); "
+            "return rawget(_G, 'Done') == 1 or frames > 100000 end)()",
+            "bool")
+        + "</API></Root>";
+    options.files["API/plugins.xml"]
+        = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
+    options.timeoutSeconds = timeoutSeconds;
+    return RunQen(options);
+}
+
+const std::string kFinish = "\nrawset(_G, 'Done', 1)";
+
+// A folder of the test's own, removed with it.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        static std::atomic<int> next { 0 };
+        m_path = std::filesystem::temp_directory_path()
+            / ("qen-waiting-runs-" + std::to_string(getpid()) + "-" + std::to_string(next++));
+        std::filesystem::create_directories(m_path);
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// What lua5.3 prints for the script run as a coroutine whose pauses are its yields: Root.Delay is coroutine.yield and
+// Root.Time gives its seconds back, both C functions, as the player's are. The stand-ins share the script's first line,
+// so that its lines keep their numbers.
+std::string RunLuaYielding(const std::string& script)
+{
+    TemporaryFolder folder;
+    const std::filesystem::path file = folder.Path() / "script.lua";
+    {
+        std::ofstream out(file);
+        out << "Root = { Delay = coroutine.yield, Time = tonumber } rawset = function() end "
+               "local co = coroutine.create(function() "
+            << script << "\nend) while coroutine.status(co) ~= 'dead' do assert(coroutine.resume(co)) end\n";
+    }
+    return RunCommand("lua5.3 " + file.string());
+}
+
+// The last figure the log gives after the text, or -1.
+long Figure(const std::string& log, const std::string& before)
+{
+    const size_t at = log.rfind(before);
+    return at == std::string::npos ? -1 : std::stol(log.substr(at + before.size()));
+}
+
+} // namespace
+
+// 10,000 runs waiting in Root.Delay(1.0) while the start script counts the frames of its own 0.5 s delay: the frames
+// come as often as with no run waiting, and every run goes on in the first frame at which the frame times since its call
+// add up to its delay, all in the same frame.
+TEST(WaitingRuns, ManyWaitingRunsCostAFrameNothingAndGoOnInTheFrameTheyAreDue)
+{
+    const std::string waiter = "local base = rawget(_G, 'Sum') + Root.SystemInfo.TickInterval\n"
+                               "Root.Delay(Root.Time(1.0))\n"
+                               "local step = Root.SystemInfo.TickInterval\n"
+                               "local elapsed = rawget(_G, 'Sum') + step - base\n"
+                               "if elapsed < 1.0 - 1e-6 or elapsed - step > 1.0 + 1e-6 then\n"
+                               "  rawset(_G, 'Off', (rawget(_G, 'Off') or 0) + 1)\n"
+                               "end\n"
+                               "local frames = rawget(_G, 'WakeFrames') or {}\n"
+                               "rawset(_G, 'WakeFrames', frames)\n"
+                               "frames[rawget(_G, 'Frames')] = true\n"
+                               "rawset(_G, 'Woke', (rawget(_G, 'Woke') or 0) + 1)";
+    auto run = [&](int waiting) {
+        const std::string start = "rawset(_G, 'Sum', rawget(_G, 'Sum') or 0)\nfor i = 1, " + std::to_string(waiting)
+            + " do Clock:Ticked() end\nRoot.Delay(Root.Time(0.05))\nlocal before = rawget(_G, 'Frames')\n"
+              "Root.Delay(Root.Time(0.5))\n"
+            + Say("'counted ' .. (rawget(_G, 'Frames') - before)") + "\nlocal woke = rawget(_G, 'Woke') or 0\n"
+            + "while woke < " + std::to_string(waiting)
+            + " do\n  Root.Delay(Root.Time(0.05))\n  woke = rawget(_G, 'Woke') or 0\nend\n"
+              "local frames = 0\nfor _ in pairs(rawget(_G, 'WakeFrames') or {}) do frames = frames + 1 end\n"
+            + Say("'woke ' .. woke .. ' in ' .. frames .. ' frames, ' .. (rawget(_G, 'Off') or 0) .. ' off'")
+            + kFinish;
+        return RunProject(ClockResource(waiter), Function("Start", start), 180);
+    };
+    const QenResult alone = run(0);
+    const QenResult crowded = run(10000);
+    for (const QenResult* result : { &alone, &crowded }) {
+        EXPECT_EQ(result->exitCode, 0) << result->log.substr(0, 4000);
+        EXPECT_EQ(result->log.find("[Error]"), std::string::npos) << result->log.substr(0, 4000);
+    }
+    EXPECT_NE(alone.log.find("App [Info] woke 0 in 0 frames, 0 off"), std::string::npos) << alone.log;
+    EXPECT_NE(crowded.log.find("App [Info] woke 10000 in 1 frames, 0 off"), std::string::npos) << crowded.log;
+    const long without = Figure(alone.log, "App [Info] counted ");
+    const long with = Figure(crowded.log, "App [Info] counted ");
+    ASSERT_GT(without, 0) << alone.log;
+    // A frame that looked at every waiting run took 6 s with 10,000 of them: the delay saw two frames, not hundreds.
+    EXPECT_GT(with * 3, without) << "frames of the 0.5 s delay with 10,000 runs waiting: " << with << ", with none "
+                                 << without;
+}
+
+// Runs that wake in one frame go on in the order they paused; a run that pauses again keeps its place, and a run
+// started while another goes on takes the place just before it.
+TEST(WaitingRuns, RunsThatWakeTogetherGoOnInTheOrderTheyPaused)
+{
+    const std::string stepper = "local id = (rawget(_G, 'Ids') or 0) + 1\nrawset(_G, 'Ids', id)\n"
+                                "for step = 1, 3 do\n  Root.Delay(Root.Time(0))\n"
+                                "  rawset(_G, 'Seen', (rawget(_G, 'Seen') or '') .. ' ' .. id .. ':' .. step)\n"
+                                "  if id == 3 and step == 1 then Clock:Ticked() end\nend";
+    // The start script raises the events while it goes on (its first touch of Clock waits for the resource), so the
+    // steppers stand before it.
+    const std::string start = "for i = 1, 5 do Clock:Ticked() end\nRoot.Delay(Root.Time(0.1))\n"
+                              "rawset(_G, 'Seen', rawget(_G, 'Seen') .. ' |')\n"
+                              "for i = 1, 3 do Clock:Ticked() end\n"
+                              "for i = 1, 3 do\n  Root.Delay(Root.Time(0))\n"
+                              "  rawset(_G, 'Seen', rawget(_G, 'Seen') .. ' S')\nend\n"
+        + Say("'seen' .. rawget(_G, 'Seen')") + kFinish;
+    QenResult result = RunProject(ClockResource(stepper), Function("Start", start));
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] seen 1:1 2:1 3:1 4:1 5:1 1:2 2:2 6:1 3:2 4:2 5:2 1:3 2:3 6:2 3:3 4:3 5:3"
+                              " 6:3 | 7:1 8:1 9:1 S 7:2 8:2 9:2 S 7:3 8:3 9:3 S\n"),
+        std::string::npos)
+        << result.log;
+}
+
+// A project function that fails after a pause ends as one that failed without it, wherever its caller stands: under
+// pcall, as a statement, in an expression and inside coroutine.wrap the caller goes on with what the call gave, and
+// the function's error is logged once for each call.
+TEST(WaitingRuns, AFunctionThatFailsAfterAPauseEndsAsOneThatFailsWithout)
+{
+    const std::string caller = "print('before')\nprint('pcall', pcall(App.B, 2))\nprint('after pcall')\n"
+                               "App.B(3)\nprint('after statement')\n"
+                               "local ok, value = pcall(function() return (App.B(4) or 0) + 1 end)\n"
+                               "print('expression', ok, value)\nlocal v = App.B(5)\nprint('local', v)\n"
+                               "local w = coroutine.wrap(function(n) local r = App.B(n) return 'wrapped ' .. "
+                               "tostring(r) end)\nprint(w(6))\nprint('end')"
+        + kFinish;
+    auto run = [&](const std::string& pause) {
+        return RunProject("",
+            Function("Start", caller)
+                + Function("B", pause + "local z = nil\nreturn z + N", "int", Argument("N", "int")));
+    };
+    const QenResult plain = run("");
+    const QenResult paused = run("Root.Delay(Root.Time(0.05))\n");
+    const std::string expected
+        = "before\npcall\ttrue\nafter pcall\nafter statement\nexpression\ttrue\t1\nlocal\tnil\nwrapped nil\nend\n";
+    EXPECT_EQ(plain.out, expected) << plain.log;
+    EXPECT_EQ(paused.out, expected) << paused.log;
+    const std::string error = "[Error] Lua error: App.B:";
+    EXPECT_EQ(Count(plain.log, error), 5u) << plain.log;
+    EXPECT_EQ(Count(paused.log, error), 5u) << paused.log;
+    EXPECT_EQ(Count(paused.log, "[Error]"), 5u) << paused.log;
+}
+
+// A coroutine that waits in a Root.Delay inside it is held by that pause: another script sees it "normal" and cannot
+// resume it, and the wait goes on to its end.
+TEST(WaitingRuns, ACoroutineAPauseHoldsIsNoOtherScriptsToResume)
+{
+    const std::string holder = "local co = coroutine.create(function()\n"
+                               "  local before = rawget(_G, 'Sum') + Root.SystemInfo.TickInterval\n"
+                               "  Root.Delay(Root.Time(0.2))\n"
+                               "  rawset(_G, 'Slept', rawget(_G, 'Sum') + Root.SystemInfo.TickInterval - before)\n"
+                               "  return 'woke'\nend)\n"
+                               "rawset(_G, 'Held', co)\nlocal ok, value = coroutine.resume(co)\n"
+                               "rawset(_G, 'Own', tostring(ok) .. ' ' .. tostring(value))";
+    const std::string start = "rawset(_G, 'Sum', 0)\nClock:Ticked()\nRoot.Delay(Root.Time(0.03))\n"
+                              "local co = rawget(_G, 'Held')\n"
+        + Say("'status ' .. coroutine.status(co)") + "\nlocal ok, message = coroutine.resume(co)\n"
+        + Say("'resume ' .. tostring(ok) .. ' ' .. message") + "\nlocal wrapped = coroutine.wrap(function() return coroutine.resume(co) end)\n"
+        + Say("'in a coroutine ' .. tostring(select(2, wrapped()))")
+        + "\nwhile not rawget(_G, 'Own') do Root.Delay(Root.Time(0.02)) end\n"
+        + Say("'own ' .. rawget(_G, 'Own') .. ' ' .. coroutine.status(co)")
+        + "\nif rawget(_G, 'Slept') >= 0.2 - 1e-6 then " + Say("'waited in full'") + " end" + kFinish;
+    QenResult result = RunProject(ClockResource(holder), Function("Start", start));
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { "App [Info] status normal", "App [Info] resume false cannot resume non-suspended coroutine",
+                      "App [Info] in a coroutine cannot resume non-suspended coroutine", "App [Info] own true woke dead",
+                      "App [Info] waited in full" }),
+        "")
+        << result.log;
+}
+
+// A line hook the script sets sees the lines lua5.3's sees when the pauses are the yields of a coroutine, across
+// delays of a frame and of several, and debug.gethook answers as lua5.3's.
+TEST(WaitingRuns, AScriptsOwnLineHookLastsAcrossItsPauses)
+{
+    const std::string script = "local lines = {}\nprint(debug.gethook())\n"
+                               "debug.sethook(function(event, line) lines[#lines + 1] = line end, 'l')\n"
+                               "local a = 1\nRoot.Delay(Root.Time(0.03))\nlocal b = 2\nfor i = 1, 2 do\n"
+                               "  Root.Delay(Root.Time(0))\nend\nlocal f = function() return 3 end\nf()\n"
+                               "print(debug.gethook() ~= nil, select(2, debug.gethook()))\ndebug.sethook()\n"
+                               "print(table.concat(lines, ' '))\nprint(debug.gethook())\n"
+                               "debug.sethook(print, 'cr', 5)\nlocal h, m, c = debug.gethook()\n"
+                               "debug.sethook(print, '')\nprint(h == print, m, c, debug.gethook())\ndebug.sethook()";
+    const std::string expected = RunLuaYielding(script);
+    ASSERT_NE(expected.find("5 6"), std::string::npos) << expected;
+    QenResult result = RunProject("", Function("Start", script + kFinish));
+    EXPECT_EQ(result.out, expected) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
+
+// A timer's events run with the timer's event node: an error in the handler names the event, the script of the node
+// Root.Timer.Ticked runs once a tick after the handler, and so does the resource class's override of Ticked, also
+// when the handler waits.
+TEST(WaitingRuns, ATimersEventsRunWithTheirEventNodeChainedOnceATick)
+{
+    const std::string override = "<Children NodeType=\"event\" Name=\"Ticked\" Flags=\"override\" "
+                                 "GeneratedFlags=\"user\"><Script Code=\""
+        + XmlAttribute("rawset(_G, 'Seen', (rawget(_G, 'Seen') or '') .. ' override ' .. this.Ticks)")
+        + "\"/></Children>";
+    const std::string start = "local node = Root.APINode.FindURI('Root.Timer.Ticked')\nlocal script = Root.Script()\n"
+                              "script.Code = \"rawset(_G, 'Seen', (rawget(_G, 'Seen') or '') .. ' node ' .. "
+                              "this.Ticks)\"\nnode.Script = script\nClock.Started = 1\n"
+                              "while Clock.Ticks < 3 do Root.Delay(Root.Time(0.02)) end\n"
+                              "Root.Delay(Root.Time(0.2))\n"
+        + Say("'seen' .. rawget(_G, 'Seen') .. ' with ' .. Clock.Ticks .. ' ticks'") + kFinish;
+    struct Case {
+        const char* name;
+        std::string handler;
+        const char* seen;
+    };
+    const Case cases[] = {
+        { "a handler that fails",
+            "rawset(_G, 'Seen', (rawget(_G, 'Seen') or '') .. ' own ' .. this.Ticks)\nlocal x = nil\nlocal y = x.field",
+            "seen own 1 node 1 override 1 own 2 node 2 override 2 own 3 node 3 override 3 with 3 ticks" },
+        { "a handler that waits",
+            "local tick = this.Ticks\nRoot.Delay(Root.Time(0.15))\n"
+            "rawset(_G, 'Seen', (rawget(_G, 'Seen') or '') .. ' own ' .. tick)",
+            "seen own 1 node 3 override 3 own 2 node 3 override 3 own 3 node 3 override 3 with 3 ticks" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QenResult result = RunProject(
+            ClockResource(c.handler, " Limit=\"3\"", "<Interval Value=\"20000000\"/>", override), Function("Start", start));
+        EXPECT_NE(result.log.find(std::string("App [Info] ") + c.seen), std::string::npos) << result.log;
+        const size_t errors = Count(result.log, "[Error]");
+        if (std::string(c.name) == "a handler that fails") {
+            EXPECT_EQ(Count(result.log, "[Error] Lua error: Root.Timer.Ticked:3: attempt to index a nil value"), 3u)
+                << result.log;
+            EXPECT_EQ(errors, 3u) << result.log;
+        } else {
+            EXPECT_EQ(errors, 0u) << result.log;
+        }
+    }
+}
