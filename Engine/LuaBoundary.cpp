@@ -49,6 +49,17 @@ int LuaTakeThrown(lua_State* state, LuaEntryExit& exit) noexcept
 
 int LuaLeaveEntry(lua_State* state, const LuaEntryExit& exit, int results)
 {
+    LuaFrames& asked = tLuaFrames;
+    // A yield asked for goes with a failure or a shortage that came after it; else the entry makes it.
+    if (asked.yieldAsked) {
+        asked.yieldAsked = false;
+        if (results >= 0 && !asked.shortage) {
+            lua_pushlightuserdata(state, const_cast<void*>(asked.yieldMarker));
+            if (asked.yieldAgain)
+                return lua_yieldk(state, 1, asked.yieldContext, asked.yieldAgain);
+            return lua_yield(state, 1);
+        }
+    }
     if (results < 0 && exit.kind == kYield) {
         if (exit.again)
             return lua_yieldk(state, exit.results, exit.context, exit.again);

@@ -34,8 +34,14 @@ struct LuaFrames {
     bool native = true;
     // An allocation ran out while native: raised as Lua's memory error when the entry returns.
     bool shortage = false;
+    // Native code asked for a yield as it returns (LuaAskYield): the entry makes it, without a throw on the way.
+    bool yieldAsked = false;
     // The allocations Lua is to be refused, to raise that error as Lua's own.
     int refuse = 0;
+    // The yield asked for: the light userdata it yields, and how its resume goes on.
+    const void* yieldMarker = nullptr;
+    intptr_t yieldContext = 0;
+    LuaContinuationFunction yieldAgain = nullptr;
 };
 inline thread_local LuaFrames tLuaFrames;
 
@@ -90,9 +96,23 @@ template <class Body> [[gnu::always_inline]] inline int LuaRunAsEntry(lua_State*
         results = LuaTakeThrown(state, exit);
     }
     LuaLeaveLua(outer);
-    if (results < 0 || tLuaFrames.shortage) [[unlikely]]
+    const LuaFrames& frames = tLuaFrames;
+    if (results < 0 || (frames.shortage | frames.yieldAsked)) [[unlikely]]
         return LuaLeaveEntry(state, exit, results);
     return results;
+}
+
+// Asks the entry that the running native code returns to for a yield of the marker (a light userdata), pushed on top of
+// what the code leaves; its resume goes on with again (a LuaContinuation), or without one gives the resume's values as
+// the entry's results. The native code returns at once after asking: what it would run afterwards runs before the
+// yield. Cheaper than a LuaYieldRequest, which is thrown.
+inline void LuaAskYield(const void* marker, intptr_t context, LuaContinuationFunction again)
+{
+    LuaFrames& frames = tLuaFrames;
+    frames.yieldAsked = true;
+    frames.yieldMarker = marker;
+    frames.yieldContext = context;
+    frames.yieldAgain = again;
 }
 
 // The C function Lua calls for F.

@@ -128,7 +128,7 @@ lua_State* TakeThread(lua_State* state, ScriptContext& context)
 lua_State* RunThread(lua_State* running, const ScriptContext& context)
 {
     const LuaLocalValues* kept = context.mChunkThread.get();
-    if (!kept || !kept->m_stateAlive.lock() || !lua_checkstack(running, 1))
+    if (!kept || kept->m_stateAlive.expired() || !lua_checkstack(running, 1))
         return nullptr;
     lua_rawgeti(running, LUA_REGISTRYINDEX, kept->m_reference);
     lua_State* thread = lua_tothread(running, -1);
@@ -1088,8 +1088,9 @@ void LuaSuspendForDelay(ScriptContext& context, int64_t nanoseconds)
         return;
     if (!lua_isyieldable(state))
         LuaRefusePause(state, context);
-    // No continuation: the resume comes once the wait is over, and the delay gives nothing.
-    LuaYieldPause(state, nullptr, 0);
+    // Made by the entry the delay returns to. No continuation: the resume comes once the wait is over, and the delay
+    // gives nothing.
+    LuaAskYield(&kPauseYield, 0, nullptr);
 }
 
 void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context)

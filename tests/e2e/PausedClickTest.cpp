@@ -52,8 +52,8 @@ TEST(PausedClick, AWaitingClickedHandlerChainsTheEventNodesScriptOnce)
               "</Plugins><API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
             + Attribute(start) + "\"/></Children></API></Root>";
         QenResult result = RunQen(options);
-        EXPECT_NE(result.log.find("App [Info] seen handler handled chained | handler handled chained\n"),
-            std::string::npos)
+        EXPECT_NE(
+            result.log.find("App [Info] seen handler handled chained | handler handled chained\n"), std::string::npos)
             << result.log;
         EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
         EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;

@@ -29,8 +29,8 @@ std::string Argument(const std::string& name, const std::string& type)
     return "<Children NodeType=\"arg\" Name=\"" + name + "\" Type=\"" + type + "\"/>";
 }
 
-// A stored timer named Clock, not started, whose Ticked handler is the code, with more of its stored form (attributes, child elements); api holds
-// members of the resource's own class (an override of Ticked).
+// A stored timer named Clock, not started, whose Ticked handler is the code, with more of its stored form (attributes,
+// child elements); api holds members of the resource's own class (an override of Ticked).
 std::string ClockResource(const std::string& ticked, const std::string& attributes = "",
     const std::string& children = "", const std::string& api = "")
 {
@@ -38,8 +38,8 @@ std::string ClockResource(const std::string& ticked, const std::string& attribut
         + (api.empty() ? std::string()
                        : "<API><Children NodeType=\"class\" GeneratedFlags=\"primary\" Type=\"Root.Timer\">" + api
                     + "</Children></API>")
-        + "<Formats><Root.RFInternal/></Formats><Object><Root.Timer" + attributes + ">" + children + "<Event_Ticked Code=\""
-        + XmlAttribute(ticked) + "\"/></Root.Timer></Object></Root.ObjectResource>";
+        + "<Formats><Root.RFInternal/></Formats><Object><Root.Timer" + attributes + ">" + children
+        + "<Event_Ticked Code=\"" + XmlAttribute(ticked) + "\"/></Root.Timer></Object></Root.ObjectResource>";
 }
 
 // The App plug-in keeps the run going until a script sets Done; its PluginDone counts the frames in the global Frames
@@ -115,8 +115,8 @@ long Figure(const std::string& log, const std::string& before)
 } // namespace
 
 // 10,000 runs waiting in Root.Delay(1.0) while the start script counts the frames of its own 0.5 s delay: the frames
-// come as often as with no run waiting, and every run goes on in the first frame at which the frame times since its call
-// add up to its delay, all in the same frame.
+// come as often as with no run waiting, and every run goes on in the first frame at which the frame times since its
+// call add up to its delay, all in the same frame.
 TEST(WaitingRuns, ManyWaitingRunsCostAFrameNothingAndGoOnInTheFrameTheyAreDue)
 {
     const std::string waiter = "local base = rawget(_G, 'Sum') + Root.SystemInfo.TickInterval\n"
@@ -138,8 +138,7 @@ TEST(WaitingRuns, ManyWaitingRunsCostAFrameNothingAndGoOnInTheFrameTheyAreDue)
             + "while woke < " + std::to_string(waiting)
             + " do\n  Root.Delay(Root.Time(0.05))\n  woke = rawget(_G, 'Woke') or 0\nend\n"
               "local frames = 0\nfor _ in pairs(rawget(_G, 'WakeFrames') or {}) do frames = frames + 1 end\n"
-            + Say("'woke ' .. woke .. ' in ' .. frames .. ' frames, ' .. (rawget(_G, 'Off') or 0) .. ' off'")
-            + kFinish;
+            + Say("'woke ' .. woke .. ' in ' .. frames .. ' frames, ' .. (rawget(_G, 'Off') or 0) .. ' off'") + kFinish;
         return RunProject(ClockResource(waiter), Function("Start", start), 180);
     };
     const QenResult alone = run(0);
@@ -225,7 +224,8 @@ TEST(WaitingRuns, ACoroutineAPauseHoldsIsNoOtherScriptsToResume)
     const std::string start = "rawset(_G, 'Sum', 0)\nClock:Ticked()\nRoot.Delay(Root.Time(0.03))\n"
                               "local co = rawget(_G, 'Held')\n"
         + Say("'status ' .. coroutine.status(co)") + "\nlocal ok, message = coroutine.resume(co)\n"
-        + Say("'resume ' .. tostring(ok) .. ' ' .. message") + "\nlocal wrapped = coroutine.wrap(function() return coroutine.resume(co) end)\n"
+        + Say("'resume ' .. tostring(ok) .. ' ' .. message")
+        + "\nlocal wrapped = coroutine.wrap(function() return coroutine.resume(co) end)\n"
         + Say("'in a coroutine ' .. tostring(select(2, wrapped()))")
         + "\nwhile not rawget(_G, 'Own') do Root.Delay(Root.Time(0.02)) end\n"
         + Say("'own ' .. rawget(_G, 'Own') .. ' ' .. coroutine.status(co)")
@@ -234,8 +234,8 @@ TEST(WaitingRuns, ACoroutineAPauseHoldsIsNoOtherScriptsToResume)
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_EQ(MissingInOrder(result.log,
                   { "App [Info] status normal", "App [Info] resume false cannot resume non-suspended coroutine",
-                      "App [Info] in a coroutine cannot resume non-suspended coroutine", "App [Info] own true woke dead",
-                      "App [Info] waited in full" }),
+                      "App [Info] in a coroutine cannot resume non-suspended coroutine",
+                      "App [Info] own true woke dead", "App [Info] waited in full" }),
         "")
         << result.log;
 }
@@ -254,6 +254,24 @@ TEST(WaitingRuns, AScriptsOwnLineHookLastsAcrossItsPauses)
                                "debug.sethook(print, '')\nprint(h == print, m, c, debug.gethook())\ndebug.sethook()";
     const std::string expected = RunLuaYielding(script);
     ASSERT_NE(expected.find("5 6"), std::string::npos) << expected;
+    QenResult result = RunProject("", Function("Start", script + kFinish));
+    EXPECT_EQ(result.out, expected) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
+
+// Where Lua cannot suspend the script, a pause fails as a yield there does in lua5.3: a sort's comparison fails with
+// Lua's message, and an xpcall handler that pauses runs again for that failure until xpcall gives up.
+TEST(WaitingRuns, APauseWhereLuaCannotYieldFailsAsAYieldThere)
+{
+    const std::string script
+        = "local function clean(m) return (tostring(m):gsub('^[^:]*:%d+: ', '')) end\n"
+          "local ok, m = pcall(table.sort, { 3, 2, 1 }, function(a, b) Root.Delay(Root.Time(0)) return a < b end)\n"
+          "print(ok, clean(m))\nlocal runs = 0\n"
+          "print(xpcall(function() error('x') end, function(m) runs = runs + 1 Root.Delay(Root.Time(0)) return m "
+          "end))\n"
+          "print(runs > 1)";
+    const std::string expected = RunLuaYielding(script);
+    ASSERT_NE(expected.find("error in error handling"), std::string::npos) << expected;
     QenResult result = RunProject("", Function("Start", script + kFinish));
     EXPECT_EQ(result.out, expected) << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
@@ -290,8 +308,9 @@ TEST(WaitingRuns, ATimersEventsRunWithTheirEventNodeChainedOnceATick)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QenResult result = RunProject(
-            ClockResource(c.handler, " Limit=\"3\"", "<Interval Value=\"20000000\"/>", override), Function("Start", start));
+        QenResult result
+            = RunProject(ClockResource(c.handler, " Limit=\"3\"", "<Interval Value=\"20000000\"/>", override),
+                Function("Start", start));
         EXPECT_NE(result.log.find(std::string("App [Info] ") + c.seen), std::string::npos) << result.log;
         const size_t errors = Count(result.log, "[Error]");
         if (std::string(c.name) == "a handler that fails") {
