@@ -241,9 +241,10 @@ int ResumeDirectly(lua_State* state, lua_State* coroutine, int count);
 // After a coroutine's resume left its results on top: a pause the coroutine yielded is yielded on from this thread
 // with the stack cut to keep values, and again(state) resumes the coroutine on the way back. Until then the pause holds
 // the coroutine (at index): no other script resumes it.
-void PassPauseYield(lua_State* state, int results, int keep, int coroutine, int (*again)(lua_State*, int, intptr_t))
+[[gnu::noinline]] void PassPauseYield(
+    lua_State* state, int results, int keep, int coroutine, int (*again)(lua_State*, int, intptr_t))
 {
-    if (results != 1 || !LuaIsPauseYield(state, 1))
+    if (!LuaIsPauseYield(state, results))
         return;
     ScriptContext* context = PausingContext(state);
     if (!context)
@@ -278,7 +279,9 @@ int ResumeCoroutine(lua_State* state)
         ForgetCaughtFailure(state);
         return 2;
     }
-    PassPauseYield(state, results, 1, 1, LuaContinuation<ResumeCoroutineAgain>);
+    // Only a light userdata alone can be a pause: the common results are looked at no further.
+    if (results == 1 && lua_type(state, -1) == LUA_TLIGHTUSERDATA)
+        PassPauseYield(state, results, 1, 1, LuaContinuation<ResumeCoroutineAgain>);
     lua_pushboolean(state, 1);
     lua_replace(state, 1);
     return results + 1;
@@ -338,7 +341,8 @@ int CallWrapped(lua_State* state)
         }
         return lua_error(state);
     }
-    PassPauseYield(state, results, 0, lua_upvalueindex(1), LuaContinuation<CallWrappedAgain>);
+    if (results == 1 && lua_type(state, -1) == LUA_TLIGHTUSERDATA)
+        PassPauseYield(state, results, 0, lua_upvalueindex(1), LuaContinuation<CallWrappedAgain>);
     return results;
 }
 

@@ -193,6 +193,40 @@ class Bench:
                                      dict(os.environ))
         return self.games.figure(text, r"Tick ([\d.]+) ms", "the named-objects tick") / 1000
 
+    def waiting(self, count):
+        """Processor seconds of a frame (the median of WAIT_FRAMES) while COUNT runs wait in Root.Delay."""
+        text = self.run_runs_project("waiting-%d" % count, runs_project(count, WAITING_HANDLER))
+        return self.games.figure(text, r"Frame %d median ([\d.]+) ms" % count, "the waiting frame") / 1000
+
+    def every_frame_player(self):
+        """Processor nanoseconds a resume of EVERY_FRAME_RUNS runs that go on every frame: the median frame with them
+        less the median frame without, over their count."""
+        text = self.run_runs_project("every-frame", runs_project(EVERY_FRAME_RUNS, EVERY_FRAME_HANDLER))
+        return self.games.figure(text, r"Resume ([\d.]+) ns", "the player's resumes")
+
+    def every_frame_love(self):
+        """The same of LOVE: EVERY_FRAME_RUNS coroutines of the same body resumed in love.update."""
+        folder = self.games.love_game("every-frame", LOVE_CONF.replace('"data", "timer"', '"data"'),
+                                      LOVE_EVERY_FRAME_MAIN % EVERY_FRAME_RUNS)
+        return self.games.figure(self.games.run_love(folder, headless()), r"Resume ([\d.]+) ns", "LOVE's resumes")
+
+    def run_runs_project(self, name, project):
+        """The log of a run of the Root-only project, packed with the App plug-in that keeps it going, without the
+        pacing sleep."""
+        if name not in self.games.packages:
+            folder = os.path.join(self.work, "src-" + name)
+            os.makedirs(os.path.join(folder, "API"))
+            with open(os.path.join(folder, "project.xml"), "w") as f:
+                f.write(project)
+            with open(os.path.join(folder, "API", "plugins.xml"), "w") as f:
+                f.write('<Root><Plugin Name="Root"/><Plugin Name="App" ProjectName="Bench"/></Root>\n')
+            with open(os.path.join(folder, "API", "App.xml"), "w") as f:
+                f.write('<App NodeType="namespace"/>\n')
+            run([sys.executable, os.path.join(games.SOURCE, "tools", "qenpack.py"), folder, "-o",
+                 os.path.join(folder, "app.qen"), "--api", os.path.join(games.SOURCE, "API")])
+            self.games.packages[name] = os.path.join(folder, "app.qen")
+        return self.games.run_player(self.games.packages[name], dict(headless(), QEN_LOG_OPTIONS="DisableSleep"))
+
     def resources(self, count):
         """Wall seconds from spawn to exit of a project of COUNT scene resources that quits in its start function."""
         package = self.games.package("resources-%d" % count, resources_project(count))
@@ -276,6 +310,81 @@ def named_project(named):
             '<Script Code="' + games.attribute(start) + '"/></Children></API></Root>\n')
 
 
+WAITING_RUNS = 10_000
+EVERY_FRAME_RUNS = 1_000
+WAIT_FRAMES = 500
+# The runs' own scripts: one that waits longer than the run lasts, and one that goes on every frame.
+WAITING_HANDLER = "Root.Delay(Root.Time(100))"
+EVERY_FRAME_HANDLER = "local n = 0\nwhile true do\n  Root.Delay(Root.Time(0))\n  n = n + 1\nend"
+
+
+def runs_project(count, handler):
+    """A Root-only project whose stored timer's Ticked handler is the run's script. App.PluginDone times WAIT_FRAMES
+    frames (processor time between its calls, after a few frames to settle), raises the handler COUNT times, times
+    as many frames again, and prints the median frame with the runs, and the difference per run as a resume's."""
+    done = "\n".join([
+        "return (function()",
+        "local B = rawget(_G, 'B')",
+        "if not B then B = { frame = 0, none = {}, with = {} } rawset(_G, 'B', B) end",
+        "if not rawget(_G, 'Ready') then return false end",
+        "B.frame = B.frame + 1",
+        "local now = os.clock()",
+        "local step = now - (B.last or now)",
+        "B.last = now",
+        "local f = B.frame",
+        "if f > 20 and f <= 20 + %d then B.none[#B.none + 1] = step end" % WAIT_FRAMES,
+        "if f == 21 + %d then for i = 1, %d do Clock:Ticked() end end" % (WAIT_FRAMES, count),
+        "if f > 40 + %d and f <= 40 + %d then B.with[#B.with + 1] = step end" % (WAIT_FRAMES, 2 * WAIT_FRAMES),
+        "if f < 41 + %d then return false end" % (2 * WAIT_FRAMES),
+        "table.sort(B.none) table.sort(B.with)",
+        "local none, with = B.none[%d], B.with[%d]" % (WAIT_FRAMES // 2, WAIT_FRAMES // 2),
+        games.SAY % ('string.format("Frame %d median %%.6f ms", with * 1000)' % count),
+        games.SAY % ('string.format("Resume %%.2f ns", (with - none) * 1e9 / %d)' % max(count, 1)),
+        "return true",
+        "end)()"])
+    # The first touch of the stored timer loads it: the start script makes it before the frames are timed.
+    start = "local limit = Clock.Limit\nrawset(_G, 'Ready', 1)"
+    function = '<Children NodeType="function" Name="%s"%s><Script Code="%s"/></Children>'
+    return ('<Root Name="BenchRuns"><Resources><Root.ObjectResource Name="Clock" Type="Root.Timer"><Formats>'
+            '<Root.RFInternal/></Formats><Object><Root.Timer><Event_Ticked Code="%s"/></Root.Timer></Object>'
+            '</Root.ObjectResource></Resources>'
+            '<Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>'
+            '<Plugins Plugin="App"/><API NodeType="namespace">%s%s</API></Root>\n'
+            % (games.attribute(handler), function % ("Start", "", games.attribute(start)),
+               function % ("PluginDone", ' Type="bool"', games.attribute(done))))
+
+
+# LOVE's loop without its idle sleep, resuming the coroutines in love.update: the same timing as the player's project.
+LOVE_EVERY_FRAME_MAIN = """local COUNT = %d
+local cos, n = {}, 0
+local function body() while true do coroutine.yield() n = n + 1 end end
+function love.update(dt)
+  for i = 1, #cos do coroutine.resume(cos[i]) end
+end
+function love.run()
+  local frame, none, with, last = 0, {}, {}, os.clock()
+  return function()
+    love.event.pump()
+    for name in love.event.poll() do if name == "quit" then return 0 end end
+    love.timer.step()
+    love.update(love.timer.getDelta())
+    local now = os.clock()
+    local step = now - last
+    last = now
+    frame = frame + 1
+    if frame > 20 and frame <= 20 + FRAMES then none[#none + 1] = step end
+    if frame == 21 + FRAMES then for i = 1, COUNT do cos[i] = coroutine.create(body) end end
+    if frame > 40 + FRAMES and frame <= 40 + 2 * FRAMES then with[#with + 1] = step end
+    if frame == 41 + 2 * FRAMES then
+      table.sort(none) table.sort(with)
+      local half = math.floor(FRAMES / 2)
+      io.write(string.format("Resume %%.2f ns\\n", (with[half] - none[half]) * 1e9 / COUNT))
+      return 0
+    end
+  end
+end
+""".replace("FRAMES", str(WAIT_FRAMES))
+
 RESOURCE_OBJECTS = 12
 
 
@@ -341,7 +450,7 @@ def rows(bench):
                 ("pairs", "local t = setmetatable({ x = 1, y = 2 }, {})",
                  "for i = 1, {N} do for k, v in pairs(t) do end end"))]),
         "coroutine": ("a coroutine.wrap pipeline of 1,000,000 items, one resume and one yield an item, run as a "
-                      "project script (anchor: lua5.3, the same text)", 2.0, [
+                      "project script (anchor: lua5.3, the same text)", 1.1, [
             ("item", "ns", lambda: bench.lua_case("coroutine", WHILE_PASSES),
              lambda: lua_loop("", "local produce = coroutine.wrap(function()\n  for i = 1, {N} do coroutine.yield(i) "
                               "end\nend)\nlocal s = 0\nfor i = 1, {N} do\n  s = s + produce()\nend", WHILE_PASSES))]),
@@ -392,6 +501,15 @@ def rows(bench):
                  "time (anchor: the same server holding none)" % (idle_links.LINKS, idle_links.HOLD_SECONDS), 2.0, [
                      ("share", "%", lambda: idle_links.server_share(bench.build, bench.work, idle_links.LINKS)[0],
                       lambda: idle_links.server_share(bench.build, bench.work, 0)[0])]),
+        "waiting": ("a frame with %d runs waiting in Root.Delay, processor time, the median of %d frames without the "
+                    "pacing sleep (anchor: the same frame with no run waiting)" % (WAITING_RUNS, WAIT_FRAMES), 1.1, [
+            ("frame", "ms", lambda: bench.waiting(WAITING_RUNS), lambda: bench.waiting(0))]),
+        "everyframe": ("%d runs each going on every frame (a stored timer's handler: while true do "
+                       "Root.Delay(Root.Time(0)) n = n + 1 end), processor time of a resume: the median frame with them "
+                       "less the one without, over their count, both without the pacing sleep (anchor: LOVE resuming "
+                       "as many coroutines of the body with coroutine.yield in love.update, without its idle sleep)"
+                       % EVERY_FRAME_RUNS, 1.0, [
+            ("resume", "ns", lambda: bench.every_frame_player(), love(lambda: bench.every_frame_love()))]),
         "children": ("20,000 _Add_Children on one API node, the nodes made beforehand (anchor: 20,000 _Add_Nodes on "
                      "one script node in the same player)", 2.0, [
             ("20000 adds", "ms", lambda: bench.children("api-children", "Root.APINode()", "_Add_Children"),
@@ -421,7 +539,7 @@ def rows(bench):
 
 
 ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,record,while,for,rawget,coroutine,"
-            "pcall,xml,zlib,model,glue,children,named,idle")
+            "pcall,xml,zlib,model,glue,children,named,waiting,everyframe,idle")
 
 # Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed
 # piece of work, which noise only ever slows, so its runs are summed up by the fastest.
