@@ -1,13 +1,13 @@
-// posix_spawn with an argument vector and the command-line splitting of the Windows C runtime.
+// Children in the caller's environment (ChildProcess.cpp starts them) and the command-line splitting of the Windows C
+// runtime.
 #include "Platform/Process.h"
 
+#include "Platform/ChildProcess.h"
+
 #include <cerrno>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace Platform {
 
@@ -63,20 +63,14 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine)
 
 int SpawnProcess(const std::string& program, const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return -1;
+    ChildSpawn spawn;
+    spawn.program = program;
+    spawn.arguments = arguments;
+    spawn.inheritEnvironment = true;
     // The engine's own files, sockets and pipes stay with the engine.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t child = -1;
-    int result = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0 ? child : -1;
+    spawn.keepStandardStreams = true;
+    std::string fault;
+    return SpawnChild(spawn, fault);
 }
 
 void ReleaseProcess(int processId)

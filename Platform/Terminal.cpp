@@ -2,23 +2,19 @@
 // standard descriptors with dup2 and given back on unbinding.
 #include "Platform/Terminal.h"
 
+#include "Platform/ChildProcess.h"
+
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <stdio_ext.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace Platform {
 
@@ -81,17 +77,8 @@ bool DropWindowIdLine(int slave)
 // Waits a while for the program to end after its pseudo-terminal closed, then asks it to; it is reaped either way.
 void EndTerminalProcess(int processId, int milliseconds)
 {
-    if (processId <= 0)
-        return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t done = waitpid(processId, nullptr, WNOHANG);
-        if (done == processId || (done < 0 && errno != EINTR))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(processId, SIGTERM);
-    while (waitpid(processId, nullptr, 0) < 0 && errno == EINTR) { }
+    if (processId > 0)
+        ChildProcess::Adopt(processId).End(std::chrono::milliseconds(milliseconds));
 }
 
 void RestoreDescriptors(ConsoleBinding& binding)
@@ -110,38 +97,18 @@ void RestoreDescriptors(ConsoleBinding& binding)
 
 int SpawnTerminalProgram(const std::string& program, const PseudoTerminal& terminal)
 {
-    // The master goes to a fixed descriptor of the child; a master that already sits there is copied away first, so
-    // that the move clears its close-on-exec flag.
-    int source = terminal.master;
-    int copy = -1;
-    if (source == kTerminalMasterDescriptor) {
-        copy = fcntl(source, F_DUPFD_CLOEXEC, kTerminalMasterDescriptor + 1);
-        if (copy < 0)
-            return -1;
-        source = copy;
-    }
-    const std::vector<std::string> arguments
-        = { program, TerminalSlaveArgument(terminal.slavePath, kTerminalMasterDescriptor) };
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        CloseDescriptor(copy);
-        return -1;
-    }
-    posix_spawn_file_actions_adddup2(&actions, source, kTerminalMasterDescriptor);
-    // The program talks to the console through the master only; the engine's own streams stay with the engine.
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, kTerminalMasterDescriptor + 1);
-    pid_t child = -1;
-    const int result = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    CloseDescriptor(copy);
-    return result == 0 ? int(child) : -1;
+    ChildSpawn spawn;
+    spawn.program = program;
+    spawn.searchPath = true;
+    spawn.arguments = { program, TerminalSlaveArgument(terminal.slavePath, kTerminalMasterDescriptor) };
+    spawn.inheritEnvironment = true;
+    // The program talks to the console through the master only; the engine's own streams stay with the engine, but
+    // for standard error, where it reports.
+    spawn.descriptors = { { terminal.master, kTerminalMasterDescriptor } };
+    if (fcntl(STDERR_FILENO, F_GETFD) >= 0)
+        spawn.descriptors.push_back({ STDERR_FILENO, STDERR_FILENO });
+    std::string fault;
+    return SpawnChild(spawn, fault);
 }
 
 } // namespace

@@ -6,23 +6,15 @@
 #include "API/OpenGL/ModelReaderChild.h"
 
 #include "API/OpenGL/ModelReaderProtocol.h"
+#include "Platform/ChildProcess.h"
+#include "Platform/Socket.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
-#include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace OpenGL {
 
@@ -31,15 +23,7 @@ namespace {
 namespace Protocol = ModelReaderProtocol;
 using Clock = std::chrono::steady_clock;
 
-std::string Describe(int status)
-{
-    if (WIFSIGNALED(status)) {
-        const char* name = sigabbrev_np(WTERMSIG(status));
-        return "the model reader stopped on signal " + std::to_string(WTERMSIG(status))
-            + (name ? " (SIG" + std::string(name) + ")" : std::string());
-    }
-    return "the model reader ended with status " + std::to_string(WEXITSTATUS(status)) + " without an answer";
-}
+const std::string kReaderName = "the model reader";
 
 // A kept reader serves this many reads at most, and none once it holds a quarter of its memory limit.
 constexpr int kReadsPerProcess = 256;
@@ -47,26 +31,15 @@ constexpr uint64_t kKeptResidentLimit = kModelReaderMemoryLimit / 4;
 
 struct ReaderProcess {
     std::string program;
-    pid_t child = -1;
-    int socket = -1;
+    Platform::ChildProcess child;
     int reads = 0;
 };
-
-uint64_t ResidentBytes(pid_t child)
-{
-    std::ifstream statm("/proc/" + std::to_string(child) + "/statm");
-    uint64_t size = 0;
-    uint64_t resident = 0;
-    statm >> size >> resident;
-    return resident * uint64_t(sysconf(_SC_PAGESIZE));
-}
 
 class ChildRun {
 public:
     ChildRun(ReaderProcess& process, ModelFileChannel& files, const std::string& mainName, bool mayKeep)
         : m_process(process)
         , m_child(process.child)
-        , m_socket(process.socket)
         , m_files(files)
         , m_mainName(mainName)
         , m_mayKeep(mayKeep)
@@ -81,51 +54,25 @@ public:
 
     bool Start(const std::string& program)
     {
-        if (m_child > 0) {
-            int status = 0;
-            const pid_t ended = waitpid(m_child, &status, WNOHANG);
-            if (ended == 0 && m_process.program == program)
-                return true;
-            // One that ended between reads is gone already; one of another program is stopped.
-            if (ended != 0)
-                m_child = -1;
-        }
+        // One that ended between reads is gone already; one of another program is stopped.
+        if (m_child.Running() && m_process.program == program)
+            return true;
         // The reader being replaced served earlier reads: however it ends, this read has not failed.
         Stop(false);
         m_process.program = program;
         m_process.reads = 0;
-        // Asked first: not every posix_spawn reports a program it could not run.
-        if (access(program.c_str(), X_OK) != 0)
-            return Fail("the model reader " + program + " cannot be started: " + std::strerror(errno));
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-            return Fail("the model reader cannot be started: " + std::string(std::strerror(errno)));
-        m_socket = ends[0];
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        posix_spawn_file_actions_addchdir_np(&actions, "/");
+        Platform::ChildSpawn spawn;
+        spawn.program = program;
+        spawn.arguments = { program, Protocol::kReadArgument };
         // The environment is an input too: only the test-only fault switch passes.
-        std::vector<std::string> variables;
         if (const char* fault = std::getenv(Protocol::kTestFaultVariable))
-            variables.push_back(std::string(Protocol::kTestFaultVariable) + "=" + fault);
-        std::vector<char*> environment;
-        for (std::string& variable : variables)
-            environment.push_back(variable.data());
-        environment.push_back(nullptr);
-        std::string argument = Protocol::kReadArgument;
-        char* arguments[] = { const_cast<char*>(program.c_str()), argument.data(), nullptr };
-        const int failed = posix_spawn(&m_child, program.c_str(), &actions, nullptr, arguments, environment.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        if (failed != 0) {
-            m_child = -1;
-            return Fail("the model reader " + program + " cannot be started: " + std::strerror(failed));
-        }
-        fcntl(m_socket, F_SETFL, fcntl(m_socket, F_GETFL) | O_NONBLOCK);
+            spawn.environment.push_back(std::string(Protocol::kTestFaultVariable) + "=" + fault);
+        spawn.folder = "/";
+        spawn.addressSpaceBytes = kModelReaderMemoryLimit;
+        spawn.coreFiles = false;
+        std::string fault;
+        if (!m_child.StartWithSocket(spawn, fault))
+            return Fail(kReaderName + " " + program + " cannot be started: " + fault);
         return true;
     }
 
@@ -165,25 +112,26 @@ private:
     // The reader serves the next read too, unless it has grown or served its share.
     void Keep()
     {
-        m_kept = m_mayKeep && ++m_process.reads < kReadsPerProcess && ResidentBytes(m_child) < kKeptResidentLimit;
+        m_kept = m_mayKeep && ++m_process.reads < kReadsPerProcess && m_child.ResidentBytes() < kKeptResidentLimit;
     }
 
     void Stop(bool describeEnd = true)
     {
-        if (m_socket >= 0)
-            close(m_socket);
-        m_socket = -1;
-        if (m_child <= 0)
-            return;
-        int status = 0;
+        m_child.CloseSocket();
         // A reader that ended on its own is described by how it ended; one still running is killed.
-        if (waitpid(m_child, &status, WNOHANG) == 0) {
-            kill(m_child, SIGKILL);
-            while (waitpid(m_child, &status, 0) < 0 && errno == EINTR) { }
-        } else if (describeEnd && m_failure.fault.empty() && !m_answered) {
-            Fail(Describe(status));
-        }
-        m_child = -1;
+        if (m_child.Running())
+            m_child.Kill();
+        else if (describeEnd && m_child.Ending().kind != Platform::ChildEnding::Kind::Running)
+            DescribeEnd();
+    }
+
+    bool DescribeEnd()
+    {
+        if (!m_failure.fault.empty() || m_answered)
+            return false;
+        const Platform::ChildEnding& ending = m_child.Ending();
+        const bool plainExit = ending.kind == Platform::ChildEnding::Kind::Exited && !ending.OutOfMemory();
+        return Fail(ending.Describe(kReaderName) + (plainExit ? " without an answer" : ""));
     }
 
     void Queue(Protocol::Kind kind, std::string payload)
@@ -199,12 +147,11 @@ private:
             const bool head = m_sent < m_outgoing.size();
             const std::string_view part
                 = head ? std::string_view(m_outgoing).substr(m_sent) : m_file.bytes.substr(m_sent - m_outgoing.size());
-            const ssize_t sent = send(m_socket, part.data(), part.size(), MSG_NOSIGNAL);
-            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            int error = 0;
+            const int64_t sent = Platform::SendBytes(m_child.Socket(), part.data(), int64_t(part.size()), error);
+            if (sent == 0)
                 return true;
-            if (sent < 0 && errno == EINTR)
-                continue;
-            if (sent <= 0) {
+            if (sent < 0) {
                 // A reader that spoke before it went is described by what it said, not only by how it ended.
                 Take();
                 return ReaderGone();
@@ -220,13 +167,9 @@ private:
     bool ReaderGone()
     {
         // How it ended names the fault; give it a moment to be reaped.
-        for (int i = 0; i < 200 && m_child > 0; ++i) {
-            int status = 0;
-            if (waitpid(m_child, &status, WNOHANG) == m_child) {
-                m_child = -1;
-                return Fail(Describe(status));
-            }
-            usleep(10000);
+        if (m_child.WaitFor(std::chrono::seconds(2))) {
+            DescribeEnd();
+            return false;
         }
         return Fail("the model reader closed its connection without an answer");
     }
@@ -254,11 +197,10 @@ private:
                 m_incoming.reserve(Protocol::kHeaderBytes + length);
             }
             char buffer[65536];
-            const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            int error = 0;
+            const int64_t got = Platform::ReceiveBytes(m_child.Socket(), buffer, sizeof buffer, error);
+            if (got < 0 && Platform::IsWouldBlock(error))
                 return true;
-            if (got < 0 && errno == EINTR)
-                continue;
             if (got <= 0)
                 return ReaderGone();
             m_incoming.append(buffer, size_t(got));
@@ -303,20 +245,18 @@ private:
     // Until the socket is ready, or the time is up.
     bool Wait()
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
-        if (left <= 0)
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
+        if (left.count() <= 0)
             return Fail(
                 "the model reader did not finish within " + std::to_string(kModelReaderSecondsLimit) + " seconds");
-        pollfd watched { m_socket, short(m_outgoing.empty() ? POLLIN : POLLOUT), 0 };
-        const int ready = poll(&watched, 1, int(std::min<long long>(left, 1000)));
-        if (ready < 0 && errno != EINTR)
+        const auto ready = m_child.WaitForSocket(!m_outgoing.empty(), std::min(left, std::chrono::milliseconds(1000)));
+        if (ready == Platform::ChildProcess::Ready::Failed)
             return Fail("the model reader cannot be waited for: " + std::string(std::strerror(errno)));
         return true;
     }
 
     ReaderProcess& m_process;
-    pid_t& m_child;
-    int& m_socket;
+    Platform::ChildProcess& m_child;
     ModelFileChannel& m_files;
     std::string m_mainName;
     bool m_mayKeep = false;

@@ -1,8 +1,9 @@
 // qen-model-reader: the player starts it with one stream socket as its standard input and output
-// (ModelReaderProtocol.h), and asks it for one read after another. It bounds its own address space before it takes
-// a request and its processor time for each, reads every file through the player, and answers each request once.
+// (ModelReaderProtocol.h), its address space bounded, and asks it for one read after another. It bounds its processor
+// time for each, reads every file through the player, and answers each request once.
 #include "API/OpenGL/ModelReader.h"
 #include "API/OpenGL/ModelReaderProtocol.h"
+#include "Platform/ChildProcess.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -110,15 +111,6 @@ private:
     int m_socket;
 };
 
-const std::string kOutOfMemory
-    = "the model reader ran out of its " + std::to_string(kModelReaderMemoryLimit) + " bytes of memory";
-
-void SetLimit(int resource, rlim_t value)
-{
-    const rlimit limit { value, value };
-    setrlimit(resource, &limit);
-}
-
 // Test-only: asks for twice the memory limit without using it, so that only the limit can refuse it.
 void AllocatePastTheLimit()
 {
@@ -142,21 +134,13 @@ void Serve(int socket, const std::string& request)
     std::string answer;
     ModelReadFailure failure;
     bool read = false;
-    try {
-        const char* fault = std::getenv(Protocol::kTestFaultVariable);
-        if (fault && std::strcmp(fault, "allocate") == 0) {
-            AllocatePastTheLimit();
-            failure = { "the memory limit let the model reader take twice its bytes", mainName };
-        } else {
-            read = ReadModelAnswer(mainName, kind, files, answer, failure);
-        }
-    } catch (const std::bad_alloc&) {
-        answer = std::string();
-        failure = { kOutOfMemory, mainName };
+    const char* fault = std::getenv(Protocol::kTestFaultVariable);
+    if (fault && std::strcmp(fault, "allocate") == 0) {
+        AllocatePastTheLimit();
+        failure = { "the memory limit let the model reader take twice its bytes", mainName };
+    } else {
+        read = ReadModelAnswer(mainName, kind, files, answer, failure);
     }
-    // The library reports its own allocation failures as its error.
-    if (!read && failure.fault.find("bad_alloc") != std::string::npos)
-        failure.fault = kOutOfMemory;
     if (read && answer.size() > ModelAnswer::kByteLimit) {
         read = false;
         failure
@@ -181,8 +165,9 @@ int main(int argc, char** argv)
 {
     if (argc != 2 || std::strcmp(argv[1], Protocol::kReadArgument) != 0)
         return 2;
-    SetLimit(RLIMIT_AS, rlim_t(kModelReaderMemoryLimit));
-    SetLimit(RLIMIT_CORE, 0);
+    // The player bounds the address space: memory past it ends the program, which the player names by its status,
+    // whatever the library was doing with the allocation that failed.
+    std::set_new_handler([] { _exit(Platform::kChildOutOfMemoryStatus); });
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Only the messages use the socket: whatever the library prints goes nowhere.
     const int socket = dup(STDIN_FILENO);
