@@ -3,11 +3,11 @@
 #pragma once
 
 #include "API/OpenGL/ModelAnimation.h"
-#include "API/OpenGL/ModelAnswer.h"
 #include "API/OpenGL/ModelMaterial.h"
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/ModelNode.h"
-#include "API/OpenGL/ModelReader.h"
+#include "API/OpenGL/ModelReader/ModelAnswer.h"
+#include "API/OpenGL/ModelReader/ModelReader.h"
 #include "API/OpenGL/ParticleEffects.h"
 #include "API/Root/values/Matrix4x4.h"
 #include "Base/Array.h"
@@ -79,11 +79,15 @@ void RecordAuxFile(Root::Model& model, Root::RFFilenames& source, const String& 
 String ChooseAuxFile(const Root::RFFilenames& source, const String& name, bool* exists = nullptr);
 // Reads the main file through the model reader and makes its answer the model's records. False, with
 // "Failed to load model: " and the reason logged, when nothing was read (ModelImportLoader.cpp). The player runs
-// the reader's program beside it (qen-model-reader); a program that links the reader in reads in its own process.
+// the reader's program beside it (qen-model-reader, ModelReaderChild.cpp).
 bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& mainName);
-// The reader's entry where it is linked in, qen_model_answer_reader (ModelReaderInProcess.cpp).
+// The reader's entry as a program that links it in calls it (ReadModelAnswer).
 using ModelAnswerReader = bool (*)(const std::string& mainName, ModelSourceKind kind, ModelFileChannel& files,
     std::string& answer, ModelReadFailure& failure);
+// The test seam: a program that links the reader in (the test programs and benchmarks, through the OpenGLModelReader
+// library, ModelReader/ModelReaderInProcess.cpp) reads model files in its own process through this entry instead of
+// the reader's program. The player never sets it: it does not link the reader.
+void ReadModelsInThisProcess(ModelAnswerReader reader);
 // The bytes of memory file index, read in place.
 const uint8_t* ModelMemoryFileBytes(Root::RFMemoryFiles& memory, size_t index, int64_t& size);
 
@@ -170,7 +174,7 @@ QEN::StrongPtr<Root::Image> ImportEmbeddedTexture(const ModelAnswerTexture& text
 // The image a texture name stands for outside the file, or empty (with a Warning) when it is found nowhere.
 QEN::StrongPtr<Root::Image> ImportNamedTexture(ModelImportSource& source, const String& name);
 
-// ---- Where the reader is linked in (ModelReaderInProcess.cpp) ----
+// ---- Where the reader is linked in (ModelReader/ModelReaderInProcess.cpp) ----
 
 // The scene's records in the model, through the answer, as a read makes them.
 void ConvertModelScene(RFModel& model, const aiScene& scene, ModelImportSource& source);

@@ -1,4 +1,4 @@
-// A model read: the model reader runs in its own program beside the player (or in the program that links it in),
+// A model read: the model reader runs in its own program beside the player (or in a test program that links it in),
 // the player serves it the import's files and reads its answer into the model. The player itself never maps Assimp,
 // and nothing the library does to a file ends the player.
 #include "API/OpenGL/ModelImport.h"
@@ -6,16 +6,13 @@
 #include "API/OpenGL/ModelReaderChild.h"
 #include "Platform/DataFolders.h"
 
-extern "C" {
-// Defined only where the reader is linked in: the test programs. The player's module leaves it undefined.
-[[gnu::weak]] OpenGL::ModelAnswerReader qen_model_answer_reader();
-}
-
 namespace OpenGL {
 
 namespace {
 
 constexpr const char* kModelReaderProgram = "qen-model-reader";
+// Set only in a program that links the reader in; constant-initialized, so it may be set before main.
+ModelAnswerReader g_inProcessReader = nullptr;
 
 String ModelReaderProgram()
 {
@@ -24,6 +21,11 @@ String ModelReaderProgram()
 }
 
 } // namespace
+
+void ReadModelsInThisProcess(ModelAnswerReader reader)
+{
+    g_inProcessReader = reader;
+}
 
 bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& mainName)
 {
@@ -36,8 +38,8 @@ bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& main
     const ModelSourceKind kind = source.FileList ? ModelSourceKind::Disk : ModelSourceKind::Memory;
     std::string answer;
     ModelReadFailure failure;
-    const bool read = qen_model_answer_reader
-        ? qen_model_answer_reader()(mainName, kind, files, answer, failure)
+    const bool read = g_inProcessReader
+        ? g_inProcessReader(mainName, kind, files, answer, failure)
         : RunModelReaderChild(ModelReaderProgram(), mainName, kind, files, answer, failure);
     if (!read) {
         source.ReportFailure(failure);

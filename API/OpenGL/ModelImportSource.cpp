@@ -2,7 +2,7 @@
 // main one and recorded in the resource, and the effect library's files.
 #include "API/OpenGL/ModelImport.h"
 
-#include "API/OpenGL/ModelImportChecks.h"
+#include "API/OpenGL/ModelReader/ModelImportChecks.h"
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/Model.h"
 #include "API/Root/resources/RFFilenames.h"

@@ -5,7 +5,7 @@
 // read after the kept one has grown or served many reads, so that what the library lost stays bounded.
 #include "API/OpenGL/ModelReaderChild.h"
 
-#include "API/OpenGL/ModelReaderProtocol.h"
+#include "API/OpenGL/ModelReader/ModelReaderProtocol.h"
 #include "Platform/ChildProcess.h"
 #include "Platform/Socket.h"
 

@@ -1,7 +1,7 @@
 // The model reader's program run for one read (ModelReaderChild.cpp).
 #pragma once
 
-#include "API/OpenGL/ModelReader.h"
+#include "API/OpenGL/ModelReader/ModelReader.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // another document), then the whole import, where Assimp gets the archive written again.
 #include "OpenGLFuzzTree.h"
 
-#include "API/OpenGL/ModelImportChecks.h"
+#include "API/OpenGL/ModelReader/ModelImportChecks.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/Root/resources/Model.h"
 #include "API/Root/resources/RFMemoryFiles.h"

@@ -3,7 +3,7 @@
 // library), the rest is the file. A PLY file the check admits has a header whose end it found within its bound.
 #include "FuzzSupport.h"
 
-#include "API/OpenGL/ModelImportChecks.h"
+#include "API/OpenGL/ModelReader/ModelImportChecks.h"
 
 #include <cstdio>
 #include <cstdlib>

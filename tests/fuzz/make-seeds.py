@@ -602,7 +602,7 @@ put("clipboard_files", "uris", b"file:///tmp/a%20b.txt\r\n# a comment\r\nrelativ
     b"file://host/share/c.txt\r\nFILE:///tmp/%C3%A9\r\n")
 
 
-# model_answer: the model reader's answer as the player reads it (API/OpenGL/ModelAnswer.h): a triangle, and a model of
+# model_answer: the model reader's answer as the player reads it (API/OpenGL/ModelReader/ModelAnswer.h): a triangle, and a model of
 # two meshes, one skinned, with a bone, an animation, a node tree of three nodes and an embedded texture of each kind.
 def answer_text(data):
     return struct.pack("<I", len(data)) + data

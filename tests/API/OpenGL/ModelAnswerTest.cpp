@@ -2,7 +2,7 @@
 // process does, with the same files recorded; a program that cannot start, ends without an answer or sends what is no
 // message is a failure that says so; and the player's reader refuses an answer cut anywhere, one whose counts or
 // indices name more than it holds, and one nested past its bounds.
-#include "API/OpenGL/ModelAnswer.h"
+#include "API/OpenGL/ModelReader/ModelAnswer.h"
 #include "API/OpenGL/ModelImport.h"
 #include "API/OpenGL/ModelReaderChild.h"
 #include "API/OpenGL/RFModel.h"

@@ -1,6 +1,6 @@
 // The checks model files pass before Assimp's readers get them: well-formed files of each format pass, and each
 // malformed kind is refused with its reason.
-#include "API/OpenGL/ModelImportChecks.h"
+#include "API/OpenGL/ModelReader/ModelImportChecks.h"
 #include "API/OpenGL/ModelNode.h"
 #include "TempFolder.h"
 

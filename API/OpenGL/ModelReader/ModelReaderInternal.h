@@ -2,7 +2,7 @@
 // the answer written from the scene. They live in the reader's program (or a test program), never in the player.
 #pragma once
 
-#include "API/OpenGL/ModelReader.h"
+#include "API/OpenGL/ModelReader/ModelReader.h"
 
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/IOStream.hpp>

@@ -1,7 +1,7 @@
-// The model reader linked into a program of its own (the test programs and benchmarks): reads run in that process,
-// through the same answer the reader's program gives the player.
+// The model reader linked into a test program or a benchmark, never into the player: reads run in that program's
+// process, through the same answer the reader's program gives the player (both sides of the answer in one process).
 #include "API/OpenGL/ModelImport.h"
-#include "API/OpenGL/ModelReaderInternal.h"
+#include "API/OpenGL/ModelReader/ModelReaderInternal.h"
 
 #include "Base/Log.h"
 
@@ -36,7 +36,6 @@ QEN::StrongPtr<Root::Image> ImportMaterialTexture(const aiScene& scene, ModelImp
 
 } // namespace OpenGL
 
-extern "C" OpenGL::ModelAnswerReader qen_model_answer_reader()
-{
-    return &OpenGL::ReadModelAnswer;
-}
+// Linked in, the reader serves this program's reads from before main on. Programs keep this object by its name
+// (ModelReader/CMakeLists.txt), as nothing else of theirs refers to it.
+extern "C" const bool qen_model_reader_in_process = (OpenGL::ReadModelsInThisProcess(&OpenGL::ReadModelAnswer), true);

@@ -1,8 +1,8 @@
 // The answer written from a scene Assimp read: the materials, meshes with their skinning, bone table, animations,
 // node tree and embedded textures, already in the model records' form (ModelAnswer.h), so that the player only
 // checks and copies them.
-#include "API/OpenGL/ModelAnswer.h"
-#include "API/OpenGL/ModelReaderInternal.h"
+#include "API/OpenGL/ModelReader/ModelAnswer.h"
+#include "API/OpenGL/ModelReader/ModelReaderInternal.h"
 
 #include <assimp/material.h>
 #include <assimp/scene.h>

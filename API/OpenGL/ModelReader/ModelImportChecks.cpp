@@ -1,6 +1,6 @@
 // Checks of model files before Assimp reads them. Each check follows how that reader walks its format, so that a
 // file passing it is one the reader cannot misread into a loop, an abort or a read out of bounds.
-#include "API/OpenGL/ModelImportChecks.h"
+#include "API/OpenGL/ModelReader/ModelImportChecks.h"
 
 #include <cjson/cJSON.h>
 

@@ -1,8 +1,8 @@
 // qen-model-reader: the player starts it with one stream socket as its standard input and output
 // (ModelReaderProtocol.h), its address space bounded, and asks it for one read after another. It bounds its processor
 // time for each, reads every file through the player, and answers each request once.
-#include "API/OpenGL/ModelReader.h"
-#include "API/OpenGL/ModelReaderProtocol.h"
+#include "API/OpenGL/ModelReader/ModelReader.h"
+#include "API/OpenGL/ModelReader/ModelReaderProtocol.h"
 #include "Platform/ChildProcess.h"
 
 #include <cerrno>

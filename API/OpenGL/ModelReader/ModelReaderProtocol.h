@@ -8,8 +8,8 @@
 // The reader asks one thing at a time and waits for its reply; an answer or a failure ends the exchange.
 #pragma once
 
-#include "API/OpenGL/ModelAnswer.h"
-#include "API/OpenGL/ModelReader.h"
+#include "API/OpenGL/ModelReader/ModelAnswer.h"
+#include "API/OpenGL/ModelReader/ModelReader.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 // The model reader's file access: Assimp reads the main file and every auxiliary file through an IO system of the
 // source's kind, and each file it opens comes through the channel, past the guard's checks. The scene read is
 // written as the answer.
-#include "API/OpenGL/ModelReader.h"
+#include "API/OpenGL/ModelReader/ModelReader.h"
 
-#include "API/OpenGL/ModelImportChecks.h"
-#include "API/OpenGL/ModelReaderInternal.h"
+#include "API/OpenGL/ModelReader/ModelImportChecks.h"
+#include "API/OpenGL/ModelReader/ModelReaderInternal.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/MemoryIOWrapper.h>

@@ -1,7 +1,7 @@
 // Zip archives the model import reads itself before Assimp gets them: every entry inflated within bounds and checked
 // against its size and CRC, the COLLADA document of a zipped COLLADA file chosen as the COLLADA reader chooses it and
 // checked like a plain one, and the archive written again, stored, with that document and the other files only.
-#include "API/OpenGL/ModelImportChecks.h"
+#include "API/OpenGL/ModelReader/ModelImportChecks.h"
 
 #include <tinyxml2.h>
 #include <zlib.h>

@@ -3,7 +3,7 @@
 // process on its stack. Each scan here follows what its reader takes for a level, without recursion and in bounded
 // memory, and refuses a file deeper than the node depth limit; where it cannot follow the file as its reader would,
 // it refuses it too, since it can no longer tell how deep the reader would go.
-#include "API/OpenGL/ModelImportChecks.h"
+#include "API/OpenGL/ModelReader/ModelImportChecks.h"
 
 #include <zlib.h>
 

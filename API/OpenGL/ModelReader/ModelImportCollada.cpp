@@ -1,7 +1,7 @@
 // The COLLADA check before Assimp's reader gets a document: the document is scanned once, without recursion and
 // without a depth bound of the scanner's own (a node tree may be as deep as kModelNodeDepthLimit), and each element
 // the reader relies on is checked as the reader walks it.
-#include "API/OpenGL/ModelImportChecks.h"
+#include "API/OpenGL/ModelReader/ModelImportChecks.h"
 
 #include <algorithm>
 #include <charconv>
