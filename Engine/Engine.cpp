@@ -105,6 +105,8 @@ void RunInCopy(Engine& engine, const StrongPtr<Root::Script>& script, ScriptCont
     copy.mChained = true;
     copy.mResuming = false;
     copy.mWakeAt = kWakeAtNextPass;
+    copy.mReady = nullptr;
+    copy.mReadySubject = nullptr;
     engine.RunScript(script, copy);
     // A copy that paused goes on as a chain of its own, which the engine copied.
     copy.ReleaseParentCopies();
@@ -448,6 +450,8 @@ void Engine::Resume(ScriptContext* paused)
     for (ScriptContext* context = paused; context; context = context->mParentContext)
         context->mResuming = true;
     paused->mWakeAt = kWakeAtNextPass;
+    paused->mReady = nullptr;
+    paused->mReadySubject = nullptr;
     RunScript(top.mScript, top);
     // Paused again, the chain waits where it stands; otherwise it has ended (or could not run at all).
     if (run->place == WaitingRun::Place::Running && run->top == &top)

@@ -42,11 +42,23 @@ bool HoldsPlaceholder(const Variant& value)
     return type && placeholderType && type->Func_IsA(placeholderType);
 }
 
-// The run waits for the resource: its coroutine is suspended here, and the access is made again on resume. Outside a
-// run the pause is raised.
-Variant* PauseForResource(lua_State* state, ScriptContext& context)
+const Variant* LiveObject(Engine& engine, const Root::ObjectResource& resource);
+
+// The load of the placeholder's resource has ended: its object went into the resource's variable, or there is none.
+bool ResourceLoadEnded(const StrongPtr<Abstract>& placeholder)
 {
-    LuaSuspendToCallAgain(state, context);
+    const auto* unloaded = dynamic_cast<const Root::UnloadedResource*>(placeholder.Ptr());
+    const StrongPtr<Root::ObjectResource> resource = unloaded ? unloaded->Resource.lock() : nullptr;
+    Engine* engine = gEngine;
+    return !resource || !engine || !engine->IsLoadingResource(placeholder) || !resource->Object
+        || LiveObject(*engine, *resource);
+}
+
+// The run waits for the resource: its coroutine is suspended here until the load has ended, and the access is made
+// again on resume. Outside a run the pause is raised.
+Variant* PauseForResource(lua_State* state, ScriptContext& context, const StrongPtr<Abstract>& placeholder)
+{
+    LuaSuspendUntilReady(state, context, &ResourceLoadEnded, placeholder);
     lua_pushliteral(state, "Waiting on resource.");
     LuaThrowTop();
     return nullptr;
@@ -106,7 +118,7 @@ Variant* LoadOnDemand(
         // Still loading (its formats are not finished): the run waits another frame.
         if (!context)
             return nullptr;
-        return PauseForResource(state, *context);
+        return PauseForResource(state, *context, held);
     }
     if (!context)
         return nullptr;
@@ -122,7 +134,7 @@ Variant* LoadOnDemand(
     }
     // Said once per load: a run that finds the load still under way waits on silently.
     LogVerbose("Waiting on resource.");
-    return PauseForResource(state, *context);
+    return PauseForResource(state, *context, held);
 }
 
 // A node marked readonly, scripted or transparent has scripts for its value: it is read and written through them.

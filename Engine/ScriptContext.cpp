@@ -57,6 +57,8 @@ void CopyMembers(ScriptContext& copy, ScriptContext& other)
     copy.mChunk = other.mChunk;
     copy.mChunkThread = other.mChunkThread;
     copy.mWakeAt = other.mWakeAt;
+    copy.mReady = other.mReady;
+    copy.mReadySubject = other.mReadySubject;
     copy.mChained = other.mChained;
     other.mLatestCopy = &copy;
 }
@@ -218,6 +220,8 @@ void ScriptContext::ReleaseRun()
     mKept = false;
     mWaitingRun = nullptr;
     mWakeAt = kWakeAtNextPass;
+    mReady = nullptr;
+    mReadySubject = nullptr;
     mChained = false;
     mWaitsAlone = false;
 }

@@ -122,8 +122,11 @@ public:
     // goes on in place. The outermost context of a kept chain holds the chain's record.
     bool mKept = false;
     WaitingRun* mWaitingRun = nullptr;
-    // When the wait of this run's pause ends: the frame-time sum of a delay, or the next pass.
+    // When the wait of this run's pause ends: the frame-time sum of a delay, the next pass, or once mReady answers
+    // true for what it waits on (a resource loading), or that is gone.
     int64_t mWakeAt = kWakeAtNextPass;
+    bool (*mReady)(const StrongPtr<Abstract>& subject) = nullptr;
+    WeakPtr<Abstract> mReadySubject;
     // A script the event chaining runs after an event's script: it chains nothing itself.
     bool mChained = false;
     // The caller cannot wait for this run (Lua cannot suspend it there): a pause keeps the run as a chain of its own.

@@ -1097,6 +1097,8 @@ void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context)
 {
     context.mPause = true;
     context.mWakeAt = kWakeAtNextPass;
+    context.mReady = nullptr;
+    context.mReadySubject = nullptr;
     if (context.mInChunk <= 0 || !state)
         return;
     NoteLine(context, state);
@@ -1108,6 +1110,21 @@ void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context)
 void LuaPauseToCallAgain(ScriptContext& context)
 {
     LuaSuspendToCallAgain(LuaGuardScope::Current(), context);
+}
+
+void LuaSuspendUntilReady(lua_State* state, ScriptContext& context, bool (*ready)(const StrongPtr<Abstract>& subject),
+    const StrongPtr<Abstract>& subject)
+{
+    context.mPause = true;
+    context.mWakeAt = kWakeWhenReady;
+    context.mReady = ready;
+    context.mReadySubject = subject;
+    if (context.mInChunk <= 0 || !state)
+        return;
+    NoteLine(context, state);
+    if (!CanSuspend(context, state))
+        LuaRefusePause(state, context);
+    YieldToCallAgain(state);
 }
 
 void LuaSuspendForCall(lua_State* state, ScriptContext& context)

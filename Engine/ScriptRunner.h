@@ -101,6 +101,10 @@ void LuaSuspendForDelay(ScriptContext& context, int64_t nanoseconds);
 void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context);
 // The same for native code that found its call must wait (a sprite still loading): the call is made again on resume.
 void LuaPauseToCallAgain(ScriptContext& context);
+// The same where the wait has a test of its own: the run is not resumed until ready answers true for the subject (or
+// the subject is gone), asked on each frame from the next.
+void LuaSuspendUntilReady(lua_State* state, ScriptContext& context, bool (*ready)(const StrongPtr<Abstract>& subject),
+    const StrongPtr<Abstract>& subject);
 // A called script function paused: on resume, once it has finished, its value is the call's result.
 void LuaSuspendForCall(lua_State* state, ScriptContext& context);
 // debug.sethook and debug.gethook as the debug library's: a script's own hook stays beside the trace, and across

@@ -4,6 +4,7 @@
 
 #include "API/Root/system/SystemInfo.h"
 #include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
 
 #include <algorithm>
 #include <memory>
@@ -19,6 +20,13 @@ constexpr uint64_t kInsertStep = uint64_t(1) << 16;
 bool LaterDueFirst(int64_t a, int64_t b)
 {
     return a > b;
+}
+
+// The paused context's own test, asked with what it waits on; a wait on something gone has ended.
+bool WaitEnded(const ScriptContext& paused)
+{
+    const StrongPtr<Abstract> subject = paused.mReadySubject.lock();
+    return !paused.mReady || !subject || paused.mReady(subject);
 }
 
 } // namespace
@@ -66,6 +74,19 @@ void WaitingRuns::TakeDue(std::vector<Noted>& due)
         }
     }
     m_ready.resize(kept);
+    // Asked only from the pass after the one that kept them, as a call made again would be.
+    kept = 0;
+    for (const Noted& noted : m_asking) {
+        if (!Holds(noted, WaitingRun::Place::Asking))
+            continue;
+        if (noted.run->earliestPass <= m_passCount && WaitEnded(*noted.run->paused)) {
+            noted.run->place = WaitingRun::Place::Due;
+            due.push_back(noted);
+        } else {
+            m_asking[kept++] = noted;
+        }
+    }
+    m_asking.resize(kept);
     while (!m_later.empty() && m_later.front().due <= m_frameTimeSum) {
         const Noted noted = PopLater();
         if (!Holds(noted, WaitingRun::Place::Later)) {
@@ -150,6 +171,11 @@ void WaitingRuns::Wait(WaitingRun& run, ScriptContext& paused, int64_t wakeAt)
 {
     run.paused = &paused;
     run.earliestPass = m_passCount + 1;
+    if (wakeAt == kWakeWhenReady) {
+        run.place = WaitingRun::Place::Asking;
+        m_asking.push_back({ &run, run.generation });
+        return;
+    }
     if (wakeAt == kWakeAtNextPass || wakeAt <= m_frameTimeSum) {
         run.place = WaitingRun::Place::Ready;
         m_ready.push_back({ &run, run.generation });

@@ -15,11 +15,13 @@ class ScriptContext;
 
 // A run's wait that ends at the next pass, whatever the frame times (a call made again, a zero delay).
 inline constexpr int64_t kWakeAtNextPass = std::numeric_limits<int64_t>::min();
+// A run's wait that ends once the paused context's own test says so (a resource that has loaded): asked each pass.
+inline constexpr int64_t kWakeWhenReady = kWakeAtNextPass + 1;
 
 // One kept chain of paused runs: its outermost context and the innermost one, whose wait decides when the chain goes
 // on. The engine owns the contexts; the record only says where the chain stands.
 struct WaitingRun {
-    enum class Place : uint8_t { Free, Ready, Later, Due, Running };
+    enum class Place : uint8_t { Free, Ready, Later, Asking, Due, Running };
 
     Engine* engine = nullptr;
     ScriptContext* top = nullptr;
@@ -102,9 +104,11 @@ private:
     // Every chain in the order of going on.
     WaitingRun* m_first = nullptr;
     WaitingRun* m_last = nullptr;
-    // Chains due at the next pass, in the order they were kept, and those due later, a heap by their due sum.
+    // Chains due at the next pass, in the order they were kept, those due later, a heap by their due sum, and those
+    // whose paused context is asked each pass whether its wait has ended.
     std::vector<Noted> m_ready;
     std::vector<Noted> m_later;
+    std::vector<Noted> m_asking;
     size_t m_staleLater = 0;
     // The passes under way, one a nesting depth, kept from frame to frame.
     std::deque<Pass> m_passes;

@@ -1,6 +1,7 @@
 // A script that touches an object resource still loading waits frame after frame until the object is there; the
 // load is started once and said once.
 #include "API/Root/log/Log.h"
+#include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/resources/UnloadedResource.h"
@@ -107,6 +108,25 @@ TEST_F(OnDemandLoad, ARunWaitsWhileTheLoadIsUnderWayAndGoesOnWithTheObject)
     EXPECT_EQ(Count(Enum_LogLevel::E_Verbose, "Waiting on resource."), 1u) << m_log.Text();
     EXPECT_EQ(Count(Enum_LogLevel::E_Error), 0u) << m_log.Text();
     EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+    EXPECT_TRUE(engine->mPausedContexts.empty());
+}
+
+// The waiting run is not resumed to ask again while the load is under way: it goes on once, in the frame after the
+// load has ended.
+TEST_F(OnDemandLoad, AWaitingRunIsResumedOnlyOnceTheLoadHasEnded)
+{
+    Root::gSystemLogOptions.LogScriptExecution = true;
+    Run("local name = Panel.Name\nRoot.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, name))");
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    const size_t resumedWhileLoading = Count(Enum_LogLevel::E_Debug, "Resuming Lua.");
+    loading->Status = Root::Enum_ResourceFormatStatus::E_Success;
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    Root::gSystemLogOptions.LogScriptExecution = false;
+    EXPECT_EQ(resumedWhileLoading, 0u) << m_log.Text();
+    EXPECT_EQ(Count(Enum_LogLevel::E_Debug, "Resuming Lua."), 1u) << m_log.Text();
+    EXPECT_EQ(AppMessages(), std::vector<String> { "Top" }) << m_log.Text();
     EXPECT_TRUE(engine->mPausedContexts.empty());
 }
 
