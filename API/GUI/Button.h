@@ -35,9 +35,9 @@ public:
 
 protected:
     Button() = default;
-    void ApplyStyle() override;
     Button(const Button& other) = default;
     Button& operator=(const Button& other) = default;
+    void ApplyStyle() override;
 };
 
 } // namespace GUI

@@ -1,21 +1,15 @@
-// The event-raising procedure of controls: runnable-handler check, frozen controls, the trace line, the script with
-// its named arguments, the linked script, and whether the toolkit event was consumed.
+// The events every control raises from its widget's input (mouse, keys, characters, the wheel, size and focus), with
+// their named arguments, and the pointer confined to a window.
 #include "API/GUI/ControlEventHandler.h"
 
 #include "API/GUI/Control.h"
 #include "API/GUI/ControlInternal.h"
-#include "API/GUI/GUIPlugin.h"
+#include "API/GUI/EventRaising.h"
 #include "API/Root/log/SystemLogOptions.h"
-#include "API/Root/resources/ObjectResource.h"
-#include "API/Root/script/Script.h"
-#include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
-#include "Base/Log.h"
 #include "Base/Unicode.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
-#include "Root/RootEnums.gen.h"
 #include "Toolkit/NativeWindow.h"
 #include "Toolkit/Object.h"
 #include "Toolkit/Widget.h"
@@ -26,8 +20,6 @@
 namespace GUI {
 
 namespace {
-
-using Root::Enum_APINodeEditorFlags;
 
 // Event indexes of Control::kEventNames.
 enum EventIndex {
@@ -87,11 +79,8 @@ Root::Variant VectorVariant(const Root::Vector2& value)
     return Root::Variant(type->Get_CopyFunction()(&value), type);
 }
 
-void CallNative(const Root::Script& script, Control& control, EventArguments& args)
+void CallNative(void* function, const OwnerHandle& owner, const ControlHandle& self, EventArguments& args)
 {
-    OwnerHandle owner = control.OwnerInstance.lock();
-    ControlHandle self = control.GetThis().lock();
-    auto function = script.m_InternalFunction;
     if (args.position && args.button)
         reinterpret_cast<MouseFunction>(function)(owner, self, *args.position, *args.button);
     else if (args.position && args.delta)
@@ -104,19 +93,8 @@ void CallNative(const Root::Script& script, Control& control, EventArguments& ar
         reinterpret_cast<PlainFunction>(function)(owner, self);
 }
 
-void RunLua(const QEN::StrongPtr<Root::Script>& script, Control& control, const QEN::StrongPtr<Root::APINode>& node,
-    const EventArguments& args)
+void FillArguments(QEN::ScriptContext& context, const EventArguments& args)
 {
-    QEN::StrongPtr<Root::Resource> resource = control.Get_OwnerResource();
-    QEN::StrongPtr<Root::ObjectResource> objectResource;
-    if (dynamic_cast<Root::ObjectResource*>(resource.Ptr()))
-        objectResource = QEN::StaticCast<Root::ObjectResource>(resource);
-    QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
-    const bool hadEngine = QEN::gEngine != nullptr;
-    QEN::StrongPtr<QEN::Abstract> owner = control.OwnerInstance.lock();
-    // With its resource, the window's named controls are the handler's locals.
-    QEN::ScriptContext context = QEN::ScriptContext::Create(
-        control.GetOwnerEngine(), classNode, control.GetThis(), node, script, owner, objectResource);
     if (args.position)
         context.Local("Position") = VectorVariant(*args.position);
     if (args.button)
@@ -127,73 +105,18 @@ void RunLua(const QEN::StrongPtr<Root::Script>& script, Control& control, const 
         context.Local("Character") = Root::Variant(*args.character);
     if (args.delta)
         context.Local("Delta") = VectorVariant(*args.delta);
-    context.mEngine->RunScript(script, context);
-    if (!hadEngine)
-        context.ReleaseEngine();
 }
 
-void RunHandler(const QEN::StrongPtr<Root::Script>& script, Control& control, const QEN::StrongPtr<Root::APINode>& node,
-    EventArguments& args, bool linked)
+// The procedure itself, with the event's arguments.
+void RaiseEvent(Toolkit::gui_event& record, void* userData, int index, EventArguments args)
 {
-    if (script && script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
-        QEN::Engine* saved = QEN::gEngine;
-        if (!linked && control.GetOwnerEngine())
-            QEN::gEngine = control.GetOwnerEngine();
-        CallNative(*script, control, args);
-        QEN::gEngine = saved;
-        return;
-    }
-    RunLua(script, control, node, args);
-}
-
-void LogEvent(const Root::APINode& node, const Control& control)
-{
-    if (!Root::gSystemLogOptions.LogEvents)
-        return;
-    const int32_t flags = node.EditorFlags;
-    if (flags & int32_t(Enum_APINodeEditorFlags::E_Event_Silent))
-        return;
-    QEN::StrongPtr<Root::Instance> owner = control.OwnerInstance.lock();
-    const bool quiet = flags & int32_t(Enum_APINodeEditorFlags::E_Event_Quiet);
-    if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
-        return;
-    Root::SystemInfo::LastEvent = node.Self();
-    QEN::LogTrace(node.Name + ": " + (owner ? owner->Name : String("???")) + "." + control.Name);
-}
-
-// The procedure itself; answers whether the toolkit event was consumed.
-bool RaiseEvent(Toolkit::gui_event& record, void* userData, int index, EventArguments args)
-{
-    auto* weak = static_cast<QEN::WeakPtr<Control>*>(userData);
-    QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;
-    if (!control || ScriptEventsHeld())
-        return false;
-    Toolkit::gui_widget* widget = control->Handle;
-    QEN::StrongPtr<Root::APINode> node = EventNode(index);
-    QEN::StrongPtr<Root::Script> script = control->EventHolder(index);
-    if (!QEN::HasEventScript(node, control.Ptr(), script))
-        return false;
-    if (control->IsFrozen()) {
-        record.set_handled();
-        return true;
-    }
-    if (node)
-        LogEvent(*node, *control);
-    Root::SystemInfo::CancelEvent = false;
-    RunHandler(script, *control, node, args, false);
-    // A control destroyed by its own script has lost its widget, or its last outside handle.
-    auto gone = [&] { return !weak->lock() || control->Handle != widget || control.UseCount() <= 1; };
-    if (Root::SystemInfo::CancelEvent || gone()) {
-        record.set_handled();
-        return true;
-    }
-    if (script && script->LinkedScript && QEN::HasEventScript(nullptr, nullptr, script->LinkedScript))
-        RunHandler(script->LinkedScript, *control, node, args, true);
-    if (Root::SystemInfo::CancelEvent || gone()) {
-        record.set_handled();
-        return true;
-    }
-    return false;
+    EventValues values;
+    values.callNative = [&args](void* function, const OwnerHandle& owner, const ControlHandle& self) {
+        CallNative(function, owner, self, args);
+    };
+    values.fillLocals = [&args](QEN::ScriptContext& context) { FillArguments(context, args); };
+    RaiseControlEvent(
+        record, userData, EventNode(index), [index](Control& control) { return control.EventHolder(index); }, values);
 }
 
 int32_t EngineButton(int32_t toolkitButton)

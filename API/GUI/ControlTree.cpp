@@ -2,6 +2,7 @@
 #include "API/GUI/Control.h"
 
 #include "API/GUI/ControlInternal.h"
+#include "API/GUI/Window.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"

@@ -44,9 +44,9 @@ public:
 
 protected:
     DatalessListbox() = default;
-    void ApplyStyle() override;
     DatalessListbox(const DatalessListbox& other) = default;
     DatalessListbox& operator=(const DatalessListbox& other) = default;
+    void ApplyStyle() override;
 };
 
 } // namespace GUI

@@ -162,9 +162,9 @@ public:
 
 protected:
     GraphicListbox() = default;
-    void ApplyStyle() override;
     GraphicListbox(const GraphicListbox& other);
     GraphicListbox& operator=(const GraphicListbox& other);
+    void ApplyStyle() override;
 
 private:
     // Selects or deselects each item as the test wants, touching only those that differ.

@@ -35,61 +35,10 @@ GraphicListboxEventHandler g_graphicListboxHandler;
 DatalessListboxEventHandler g_datalessListboxHandler;
 NotebookEventHandler g_notebookHandler;
 
-QEN::StrongPtr<Root::APINode> FindListEventNode(const char* uri)
-{
-    return QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
-}
-
 QEN::StrongPtr<Control> ControlOf(void* userData)
 {
     auto* weak = static_cast<QEN::WeakPtr<Control>*>(userData);
     return weak ? weak->lock() : nullptr;
-}
-
-void RunListHandler(const QEN::StrongPtr<Root::Script>& script, Control& control,
-    const QEN::StrongPtr<Root::APINode>& node, bool linked, const EventValues& values)
-{
-    if (script && script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
-        QEN::Engine* saved = QEN::gEngine;
-        if (!linked && control.GetOwnerEngine())
-            QEN::gEngine = control.GetOwnerEngine();
-        values.callNative(reinterpret_cast<void*>(script->m_InternalFunction), control.OwnerInstance.lock(),
-            QEN::StaticCast<Control>(control.GetThis().lock()));
-        QEN::gEngine = saved;
-        return;
-    }
-    QEN::StrongPtr<Root::Resource> resource = control.Get_OwnerResource();
-    QEN::StrongPtr<Root::ObjectResource> objectResource;
-    if (dynamic_cast<Root::ObjectResource*>(resource.Ptr()))
-        objectResource = QEN::StaticCast<Root::ObjectResource>(resource);
-    QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
-    const bool hadEngine = QEN::gEngine != nullptr;
-    QEN::StrongPtr<QEN::Abstract> owner = control.OwnerInstance.lock();
-    // With its resource, the window's named controls are the handler's locals.
-    QEN::ScriptContext context = QEN::ScriptContext::Create(
-        control.GetOwnerEngine(), classNode, control.GetThis(), node, script, owner, objectResource);
-    if (values.fillLocals)
-        values.fillLocals(context);
-    context.mEngine->RunScript(script, context);
-    if (values.readLocals)
-        values.readLocals(context);
-    if (!hadEngine)
-        context.ReleaseEngine();
-}
-
-template <class T> QEN::StrongPtr<Root::Script>& SelectedHolder(Control& control)
-{
-    return static_cast<T&>(control).evt_Selected;
-}
-
-template <class T> QEN::StrongPtr<Root::Script>& ChangedHolder(Control& control)
-{
-    return static_cast<T&>(control).evt_Changed;
-}
-
-template <class T> QEN::StrongPtr<Root::Script>& DrawItemHolder(Control& control)
-{
-    return static_cast<T&>(control).evt_DrawItem;
 }
 
 QEN::StrongPtr<Root::Script>& MeasureItemHolder(Control& control)
@@ -111,42 +60,6 @@ Root::Variant TypedCopy(const char* uri, const void* value)
 }
 
 } // namespace
-
-RaiseResult RaiseControlEventWith(Toolkit::gui_event& record, void* userData, const char* eventURI,
-    QEN::StrongPtr<Root::Script>& (*holder)(Control&), const EventValues& values)
-{
-    auto* weak = static_cast<QEN::WeakPtr<Control>*>(userData);
-    QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;
-    if (!control)
-        return RaiseResult::Gone;
-    if (ScriptEventsHeld())
-        return RaiseResult::NoHandler;
-    Toolkit::gui_widget* widget = control->Handle;
-    QEN::StrongPtr<Root::APINode> node = FindListEventNode(eventURI);
-    QEN::StrongPtr<Root::Script> script = holder(*control);
-    if (!QEN::HasEventScript(node, control.Ptr(), script))
-        return RaiseResult::NoHandler;
-    if (control->IsFrozen()) {
-        record.set_handled();
-        return RaiseResult::Frozen;
-    }
-    if (node)
-        LogControlEvent(*node, *control);
-    Root::SystemInfo::CancelEvent = false;
-    RunListHandler(script, *control, node, false, values);
-    auto gone = [&] { return !weak->lock() || control->Handle != widget || control.UseCount() <= 1; };
-    if (Root::SystemInfo::CancelEvent || gone()) {
-        record.set_handled();
-        return RaiseResult::Cancelled;
-    }
-    if (script && script->LinkedScript && QEN::HasEventScript(nullptr, nullptr, script->LinkedScript))
-        RunListHandler(script->LinkedScript, *control, node, true, values);
-    if (Root::SystemInfo::CancelEvent || gone()) {
-        record.set_handled();
-        return RaiseResult::Cancelled;
-    }
-    return RaiseResult::Ran;
-}
 
 void DrawRowHighlight(RenderContext& context, bool blend, const Root::Rect& area, bool selected, bool hovered,
     const Root::Color& background, const Root::Color& selectedBorder, const Root::Color& selectedFill,
@@ -244,7 +157,7 @@ void GraphicListboxEventHandler::RaiseDrawItem(Toolkit::gui_event& base, void* u
     auto* list = dynamic_cast<GraphicListbox*>(control.Ptr());
     if (!list || !record.item || !record.painter)
         return;
-    QEN::StrongPtr<Root::APINode> node = FindListEventNode("GUI.GraphicListbox.DrawItem");
+    QEN::StrongPtr<Root::APINode> node = FindEventNode("GUI.GraphicListbox.DrawItem");
     if (!QEN::HasEventScript(node, list, list->evt_DrawItem))
         return;
     if (list->IsFrozen()) {
@@ -300,7 +213,7 @@ void GraphicListboxEventHandler::RaiseDrawItem(Toolkit::gui_event& base, void* u
         scriptContext.Local("Item") = TypedCopy("GUI.GraphicListboxItem", &item);
     };
     control = nullptr;
-    RaiseControlEventWith(record, userData, "GUI.GraphicListbox.DrawItem", &DrawItemHolder<GraphicListbox>, values);
+    RaiseControlEvent(record, userData, "GUI.GraphicListbox.DrawItem", &DrawItemHolder<GraphicListbox>, values);
     QEN::StrongPtr<Control> after = self.lock();
     auto* still = dynamic_cast<GraphicListbox*>(after.Ptr());
     if (putOff && still && still->Handle && size_t(index) < still->Items.size()) {
@@ -344,7 +257,7 @@ void DatalessListboxEventHandler::RaiseItemEvent(Toolkit::gui_event& base, void*
                 area = *measured;
         };
         control = nullptr;
-        RaiseControlEventWith(record, userData, "GUI.DatalessListbox.MeasureItem", &MeasureItemHolder, values);
+        RaiseControlEvent(record, userData, "GUI.DatalessListbox.MeasureItem", &MeasureItemHolder, values);
         if (!record.is_handled()) {
             record.rect = Toolkit::gui_rect(
                 ScaleToDevice(area.X), ScaleToDevice(area.Y), ScaleToDevice(area.Width), ScaleToDevice(area.Height));
@@ -353,7 +266,7 @@ void DatalessListboxEventHandler::RaiseItemEvent(Toolkit::gui_event& base, void*
     }
     if (!record.painter)
         return;
-    QEN::StrongPtr<Root::APINode> node = FindListEventNode("GUI.DatalessListbox.DrawItem");
+    QEN::StrongPtr<Root::APINode> node = FindEventNode("GUI.DatalessListbox.DrawItem");
     if (!QEN::HasEventScript(node, list, list->evt_DrawItem))
         return;
     if (list->IsFrozen()) {
@@ -380,7 +293,7 @@ void DatalessListboxEventHandler::RaiseItemEvent(Toolkit::gui_event& base, void*
         scriptContext.Local("Index") = Root::Variant(index);
     };
     control = nullptr;
-    RaiseControlEventWith(record, userData, "GUI.DatalessListbox.DrawItem", &DrawItemHolder<DatalessListbox>, values);
+    RaiseControlEvent(record, userData, "GUI.DatalessListbox.DrawItem", &DrawItemHolder<DatalessListbox>, values);
     QEN::StrongPtr<Control> after = self.lock();
     auto* still = dynamic_cast<DatalessListbox*>(after.Ptr());
     if (still && still->Handle && still->BlendSelection)
@@ -432,7 +345,7 @@ void NotebookEventHandler::RaiseRemoved(Toolkit::gui_index_event& record, void* 
         scriptContext.Local("Active") = Root::Variant(wasActive);
     };
     control = nullptr;
-    RaiseControlEventWith(record, userData, "GUI.Notebook.Removed", &RemovedHolder, values);
+    RaiseControlEvent(record, userData, "GUI.Notebook.Removed", &RemovedHolder, values);
 }
 
 Toolkit::gui_event_handler& ListboxEventHandlerInstance()

@@ -26,19 +26,6 @@ namespace GUI {
 class Control;
 class RenderContext;
 
-// The event-raising procedure for an event with values: a native handler gets the owner and the control and then
-// what callNative passes on; a script gets the named values that fillLocals puts into its context (after the run,
-// readLocals may take values back from it).
-struct EventValues {
-    std::function<void(
-        void* function, const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<Control>& self)>
-        callNative;
-    std::function<void(QEN::ScriptContext& context)> fillLocals;
-    std::function<void(QEN::ScriptContext& context)> readLocals;
-};
-RaiseResult RaiseControlEventWith(Toolkit::gui_event& record, void* userData, const char* eventURI,
-    QEN::StrongPtr<Root::Script>& (*holder)(Control&), const EventValues& values);
-
 // The selected and hovered highlight of an owner-drawn row: blended over the handler's drawing, or opaque on the
 // control's background before it.
 void DrawRowHighlight(RenderContext& context, bool blend, const Root::Rect& area, bool selected, bool hovered,

@@ -80,9 +80,9 @@ public:
 
 protected:
     Listbox() = default;
-    void ApplyStyle() override;
     Listbox(const Listbox& other) = default;
     Listbox& operator=(const Listbox& other) = default;
+    void ApplyStyle() override;
 
 private:
     bool IsMultiple() const;

@@ -80,6 +80,8 @@ QEN::StrongPtr<Menu> Menu::Func__New()
     return menu;
 }
 
+Menu::Menu() = default;
+
 Menu::Menu(const Menu& other)
     : Root::Instance(other)
 {
@@ -88,7 +90,8 @@ Menu::Menu(const Menu& other)
 
 Menu::~Menu()
 {
-    SetNativeItem(nullptr);
+    // The item goes first, before the entries and theirs.
+    m_built.Set(nullptr);
     // The entries this menu holds the last handle of go here, one after another: each gives up its own entries
     // first, so that no destructor runs inside another and a deep chain does not take the stack with it.
     std::vector<MenuHandle> going(Menus.begin(), Menus.end());
@@ -122,54 +125,39 @@ void Menu::CopyValues(const Menu& other)
 
 void Menu::SetNativeItem(Toolkit::gui_menu* item, const QEN::StrongPtr<Root::Image>& icon)
 {
-    if (m_nativeItem && m_nativeItem != item)
-        delete m_nativeItem;
-    m_nativeItem = item;
-    m_renderedIcon = item ? icon : nullptr;
+    m_built.Set(item, icon);
 }
 
 // ---- Values that reach the toolkit item ----
 
 bool Menu::Get_Checked()
 {
-    if (m_nativeItem)
-        Checked = m_nativeItem->is_checked();
-    return Checked;
+    return m_built.ReadBack(Checked, &Toolkit::gui_menu::is_checked);
 }
 
 void Menu::Set_Checked(bool checked)
 {
-    Checked = checked;
-    if (m_nativeItem)
-        m_nativeItem->set_checked(checked);
+    m_built.PassOn(Checked, checked, &Toolkit::gui_menu::set_checked);
 }
 
 bool Menu::Get_Visible()
 {
-    if (m_nativeItem)
-        Visible = m_nativeItem->is_visible();
-    return Visible;
+    return m_built.ReadBack(Visible, &Toolkit::gui_menu::is_visible);
 }
 
 void Menu::Set_Visible(bool visible)
 {
-    Visible = visible;
-    if (m_nativeItem)
-        m_nativeItem->set_visible(visible);
+    m_built.PassOn(Visible, visible, &Toolkit::gui_menu::set_visible);
 }
 
 bool Menu::Get_Enabled()
 {
-    if (m_nativeItem)
-        Enabled = m_nativeItem->is_enabled();
-    return Enabled;
+    return m_built.ReadBack(Enabled, &Toolkit::gui_menu::is_enabled);
 }
 
 void Menu::Set_Enabled(bool enabled)
 {
-    Enabled = enabled;
-    if (m_nativeItem)
-        m_nativeItem->enable(enabled);
+    m_built.PassOn(Enabled, enabled, &Toolkit::gui_menu::enable);
 }
 
 // ---- Entries ----
@@ -459,7 +447,7 @@ bool Menu::operator==(const Menu& other) const
 
 bool Menu::SameFields(const Menu& other) const
 {
-    if (!(Root::Instance::operator==(other) && Style == other.Style && m_nativeItem == other.m_nativeItem
+    if (!(Root::Instance::operator==(other) && Style == other.Style && m_built.Get() == other.m_built.Get()
             && Text == other.Text && Icon.lock().Ptr() == other.Icon.lock().Ptr() && MenuID == other.MenuID
             && SameItemData(Data, other.Data) && Checked == other.Checked && Visible == other.Visible
             && Enabled == other.Enabled && Menus.size() == other.Menus.size()))

@@ -2,6 +2,7 @@
 // its toolkit item; from then on Checked, Visible and Enabled go through to the item and are read back from it.
 #pragma once
 
+#include "API/GUI/BuiltItem.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/values/Vector2.h"
 #include "GUI/GUIEnums.gen.h"
@@ -76,8 +77,8 @@ public:
 
     // The toolkit item a menu bar built, with the rendered icon it shows; the earlier item is deleted.
     void SetNativeItem(Toolkit::gui_menu* item, const QEN::StrongPtr<Root::Image>& icon = nullptr);
-    Toolkit::gui_menu* GetNativeItem() const { return m_nativeItem; }
-    void SetRenderedIcon(const QEN::StrongPtr<Root::Image>& icon) { m_renderedIcon = icon; }
+    Toolkit::gui_menu* GetNativeItem() const { return m_built.Get(); }
+    void SetRenderedIcon(const QEN::StrongPtr<Root::Image>& icon) { m_built.SetIcon(icon); }
 
     // True, with an Error, when the entry is this menu or holds it somewhere below: adding it would close a ring.
     bool RefuseRing(const Menu& entry) const;
@@ -103,7 +104,8 @@ public:
     QEN::StrongPtr<Root::Script> evt_Clicked;
 
 protected:
-    Menu() = default;
+    // Out of line, as the destructor: only there is the toolkit item a complete type.
+    Menu();
     // Every value but the toolkit item, which stays with its one owner.
     Menu(const Menu& other);
     Menu& operator=(const Menu& other) = delete;
@@ -118,8 +120,7 @@ private:
     // The nearest live menu bar up the parent menus, this menu's own first.
     QEN::StrongPtr<Menubar> NearestMenubar() const;
 
-    Toolkit::gui_menu* m_nativeItem = nullptr;
-    QEN::StrongPtr<Root::Image> m_renderedIcon;
+    BuiltItem<Toolkit::gui_menu> m_built;
     // Set once another menu holds this one, or names it as parent: until then it can close no ring, and the checks
     // need not walk a deep tree at every entry added to it.
     bool m_heldAsEntry = false;

@@ -80,9 +80,9 @@ public:
 
 protected:
     Notebook() = default;
-    void ApplyStyle() override;
     Notebook(const Notebook& other) = default;
     Notebook& operator=(const Notebook& other) = default;
+    void ApplyStyle() override;
 
 private:
     void AddPage(NotebookTab& tab);

@@ -2,9 +2,8 @@
 #include "API/GUI/Panel.h"
 
 #include "API/GUI/ControlInternal.h"
+#include "API/GUI/EventRaising.h"
 #include "API/GUI/RenderContext.h"
-#include "API/GUI/ValueEventHandlers.h"
-#include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
@@ -13,10 +12,8 @@
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "GUI/GUIHandles.gen.h"
-#include "Root/RootEnums.gen.h"
 #include "Toolkit/Painter.h"
 #include "Toolkit/Panel.h"
 #include "Toolkit/Style.h"
@@ -38,30 +35,16 @@ using DrawFunction
 void RunDrawHandler(const QEN::StrongPtr<Root::Script>& script, Panel& panel, const QEN::StrongPtr<Root::APINode>& node,
     Root::Rect& area, bool linked)
 {
-    if (script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
-        QEN::Engine* saved = QEN::gEngine;
-        if (!linked && panel.GetOwnerEngine())
-            QEN::gEngine = panel.GetOwnerEngine();
-        reinterpret_cast<DrawFunction>(script->m_InternalFunction)(
+    const auto callNative = [&](void* function) {
+        reinterpret_cast<DrawFunction>(function)(
             panel.OwnerInstance.lock(), QEN::StaticCast<Control>(panel.GetThis().lock()), panel.RenderContext, &area);
-        QEN::gEngine = saved;
-        return;
-    }
-    QEN::StrongPtr<Root::Resource> resource = panel.Get_OwnerResource();
-    QEN::StrongPtr<Root::ObjectResource> objectResource;
-    if (dynamic_cast<Root::ObjectResource*>(resource.Ptr()))
-        objectResource = QEN::StaticCast<Root::ObjectResource>(resource);
-    QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
-    const bool hadEngine = QEN::gEngine != nullptr;
-    QEN::StrongPtr<QEN::Abstract> owner = panel.OwnerInstance.lock();
-    // With its resource, the window's named controls are the handler's locals.
-    QEN::ScriptContext context = QEN::ScriptContext::Create(
-        panel.GetOwnerEngine(), classNode, panel.GetThis(), node, script, owner, objectResource);
-    context.Local("RenderContext") = Root::Variant(panel.RenderContext);
-    context.Local("Area") = RectVariant(area);
-    context.mEngine->RunScript(script, context);
-    if (!hadEngine)
-        context.ReleaseEngine();
+    };
+    const auto fillLocals = [&](QEN::ScriptContext& context) {
+        context.Local("RenderContext") = Root::Variant(panel.RenderContext);
+        context.Local("Area") = RectVariant(area);
+    };
+    RunEventHandler(
+        script, panel, panel.GetOwnerEngine(), linked ? nullptr : panel.GetOwnerEngine(), node, callNative, fillLocals);
 }
 
 } // namespace
@@ -118,7 +101,7 @@ void PanelEventHandler::RaiseEditorDraw(Toolkit::gui_paint_event& record, void* 
         return;
     QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? g_event_GUI_Panel_EditorDraw : nullptr;
     if (node)
-        LogControlEvent(*node, *panel);
+        LogEventTrace(*node, *panel);
     Root::SystemInfo::CancelEvent = false;
     const Toolkit::gui_rect& update = record.update_area;
     Root::Rect area(Root::SystemInfo::Func_UnscaleDpi(float(update.x)),

@@ -30,9 +30,9 @@ public:
 
 protected:
     Panel() = default;
-    void ApplyStyle() override;
     Panel(const Panel& other) = default;
     Panel& operator=(const Panel& other) = default;
+    void ApplyStyle() override;
 };
 
 // Raises a panel's EditorDraw on the paint of its widget; input events still come through the control handler.

@@ -60,29 +60,25 @@ void Scrollbar::ApplyStyle()
     Handle->set_style(ScrollbarWidgetStyle(*this));
 }
 
-Control::Enum_ControlTheme Scrollbar::Get_ConcreteTheme() const
+int32_t Scrollbar::WidgetPosition()
 {
-    if (Theme == Enum_ControlTheme::E_Default && (BackgroundColor.Alpha != 0 || TextColor.Alpha != 0))
-        return Enum_ControlTheme::E_Custom;
-    return Control::Get_ConcreteTheme();
+    return ScrollbarWidget(Handle)->get_position();
 }
 
-// As for sliders: a range that cannot be mapped leaves the bar as it is.
-void Scrollbar::SetUpRange()
+void Scrollbar::SetWidgetPosition(int32_t position)
 {
-    if (!Handle)
-        return;
-    const float value = Value;
-    const std::optional<int32_t> steps = detail::StepCount(Minimum, Maximum, SegmentSmall);
-    if (!steps)
-        return;
+    ScrollbarWidget(Handle)->set_position(position);
+}
+
+// The thumb covers the page size.
+void Scrollbar::SetWidgetRange(int32_t steps)
+{
     Toolkit::gui_scrollbar* bar = ScrollbarWidget(Handle);
-    bar->set_range(0, *steps);
+    bar->set_range(0, steps);
     if (const std::optional<int32_t> page = detail::RoundToInt(PageSize / SegmentSmall)) {
         bar->set_steps(1, *page);
         bar->refresh();
     }
-    Set_Value(value);
 }
 
 void Scrollbar::Set_Orientation(Enum_ScrollbarOrientation orientation)
@@ -90,41 +86,6 @@ void Scrollbar::Set_Orientation(Enum_ScrollbarOrientation orientation)
     Orientation = orientation;
     if (Handle)
         Func_Recreate();
-}
-
-float Scrollbar::Get_Value()
-{
-    // Without a usable segment the position stands for no value: the stored one is kept.
-    if (Handle && detail::UsableSegment(SegmentSmall))
-        Value = detail::ValueOf(ScrollbarWidget(Handle)->get_position(), Minimum, Maximum, SegmentSmall);
-    return Value;
-}
-
-void Scrollbar::Set_Value(float value)
-{
-    Value = value;
-    if (!Handle)
-        return;
-    if (const std::optional<int32_t> position = detail::PositionOf(Value, Minimum, Maximum, SegmentSmall))
-        ScrollbarWidget(Handle)->set_position(*position);
-}
-
-void Scrollbar::Set_Minimum(float value)
-{
-    Minimum = value;
-    SetUpRange();
-}
-
-void Scrollbar::Set_Maximum(float value)
-{
-    Maximum = value;
-    SetUpRange();
-}
-
-void Scrollbar::Set_SegmentSmall(float value)
-{
-    SegmentSmall = value;
-    SetUpRange();
 }
 
 void Scrollbar::Set_PageSize(float value)
@@ -141,28 +102,11 @@ void Scrollbar::Serialize(QEN::Serial* serial)
     serial->Serialize("Orientation", EnumNames_ScrollbarOrientation, &orientation, 0);
     if (!writing && Enum_ScrollbarOrientation(orientation) != Orientation)
         Set_Orientation(Enum_ScrollbarOrientation(orientation));
-    float value = writing ? Get_Value() : Value;
-    serial->Serialize("Value", &value, 0.0f);
-    if (!writing && value != Value)
-        Set_Value(value);
-    struct FloatEntry {
-        const char* name;
-        float Scrollbar::*field;
-        float defaultValue;
-        void (Scrollbar::*setter)(float);
-    };
-    static const FloatEntry kFloats[] = {
-        { "Minimum", &Scrollbar::Minimum, 0.0f, &Scrollbar::Set_Minimum },
-        { "Maximum", &Scrollbar::Maximum, 100.0f, &Scrollbar::Set_Maximum },
-        { "SegmentSmall", &Scrollbar::SegmentSmall, 1.0f, &Scrollbar::Set_SegmentSmall },
-        { "PageSize", &Scrollbar::PageSize, 1.0f, &Scrollbar::Set_PageSize },
-    };
-    for (const FloatEntry& entry : kFloats) {
-        float read = this->*entry.field;
-        serial->Serialize(entry.name, &read, entry.defaultValue);
-        if (!writing && read != this->*entry.field)
-            (this->*entry.setter)(read);
-    }
+    SerializeRange(serial);
+    float page = PageSize;
+    serial->Serialize("PageSize", &page, 1.0f);
+    if (!writing && page != PageSize)
+        Set_PageSize(page);
     bool restyle = SerializeStyleMember(*serial, "ArrowColor", ArrowColor, m__Override_ArrowColor);
     restyle |= SerializeStyleMember(*serial, "BorderLightColor", BorderLightColor, m__Override_BorderLightColor);
     restyle |= SerializeStyleMember(*serial, "BorderDarkColor", BorderDarkColor, m__Override_BorderDarkColor);
@@ -181,17 +125,9 @@ void Scrollbar::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
         Control::Overwrite(other);
 }
 
-void Scrollbar::CopyEvents()
-{
-    Control::CopyEvents();
-    if (evt_Changed)
-        evt_Changed = QEN::StaticCast<Root::Script>(evt_Changed->AbstractClone());
-}
-
 bool Scrollbar::operator==(const Scrollbar& other) const
 {
-    return Control::operator==(other) && Orientation == other.Orientation && Value == other.Value
-        && Minimum == other.Minimum && Maximum == other.Maximum && SegmentSmall == other.SegmentSmall
+    return Control::operator==(other) && Orientation == other.Orientation && SameRange(other)
         && PageSize == other.PageSize && ArrowColor == other.ArrowColor
         && m__Override_ArrowColor == other.m__Override_ArrowColor && BorderLightColor == other.BorderLightColor
         && m__Override_BorderLightColor == other.m__Override_BorderLightColor

@@ -2,11 +2,11 @@
 // small segment, with a page of the large segment and tick marks over the range.
 #pragma once
 
-#include "API/GUI/Control.h"
+#include "API/GUI/RangeControl.h"
 
 namespace GUI {
 
-class Slider : public Control, public SliderEnums {
+class Slider : public RangeControl, public SliderEnums {
     QEN_OBJECT(Slider)
 
 public:
@@ -16,18 +16,9 @@ public:
     static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
 
     void Func_Create() override;
-    Enum_ControlTheme Get_ConcreteTheme() const override;
 
     Enum_SliderOrientation Get_Orientation() const { return Orientation; }
     void Set_Orientation(Enum_SliderOrientation orientation);
-    float Get_Value();
-    void Set_Value(float value);
-    float Get_Minimum() const { return Minimum; }
-    void Set_Minimum(float value);
-    float Get_Maximum() const { return Maximum; }
-    void Set_Maximum(float value);
-    float Get_SegmentSmall() const { return SegmentSmall; }
-    void Set_SegmentSmall(float value);
     float Get_SegmentLarge() const { return SegmentLarge; }
     void Set_SegmentLarge(float value);
     int32_t Get_Ticks() const { return Ticks; }
@@ -36,17 +27,11 @@ public:
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
-    void CopyEvents() override;
     bool operator==(const Slider& other) const;
 
     Enum_SliderOrientation Orientation = Enum_SliderOrientation::E_Horizontal;
-    float Value = 0;
-    float Minimum = 0;
-    float Maximum = 100.0f;
-    float SegmentSmall = 1.0f;
     float SegmentLarge = 10.0f;
     int32_t Ticks = 5;
-    QEN::StrongPtr<Root::Script> evt_Changed;
 
 protected:
     Slider() = default;
@@ -54,7 +39,9 @@ protected:
     Slider& operator=(const Slider& other) = default;
 
 private:
-    void SetUpRange();
+    int32_t WidgetPosition() override;
+    void SetWidgetPosition(int32_t position) override;
+    void SetWidgetRange(int32_t steps) override;
 };
 
 } // namespace GUI

@@ -56,9 +56,9 @@ public:
 
 protected:
     Textbox() = default;
-    void ApplyStyle() override;
     Textbox(const Textbox& other) = default;
     Textbox& operator=(const Textbox& other) = default;
+    void ApplyStyle() override;
 
 private:
     bool FlagFromWidget(uint32_t bit, bool& field);

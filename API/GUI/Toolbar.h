@@ -6,6 +6,10 @@
 #include "API/GUI/IconStyle.h"
 #include "API/GUI/ToolbarTool.h"
 
+namespace Root {
+class ImageParameters;
+} // namespace Root
+
 namespace GUI {
 
 class Toolbar : public Control, public IconStyle<Toolbar> {

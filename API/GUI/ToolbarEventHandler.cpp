@@ -1,22 +1,19 @@
 // Tool clicks: the tool's Clicked, then the toolbar's Selected with the tool's values. The shared raising of the
 // events of tools, menus and their bars.
 #include "API/GUI/ToolbarEventHandler.h"
-#include "API/GUI/GUIPlugin.h"
 
+#include "API/GUI/EventRaising.h"
+#include "API/GUI/GUIPlugin.h"
 #include "API/GUI/Toolbar.h"
 #include "API/GUI/ToolbarTool.h"
-#include "API/Root/log/SystemLogOptions.h"
-#include "API/Root/resources/ObjectResource.h"
 #include "API/Root/resources/Resource.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "GUI/GUIHandles.gen.h"
-#include "Root/RootEnums.gen.h"
 #include "Toolkit/Event.h"
 
 namespace GUI {
@@ -28,37 +25,22 @@ ToolbarEventHandler g_toolbarHandler;
 void RunItemHandler(const QEN::StrongPtr<Root::Script>& script, Root::Instance& sender, QEN::Engine* engine,
     const QEN::StrongPtr<Root::APINode>& node, const ItemEventValues* values)
 {
-    QEN::StrongPtr<Root::Instance> owner = sender.OwnerInstance.lock();
-    if (script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
-        QEN::Engine* saved = QEN::gEngine;
-        if (engine)
-            QEN::gEngine = engine;
+    const auto callNative = [&](void* function) {
+        QEN::StrongPtr<Root::Instance> owner = sender.OwnerInstance.lock();
         QEN::StrongPtr<Root::Instance> self = QEN::StaticCast<Root::Instance>(sender.GetThis().lock());
         if (values)
-            reinterpret_cast<ItemValuesFunction>(script->m_InternalFunction)(
-                owner, self, values->id, values->text, values->data);
+            reinterpret_cast<ItemValuesFunction>(function)(owner, self, values->id, values->text, values->data);
         else
-            reinterpret_cast<ItemPlainFunction>(script->m_InternalFunction)(owner, self);
-        QEN::gEngine = saved;
-        return;
-    }
-    QEN::StrongPtr<Root::Resource> resource = sender.Get_OwnerResource();
-    QEN::StrongPtr<Root::ObjectResource> objectResource;
-    if (dynamic_cast<Root::ObjectResource*>(resource.Ptr()))
-        objectResource = QEN::StaticCast<Root::ObjectResource>(resource);
-    QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
-    const bool hadEngine = QEN::gEngine != nullptr;
-    // With its resource, the window's named controls are the handler's locals.
-    QEN::ScriptContext context = QEN::ScriptContext::Create(
-        engine, classNode, sender.GetThis(), node, script, QEN::StrongPtr<QEN::Abstract>(owner), objectResource);
-    if (values) {
+            reinterpret_cast<ItemPlainFunction>(function)(owner, self);
+    };
+    const auto fillLocals = [values](QEN::ScriptContext& context) {
+        if (!values)
+            return;
         context.Local("ID") = Root::Variant(values->id);
         context.Local("Text") = Root::Variant(values->text);
         context.Local("Data") = Root::Variant(values->data);
-    }
-    context.mEngine->RunScript(script, context);
-    if (!hadEngine)
-        context.ReleaseEngine();
+    };
+    RunEventHandler(script, sender, engine, engine, node, callNative, fillLocals);
 }
 
 // What a tool is called in the trace line of a click that no Clicked handler takes.
@@ -79,31 +61,16 @@ String DescribeTool(const ToolbarTool& tool)
 
 } // namespace
 
-void LogItemEvent(const Root::APINode& node, const Root::Instance& sender)
-{
-    if (!Root::gSystemLogOptions.LogEvents)
-        return;
-    const int32_t flags = node.EditorFlags;
-    if (flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Silent))
-        return;
-    QEN::StrongPtr<Root::Instance> owner = sender.OwnerInstance.lock();
-    const bool quiet = flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Quiet);
-    if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
-        return;
-    Root::SystemInfo::LastEvent = node.Self();
-    QEN::LogTrace(node.Name + ": " + (owner ? owner->Name : String("???")) + "." + sender.Name);
-}
-
 ItemRaise RaiseItemEvent(Root::Instance& sender, QEN::Engine* engine, const char* eventURI,
     const QEN::StrongPtr<Root::Script>& script, const ItemEventValues* values, const std::function<bool()>& gone)
 {
     if (ScriptEventsHeld())
         return ItemRaise::NoHandler;
-    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find(eventURI) : nullptr;
+    QEN::StrongPtr<Root::APINode> node = FindEventNode(eventURI);
     if (!QEN::HasEventScript(node, &sender, script))
         return ItemRaise::NoHandler;
     if (node)
-        LogItemEvent(*node, sender);
+        LogEventTrace(*node, sender);
     // The handler may drop the last other handle of its script.
     const QEN::StrongPtr<Root::Script> held = script;
     Root::SystemInfo::CancelEvent = false;

@@ -40,9 +40,6 @@ enum class ItemRaise {
     Cancelled, // a handler set CancelEvent, or the sender went away meanwhile
 };
 
-// The trace line of an event raised on a tool, menu or bar, when events are logged.
-void LogItemEvent(const Root::APINode& node, const Root::Instance& sender);
-
 // Raises one event on the sender: the runnable-handler check, the trace line, CancelEvent cleared, the handler
 // (native, or a script in a context of the sender with the values as variables), then its linked handler unless
 // cancelled or gone. The frozen test is the caller's.

@@ -42,16 +42,15 @@ QEN::StrongPtr<ToolbarTool> ToolbarTool::Func__New()
     return tool;
 }
 
+ToolbarTool::ToolbarTool() = default;
+
 ToolbarTool::ToolbarTool(const ToolbarTool& other)
     : Root::Instance(other)
 {
     CopyValues(other);
 }
 
-ToolbarTool::~ToolbarTool()
-{
-    SetNativeTool(nullptr);
-}
+ToolbarTool::~ToolbarTool() = default;
 
 void ToolbarTool::CopyValues(const ToolbarTool& other)
 {
@@ -69,77 +68,57 @@ void ToolbarTool::CopyValues(const ToolbarTool& other)
 
 void ToolbarTool::SetNativeTool(Toolkit::gui_tool* tool, const QEN::StrongPtr<Root::Image>& icon)
 {
-    // Another toolbar may still list the old tool: the tool leaves it as it goes.
-    if (m_nativeTool && m_nativeTool != tool)
-        delete m_nativeTool;
-    m_nativeTool = tool;
-    m_renderedIcon = tool ? icon : nullptr;
+    m_built.Set(tool, icon);
 }
 
 // ---- Values that reach the toolkit tool ----
 
 bool ToolbarTool::Get_Checked()
 {
-    if (m_nativeTool)
-        Checked = m_nativeTool->get_state();
-    return Checked;
+    return m_built.ReadBack(Checked, &Toolkit::gui_tool::get_state);
 }
 
 void ToolbarTool::Set_Checked(bool checked)
 {
-    Checked = checked;
-    if (m_nativeTool)
-        m_nativeTool->set_state(checked);
+    m_built.PassOn(Checked, checked, &Toolkit::gui_tool::set_state);
 }
 
 bool ToolbarTool::Get_Enabled()
 {
-    if (m_nativeTool)
-        Enabled = m_nativeTool->is_enabled();
-    return Enabled;
+    return m_built.ReadBack(Enabled, &Toolkit::gui_tool::is_enabled);
 }
 
 void ToolbarTool::Set_Enabled(bool enabled)
 {
-    Enabled = enabled;
-    if (m_nativeTool)
-        m_nativeTool->enable(enabled);
+    m_built.PassOn(Enabled, enabled, &Toolkit::gui_tool::enable);
 }
 
 String ToolbarTool::Get_Text()
 {
-    if (m_nativeTool)
-        Text = m_nativeTool->get_text();
-    return Text;
+    return m_built.ReadBack(Text, &Toolkit::gui_tool::get_text);
 }
 
 void ToolbarTool::Set_Text(const String& text)
 {
-    Text = text;
-    if (m_nativeTool)
-        m_nativeTool->set_text(text);
+    m_built.PassOn(Text, text, &Toolkit::gui_tool::set_text);
 }
 
 String ToolbarTool::Get_TooltipText()
 {
-    if (m_nativeTool)
-        TooltipText = m_nativeTool->get_tooltip();
-    return TooltipText;
+    return m_built.ReadBack(TooltipText, &Toolkit::gui_tool::get_tooltip);
 }
 
 void ToolbarTool::Set_TooltipText(const String& text)
 {
-    TooltipText = text;
-    if (m_nativeTool)
-        m_nativeTool->set_tooltip(text);
+    m_built.PassOn(TooltipText, text, &Toolkit::gui_tool::set_tooltip);
 }
 
 void ToolbarTool::Set_Icon(const QEN::WeakPtr<Root::Image>& icon)
 {
     Icon = icon;
-    if (m_nativeTool) {
-        m_nativeTool->set_icon(nullptr);
-        m_renderedIcon = nullptr;
+    if (Toolkit::gui_tool* native = m_built.Get()) {
+        native->set_icon(nullptr);
+        m_built.SetIcon(nullptr);
     }
     PrepareIconImage(Icon);
     QEN::WeakPtr<ToolbarTool> self = GetThis();
@@ -153,15 +132,16 @@ void ToolbarTool::Set_Icon(const QEN::WeakPtr<Root::Image>& icon)
 void ToolbarTool::RefreshIcon()
 {
     QEN::StrongPtr<GUI::Toolbar> toolbar = Toolbar.lock();
-    if (!m_nativeTool || !toolbar)
+    Toolkit::gui_tool* native = m_built.Get();
+    if (!native || !toolbar)
         return;
     QEN::StrongPtr<Root::Image> image = PrepareIconImage(Icon);
     QEN::StrongPtr<Root::Image> rendered
         = RenderIcon(image, IconParameters(toolbar->IconTintColor, toolbar->IconScale));
     if (!rendered)
         return;
-    m_renderedIcon = rendered;
-    m_nativeTool->set_icon(IconPixels(rendered));
+    m_built.SetIcon(rendered);
+    native->set_icon(IconPixels(rendered));
 }
 
 // ---- Owner queries ----
@@ -248,7 +228,7 @@ void ToolbarTool::CopyEvents()
 bool ToolbarTool::operator==(const ToolbarTool& other) const
 {
     return Root::Instance::operator==(other) && Style == other.Style && Checked == other.Checked
-        && m_nativeTool == other.m_nativeTool && Text == other.Text && TooltipText == other.TooltipText
+        && m_built.Get() == other.m_built.Get() && Text == other.Text && TooltipText == other.TooltipText
         && Icon.lock().Ptr() == other.Icon.lock().Ptr() && ToolID == other.ToolID && SameItemData(Data, other.Data)
         && Enabled == other.Enabled;
 }

@@ -2,6 +2,7 @@
 // state goes through to that tool and is read back from it.
 #pragma once
 
+#include "API/GUI/BuiltItem.h"
 #include "API/Root/resources/Instance.h"
 #include "GUI/GUIEnums.gen.h"
 
@@ -26,6 +27,7 @@ class ToolbarTool : public Root::Instance, public ToolbarToolEnums {
     QEN_OBJECT(ToolbarTool)
 
 public:
+    // Deletes the toolkit tool.
     ~ToolbarTool() override;
 
     static QEN::StrongPtr<ToolbarTool> Func__New();
@@ -53,8 +55,8 @@ public:
     // The toolkit tool the toolbar built, with the rendered icon it shows. The earlier tool is taken off the toolbar
     // that lists it and deleted; null detaches the tool.
     void SetNativeTool(Toolkit::gui_tool* tool, const QEN::StrongPtr<Root::Image>& icon = nullptr);
-    Toolkit::gui_tool* GetNativeTool() const { return m_nativeTool; }
-    void SetRenderedIcon(const QEN::StrongPtr<Root::Image>& icon) { m_renderedIcon = icon; }
+    Toolkit::gui_tool* GetNativeTool() const { return m_built.Get(); }
+    void SetRenderedIcon(const QEN::StrongPtr<Root::Image>& icon) { m_built.SetIcon(icon); }
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
@@ -74,7 +76,8 @@ public:
     QEN::StrongPtr<Root::Script> evt_Clicked;
 
 protected:
-    ToolbarTool() = default;
+    // Out of line, as the destructor: only there is the toolkit item a complete type.
+    ToolbarTool();
     // Every value but the toolkit tool, which stays with its one owner.
     ToolbarTool(const ToolbarTool& other);
     ToolbarTool& operator=(const ToolbarTool& other) = delete;
@@ -83,8 +86,7 @@ private:
     void CopyValues(const ToolbarTool& other);
     void RefreshIcon();
 
-    Toolkit::gui_tool* m_nativeTool = nullptr;
-    QEN::StrongPtr<Root::Image> m_renderedIcon;
+    BuiltItem<Toolkit::gui_tool> m_built;
 };
 
 // Whether two data objects of tools or menus are the same or equal objects of one type.

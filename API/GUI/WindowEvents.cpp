@@ -1,18 +1,13 @@
 // Raising a window's own events: the runnable-handler check, frozen windows, the trace line, the handler (native or
 // script) on the window's own engine, and the linked handler.
+#include "API/GUI/EventRaising.h"
 #include "API/GUI/GUIPlugin.h"
 #include "API/GUI/Window.h"
 
-#include "API/Root/log/SystemLogOptions.h"
-#include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
-#include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
-#include "Root/RootEnums.gen.h"
 
 namespace GUI {
 
@@ -35,44 +30,13 @@ QEN::StrongPtr<Root::APINode> WindowEventNode(int index)
     return node;
 }
 
-void LogWindowEvent(const Root::APINode& node, const Window& window)
-{
-    if (!Root::gSystemLogOptions.LogEvents)
-        return;
-    const int32_t flags = node.EditorFlags;
-    if (flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Silent))
-        return;
-    QEN::StrongPtr<Root::Instance> owner = window.OwnerInstance.lock();
-    const bool quiet = flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Quiet);
-    if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
-        return;
-    Root::SystemInfo::LastEvent = node.Self();
-    QEN::LogTrace(node.Name + ": " + (owner ? owner->Name : String("???")) + "." + window.Name);
-}
-
 void RunHandler(const QEN::StrongPtr<Root::Script>& script, Window& window, const QEN::StrongPtr<Root::APINode>& node)
 {
-    if (script && script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
-        QEN::Engine* saved = QEN::gEngine;
-        if (window.ScriptEngine)
-            QEN::gEngine = window.ScriptEngine;
-        reinterpret_cast<PlainFunction>(script->m_InternalFunction)(
+    const auto callNative = [&](void* function) {
+        reinterpret_cast<PlainFunction>(function)(
             window.OwnerInstance.lock(), QEN::StaticCast<Control>(window.GetThis().lock()));
-        QEN::gEngine = saved;
-        return;
-    }
-    QEN::StrongPtr<Root::Resource> resource = window.Get_OwnerResource();
-    QEN::StrongPtr<Root::ObjectResource> objectResource;
-    if (dynamic_cast<Root::ObjectResource*>(resource.Ptr()))
-        objectResource = QEN::StaticCast<Root::ObjectResource>(resource);
-    QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
-    const bool hadEngine = QEN::gEngine != nullptr;
-    // With its resource, the window's named controls are the handler's locals.
-    QEN::ScriptContext context = QEN::ScriptContext::Create(window.GetOwnerEngine(), classNode, window.GetThis(), node,
-        script, window.OwnerInstance.lock(), objectResource);
-    context.mEngine->RunScript(script, context);
-    if (!hadEngine)
-        context.ReleaseEngine();
+    };
+    RunEventHandler(script, window, window.GetOwnerEngine(), window.ScriptEngine, node, callNative);
 }
 
 } // namespace
@@ -90,7 +54,7 @@ bool RaiseWindowEvent(const QEN::StrongPtr<Window>& window, int index)
     if (cancellable && window->IsFrozen())
         return true;
     if (node)
-        LogWindowEvent(*node, *window);
+        LogEventTrace(*node, *window);
     Root::SystemInfo::CancelEvent = false;
     RunHandler(script, *window, node);
     // A handler that released the window's last outside handle leaves only ours.
