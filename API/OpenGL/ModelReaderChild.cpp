@@ -109,10 +109,11 @@ private:
         return false;
     }
 
-    // The reader serves the next read too, unless it has grown or served its share.
+    // The reader serves the next read too, unless it has grown or served its share, or said it ends.
     void Keep()
     {
-        m_kept = m_mayKeep && ++m_process.reads < kReadsPerProcess && m_child.ResidentBytes() < kKeptResidentLimit;
+        m_kept = m_mayKeep && !m_readerEnds && ++m_process.reads < kReadsPerProcess
+            && m_child.ResidentBytes() < kKeptResidentLimit;
     }
 
     void Stop(bool describeEnd = true)
@@ -182,7 +183,8 @@ private:
                 const auto kind = Protocol::Kind(m_incoming[0]);
                 const uint32_t length = ModelAnswer::Cursor(std::string_view(m_incoming).substr(1, 4)).Get<uint32_t>();
                 const bool known = kind == Protocol::Kind::Exists || kind == Protocol::Kind::Open
-                    || kind == Protocol::Kind::Answer || kind == Protocol::Kind::Failure;
+                    || kind == Protocol::Kind::Answer || kind == Protocol::Kind::Failure
+                    || kind == Protocol::Kind::LastFailure;
                 if (!known || length > Protocol::PayloadLimit(kind))
                     return Fail("the model reader sent a malformed message");
                 if (m_incoming.size() >= Protocol::kHeaderBytes + length) {
@@ -215,12 +217,13 @@ private:
             return true;
         }
         ModelAnswer::Cursor cursor(payload);
-        if (kind == Protocol::Kind::Failure) {
+        if (kind == Protocol::Kind::Failure || kind == Protocol::Kind::LastFailure) {
             const std::string_view fault = cursor.Text();
             if (cursor.Failed() || fault.empty())
                 return Fail("the model reader sent a malformed message");
             m_failure = { std::string(fault), payload.substr(payload.size() - cursor.Remaining()) };
             m_refused = true;
+            m_readerEnds = kind == Protocol::Kind::LastFailure;
             return true;
         }
         if (kind == Protocol::Kind::Exists) {
@@ -269,6 +272,8 @@ private:
     bool m_answered = false;
     // The reader refused the file or failed on it, and said so.
     bool m_refused = false;
+    // The reader said it ends after its failure.
+    bool m_readerEnds = false;
     bool m_kept = false;
     ModelReadFailure m_failure;
 };

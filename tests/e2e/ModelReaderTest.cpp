@@ -1,7 +1,7 @@
-// The model reader's own program, through the real player: files that crash or stall the model library, and a read
-// that takes more memory than the reader may, are each a Warning naming the model, and the run goes on to read the
-// next model. A refusal of a model packed without file names names the model; a COLLADA scene nested 100 levels deep
-// is read.
+// The model reader's own program, through the real player: files that crash or stall the model library, a read that
+// takes more memory than the reader may, and one that recurses past the read's stack, are each a Warning naming the
+// model, and the run goes on to read the next model. A refusal of a model packed without file names names the model; a
+// COLLADA scene nested 100 levels deep is read.
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +113,24 @@ TEST(ModelReader, AReadPastTheMemoryLimitIsAWarning)
                       + model + ")\n"),
             std::string::npos)
             << result.log;
+    EXPECT_NE(result.log.find("App [Info] Tri not read\n"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("Quitting application."), std::string::npos) << result.log;
+}
+
+TEST(ModelReader, AReadPastTheReadersStackIsRefusedAsNestedTooDeeplyAndANewReaderGoesOn)
+{
+    // Test-only: each read recurses without end, which only the guard below the read's stack stops. The reader ends
+    // after its answer, and the next read is served by a new one, which answers the same.
+    const QenResult result
+        = RunModels({ { "Deep", "deep.obj", kTriangle.bytes } }, { { "QEN_TEST_MODEL_READER_FAULT", "overflow" } });
+    ASSERT_NE(result.exitCode, -1) << result.log << result.err;
+    for (const char* model : { "Deep, deep.obj", "Tri, tri.obj" })
+        EXPECT_NE(result.log.find(std::string("Engine [Warning] Failed to load model: the model file is nested deeper "
+                                              "than the model reader's stack of 67108864 bytes holds (")
+                      + model + ")\n"),
+            std::string::npos)
+            << result.log;
+    EXPECT_EQ(result.log.find("signal"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] Tri not read\n"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("Quitting application."), std::string::npos) << result.log;
 }

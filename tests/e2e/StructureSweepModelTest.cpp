@@ -2,8 +2,9 @@
 // whole; a chain of 100,000 (as text and as a binary file), nodes that hold each other and a node under two parents
 // are refused before the library that reads them recurses through them; so are FBX and AC3D chains of 10,000 and X
 // and BVH chains of 20,000, whose short chains are read, and chains of the other formats whose readers recurse (glTF
-// 1, COLLADA instances, X3D, XGL, OpenGEX, B3D, SMD, ASE); a tree a script nests 10,000 deep is copied, compared and
-// released; a null auxiliary image is refused with nothing stored; and the run goes on.
+// 1, COLLADA instances, OpenGEX, B3D, SMD, ASE); X3D chains are read, and an XGL chain is refused by the reader's
+// answer to nesting; a tree a script nests 10,000 deep is copied, compared and released; a null auxiliary image is
+// refused with nothing stored; and the run goes on.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -156,6 +157,10 @@ std::string OtherChain(const std::string& format, int length)
     return "BB3D" + little(4 + text.size()) + little(1) + text;
 }
 
+// A refusal for nesting, by either answer of the reader: "the model file is nested deeper than the model reader's
+// stack of ... bytes holds" or "the model's node tree is nested deeper than 1024 levels".
+const char* const kNestedDeeper = "nested deeper";
+
 struct ModelRow {
     const char* resource;
     const char* file;
@@ -231,10 +236,11 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
             "a glTF node tree nests deeper than 1024 levels (Gltf1, chain100000v1.gltf)" },
         { "ColladaInstances", "instances100000.dae", OtherChain("dae", 100000),
             "a COLLADA node tree nests deeper than 1024 levels (ColladaInstances, instances100000.dae)" },
-        { "X3d", "chain100000.x3d", OtherChain("x3d", 100000),
-            "an X3D file nests deeper than 1024 levels (X3d, chain100000.x3d)" },
-        { "Xgl", "chain100000.xgl", OtherChain("xgl", 100000),
-            "an XGL file nests deeper than 1024 levels (Xgl, chain100000.xgl)" },
+        // Handed to the library as they are: it reads the X3D chain into a scene within the bounds, and the reader's
+        // answer to the XGL chain, which runs its stack out, or to a tree past the depth bound, names the nesting.
+        { "X3d10", "chain10.x3d", OtherChain("x3d", 10), "App [Info] X3d10 read 1 mesh" },
+        { "X3d", "chain100000.x3d", OtherChain("x3d", 100000), "App [Info] X3d read 1 mesh" },
+        { "Xgl", "chain100000.xgl", OtherChain("xgl", 100000), kNestedDeeper },
         { "OpenGex", "chain100000.ogex", OtherChain("ogex", 100000),
             "an OpenGEX file nests deeper than 1024 levels (OpenGex, chain100000.ogex)" },
         { "B3d", "chain100000.b3d", OtherChain("b3d", 100000),
@@ -257,6 +263,18 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
     EXPECT_EQ(result.exitCode, 1) << "the refusals are warnings\n" << result.log << result.err;
     for (const ModelRow& row : rows) {
         SCOPED_TRACE(row.resource);
+        if (row.expected == kNestedDeeper) {
+            // Either of the reader's answers to nesting: its own line names the model and its file.
+            const std::string tail = std::string(" (") + row.resource + ", " + row.file + ")\n";
+            const size_t end = result.log.find(tail);
+            ASSERT_NE(end, std::string::npos) << result.log;
+            const std::string line = result.log.substr(0, end).substr(result.log.rfind('\n', end) + 1);
+            EXPECT_NE(line.find(refused), std::string::npos) << line;
+            EXPECT_NE(line.find(" nested deeper than "), std::string::npos) << line;
+            EXPECT_NE(result.log.find(std::string("App [Info] ") + row.resource + " read nothing"), std::string::npos)
+                << result.log;
+            continue;
+        }
         const std::string line
             = std::string(row.expected).rfind("App ", 0) == 0 ? row.expected : refused + row.expected;
         EXPECT_NE(result.log.find(line), std::string::npos) << result.log;

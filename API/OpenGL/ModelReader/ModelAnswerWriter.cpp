@@ -2,11 +2,13 @@
 // node tree and embedded textures, already in the model records' form (ModelAnswer.h), so that the player only
 // checks and copies them.
 #include "API/OpenGL/ModelReader/ModelAnswer.h"
+#include "API/OpenGL/ModelReader/ModelImportChecks.h"
 #include "API/OpenGL/ModelReader/ModelReaderInternal.h"
 
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -251,6 +253,19 @@ void PutNodeAnimations(Writer& out, const aiScene& scene, const aiNode& node)
 }
 
 // The tree in pre-order without recursion.
+size_t NodeTreeDepth(const aiNode& root)
+{
+    size_t deepest = 0;
+    for (std::vector<std::pair<const aiNode*, size_t>> pending { { &root, 1 } }; !pending.empty();) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        for (unsigned c = 0; c < node->mNumChildren; ++c)
+            pending.push_back({ node->mChildren[c], level + 1 });
+    }
+    return deepest;
+}
+
 void PutNodes(Writer& out, const aiScene& scene, const BoneMap& bones)
 {
     std::vector<const aiNode*> order;
@@ -323,6 +338,10 @@ int32_t FindEmbeddedTexture(const aiScene& scene, std::string_view name)
 
 std::string WriteModelAnswer(const aiScene& scene, std::string& answer)
 {
+    // The one bound on depth for every format: a reader that went deeper without running out of stack still built
+    // a tree that the player walks level by level.
+    if (scene.mRootNode && NodeTreeDepth(*scene.mRootNode) > size_t(kModelNodeDepthLimit))
+        return "the model's node tree is nested deeper than " + std::to_string(kModelNodeDepthLimit) + " levels";
     answer.assign(ModelAnswer::kMagic);
     Writer out(answer);
     out.Put(uint32_t(scene.mNumMaterials));

@@ -38,13 +38,11 @@ String CheckFbxFile(std::string_view bytes);
 String CheckAc3dFile(std::string_view bytes);
 String CheckXFile(std::string_view bytes);
 String CheckBvhFile(std::string_view bytes);
-// X3D and XGL (plain or zlib-compressed): their elements; OpenGEX: its structures; B3D: its node chunks; SMD: its
+// OpenGEX: its structures; B3D: its node chunks; SMD: its
 // bones' parents; ASE: its objects' parents by name, with the nodes repeated names make no more than
 // kModelNodeCountLimit, objects and meshes outside other blocks and meshes, and face lists that give every face
 // within the vertices listed; STL text: its solids' vertices, whole triangles, three for each facet normal, with every
 // coordinate a number.
-String CheckX3dFile(std::string_view bytes);
-String CheckXglFile(std::string_view bytes);
 String CheckOpenGexFile(std::string_view bytes);
 String CheckB3dFile(std::string_view bytes);
 String CheckSmdFile(std::string_view bytes);

@@ -927,77 +927,6 @@ String CheckBvhText(std::string_view text)
     return {};
 }
 
-// ---- XML (X3D, XGL) ----
-
-// Elements open inside elements; comments, processing instructions, declarations and character data do not nest,
-// and an attribute's quoted value may hold any mark.
-String CheckXmlNesting(std::string_view text, const std::string& format)
-{
-    int32_t depth = 0;
-    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
-        const std::string_view rest = text.substr(at);
-        auto skipTo = [&](std::string_view end) {
-            const size_t found = text.find(end, at);
-            at = found == std::string_view::npos ? text.size() : found + end.size();
-        };
-        if (rest.substr(0, 4) == "<!--") {
-            skipTo("-->");
-        } else if (rest.substr(0, 9) == "<![CDATA[") {
-            skipTo("]]>");
-        } else if (rest.substr(0, 2) == "<?") {
-            skipTo("?>");
-        } else if (rest.substr(0, 2) == "<!") {
-            skipTo(">");
-        } else if (rest.substr(0, 2) == "</") {
-            depth = std::max(depth - 1, 0);
-            skipTo(">");
-        } else {
-            // To the tag's end, past quoted values.
-            char quote = 0;
-            size_t end = at + 1;
-            for (; end < text.size(); ++end) {
-                const char c = text[end];
-                if (quote) {
-                    quote = c == quote ? 0 : quote;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            if (end >= text.size())
-                return {};
-            if (text[end - 1] != '/' && ++depth > kModelNodeDepthLimit)
-                return format + kDeeper;
-            at = end + 1;
-        }
-    }
-    return {};
-}
-
-// A compressed XGL file is a zlib stream of the document; it is unpacked within the file size bound.
-bool InflateZlib(std::string_view bytes, String& unpacked)
-{
-    z_stream stream {};
-    if (inflateInit(&stream) != Z_OK)
-        return false;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = uInt(std::min<size_t>(bytes.size(), UINT32_MAX));
-    int result = Z_OK;
-    while (result == Z_OK) {
-        const size_t written = unpacked.size();
-        if (int64_t(written) >= kModelFileByteLimit)
-            break;
-        unpacked.resize(written + 65536);
-        stream.next_out = reinterpret_cast<Bytef*>(unpacked.data() + written);
-        stream.avail_out = 65536;
-        result = inflate(&stream, Z_NO_FLUSH);
-        unpacked.resize(written + 65536 - stream.avail_out);
-    }
-    inflateEnd(&stream);
-    return result == Z_STREAM_END;
-}
-
 // ---- OpenGEX ----
 
 // Structures nest in braces; strings and comments hold none. The reader's parser reads on past the end of a file
@@ -1650,25 +1579,6 @@ String CheckXFile(std::string_view bytes)
 String CheckBvhFile(std::string_view bytes)
 {
     return CheckBvhText(bytes);
-}
-
-String CheckX3dFile(std::string_view bytes)
-{
-    return CheckXmlNesting(bytes, "an X3D file");
-}
-
-String CheckXglFile(std::string_view bytes)
-{
-    size_t at = 0;
-    while (at < bytes.size() && IsSpace(bytes[at]))
-        ++at;
-    if (at < bytes.size() && bytes[at] != '<' && bytes.substr(at, 3) != "\xEF\xBB\xBF") {
-        String unpacked;
-        if (!InflateZlib(bytes, unpacked))
-            return {};
-        return CheckXmlNesting(unpacked, "an XGL file");
-    }
-    return CheckXmlNesting(bytes, "an XGL file");
 }
 
 String CheckOpenGexFile(std::string_view bytes)

@@ -175,9 +175,8 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
         return Reader::X;
     if (HasExtension(reader->mFileExtensions, "bvh"))
         return Reader::Bvh;
-    const std::pair<const char*, Reader> others[]
-        = { { "x3d", Reader::X3d }, { "xgl", Reader::Xgl }, { "ogex", Reader::OpenGex }, { "b3d", Reader::B3d },
-              { "smd", Reader::Smd }, { "ase", Reader::Ase }, { "stl", Reader::Stl } };
+    const std::pair<const char*, Reader> others[] = { { "ogex", Reader::OpenGex }, { "b3d", Reader::B3d },
+        { "smd", Reader::Smd }, { "ase", Reader::Ase }, { "stl", Reader::Stl } };
     for (const auto& [extension, kind] : others)
         if (HasExtension(reader->mFileExtensions, extension))
             return kind;
@@ -231,10 +230,6 @@ std::string ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& 
         return CheckXFile(bytes);
     case Reader::Bvh:
         return CheckBvhFile(bytes);
-    case Reader::X3d:
-        return CheckX3dFile(bytes);
-    case Reader::Xgl:
-        return CheckXglFile(bytes);
     case Reader::OpenGex:
         return CheckOpenGexFile(bytes);
     case Reader::B3d:

@@ -77,7 +77,7 @@ public:
     const ModelReadFailure& Refusal() const { return m_refusal; }
 
 private:
-    enum class Reader { Other, Ply, Collada, Obj, Off, Gltf, Fbx, Ac3d, X, Bvh, X3d, Xgl, OpenGex, B3d, Smd, Ase, Stl };
+    enum class Reader { Other, Ply, Collada, Obj, Off, Gltf, Fbx, Ac3d, X, Bvh, OpenGex, B3d, Smd, Ase, Stl };
     Reader CurrentReader() const;
     std::string Check(Reader reader, bool isMain, Assimp::IOStream& stream);
     void Refuse(const std::string& fault, const std::string& file);
@@ -102,5 +102,17 @@ std::string WriteModelAnswer(const aiScene& scene, std::string& answer);
 void WriteModelAnswerTexture(const aiTexture& texture, std::string& bytes);
 // The embedded texture a material's texture name stands for ("*N", or the file name of one): its index, or -1.
 int32_t FindEmbeddedTexture(const aiScene& scene, std::string_view name);
+
+// ---- The read's own stack (ModelReaderStack.cpp, the reader's program only) ----
+
+// Readers of nested formats, and the steps after them, recurse once per level: in the program a read runs on a stack
+// of this size above a guard region, and a fault in the guard is answered with the refusal that names it, the
+// program's last message; any other fault ends the program by its signal, as it would have.
+constexpr size_t kModelReadStackBytes = size_t(64) << 20;
+// The stack and the fault handler, made once; false when they cannot be had.
+bool PrepareModelReadStack();
+// Runs read on that stack and waits for it; an overflow sends lastWords (a whole message) on the socket and ends the
+// program. False when no thread could run it.
+bool RunOnModelReadStack(int socket, std::string lastWords, const std::function<void()>& read);
 
 } // namespace OpenGL

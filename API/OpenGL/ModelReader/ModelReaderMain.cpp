@@ -1,11 +1,14 @@
 // qen-model-reader: the player starts it with one stream socket as its standard input and output
 // (ModelReaderProtocol.h), its address space bounded, and asks it for one read after another. It bounds its processor
-// time for each, reads every file through the player, and answers each request once.
+// time for each, runs each on a stack of its own whose overflow it answers (ModelReaderStack.cpp), reads every file
+// through the player, and answers each request once.
 #include "API/OpenGL/ModelReader/ModelReader.h"
+#include "API/OpenGL/ModelReader/ModelReaderInternal.h"
 #include "API/OpenGL/ModelReader/ModelReaderProtocol.h"
 #include "Platform/ChildProcess.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -119,6 +122,26 @@ void AllocatePastTheLimit()
         blocks.emplace_back(new char[size_t(64) << 20]);
 }
 
+// Test-only: a recursion without end, as a reader meets in a file nested past its stack.
+[[gnu::noinline]] int Descend(int level)
+{
+    volatile char frame[256];
+    frame[0] = char(level);
+    return level == INT_MAX ? 0 : Descend(level + 1) + frame[0];
+}
+
+std::string FailureMessage(Protocol::Kind kind, const ModelReadFailure& failure)
+{
+    std::string payload;
+    ModelAnswer::Writer(payload).Text(failure.fault);
+    payload += failure.file;
+    payload.resize(std::min<size_t>(payload.size(), Protocol::kSmallMessageLimit));
+    return Protocol::Header(kind, payload.size()) + payload;
+}
+
+const std::string kNestedTooDeeply = "the model file is nested deeper than the model reader's stack of "
+    + std::to_string(kModelReadStackBytes) + " bytes holds";
+
 // One read: the answer or the failure goes back to the player.
 void Serve(int socket, const std::string& request)
 {
@@ -135,26 +158,26 @@ void Serve(int socket, const std::string& request)
     ModelReadFailure failure;
     bool read = false;
     const char* fault = std::getenv(Protocol::kTestFaultVariable);
-    if (fault && std::strcmp(fault, "allocate") == 0) {
-        AllocatePastTheLimit();
-        failure = { "the memory limit let the model reader take twice its bytes", mainName };
-    } else {
-        read = ReadModelAnswer(mainName, kind, files, answer, failure);
-    }
+    const bool ran
+        = RunOnModelReadStack(socket, FailureMessage(Protocol::Kind::LastFailure, { kNestedTooDeeply, mainName }), [&] {
+              if (fault && std::strcmp(fault, "allocate") == 0) {
+                  AllocatePastTheLimit();
+                  failure = { "the memory limit let the model reader take twice its bytes", mainName };
+              } else if (fault && std::strcmp(fault, "overflow") == 0) {
+                  failure = { "a recursion without end ended at " + std::to_string(Descend(0)), mainName };
+              } else {
+                  read = ReadModelAnswer(mainName, kind, files, answer, failure);
+              }
+          });
+    if (!ran)
+        failure = { "the model reader cannot start a read: " + std::string(std::strerror(errno)), mainName };
     if (read && answer.size() > ModelAnswer::kByteLimit) {
         read = false;
         failure
             = { "the model's records take more than " + std::to_string(ModelAnswer::kByteLimit) + " bytes", mainName };
     }
-    bool sent = false;
-    if (read) {
-        sent = Send(socket, Protocol::Kind::Answer, answer);
-    } else {
-        std::string payload;
-        ModelAnswer::Writer(payload).Text(failure.fault);
-        payload += failure.file;
-        sent = Send(socket, Protocol::Kind::Failure, payload.substr(0, Protocol::kSmallMessageLimit));
-    }
+    const bool sent = read ? Send(socket, Protocol::Kind::Answer, answer)
+                           : WriteAll(socket, FailureMessage(Protocol::Kind::Failure, failure));
     if (!sent)
         _exit(3);
 }
@@ -172,7 +195,7 @@ int main(int argc, char** argv)
     // Only the messages use the socket: whatever the library prints goes nowhere.
     const int socket = dup(STDIN_FILENO);
     const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (socket < 0 || nothing < 0)
+    if (socket < 0 || nothing < 0 || !PrepareModelReadStack())
         return 3;
     dup2(nothing, STDIN_FILENO);
     dup2(nothing, STDOUT_FILENO);

@@ -4,7 +4,8 @@
 //   reader -> player  Exists   a name                 player -> reader  Existence  u8 0 or 1
 //   reader -> player  Open     u8 n, n bytes of mode, a name
 //                                                     player -> reader  File       u8 status, u8 main, the bytes
-//   reader -> player  Answer   the model answer (ModelAnswer.h), or Failure: u32 n, n bytes of fault, the file
+//   reader -> player  Answer   the model answer (ModelAnswer.h), or Failure: u32 n, n bytes of fault, the file,
+//                     or LastFailure: the same, after which the reader ends (the player keeps it for no other read)
 // The reader asks one thing at a time and waits for its reply; an answer or a failure ends the exchange.
 #pragma once
 
@@ -25,6 +26,7 @@ enum class Kind : char {
     File = 'f',
     Answer = 'A',
     Failure = 'F',
+    LastFailure = 'L',
 };
 
 constexpr size_t kHeaderBytes = 5;

@@ -4,6 +4,7 @@
 // indices name more than it holds, and one nested past its bounds.
 #include "API/OpenGL/ModelReader/ModelAnswer.h"
 #include "API/OpenGL/ModelImport.h"
+#include "API/OpenGL/ModelReader/ModelReaderInternal.h"
 #include "API/OpenGL/ModelReaderChild.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/Root/resources/Model.h"
@@ -13,6 +14,7 @@
 #include "OpenGLTestTree.h"
 #include "TestPaths.h"
 
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -319,4 +321,26 @@ TEST_F(ModelAnswerFixture, AnAnswerCutAnywhereOrNamingMoreThanItHoldsIsRefused)
     }
     EXPECT_FALSE(OpenGL::ParseModelAnswer("QMA2" + whole.substr(4), content, fault));
     EXPECT_EQ(fault, "it does not begin as an answer");
+}
+
+// The one bound on depth for every format, on a scene as deep as a reader that did not run out of stack built it.
+TEST(ModelAnswerWriter, ANodeTreePastTheDepthBoundIsRefusedWithTheBound)
+{
+    for (const int depth : { 1, 1024, 1025, 5000 }) {
+        SCOPED_TRACE(depth);
+        aiScene scene;
+        scene.mRootNode = new aiNode("n0");
+        aiNode* bottom = scene.mRootNode;
+        for (int level = 1; level < depth; ++level) {
+            auto* child = new aiNode("n" + std::to_string(level));
+            child->mParent = bottom;
+            bottom->mChildren = new aiNode* [1] { child };
+            bottom->mNumChildren = 1;
+            bottom = child;
+        }
+        std::string answer;
+        const std::string fault = OpenGL::WriteModelAnswer(scene, answer);
+        EXPECT_EQ(fault, depth > 1024 ? "the model's node tree is nested deeper than 1024 levels" : "");
+        EXPECT_EQ(answer.empty(), depth > 1024);
+    }
 }

@@ -872,12 +872,6 @@ std::string ColladaNested(int depth)
         + Repeat("<node>", depth) + Repeat("</node>", depth) + "</visual_scene></library_visual_scenes></COLLADA>";
 }
 
-std::string X3dNested(int depth)
-{
-    return "<?xml version=\"1.0\"?>\n<X3D><Scene>" + Repeat("<Transform translation='0 0 0'>", depth)
-        + "<Shape><Box/></Shape>" + Repeat("</Transform>", depth) + "</Scene></X3D>";
-}
-
 std::string OpenGexNested(int depth)
 {
     return "Metric (key = \"distance\") {float {1.0}} // {{{\n/* {{{ */ \"{{\"\n" + Repeat("Node {\n", depth)
@@ -979,13 +973,6 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
             "a COLLADA node instances itself" },
         { "COLLADA instances doubling 30 times", ColladaInstances(30, 2), &OpenGL::CheckColladaFile,
             "a COLLADA node tree unfolds into more than 65536 nodes" },
-        { "X3D", X3dNested(10), &OpenGL::CheckX3dFile, "" },
-        { "X3D past the limit", X3dNested(kLimit + 1), &OpenGL::CheckX3dFile,
-            "an X3D file nests deeper than 1024 levels" },
-        { "XGL past the limit", "<WORLD>" + Repeat("<OBJECT>", kLimit) + Repeat("</OBJECT>", kLimit) + "</WORLD>",
-            &OpenGL::CheckXglFile, "an XGL file nests deeper than 1024 levels" },
-        { "XGL elements closed in their tags", "<WORLD>" + Repeat("<OBJECT/>", 5000) + "</WORLD>",
-            &OpenGL::CheckXglFile, "" },
         { "OpenGEX", OpenGexNested(10), &OpenGL::CheckOpenGexFile, "" },
         { "OpenGEX past the limit", OpenGexNested(kLimit + 1), &OpenGL::CheckOpenGexFile,
             "an OpenGEX file nests deeper than 1024 levels" },
