@@ -84,10 +84,12 @@ bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& main
 // The reader's entry as a program that links it in calls it (ReadModelAnswer).
 using ModelAnswerReader = bool (*)(const std::string& mainName, ModelSourceKind kind, ModelFileChannel& files,
     std::string& answer, ModelReadFailure& failure);
-// The test seam: a program that links the reader in (the test programs and benchmarks, through the OpenGLModelReader
-// library, ModelReader/ModelReaderInProcess.cpp) reads model files in its own process through this entry instead of
-// the reader's program. The player never sets it: it does not link the reader.
-void ReadModelsInThisProcess(ModelAnswerReader reader);
+// The test seam: model reads go through this entry instead of the reader's program beside the player. A program that
+// links the reader in (the test programs and benchmarks, through the OpenGLModelReader library,
+// ModelReader/ModelReaderInProcess.cpp) reads in its own process through ReadModelAnswer; a test or fuzz target whose
+// files the reader answers only in its own program (a stack that runs out, memory the library loses) points it at the
+// program in the build tree. The player never sets it: it does not link the reader.
+void ReadModelsThrough(ModelAnswerReader reader);
 // The bytes of memory file index, read in place.
 const uint8_t* ModelMemoryFileBytes(Root::RFMemoryFiles& memory, size_t index, int64_t& size);
 

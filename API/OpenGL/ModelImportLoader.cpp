@@ -22,7 +22,7 @@ String ModelReaderProgram()
 
 } // namespace
 
-void ReadModelsInThisProcess(ModelAnswerReader reader)
+void ReadModelsThrough(ModelAnswerReader reader)
 {
     g_inProcessReader = reader;
 }

@@ -1,9 +1,10 @@
 // Packed model files that used to hang or stop the player inside the library that reads them, that the library
 // gives up on and loses memory over, or whose node tree it would take many seconds to build: a project imports each in
-// turn, each is refused with the model import's failure message, and the run goes on to its end. Files of Debian's test
+// turn, each is refused with the model import's failure message (the check's words, or the library's where no check is
+// made first), and the run goes on to its end. Files of Debian's test
 // models that the checks once refused (a PLY with a modeller's note in its header, zipped COLLADA files with and
-// without a manifest) and files of the formats whose nesting is measured first (FBX, AC3D, X in its three forms, BVH)
-// are read, with the vertex counts "assimp info" gives.
+// without a manifest) and files of the formats checked first (FBX, AC3D, X in its three forms, BVH) are read, with
+// the vertex counts "assimp info" gives.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -61,17 +62,19 @@ const Refused kRefused[] = {
     { "XName", "'name.x'", "Failed to load model: an X object's name is longer than 1023 bytes (XName, name.x)" },
     { "Ac3dSurfaces", "'surfaces.ac'",
         "Failed to load model: an AC3D object has more surfaces than the file has lines (Ac3dSurfaces, surfaces.ac)" },
-    // Files the library gives up on, losing what it built of them.
-    { "XCut", "'cut.x'", "Failed to load model: an X file ends inside an object (XCut, cut.x)" },
-    { "FbxCut", "'cut.fbx'", "Failed to load model: an FBX file ends inside a scope (FbxCut, cut.fbx)" },
+    // Files the library gives up on in the reader's program, with its own words (what it loses of them is lost there).
+    { "XCut", "'cut.x'",
+        "Failed to load model: Line 4: Unexpected end of file reached while parsing frame (XCut, cut.x)" },
+    { "FbxCut", "'cut.fbx'", "Failed to load model: FBX-Parser unexpected end of file (FbxCut, cut.fbx)" },
     { "BvhToken", "'token.bvh'",
-        "Failed to load model: a BVH joint hierarchy holds what the reader cannot read (BvhToken, token.bvh)" },
-    { "B3dCut", "'cut.b3d'", "Failed to load model: a B3D chunk runs past the end of the file (B3dCut, cut.b3d)" },
+        "Failed to load model: token.bvh:5 - Unknown keyword \"SCALE\". (BvhToken, token.bvh)" },
+    { "B3dCut", "'cut.b3d'", "Failed to load model: B3D Importer - error in B3D file data: EOF (B3dCut, cut.b3d)" },
     { "FbxOrder", "'order.fbx'",
-        "Failed to load model: an FBX file has a token where its reader expects another (FbxOrder, order.fbx)" },
-    { "XWord", "'word.x'", "Failed to load model: an X file ends inside an object (XWord, word.x)" },
-    { "StlCut", "'cut.stl'",
-        "Failed to load model: an STL solid's vertices make no whole triangles (StlCut, cut.stl)" },
+        "Failed to load model: FBX-Parser (TOK_DATA, line 3, col 6) unexpected token, expected TOK_KEY (FbxOrder, "
+        "order.fbx)" },
+    { "XWord", "'word.x'",
+        "Failed to load model: Line 9: Unexpected end of file while parsing unknown segment. (XWord, word.x)" },
+    { "StlCut", "'cut.stl'", "Failed to load model: STL: Invalid number of vertices (StlCut, cut.stl)" },
     // Files whose node tree the library would spend many seconds on: one that repeated names unfold, and one of
     // many objects, each of which the reader looks through for the children of every node.
     { "AseNames", "'names.ase'",
@@ -199,7 +202,7 @@ const Accepted kAccepted[] = {
     { "Wuson", "Wuson.ply", "PLY/Wuson.ply", false },
     { "Duck", "duck.zae", "Collada/duck.zae", true },
     { "DuckPlain", "duck_nomanifest.zae", "Collada/duck_nomanifest.zae", true },
-    // Files of the formats whose nesting is measured before they are read.
+    // Files of the formats whose counts and values are checked before they are read.
     { "FbxBox", "box.fbx", "FBX/box.fbx", false },
     { "WusonAc", "Wuson.ac", "AC/Wuson.ac", false },
     { "XText", "anim_test.x", "X/anim_test.x", false },

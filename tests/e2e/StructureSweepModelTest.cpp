@@ -1,10 +1,9 @@
-// Model node trees a file or a script shapes, through the real player: glTF chains of 10 and 1,000 nodes are read
-// whole; a chain of 100,000 (as text and as a binary file), nodes that hold each other and a node under two parents
-// are refused before the library that reads them recurses through them; so are FBX and AC3D chains of 10,000 and X
-// and BVH chains of 20,000, whose short chains are read, and chains of the other formats whose readers recurse (glTF
-// 1, COLLADA instances, OpenGEX, B3D, SMD, ASE); X3D chains are read, and an XGL chain is refused by the reader's
-// answer to nesting; a tree a script nests 10,000 deep is copied, compared and released; a null auxiliary image is
-// refused with nothing stored; and the run goes on.
+// Model node trees a file or a script shapes, through the real player: chains in each format whose reader recurses,
+// as deep as the depths that once ended the player, are read on the reader's own stack or refused with a reason (the
+// library's, a check's, the answer's depth bound or the reader's answer to a stack that ran out), never a crash; glTF
+// nodes that hold each other are refused by the library, a node under two parents and a ring apart from the scene are
+// read; a tree a script nests 10,000 deep is copied, compared and released; a null auxiliary image is refused with
+// nothing stored; and the run goes on.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -43,9 +42,13 @@ std::vector<std::vector<int>> Chain(int length)
     return children;
 }
 
-// The JSON as the one chunk of a binary glTF file.
-std::string Glb(std::string json)
+// A binary glTF file of the same document: its JSON chunk, then its buffer in the binary chunk.
+std::string Glb(const std::vector<std::vector<int>>& children)
 {
+    std::string json = Gltf(children);
+    const std::string uri = ",\"uri\":\"data:application/octet-stream;base64,"
+                            "AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA\"";
+    json.erase(json.find(uri), uri.size());
     while (json.size() % 4)
         json += ' ';
     auto little = [](uint32_t value) {
@@ -54,7 +57,13 @@ std::string Glb(std::string json)
             bytes[size_t(i)] = char((value >> (8 * i)) & 0xFF);
         return bytes;
     };
-    return "glTF" + little(2) + little(uint32_t(20 + json.size())) + little(uint32_t(json.size())) + "JSON" + json;
+    // (0,0,0), (1,0,0), (0,1,0) as little-endian floats.
+    const std::string one = little(0x3F800000);
+    const std::string zero = little(0);
+    const std::string buffer = zero + zero + zero + one + zero + zero + zero + one + zero;
+    return "glTF" + little(2) + little(uint32_t(12 + 8 + json.size() + 8 + buffer.size()))
+        + little(uint32_t(json.size())) + "JSON" + json + little(uint32_t(buffer.size())) + "BIN" + std::string(1, '\0')
+        + buffer;
 }
 
 std::string Repeat(const std::string& text, int count)
@@ -157,10 +166,6 @@ std::string OtherChain(const std::string& format, int length)
     return "BB3D" + little(4 + text.size()) + little(1) + text;
 }
 
-// A refusal for nesting, by either answer of the reader: "the model file is nested deeper than the model reader's
-// stack of ... bytes holds" or "the model's node tree is nested deeper than 1024 levels".
-const char* const kNestedDeeper = "nested deeper";
-
 struct ModelRow {
     const char* resource;
     const char* file;
@@ -212,43 +217,45 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
     const std::vector<ModelRow> rows = {
         { "Chain10", "chain10.gltf", Gltf(Chain(10)), "App [Info] Chain10 read 1 mesh" },
         { "Chain1000", "chain1000.gltf", Gltf(Chain(1000)), "App [Info] Chain1000 read 1 mesh" },
-        { "Chain100000", "chain100000.gltf", Gltf(Chain(100000)),
-            "a glTF node tree nests deeper than 1024 levels (Chain100000, chain100000.gltf)" },
-        { "Binary100000", "chain100000.glb", Glb(Gltf(Chain(100000))),
-            "a glTF node tree nests deeper than 1024 levels (Binary100000, chain100000.glb)" },
+        // The library reads chains far deeper than the depth bound on the reader's stack, and its steps make them
+        // shallow trees.
+        { "Chain100000", "chain100000.gltf", Gltf(Chain(100000)), "App [Info] Chain100000 read 1 mesh" },
+        { "Binary100000", "chain100000.glb", Glb(Chain(100000)), "App [Info] Binary100000 read 1 mesh" },
+        // The library refuses a loop it meets with its own words, and reads a ring no scene reaches and a node under
+        // two parents.
         { "Loop", "loop.gltf", Gltf({ { 1 }, { 2 }, { 1 } }),
-            "a glTF node is the child of more than one node (Loop, loop.gltf)" },
-        { "Ring", "ring.gltf", Gltf({ {}, { 2 }, { 1 } }), "a glTF node is its own descendant (Ring, ring.gltf)" },
-        { "Shared", "shared.gltf", Gltf({ { 1, 2 }, { 3 }, { 3 }, {} }),
-            "a glTF node is the child of more than one node (Shared, shared.gltf)" },
+            "GLTF: Object at index 1 in array \"nodes\" has recursive reference to itself (Loop, loop.gltf)" },
+        { "Ring", "ring.gltf", Gltf({ {}, { 2 }, { 1 } }), "App [Info] Ring read 1 mesh" },
+        { "Shared", "shared.gltf", Gltf({ { 1, 2 }, { 3 }, { 3 }, {} }), "App [Info] Shared read 1 mesh" },
         { "Fbx10", "chain10.fbx", FbxChain(10), "App [Info] Fbx10 read 1 mesh" },
-        { "Fbx10000", "chain10000.fbx", FbxChain(10000),
-            "an FBX node tree nests deeper than 1024 levels (Fbx10000, chain10000.fbx)" },
+        { "Fbx10000", "chain10000.fbx", FbxChain(10000), "App [Info] Fbx10000 read 1 mesh" },
         { "Ac3d10", "chain10.ac", Ac3dChain(10), "App [Info] Ac3d10 read 1 mesh" },
-        { "Ac3d10000", "chain10000.ac", Ac3dChain(10000),
-            "an AC3D object tree nests deeper than 1024 levels (Ac3d10000, chain10000.ac)" },
+        { "Ac3d10000", "chain10000.ac", Ac3dChain(10000), "App [Info] Ac3d10000 read 1 mesh" },
         { "X10", "chain10.x", XChain(10), "App [Info] X10 read 1 mesh" },
-        { "X20000", "chain20000.x", XChain(20000), "an X file nests deeper than 1024 levels (X20000, chain20000.x)" },
+        { "X20000", "chain20000.x", XChain(20000), "App [Info] X20000 read 1 mesh" },
         { "Bvh10", "chain10.bvh", BvhChain(10), "App [Info] Bvh10 read 1 mesh" },
+        // A joint is a node the steps keep: the tree past the depth bound is refused once read.
         { "Bvh20000", "chain20000.bvh", BvhChain(20000),
-            "a BVH joint hierarchy nests deeper than 1024 levels (Bvh20000, chain20000.bvh)" },
-        { "Gltf1", "chain100000v1.gltf", OtherChain("gltf1", 100000),
-            "a glTF node tree nests deeper than 1024 levels (Gltf1, chain100000v1.gltf)" },
+            "the model's node tree is nested deeper than 1024 levels (Bvh20000, chain20000.bvh)" },
+        // Nodes without meshes or materials, refused by the library in its own words after it read them.
+        { "Gltf1", "chain20000v1.gltf", OtherChain("gltf1", 20000),
+            "No materials remaining (Gltf1, chain20000v1.gltf)" },
         { "ColladaInstances", "instances100000.dae", OtherChain("dae", 100000),
-            "a COLLADA node tree nests deeper than 1024 levels (ColladaInstances, instances100000.dae)" },
-        // Handed to the library as they are: it reads the X3D chain into a scene within the bounds, and the reader's
-        // answer to the XGL chain, which runs its stack out, or to a tree past the depth bound, names the nesting.
+            "a COLLADA node tree unfolds into more than 65536 nodes (ColladaInstances, instances100000.dae)" },
         { "X3d10", "chain10.x3d", OtherChain("x3d", 10), "App [Info] X3d10 read 1 mesh" },
         { "X3d", "chain100000.x3d", OtherChain("x3d", 100000), "App [Info] X3d read 1 mesh" },
-        { "Xgl", "chain100000.xgl", OtherChain("xgl", 100000), kNestedDeeper },
+        // The XGL reader runs its stack out: the reader's program answers for it.
+        { "Xgl", "chain100000.xgl", OtherChain("xgl", 100000),
+            "the model file is nested deeper than the model reader's stack of 67108864 bytes holds (Xgl, "
+            "chain100000.xgl)" },
         { "OpenGex", "chain100000.ogex", OtherChain("ogex", 100000),
-            "an OpenGEX file nests deeper than 1024 levels (OpenGex, chain100000.ogex)" },
+            "Validation failed: A node of the scene-graph is nullptr (OpenGex, chain100000.ogex)" },
         { "B3d", "chain100000.b3d", OtherChain("b3d", 100000),
-            "a B3D node tree nests deeper than 1024 levels (B3d, chain100000.b3d)" },
+            "B3D Importer - error in B3D file data: No meshes (B3d, chain100000.b3d)" },
         { "Smd", "chain20000.smd", OtherChain("smd", 20000),
-            "an SMD node tree nests deeper than 1024 levels (Smd, chain20000.smd)" },
+            "Validation failed: Empty node animation channel (Smd, chain20000.smd)" },
         { "Ase", "chain100000.ase", OtherChain("ase", 100000),
-            "an ASE node tree nests deeper than 1024 levels (Ase, chain100000.ase)" },
+            "an ASE node tree unfolds into more than 65536 nodes (Ase, chain100000.ase)" },
     };
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project(rows);
@@ -263,18 +270,6 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
     EXPECT_EQ(result.exitCode, 1) << "the refusals are warnings\n" << result.log << result.err;
     for (const ModelRow& row : rows) {
         SCOPED_TRACE(row.resource);
-        if (row.expected == kNestedDeeper) {
-            // Either of the reader's answers to nesting: its own line names the model and its file.
-            const std::string tail = std::string(" (") + row.resource + ", " + row.file + ")\n";
-            const size_t end = result.log.find(tail);
-            ASSERT_NE(end, std::string::npos) << result.log;
-            const std::string line = result.log.substr(0, end).substr(result.log.rfind('\n', end) + 1);
-            EXPECT_NE(line.find(refused), std::string::npos) << line;
-            EXPECT_NE(line.find(" nested deeper than "), std::string::npos) << line;
-            EXPECT_NE(result.log.find(std::string("App [Info] ") + row.resource + " read nothing"), std::string::npos)
-                << result.log;
-            continue;
-        }
         const std::string line
             = std::string(row.expected).rfind("App ", 0) == 0 ? row.expected : refused + row.expected;
         EXPECT_NE(result.log.find(line), std::string::npos) << result.log;

@@ -1,7 +1,9 @@
 // A zip archive given to the model import as its main file ("model.zae"): the import's own archive reader, whose
 // archive written again must read back to itself (one checked document, no manifest, nothing that would choose
-// another document), then the whole import, where Assimp gets the archive written again.
+// another document), then the whole import, where Assimp gets the archive written again in the reader's program.
 #include "OpenGLFuzzTree.h"
+
+#include "API/OpenGL/ModelReaderProgramReads.h"
 
 #include "API/OpenGL/ModelReader/ModelImportChecks.h"
 #include "API/OpenGL/RFModel.h"
@@ -15,6 +17,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QENFuzz::UseOpenGLTree();
+    // Read as the player reads, in the reader's program: a file nested past its stack, or one the library loses
+    // memory over, is answered there.
+    static const QENTest::ModelReadsInTheReadersProgram s_inTheProgram;
     if (size > (1 << 20))
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,8 +1,10 @@
 // The model import from a package's memory files: the main file and its auxiliary files (material library, binary
-// buffer, texture) split at kFileBreak, the main file's name extension chosen by the first byte. Assimp reads them
-// through the memory IO system; the scene conversion, the material textures and the derived data (bone table,
+// buffer, texture) split at kFileBreak, the main file's name extension chosen by the first byte. Assimp reads them in
+// the reader's program, as the player reads; the answer, the material textures and the derived data (bone table,
 // bounding box) are this side's.
 #include "OpenGLFuzzTree.h"
+
+#include "API/OpenGL/ModelReaderProgramReads.h"
 
 #include "API/OpenGL/RFModel.h"
 #include "API/Root/resources/Model.h"
@@ -23,6 +25,9 @@ const char* const kAuxNames[] = { "model.mtl", "model.bin", "texture.png" };
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QENFuzz::UseOpenGLTree();
+    // Read as the player reads, in the reader's program: a file nested past its stack, or one the library loses
+    // memory over, is answered there.
+    static const QENTest::ModelReadsInTheReadersProgram s_inTheProgram;
     if (size == 0 || size > (1 << 20))
         return 0;
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -1,9 +1,9 @@
-// Checks of model files before Assimp reads them. Each check follows how that reader walks its format, so that a
-// file passing it is one the reader cannot misread into a loop, an abort or a read out of bounds.
+// Checks of model files before Assimp reads them, where the reader of the format would loop, abort or read out of
+// bounds (each says which), and the walk of a node graph that instancing or repeated names unfold. Each check follows
+// how that reader walks its format.
 #include "API/OpenGL/ModelReader/ModelImportChecks.h"
 
-#include <cjson/cJSON.h>
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -373,104 +373,12 @@ uint64_t ParseWrapped(std::string_view token)
     return value;
 }
 
-// ---- glTF ----
-
-struct JsonDeleter {
-    void operator()(cJSON* item) const { cJSON_Delete(item); }
-};
-
-uint32_t ReadLittle32(std::string_view bytes, size_t at)
-{
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i)
-        value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
-    return value;
-}
-
-// The JSON text of a glTF file: the file itself, or the JSON of a binary one, which both versions store from byte 20
-// on with its length at byte 12 (version 2: the first chunk; version 1: the content); empty when one is cut short.
-std::string_view GltfJson(std::string_view bytes)
-{
-    if (bytes.size() < 12 || bytes.substr(0, 4) != "glTF")
-        return bytes;
-    constexpr size_t start = 20;
-    if (bytes.size() < start)
-        return {};
-    const uint32_t length = ReadLittle32(bytes, 12);
-    if (length > bytes.size() - start)
-        return {};
-    return bytes.substr(start, length);
-}
-
 } // namespace ModelImportChecksDetail
 
 using namespace ModelImportChecksDetail;
 
-String CheckGltfFile(std::string_view bytes)
-{
-    const std::string_view json = GltfJson(bytes);
-    // The parser bounds its own nesting; the reader's own parser recurses through the text as deeply.
-    std::unique_ptr<cJSON, JsonDeleter> document(cJSON_ParseWithLength(json.data(), json.size()));
-    if (!document)
-        return "a glTF document is not well-formed JSON or nests too deeply";
-    // Version 2 lists the nodes and names children by index; version 1 names each node by its key.
-    const cJSON* nodes = cJSON_GetObjectItemCaseSensitive(document.get(), "nodes");
-    const bool keyed = cJSON_IsObject(nodes);
-    if (!cJSON_IsArray(nodes) && !keyed)
-        return {};
-    std::vector<std::vector<size_t>> children;
-    std::map<std::string, size_t> keys;
-    for (const cJSON* node = nodes->child; node; node = node->next) {
-        if (keyed && node->string)
-            keys.emplace(node->string, children.size());
-        children.emplace_back();
-    }
-    std::vector<uint8_t> hasParent(children.size(), 0);
-    size_t index = 0;
-    for (const cJSON* node = nodes->child; node; node = node->next, ++index) {
-        const cJSON* list = cJSON_GetObjectItemCaseSensitive(node, "children");
-        for (const cJSON* child = cJSON_IsArray(list) ? list->child : nullptr; child; child = child->next) {
-            // A child that names no node is the reader's own to refuse.
-            size_t target = children.size();
-            if (keyed && cJSON_IsString(child)) {
-                const auto found = keys.find(child->valuestring);
-                target = found == keys.end() ? target : found->second;
-            } else if (!keyed && cJSON_IsNumber(child) && child->valuedouble >= 0
-                && child->valuedouble < double(children.size())) {
-                target = size_t(child->valuedouble);
-            }
-            if (target == children.size())
-                continue;
-            if (hasParent[target])
-                return "a glTF node is the child of more than one node";
-            hasParent[target] = 1;
-            children[index].push_back(target);
-        }
-    }
-    // Each node has one parent at most, so a walk down from the nodes without one meets each node once; a node it
-    // never meets is in a loop of nodes that hold each other.
-    std::vector<uint8_t> reached(children.size(), 0);
-    std::vector<std::pair<size_t, int32_t>> pending;
-    for (size_t root = 0; root < children.size(); ++root) {
-        if (!hasParent[root])
-            pending.push_back({ root, 1 });
-    }
-    while (!pending.empty()) {
-        const auto [node, level] = pending.back();
-        pending.pop_back();
-        if (level > kModelNodeDepthLimit)
-            return "a glTF node tree nests deeper than " + std::to_string(kModelNodeDepthLimit) + " levels";
-        reached[node] = 1;
-        for (size_t child : children[node])
-            pending.push_back({ child, level + 1 });
-    }
-    for (uint8_t met : reached) {
-        if (!met)
-            return "a glTF node is its own descendant";
-    }
-    return {};
-}
-
+// Names the fault better, refuses faster: the reader loops for ever on a header without its end, aborts the program on
+// a face of fewer than three indices, and reads past a body that lacks an element.
 String CheckPlyFile(std::string_view bytes)
 {
     PlyHeader header;
@@ -480,6 +388,7 @@ String CheckPlyFile(std::string_view bytes)
     return header.encoding == PlyEncoding::Ascii ? CheckPlyAsciiBody(bytes, header) : CheckPlyBinaryBody(bytes, header);
 }
 
+// Refuses faster: the reader makes room for the counts it is told before it reads a line, up to the memory limit.
 String CheckOffFile(std::string_view bytes)
 {
     // The tokens before the vertices, comments left out: the header keyword, then (after an "n" prefix) the
@@ -516,6 +425,7 @@ String CheckOffFile(std::string_view bytes)
     return {};
 }
 
+// Prevents silently wrong data: the reader writes a statement before the first material through a null material.
 String CheckObjMaterialFile(std::string_view bytes)
 {
     // The reader drops a UTF-8 byte order mark before it reads.
@@ -538,6 +448,43 @@ String CheckObjMaterialFile(std::string_view bytes)
         start = end + 1;
     }
     return {};
+}
+
+NodeGraphFault UnfoldNodeGraph(
+    const std::vector<std::vector<size_t>>& children, const std::vector<size_t>& roots, std::vector<uint64_t>& unfolded)
+{
+    // 1 while a node is on the walk, 2 once measured; each node is measured once, however often it repeats.
+    std::vector<uint8_t> state(children.size(), 0);
+    unfolded.assign(children.size(), 0);
+    std::vector<std::pair<size_t, size_t>> pending;
+    for (size_t root : roots) {
+        if (state[root])
+            continue;
+        pending.push_back({ root, 0 });
+        state[root] = 1;
+        while (!pending.empty()) {
+            auto& [node, next] = pending.back();
+            if (next < children[node].size()) {
+                const size_t child = children[node][next++];
+                if (state[child] == 1)
+                    return NodeGraphFault::Loop;
+                if (state[child] == 0) {
+                    state[child] = 1;
+                    pending.push_back({ child, 0 });
+                }
+                continue;
+            }
+            uint64_t total = 1;
+            for (size_t child : children[node])
+                total = std::min(total + unfolded[child], uint64_t(kModelNodeCountLimit) + 1);
+            unfolded[node] = total;
+            state[node] = 2;
+            if (total > uint64_t(kModelNodeCountLimit))
+                return NodeGraphFault::TooMany;
+            pending.pop_back();
+        }
+    }
+    return NodeGraphFault::None;
 }
 
 } // namespace OpenGL

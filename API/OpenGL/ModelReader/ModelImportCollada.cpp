@@ -1,6 +1,8 @@
 // The COLLADA check before Assimp's reader gets a document: the document is scanned once, without recursion and
-// without a depth bound of the scanner's own (a node tree may be as deep as kModelNodeDepthLimit), and each element
-// the reader relies on is checked as the reader walks it.
+// without a depth bound (the reader's program answers a document nested past its stack), and each element the reader
+// relies on is checked as the reader walks it: arrays and accessors it reads without a look at their bounds (prevents
+// silently wrong data), index lists it loops on and primitive counts it aborts on (refuses faster, names the fault
+// better), and the node tree it unfolds.
 #include "API/OpenGL/ModelReader/ModelImportChecks.h"
 
 #include <algorithm>
@@ -16,9 +18,6 @@ namespace OpenGL {
 
 // Named, not anonymous: the unity build puts this file beside others with helpers of their own.
 namespace ModelImportColladaDetail {
-
-// The elements around a node tree: a document nesting deeper than the tree's bound and these is no model.
-constexpr size_t kWrapperDepth = 64;
 
 bool IsXmlSpace(char c)
 {
@@ -187,11 +186,6 @@ public:
         Open element;
         element.name = name;
         element.node = m_open.empty() ? SIZE_MAX : m_open.back().node;
-        if (m_open.size() > size_t(kModelNodeDepthLimit) + kWrapperDepth) {
-            fault = "a COLLADA document nests deeper than "
-                + std::to_string(size_t(kModelNodeDepthLimit) + kWrapperDepth) + " levels";
-            return;
-        }
         if (IsReadDataArray(name)) {
             element.kind = Open::Kind::Array;
             if (!ReadUnsignedAttribute(attributes, "count", 0, element.count)) {
@@ -389,7 +383,8 @@ bool ScanDocument(std::string_view bytes, ColladaWalk& walk)
 }
 
 // The scene the reader would build: instancing makes nodes repeat, which is allowed up to a bound on what they
-// unfold into; a node that instances itself, directly or further down, would never end.
+// unfold into (refuses faster than the time limit); a node that instances itself, directly or further down, would
+// never end (names the fault better than the stack that runs out).
 String CheckColladaNodes(const ColladaWalk& walk)
 {
     const size_t count = walk.nodes.size();
@@ -402,45 +397,19 @@ String CheckColladaNodes(const ColladaWalk& walk)
                 children[i].push_back(found->second);
         }
     }
-    // Depth and unfolded size of each node, children first; 1 while a node is on the walk, 2 once measured.
-    std::vector<uint8_t> state(count, 0);
-    std::vector<uint64_t> depth(count, 0);
-    std::vector<uint64_t> size(count, 0);
-    std::vector<std::pair<size_t, size_t>> pending;
-    for (size_t root = 0; root < count; ++root) {
-        if (!walk.nodes[root].root || state[root])
-            continue;
-        pending.push_back({ root, 0 });
-        state[root] = 1;
-        while (!pending.empty()) {
-            auto& [node, next] = pending.back();
-            if (next < children[node].size()) {
-                const size_t child = children[node][next++];
-                if (state[child] == 1)
-                    return "a COLLADA node instances itself";
-                if (state[child] == 0) {
-                    state[child] = 1;
-                    pending.push_back({ child, 0 });
-                }
-                continue;
-            }
-            uint64_t deepest = 0;
-            uint64_t total = 1;
-            for (size_t child : children[node]) {
-                deepest = std::max(deepest, depth[child]);
-                total = std::min(total + size[child], uint64_t(kModelNodeCountLimit) + 1);
-            }
-            depth[node] = deepest + 1;
-            size[node] = total;
-            state[node] = 2;
-            if (depth[node] > uint64_t(kModelNodeDepthLimit))
-                return "a COLLADA node tree nests deeper than " + std::to_string(kModelNodeDepthLimit) + " levels";
-            if (total > uint64_t(kModelNodeCountLimit))
-                return "a COLLADA node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
-            pending.pop_back();
-        }
+    std::vector<size_t> roots;
+    for (size_t node = 0; node < count; ++node)
+        if (walk.nodes[node].root)
+            roots.push_back(node);
+    std::vector<uint64_t> unfolded;
+    switch (UnfoldNodeGraph(children, roots, unfolded)) {
+    case NodeGraphFault::Loop:
+        return "a COLLADA node instances itself";
+    case NodeGraphFault::TooMany:
+        return "a COLLADA node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
+    default:
+        return {};
     }
-    return {};
 }
 
 String CheckAccessor(const Attributes& accessor, const ColladaWalk& walk)

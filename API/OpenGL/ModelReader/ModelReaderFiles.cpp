@@ -165,8 +165,6 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
         return Reader::Obj;
     if (HasExtension(reader->mFileExtensions, "off"))
         return Reader::Off;
-    if (HasExtension(reader->mFileExtensions, "gltf") || HasExtension(reader->mFileExtensions, "glb"))
-        return Reader::Gltf;
     if (HasExtension(reader->mFileExtensions, "fbx"))
         return Reader::Fbx;
     if (HasExtension(reader->mFileExtensions, "ac"))
@@ -175,8 +173,8 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
         return Reader::X;
     if (HasExtension(reader->mFileExtensions, "bvh"))
         return Reader::Bvh;
-    const std::pair<const char*, Reader> others[] = { { "ogex", Reader::OpenGex }, { "b3d", Reader::B3d },
-        { "smd", Reader::Smd }, { "ase", Reader::Ase }, { "stl", Reader::Stl } };
+    const std::pair<const char*, Reader> others[]
+        = { { "ogex", Reader::OpenGex }, { "smd", Reader::Smd }, { "ase", Reader::Ase } };
     for (const auto& [extension, kind] : others)
         if (HasExtension(reader->mFileExtensions, extension))
             return kind;
@@ -195,15 +193,9 @@ std::string ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& 
     char signature[64] = {};
     const size_t head = isMain && !material ? stream.Read(signature, 1, std::min<size_t>(size, sizeof signature)) : 0;
     const bool zipped = head >= 4 && std::memcmp(signature, "PK\x03\x04", 4) == 0;
-    // The glTF readers' probes, before any reader is chosen, load a document's whole node tree by recursion, under
-    // any name: a main file that may be one is checked as one from the first probe on.
-    const std::string_view start(signature, head);
-    const size_t text = start.find_first_not_of(" \t\r\n");
-    const bool gltf = reader == Reader::Other
-        && (start.substr(0, 4) == "glTF" || (text != std::string_view::npos && start[text] == '{'));
     if (isMain)
         stream.Seek(0, aiOrigin_SET);
-    if (!material && !zipped && !gltf && !(isMain && reader != Reader::Other && reader != Reader::Obj))
+    if (!material && !zipped && !(isMain && reader != Reader::Other && reader != Reader::Obj))
         return {};
     std::string bytes(size, '\0');
     const size_t read = size > 0 ? stream.Read(bytes.data(), 1, size) : 0;
@@ -213,15 +205,11 @@ std::string ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& 
         return CheckZippedCollada(bytes, m_archive);
     if (material)
         return CheckObjMaterialFile(bytes);
-    if (gltf)
-        return CheckGltfFile(bytes);
     switch (reader) {
     case Reader::Ply:
         return CheckPlyFile(bytes);
     case Reader::Off:
         return CheckOffFile(bytes);
-    case Reader::Gltf:
-        return CheckGltfFile(bytes);
     case Reader::Fbx:
         return CheckFbxFile(bytes);
     case Reader::Ac3d:
@@ -232,14 +220,10 @@ std::string ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& 
         return CheckBvhFile(bytes);
     case Reader::OpenGex:
         return CheckOpenGexFile(bytes);
-    case Reader::B3d:
-        return CheckB3dFile(bytes);
     case Reader::Smd:
         return CheckSmdFile(bytes);
     case Reader::Ase:
         return CheckAseFile(bytes);
-    case Reader::Stl:
-        return CheckStlFile(bytes);
     default:
         return CheckColladaFile(bytes);
     }

@@ -38,4 +38,4 @@ QEN::StrongPtr<Root::Image> ImportMaterialTexture(const aiScene& scene, ModelImp
 
 // Linked in, the reader serves this program's reads from before main on. Programs keep this object by its name
 // (ModelReader/CMakeLists.txt), as nothing else of theirs refers to it.
-extern "C" const bool qen_model_reader_in_process = (OpenGL::ReadModelsInThisProcess(&OpenGL::ReadModelAnswer), true);
+extern "C" const bool qen_model_reader_in_process = (OpenGL::ReadModelsThrough(&OpenGL::ReadModelAnswer), true);

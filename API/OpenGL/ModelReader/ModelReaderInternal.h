@@ -77,7 +77,7 @@ public:
     const ModelReadFailure& Refusal() const { return m_refusal; }
 
 private:
-    enum class Reader { Other, Ply, Collada, Obj, Off, Gltf, Fbx, Ac3d, X, Bvh, OpenGex, B3d, Smd, Ase, Stl };
+    enum class Reader { Other, Ply, Collada, Obj, Off, Fbx, Ac3d, X, Bvh, OpenGex, Smd, Ase };
     Reader CurrentReader() const;
     std::string Check(Reader reader, bool isMain, Assimp::IOStream& stream);
     void Refuse(const std::string& fault, const std::string& file);

@@ -51,7 +51,7 @@ void OnFault(int signal, siginfo_t* info, void*)
     }
     // Any other fault ends the program by its signal, as it would without the handler: the faulting instruction
     // runs again under the default action, and a signal that some process sent is raised again.
-    struct sigaction plain {};
+    struct sigaction plain { };
     plain.sa_handler = SIG_DFL;
     sigaction(signal, &plain, nullptr);
     if (info->si_code <= 0)
@@ -84,7 +84,7 @@ bool PrepareModelReadStack()
     if (mprotect(mapped, kGuardBytes, PROT_NONE) != 0)
         return false;
     g_overflow.base = static_cast<char*>(mapped);
-    struct sigaction handler {};
+    struct sigaction handler { };
     handler.sa_sigaction = OnFault;
     handler.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&handler.sa_mask);

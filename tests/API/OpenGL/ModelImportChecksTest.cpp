@@ -373,79 +373,6 @@ TEST(ModelImportChecks, ZippedColladaFilesAreReadWholeAndTheirChosenDocumentChec
 
 namespace {
 
-// A glTF document whose nodes hold the listed children.
-std::string GltfNodes(const std::vector<std::vector<int>>& children)
-{
-    std::string nodes;
-    for (size_t i = 0; i < children.size(); ++i) {
-        std::string list;
-        for (int child : children[i])
-            list += (list.empty() ? "" : ",") + std::to_string(child);
-        nodes += std::string(i ? "," : "") + "{\"children\":[" + list + "]}";
-    }
-    return "{\"asset\":{\"version\":\"2.0\"},\"scenes\":[{\"nodes\":[0]}],\"nodes\":[" + nodes + "]}";
-}
-
-std::vector<std::vector<int>> GltfChain(int length)
-{
-    std::vector<std::vector<int>> children(static_cast<size_t>(length));
-    for (int i = 0; i + 1 < length; ++i)
-        children[size_t(i)] = { i + 1 };
-    return children;
-}
-
-// The JSON as the chunk of a binary file, version 2, cut to `keep` bytes when given.
-std::string GltfBinary(std::string json, size_t keep = std::string::npos)
-{
-    while (json.size() % 4)
-        json += ' ';
-    auto little = [](uint32_t value) {
-        std::string bytes(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            bytes[size_t(i)] = char((value >> (8 * i)) & 0xFF);
-        return bytes;
-    };
-    const std::string file
-        = "glTF" + little(2) + little(uint32_t(20 + json.size())) + little(uint32_t(json.size())) + "JSON" + json;
-    return file.substr(0, keep);
-}
-
-} // namespace
-
-TEST(ModelImportChecks, GltfNodeTreesAreTreesNoDeeperThanTheLimit)
-{
-    const std::string deep = "a glTF node tree nests deeper than 1024 levels";
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::string fault;
-    };
-    const Case cases[] = {
-        { "chain at the limit", GltfNodes(GltfChain(OpenGL::kModelNodeDepthLimit)), "" },
-        { "chain past the limit", GltfNodes(GltfChain(OpenGL::kModelNodeDepthLimit + 1)), deep },
-        { "chain of 100000", GltfNodes(GltfChain(100000)), deep },
-        { "binary chain of 100000", GltfBinary(GltfNodes(GltfChain(100000))), deep },
-        { "binary chain at the limit", GltfBinary(GltfNodes(GltfChain(1000))), "" },
-        { "binary cut short", GltfBinary(GltfNodes(GltfChain(10)), 40),
-            "a glTF document is not well-formed JSON or nests too deeply" },
-        { "wide tree", GltfNodes({ { 1, 2, 3 }, { 4 }, {}, { 5 }, {}, {} }), "" },
-        { "two parents", GltfNodes({ { 1, 2 }, { 3 }, { 3 }, {} }), "a glTF node is the child of more than one node" },
-        { "itself", GltfNodes({ { 0 } }), "a glTF node is its own descendant" },
-        { "ring", GltfNodes({ {}, { 2 }, { 1 } }), "a glTF node is its own descendant" },
-        { "index past the nodes", GltfNodes({ { 7, -1 } }), "" },
-        { "no nodes", "{\"asset\":{\"version\":\"2.0\"}}", "" },
-        { "JSON nested past the parser", std::string(2000, '[') + std::string(2000, ']'),
-            "a glTF document is not well-formed JSON or nests too deeply" },
-        { "not JSON", "glTF", "a glTF document is not well-formed JSON or nests too deeply" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(OpenGL::CheckGltfFile(c.bytes), c.fault);
-    }
-}
-
-namespace {
-
 // ---- Files nested as deeply as asked, in the forms their readers take ----
 
 std::string Repeat(const std::string& text, int count)
@@ -597,10 +524,14 @@ const int kLimit = OpenGL::kModelNodeDepthLimit;
 
 } // namespace
 
-TEST(ModelImportChecks, FbxScopesAndModelTreesAreNoDeeperThanTheLimitAndTrees)
+// How deep a file nests is the reader's program's to answer (its stack, the answer's depth bound): the checks let
+// every depth through and refuse only what they are for.
+const std::string kAnyDepth;
+
+TEST(ModelImportChecks, FbxModelTreesAreTreesAtAnyDepth)
 {
-    const std::string deep = "an FBX node tree nests deeper than 1024 levels";
-    const std::string nested = "an FBX file nests deeper than 1024 levels";
+    const std::string& deep = kAnyDepth;
+    const std::string& nested = kAnyDepth;
     const std::string twice = "an FBX node is the child of more than one node or its own descendant";
     ExpectAll(
         {
@@ -631,9 +562,9 @@ TEST(ModelImportChecks, FbxScopesAndModelTreesAreNoDeeperThanTheLimitAndTrees)
         &OpenGL::CheckFbxFile);
 }
 
-TEST(ModelImportChecks, Ac3dObjectTreesAreNoDeeperThanTheLimit)
+TEST(ModelImportChecks, Ac3dCountsFitTheFileAtAnyDepth)
 {
-    const std::string deep = "an AC3D object tree nests deeper than 1024 levels";
+    const std::string& deep = kAnyDepth;
     ExpectAll(
         {
             { "chain at the limit", Ac3dChain(kLimit - 1), "" },
@@ -664,9 +595,11 @@ TEST(ModelImportChecks, Ac3dObjectTreesAreNoDeeperThanTheLimit)
         &OpenGL::CheckAc3dFile);
 }
 
-TEST(ModelImportChecks, XFramesAreNoDeeperThanTheLimitInEachForm)
+TEST(ModelImportChecks, XFilesOfAnyDepthPassInEachFormAndTheirValuesAndNamesFit)
 {
-    const std::string deep = "an X file nests deeper than 1024 levels";
+    const std::string& deep = kAnyDepth;
+    // A file cut inside an object is the reader's own error to give.
+    const std::string& cut = kAnyDepth;
     ExpectAll(
         {
             { "text at the limit", XText(kLimit - 1), "" },
@@ -675,11 +608,11 @@ TEST(ModelImportChecks, XFramesAreNoDeeperThanTheLimitInEachForm)
             { "braces in comments", "xof 0303txt 0032\n// {{{{\n# {{{{\n" + XText(3).substr(16), "" },
             // A closing brace as an object's name opens the object all the same.
             { "braces as names", "xof 0303txt 0032\n" + Repeat("Frame } {\n", kLimit + 1), deep },
-            { "text cut short", XText(10).substr(0, XText(10).size() - 2), "an X file ends inside an object" },
+            { "text cut short", XText(10).substr(0, XText(10).size() - 2), cut },
             { "binary at the limit", XBinary(kLimit - 1), "" },
             { "binary past the limit", XBinary(kLimit + 1), deep },
             // Cut short, the frames are no deeper than the limit, but open at the end.
-            { "binary cut short", XBinary(20000).substr(0, 1000), "an X file ends inside an object" },
+            { "binary cut short", XBinary(20000).substr(0, 1000), cut },
             { "binary list past the end", "xof 0303bin 0032" + Little(6, 2) + Little(1000, 4) + "abcd",
                 "a binary X file's value runs past its end" },
             // The reader reads on out of step after a name longer than the rest.
@@ -689,8 +622,7 @@ TEST(ModelImportChecks, XFramesAreNoDeeperThanTheLimitInEachForm)
             { "binary string one byte past the end", "xof 0303bin 0032" + Little(2, 2) + Little(4, 4) + "abc",
                 "a binary X file's name runs past its end" },
             // A word starts an object, which the reader reads on to its opening brace.
-            { "binary name that ends the file", "xof 0303bin 0032" + Little(1, 2) + Little(3, 4) + "abc",
-                "an X file ends inside an object" },
+            { "binary name that ends the file", "xof 0303bin 0032" + Little(1, 2) + Little(3, 4) + "abc", cut },
             { "binary frame name of 1023 bytes",
                 "xof 0303bin 0032" + Little(1, 2) + Little(5, 4) + "Frame" + Little(1, 2) + Little(1023, 4)
                     + std::string(1023, 'n') + Little(10, 2) + Little(11, 2),
@@ -775,7 +707,7 @@ TEST(ModelImportChecks, XMeshCountsFitTheRestOfTheFile)
 }
 
 // Compressed X files as Python's zlib writes them, one block of raw deflate data after its length and mark.
-TEST(ModelImportChecks, CompressedXFilesAreUnpackedAndTheirFramesCounted)
+TEST(ModelImportChecks, CompressedXFilesAreUnpackedAndChecked)
 {
     struct Packed {
         const char* what;
@@ -785,10 +717,10 @@ TEST(ModelImportChecks, CompressedXFilesAreUnpackedAndTheirFramesCounted)
     };
     const Packed cases[] = {
         { "text", XText(10).substr(16), "xof 0303tzip0032", "" },
-        { "text past the limit", XText(kLimit + 1).substr(16), "xof 0303tzip0032",
-            "an X file nests deeper than 1024 levels" },
-        { "binary past the limit", XBinary(kLimit + 1).substr(16), "xof 0303bzip0032",
-            "an X file nests deeper than 1024 levels" },
+        { "text past the depth bound", XText(kLimit + 1).substr(16), "xof 0303tzip0032", kAnyDepth },
+        { "binary past the depth bound", XBinary(kLimit + 1).substr(16), "xof 0303bzip0032", kAnyDepth },
+        { "binary name past its end", Little(1, 2) + Little(0x7FFFFFF0, 4) + "abc", "xof 0303bzip0032",
+            "a binary X file's name runs past its end" },
     };
     for (const Packed& c : cases) {
         SCOPED_TRACE(c.what);
@@ -808,9 +740,9 @@ TEST(ModelImportChecks, CompressedXFilesAreUnpackedAndTheirFramesCounted)
         "a compressed X file cannot be unpacked");
 }
 
-TEST(ModelImportChecks, BvhJointHierarchiesAreNoDeeperThanTheLimit)
+TEST(ModelImportChecks, BvhCountsFitTheFileAtAnyDepth)
 {
-    const std::string deep = "a BVH joint hierarchy nests deeper than 1024 levels";
+    const std::string& deep = kAnyDepth;
     ExpectAll(
         {
             { "at the limit", Bvh(kLimit), "" },
@@ -835,18 +767,6 @@ TEST(ModelImportChecks, BvhJointHierarchiesAreNoDeeperThanTheLimit)
 }
 
 namespace {
-
-std::string Gltf1Chain(int length, bool ring = false)
-{
-    std::string nodes;
-    for (int i = 0; i < length; ++i) {
-        const int child = i + 1 < length ? i + 1 : (ring ? 0 : -1);
-        nodes += std::string(i ? "," : "") + "\"n" + std::to_string(i) + "\":{"
-            + (child >= 0 ? "\"children\":[\"n" + std::to_string(child) + "\"]" : "") + "}";
-    }
-    return "{\"asset\":{\"version\":\"1.0\"},\"scene\":\"s\",\"scenes\":{\"s\":{\"nodes\":[\"n0\"]}},\"nodes\":{"
-        + nodes + "}}";
-}
 
 // A COLLADA scene whose node instances the library's nodes in a chain; each node of the chain instances the next
 // `fan` times.
@@ -878,18 +798,6 @@ std::string OpenGexNested(int depth)
         + Repeat("}\n", depth);
 }
 
-// B3D node chunks nested `depth` deep, sizes from the inside out.
-std::string B3dNested(int depth)
-{
-    const std::string body = std::string("n\0", 2) + std::string(40, '\0');
-    std::string nodes;
-    for (int i = 0; i < depth; ++i) {
-        const size_t inner = size_t(depth - i) * body.size() + size_t(depth - i - 1) * 8;
-        nodes += "NODE" + Little(inner, 4) + body;
-    }
-    return "BB3D" + Little(4 + nodes.size(), 4) + Little(1, 4) + nodes;
-}
-
 std::string SmdChain(int length)
 {
     std::string bones = "0 \"b0\" -1\n";
@@ -919,7 +827,7 @@ std::vector<std::pair<std::string, std::string>> AseChain(int length)
 
 } // namespace
 
-TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
+TEST(ModelImportChecks, NodeGraphsThatUnfoldOrLoopAreRefusedAtAnyDepth)
 {
     struct Row {
         const char* what;
@@ -953,41 +861,30 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
     std::vector<std::pair<std::string, std::string>> doubledFifteen(doubled.begin(), doubled.begin() + 30);
     std::vector<std::pair<std::string, std::string>> doubledSixteen(doubled.begin(), doubled.begin() + 32);
     const Row rows[] = {
-        { "glTF 1 chain", Gltf1Chain(10), &OpenGL::CheckGltfFile, "" },
-        { "glTF 1 chain past the limit", Gltf1Chain(kLimit + 1), &OpenGL::CheckGltfFile,
-            "a glTF node tree nests deeper than 1024 levels" },
-        { "glTF 1 ring", Gltf1Chain(3, true), &OpenGL::CheckGltfFile, "a glTF node is its own descendant" },
         { "COLLADA instances", ColladaInstances(10), &OpenGL::CheckColladaFile, "" },
         { "COLLADA instanced twice", ColladaInstances(10, 2), &OpenGL::CheckColladaFile, "" },
-        { "COLLADA instances past the limit", ColladaInstances(kLimit + 1), &OpenGL::CheckColladaFile,
-            "a COLLADA node tree nests deeper than 1024 levels" },
-        // The document around a tree nests a few levels more than the tree; the scanner has no bound of its own.
+        { "COLLADA instances past the depth bound", ColladaInstances(kLimit + 1), &OpenGL::CheckColladaFile,
+            kAnyDepth },
+        // The scanner has no bound of its own.
         { "COLLADA nodes nested 100 deep", ColladaNested(100), &OpenGL::CheckColladaFile, "" },
         { "COLLADA nodes nested to the limit", ColladaNested(kLimit), &OpenGL::CheckColladaFile, "" },
-        { "COLLADA nodes nested past the limit", ColladaNested(kLimit + 1), &OpenGL::CheckColladaFile,
-            "a COLLADA node tree nests deeper than 1024 levels" },
-        { "COLLADA elements nested past any tree",
+        { "COLLADA nodes nested past the depth bound", ColladaNested(kLimit + 1), &OpenGL::CheckColladaFile,
+            kAnyDepth },
+        { "COLLADA elements nested 5000 deep",
             "<COLLADA>" + Repeat("<extra>", 5000) + Repeat("</extra>", 5000) + "</COLLADA>", &OpenGL::CheckColladaFile,
-            "a COLLADA document nests deeper than 1088 levels" },
+            kAnyDepth },
         { "COLLADA instance ring", ColladaInstances(3, 1, true), &OpenGL::CheckColladaFile,
             "a COLLADA node instances itself" },
         { "COLLADA instances doubling 30 times", ColladaInstances(30, 2), &OpenGL::CheckColladaFile,
             "a COLLADA node tree unfolds into more than 65536 nodes" },
         { "OpenGEX", OpenGexNested(10), &OpenGL::CheckOpenGexFile, "" },
-        { "OpenGEX past the limit", OpenGexNested(kLimit + 1), &OpenGL::CheckOpenGexFile,
-            "an OpenGEX file nests deeper than 1024 levels" },
+        { "OpenGEX past the depth bound", OpenGexNested(kLimit + 1), &OpenGL::CheckOpenGexFile, kAnyDepth },
         { "OpenGEX left open", "Metric {float {1.0}}\nNode {Node {name\n", &OpenGL::CheckOpenGexFile,
             "an OpenGEX file ends inside a structure, string or comment" },
         { "OpenGEX string left open", "Metric {string {\"distance}}", &OpenGL::CheckOpenGexFile,
             "an OpenGEX file ends inside a structure, string or comment" },
-        { "B3D at the limit", B3dNested(kLimit), &OpenGL::CheckB3dFile, "" },
-        { "B3D past the limit", B3dNested(kLimit + 1), &OpenGL::CheckB3dFile,
-            "a B3D node tree nests deeper than 1024 levels" },
-        { "B3D cut short", B3dNested(5000).substr(0, 3000), &OpenGL::CheckB3dFile,
-            "a B3D chunk runs past the end of the file" },
         { "SMD at the limit", SmdChain(kLimit), &OpenGL::CheckSmdFile, "" },
-        { "SMD past the limit", SmdChain(kLimit + 1), &OpenGL::CheckSmdFile,
-            "an SMD node tree nests deeper than 1024 levels" },
+        { "SMD past the depth bound", SmdChain(kLimit + 1), &OpenGL::CheckSmdFile, kAnyDepth },
         { "SMD bone number past the file", "version 1\nnodes\n0 \"a\" -1\n4294967295 \"b\" 0\nend\n",
             &OpenGL::CheckSmdFile, "an SMD bone number is out of range" },
         { "SMD bone line without its name's end", "version 1\nnodes\n0 \"a\" -1\n4294967295 \"b 0\nend\n",
@@ -1003,8 +900,7 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
         { "SMD parent number past the file", "version 1\nnodes\n0 \"a\" 99999\nend\n", &OpenGL::CheckSmdFile,
             "an SMD bone number is out of range" },
         { "ASE at the limit", Ase(AseChain(kLimit)), &OpenGL::CheckAseFile, "" },
-        { "ASE past the limit", Ase(AseChain(kLimit + 1)), &OpenGL::CheckAseFile,
-            "an ASE node tree nests deeper than 1024 levels" },
+        { "ASE past the depth bound", Ase(AseChain(kLimit + 1)), &OpenGL::CheckAseFile, kAnyDepth },
         // A ring apart from the scene is never reached; one behind a repeated name is.
         { "ASE ring apart", Ase({ { "a", "b" }, { "b", "a" } }), &OpenGL::CheckAseFile, "" },
         { "ASE ring through a repeated name", Ase({ { "a", "" }, { "b", "a" }, { "a", "b" } }), &OpenGL::CheckAseFile,
@@ -1028,8 +924,8 @@ TEST(ModelImportChecks, NodeTreesOfTheOtherRecursingReadersAreBounded)
             &OpenGL::CheckAseFile, "" },
         { "ASE repeated names doubling under an object its own parent", Ase(underSelf(doubled)), &OpenGL::CheckAseFile,
             "an ASE node tree unfolds into more than 65536 nodes" },
-        { "ASE chain under an object its own parent past the limit", Ase(underSelf(AseChain(kLimit))),
-            &OpenGL::CheckAseFile, "an ASE node tree nests deeper than 1024 levels" },
+        { "ASE chain under an object its own parent past the depth bound", Ase(underSelf(AseChain(kLimit))),
+            &OpenGL::CheckAseFile, kAnyDepth },
         { "ASE chain under an object its own parent at the limit", Ase(underSelf(AseChain(kLimit - 1))),
             &OpenGL::CheckAseFile, "" },
         // An object statement inside another block is a part of that block to the reader: here it closes a ring
@@ -1197,4 +1093,42 @@ TEST(ModelNode, ATreeOfAnyDepthIsCopiedComparedAndDestroyed)
     assigned = std::move(top);
     EXPECT_FALSE(assigned == copy);
     EXPECT_TRUE(top.Nodes.empty());
+}
+
+// The one walk of the node graphs that instancing (COLLADA) and repeated names (ASE) unfold: each node is measured
+// once however often it repeats, and a loop is found wherever the roots reach it.
+TEST(ModelImportChecks, ANodeGraphUnfoldsEveryRepeatAndItsLoopsAreFound)
+{
+    using Fault = OpenGL::NodeGraphFault;
+    // A chain of `levels` nodes, each holding the next twice: 2^levels - 1 nodes unfolded.
+    auto doubling = [](size_t levels) {
+        std::vector<std::vector<size_t>> children(levels);
+        for (size_t i = 0; i + 1 < levels; ++i)
+            children[i] = { i + 1, i + 1 };
+        return children;
+    };
+    struct Graph {
+        const char* what;
+        std::vector<std::vector<size_t>> children;
+        std::vector<size_t> roots;
+        Fault fault;
+        uint64_t unfolded; // of the first root
+    };
+    const Graph graphs[] = {
+        { "tree", { { 1, 2 }, {}, {} }, { 0 }, Fault::None, 3 },
+        { "diamond repeated", { { 1, 1 }, { 2, 2 }, {} }, { 0 }, Fault::None, 7 },
+        { "repeated root", { { 1 }, {} }, { 0, 0, 1 }, Fault::None, 2 },
+        { "loop", { { 1 }, { 0 } }, { 0 }, Fault::Loop, 0 },
+        { "node its own child", { { 0 } }, { 0 }, Fault::Loop, 0 },
+        { "loop no root reaches", { {}, { 2 }, { 1 } }, { 0 }, Fault::None, 1 },
+        { "doubling to 65,535 nodes", doubling(16), { 0 }, Fault::None, 65535 },
+        { "doubling past the bound", doubling(17), { 0 }, Fault::TooMany, 0 },
+    };
+    for (const Graph& graph : graphs) {
+        SCOPED_TRACE(graph.what);
+        std::vector<uint64_t> unfolded;
+        EXPECT_EQ(OpenGL::UnfoldNodeGraph(graph.children, graph.roots, unfolded), graph.fault);
+        if (graph.fault == Fault::None)
+            EXPECT_EQ(unfolded[graph.roots[0]], graph.unfolded);
+    }
 }

@@ -12,6 +12,7 @@
 #include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
+#include "ModelReaderProgramReads.h"
 #include "OpenGLTestTree.h"
 
 #include <assimp/Importer.hpp>
@@ -202,6 +203,20 @@ protected:
     std::string m_data;
 };
 
+// A refusal in the library's own words, whichever they are: a file no check refuses first.
+const std::string kLibrarysOwnWords = "<the library's own words>";
+
+// One Warning that the model failed for a reason, neither a crash nor an empty one, naming the model and its file.
+void ExpectRefusedInTheLibrarysWords(const QEN::LogCapture& log, const std::string& name)
+{
+    ASSERT_EQ(Warnings(log, "Failed to load model: "), 1u) << log.Text();
+    const std::string text = log.Text();
+    const std::string tail = " (Box, " + name + ")";
+    EXPECT_NE(text.find(tail), std::string::npos) << text;
+    EXPECT_EQ(text.find("Failed to load model:" + tail), std::string::npos) << text;
+    EXPECT_EQ(text.find("signal"), std::string::npos) << text;
+}
+
 // A damaged-file row: Assimp's own tool is the oracle, refusing each file the import refuses and reading the others.
 struct OracleRow {
     const char* what;
@@ -228,7 +243,10 @@ void ExpectAsTheToolReads(const std::string& path, const std::vector<OracleRow>&
             continue;
         }
         EXPECT_EQ(made.status, Root::FormatFailed);
-        EXPECT_EQ(Warnings(log, "Failed to load model: " + row.refusal + " (Box, " + name + ")"), 1u) << log.Text();
+        if (row.refusal == kLibrarysOwnWords)
+            ExpectRefusedInTheLibrarysWords(log, name);
+        else
+            EXPECT_EQ(Warnings(log, "Failed to load model: " + row.refusal + " (Box, " + name + ")"), 1u) << log.Text();
     }
 }
 
@@ -521,10 +539,12 @@ TEST_F(ModelImportFixture, ADamagedFileThatAStepCannotHandleIsRefusedByAssimpsCh
     EXPECT_EQ(Warnings(log, "Failed to load model: Validation failed: "), 1u) << log.Text();
 }
 
-// A file cut inside an object or scope is refused before Assimp reads it: Assimp refuses it too (its own tool is the
-// oracle) but loses what it built of the scene, which the sanitizer's leak check at exit would report.
+// A file cut inside an object or scope is refused by Assimp in the reader's program, with its own words, as its own
+// tool (the oracle) refuses it; what the library loses of the scene it built is lost in that program, which the
+// player replaces once it has grown.
 TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
 {
+    const QENTest::ModelReadsInTheReadersProgram inTheProgram;
     const std::string x
         = "xof 0303txt 0032\n"
           "Frame Root {\n"
@@ -589,18 +609,19 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
         return chunk("BB3D", ints({ 1 }) + node, fileExtra);
     };
     const std::string wholeB3d = b3d(0, 0);
-    const std::string pastB3d = "a B3D chunk runs past the end of the file";
+    const std::string& ownWords = kLibrarysOwnWords;
+    const std::string& pastB3d = ownWords;
     auto before = [](const std::string& text, const std::string& mark) { return text.substr(0, text.find(mark)); };
     auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         return text.replace(text.find(from), from.size(), to);
     };
-    const std::string inX = "an X file ends inside an object";
-    const std::string inFbx = "an FBX file ends inside a scope";
-    const std::string orderFbx = "an FBX file has a token where its reader expects another";
+    const std::string& inX = ownWords;
+    const std::string& inFbx = ownWords;
+    const std::string& orderFbx = ownWords;
     const std::string stl = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
                             "endloop\nendfacet\nendsolid t\n";
-    const std::string inStl = "an STL solid's vertices make no whole triangles";
-    const std::string notNumbers = "an STL facet normal or vertex is not three numbers";
+    const std::string& inStl = ownWords;
+    const std::string& notNumbers = ownWords;
     struct Cut {
         const char* what;
         const char* name;
@@ -689,7 +710,12 @@ TEST_F(ModelImportFixture, AFileCutInsideAnObjectIsRefusedAsAssimpRefusesIt)
             continue;
         }
         EXPECT_EQ(made.status, Root::FormatFailed);
-        EXPECT_EQ(Warnings(log, "Failed to load model: " + cut.refusal + " (Box, " + cut.name + ")"), 1u) << log.Text();
+        if (cut.refusal != ownWords) {
+            EXPECT_EQ(Warnings(log, "Failed to load model: " + cut.refusal + " (Box, " + cut.name + ")"), 1u)
+                << log.Text();
+            continue;
+        }
+        ExpectRefusedInTheLibrarysWords(log, cut.name);
     }
 }
 
@@ -742,8 +768,11 @@ TEST_F(ModelImportFixture, AnAseFileTheReaderWouldCrashOnIsRefusedAsAssimpFailsO
 
 // A BVH hierarchy with a token its reader cannot read is refused before Assimp reads it, which loses the joints it
 // made; Assimp's tool refuses each such file too, and reads the ones that pass.
+// A hierarchy the reader cannot read is refused by it in the reader's program, with its own words (and what it loses
+// of the joints it made is lost there), as its own tool refuses it.
 TEST_F(ModelImportFixture, ABvhHierarchyTheReaderCannotReadIsRefusedAsAssimpRefusesIt)
 {
+    const QENTest::ModelReadsInTheReadersProgram inTheProgram;
     const std::string bvh = "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\n"
                             "JOINT j\n{\nOFFSET 0 1 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n"
                             "End Site\n{\nOFFSET 0 1 0\n}\n}\n}\nMOTION\nFrames: 1\nFrame Time: 0.1\n0 0 0 0 0 0\n";
@@ -752,7 +781,7 @@ TEST_F(ModelImportFixture, ABvhHierarchyTheReaderCannotReadIsRefusedAsAssimpRefu
         text.replace(text.find(from), from.size(), to);
         return text;
     };
-    const std::string bad = "a BVH joint hierarchy holds what the reader cannot read";
+    const std::string& bad = kLibrarysOwnWords;
     const std::vector<OracleRow> rows = {
         { "whole", bvh, "" },
         { "signed and fractional offsets", replaced("OFFSET 0 1 0\nCHANNELS", "OFFSET +1 .5 -2e1\nCHANNELS"), "" },

@@ -1,8 +1,8 @@
-// How deeply model files nest, measured before Assimp reads them. The readers of these formats, and the steps after
-// them, go down a file's nesting and its node tree by recursion, one call per level: a file deep enough ends the
-// process on its stack. Each scan here follows what its reader takes for a level, without recursion and in bounded
-// memory, and refuses a file deeper than the node depth limit; where it cannot follow the file as its reader would,
-// it refuses it too, since it can no longer tell how deep the reader would go.
+// Checks of the formats whose readers make room for the counts they are told, read past what a file holds, loop on
+// it or unfold its node graph: each scan follows what its reader does with the file, without recursion and in bounded
+// memory, and refuses only what its reader would misread (each check says why it is made first). How deep a file
+// nests is not measured here: the reader's program answers a stack that runs out, and the answer's writer a node tree
+// past the depth bound.
 #include "API/OpenGL/ModelReader/ModelImportChecks.h"
 
 #include <zlib.h>
@@ -25,9 +25,7 @@
 namespace OpenGL {
 
 // Named, not anonymous: the unity build puts this file beside others with helpers of their own.
-namespace ModelImportNestingDetail {
-
-const std::string kDeeper = " nests deeper than " + std::to_string(kModelNodeDepthLimit) + " levels";
+namespace ModelImportFormatsDetail {
 
 bool IsSpace(char c)
 {
@@ -66,7 +64,7 @@ uint64_t ReadLittle(std::string_view bytes, size_t at, size_t width)
 }
 
 // A node tree given as edges from parents to children: the walk down from the roots meets each node once, so a node
-// met twice has two parents or lies in a loop. Fault texts name the format.
+// met twice has two parents or lies in a loop.
 class NodeTree {
 public:
     explicit NodeTree(size_t count)
@@ -74,25 +72,20 @@ public:
     {
     }
     void Link(size_t parent, size_t child) { m_children[parent].push_back(child); }
-    // `format` names the format with its article: "an FBX".
-    String Check(const std::vector<size_t>& roots, const std::string& format) const
+    // True when no node is met twice.
+    bool Check(const std::vector<size_t>& roots) const
     {
         std::vector<uint8_t> met(m_children.size(), 0);
-        std::vector<std::pair<size_t, int32_t>> pending;
-        for (size_t root : roots)
-            pending.push_back({ root, 1 });
+        std::vector<size_t> pending = roots;
         while (!pending.empty()) {
-            const auto [node, level] = pending.back();
+            const size_t node = pending.back();
             pending.pop_back();
-            if (level > kModelNodeDepthLimit)
-                return format + " node tree" + kDeeper;
             if (met[node])
-                return format + " node is the child of more than one node or its own descendant";
+                return false;
             met[node] = 1;
-            for (size_t child : m_children[node])
-                pending.push_back({ child, level + 1 });
+            pending.insert(pending.end(), m_children[node].begin(), m_children[node].end());
         }
-        return {};
+        return true;
     }
 
 private:
@@ -102,7 +95,9 @@ private:
 // ---- FBX ----
 
 // The objects and links of an FBX document that make its node tree: the reader's converter goes down from the
-// scene (id 0) to every "Model" object linked to a node, by recursion.
+// scene (id 0) to every "Model" object linked to a node, by recursion, and again for every further link: refuses
+// faster (models under two nodes double at every level, up to the time limit) and names a ring better than the stack
+// that runs out.
 struct FbxGraph {
     std::vector<int64_t> models;
     std::vector<std::pair<int64_t, int64_t>> links; // child, parent
@@ -121,47 +116,8 @@ String CheckFbxGraph(const FbxGraph& graph)
         if (from != index.end() && to != index.end() && child != 0)
             tree.Link(from->second, to->second);
     }
-    return tree.Check({ 0 }, "an FBX");
+    return tree.Check({ 0 }) ? String() : "an FBX node is the child of more than one node or its own descendant";
 }
-
-// The order of tokens the text reader takes: a scope holds statements, each a key, then values and commas, and
-// perhaps a scope; the document ends after a statement's scope. Any other order makes the reader give up, losing
-// what it built of the document. (Values one after another without a comma are let through: which of them the reader
-// takes depends on how it counts lines.)
-struct FbxGrammar {
-    enum Token { Key, Data, Comma, Open, Close };
-    static constexpr const char* kFault = "an FBX file has a token where its reader expects another";
-
-    bool Take(Token token)
-    {
-        if (m_statements) {
-            if (token == Key) {
-                m_statements = false;
-                return true;
-            }
-            // An empty scope, or the end of one after a statement's scope.
-            if (token != Close || m_open == 0)
-                return false;
-            --m_open;
-            return true;
-        }
-        if (token == Open)
-            ++m_open;
-        else if (token == Close)
-            --m_open;
-        // The next statement's key, a scope's start or end.
-        m_statements = token == Open || token == Close;
-        if (token == Close && m_open < 0)
-            return false;
-        return true;
-    }
-    // The document may end between the top level's statements, after a scope.
-    bool End() const { return m_statements && m_open == 0; }
-
-private:
-    bool m_statements = true;
-    int64_t m_open = 0;
-};
 
 // The text form: scopes in braces, comments from ';' to the line's end, strings in double quotes.
 String CheckFbxText(std::string_view text)
@@ -189,25 +145,16 @@ String CheckFbxText(std::string_view text)
     std::string_view lastKey;
     // The reader's text ends at its first NUL.
     text = text.substr(0, std::min(text.find('\0'), text.size()));
-    FbxGrammar grammar;
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (c == ',') {
-            if (!grammar.Take(FbxGrammar::Comma))
-                return grammar.kFault;
-            ++i;
-        } else if (IsSpace(c)) {
+        if (c == ',' || IsSpace(c)) {
             ++i;
         } else if (c == ';') {
             while (i < text.size() && text[i] != '\n' && text[i] != '\r')
                 ++i;
         } else if (c == '{') {
             finish();
-            if (!grammar.Take(FbxGrammar::Open))
-                return grammar.kFault;
-            if (++depth > kModelNodeDepthLimit)
-                return "an FBX file" + kDeeper;
-            if (depth == 1)
+            if (++depth == 1)
                 section = lastKey == "Objects" ? Section::Objects
                     : lastKey == "Connections" ? Section::Connections
                                                : Section::None;
@@ -216,17 +163,13 @@ String CheckFbxText(std::string_view text)
             finish();
             // An unmatched brace ends the reader's document.
             if (--depth < 0)
-                return {};
-            if (!grammar.Take(FbxGrammar::Close))
-                return grammar.kFault;
+                break;
             ++i;
         } else if (c == '"') {
             const size_t end = text.find('"', i + 1);
             // The reader drops a string the text ends inside, and reads what came before it.
             if (end == std::string_view::npos)
                 break;
-            if (!grammar.Take(FbxGrammar::Data))
-                return grammar.kFault;
             values.push_back(text.substr(i, end + 1 - i));
             i = end + 1;
         } else {
@@ -235,14 +178,10 @@ String CheckFbxText(std::string_view text)
                 && text[i] != ';' && text[i] != '"' && text[i] != ':')
                 ++i;
             if (i < text.size() && text[i] == ':') {
-                if (!grammar.Take(FbxGrammar::Key))
-                    return grammar.kFault;
                 finish();
                 key = lastKey = text.substr(start, i - start);
                 ++i;
             } else if (i > start) {
-                if (!grammar.Take(FbxGrammar::Data))
-                    return grammar.kFault;
                 values.push_back(text.substr(start, i - start));
             } else {
                 ++i;
@@ -250,12 +189,6 @@ String CheckFbxText(std::string_view text)
         }
     }
     finish();
-    values.clear();
-    // The reader gives up on a scope left open at the end, and loses what it built of the document.
-    if (depth > 0)
-        return "an FBX file ends inside a scope";
-    if (!grammar.End())
-        return grammar.kFault;
     return CheckFbxGraph(graph);
 }
 
@@ -295,8 +228,6 @@ String CheckFbxBinary(std::string_view bytes)
         // Anything out of place is the reader's error, which stops it before it goes deeper.
         if (end > limit || end <= at || nameAt + nameLength > end || propertyBytes > end - nameAt - nameLength)
             return {};
-        if (ends.size() + 1 > size_t(kModelNodeDepthLimit))
-            return "an FBX file" + kDeeper;
         const std::string_view name = bytes.substr(size_t(nameAt), nameLength);
         const std::string_view properties = bytes.substr(size_t(nameAt + nameLength), size_t(propertyBytes));
         const std::string_view parent = names.empty() ? std::string_view() : names.back();
@@ -325,8 +256,9 @@ String CheckFbxBinary(std::string_view bytes)
 
 // ---- AC3D ----
 
-// The reader reads an object's lines up to its "kids" line and then, by recursion, as many objects as that line
-// says. Lines end at line feeds and carriage returns, the text at its first NUL.
+// Refuses faster: the reader makes room for the kids, vertices, references and surfaces it is told of before it reads
+// one, up to the memory limit. Lines end at line feeds and carriage returns, the text at its first NUL; the scan
+// skips the lines the reader takes as data, as the reader does.
 String CheckAc3dText(std::string_view text)
 {
     text = text.substr(0, std::min(text.find('\0'), text.size()));
@@ -362,25 +294,12 @@ String CheckAc3dText(std::string_view text)
         }
         return true;
     };
-    // Children still to come at each open level.
-    std::vector<uint64_t> pending;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         uint64_t count = 0;
-        if (statement(line, "OBJECT")) {
-            if (!pending.empty())
-                --pending.back();
-        } else if (statement(line, "kids", &count)) {
-            // The reader makes room for every child it is told of before it reads one.
+        if (statement(line, "kids", &count)) {
             if (count > lines.size())
                 return "an AC3D object has more kids than the file has lines";
-            if (count > 0) {
-                pending.push_back(count);
-                if (pending.size() + 1 > size_t(kModelNodeDepthLimit))
-                    return "an AC3D object tree" + kDeeper;
-            }
-            while (!pending.empty() && pending.back() == 0)
-                pending.pop_back();
         } else if (statement(line, "numvert", &count)) {
             if (count > lines.size())
                 return "an AC3D object has more vertices or references than the file has lines";
@@ -711,8 +630,12 @@ bool IsXNamedObject(std::string_view keyword)
     return std::find(std::begin(kNamed), std::end(kNamed), keyword) != std::end(kNamed);
 }
 
-// Braces the reader nests through, from either token stream. A data object's name is the token between its keyword
-// and its opening brace, whatever it is: a closing brace there is a name of a known object, not the end of one.
+// The objects the reader reads, from either token stream, followed through their braces to each mesh's counts (refuse
+// faster: the reader makes room for them first), each frame's name (prevents silently wrong data: the library copies
+// it into a name of fixed size) and, in binary files, each value within the file (prevents silently wrong data: the
+// reader skips a value without a look and reads on beyond the end). A data object's name is the token between its
+// keyword and its opening brace, whatever it is: a closing brace there is a name of a known object, not the end of
+// one.
 template <class Tokens> String CheckXTokens(Tokens& tokens)
 {
     int32_t depth = 0;
@@ -734,9 +657,6 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
                 if (tokens.LongText())
                     return "a binary X file's name runs past its end";
             }
-            // The reader gives up on an object left open at the end, and loses what it built of the file.
-            if (depth > 0 || seeking)
-                return "an X file ends inside an object";
             return {};
         }
         if (token.empty())
@@ -751,8 +671,7 @@ template <class Tokens> String CheckXTokens(Tokens& tokens)
                 ++depth;
                 frames.push_back(0);
             }
-            if (++depth > kModelNodeDepthLimit)
-                return "an X file" + kDeeper;
+            ++depth;
             // The object's keyword, alone or before its name.
             const bool named = !IsXMark(previous) && !before.empty() && !IsXMark(before);
             const std::string_view keyword = sought && previous == "}" && !before.empty() && !IsXMark(before) ? before
@@ -826,8 +745,10 @@ bool InflateX(std::string_view bytes, String& unpacked)
 
 // ---- BVH ----
 
-// The hierarchy as the reader reads it: every node a name and an opening brace, then offsets, channels, joints (by
-// recursion) and end sites up to its closing brace. Tokens are cut at white space.
+// The hierarchy as the reader reads it: every node a name and an opening brace, then offsets, channels, joints and end
+// sites up to its closing brace; tokens are cut at white space. Refuses faster: the reader makes room for every
+// frame's values, and turns a channel count into an integer in a way no scan can follow, before it reads them, up to
+// the memory limit. What the scan cannot follow is the reader's own error to give.
 String CheckBvhText(std::string_view text)
 {
     size_t at = 0;
@@ -849,8 +770,8 @@ String CheckBvhText(std::string_view text)
     // Before the hierarchy and past it, the reader takes nothing that nests.
     if (!next(token) || token != "HIERARCHY" || !next(token) || token != "ROOT")
         return {};
-    // Inside the hierarchy the reader gives up on any token it cannot read, and loses the joints it made.
-    const String malformed = "a BVH joint hierarchy holds what the reader cannot read";
+    // Inside the hierarchy the reader gives up on any token it cannot read, with its own error.
+    const String malformed;
     // An offset is a number as the reader's own conversion starts one.
     auto number = [](std::string_view token) {
         if (!token.empty() && (token[0] == '-' || token[0] == '+'))
@@ -878,8 +799,7 @@ String CheckBvhText(std::string_view text)
             std::string_view brace;
             if (!next(name) || name == "{" || !next(brace) || brace != "{")
                 return malformed;
-            if (++depth > kModelNodeDepthLimit)
-                return "a BVH joint hierarchy" + kDeeper;
+            ++depth;
             node = false;
         }
         if (!next(token))
@@ -929,8 +849,8 @@ String CheckBvhText(std::string_view text)
 
 // ---- OpenGEX ----
 
-// Structures nest in braces; strings and comments hold none. The reader's parser reads on past the end of a file
-// whose structures, strings or comments are left open, so such a file is refused too.
+// Prevents silently wrong data: the reader's parser reads on past the end of a file whose structures, strings or
+// comments are left open. Structures nest in braces; strings and comments hold none.
 String CheckOpenGexText(std::string_view text)
 {
     const String open = "an OpenGEX file ends inside a structure, string or comment";
@@ -952,8 +872,7 @@ String CheckOpenGexText(std::string_view text)
                 return open;
             at = end + 1;
         } else if (c == '{') {
-            if (++depth > kModelNodeDepthLimit)
-                return "an OpenGEX file" + kDeeper;
+            ++depth;
         } else if (c == '}') {
             depth = std::max(depth - 1, 0);
         }
@@ -961,63 +880,15 @@ String CheckOpenGexText(std::string_view text)
     return depth == 0 ? String() : open;
 }
 
-// ---- B3D ----
-
-// Chunks of a tag and a length; a node chunk holds its name and transform, then chunks of its own, nodes among them,
-// which the reader reads by recursion. Chunks end where their length says, even past their parent's end. The reader
-// reads on to a chunk's end: one the file ends inside makes it give up, and lose what it built of the file.
-String CheckB3dChunks(std::string_view bytes)
-{
-    if (bytes.size() < 12 || bytes.substr(0, 4) != "BB3D")
-        return {};
-    const String pastEnd = "a B3D chunk runs past the end of the file";
-    struct Open {
-        uint64_t end;
-        bool node;
-    };
-    std::vector<Open> open { { 8 + ReadLittle(bytes, 4, 4), false } };
-    if (open.back().end > bytes.size())
-        return pastEnd;
-    size_t nodes = 0;
-    uint64_t at = 12;
-    while (!open.empty()) {
-        if (at == open.back().end) {
-            nodes -= open.back().node ? 1 : 0;
-            open.pop_back();
-            continue;
-        }
-        if (at + 8 > bytes.size())
-            return pastEnd;
-        const std::string_view tag = bytes.substr(size_t(at), 4);
-        const uint64_t end = at + 8 + ReadLittle(bytes, size_t(at) + 4, 4);
-        if (end > bytes.size())
-            return pastEnd;
-        at += 8;
-        if (tag != "NODE") {
-            at = end;
-            continue;
-        }
-        if (++nodes > size_t(kModelNodeDepthLimit))
-            return "a B3D node tree" + kDeeper;
-        open.push_back({ end, true });
-        // The name, then position, scale and rotation.
-        const size_t name = bytes.find('\0', size_t(at));
-        if (name == std::string_view::npos || name + 41 > bytes.size())
-            return pastEnd;
-        at = name + 41;
-    }
-    return {};
-}
-
 // ---- SMD ----
 
-// The "nodes" section: a bone a line, its number, its quoted name and its parent's number (-1 for none). The reader
-// adds each bone's children under it by recursion.
+// The "nodes" section: a bone a line, its number, its quoted name and its parent's number (-1 for none). Refuses
+// faster: the reader looks for the section's end for ever, and makes room for bones up to the largest number it meets;
+// prevents silently wrong data: it writes a bone whose line it cannot read at a number it cannot bound.
 String CheckSmdText(std::string_view text)
 {
     // The reader's text ends at its first NUL.
     text = text.substr(0, std::min(text.find('\0'), text.size()));
-    std::vector<std::pair<int64_t, int64_t>> bones; // number, parent
     bool inNodes = false;
     bool ended = false;
     for (size_t at = 0; at < text.size() && !ended;) {
@@ -1060,29 +931,11 @@ String CheckSmdText(std::string_view text)
         const auto lines = int64_t(text.size());
         if (number < 0 || number > lines || parent < -1 || parent > lines)
             return "an SMD bone number is out of range";
-        bones.push_back({ number, parent });
     }
     // The reader looks for the section's end for ever.
     if (inNodes && !ended)
         return "an SMD nodes section has no end";
-    std::unordered_map<int64_t, size_t> index;
-    for (const auto& bone : bones)
-        index.emplace(bone.first, index.size());
-    NodeTree tree(index.size());
-    std::vector<uint8_t> hasParent(index.size(), 0);
-    for (const auto& [number, parent] : bones) {
-        const auto from = index.find(parent);
-        const size_t child = index[number];
-        if (from == index.end() || hasParent[child])
-            continue;
-        hasParent[child] = 1;
-        tree.Link(from->second, child);
-    }
-    std::vector<size_t> roots;
-    for (size_t i = 0; i < hasParent.size(); ++i)
-        if (!hasParent[i])
-            roots.push_back(i);
-    return tree.Check(roots, "an SMD");
+    return {};
 }
 
 // ---- ASE ----
@@ -1094,7 +947,10 @@ const std::string kAseLookups
 const std::string kAseFaces = "an ASE face list holds a face its mesh does not have";
 
 // Objects name their parent by its name; the reader adds under each node, by recursion, every object whose parent
-// has that node's name, so names that repeat make nodes repeat as well.
+// has that node's name, so names that repeat make nodes repeat as well (refuses faster than the time limit, and names
+// a ring better than the stack that runs out). Prevents silently wrong data: the reader reads the vertices each face
+// indexes without a look at their count, leaves a face its list does not give unset, and joins an object or a mesh
+// without its own block to the one around it.
 String CheckAseText(std::string_view text)
 {
     // The reader looks for its next statement at every '*', inside words and strings too, and a later name or parent
@@ -1344,7 +1200,10 @@ String CheckAseText(std::string_view text)
     for (const Object& object : objects)
         for (const std::string& name : object.names)
             ++bearers[names[name]];
-    std::vector<std::vector<size_t>> children(names.size());
+    // A child of its own name is a leaf, the one after the names: the reader adds nothing under a node named as its
+    // parent.
+    const size_t leaf = names.size();
+    std::vector<std::vector<size_t>> children(names.size() + 1);
     std::vector<size_t> roots;
     for (const Object& object : objects) {
         bool orphan = object.parents.empty();
@@ -1358,58 +1217,26 @@ String CheckAseText(std::string_view text)
             if (found == names.end())
                 continue;
             for (const std::string& name : object.names)
-                children[found->second].push_back(names[name]);
+                children[found->second].push_back(names[name] == found->second ? leaf : names[name]);
         }
         if (orphan)
             for (const std::string& name : object.names)
                 roots.push_back(names[name]);
     }
-    std::vector<uint8_t> state(names.size(), 0);
-    std::vector<uint64_t> levels(names.size(), 0);
-    std::vector<uint64_t> sizes(names.size(), 0);
+    std::vector<uint64_t> sizes;
+    switch (UnfoldNodeGraph(children, roots, sizes)) {
+    case NodeGraphFault::Loop:
+        return "an ASE node is its own ancestor";
+    case NodeGraphFault::TooMany:
+        return "an ASE node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
+    default:
+        break;
+    }
     // The reader looks through every object for the children of each node it adds: its work is the nodes the tree
     // unfolds into times the objects, which repeated names make a million nodes of a few kilobytes.
     uint64_t unfolded = 0;
     const uint64_t lookups = std::max<uint64_t>(objects.size(), 1);
     for (size_t root : roots) {
-        if (state[root]) {
-            unfolded += sizes[root];
-            if (unfolded > kAseLookupLimit / lookups)
-                return kAseLookups;
-            continue;
-        }
-        std::vector<std::pair<size_t, size_t>> pending { { root, 0 } };
-        state[root] = 1;
-        while (!pending.empty()) {
-            const size_t node = pending.back().first;
-            if (pending.back().second < children[node].size()) {
-                const size_t child = children[node][pending.back().second++];
-                if (child == node)
-                    continue;
-                if (state[child] == 1)
-                    return "an ASE node is its own ancestor";
-                if (state[child] == 0) {
-                    state[child] = 1;
-                    pending.push_back({ child, 0 });
-                }
-                continue;
-            }
-            uint64_t deepest = 0;
-            uint64_t total = 1;
-            // A child of its own name is a leaf: the reader adds nothing under a node named as its parent.
-            for (size_t child : children[node]) {
-                deepest = std::max(deepest, child == node ? 1 : levels[child]);
-                total = std::min(total + (child == node ? 1 : sizes[child]), uint64_t(kModelNodeCountLimit) + 1);
-            }
-            levels[node] = deepest + 1;
-            sizes[node] = total;
-            state[node] = 2;
-            if (levels[node] > uint64_t(kModelNodeDepthLimit))
-                return "an ASE node tree" + kDeeper;
-            if (total > uint64_t(kModelNodeCountLimit))
-                return "an ASE node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
-            pending.pop_back();
-        }
         unfolded += sizes[root];
         if (unfolded > kAseLookupLimit / lookups)
             return kAseLookups;
@@ -1420,126 +1247,9 @@ String CheckAseText(std::string_view text)
     return {};
 }
 
-// ---- STL ----
+} // namespace ModelImportFormatsDetail
 
-// The text form: solids of facets, each facet's first three vertices kept (the reader skips a vertex outside a
-// facet or past its third). The reader gives up, and loses the mesh it made, on a facet normal or a kept vertex whose
-// coordinates are not three numbers, and on a solid whose vertices are not three for each normal it read (one for each
-// "facet normal").
-String CheckStlText(std::string_view bytes)
-{
-    // The binary form: a header, a count, and as many records of fifty bytes.
-    if (bytes.size() >= 84 && 84 + 50 * ReadLittle(bytes, 80, 4) == bytes.size())
-        return {};
-    // The reader stops at a NUL as at the end of the file.
-    const std::string_view text = bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
-    auto blank = space;
-    auto skipBlanks = [&](size_t at) {
-        while (at < text.size() && blank(text[at]))
-            ++at;
-        return at;
-    };
-    auto word = [&](size_t at, std::string_view what) {
-        return text.substr(at, what.size()) == what
-            && (at + what.size() >= text.size() || blank(text[at + what.size()]));
-    };
-    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
-    // Three numbers from at, as the reader's number parser reads them: spaces, a sign, then "inf" or "nan" in any
-    // case, or digits with a point and an exponent, beginning with a digit or a point before a digit; the next
-    // number begins where one ends.
-    auto numbers = [&](size_t at) {
-        auto named = [&](std::string_view what) {
-            return text.size() - at >= what.size()
-                && std::equal(what.begin(), what.end(), text.begin() + ptrdiff_t(at),
-                    [](char a, char b) { return a == (b | 0x20); });
-        };
-        auto digits = [&] {
-            while (digit(at))
-                ++at;
-        };
-        for (int i = 0; i < 3; ++i) {
-            while (at < text.size() && space(text[at]))
-                ++at;
-            if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-                ++at;
-            if (named("nan") || named("inf")) {
-                at += named("infinity") ? 8 : 3;
-                continue;
-            }
-            if (!digit(at) && !(at < text.size() && text[at] == '.' && digit(at + 1)))
-                return std::string_view::npos;
-            digits();
-            if (at < text.size() && text[at] == '.') {
-                ++at;
-                digits();
-            }
-            if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-                ++at;
-                if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-                    ++at;
-                digits();
-            }
-        }
-        return at;
-    };
-    const std::string notNumbers = "an STL facet normal or vertex is not three numbers";
-    size_t at = skipBlanks(0);
-    if (text.substr(at, 5) != "solid")
-        return {};
-    for (;;) {
-        at = skipBlanks(at);
-        if (text.substr(at, 5) != "solid")
-            return {};
-        at += 5;
-        while (at < text.size() && text[at] != '\r' && text[at] != '\n')
-            ++at;
-        int32_t inFacet = 3;
-        uint64_t vertices = 0;
-        uint64_t normals = 0;
-        for (;;) {
-            at = skipBlanks(at);
-            if (at >= text.size())
-                break;
-            if (word(at, "facet") && at + 5 < text.size()) {
-                inFacet = 0;
-                at = skipBlanks(at + 5);
-                // The reader takes the word and the character after it.
-                if (text.substr(at, 6) == "normal") {
-                    at = at + 6 < text.size() ? numbers(at + 7) : std::string_view::npos;
-                    if (at == std::string_view::npos)
-                        return notNumbers;
-                    ++normals;
-                }
-            } else if (word(at, "vertex")) {
-                if (inFacet >= 3) {
-                    ++at;
-                    continue;
-                }
-                ++inFacet;
-                ++vertices;
-                at = at + 6 < text.size() ? numbers(at + 7) : std::string_view::npos;
-                if (at == std::string_view::npos)
-                    return notNumbers;
-            } else if (text.substr(at, 8) == "endsolid") {
-                while (at < text.size() && text[at] != '\r' && text[at] != '\n')
-                    ++at;
-                break;
-            } else {
-                while (at < text.size() && !blank(text[at]))
-                    ++at;
-            }
-        }
-        if (vertices % 3 != 0 || vertices != 3 * normals)
-            return "an STL solid's vertices make no whole triangles";
-        if (at >= text.size())
-            return {};
-    }
-}
-
-} // namespace ModelImportNestingDetail
-
-using namespace ModelImportNestingDetail;
+using namespace ModelImportFormatsDetail;
 
 String CheckFbxFile(std::string_view bytes)
 {
@@ -1586,11 +1296,6 @@ String CheckOpenGexFile(std::string_view bytes)
     return CheckOpenGexText(bytes);
 }
 
-String CheckB3dFile(std::string_view bytes)
-{
-    return CheckB3dChunks(bytes);
-}
-
 String CheckSmdFile(std::string_view bytes)
 {
     return CheckSmdText(bytes);
@@ -1599,11 +1304,6 @@ String CheckSmdFile(std::string_view bytes)
 String CheckAseFile(std::string_view bytes)
 {
     return CheckAseText(bytes);
-}
-
-String CheckStlFile(std::string_view bytes)
-{
-    return CheckStlText(bytes);
 }
 
 } // namespace OpenGL
