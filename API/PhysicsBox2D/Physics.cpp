@@ -385,6 +385,8 @@ QEN::Array<QEN::StrongPtr<Game::Object>> Physics::ListObjects(Game::Object& scen
     // A tree deeper than the walk's own bound takes the full list, which has the scene's depth rules.
     m_StepObjects.clear();
     m_StepPlaces.clear();
+    // An object two arrays list is listed at each place, its children from the first one only.
+    Game::TreeWalk walk(Game::TreeWalkKind::Pass, scene);
     if (!scene.Children.empty())
         m_StepPlaces.emplace_back(scene.Children.data(), scene.Children.data() + scene.Children.size());
     while (!m_StepPlaces.empty()) {
@@ -398,7 +400,7 @@ QEN::Array<QEN::StrongPtr<Game::Object>> Physics::ListObjects(Game::Object& scen
             continue;
         m_StepObjects.push_back(child);
         const QEN::Array<QEN::StrongPtr<Game::Object>>& children = child->Children;
-        if (children.empty())
+        if (children.empty() || !walk.Enter(*child))
             continue;
         if (m_StepPlaces.size() >= kListedLevels)
             break;

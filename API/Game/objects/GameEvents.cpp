@@ -46,6 +46,8 @@ void TraceEvent(const Root::APINode& event, const EventTarget& target)
 void RunHandler(const EventTarget& target, const QEN::StrongPtr<Root::APINode>& event,
     const QEN::StrongPtr<Root::Script>& script, const QEN::Array<EventArgument>& arguments, bool linked)
 {
+    // A tick or draw of objects the handler asks for is a walk of its own, not a part of the one that raised it.
+    const TreeWalkPause pause;
     if (script && script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
         QEN::Engine* saved = QEN::gEngine;
         if (!linked && target.engine)

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Game {
@@ -397,14 +400,33 @@ void Object::PrepareOwnMatrices()
     MatrixPrepared = true;
 }
 
-void Object::Func_MatrixUnprepare()
+namespace {
+
+void UnprepareBelow(const Object& object, TreeWalk& walk)
 {
     const TreeLevel level;
     if (level.TooDeep())
         return;
+    for (const QEN::StrongPtr<Object>& entry : object.Children) {
+        Object& child = *QEN::CheckPointer(entry);
+        if (!walk.Enter(child))
+            continue;
+        child.MatrixPrepared = false;
+        if (!child.Children.empty())
+            UnprepareBelow(child, walk);
+    }
+}
+
+} // namespace
+
+void Object::Func_MatrixUnprepare()
+{
     MatrixPrepared = false;
-    for (const QEN::StrongPtr<Object>& child : Children)
-        QEN::CheckPointer(child)->Func_MatrixUnprepare();
+    // A leaf, as most moved objects are, needs no walk.
+    if (Children.empty())
+        return;
+    TreeWalk walk(TreeWalkKind::Pass, *this);
+    UnprepareBelow(*this, walk);
 }
 
 Root::Matrix4x4& Object::Get_MatrixLocal()
@@ -643,18 +665,69 @@ CullResult Object::CullAgainst(const FrustumPlanes& planes, uint32_t frustum)
 
 // Copies and equality.
 
+namespace {
+
+// The clones one clone of a tree has made, by their sources: an object that two arrays of the tree list is cloned
+// once, and the copy's arrays share its clone as the source's share the object.
+struct ClonePass {
+    std::unordered_map<const Object*, QEN::StrongPtr<Object>> clones;
+    // The sources whose clones are still being filled, from the top of the tree down to the one being cloned.
+    std::unordered_set<const Object*> open;
+};
+
+thread_local ClonePass* t_clonePass = nullptr;
+
+// Sets the clone pass in progress for a while. What runs besides the clones themselves (the events of an attached
+// child, the copies' own start) runs outside the pass: the clones it makes are its own.
+class ClonePassScope {
+public:
+    explicit ClonePassScope(ClonePass* pass)
+        : m_held(std::exchange(t_clonePass, pass))
+    {
+    }
+    ~ClonePassScope() { t_clonePass = m_held; }
+    ClonePassScope(const ClonePassScope&) = delete;
+    ClonePassScope& operator=(const ClonePassScope&) = delete;
+
+private:
+    ClonePass* m_held;
+};
+
+} // namespace
+
 void Object::CloneInto(Object& copy, const Object& source)
 {
     copy.Children.clear();
     // Each level of the tree clones the next: a tree deeper than a walk goes is cloned down to that level.
     const TreeLevel level;
-    if (!level.TooDeep()) {
+    if (!level.TooDeep() && !source.Children.empty()) {
+        ClonePass own;
+        ClonePass& pass = t_clonePass ? *t_clonePass : own;
+        const ClonePassScope scope(&pass);
+        if (QEN::StrongPtr<Object> self = copy.GetThis().lock())
+            pass.clones[&source] = self;
+        pass.open.insert(&source);
         for (const QEN::StrongPtr<Object>& child : source.Children) {
-            QEN::StrongPtr<Object> clone = CastTo<Object>(QEN::CheckPointer(child)->AbstractClone());
+            const Object* original = QEN::CheckPointer(child);
+            if (auto found = pass.clones.find(original); found != pass.clones.end()) {
+                // A place that leads back to an object being cloned would close a ring in the copy.
+                if (pass.open.count(original))
+                    continue;
+                copy.Children.push_back(found->second);
+                if (original->Parent.PtrIfAlive() == &source)
+                    found->second->Parent = copy.GetThis();
+                continue;
+            }
+            QEN::StrongPtr<Object> clone = CastTo<Object>(child->AbstractClone());
+            if (clone)
+                pass.clones.emplace(original, clone);
+            const ClonePassScope pause(nullptr);
             QEN::CheckPointer(clone)->Parent.reset();
             copy.Func__Add_Children(clone);
         }
+        pass.open.erase(&source);
     }
+    const ClonePassScope pause(nullptr);
     copy.PhysicsBody = 0;
     Root::Instance::CloneFrom(&copy, source);
     copy.EffectInstances.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "API/Game/GameTypeNames.h"
+#include "API/Game/objects/TreeWalk.h"
 #include "API/Game/physics/PhysicsForce.h"
 #include "API/Game/scene/RenderEntry.h"
 #include "API/OpenGL/ParticleEffectsHost.h"
@@ -209,6 +210,13 @@ public:
 
     QEN::WeakPtr<Object> Parent;
     QEN::Array<QEN::StrongPtr<Object>> Children;
+
+private:
+    friend class TreeWalk;
+    // Beside the children: a walk looks at both.
+    TreeWalkMarks m_walkMarks;
+
+public:
     // Beside the position: a physics step reads and writes both for every body.
     Root::Vector3 Velocity;
     Root::Vector3 Position;
@@ -325,5 +333,14 @@ private:
     };
     CullMemo m_cullMemo;
 };
+
+inline bool TreeWalk::Enter(Object& object)
+{
+    uint64_t& mark = object.m_walkMarks.last[size_t(m_kind)];
+    if (mark == m_number)
+        return false;
+    mark = m_number;
+    return true;
+}
 
 } // namespace Game

@@ -207,8 +207,16 @@ void Object::DrawPreWith(OpenGL::Renderer& renderer)
 
 void Object::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 {
+    // A leaf has no walk to bound or share.
+    if (Children.empty())
+        return;
     const TreeLevel level;
     if (level.TooDeep())
+        return;
+    // An object is drawn at each place an array lists it, its children once, from its first place: an object that
+    // two arrays list, or a ring leads back to, adds its own entry again and nothing below it.
+    SharedTreeWalk walk(TreeWalkKind::Draw, *this);
+    if (!walk.Began() && !walk.Enter(*this))
         return;
     constexpr size_t kFetchAhead = 8;
     for (size_t i = 0; i < Children.size(); ++i) {

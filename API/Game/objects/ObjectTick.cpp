@@ -149,11 +149,16 @@ void Object::Func_Tick()
     const TreeLevel level;
     if (level.TooDeep())
         return;
+    // Every object ticks once per tick of the tree, at its first place: an object that two arrays list, or a ring
+    // leads back to, is not ticked again.
+    SharedTreeWalk walk(TreeWalkKind::Tick, *this);
     for (size_t i = 0; i < Children.size(); ++i) {
         if (i + kFetchAhead < Children.size())
             if (const Object* ahead = Children[i + kFetchAhead].Ptr())
                 ahead->FetchTickMemory();
-        QEN::CheckPointer(Children[i])->Func_Tick();
+        Object* child = QEN::CheckPointer(Children[i]);
+        if (walk.Enter(*child))
+            child->Func_Tick();
     }
 }
 

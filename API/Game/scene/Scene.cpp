@@ -57,17 +57,17 @@ QEN::StrongPtr<QEN::Abstract> NewSceneCamera()
     return Camera::Func__New();
 }
 
-void ReleaseLightShadows(const QEN::Array<QEN::StrongPtr<Object>>& children)
+void ReleaseLightShadows(const QEN::Array<QEN::StrongPtr<Object>>& children, TreeWalk& walk)
 {
     const TreeLevel level;
     if (level.TooDeep())
         return;
     for (const QEN::StrongPtr<Object>& child : children) {
-        if (!child)
+        if (!child || !walk.Enter(*child))
             continue;
         if (auto* light = dynamic_cast<Light*>(child.Ptr()))
             light->ReleaseShadows();
-        ReleaseLightShadows(child->Children);
+        ReleaseLightShadows(child->Children, walk);
     }
 }
 
@@ -144,7 +144,10 @@ Scene::Scene(const Scene& other)
 
 Scene::~Scene()
 {
-    ReleaseLightShadows(Children);
+    {
+        TreeWalk walk(TreeWalkKind::Pass, *this);
+        ReleaseLightShadows(Children, walk);
+    }
     if (PhysicsLock) {
         Physics.reset();
         // A back-end thread still inside the lock finishes before it goes.

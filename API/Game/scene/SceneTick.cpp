@@ -79,7 +79,9 @@ void Scene::RemoveCollisionObject(Object& object, const QEN::StrongPtr<Object>& 
     }
 }
 
-void Scene::UnprepareMovingMatrices(Object& object)
+namespace {
+
+void UnprepareMoving(Object& object, TreeWalk& walk)
 {
     const TreeLevel level;
     if (level.TooDeep())
@@ -87,10 +89,18 @@ void Scene::UnprepareMovingMatrices(Object& object)
     if (object.PhysicsType != Enum_PhysicsType::E_Disabled && object.PhysicsType != Enum_PhysicsType::E_Static)
         object.MatrixPrepared = false;
     for (size_t i = 0; i < object.Children.size(); ++i) {
-        QEN::StrongPtr<Object> child = object.Children[i];
-        if (child)
-            UnprepareMovingMatrices(*child);
+        Object* child = object.Children[i].Ptr();
+        if (child && walk.Enter(*child))
+            UnprepareMoving(*child, walk);
     }
+}
+
+} // namespace
+
+void Scene::UnprepareMovingMatrices(Object& object)
+{
+    TreeWalk walk(TreeWalkKind::Pass, object);
+    UnprepareMoving(object, walk);
 }
 
 void Scene::DrainCollisions(QEN::Array<QEN::WeakPtr<Object>>& queue, bool start)

@@ -3,6 +3,7 @@
 
 #include "API/Root/project/Project.h"
 #include "API/Root/resources/Instance.h"
+#include "API/Root/resources/ObjectResourceVisitor.h"
 #include "API/Root/resources/RFInternal.h"
 #include "API/Root/stylesheet/Stylesheet.h"
 #include "API/Root/tree/APINode.h"
@@ -10,7 +11,6 @@
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
-#include "Base/SerialVisitor.h"
 #include "Base/StreamHooks.h"
 
 #include <algorithm>
@@ -200,14 +200,14 @@ ObjectResource::InstanceHandle ObjectResource::Func_FindInstance(const ObjectHan
     InstanceHandle found;
     if (!root)
         return found;
-    QEN::SerialVisitor visitor(Root::NodeOf(Instance::sType),
+    ObjectResourceVisitor visitor(Root::NodeOf(Instance::sType),
         [&](QEN::SerialVisitor*, const ObjectHandle&, const char*, int32_t, ObjectHandle& target, bool&, bool) {
             auto* instance = dynamic_cast<Instance*>(target.Ptr());
             if (instance && !instance->Name.empty() && matches(*instance))
                 found = QEN::StaticCast<Instance>(target);
             return true;
         });
-    root->Serialize(&visitor);
+    visitor.Visit(*root);
     return found;
 }
 
@@ -261,13 +261,13 @@ void ObjectResource::StartInstance(const QEN::StrongPtr<Resource>& resource, boo
 {
     if (!Object || !resource)
         return;
-    QEN::SerialVisitor visitor(TypeOf(*resource),
+    ObjectResourceVisitor visitor(TypeOf(*resource),
         [&](QEN::SerialVisitor*, const ObjectHandle&, const char*, int32_t, ObjectHandle& target, bool&, bool) {
             if (clear && target.Ptr() == resource.Ptr())
                 target.reset();
             return true;
         });
-    Object->Serialize(&visitor);
+    visitor.Visit(*Object);
 }
 
 ObjectResource::InstanceHandle ObjectResource::GetFirstSelected()

@@ -2,12 +2,12 @@
 // properties and event functions of the named instances.
 #include "API/Root/resources/Instance.h"
 #include "API/Root/resources/ObjectResource.h"
+#include "API/Root/resources/ObjectResourceVisitor.h"
 #include "API/Root/script/InstanceModel.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/InstanceMeta.h"
-#include "Base/SerialVisitor.h"
 
 namespace Root {
 
@@ -127,7 +127,7 @@ void ObjectResource::Func_UpdateAPI(const String& plugin, const String& descript
     if (!description.empty())
         classNode->Set_Description("\"" + GetURI() + "\", " + description);
 
-    QEN::SerialVisitor scripts(Root::NodeOf(Script::sType),
+    ObjectResourceVisitor scripts(Root::NodeOf(Script::sType),
         [&](QEN::SerialVisitor*, const ObjectHandle& owner, const char* name, int32_t, ObjectHandle& target, bool&,
             bool) {
             auto* script = static_cast<Script*>(QEN::CheckPointer(target));
@@ -140,9 +140,9 @@ void ObjectResource::Func_UpdateAPI(const String& plugin, const String& descript
                 AddEventFunctions(classNode, *holder, member.substr(kEventPrefixLength));
             return true;
         });
-    Object->Serialize(&scripts);
+    scripts.Visit(*Object);
 
-    QEN::SerialVisitor instances(Root::NodeOf(Instance::sType),
+    ObjectResourceVisitor instances(Root::NodeOf(Instance::sType),
         [&](QEN::SerialVisitor*, const ObjectHandle&, const char*, int32_t, ObjectHandle& target, bool&, bool) {
             auto* instance = dynamic_cast<Instance*>(target.Ptr());
             if (!instance || instance->Name.empty())
@@ -161,7 +161,7 @@ void ObjectResource::Func_UpdateAPI(const String& plugin, const String& descript
             }
             return true;
         });
-    Object->Serialize(&instances);
+    instances.Visit(*Object);
     Get_InstanceNode();
 }
 
