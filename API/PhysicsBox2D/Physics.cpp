@@ -382,10 +382,10 @@ QEN::Array<QEN::StrongPtr<Game::Object>> Physics::ListObjects(Game::Object& scen
 {
     // The scene's objects in the order of its Func_GetAllChildren (depth first, each object before its children), as
     // plain pointers: nothing the step runs adds or drops an object, so the usual tree needs no reference per object.
-    // A tree deeper than the walk's own bound takes the full list, which has the scene's depth rules.
+    // Each object is listed once, at its first place, however many arrays list it: the passes act on each body once a
+    // step. A tree deeper than the walk's own bound takes the full list, which has the scene's depth rules.
     m_StepObjects.clear();
     m_StepPlaces.clear();
-    // An object two arrays list is listed at each place, its children from the first one only.
     Game::TreeWalk walk(Game::TreeWalkKind::Pass, scene);
     if (!scene.Children.empty())
         m_StepPlaces.emplace_back(scene.Children.data(), scene.Children.data() + scene.Children.size());
@@ -396,11 +396,11 @@ QEN::Array<QEN::StrongPtr<Game::Object>> Physics::ListObjects(Game::Object& scen
             continue;
         }
         Game::Object* child = (next++)->Ptr();
-        if (!child)
+        if (!child || !walk.Enter(*child))
             continue;
         m_StepObjects.push_back(child);
         const QEN::Array<QEN::StrongPtr<Game::Object>>& children = child->Children;
-        if (children.empty() || !walk.Enter(*child))
+        if (children.empty())
             continue;
         if (m_StepPlaces.size() >= kListedLevels)
             break;
@@ -410,8 +410,10 @@ QEN::Array<QEN::StrongPtr<Game::Object>> Physics::ListObjects(Game::Object& scen
         return {};
     QEN::Array<QEN::StrongPtr<Game::Object>> all = scene.Func_GetAllChildren();
     m_StepObjects.clear();
+    Game::TreeWalk once(Game::TreeWalkKind::Pass, scene);
     for (const QEN::StrongPtr<Game::Object>& object : all)
-        m_StepObjects.push_back(object.Ptr());
+        if (once.Enter(*object))
+            m_StepObjects.push_back(object.Ptr());
     return all;
 }
 
