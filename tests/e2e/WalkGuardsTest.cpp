@@ -177,9 +177,7 @@ const SceneCase kSceneCases[] = {
 
 TEST(WalkGuards, WindowWalksEndOnControlsListedTwiceHeldTwiceOrOfferedARing)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "needs the test display";
+    ASSERT_TRUE(std::getenv("DISPLAY") && *std::getenv("DISPLAY")) << "needs the test display";
     const Answers answers;
     for (const ControlCase& row : kControlCases) {
         SCOPED_TRACE(row.what);
