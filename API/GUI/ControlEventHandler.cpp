@@ -62,12 +62,7 @@ ControlEventHandler g_handler;
 QEN::StrongPtr<Root::APINode> EventNode(int index)
 {
     static QEN::WeakPtr<Root::APINode> nodes[Control::kEventCount];
-    QEN::StrongPtr<Root::APINode> node = nodes[index].lock();
-    if (!node && QEN::gAPI) {
-        node = QEN::gAPI->Find(String("GUI.Control.") + Control::kEventNames[index]);
-        nodes[index] = node;
-    }
-    return node;
+    return FindEventNode(nodes[index], "GUI.Control.", Control::kEventNames[index]);
 }
 
 Root::Variant VectorVariant(const Root::Vector2& value)

@@ -28,6 +28,28 @@ QEN::StrongPtr<Root::APINode> FindEventNode(const char* uri)
     return QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
 }
 
+QEN::StrongPtr<Root::APINode> FindEventNode(QEN::WeakPtr<Root::APINode>& kept, const char* prefix, const char* name)
+{
+    QEN::StrongPtr<Root::APINode> node = kept.lock();
+    if (!node && QEN::gAPI) {
+        node = QEN::gAPI->Find(String(prefix) + name);
+        kept = node;
+    }
+    return node;
+}
+
+bool HandlerRuns(Toolkit::gui_event& record, const QEN::StrongPtr<Root::APINode>& node, Control& control,
+    const QEN::StrongPtr<Root::Script>& script)
+{
+    if (!QEN::HasEventScript(node, &control, script))
+        return false;
+    if (control.IsFrozen()) {
+        record.set_handled();
+        return false;
+    }
+    return true;
+}
+
 void LogEventTrace(const Root::APINode& node, const Root::Instance& sender)
 {
     if (!Root::gSystemLogOptions.LogEvents)

@@ -27,6 +27,8 @@ class Control;
 
 // The event node of the URI; null before the API is built or when there is none.
 QEN::StrongPtr<Root::APINode> FindEventNode(const char* uri);
+// The same for the URI of the prefix and the name, kept in the caller's slot once found.
+QEN::StrongPtr<Root::APINode> FindEventNode(QEN::WeakPtr<Root::APINode>& kept, const char* prefix, const char* name);
 
 // The trace line of an event raised on the sender (a control, a window, a tool or a menu), when events are logged.
 void LogEventTrace(const Root::APINode& node, const Root::Instance& sender);
@@ -40,6 +42,11 @@ void RunEventHandler(const QEN::StrongPtr<Root::Script>& script, Root::Instance&
     const std::function<void(void* function)>& callNative,
     const std::function<void(QEN::ScriptContext& context)>& fillLocals = {},
     const std::function<void(QEN::ScriptContext& context)>& readLocals = {});
+
+// Whether the control's handler of the event is to run: not without a runnable one, and not for a frozen control,
+// which consumes the toolkit event instead.
+bool HandlerRuns(Toolkit::gui_event& record, const QEN::StrongPtr<Root::APINode>& node, Control& control,
+    const QEN::StrongPtr<Root::Script>& script);
 
 // How one raising of a control's own event ended.
 enum class RaiseResult {

@@ -158,12 +158,8 @@ void GraphicListboxEventHandler::RaiseDrawItem(Toolkit::gui_event& base, void* u
     if (!list || !record.item || !record.painter)
         return;
     QEN::StrongPtr<Root::APINode> node = FindEventNode("GUI.GraphicListbox.DrawItem");
-    if (!QEN::HasEventScript(node, list, list->evt_DrawItem))
+    if (!HandlerRuns(record, node, *list, list->evt_DrawItem))
         return;
-    if (list->IsFrozen()) {
-        record.set_handled();
-        return;
-    }
     const int32_t index = record.item->index_handle ? *record.item->index_handle : -1;
     if (index < 0 || size_t(index) >= list->Items.size())
         return;
@@ -267,12 +263,8 @@ void DatalessListboxEventHandler::RaiseItemEvent(Toolkit::gui_event& base, void*
     if (!record.painter)
         return;
     QEN::StrongPtr<Root::APINode> node = FindEventNode("GUI.DatalessListbox.DrawItem");
-    if (!QEN::HasEventScript(node, list, list->evt_DrawItem))
+    if (!HandlerRuns(record, node, *list, list->evt_DrawItem))
         return;
-    if (list->IsFrozen()) {
-        record.set_handled();
-        return;
-    }
     QEN::StrongPtr<RenderContext> context = list->Get_RenderContext();
     if (!context)
         return;

@@ -12,6 +12,7 @@
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/Painter.h"

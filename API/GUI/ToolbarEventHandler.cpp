@@ -12,6 +12,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/Event.h"
@@ -118,12 +119,8 @@ void ToolbarEventHandler::RaiseSelected(Toolkit::gui_tool_event& record, void* u
     if (toolbarGone())
         return;
     QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? g_event_GUI_Toolbar_Selected : nullptr;
-    if (ScriptEventsHeld() || !QEN::HasEventScript(node, toolbar.Ptr(), toolbar->evt_Selected))
+    if (ScriptEventsHeld() || !HandlerRuns(record, node, *toolbar, toolbar->evt_Selected))
         return;
-    if (toolbar->IsFrozen()) {
-        record.set_handled();
-        return;
-    }
     const ItemEventValues values { tool->ToolID, tool->Get_Text(), tool->Data };
     if (RaiseItemEvent(
             *toolbar, toolbar->GetOwnerEngine(), "GUI.Toolbar.Selected", toolbar->evt_Selected, &values, toolbarGone)

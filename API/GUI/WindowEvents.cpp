@@ -7,7 +7,7 @@
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
-#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
 
 namespace GUI {
 
@@ -22,12 +22,7 @@ using PlainFunction = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Co
 QEN::StrongPtr<Root::APINode> WindowEventNode(int index)
 {
     static QEN::WeakPtr<Root::APINode> nodes[Window::kWindowEventCount];
-    QEN::StrongPtr<Root::APINode> node = nodes[index].lock();
-    if (!node && QEN::gAPI) {
-        node = QEN::gAPI->Find(String("GUI.Window.") + Window::kWindowEventNames[index]);
-        nodes[index] = node;
-    }
-    return node;
+    return FindEventNode(nodes[index], "GUI.Window.", Window::kWindowEventNames[index]);
 }
 
 void RunHandler(const QEN::StrongPtr<Root::Script>& script, Window& window, const QEN::StrongPtr<Root::APINode>& node)
