@@ -44,12 +44,8 @@ String KeyName(lua_State* state, int index)
 // the value written, as the global published with the tree would have been.
 bool PendingGlobal(lua_State* state, bool publish)
 {
-    if (lua_type(state, 2) != LUA_TSTRING)
-        return false;
     LuaScripter* scripter = LuaScripter::Of(state);
-    size_t length = 0;
-    const char* name = lua_tolstring(state, 2, &length);
-    return scripter && scripter->PublishPendingGlobal(state, name, length, publish);
+    return scripter && scripter->PublishPendingGlobal(state, 2, publish);
 }
 
 // The globals' own look-up: a name no global holds is one of the engine's variables.

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "Base/Ptr.h"
+#include "Engine/LuaPendingNames.h"
 #include "Engine/Scripter.h"
 
-#include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -80,8 +81,8 @@ public:
     // value). True when there was one.
     bool PublishPendingMember(lua_State* state, int tableIndex, int keyIndex, bool publish);
     // The globals of the functions of App and Root wait for their first use too: publishes the pending global of
-    // that name and leaves it on the stack (a write only takes it off the list). True when there was one.
-    bool PublishPendingGlobal(lua_State* state, const char* name, size_t length, bool publish);
+    // the name at keyIndex and leaves it on the stack (a write only takes it off the list). True when there was one.
+    bool PublishPendingGlobal(lua_State* state, int keyIndex, bool publish);
     // Before a script walks a table (pairs, next) or reads it raw (rawget), everything the table would hold had its
     // tree been published whole is put into it: a namespace table's or class metatable's waiting members and the
     // classes it holds, the globals table's waiting function globals, and for the registry every class. What a
@@ -111,14 +112,14 @@ private:
     void RegisterClass(const StrongPtr<Root::APINode>& node);
     void RegisterChildren(const Root::APINode& node);
     // Stores the value on top under the name into the table below it, and pops popCount values.
-    void SetMemberField(const String& identifier, int popCount);
+    void SetMemberField(std::string_view identifier, int popCount);
     // A member of a namespace table (on top of the stack) waits for its first use instead: true when it does.
-    bool DeferMember(const String& identifier, const StrongPtr<Root::APINode>& node);
-    // A class member just published into the table on top goes into the class's other metatables too, where no value
-    // of that name is stored yet.
-    void SpreadClassMember(const Root::APINode& type, const String& identifier);
+    bool DeferMember(std::string_view identifier, const StrongPtr<Root::APINode>& node);
+    // A class member just published into the table below its key on top goes into the class's other metatables too,
+    // where no value of that name is stored yet; the key is popped.
+    void SpreadClassMember(const Root::APINode& type, std::string_view identifier);
     // A function's global waits for its first use instead, unless the name holds a value already: true when it does.
-    bool DeferGlobal(const String& identifier, const StrongPtr<Root::APINode>& node);
+    bool DeferGlobal(std::string_view identifier, const StrongPtr<Root::APINode>& node);
     std::shared_ptr<void> m_closureData;
     lua_State* mLuaState = nullptr;
     int m_runDepth = 0;
@@ -150,9 +151,9 @@ private:
     // and constants wait.
     bool m_holderDefers = false;
     // The members each namespace table or class metatable (by address) has not published yet, by script identifier.
-    std::unordered_map<const void*, std::map<String, WeakPtr<Root::APINode>, std::less<>>> m_pendingMembers;
+    std::unordered_map<const void*, LuaPendingNames> m_pendingMembers;
     // The function globals not published yet, by script identifier.
-    std::map<String, WeakPtr<Root::APINode>, std::less<>> m_pendingGlobals;
+    LuaPendingNames m_pendingGlobals;
     // The node each namespace table and class metatable (by address) stands for, and the tables PublishWhole has
     // filled since the last registration.
     std::unordered_map<const void*, WeakPtr<Root::APINode>> m_tableNodes;

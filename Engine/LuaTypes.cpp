@@ -4,6 +4,7 @@
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Engine/LuaInternal.h"
+#include "Engine/LuaPendingNames.h"
 #include "Engine/LuaScripter.h"
 
 #include <algorithm>
@@ -110,6 +111,59 @@ int RawRegistryField(lua_State* state, const String& name)
 {
     LuaPushString(state, name);
     return lua_rawget(state, LUA_REGISTRYINDEX);
+}
+
+// The node's script identifier: its own name, unless that is a keyword, whose escaped form escaped then holds. A long
+// name is no keyword, and is not copied.
+std::string_view IdentifierOf(const APINode& node, String& escaped)
+{
+    if (node.Name.size() > LuaPendingNames::kLongName)
+        return node.Name;
+    escaped = LuaEscapeKeyword(node.Name);
+    return escaped;
+}
+
+// Whether the table at index holds a value under the name. A long name is looked for among the table's keys rather
+// than made into a Lua string: Lua copies each long string it is given, and a check for every table a resource's name
+// waits in would leave a copy of it each until the collector comes.
+bool HoldsName(lua_State* state, int index, std::string_view name)
+{
+    index = lua_absindex(state, index);
+    lua_checkstack(state, 3);
+    if (name.size() <= LuaPendingNames::kLongName) {
+        lua_pushlstring(state, name.data(), name.size());
+        const bool held = lua_rawget(state, index) != LUA_TNIL;
+        lua_pop(state, 1);
+        return held;
+    }
+    lua_pushnil(state);
+    while (lua_next(state, index)) {
+        lua_pop(state, 1);
+        size_t length = 0;
+        if (lua_type(state, -1) == LUA_TSTRING) {
+            const char* key = lua_tolstring(state, -1, &length);
+            if (std::string_view(key, length) == name) {
+                lua_pop(state, 1);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Stores the value on top under the name into the table below it, or into the globals, and pops popCount values.
+void SetNamedField(lua_State* state, std::string_view name, bool intoGlobals, int popCount)
+{
+    const int value = lua_absindex(state, -1);
+    if (intoGlobals)
+        lua_pushglobaltable(state);
+    const int table = intoGlobals ? lua_absindex(state, -1) : value - 1;
+    lua_pushlstring(state, name.data(), name.size());
+    lua_pushvalue(state, value);
+    lua_rawset(state, table);
+    if (intoGlobals)
+        lua_pop(state, 1);
+    lua_pop(state, popCount);
 }
 
 // Counts the times the engine made a table that may wait to publish: a table a raw read or a walk found to be a
@@ -284,13 +338,13 @@ int MakeClassKind(lua_State* state, const KindEntry& entry, const String& name, 
 // publish nothing themselves, theirs. Walked without recursion, in the registration's order.
 // plain, when given, is cleared for a class the registration's walk would publish more for: a namespace below it, or
 // a member whose name a handler's entry holds already; without collect the walk only tells that.
-std::map<String, WeakPtr<APINode>, std::less<>> DeferredMembersOf(
-    const APINode& type, bool* plain = nullptr, bool collect = true)
+LuaPendingNames DeferredMembersOf(const APINode& type, bool* plain = nullptr, bool collect = true)
 {
-    std::map<String, WeakPtr<APINode>, std::less<>> members;
+    LuaPendingNames members;
+    String escaped;
     const auto add = [&](const APINode* node) {
         if (collect)
-            members.insert_or_assign(LuaEscapeKeyword(node->Name), node->Self());
+            members.Add(IdentifierOf(*node, escaped), node->Self());
     };
     std::vector<const APINode*> nodes;
     for (auto child = type.Children.rbegin(); child != type.Children.rend(); ++child)
@@ -327,7 +381,7 @@ std::map<String, WeakPtr<APINode>, std::less<>> DeferredMembersOf(
     return members;
 }
 
-using PendingMembers = std::unordered_map<const void*, std::map<String, WeakPtr<APINode>, std::less<>>>;
+using PendingMembers = std::unordered_map<const void*, LuaPendingNames>;
 using TableNodes = std::unordered_map<const void*, WeakPtr<APINode>>;
 
 // A class table or metatable is taken in at its first miss or walk: the node it stands for, and the members it waits
@@ -353,13 +407,12 @@ bool AdoptClassKind(lua_State* state, int index, PendingMembers& pending, TableN
             if (lua_type(state, -1) == LUA_TSTRING) {
                 size_t length = 0;
                 const char* key = lua_tolstring(state, -1, &length);
-                if (auto found = members.find(std::string_view(key, length)); found != members.end())
-                    members.erase(found);
+                members.Take(std::string_view(key, length));
             }
         }
     }
     lua_settop(state, top);
-    if (!members.empty())
+    if (!members.Empty())
         pending[table] = std::move(members);
     tableNodes.insert_or_assign(table, WeakPtr<APINode>(node));
     return true;
@@ -412,11 +465,11 @@ void LuaScripter::RegisterType(StrongPtr<APINode> type)
     RegisterNode(type);
 }
 
-void LuaScripter::SetMemberField(const String& identifier, int popCount)
+void LuaScripter::SetMemberField(std::string_view identifier, int popCount)
 {
     if (m_recorded && m_tables == m_recordDepth)
-        m_recorded->push_back(identifier);
-    LuaSetField(mLuaState, identifier, false, popCount);
+        m_recorded->emplace_back(identifier);
+    SetNamedField(mLuaState, identifier, false, popCount);
 }
 
 void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
@@ -494,7 +547,9 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     }
     lua_pop(state, 1);
     if (holder > 0) {
-        LuaPushString(state, ToScriptIdentifier(node.Name));
+        String escaped;
+        const std::string_view identifier = IdentifierOf(node, escaped);
+        lua_pushlstring(state, identifier.data(), identifier.size());
         lua_pushvalue(state, classTable);
         lua_rawset(state, holder);
     }
@@ -522,7 +577,8 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     if (m_underVisible ? node.Visibility == int32_t(Root::Enum_APINodeVisibility::E_secret) : IsSecret(node))
         return;
     lua_checkstack(state, 10);
-    const String identifier = ToScriptIdentifier(node.Name);
+    String escaped;
+    const std::string_view identifier = IdentifierOf(node, escaped);
     bool pushedTable = false;
     switch (static_cast<Enum_APINodeType>(node.NodeType)) {
     case Enum_APINodeType::E_namespace:
@@ -538,7 +594,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         lua_pushvalue(state, -1);
         lua_setmetatable(state, -2);
         if (BelowRoot(node))
-            LuaSetField(state, identifier, true, 0);
+            SetNamedField(state, identifier, true, 0);
         pushedTable = true;
         break;
     case Enum_APINodeType::E_class:
@@ -557,7 +613,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         if (!node.Name.empty() && grandParent && grandParent->Is(Enum_APINodeType::E_root)
             && (parent->Name == "App" || parent->Name == "Root") && !DeferGlobal(identifier, handle)) {
             LuaPushMemberFunction(state, node);
-            LuaSetField(state, identifier, true, 1);
+            SetNamedField(state, identifier, true, 1);
         }
         break;
     }
@@ -603,33 +659,28 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     lua_pop(state, 1);
 }
 
-bool LuaScripter::DeferGlobal(const String& identifier, const StrongPtr<APINode>& node)
+bool LuaScripter::DeferGlobal(std::string_view identifier, const StrongPtr<APINode>& node)
 {
     lua_State* state = mLuaState;
     // A global of that name (the tree registered again, or a script's value) is replaced at once, as before.
     lua_pushglobaltable(state);
-    LuaPushString(state, identifier);
-    const bool present = lua_rawget(state, -2) != LUA_TNIL;
-    lua_pop(state, 1);
+    const bool present = HoldsName(state, -1, identifier);
     // Once a script has given the globals a metatable of its own, nothing reads a waiting global any more.
     const bool engines = lua_getmetatable(state, -1) && lua_topointer(state, -1) == m_globalsMetatable;
     lua_settop(state, lua_gettop(state) - (engines ? 2 : 1));
     if (present || !engines)
         return false;
-    m_pendingGlobals.insert_or_assign(identifier, WeakPtr<APINode>(node));
+    m_pendingGlobals.Add(identifier, node);
     return true;
 }
 
-bool LuaScripter::DeferMember(const String& identifier, const StrongPtr<APINode>& node)
+bool LuaScripter::DeferMember(std::string_view identifier, const StrongPtr<APINode>& node)
 {
     if (!m_holderDefers || m_tables == 0)
         return false;
     lua_State* state = mLuaState;
     // A name the table holds already (its tree registered again) is published again at once, as before.
-    LuaPushString(state, identifier);
-    const bool present = lua_rawget(state, -2) != LUA_TNIL;
-    lua_pop(state, 1);
-    if (present)
+    if (HoldsName(state, -1, identifier))
         return false;
     // A table a script gave a metatable of its own publishes at once: its own handlers would never be asked.
     if (lua_getmetatable(state, -1)) {
@@ -638,7 +689,7 @@ bool LuaScripter::DeferMember(const String& identifier, const StrongPtr<APINode>
         if (!own)
             return false;
     }
-    m_pendingMembers[lua_topointer(state, -1)].insert_or_assign(identifier, WeakPtr<APINode>(node));
+    m_pendingMembers[lua_topointer(state, -1)].Add(identifier, node);
     return true;
 }
 
@@ -782,14 +833,13 @@ bool LuaScripter::PublishPendingMember(lua_State* state, int tableIndex, int key
     }
     size_t length = 0;
     const char* key = lua_tolstring(state, keyIndex, &length);
-    auto member = table->second.find(std::string_view(key, length));
-    if (member == table->second.end())
+    // The key's own text, which stays on the stack while the member is published.
+    const std::string_view identifier(key, length);
+    StrongPtr<APINode> node;
+    if (!table->second.Take(identifier, &node))
         return false;
-    const String identifier = member->first;
-    StrongPtr<APINode> node = member->second.lock();
-    table->second.erase(member);
     // A table with nothing left to publish is no longer looked at on its misses.
-    if (table->second.empty())
+    if (table->second.Empty())
         m_pendingMembers.erase(table);
     if (!node)
         return false;
@@ -804,19 +854,28 @@ bool LuaScripter::PublishPendingMember(lua_State* state, int tableIndex, int key
     lua_pushvalue(state, tableIndex);
     if (state != own)
         lua_xmove(state, own, 1);
+    // The key given is the Lua string the member is stored under: a long name is not made again.
+    const auto pushKey = [&] {
+        lua_pushvalue(state, keyIndex);
+        if (state != own)
+            lua_xmove(state, own, 1);
+    };
     const int outerTables = std::exchange(m_tables, 1);
     const bool outerVisible = std::exchange(m_underVisible, true);
     const bool outerHolder = std::exchange(m_holderDefers, false);
     std::vector<String>* outerRecorded = std::exchange(m_recorded, nullptr);
     if (node->Is(Enum_APINodeType::E_function)) {
         // Only the table's entry: a function of App or Root has its global already.
+        pushKey();
         LuaPushMemberFunction(own, *node);
-        LuaSetField(own, identifier, false, 1);
+        lua_rawset(own, -3);
     } else {
         RegisterNode(node);
     }
-    if (StrongPtr<APINode> holder = node->Parent.lock(); holder && holder->Is(Enum_APINodeType::E_class))
+    if (StrongPtr<APINode> holder = node->Parent.lock(); holder && holder->Is(Enum_APINodeType::E_class)) {
+        pushKey();
         SpreadClassMember(*holder, identifier);
+    }
     m_tables = outerTables;
     m_underVisible = outerVisible;
     m_holderDefers = outerHolder;
@@ -827,12 +886,14 @@ bool LuaScripter::PublishPendingMember(lua_State* state, int tableIndex, int key
     return true;
 }
 
-void LuaScripter::SpreadClassMember(const APINode& type, const String& identifier)
+void LuaScripter::SpreadClassMember(const APINode& type, std::string_view identifier)
 {
     lua_State* state = mLuaState;
-    const void* published = lua_topointer(state, -1);
-    LuaPushString(state, identifier);
-    lua_rawget(state, -2);
+    const int key = lua_gettop(state);
+    const void* published = lua_topointer(state, key - 1);
+    lua_pushvalue(state, key);
+    lua_rawget(state, key - 1);
+    const int value = key + 1;
     for (const KindEntry& entry : g_kinds) {
         if (RawRegistryField(state, LuaMetatableName(entry.prefix, type)) != LUA_TTABLE
             || lua_topointer(state, -1) == published) {
@@ -840,16 +901,16 @@ void LuaScripter::SpreadClassMember(const APINode& type, const String& identifie
             continue;
         }
         if (auto pending = m_pendingMembers.find(lua_topointer(state, -1)); pending != m_pendingMembers.end()) {
-            pending->second.erase(identifier);
-            if (pending->second.empty())
+            pending->second.Take(identifier);
+            if (pending->second.Empty())
                 m_pendingMembers.erase(pending);
         }
         // A value a script stored under the name stays.
-        LuaPushString(state, identifier);
+        lua_pushvalue(state, key);
         if (lua_rawget(state, -2) == LUA_TNIL) {
             lua_pop(state, 1);
-            LuaPushString(state, identifier);
-            lua_pushvalue(state, -3);
+            lua_pushvalue(state, key);
+            lua_pushvalue(state, value);
             lua_rawset(state, -3);
         } else {
             lua_pop(state, 1);
@@ -857,38 +918,35 @@ void LuaScripter::SpreadClassMember(const APINode& type, const String& identifie
         lua_pop(state, 1);
     }
     // The metatables made later start with it.
-    const int value = lua_gettop(state);
     if (RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, type)) == LUA_TTABLE
         && PushClassRecord(state, -1) == LUA_TTABLE) {
-        LuaPushString(state, identifier);
+        lua_pushvalue(state, key);
         if (lua_rawget(state, -2) == LUA_TNIL) {
             lua_pop(state, 1);
-            LuaPushString(state, identifier);
+            lua_pushvalue(state, key);
             lua_pushvalue(state, value);
             lua_rawset(state, -3);
         }
     }
-    lua_settop(state, value - 1);
+    lua_settop(state, key - 1);
 }
 
-bool LuaScripter::PublishPendingGlobal(lua_State* state, const char* name, size_t length, bool publish)
+bool LuaScripter::PublishPendingGlobal(lua_State* state, int keyIndex, bool publish)
 {
-    if (m_closing || m_pendingGlobals.empty())
+    if (m_closing || m_pendingGlobals.Empty() || lua_type(state, keyIndex) != LUA_TSTRING)
         return false;
-    auto pending = m_pendingGlobals.find(std::string_view(name, length));
-    if (pending == m_pendingGlobals.end())
-        return false;
-    const String identifier = pending->first;
-    StrongPtr<APINode> node = pending->second.lock();
-    m_pendingGlobals.erase(pending);
-    if (!node)
+    keyIndex = lua_absindex(state, keyIndex);
+    size_t length = 0;
+    const char* name = lua_tolstring(state, keyIndex, &length);
+    StrongPtr<APINode> node;
+    if (!m_pendingGlobals.Take(std::string_view(name, length), &node) || !node)
         return false;
     if (!publish)
         return true;
     GlobalsChanged();
     LuaPushMemberFunction(state, *node);
     lua_pushglobaltable(state);
-    LuaPushString(state, identifier);
+    lua_pushvalue(state, keyIndex);
     lua_pushvalue(state, -3);
     lua_rawset(state, -3);
     lua_pop(state, 1);
@@ -1043,15 +1101,18 @@ void LuaScripter::PublishWhole(lua_State* state, int index)
     lua_settop(state, top);
     if (globals) {
         m_wholeTables.insert(table);
-        while (!m_pendingGlobals.empty()) {
-            const String name = m_pendingGlobals.begin()->first;
-            LuaPushString(state, name);
+        std::string_view name;
+        StrongPtr<APINode> node;
+        while (m_pendingGlobals.First(&name, &node)) {
+            // One Lua string of the name for the look-up and the entry.
+            lua_pushlstring(state, name.data(), name.size());
+            lua_pushvalue(state, -1);
             const bool present = lua_rawget(state, index) != LUA_TNIL;
-            lua_settop(state, top);
+            lua_pop(state, 1);
             if (present)
-                m_pendingGlobals.erase(name);
+                m_pendingGlobals.Take(name);
             else
-                PublishPendingGlobal(state, name.data(), name.size(), true);
+                PublishPendingGlobal(state, -1, true);
             lua_settop(state, top);
         }
         return;
@@ -1098,22 +1159,27 @@ void LuaScripter::PublishWhole(lua_State* state, int index)
         if (child && child->Is(Enum_APINodeType::E_class))
             PublishClass(*child);
     lua_settop(state, top);
-    for (auto pending = m_pendingMembers.find(table); pending != m_pendingMembers.end() && !pending->second.empty();
+    std::string_view name;
+    StrongPtr<APINode> member;
+    for (auto pending = m_pendingMembers.find(table);
+         pending != m_pendingMembers.end() && pending->second.First(&name, &member);
          pending = m_pendingMembers.find(table)) {
-        const String name = pending->second.begin()->first;
-        LuaPushString(state, name);
+        lua_pushlstring(state, name.data(), name.size());
+        lua_pushvalue(state, -1);
         if (lua_rawget(state, index) != LUA_TNIL) {
             // A value a script stored under the name stays.
-            pending->second.erase(name);
-            if (pending->second.empty())
+            pending->second.Take(name);
+            if (pending->second.Empty())
                 m_pendingMembers.erase(pending);
         } else {
-            lua_settop(state, top);
-            LuaPushString(state, name);
+            lua_pop(state, 1);
             PublishPendingMember(state, index, top + 1, true);
         }
         lua_settop(state, top);
     }
+    // What was left waited for nodes that have gone.
+    if (auto pending = m_pendingMembers.find(table); pending != m_pendingMembers.end() && pending->second.Empty())
+        m_pendingMembers.erase(pending);
 }
 
 void LuaScripter::InstallPublishing()

@@ -23,9 +23,13 @@ namespace {
 constexpr size_t kFormatElementSize = 40;
 constexpr int32_t kMaxIntents = 8388608;
 
-String ReplaceChar(String text, char from, const String& to)
+// A name is copied once, into the result: a resource's name may be megabytes.
+String ReplaceChar(const String& text, char from, const String& to)
 {
+    if (text.find(from) == String::npos)
+        return text;
     String result;
+    result.reserve(text.size());
     for (char c : text) {
         if (c == from)
             result += to;

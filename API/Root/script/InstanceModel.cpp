@@ -191,15 +191,24 @@ void InitializeMembers(
         context.ReleaseEngine();
 }
 
-} // namespace
-
-Variant& InstanceValue(QEN::InstanceMeta& meta, const String& name)
+Variant& ValueIn(std::any& stored)
 {
-    std::any& stored = meta.mValues[name];
     if (Variant* value = std::any_cast<Variant>(&stored))
         return *value;
     // Made in place: no temporary to move into the new entry.
     return stored.emplace<Variant>();
+}
+
+} // namespace
+
+Variant& InstanceValue(QEN::InstanceMeta& meta, const String& name)
+{
+    return ValueIn(meta.mValues[name]);
+}
+
+Variant& InstanceValue(QEN::InstanceMeta& meta, String&& name)
+{
+    return ValueIn(meta.mValues[std::move(name)]);
 }
 
 const Variant* FindInstanceValue(const QEN::InstanceMeta& meta, const String& name)

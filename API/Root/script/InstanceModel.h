@@ -16,6 +16,8 @@ class APINode;
 
 // The instance value of that name, created empty when missing.
 Variant& InstanceValue(QEN::InstanceMeta& meta, const String& name);
+// The same, a name made for it moved into a new entry rather than copied (a resource's name may be megabytes).
+Variant& InstanceValue(QEN::InstanceMeta& meta, String&& name);
 // The instance value of that name, or null when there is none.
 const Variant* FindInstanceValue(const QEN::InstanceMeta& meta, const String& name);
 
