@@ -946,246 +946,339 @@ const std::string kAseLookups
 
 const std::string kAseFaces = "an ASE face list holds a face its mesh does not have";
 
-// Objects name their parent by its name; the reader adds under each node, by recursion, every object whose parent
-// has that node's name, so names that repeat make nodes repeat as well (refuses faster than the time limit, and names
-// a ring better than the stack that runs out). Prevents silently wrong data: the reader reads the vertices each face
-// indexes without a look at their count, leaves a face its list does not give unset, and joins an object or a mesh
-// without its own block to the one around it.
-String CheckAseText(std::string_view text)
-{
-    // The reader looks for its next statement at every '*', inside words and strings too, and a later name or parent
-    // of an object replaces an earlier one where it reads them, which a scan cannot always tell apart: each object
-    // is taken to bear every name and every parent it mentions, which can only add to the tree.
-    struct Object {
-        std::vector<std::string> names;
-        std::vector<std::string> parents;
-    };
-    std::vector<Object> objects;
-    auto quoted = [&](size_t at) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-            ++at;
-        if (at >= text.size() || text[at] != '"')
-            return std::string();
-        const size_t end = std::min(text.find('"', at + 1), text.size());
-        return std::string(text.substr(at + 1, end - at - 1));
-    };
-    auto keyword = [&](size_t at, std::string_view word) {
-        return text.substr(at, word.size()) == word
-            && (at + word.size() >= text.size() || IsSpace(text[at + word.size()]) || text[at + word.size()] == '"');
-    };
-    // The reader takes an object's statement inside another object's block for a part of that object, which the
-    // objects below could not show: braces are counted outside strings, as the reader skips a block.
-    // The digits after the spaces at a place, at most what 64 bits hold.
-    auto number = [&](size_t at) -> std::optional<uint64_t> {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-            ++at;
-        uint64_t value = 0;
-        size_t digits = 0;
-        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits)
-            value = std::min<uint64_t>(value * 10 + uint64_t(text[at] - '0'), uint64_t(1) << 40);
-        return digits ? std::optional<uint64_t>(value) : std::nullopt;
-    };
-    // The counts of a mesh's vertices and faces, then of its texture and colour vertices and faces.
-    uint64_t vertices = 0;
-    uint64_t faces = 0;
-    uint64_t textureVertices = 0;
-    uint64_t textureFaces = 0;
-    uint64_t colourVertices = 0;
-    uint64_t colourFaces = 0;
-    // The depth of the face list being read, if one is, and its statement.
-    constexpr size_t kNone = ~size_t(0);
-    size_t faceList = kNone;
-    std::string_view faceWord;
-    std::vector<uint8_t> listed;
-    // The depth of the mesh being read, and the faces its texture and colour faces give: the reader reads a texture
-    // or colour face for every face where the mesh has texture or colour vertices.
-    size_t mesh = kNone;
-    std::vector<uint8_t> textured;
-    std::vector<uint8_t> coloured;
-    // Whether the mesh has its vertex lists, and faces that index them: the reader makes the vertices at their list.
-    bool vertexLists[3] = {};
-    bool facesGiven[3] = {};
-    auto meshEnds = [&] {
-        for (int kind = 0; kind < 3; ++kind)
-            if (facesGiven[kind] && !vertexLists[kind])
-                return false;
-        for (const auto& [count, given] : { std::pair { textureVertices, &textured }, { colourVertices, &coloured } })
-            if (count > 0 && faces > 0
-                && (given->size() < faces || std::find(given->begin(), given->end(), 0) != given->end()))
-                return false;
-        return true;
-    };
-    // Whether the statement at a place opens its block: without its brace the reader reads on into the next block,
-    // joining what follows to this one.
-    auto braced = [&](size_t at) {
-        size_t brace = at + 1;
-        while (brace < text.size() && !IsSpace(text[brace]) && text[brace] != '"' && text[brace] != '{')
-            ++brace;
-        while (brace < text.size() && IsSpace(text[brace]))
-            ++brace;
-        return brace < text.size() && text[brace] == '{';
-    };
-    size_t scanned = 0;
-    size_t depth = 0;
-    bool inString = false;
-    for (size_t at = text.find('*'); at != std::string_view::npos; at = text.find('*', at + 1)) {
-        for (; scanned < at; ++scanned) {
-            if (text[scanned] == '"')
-                inString = !inString;
-            else if (!inString && text[scanned] == '{')
-                ++depth;
-            else if (!inString && text[scanned] == '}' && depth > 0)
-                --depth;
+// The reader looks for its next statement at every '*', inside words and strings too, and a later name or parent of
+// an object replaces an earlier one where it reads them, which a scan cannot always tell apart: each object is taken
+// to bear every name and every parent it mentions, which can only add to the tree.
+struct AseObject {
+    std::vector<std::string> names;
+    std::vector<std::string> parents;
+};
+
+// One pass over an ASE text as its reader goes through it, statement by statement: the objects with their names and
+// parents, and each mesh with its counts, its lists and its faces. Prevents silently wrong data: the reader makes a
+// mesh's vertices and faces at the counts it is told, leaves a face its face list does not give unset, reads the
+// vertices each face indexes without a look at their count, and joins an object or a mesh without its own block to
+// the one around it.
+class AseScan {
+public:
+    explicit AseScan(std::string_view text)
+        : m_text(text)
+    {
+    }
+
+    // The first fault of the pass, or empty.
+    String Run()
+    {
+        for (size_t at = m_text.find('*'); at != std::string_view::npos; at = m_text.find('*', at + 1)) {
+            Advance(at);
+            String fault = ObjectStatement(at);
+            if (fault.empty())
+                fault = MeshStatement(at);
+            if (!fault.empty())
+                return fault;
         }
-        if (keyword(at, "*GEOMOBJECT") || keyword(at, "*HELPEROBJECT") || keyword(at, "*LIGHTOBJECT")
-            || keyword(at, "*CAMERAOBJECT") || keyword(at, "*SHAPEOBJECT")) {
-            if (depth > 0 || inString)
-                return "an ASE object begins inside another block";
-            if (!braced(at))
-                return "an ASE object has no block";
-            objects.emplace_back();
-        } else if (!objects.empty() && keyword(at, "*NODE_NAME"))
-            objects.back().names.push_back(quoted(at + 10));
-        else if (!objects.empty() && keyword(at, "*NODE_PARENT"))
-            objects.back().parents.push_back(quoted(at + 12));
-        // The reader makes a mesh's vertices and faces at the counts it is told, leaves a face its face list does
-        // not give unset, and reads the vertices each face indexes without a look at their count.
-        if (faceList != kNone && depth <= faceList) {
-            if (std::find(listed.begin(), listed.end(), 0) != listed.end())
-                return kAseFaces;
-            faceList = kNone;
-        }
-        // A face statement: the word, then neither a letter nor an underscore, which would make another word.
-        auto statement = [&](std::string_view word) {
-            const size_t after = at + word.size();
-            return text.substr(at, word.size()) == word
-                && (after >= text.size()
-                    || !(std::isalpha(static_cast<unsigned char>(text[after])) || text[after] == '_'));
-        };
-        auto block = [&](std::string_view word) {
-            return keyword(at, word)
-                || (text.substr(at, word.size()) == word && text.substr(at + word.size(), 1) == "{");
-        };
-        const std::pair<std::string_view, uint64_t*> counts[]
-            = { { "*MESH_NUMVERTEX", &vertices }, { "*MESH_NUMFACES", &faces },
-                  { "*MESH_NUMTVERTEX", &textureVertices }, { "*MESH_NUMTVFACES", &textureFaces },
-                  { "*MESH_NUMCVERTEX", &colourVertices }, { "*MESH_NUMCVFACES", &colourFaces } };
-        if (mesh != kNone && depth <= mesh) {
-            if (!meshEnds())
-                return kAseFaces;
-            mesh = kNone;
-        }
-        const bool meshBlock = faceList == kNone
-            && (block("*MESH") || block("*MESH_VERTEX_LIST") || block("*MESH_TVERTLIST") || block("*MESH_CVERTLIST")
-                || block("*MESH_FACE_LIST") || block("*MESH_TFACELIST") || block("*MESH_CFACELIST"));
-        if (meshBlock && !braced(at))
-            return "an ASE mesh statement has no block";
-        if (faceList == kNone && block("*MESH")) {
-            // The reader reads one mesh's statements into the mesh around it.
-            if (mesh != kNone)
-                return "an ASE mesh begins inside another mesh";
-            for (const auto& count : counts)
-                *count.second = 0;
-            mesh = depth;
-            textured.clear();
-            coloured.clear();
-            std::fill(std::begin(vertexLists), std::end(vertexLists), false);
-            std::fill(std::begin(facesGiven), std::end(facesGiven), false);
-        } else if (faceList == kNone
-            && (block("*MESH_VERTEX_LIST") || block("*MESH_TVERTLIST") || block("*MESH_CVERTLIST"))) {
-            vertexLists[text[at + 6] == 'V' ? 0 : text[at + 6] == 'T' ? 1 : 2] = true;
-        } else if (faceList == kNone && std::any_of(std::begin(counts), std::end(counts), [&](const auto& count) {
-                       return keyword(at, count.first);
-                   })) {
-            for (const auto& count : counts)
-                if (keyword(at, count.first))
-                    *count.second = number(at + count.first.size()).value_or(0);
-            // The reader makes what it is told of at once; each takes a statement of ten bytes at least.
-            for (const auto& count : counts)
-                if (*count.second > text.size() / 10)
-                    return "an ASE mesh counts more vertices or faces than its file could list";
-        } else if (faceList == kNone && block("*MESH_FACE_LIST")) {
-            // Each face takes a statement of ten bytes at least.
-            if (faces > text.size() / 10)
-                return kAseFaces;
-            listed.assign(size_t(faces), 0);
-            faceList = depth;
-            faceWord = "*MESH_FACE";
-        } else if (faceList == kNone && (block("*MESH_TFACELIST") || block("*MESH_CFACELIST"))) {
-            listed.clear();
-            faceList = depth;
-            faceWord = text[at + 6] == 'T' ? "*MESH_TFACE" : "*MESH_CFACE";
-        } else if ((faceList != kNone && faceWord != "*MESH_FACE") || statement("*MESH_TFACE")
-            || statement("*MESH_CFACE")) {
-            // A texture or colour face: its number below its count, then three indices below their vertices' count.
-            // The reader reads one wherever it finds it.
-            const std::string_view word = faceList != kNone ? faceWord
-                : text[at + 6] == 'T'                       ? "*MESH_TFACE"
-                                                            : "*MESH_CFACE";
-            const bool texture = word == "*MESH_TFACE";
-            size_t next = at + word.size();
-            auto take = [&](uint64_t below) {
-                while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
-                    ++next;
-                const std::optional<uint64_t> value = number(next);
-                while (next < text.size() && text[next] >= '0' && text[next] <= '9')
-                    ++next;
-                return value && *value < below;
-            };
-            if (!keyword(at, word) || !take(texture ? textureFaces : colourFaces))
-                return kAseFaces;
-            const uint64_t face = number(at + word.size()).value_or(0);
-            for (int corner = 0; corner < 3; ++corner)
-                if (!take(texture ? textureVertices : colourVertices))
-                    return kAseFaces;
-            facesGiven[texture ? 1 : 2] = true;
-            std::vector<uint8_t>& given = texture ? textured : coloured;
-            if (face < faces && faces <= text.size() / 10) {
-                given.resize(size_t(faces), 0);
-                given[size_t(face)] = 1;
-            }
-        } else if ((faceList != kNone && !keyword(at, "*MESH_SMOOTHING") && !keyword(at, "*MESH_MTLID"))
-            || statement("*MESH_FACE")) {
-            // A face: "*MESH_FACE", its number below the face count and a colon, then "A:", "B:" and "C:" each
-            // before the index of a vertex below the vertex count. The reader writes a face at the number it reads
-            // in any other statement there.
-            size_t next = at + 10;
-            auto skip = [&] {
-                while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
-                    ++next;
-            };
-            auto take = [&](uint64_t below) {
-                skip();
-                uint64_t value = 0;
-                const size_t from = next;
-                for (; next < text.size() && text[next] >= '0' && text[next] <= '9'; ++next)
-                    value = std::min<uint64_t>(value * 10 + uint64_t(text[next] - '0'), uint64_t(1) << 40);
-                return next > from && value < below;
-            };
-            auto colon = [&](char corner) {
-                skip();
-                if (corner && (next >= text.size() || text[next++] != corner))
-                    return false;
-                return next < text.size() && text[next++] == ':';
-            };
-            const size_t from = next;
-            if (!keyword(at, "*MESH_FACE") || !take(faces) || !colon(0))
-                return kAseFaces;
-            if (faceList != kNone)
-                listed[size_t(number(from).value_or(0))] = 1;
-            facesGiven[0] = true;
-            for (char corner : { 'A', 'B', 'C' })
-                if (!colon(corner) || !take(vertices))
-                    return kAseFaces;
+        if ((m_faceList != kNone && Unlisted()) || (m_mesh != kNone && !MeshEnds()))
+            return kAseFaces;
+        return {};
+    }
+
+    std::vector<AseObject>& Objects() { return m_objects; }
+
+private:
+    static constexpr size_t kNone = ~size_t(0);
+    enum List { Vertices, Texture, Colour };
+
+    // Braces counted outside strings, as the reader skips a block, up to the statement at a place.
+    void Advance(size_t at)
+    {
+        for (; m_scanned < at; ++m_scanned) {
+            const char c = m_text[m_scanned];
+            if (c == '"')
+                m_inString = !m_inString;
+            else if (!m_inString && c == '{')
+                ++m_depth;
+            else if (!m_inString && c == '}' && m_depth > 0)
+                --m_depth;
         }
     }
-    if ((faceList != kNone && std::find(listed.begin(), listed.end(), 0) != listed.end())
-        || (mesh != kNone && !meshEnds()))
-        return kAseFaces;
+
+    // ---- Words ----
+
+    bool Keyword(size_t at, std::string_view word) const
+    {
+        const size_t after = at + word.size();
+        return m_text.substr(at, word.size()) == word
+            && (after >= m_text.size() || IsSpace(m_text[after]) || m_text[after] == '"');
+    }
+    // The word, then neither a letter nor an underscore, which would make another word.
+    bool Statement(size_t at, std::string_view word) const
+    {
+        const size_t after = at + word.size();
+        return m_text.substr(at, word.size()) == word
+            && (after >= m_text.size()
+                || !(std::isalpha(static_cast<unsigned char>(m_text[after])) || m_text[after] == '_'));
+    }
+    bool Block(size_t at, std::string_view word) const
+    {
+        return Keyword(at, word)
+            || (m_text.substr(at, word.size()) == word && m_text.substr(at + word.size(), 1) == "{");
+    }
+    // Whether the statement at a place opens its block: without its brace the reader reads on into the next block,
+    // joining what follows to this one.
+    bool Braced(size_t at) const
+    {
+        size_t brace = at + 1;
+        while (brace < m_text.size() && !IsSpace(m_text[brace]) && m_text[brace] != '"' && m_text[brace] != '{')
+            ++brace;
+        while (brace < m_text.size() && IsSpace(m_text[brace]))
+            ++brace;
+        return brace < m_text.size() && m_text[brace] == '{';
+    }
+    size_t SkipBlanks(size_t at) const
+    {
+        while (at < m_text.size() && (m_text[at] == ' ' || m_text[at] == '\t'))
+            ++at;
+        return at;
+    }
+    std::string Quoted(size_t at) const
+    {
+        at = SkipBlanks(at);
+        if (at >= m_text.size() || m_text[at] != '"')
+            return std::string();
+        const size_t end = std::min(m_text.find('"', at + 1), m_text.size());
+        return std::string(m_text.substr(at + 1, end - at - 1));
+    }
+    // The digits after the blanks at a place, at most 2^40, and where they end.
+    std::optional<uint64_t> Number(size_t at, size_t* end = nullptr) const
+    {
+        at = SkipBlanks(at);
+        uint64_t value = 0;
+        size_t digits = 0;
+        for (; at < m_text.size() && m_text[at] >= '0' && m_text[at] <= '9'; ++at, ++digits)
+            value = std::min<uint64_t>(value * 10 + uint64_t(m_text[at] - '0'), uint64_t(1) << 40);
+        if (end)
+            *end = at;
+        return digits ? std::optional<uint64_t>(value) : std::nullopt;
+    }
+
+    // ---- Objects ----
+
+    String ObjectStatement(size_t at)
+    {
+        if (Keyword(at, "*GEOMOBJECT") || Keyword(at, "*HELPEROBJECT") || Keyword(at, "*LIGHTOBJECT")
+            || Keyword(at, "*CAMERAOBJECT") || Keyword(at, "*SHAPEOBJECT")) {
+            // The reader takes an object's statement inside another object's block for a part of that object.
+            if (m_depth > 0 || m_inString)
+                return "an ASE object begins inside another block";
+            if (!Braced(at))
+                return "an ASE object has no block";
+            m_objects.emplace_back();
+        } else if (!m_objects.empty() && Keyword(at, "*NODE_NAME")) {
+            m_objects.back().names.push_back(Quoted(at + 10));
+        } else if (!m_objects.empty() && Keyword(at, "*NODE_PARENT")) {
+            m_objects.back().parents.push_back(Quoted(at + 12));
+        }
+        return {};
+    }
+
+    // ---- Meshes ----
+
+    // The counts of a mesh's vertices and faces, then of its texture and colour vertices and faces.
+    std::pair<std::string_view, uint64_t*> Counts(size_t index)
+    {
+        const std::pair<std::string_view, uint64_t*> counts[]
+            = { { "*MESH_NUMVERTEX", &m_vertices }, { "*MESH_NUMFACES", &m_faces },
+                  { "*MESH_NUMTVERTEX", &m_textureVertices }, { "*MESH_NUMTVFACES", &m_textureFaces },
+                  { "*MESH_NUMCVERTEX", &m_colourVertices }, { "*MESH_NUMCVFACES", &m_colourFaces } };
+        return counts[index];
+    }
+    static constexpr size_t kCounts = 6;
+
+    bool Unlisted() const { return std::find(m_listed.begin(), m_listed.end(), 0) != m_listed.end(); }
+
+    // A mesh ends whole when every list its faces index was given, and every face has its texture and colour face
+    // where the mesh has texture or colour vertices: the reader reads one for every face.
+    bool MeshEnds() const
+    {
+        for (int list = Vertices; list <= Colour; ++list)
+            if (m_facesGiven[list] && !m_vertexLists[list])
+                return false;
+        for (const auto& [count, given] :
+            { std::pair { m_textureVertices, &m_textured }, { m_colourVertices, &m_coloured } })
+            if (count > 0 && m_faces > 0
+                && (given->size() < m_faces || std::find(given->begin(), given->end(), 0) != given->end()))
+                return false;
+        return true;
+    }
+
+    String MeshStatement(size_t at)
+    {
+        // A face list or a mesh ends with its block.
+        if (m_faceList != kNone && m_depth <= m_faceList) {
+            if (Unlisted())
+                return kAseFaces;
+            m_faceList = kNone;
+        }
+        if (m_mesh != kNone && m_depth <= m_mesh) {
+            if (!MeshEnds())
+                return kAseFaces;
+            m_mesh = kNone;
+        }
+        const bool inList = m_faceList != kNone;
+        const bool vertexList
+            = Block(at, "*MESH_VERTEX_LIST") || Block(at, "*MESH_TVERTLIST") || Block(at, "*MESH_CVERTLIST");
+        const bool faceList
+            = Block(at, "*MESH_FACE_LIST") || Block(at, "*MESH_TFACELIST") || Block(at, "*MESH_CFACELIST");
+        if (!inList && (Block(at, "*MESH") || vertexList || faceList) && !Braced(at))
+            return "an ASE mesh statement has no block";
+        if (!inList && Block(at, "*MESH"))
+            return BeginMesh();
+        if (!inList && vertexList) {
+            m_vertexLists[m_text[at + 6] == 'V' ? Vertices : m_text[at + 6] == 'T' ? Texture : Colour] = true;
+            return {};
+        }
+        for (size_t i = 0; !inList && i < kCounts; ++i)
+            if (Keyword(at, Counts(i).first))
+                return Count(at, i);
+        if (!inList && faceList)
+            return BeginFaceList(at);
+        if ((inList && m_faceWord != "*MESH_FACE") || Statement(at, "*MESH_TFACE") || Statement(at, "*MESH_CFACE"))
+            return TextureOrColourFace(at);
+        if ((inList && !Keyword(at, "*MESH_SMOOTHING") && !Keyword(at, "*MESH_MTLID")) || Statement(at, "*MESH_FACE"))
+            return Face(at);
+        return {};
+    }
+
+    String BeginMesh()
+    {
+        // The reader reads one mesh's statements into the mesh around it.
+        if (m_mesh != kNone)
+            return "an ASE mesh begins inside another mesh";
+        for (size_t i = 0; i < kCounts; ++i)
+            *Counts(i).second = 0;
+        m_mesh = m_depth;
+        m_textured.clear();
+        m_coloured.clear();
+        std::fill(std::begin(m_vertexLists), std::end(m_vertexLists), false);
+        std::fill(std::begin(m_facesGiven), std::end(m_facesGiven), false);
+        return {};
+    }
+
+    String Count(size_t at, size_t index)
+    {
+        *Counts(index).second = Number(at + Counts(index).first.size()).value_or(0);
+        // The reader makes what it is told of at once; each takes a statement of ten bytes at least.
+        for (size_t i = 0; i < kCounts; ++i)
+            if (*Counts(i).second > m_text.size() / 10)
+                return "an ASE mesh counts more vertices or faces than its file could list";
+        return {};
+    }
+
+    String BeginFaceList(size_t at)
+    {
+        m_faceList = m_depth;
+        if (m_text[at + 6] == 'F') {
+            // Each face takes a statement of ten bytes at least.
+            if (m_faces > m_text.size() / 10)
+                return kAseFaces;
+            m_listed.assign(size_t(m_faces), 0);
+            m_faceWord = "*MESH_FACE";
+        } else {
+            m_listed.clear();
+            m_faceWord = m_text[at + 6] == 'T' ? "*MESH_TFACE" : "*MESH_CFACE";
+        }
+        return {};
+    }
+
+    // A texture or colour face: its number below its count, then three indices below their vertices' count. The
+    // reader reads one wherever it finds it.
+    String TextureOrColourFace(size_t at)
+    {
+        const std::string_view word = m_faceList != kNone ? m_faceWord
+            : m_text[at + 6] == 'T'                       ? "*MESH_TFACE"
+                                                          : "*MESH_CFACE";
+        const bool texture = word == "*MESH_TFACE";
+        size_t next = at + word.size();
+        auto take = [&](uint64_t below) {
+            const std::optional<uint64_t> value = Number(next, &next);
+            return value && *value < below;
+        };
+        if (!Keyword(at, word) || !take(texture ? m_textureFaces : m_colourFaces))
+            return kAseFaces;
+        const uint64_t face = Number(at + word.size()).value_or(0);
+        for (int corner = 0; corner < 3; ++corner)
+            if (!take(texture ? m_textureVertices : m_colourVertices))
+                return kAseFaces;
+        m_facesGiven[texture ? Texture : Colour] = true;
+        std::vector<uint8_t>& given = texture ? m_textured : m_coloured;
+        if (face < m_faces && m_faces <= m_text.size() / 10) {
+            given.resize(size_t(m_faces), 0);
+            given[size_t(face)] = 1;
+        }
+        return {};
+    }
+
+    // A face: "*MESH_FACE", its number below the face count and a colon, then "A:", "B:" and "C:" each before the
+    // index of a vertex below the vertex count. The reader writes a face at the number it reads in any other
+    // statement of a face list.
+    String Face(size_t at)
+    {
+        size_t next = at + 10;
+        auto take = [&](uint64_t below) {
+            const std::optional<uint64_t> value = Number(next, &next);
+            return value && *value < below;
+        };
+        auto colon = [&](char corner) {
+            next = SkipBlanks(next);
+            if (corner && (next >= m_text.size() || m_text[next++] != corner))
+                return false;
+            return next < m_text.size() && m_text[next++] == ':';
+        };
+        const size_t from = next;
+        if (!Keyword(at, "*MESH_FACE") || !take(m_faces) || !colon(0))
+            return kAseFaces;
+        if (m_faceList != kNone)
+            m_listed[size_t(Number(from).value_or(0))] = 1;
+        m_facesGiven[Vertices] = true;
+        for (char corner : { 'A', 'B', 'C' })
+            if (!colon(corner) || !take(m_vertices))
+                return kAseFaces;
+        return {};
+    }
+
+    std::string_view m_text;
+    std::vector<AseObject> m_objects;
+    size_t m_scanned = 0;
+    size_t m_depth = 0;
+    bool m_inString = false;
+    uint64_t m_vertices = 0;
+    uint64_t m_faces = 0;
+    uint64_t m_textureVertices = 0;
+    uint64_t m_textureFaces = 0;
+    uint64_t m_colourVertices = 0;
+    uint64_t m_colourFaces = 0;
+    // The depth of the face list being read, if one is, its statement, and the faces it gave.
+    size_t m_faceList = kNone;
+    std::string_view m_faceWord;
+    std::vector<uint8_t> m_listed;
+    // The depth of the mesh being read, and the faces its texture and colour faces give.
+    size_t m_mesh = kNone;
+    std::vector<uint8_t> m_textured;
+    std::vector<uint8_t> m_coloured;
+    // Whether the mesh has its vertex lists, and faces that index them: the reader makes the vertices at their list.
+    bool m_vertexLists[3] = {};
+    bool m_facesGiven[3] = {};
+};
+
+// Objects name their parent by its name; the reader adds under each node, by recursion, every object whose parent has
+// that node's name, so names that repeat make nodes repeat as well: refuses faster than the time limit, and names a
+// ring better than the stack that runs out.
+String CheckAseNodeGraph(std::vector<AseObject>& objects)
+{
     // The names as nodes: a name's children are the names of the objects whose parent it is, each once for every
     // object that bears it.
     std::map<std::string, size_t> names;
-    for (Object& object : objects) {
+    for (AseObject& object : objects) {
         if (object.names.empty())
             object.names.emplace_back();
         // A name said twice (the object's and its transform's) is one name.
@@ -1197,7 +1290,7 @@ String CheckAseText(std::string_view text)
             names.emplace(name, names.size());
     }
     std::vector<size_t> bearers(names.size(), 0);
-    for (const Object& object : objects)
+    for (const AseObject& object : objects)
         for (const std::string& name : object.names)
             ++bearers[names[name]];
     // A child of its own name is a leaf, the one after the names: the reader adds nothing under a node named as its
@@ -1205,7 +1298,7 @@ String CheckAseText(std::string_view text)
     const size_t leaf = names.size();
     std::vector<std::vector<size_t>> children(names.size() + 1);
     std::vector<size_t> roots;
-    for (const Object& object : objects) {
+    for (const AseObject& object : objects) {
         bool orphan = object.parents.empty();
         for (const std::string& parent : object.parents) {
             const auto found = parent.empty() ? names.end() : names.find(parent);
@@ -1245,6 +1338,13 @@ String CheckAseText(std::string_view text)
     if (unfolded > uint64_t(kModelNodeCountLimit))
         return "an ASE node tree unfolds into more than " + std::to_string(kModelNodeCountLimit) + " nodes";
     return {};
+}
+
+String CheckAseText(std::string_view text)
+{
+    AseScan scan(text);
+    String fault = scan.Run();
+    return fault.empty() ? CheckAseNodeGraph(scan.Objects()) : fault;
 }
 
 } // namespace ModelImportFormatsDetail
