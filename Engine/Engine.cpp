@@ -17,9 +17,9 @@
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/PropertyInterpolation.h"
-#include "Engine/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 
 #include <algorithm>

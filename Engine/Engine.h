@@ -5,7 +5,7 @@
 #include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
-#include "Engine/WaitingRuns.h"
+#include "Engine/Lua/WaitingRuns.h"
 
 #include <functional>
 #include <iterator>

@@ -4,10 +4,10 @@
 
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
-#include "Engine/LuaInternal.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaInternal.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/ScriptRunner.h"
 #include "Engine/PropertyInterpolation.h"
-#include "Engine/ScriptRunner.h"
 
 #include <algorithm>
 

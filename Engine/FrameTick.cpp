@@ -9,8 +9,8 @@
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
 #include "Engine/FrameTickPasses.h"
+#include "Engine/Lua/WaitingRuns.h"
 #include "Engine/NamedObjects.h"
-#include "Engine/WaitingRuns.h"
 #include "Platform/Socket.h"
 #include "Platform/SteadyClock.h"
 

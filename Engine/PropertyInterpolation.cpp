@@ -14,7 +14,7 @@
 #include "Base/CheckPointer.h"
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"
-#include "Engine/Scripter.h"
+#include "Engine/Lua/Scripter.h"
 
 #include <algorithm>
 

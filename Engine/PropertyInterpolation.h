@@ -3,7 +3,7 @@
 #pragma once
 
 #include "API/Root/variant/Variant.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 
 #include <memory>
 

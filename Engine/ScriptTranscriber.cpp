@@ -9,10 +9,10 @@
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/ExpressionParser.h"
-#include "Engine/ReferenceNames.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ReferenceNames.h"
+#include "Engine/Lua/ScriptContext.h"
+#include "Engine/Lua/Scripter.h"
 #include "Engine/ScriptTranscriberInternal.h"
-#include "Engine/Scripter.h"
 
 #include <functional>
 #include <regex>

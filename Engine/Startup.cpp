@@ -16,7 +16,7 @@
 #include "Base/SerialXMLRead.h"
 #include "Base/Version.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueRecords.h"
+#include "Engine/Lua/GlueRecords.h"
 #include "Engine/OptionParser.h"
 #include "Engine/PackageReader.h"
 #include "Engine/ProjectLoader.h"

@@ -5,7 +5,7 @@
 #include "API/Root/log/Log.h"
 #include "Base/Log.h"
 #include "Engine/EngineHooks.h"
-#include "Engine/LuaBoundary.h"
+#include "Engine/Lua/LuaBoundary.h"
 #include "Platform/Signals.h"
 
 #include <lua.h>

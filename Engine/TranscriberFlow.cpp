@@ -7,10 +7,10 @@
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
+#include "Engine/Lua/Scripter.h"
 #include "Engine/ScriptTranscriber.h"
 #include "Engine/ScriptTranscriberInternal.h"
-#include "Engine/Scripter.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "API/Root/variant/Variant.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 #include "Engine/ScriptTranscriberInternal.h"
 

@@ -16,7 +16,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueRecords.h"
+#include "Engine/Lua/GlueRecords.h"
 
 #include <gtest/gtest.h>
 

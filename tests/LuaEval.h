@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Base/String.h"
-#include "Engine/LuaBoundary.h"
+#include "Engine/Lua/LuaBoundary.h"
 
 #include <lauxlib.h>
 #include <lua.h>

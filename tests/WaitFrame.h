@@ -5,7 +5,7 @@
 #include "API/Root/script/CCallback.h"
 #include "API/Root/script/WaitCallback.h"
 #include "API/Root/system/SystemInfo.h"
-#include "Engine/WaitingRuns.h"
+#include "Engine/Lua/WaitingRuns.h"
 
 namespace QENTest {
 

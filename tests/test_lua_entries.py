@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Every place the engine hands Lua a C function, a continuation or a hook, and every call it makes into Lua, goes
-through the boundary of Engine/LuaBoundary.h: Lua's errors and yields are longjmps, which no C++ object's frame may
+through the boundary of Engine/Lua/LuaBoundary.h: Lua's errors and yields are longjmps, which no C++ object's frame may
 see. Fails with each place that does not, by file and line.
 
 Usage: tests/test_lua_entries.py [SOURCE]   (SOURCE: the repository, by default the one this file is in)"""
@@ -11,7 +11,7 @@ import sys
 SOURCE = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ("Engine", "API", "Base", "Platform", "Toolkit", "Support")
 # The boundary itself makes the protected calls and resumes the rest of the engine uses.
-BOUNDARY = os.path.join("Engine", "LuaBoundary.cpp")
+BOUNDARY = os.path.join("Engine", "Lua", "LuaBoundary.cpp")
 
 PUSH = re.compile(r"\blua_push(?:cfunction|cclosure)\s*\(\s*[^,]+,\s*([^,)]+)")
 CONTINUED = re.compile(r"\blua_(?:pcallk|callk|yieldk)\s*\(([^;]*)\)\s*;", re.S)
@@ -95,7 +95,7 @@ def main():
     for failure in failures:
         print(failure)
     if failures:
-        print(f"{len(failures)} places hand Lua a function or call into it past the boundary (Engine/LuaBoundary.h)")
+        print(f"{len(failures)} places hand Lua a function or call into it past the boundary (Engine/Lua/LuaBoundary.h)")
         return 1
     print("every C function, continuation and hook the engine hands Lua is an entry")
     return 0

@@ -14,7 +14,7 @@
 #include "Base/Serial.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Root/RootEnums.gen.h"
 #include "Toolkit/Backend.h"
 #include "Toolkit/Canvas.h"

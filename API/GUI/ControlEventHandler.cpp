@@ -9,7 +9,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Base/Unicode.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Toolkit/NativeWindow.h"
 #include "Toolkit/Object.h"
 #include "Toolkit/Widget.h"

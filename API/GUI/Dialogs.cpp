@@ -14,7 +14,7 @@
 #include "Base/NativeLabelText.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/GlueLua.h"
+#include "Engine/Lua/GlueLua.h"
 #include "Engine/NativeText.h"
 #include "Toolkit/App.h"
 #include "Toolkit/Backend.h"

@@ -19,7 +19,7 @@
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Root/RootEnums.gen.h"
 #include "Toolkit/DatalessListBox.h"
 #include "Toolkit/GraphicListBox.h"

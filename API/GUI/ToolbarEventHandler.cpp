@@ -13,7 +13,7 @@
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/Event.h"
 

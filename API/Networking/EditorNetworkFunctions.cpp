@@ -6,8 +6,8 @@
 #include "API/Root/variant/StreamMemory.h"
 #include "Base/CheckPointer.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueLua.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/GlueLua.h"
+#include "Engine/Lua/LuaValues.h"
 
 namespace EditorBase {
 

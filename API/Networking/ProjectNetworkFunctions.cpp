@@ -12,8 +12,8 @@
 #include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/StreamVariants.h"
 #include "API/Root/variant/Variant.h"
-#include "Engine/GlueLua.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/GlueLua.h"
+#include "Engine/Lua/LuaValues.h"
 
 #include <lua.h>
 

@@ -12,7 +12,7 @@
 #include "API/OpenGL/Renderer.h"
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/LuaValues.h"
 #include "Platform/GLContext.h"
 
 #include <epoxy/gl.h>

@@ -9,9 +9,9 @@
 #include "API/Root/values/Color.h"
 #include "Base/InternedString.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueLua.h"
-#include "Engine/LuaValues.h"
-#include "Engine/ReferenceNames.h"
+#include "Engine/Lua/GlueLua.h"
+#include "Engine/Lua/LuaValues.h"
+#include "Engine/Lua/ReferenceNames.h"
 
 #include <lua.h>
 

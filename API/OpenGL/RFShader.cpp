@@ -20,7 +20,7 @@
 #include "Base/Serial.h"
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 
 #include <epoxy/gl.h>

@@ -24,7 +24,7 @@
 #include "Base/NumberCast.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Platform/GLContext.h"
 #include "Root/RootEnums.gen.h"
 #include "Toolkit/App.h"

@@ -4,7 +4,7 @@
 
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueLua.h"
+#include "Engine/Lua/GlueLua.h"
 
 namespace Root {
 

@@ -5,8 +5,8 @@
 #include "API/Root/tree/APINode.h"
 #include "API/TOTP/TOTP.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueLua.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/GlueLua.h"
+#include "Engine/Lua/LuaValues.h"
 
 #include <exception>
 

@@ -6,8 +6,8 @@
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
-#include "Engine/LuaInternal.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/LuaInternal.h"
+#include "Engine/Lua/ScriptContext.h"
 
 #include <lauxlib.h>
 #include <lua.h>

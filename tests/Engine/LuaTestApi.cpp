@@ -5,8 +5,8 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/variant/Variant.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/LuaInternal.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/LuaInternal.h"
+#include "Engine/Lua/LuaValues.h"
 
 #include <lauxlib.h>
 #include <lua.h>

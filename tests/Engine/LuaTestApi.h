@@ -8,8 +8,8 @@
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaScripter.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/ScriptContext.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/values/Time.h"
 #include "Engine/FrameTick.h"
-#include "Engine/LuaGuard.h"
-#include "Engine/LuaInternal.h"
-#include "Engine/ScriptRunner.h"
-#include "Engine/WaitingRuns.h"
+#include "Engine/Lua/LuaGuard.h"
+#include "Engine/Lua/LuaInternal.h"
+#include "Engine/Lua/ScriptRunner.h"
+#include "Engine/Lua/WaitingRuns.h"
 
 #include <lauxlib.h>
 #include <lua.h>

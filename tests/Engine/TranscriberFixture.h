@@ -4,7 +4,7 @@
 #include "API/Root/script/Script.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 
 #include <gtest/gtest.h>

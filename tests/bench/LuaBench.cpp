@@ -37,8 +37,8 @@
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaScripter.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "TestPaths.h"
 
 #include <lauxlib.h>

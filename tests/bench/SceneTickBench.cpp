@@ -5,7 +5,7 @@
 
 #include "API/Root/log/SystemLogOptions.h"
 #include "Base/LogCapture.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 
 #include <chrono>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/ExpressionLexer.h"
 #include "Engine/ExpressionParser.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 
 namespace {

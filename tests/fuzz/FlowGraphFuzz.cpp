@@ -31,7 +31,7 @@
 #include "Base/LogCapture.h"
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 #include "Root/RootEnums.gen.h"
 

@@ -17,7 +17,7 @@
 #include "API/Game/scene/Scene.h"
 #include "API/Game/view/View.h"
 #include "API/Root/variant/StreamMemory.h"
-#include "Engine/GlueStream.h"
+#include "Engine/Lua/GlueStream.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "Base/StringUtil.h"
-#include "Engine/LuaSource.h"
+#include "Engine/Lua/LuaSource.h"
 
 #include <lauxlib.h>
 #include <lua.h>

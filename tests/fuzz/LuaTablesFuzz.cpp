@@ -1,14 +1,14 @@
 // Lua tables a script shapes, read as variants: the bytes build tables (nested, holding themselves or each other,
 // with mixed keys and engine values) in the scripter's state, and each is read freely and into typed variables.
-#include "Engine/LuaBoundary.h"
+#include "Engine/Lua/LuaBoundary.h"
 #include "FuzzSupport.h"
 
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/Variant.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaScripter.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/LuaValues.h"
 
 #include <lauxlib.h>
 #include <lua.h>

@@ -7,7 +7,7 @@
 #include "API/Root/text/Text.h"
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 #include "Root/RootEnums.gen.h"
 

@@ -9,7 +9,7 @@
 #include "API/OpenGL/ShaderData.h"
 #include "API/Root/script/Script.h"
 #include "Base/InternedString.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

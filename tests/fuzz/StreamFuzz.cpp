@@ -11,7 +11,7 @@
 #include "API/Root/variant/StreamMemory.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
-#include "Engine/GlueStream.h"
+#include "Engine/Lua/GlueStream.h"
 
 namespace {
 

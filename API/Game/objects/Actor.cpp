@@ -11,8 +11,8 @@
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
-#include "Engine/ScriptRunner.h"
+#include "Engine/Lua/ScriptContext.h"
+#include "Engine/Lua/ScriptRunner.h"
 
 #include <algorithm>
 #include <climits>

@@ -10,7 +10,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Root/RootEnums.gen.h"
 
 namespace Game {

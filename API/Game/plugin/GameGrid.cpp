@@ -5,7 +5,7 @@
 #include "API/Game/sprites/TileAxes.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Vector3.h"
-#include "Engine/GlueLua.h"
+#include "Engine/Lua/GlueLua.h"
 
 #include <array>
 #include <cstdint>

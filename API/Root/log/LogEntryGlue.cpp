@@ -6,8 +6,8 @@
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/Stream.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueLua.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/GlueLua.h"
+#include "Engine/Lua/LuaValues.h"
 
 #include <lua.h>
 

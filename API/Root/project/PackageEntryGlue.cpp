@@ -8,8 +8,8 @@
 #include "API/Root/variant/Stream.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueLua.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/GlueLua.h"
+#include "Engine/Lua/LuaValues.h"
 
 namespace Root {
 

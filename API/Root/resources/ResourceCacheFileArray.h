@@ -6,7 +6,7 @@
 #include "API/Root/resources/ResourceCacheFile.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
-#include "Engine/GlueLua.h"
+#include "Engine/Lua/GlueLua.h"
 
 namespace Root {
 

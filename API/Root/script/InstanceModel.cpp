@@ -13,7 +13,7 @@
 #include "Base/InstanceMeta.h"
 #include "Base/ObjectModelHooks.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 
 #include <unordered_set>
 #include <vector>

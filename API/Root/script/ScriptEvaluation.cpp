@@ -2,7 +2,7 @@
 #include "API/Root/script/ScriptEvaluation.h"
 
 #include "Base/Serial.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 
 namespace Root {
 

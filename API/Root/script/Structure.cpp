@@ -12,12 +12,12 @@
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaScripter.h"
-#include "Engine/LuaSyntaxCheck.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/LuaSyntaxCheck.h"
+#include "Engine/Lua/ScriptContext.h"
+#include "Engine/Lua/Scripter.h"
 #include "Engine/PropertyInterpolation.h"
-#include "Engine/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
-#include "Engine/Scripter.h"
 
 #include <memory>
 

@@ -11,7 +11,7 @@
 #include "Base/Diagnostics.h"
 #include "Base/HexText.h"
 #include "Base/Log.h"
-#include "Engine/LuaSelfTest.h"
+#include "Engine/Lua/LuaSelfTest.h"
 
 #include <algorithm>
 #include <vector>

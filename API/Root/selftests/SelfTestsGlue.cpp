@@ -3,8 +3,8 @@
 #include "API/Root/selftests/SelfTests.h"
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueLua.h"
-#include "Engine/GlueStream.h"
+#include "Engine/Lua/GlueLua.h"
+#include "Engine/Lua/GlueStream.h"
 
 namespace Root {
 

@@ -15,7 +15,7 @@
 #include "Base/PropertyGetter.h"
 #include "Base/Serial.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 
 namespace Root {

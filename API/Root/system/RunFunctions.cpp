@@ -14,9 +14,9 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
+#include "Engine/Lua/ScriptContext.h"
+#include "Engine/Lua/ScriptRunner.h"
 #include "Engine/NodeScan.h"
-#include "Engine/ScriptContext.h"
-#include "Engine/ScriptRunner.h"
 #include "Platform/System.h"
 
 namespace Root {

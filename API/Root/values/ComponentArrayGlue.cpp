@@ -7,8 +7,8 @@
 #include "API/Root/values/Vector3.h"
 #include "API/Root/values/Vector4.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueLua.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/GlueLua.h"
+#include "Engine/Lua/LuaValues.h"
 
 #include <lua.h>
 

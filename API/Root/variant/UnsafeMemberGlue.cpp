@@ -4,7 +4,7 @@
 
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/LuaValues.h"
 
 #include <utility>
 

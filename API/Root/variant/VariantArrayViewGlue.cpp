@@ -5,7 +5,7 @@
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/Variant.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueLua.h"
+#include "Engine/Lua/GlueLua.h"
 
 #include <string>
 

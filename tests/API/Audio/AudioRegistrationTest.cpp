@@ -5,7 +5,7 @@
 #include "API/Root/tree/APINode.h"
 #include "AudioTestSupport.h"
 #include "Engine/GeneratedFlagIndex.h"
-#include "Engine/GlueRecords.h"
+#include "Engine/Lua/GlueRecords.h"
 
 #include <iostream>
 

@@ -13,8 +13,8 @@
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/GlueRecords.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/GlueRecords.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "MariaDBServer.h"
 #include "TestPaths.h"
 

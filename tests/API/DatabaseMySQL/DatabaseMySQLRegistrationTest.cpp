@@ -4,7 +4,7 @@
 
 #include "API/Root/variant/StreamMemory.h"
 #include "Engine/GeneratedFlagIndex.h"
-#include "Engine/GlueStream.h"
+#include "Engine/Lua/GlueStream.h"
 
 #include <set>
 

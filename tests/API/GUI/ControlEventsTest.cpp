@@ -13,7 +13,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
 #include "PointerMove.h"

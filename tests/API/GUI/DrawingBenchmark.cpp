@@ -10,7 +10,7 @@
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "TestPaths.h"
 #include "Toolkit/Painter.h"
 

@@ -8,8 +8,8 @@
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaBoundary.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaBoundary.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "TestPaths.h"
 
 #include <benchmark/benchmark.h>

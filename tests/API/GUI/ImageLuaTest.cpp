@@ -5,7 +5,7 @@
 
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 
 #include <lauxlib.h>
 #include <lua.h>

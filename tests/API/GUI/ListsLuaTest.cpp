@@ -5,7 +5,7 @@
 #include "API/GUI/DatalessListbox.h"
 #include "API/GUI/GraphicListbox.h"
 #include "API/GUI/Label.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/LuaValues.h"
 
 class ListsLuaFixture : public QENTest::ValueControlsFixture { };
 

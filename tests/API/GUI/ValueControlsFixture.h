@@ -9,7 +9,7 @@
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
 #include "PointerMove.h"

@@ -8,8 +8,8 @@
 #include "Base/CheckPointer.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueRecords.h"
-#include "Engine/LuaBoundary.h"
+#include "Engine/Lua/GlueRecords.h"
+#include "Engine/Lua/LuaBoundary.h"
 #include "Game/GameHandles.gen.h"
 #include "TestPaths.h"
 

@@ -15,7 +15,7 @@
 #include "Base/LogCore.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
-#include "Engine/GlueRecords.h"
+#include "Engine/Lua/GlueRecords.h"
 #include "NetworkingTestSupport.h"
 #include "Platform/Socket.h"
 #include "TestPaths.h"

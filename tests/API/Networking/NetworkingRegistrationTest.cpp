@@ -7,7 +7,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Base/StringUtil.h"
 #include "Engine/GeneratedFlagIndex.h"
-#include "Engine/GlueRecords.h"
+#include "Engine/Lua/GlueRecords.h"
 #include "NetworkingTestSupport.h"
 #include "TestPaths.h"
 

@@ -20,7 +20,7 @@
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "LuaEval.h"
 #include "OpenGLTestTree.h"
 #include "TestPaths.h"

@@ -10,7 +10,7 @@
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "LuaEval.h"
 #include "OpenGLTestTree.h"
 

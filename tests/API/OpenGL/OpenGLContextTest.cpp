@@ -23,7 +23,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
 #include "OpenGLTestTree.h"

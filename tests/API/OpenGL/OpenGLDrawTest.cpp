@@ -28,7 +28,7 @@
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
 #include "OpenGLTestTree.h"

@@ -18,8 +18,8 @@
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/GlueRecords.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/GlueRecords.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "LuaEval.h"
 #include "TestPaths.h"
 

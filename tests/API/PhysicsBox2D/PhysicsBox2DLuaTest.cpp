@@ -3,7 +3,7 @@
 #include "Box2DFixture.h"
 
 #include "Base/LogCapture.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/LuaValues.h"
 
 using Box2DTest::Box2DFixture;
 

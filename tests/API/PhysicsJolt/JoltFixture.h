@@ -15,7 +15,7 @@
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/GlueRecords.h"
+#include "Engine/Lua/GlueRecords.h"
 
 #include "ApiTreeFixture.h"
 #include "TestPaths.h"

@@ -15,7 +15,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
-#include "Engine/GlueRecords.h"
+#include "Engine/Lua/GlueRecords.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -467,7 +467,7 @@ TEST_F(GlueOperations, OperationsHaveNoCallersAndAreChecked)
             String("    { \"") + uri + "\", &Ops::g_function_Ops_Shape_" + name
                 + ", nullptr, nullptr, nullptr, nullptr },\n"));
     }
-    EXPECT_TRUE(Has(shape, "#include \"Engine/GlueOperations.h\"\n"));
+    EXPECT_TRUE(Has(shape, "#include \"Engine/Lua/GlueOperations.h\"\n"));
     EXPECT_EQ(OperationChecks(shape),
         String("static_assert(QEN::Glue::kCopyConstructible<Ops::Shape>, \"") + kCopyMessage + "\");\n"
             + "static_assert(QEN::Glue::kEqualityComparable<Ops::Shape>, \"Ops.Shape._Equal stands for the equality "
@@ -546,7 +546,7 @@ TEST_F(GlueOperations, CompilerRejectsAClassWithoutTheOperation)
         SCOPED_TRACE(item.name);
         {
             std::ofstream source(folder.File("checks.cpp"));
-            source << "#include \"Engine/GlueOperations.h\"\nnamespace Ops {\n" << item.shape << "\n}\n" << checks;
+            source << "#include \"Engine/Lua/GlueOperations.h\"\nnamespace Ops {\n" << item.shape << "\n}\n" << checks;
         }
         const String command = String(QEN_CXX_COMPILER) + " -std=c++20 -fsyntax-only -I" + QENTest::SourceFolder() + " "
             + folder.File("checks.cpp") + " > " + folder.File("out.txt") + " 2>&1";

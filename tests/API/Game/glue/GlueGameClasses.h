@@ -11,7 +11,7 @@
 #include "Base/Ptr.h"
 #include "Base/Serial.h"
 #include "Base/TypeName.h"
-#include "Engine/GlueTypeReference.h"
+#include "Engine/Lua/GlueTypeReference.h"
 
 namespace GlueGame {
 

@@ -4,8 +4,8 @@
 
 #include "API/Game/input/GameCursor.h"
 #include "Base/LogCapture.h"
-#include "Engine/LuaScripter.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/LuaValues.h"
 #include "LuaEval.h"
 
 #include <cstring>

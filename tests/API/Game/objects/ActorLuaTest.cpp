@@ -9,9 +9,9 @@
 #include "API/Root/script/Script.h"
 #include "API/Root/script/WaitCallback.h"
 #include "Base/LogCapture.h"
-#include "Engine/LuaScripter.h"
-#include "Engine/LuaValues.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/LuaValues.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "LuaEval.h"
 #include "WaitFrame.h"
 

@@ -12,7 +12,7 @@
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "Engine/GlueRecords.h"
+#include "Engine/Lua/GlueRecords.h"
 #include "TestPaths.h"
 #include "tests/API/Game/physics/RecordingPhysics.h"
 

@@ -3,8 +3,8 @@
 #include "GameObjectFixture.h"
 
 #include "Base/LogCapture.h"
-#include "Engine/LuaScripter.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/LuaValues.h"
 #include "LuaEval.h"
 
 namespace {

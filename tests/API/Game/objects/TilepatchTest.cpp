@@ -13,7 +13,7 @@
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "LuaEval.h"
 
 #include <glm/glm.hpp>

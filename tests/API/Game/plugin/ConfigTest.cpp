@@ -9,8 +9,8 @@
 #include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
-#include "Engine/LuaScripter.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/LuaValues.h"
 #include "LuaEval.h"
 
 #include <cstdio>

@@ -41,8 +41,8 @@
 #include "API/Root/script/WaitCallback.h"
 #include "API/Root/system/RunFunctions.h"
 #include "Base/LogCapture.h"
-#include "Engine/LuaScripter.h"
-#include "Engine/LuaValues.h"
+#include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/LuaValues.h"
 #include "LuaEval.h"
 
 #include <algorithm>

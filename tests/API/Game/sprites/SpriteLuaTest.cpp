@@ -3,7 +3,7 @@
 #include "SpriteFixture.h"
 
 #include "Base/LogCapture.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "LuaEval.h"
 
 #include <cstring>

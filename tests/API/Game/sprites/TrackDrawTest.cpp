@@ -16,7 +16,7 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/resources/Image.h"
 #include "Base/LogCapture.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "LuaEval.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "API/Game/sprites/SpriteSequence.h"
 #include "API/Game/sprites/SpriteSequenceTrack.h"
 #include "Base/LogCapture.h"
-#include "Engine/LuaScripter.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "LuaEval.h"
 
 #include <glm/gtc/quaternion.hpp>

@@ -5,7 +5,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "Base/SerialXMLRead.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 #include "ProjectFixture.h"
 

@@ -3,7 +3,7 @@
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "ProjectFixture.h"
 
 using namespace QENTest;

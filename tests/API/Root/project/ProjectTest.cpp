@@ -8,7 +8,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/system/Timer.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "ProjectFixture.h"
 
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "API/Root/script/WaitCallback.h"
 #include "Base/SerialXMLRead.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "WaitFrame.h"
 #include "tests/API/Root/project/ProjectFixture.h"
 

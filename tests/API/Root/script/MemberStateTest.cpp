@@ -5,7 +5,7 @@
 #include "API/Root/script/Script.h"
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "ObjectModelFixture.h"
 
 using namespace QENTest;

@@ -8,7 +8,7 @@
 #include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "TranscriberFixture.h"
 
 using QEN::StrongPtr;

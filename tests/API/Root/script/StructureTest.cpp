@@ -8,8 +8,8 @@
 #include "API/Root/values/Time.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/PropertyInterpolation.h"
-#include "Engine/ScriptContext.h"
 #include "TranscriberFixture.h"
 
 #include <vector>

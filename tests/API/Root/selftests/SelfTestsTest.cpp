@@ -8,9 +8,9 @@
 #include "API/Root/variant/StreamMemory.h"
 #include "Base/Diagnostics.h"
 #include "Engine/Engine.h"
-#include "Engine/LuaSelfTest.h"
+#include "Engine/Lua/LuaSelfTest.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "Engine/RunStep.h"
-#include "Engine/ScriptContext.h"
 #include "tests/API/Root/project/ProjectFixture.h"
 
 #include <gmock/gmock.h>

@@ -9,7 +9,7 @@
 #include "API/Root/selftests/TestSerialObject.h"
 #include "API/Root/variant/StreamMemory.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "tests/API/Root/project/ProjectFixture.h"
 
 #include <vector>

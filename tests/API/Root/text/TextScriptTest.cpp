@@ -2,7 +2,7 @@
 #include "API/Root/log/Log.h"
 #include "API/Root/script/Script.h"
 #include "Engine/Engine.h"
-#include "Engine/ScriptContext.h"
+#include "Engine/Lua/ScriptContext.h"
 #include "tests/API/Root/project/ProjectFixture.h"
 
 using namespace QENTest;

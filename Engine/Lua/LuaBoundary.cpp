@@ -1,0 +1,183 @@
+#include "Engine/Lua/LuaBoundary.h"
+
+#include "Engine/Lua/LuaInternal.h"
+#include "Engine/StopRequest.h"
+
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace QEN {
+
+namespace {
+
+enum ExitKind { kRaise, kYield, kMemory };
+
+// The text of a native failure as Lua's own errors read, the script's position first.
+void PushFailure(lua_State* state, const char* what)
+{
+    luaL_where(state, 1);
+    lua_pushstring(state, what);
+    lua_concat(state, 2);
+}
+
+// Held back from the heap so that an allocation Lua makes under an engine frame still succeeds when memory runs out;
+// given up at the first shortage and taken again once a collection has made room.
+constexpr size_t kReserveBytes = size_t(4) << 20;
+void* g_reserve = nullptr;
+
+} // namespace
+
+int LuaTakeThrown(lua_State* state, LuaEntryExit& exit) noexcept
+{
+    exit = { kRaise, 0, 0, nullptr };
+    try {
+        throw;
+    } catch (const LuaRaised&) {
+    } catch (const LuaYieldRequest& request) {
+        exit = { kYield, request.results, request.context, request.again };
+    } catch (const std::bad_alloc&) {
+        exit.kind = kMemory;
+    } catch (const std::exception& error) {
+        PushFailure(state, error.what());
+    } catch (...) {
+        PushFailure(state, "Unknown native failure.");
+    }
+    return -1;
+}
+
+int LuaLeaveEntry(lua_State* state, const LuaEntryExit& exit, int results)
+{
+    LuaFrames& asked = tLuaFrames;
+    // A yield asked for goes with a failure or a shortage that came after it; else the entry makes it.
+    if (asked.yieldAsked) {
+        asked.yieldAsked = false;
+        if (results >= 0 && !asked.shortage) {
+            lua_pushlightuserdata(state, const_cast<void*>(asked.yieldMarker));
+            if (asked.yieldAgain)
+                return lua_yieldk(state, 1, asked.yieldContext, asked.yieldAgain);
+            return lua_yield(state, 1);
+        }
+    }
+    if (results < 0 && exit.kind == kYield) {
+        if (exit.again)
+            return lua_yieldk(state, exit.results, exit.context, exit.again);
+        return lua_yield(state, exit.results);
+    }
+    if (results < 0 && exit.kind == kRaise)
+        return lua_error(state);
+    // A shortage: Lua's own memory error, made by refusing the allocations of one more table (Lua collects once and
+    // asks again before it raises). The text of another allocator's state may run short itself, as Lua's.
+    LuaFrames& frames = tLuaFrames;
+    const bool outer = frames.native;
+    frames.native = false;
+    if (lua_getallocf(state, nullptr) == LuaScripterAllocate) {
+        frames.shortage = false;
+        frames.refuse = 2;
+        lua_createtable(state, 0, 0);
+        frames.refuse = 0;
+    }
+    lua_pushliteral(state, "not enough memory");
+    frames.shortage = false;
+    frames.native = outer;
+    return lua_error(state);
+}
+
+void* LuaScripterAllocate(void*, void* block, size_t, size_t size)
+{
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    LuaFrames& frames = tLuaFrames;
+    if (frames.refuse > 0) [[unlikely]] {
+        --frames.refuse;
+        return nullptr;
+    }
+    void* grown = std::realloc(block, size);
+    if (grown || !frames.native) [[likely]]
+        return grown;
+    // An engine frame is innermost: the reserve makes room, and the entry raises the shortage on its way back.
+    frames.shortage = true;
+    std::free(std::exchange(g_reserve, nullptr));
+    return std::realloc(block, size);
+}
+
+void LuaKeepReserve()
+{
+    if (!g_reserve)
+        g_reserve = std::malloc(kReserveBytes);
+}
+
+int LuaProtectedCall(lua_State* state, int arguments, int results, int handler)
+{
+    const bool outer = LuaEnterLua();
+    const int status = lua_pcall(state, arguments, results, handler);
+    LuaLeaveLua(outer);
+    return status;
+}
+
+int LuaResumeThread(lua_State* thread, lua_State* from, int arguments)
+{
+    const LuaThreadRun running(thread);
+    const bool outer = LuaEnterLua();
+    const int status = lua_resume(thread, from, arguments);
+    LuaLeaveLua(outer);
+    return status;
+}
+
+void LuaCallRaising(lua_State* state, int arguments, int results)
+{
+    if (LuaProtectedCall(state, arguments, results, 0) != LUA_OK)
+        LuaThrowTop();
+}
+
+namespace {
+
+int Length(lua_State* state)
+{
+    lua_len(state, 1);
+    return 1;
+}
+
+int Text(lua_State* state)
+{
+    luaL_tolstring(state, 1, nullptr);
+    return 1;
+}
+
+int Collect(lua_State* state)
+{
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+} // namespace
+
+void LuaCollectGarbage(lua_State* state)
+{
+    // Lua raises a collection's errors (memory running out in a finalizer) from its finalizer step: engine code asks
+    // for one under a protected call, and what it raises is dropped.
+    lua_pushcfunction(state, LuaEntry<Collect>);
+    if (LuaProtectedCall(state, 0, 0, 0) != LUA_OK)
+        lua_pop(state, 1);
+}
+
+void LuaLengthRaising(lua_State* state, int index)
+{
+    index = lua_absindex(state, index);
+    lua_pushcfunction(state, LuaEntry<Length>);
+    lua_pushvalue(state, index);
+    LuaCallRaising(state, 1, 1);
+}
+
+void LuaToTextRaising(lua_State* state, int index)
+{
+    index = lua_absindex(state, index);
+    lua_pushcfunction(state, LuaEntry<Text>);
+    lua_pushvalue(state, index);
+    LuaCallRaising(state, 1, 1);
+}
+
+} // namespace QEN

@@ -1,0 +1,163 @@
+// QEN::LuaScripter: the one Lua 5.3 state in which every project script runs.
+#pragma once
+
+#include "Base/Ptr.h"
+#include "Engine/Lua/LuaPendingNames.h"
+#include "Engine/Lua/Scripter.h"
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct lua_State;
+
+namespace QEN {
+
+class LuaChunk;
+class NamedObjects;
+
+// A Lua value kept in the state's registry for engine code (the thread a script runs in): let go when the last
+// holder goes, unless the state has closed since.
+class LuaLocalValues {
+public:
+    LuaLocalValues(lua_State* state, std::weak_ptr<const bool> stateAlive, int reference);
+    // Lets go of the values unless the state has closed since.
+    ~LuaLocalValues();
+    LuaLocalValues(const LuaLocalValues&) = delete;
+    LuaLocalValues& operator=(const LuaLocalValues&) = delete;
+
+    // The thread the value was kept under.
+    lua_State* m_state;
+    // The state's main thread, which lives as long as the state: a coroutine that kept values may be collected first.
+    lua_State* m_main;
+    std::weak_ptr<const bool> m_stateAlive;
+    // The value's reference in the state's registry.
+    int m_reference;
+};
+
+// A chain of script-function calls deeper than this fails with Lua's "stack overflow" in the call that would go deeper:
+// Lua's own bound on C calls sees only part of a chain whose runs are coroutines, and the C stack must hold it.
+inline constexpr int kMostNestedRuns = 80;
+
+class LuaScripter : public Scripter {
+public:
+    LuaScripter();
+    ~LuaScripter() override;
+    LuaScripter(const LuaScripter&) = delete;
+    LuaScripter& operator=(const LuaScripter&) = delete;
+
+    int GetLanguage() const override { return 3; }
+    void Run(ScriptContext& context, const Array<String>& lines) override;
+    void RunSource(ScriptContext& context, const String& code, Array<String>& holder) override;
+    void RegisterType(StrongPtr<Root::APINode> type) override;
+    void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet) override;
+    void UndefineVariable(const String& name, bool global, bool copyBack, Root::Variant& value) override;
+    String ToScriptIdentifier(const String& name) const override;
+    String FromScriptIdentifier(const String& name) const override;
+
+    lua_State* GetState() const { return mLuaState; }
+    std::weak_ptr<const bool> StateAlive() const { return m_stateAlive; }
+    // True the first time a run's variable of that name takes a global's place.
+    bool FirstConflict(const String& name) { return m_conflicts.insert(name).second; }
+    // Whether a run's variable of that name took a global's place before.
+    bool Conflicted(const String& name) const { return m_conflicts.count(name) != 0; }
+    // A global may have been added or replaced.
+    void GlobalsChanged() { ++m_globalsGeneration; }
+    // How many runs of this state are under way, one inside another.
+    int RunDepth() const { return m_runDepth; }
+    // Idle threads for runs, each with the registry reference that keeps it: a run takes one and gives it back when
+    // it ends, so that a run makes no thread or reference of its own.
+    std::vector<std::shared_ptr<LuaLocalValues>>& IdleChunkThreads() { return m_idleChunkThreads; }
+
+    // Classes are published when first needed rather than with the tree they stand in: makes the class table and
+    // its entry in the table of the namespace that holds it, when the class lies in a published tree and is not
+    // secret (its other metatables are made at their first use). True once the class is published.
+    bool PublishClass(const Root::APINode& node);
+    // A namespace's or a class's functions, enumerations and constants are published into its table (a class's:
+    // into its metatables) when a script first reads or writes them: with the table at tableIndex and the key at
+    // keyIndex, publishes the pending member of that name (a write only takes it off the list, the caller stores the
+    // value). True when there was one.
+    bool PublishPendingMember(lua_State* state, int tableIndex, int keyIndex, bool publish);
+    // The globals of the functions of App and Root wait for their first use too: publishes the pending global of
+    // the name at keyIndex and leaves it on the stack (a write only takes it off the list). True when there was one.
+    bool PublishPendingGlobal(lua_State* state, int keyIndex, bool publish);
+    // Before a script walks a table (pairs, next) or reads it raw (rawget), everything the table would hold had its
+    // tree been published whole is put into it: a namespace table's or class metatable's waiting members and the
+    // classes it holds, the globals table's waiting function globals, and for the registry every class. What a
+    // script stored under a waiting name stays.
+    void PublishWhole(lua_State* state, int index);
+    // Whether the table (whose metatable is given) may be one PublishWhole fills: the globals, the registry, a
+    // namespace's or a class's table (its own metatable) or another metatable of a class. A script's table answers
+    // no at once.
+    bool MayBeUnpublished(const void* table, const void* metatable) const
+    {
+        return metatable == table || metatable == m_classKindMetatable || table == m_globals || table == m_registry;
+    }
+    // The scripter whose state this is (any of its threads); null while none is installed.
+    static LuaScripter* Of(lua_State* state);
+    // The data of this state's function closures, which hold it by a light pointer rather than as a collectable
+    // value each; it is let go after the state has closed.
+    std::shared_ptr<void>& ClosureData() { return m_closureData; }
+
+private:
+    // The registry's look-up that publishes classes asked for by name, and this scripter's entry for the hooks.
+    void InstallPublishing();
+    void StopPublishing();
+    // The script's source compiled once per text and name, kept while a run holds it or the cache has room; null
+    // when the state could not make it (the failure is logged).
+    std::shared_ptr<const LuaChunk> ChunkFor(const String& code, const String& name);
+    void RegisterNode(const StrongPtr<Root::APINode>& node);
+    void RegisterClass(const StrongPtr<Root::APINode>& node);
+    void RegisterChildren(const Root::APINode& node);
+    // Stores the value on top under the name into the table below it, and pops popCount values.
+    void SetMemberField(std::string_view identifier, int popCount);
+    // A member of a namespace table (on top of the stack) waits for its first use instead: true when it does.
+    bool DeferMember(std::string_view identifier, const StrongPtr<Root::APINode>& node);
+    // A class member just published into the table below its key on top goes into the class's other metatables too,
+    // where no value of that name is stored yet; the key is popped.
+    void SpreadClassMember(const Root::APINode& type, std::string_view identifier);
+    // A function's global waits for its first use instead, unless the name holds a value already: true when it does.
+    bool DeferGlobal(std::string_view identifier, const StrongPtr<Root::APINode>& node);
+    std::shared_ptr<void> m_closureData;
+    lua_State* mLuaState = nullptr;
+    int m_runDepth = 0;
+    std::unordered_set<String> m_conflicts;
+    uint64_t m_globalsGeneration = 0;
+    // Lives as long as the state is open: kept values outliving it are not let go into a closed state.
+    std::shared_ptr<const bool> m_stateAlive = std::make_shared<const bool>(true);
+    std::vector<std::shared_ptr<LuaLocalValues>> m_idleChunkThreads;
+    // Tables this registration pushed that a node can publish into.
+    int m_tables = 0;
+    // The node being published lies under no secret node: its children need only test their own visibility.
+    bool m_underVisible = false;
+    // While a class's first metatable is filled: the names its members store into it (at table depth
+    // m_recordDepth), so that its other three metatables get the same entries by copy instead of a new walk.
+    std::vector<String>* m_recorded = nullptr;
+    int m_recordDepth = 0;
+    // The trees RegisterType published: their classes are made on first use.
+    std::vector<WeakPtr<Root::APINode>> m_published;
+    // The tables MayBeUnpublished looks for, by address.
+    const void* m_globals = nullptr;
+    const void* m_registry = nullptr;
+    const void* m_classKindMetatable = nullptr;
+    // The globals' own metatable, which reads the globals that wait to be published.
+    const void* m_globalsMetatable = nullptr;
+    // Set while the state closes: nothing is published any more.
+    bool m_closing = false;
+    std::unordered_map<String, std::shared_ptr<const LuaChunk>> m_chunks;
+    // The table just pushed for children is a namespace's or a class's first metatable: its functions, enumerations
+    // and constants wait.
+    bool m_holderDefers = false;
+    // The members each namespace table or class metatable (by address) has not published yet, by script identifier.
+    std::unordered_map<const void*, LuaPendingNames> m_pendingMembers;
+    // The function globals not published yet, by script identifier.
+    LuaPendingNames m_pendingGlobals;
+    // The node each namespace table and class metatable (by address) stands for, and the tables PublishWhole has
+    // filled since the last registration.
+    std::unordered_map<const void*, WeakPtr<Root::APINode>> m_tableNodes;
+    std::unordered_set<const void*> m_wholeTables;
+};
+
+} // namespace QEN

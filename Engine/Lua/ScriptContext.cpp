@@ -1,0 +1,374 @@
+// Script contexts: creation (with a temporary engine when none exists), copies of paused chains, descriptions.
+#include "Engine/Lua/ScriptContext.h"
+
+#include "API/Root/project/Project.h"
+#include "API/Root/resources/Instance.h"
+#include "API/Root/resources/ObjectResource.h"
+#include "API/Root/script/InstanceModel.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
+#include "Base/Abstract.h"
+#include "Base/Assert.h"
+#include "Base/StringUtil.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/NamedObjects.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace QEN {
+
+ScriptContext::ScriptContext(Engine* engine, StrongPtr<Root::APINode> thisType, StrongPtr<Root::APINode> node,
+    StrongPtr<Root::Script> script, StrongPtr<Abstract> self)
+    : mEngine(engine)
+    , mThisType(std::move(thisType))
+    , mNode(std::move(node))
+    , mScript(std::move(script))
+    , mThis(std::move(self))
+{
+    mTypedReturn = mNode != nullptr;
+}
+
+namespace {
+
+// The members a copy takes: all but the links to other contexts, the run's outcome and its flags of this run.
+void CopyMembers(ScriptContext& copy, ScriptContext& other)
+{
+    copy.mEngine = other.mEngine;
+    copy.mLatestCopy = other.mLatestCopy;
+    copy.mThisType = other.mThisType;
+    copy.mNode = other.mNode;
+    copy.mScript = other.mScript;
+    copy.mThis = other.mThis;
+    copy.mPluginProject = other.mPluginProject;
+    copy.mLines = other.mLines;
+    copy.mPath = other.mPath;
+    copy.mLocals = other.mLocals;
+    copy.mNamed = other.mNamed;
+    copy.mPreviousEngine = other.mPreviousEngine;
+    copy.mPreviousState = other.mPreviousState;
+    copy.mLine = other.mLine;
+    copy.mTerminated = other.mTerminated;
+    copy.mReportErrors = other.mReportErrors;
+    copy.mErrorsAsErrors = other.mErrorsAsErrors;
+    copy.mTypedReturn = other.mTypedReturn;
+    copy.mChunk = other.mChunk;
+    copy.mChunkThread = other.mChunkThread;
+    copy.mWakeAt = other.mWakeAt;
+    copy.mReady = other.mReady;
+    copy.mReadySubject = other.mReadySubject;
+    copy.mChained = other.mChained;
+    other.mLatestCopy = &copy;
+}
+
+} // namespace
+
+ScriptContext::ScriptContext(ScriptContext& other)
+{
+    CopyMembers(*this, other);
+    // The paused chain is copied to the top; each parent copy points down at its new child. The copies
+    // are plain data owned by whoever resumes them.
+    if (other.mParentContext) {
+        auto parent = std::make_unique<ScriptContext>(*other.mParentContext);
+        parent->mChildContext = this;
+        mParentContext = parent.release();
+    }
+}
+
+std::unique_ptr<ScriptContext> ScriptContext::CopyAlone()
+{
+    auto copy = std::make_unique<ScriptContext>();
+    CopyMembers(*copy, *this);
+    return copy;
+}
+
+ScriptContext::~ScriptContext() = default;
+
+namespace {
+
+// A project other than the running application's own.
+StrongPtr<Root::Project> PluginProject(const StrongPtr<Abstract>& candidate)
+{
+    StrongPtr<Root::Project> main = Root::SystemInfo::Get_AppProject().lock();
+    auto* project = dynamic_cast<Root::Project*>(candidate.Ptr());
+    if (!project || project == main.Ptr())
+        return nullptr;
+    return StaticCast<Root::Project>(candidate);
+}
+
+// The objects the resource made for the owner stay out of the locals until a run uses their names; those named like
+// the locals made before them ("this", "owner") take their places now, as they would have when declared.
+void DeclareResourceObjects(
+    ScriptContext& context, const StrongPtr<Root::ObjectResource>& resource, const StrongPtr<Abstract>& owner)
+{
+    context.mNamed = NamedObjects::For(resource, owner);
+    for (const char* name : { "owner", "this" }) {
+        Root::Variant value;
+        if (context.mNamed->FindIndexed(name, value))
+            context.Local(name) = value;
+    }
+}
+
+// What Create does once the context has its engine: the plug-in's scope and the locals "owner", "this" and the
+// resource's named objects.
+void PrepareLocals(ScriptContext& context, const StrongPtr<Root::Script>& script, const StrongPtr<Abstract>& owner,
+    const StrongPtr<Root::ObjectResource>& resource)
+{
+    // A script read by a plug-in's own project runs in that project's scope: "App" is its application node.
+    if (script)
+        context.mPluginProject = PluginProject(script->m_Domain.lock());
+    if (!context.mPluginProject && resource)
+        context.mPluginProject = PluginProject(StrongPtr<Abstract>(resource->Project.lock()));
+    if (owner)
+        context.Local("owner").Set_Weak(owner);
+    if (context.mThis)
+        context.Local("this").Set_Weak(context.mThis);
+    if (resource && owner)
+        DeclareResourceObjects(context, resource, owner);
+}
+
+} // namespace
+
+ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINode>& thisType,
+    const WeakPtr<Abstract>& self, const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script,
+    const StrongPtr<Abstract>& owner, const StrongPtr<Root::ObjectResource>& resource)
+{
+    ScriptContext context(engine, thisType, node, script, self.lock());
+    context.mPreviousEngine = gEngine;
+    context.mPreviousState = int(Root::SystemInfo::State);
+    if (!engine) {
+        if (!gEngine) {
+            Root::SystemInfo::State = Root::Enum_SystemState::E_Hybrid;
+            gEngine = std::make_unique<Engine>().release();
+            // The running project makes the API tree, its application node and its resources known.
+            StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
+            if (project && project->AppNode)
+                project->Register(false);
+            else if (gAPI && gAPI->GetRoot())
+                gEngine->RegisterType(gAPI->GetRoot());
+            else if (StrongPtr<Root::APINode> root = Root::APINode::GetTreeRoot())
+                gEngine->RegisterType(root);
+        }
+        engine = gEngine;
+    }
+    context.mEngine = engine;
+    PrepareLocals(context, script, owner, resource);
+    return context;
+}
+
+void ScriptContext::Renew(Engine* engine, const StrongPtr<Root::APINode>& thisType, const WeakPtr<Abstract>& self,
+    const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script, const StrongPtr<Abstract>& owner,
+    const StrongPtr<Root::ObjectResource>& resource)
+{
+    mEngine = engine;
+    mThisType = thisType;
+    mNode = node;
+    mScript = script;
+    mThis = self.lock();
+    mTypedReturn = mNode != nullptr;
+    mPreviousEngine = gEngine;
+    mPreviousState = int(Root::SystemInfo::State);
+    PrepareLocals(*this, script, owner, resource);
+}
+
+void ScriptContext::ReleaseRun()
+{
+    mEngine = nullptr;
+    mParentContext = nullptr;
+    mChildContext = nullptr;
+    mLatestCopy = nullptr;
+    mThisType = nullptr;
+    mNode = nullptr;
+    mScript = nullptr;
+    mThis = nullptr;
+    mPluginProject = nullptr;
+    mLines = nullptr;
+    mPath = nullptr;
+    for (auto& entry : mLocals.mValues)
+        entry.second.reset();
+    // Nothing sets these on a run's locals; cleared all the same, so the next run finds what a fresh context holds.
+    if (!mLocals.mPropertyScripts.empty() || mLocals.mFlag || mLocals.mObjectResource || !mLocals.mScriptGuard.empty()
+        || mLocals.mOverrideType || !mLocals.mOverrideTypeURI.empty()) {
+        mLocals.mPropertyScripts.clear();
+        mLocals.mFlag = false;
+        mLocals.mObjectResource = nullptr;
+        mLocals.mScriptGuard.clear();
+        mLocals.mOverrideType = nullptr;
+        mLocals.mOverrideTypeURI.clear();
+    }
+    mNamed.reset();
+    mReturn = Root::Variant();
+    mPreviousEngine = nullptr;
+    mPreviousState = 1;
+    mLine = 0;
+    mPause = false;
+    mWaited = false;
+    mResuming = false;
+    mTerminated = false;
+    mFailed = false;
+    mError.clear();
+    mReportErrors = true;
+    mErrorsAsErrors = true;
+    mTypedReturn = false;
+    mChunk.reset();
+    mChunkThread.reset();
+    mInChunk = 0;
+    mOverflow = false;
+    mReportedBelow = false;
+    mKept = false;
+    mWaitingRun = nullptr;
+    mWakeAt = kWakeAtNextPass;
+    mReady = nullptr;
+    mReadySubject = nullptr;
+    mChained = false;
+    mWaitsAlone = false;
+}
+
+void ScriptContext::ReleaseEngine()
+{
+    if (!mEngine)
+        return;
+    if (mEngine != gEngine)
+        FailAssertion("gEngine == context.mEngine");
+    std::unique_ptr<Engine> engine(gEngine);
+    gEngine = nullptr;
+    engine.reset();
+    mEngine = nullptr;
+    gEngine = mPreviousEngine;
+    Root::SystemInfo::State = static_cast<Root::Enum_SystemState>(mPreviousState);
+}
+
+void ScriptContext::ReleaseParentCopies()
+{
+    std::unique_ptr<ScriptContext> parent(mParentContext);
+    mParentContext = nullptr;
+    if (parent) {
+        parent->mChildContext = nullptr;
+        parent->ReleaseParentCopies();
+    }
+}
+
+void ScriptContext::ReleaseResumedChain(ScriptContext* top)
+{
+    ScriptContext* context = top;
+    while (context) {
+        ScriptContext* child = context->mChildContext;
+        // A waited context stays its waiter's, which frees it; it is no longer the engine's.
+        context->mKept = false;
+        context->mWaitingRun = nullptr;
+        if (!context->mWaited) {
+            if (child)
+                child->mParentContext = nullptr;
+            if (context->mParentContext)
+                context->mParentContext->mChildContext = nullptr;
+            std::unique_ptr<ScriptContext> released(context);
+        }
+        context = child;
+    }
+}
+
+ScriptContext& ScriptContext::Top()
+{
+    ScriptContext* top = this;
+    while (top->mParentContext)
+        top = top->mParentContext;
+    return *top;
+}
+
+int32_t ScriptContext::Depth() const
+{
+    int32_t depth = 0;
+    for (const ScriptContext* parent = mParentContext; parent; parent = parent->mParentContext)
+        ++depth;
+    return depth;
+}
+
+String ScriptContext::Describe() const
+{
+    String name;
+    if (mNode)
+        name = mNode->GetURI();
+    else if (mPath)
+        name = JoinStrings(*mPath, ".");
+    String text = "[" + std::to_string(Depth()) + "] " + name;
+    if (mResuming)
+        text += " resuming line " + std::to_string(mLine + 1);
+    return text;
+}
+
+Root::Variant& ScriptContext::Local(const String& name)
+{
+    return Root::InstanceValue(mLocals, name);
+}
+
+const Root::Variant* ScriptContext::FindLocal(const String& name) const
+{
+    if (const Root::Variant* own = FindOwnLocal(name))
+        return own;
+    return const_cast<ScriptContext*>(this)->BindNamedObject(name) ? FindOwnLocal(name) : nullptr;
+}
+
+const Root::Variant* ScriptContext::FindOwnLocal(const String& name) const
+{
+    return Root::FindInstanceValue(mLocals, name);
+}
+
+bool ScriptContext::BindNamedObject(const String& name)
+{
+    if (!mNamed || FindOwnLocal(name))
+        return false;
+    Root::Variant value;
+    if (!mNamed->Find(name, value))
+        return false;
+    Local(name) = value;
+    return true;
+}
+
+// ---- Contexts kept between runs ----
+
+KeptScriptContext::KeptScriptContext() = default;
+
+KeptScriptContext::~KeptScriptContext() = default;
+
+void KeptScriptContext::End(std::unique_ptr<ScriptContext> context)
+{
+    m_running = false;
+    if (!context)
+        return;
+    context->ReleaseRun();
+    m_context = std::move(context);
+}
+
+bool KeptScriptContext::LocalsAsLeft(const ScriptContext& context) const
+{
+    const auto& values = context.mLocals.mValues;
+    if (values.size() != m_entries.size() || values.bucket_count() != m_buckets)
+        return false;
+    size_t index = 0;
+    for (const auto& entry : values) {
+        if (m_entries[index++] != &entry)
+            return false;
+    }
+    return true;
+}
+
+bool KeptScriptContext::LocalsAllSet(const ScriptContext& context) const
+{
+    const auto& values = context.mLocals.mValues;
+    if (values.size() != m_entries.size())
+        return false;
+    return std::all_of(values.begin(), values.end(), [](const auto& entry) { return entry.second.has_value(); });
+}
+
+void KeptScriptContext::NoteLocals(const ScriptContext& context)
+{
+    const auto& values = context.mLocals.mValues;
+    m_entries.clear();
+    for (const auto& entry : values)
+        m_entries.push_back(&entry);
+    m_buckets = values.bucket_count();
+}
+
+} // namespace QEN

@@ -1,0 +1,190 @@
+// The state of one script run: engine, node, script, "this", locals, return value and where it stopped.
+#pragma once
+
+#include "API/Root/variant/Variant.h"
+#include "Base/Array.h"
+#include "Base/InstanceMeta.h"
+#include "Base/Ptr.h"
+#include "Engine/Lua/WaitingRuns.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Root {
+class APINode;
+class ObjectResource;
+class Project;
+class Script;
+} // namespace Root
+
+namespace QEN {
+
+class Abstract;
+class Engine;
+class LuaChunk;
+class LuaLocalValues;
+class NamedObjects;
+
+class ScriptContext {
+public:
+    ScriptContext() = default;
+    ScriptContext(Engine* engine, StrongPtr<Root::APINode> thisType, StrongPtr<Root::APINode> node,
+        StrongPtr<Root::Script> script, StrongPtr<Abstract> self);
+    // Copies the whole chain of parents with it; the source remembers the copy as its latest.
+    ScriptContext(ScriptContext& other);
+    // A copy of this context alone, without its parents; the source remembers it as its latest.
+    std::unique_ptr<ScriptContext> CopyAlone();
+    ScriptContext(ScriptContext&& other) = default;
+    ScriptContext& operator=(ScriptContext&& other) = default;
+    ~ScriptContext();
+
+    // A context for a run; without an engine it runs on gEngine, made first (a temporary engine)
+    // when there is none. The caller that saw no gEngine calls ReleaseEngine after the run. With an object
+    // resource, the objects it made for the owner are locals by their names, and a plug-in's resource runs in
+    // its project's scope.
+    static ScriptContext Create(Engine* engine, const StrongPtr<Root::APINode>& thisType = nullptr,
+        const WeakPtr<Abstract>& self = nullptr, const StrongPtr<Root::APINode>& node = nullptr,
+        const StrongPtr<Root::Script>& script = nullptr, const StrongPtr<Abstract>& owner = nullptr,
+        const StrongPtr<Root::ObjectResource>& resource = nullptr);
+
+    // Ends the temporary engine of this context and restores the engine and state from before it.
+    void ReleaseEngine();
+
+    // Makes this context, whose run has ended, what Create makes with these arguments (the engine given, not made),
+    // keeping the entries of its locals: each entry is left holding nothing until the run sets it again.
+    void Renew(Engine* engine, const StrongPtr<Root::APINode>& thisType, const WeakPtr<Abstract>& self,
+        const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script, const StrongPtr<Abstract>& owner,
+        const StrongPtr<Root::ObjectResource>& resource);
+    // Drops everything the ended run holds, keeping the entries of the locals (each holding nothing).
+    void ReleaseRun();
+
+    // Frees the parent copies that the copy constructor made for this copy.
+    void ReleaseParentCopies();
+
+    // Frees a kept chain from its top down, keeping the contexts that a waiter holds.
+    static void ReleaseResumedChain(ScriptContext* top);
+    // The outermost context of the chain this one is in.
+    ScriptContext& Top();
+
+    // "[depth] name" and " resuming line N" while resuming.
+    String Describe() const;
+    int32_t Depth() const;
+
+    // The local of that name, created empty when missing.
+    Root::Variant& Local(const String& name);
+    // The local of that name; a named object of the resource becomes one when first asked for.
+    const Root::Variant* FindLocal(const String& name) const;
+    // The locals the run holds now, without the named objects not yet asked for.
+    const Root::Variant* FindOwnLocal(const String& name) const;
+    // Makes the named object of that name a local of the run, unless a local holds the name: true when it did.
+    bool BindNamedObject(const String& name);
+
+    // ReleaseRun restores every member below to its initial value: a new member needs its line there.
+    Engine* mEngine = nullptr;
+    ScriptContext* mParentContext = nullptr;
+    ScriptContext* mChildContext = nullptr;
+    ScriptContext* mLatestCopy = nullptr;
+    StrongPtr<Root::APINode> mThisType;
+    StrongPtr<Root::APINode> mNode;
+    StrongPtr<Root::Script> mScript;
+    StrongPtr<Abstract> mThis;
+    StrongPtr<Root::Project> mPluginProject;
+    const Array<String>* mLines = nullptr;
+    const Array<String>* mPath = nullptr;
+    // Named objects bound on first use (FindLocal) are kept here like the others.
+    mutable InstanceMeta mLocals;
+    // The named objects of the run's object resource for its owner, not locals until first used.
+    std::shared_ptr<NamedObjects> mNamed;
+    Root::Variant mReturn;
+    Engine* mPreviousEngine = nullptr;
+    int mPreviousState = 1;
+    int32_t mLine = 0;
+    bool mPause = false;
+    bool mWaited = false;
+    bool mResuming = false;
+    bool mTerminated = false;
+    bool mFailed = false;
+    String mError;
+    bool mReportErrors = true;
+    bool mErrorsAsErrors = true;
+    bool mTypedReturn = false;
+    // The script's compiled chunk the run runs, and the coroutine it runs in: a pause suspends it, and a resume goes on
+    // in it where it stood. The copies of a paused context share both.
+    std::shared_ptr<const LuaChunk> mChunk;
+    std::shared_ptr<LuaLocalValues> mChunkThread;
+    // The run's coroutine is running: a pause inside it suspends the coroutine.
+    int32_t mInChunk = 0;
+    // The run failed past the engine's or Lua's bound on nesting, and the error raised in its caller is one
+    // that this run (or one it called) has logged already.
+    bool mOverflow = false;
+    bool mReportedBelow = false;
+    // The engine keeps this context for a paused chain (it was copied once, when its run first paused): it waits and
+    // goes on in place. The outermost context of a kept chain holds the chain's record.
+    bool mKept = false;
+    WaitingRun* mWaitingRun = nullptr;
+    // When the wait of this run's pause ends: the frame-time sum of a delay, the next pass, or once mReady answers
+    // true for what it waits on (a resource loading), or that is gone.
+    int64_t mWakeAt = kWakeAtNextPass;
+    bool (*mReady)(const StrongPtr<Abstract>& subject) = nullptr;
+    WeakPtr<Abstract> mReadySubject;
+    // A script the event chaining runs after an event's script: it chains nothing itself.
+    bool mChained = false;
+    // The caller cannot wait for this run (Lua cannot suspend it there): a pause keeps the run as a chain of its own.
+    bool mWaitsAlone = false;
+};
+
+// The context of one handler's runs, kept between them. Each run starts exactly as in a fresh context from Create:
+// the kept one serves while its locals hold the entries a fresh one would, in the same order, and is made anew when
+// they do not. The handler sets the same locals in the same order on every run.
+class KeptScriptContext {
+public:
+    KeptScriptContext();
+    ~KeptScriptContext();
+    KeptScriptContext(const KeptScriptContext&) = delete;
+    KeptScriptContext& operator=(const KeptScriptContext&) = delete;
+
+    // The context of the next run, with the handler's locals set by setLocals; null while the kept context runs (a
+    // nested run makes its own). Give it back to End after the run.
+    template <typename SetLocals>
+    std::unique_ptr<ScriptContext> Begin(Engine* engine, const StrongPtr<Root::APINode>& thisType,
+        const WeakPtr<Abstract>& self, const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script,
+        const StrongPtr<Abstract>& owner, const StrongPtr<Root::ObjectResource>& resource, SetLocals&& setLocals)
+    {
+        if (m_running || !engine)
+            return nullptr;
+        std::unique_ptr<ScriptContext> context = std::move(m_context);
+        if (context && LocalsAsLeft(*context)) {
+            context->Renew(engine, thisType, self, node, script, owner, resource);
+            setLocals(*context);
+            if (!LocalsAllSet(*context))
+                context.reset();
+        } else {
+            context.reset();
+        }
+        if (!context) {
+            context = std::make_unique<ScriptContext>(
+                ScriptContext::Create(engine, thisType, self, node, script, owner, resource));
+            setLocals(*context);
+        }
+        NoteLocals(*context);
+        m_running = true;
+        return context;
+    }
+    // Takes the context back after its run, releasing what the run holds.
+    void End(std::unique_ptr<ScriptContext> context);
+
+private:
+    // The locals' entries are those the run started with, in the same order.
+    bool LocalsAsLeft(const ScriptContext& context) const;
+    // Every entry was set again, none added: the same entries as a fresh context's.
+    bool LocalsAllSet(const ScriptContext& context) const;
+    void NoteLocals(const ScriptContext& context);
+
+    std::unique_ptr<ScriptContext> m_context;
+    // The entries of the locals as the last run started with them, in their order, and the table's bucket count.
+    Array<const void*> m_entries;
+    size_t m_buckets = 0;
+    bool m_running = false;
+};
+
+} // namespace QEN

@@ -1,0 +1,289 @@
+// The waiting runs: chains of paused runs in the order of going on, those due at the next pass in a list and the others
+// in a heap by the frame-time sum at which they are due.
+#include "Engine/Lua/WaitingRuns.h"
+
+#include "API/Root/system/SystemInfo.h"
+#include "Engine/Engine.h"
+#include "Engine/Lua/ScriptContext.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace QEN {
+
+namespace {
+
+// The gap between the labels of chains kept one after another; new chains between two take the middle.
+constexpr uint64_t kLabelSpacing = uint64_t(1) << 32;
+constexpr uint64_t kInsertStep = uint64_t(1) << 16;
+
+bool LaterDueFirst(int64_t a, int64_t b)
+{
+    return a > b;
+}
+
+// The paused context's own test, asked with what it waits on; a wait on something gone has ended.
+bool WaitEnded(const ScriptContext& paused)
+{
+    const StrongPtr<Abstract> subject = paused.mReadySubject.lock();
+    return !paused.mReady || !subject || paused.mReady(subject);
+}
+
+} // namespace
+
+WaitingRuns::WaitingRuns() = default;
+
+WaitingRuns::~WaitingRuns() = default;
+
+int64_t WaitingRuns::DueAfter(int64_t nanoseconds) const
+{
+    if (nanoseconds <= 0)
+        return m_frameTimeSum;
+    if (nanoseconds > std::numeric_limits<int64_t>::max() - m_frameTimeSum)
+        return std::numeric_limits<int64_t>::max();
+    return m_frameTimeSum + nanoseconds;
+}
+
+void WaitingRuns::BeginPass(int64_t frameNanoseconds)
+{
+    ++m_passCount;
+    if (frameNanoseconds > 0)
+        m_frameTimeSum = frameNanoseconds > std::numeric_limits<int64_t>::max() - m_frameTimeSum
+            ? std::numeric_limits<int64_t>::max()
+            : m_frameTimeSum + frameNanoseconds;
+    if (m_depth == m_passes.size())
+        m_passes.emplace_back();
+    Pass& pass = m_passes[m_depth++];
+    pass.resuming = nullptr;
+    pass.running = false;
+    pass.due.clear();
+    InsertBefore(pass.front, m_first);
+}
+
+void WaitingRuns::TakeDue(std::vector<Noted>& due)
+{
+    size_t kept = 0;
+    for (const Noted& noted : m_ready) {
+        if (!Holds(noted, WaitingRun::Place::Ready))
+            continue;
+        if (noted.run->earliestPass <= m_passCount) {
+            noted.run->place = WaitingRun::Place::Due;
+            due.push_back(noted);
+        } else {
+            m_ready[kept++] = noted;
+        }
+    }
+    m_ready.resize(kept);
+    // Asked only from the pass after the one that kept them, as a call made again would be.
+    kept = 0;
+    for (const Noted& noted : m_asking) {
+        if (!Holds(noted, WaitingRun::Place::Asking))
+            continue;
+        if (noted.run->earliestPass <= m_passCount && WaitEnded(*noted.run->paused)) {
+            noted.run->place = WaitingRun::Place::Due;
+            due.push_back(noted);
+        } else {
+            m_asking[kept++] = noted;
+        }
+    }
+    m_asking.resize(kept);
+    while (!m_later.empty() && m_later.front().due <= m_frameTimeSum) {
+        const Noted noted = PopLater();
+        if (!Holds(noted, WaitingRun::Place::Later)) {
+            m_staleLater -= m_staleLater > 0;
+            continue;
+        }
+        // Kept during this pass: its wait ends in the next.
+        if (noted.run->earliestPass > m_passCount) {
+            noted.run->place = WaitingRun::Place::Ready;
+            m_ready.push_back(noted);
+            continue;
+        }
+        noted.run->place = WaitingRun::Place::Due;
+        due.push_back(noted);
+    }
+    auto byLabel = [](const Noted& a, const Noted& b) { return a.run->label < b.run->label; };
+    if (!std::is_sorted(due.begin(), due.end(), byLabel))
+        std::sort(due.begin(), due.end(), byLabel);
+}
+
+void WaitingRuns::RunDue(const bool& removed)
+{
+    if (m_depth == 0)
+        return;
+    Pass& pass = m_passes[m_depth - 1];
+    Unlink(pass.front);
+    pass.running = true;
+    std::vector<Noted>& due = pass.due;
+    // While the system is paused no run goes on: the waits that ended stay due.
+    if (!removed && Root::SystemInfo::State != Root::Enum_SystemState::E_Paused)
+        TakeDue(due);
+    for (size_t index = 0; index < due.size(); ++index) {
+        if (!Holds(due[index], WaitingRun::Place::Due))
+            continue;
+        // Events pumped during the pass (a resumed run's, or a wait's) ran a frame of their own: the rest go on at the
+        // next pass.
+        if (removed) {
+            for (; index < due.size(); ++index) {
+                if (!Holds(due[index], WaitingRun::Place::Due))
+                    continue;
+                due[index].run->place = WaitingRun::Place::Ready;
+                m_ready.push_back(due[index]);
+            }
+            break;
+        }
+        WaitingRun& run = *due[index].run;
+        run.place = WaitingRun::Place::Running;
+        pass.resuming = &run;
+        run.engine->Resume(run.paused);
+        pass.resuming = nullptr;
+    }
+    due.clear();
+    --m_depth;
+}
+
+WaitingRun& WaitingRuns::NewRun(Engine& engine, ScriptContext& top)
+{
+    WaitingRun* run = nullptr;
+    if (!m_free.empty()) {
+        run = m_free.back();
+        m_free.pop_back();
+    } else {
+        run = &m_records.emplace_back();
+    }
+    run->engine = &engine;
+    run->top = &top;
+    run->paused = nullptr;
+    run->place = WaitingRun::Place::Running;
+    // A chain kept while another goes on stands just before it, as one kept by the frame's other waits stands before
+    // the chains that waited then; any other goes last.
+    WaitingRun* next = nullptr;
+    if (m_depth > 0) {
+        Pass& pass = m_passes[m_depth - 1];
+        next = pass.resuming ? pass.resuming : pass.running ? nullptr : &pass.front;
+    }
+    InsertBefore(*run, next);
+    ++m_count;
+    return *run;
+}
+
+void WaitingRuns::Wait(WaitingRun& run, ScriptContext& paused, int64_t wakeAt)
+{
+    run.paused = &paused;
+    run.earliestPass = m_passCount + 1;
+    if (wakeAt == kWakeWhenReady) {
+        run.place = WaitingRun::Place::Asking;
+        m_asking.push_back({ &run, run.generation });
+        return;
+    }
+    if (wakeAt == kWakeAtNextPass || wakeAt <= m_frameTimeSum) {
+        run.place = WaitingRun::Place::Ready;
+        m_ready.push_back({ &run, run.generation });
+        return;
+    }
+    run.due = wakeAt;
+    run.place = WaitingRun::Place::Later;
+    PushLater(run);
+}
+
+void WaitingRuns::Free(WaitingRun& run)
+{
+    if (run.place == WaitingRun::Place::Free)
+        return;
+    if (run.place == WaitingRun::Place::Later)
+        ++m_staleLater;
+    for (size_t depth = 0; depth < m_depth; ++depth) {
+        if (m_passes[depth].resuming == &run)
+            m_passes[depth].resuming = run.later;
+    }
+    Unlink(run);
+    run.place = WaitingRun::Place::Free;
+    run.engine = nullptr;
+    run.top = nullptr;
+    run.paused = nullptr;
+    ++run.generation;
+    m_free.push_back(&run);
+    --m_count;
+    DropStaleLater();
+}
+
+// ---- The order ----
+
+void WaitingRuns::InsertBefore(WaitingRun& run, WaitingRun* next)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const WaitingRun* earlier = next ? next->earlier : m_last;
+        const uint64_t low = earlier ? earlier->label : 0;
+        if (!next && low <= std::numeric_limits<uint64_t>::max() - kLabelSpacing) {
+            run.label = low + kLabelSpacing;
+            break;
+        }
+        // Chains kept one after another before the same one (a run that raises many events) take small steps, so that
+        // the labels there last many of them before the order is labelled anew.
+        if (next && next->label - low >= 2) {
+            run.label = low + std::min((next->label - low) / 2, kInsertStep);
+            break;
+        }
+        Relabel();
+    }
+    run.later = next;
+    run.earlier = next ? next->earlier : m_last;
+    (run.earlier ? run.earlier->later : m_first) = &run;
+    (next ? next->earlier : m_last) = &run;
+}
+
+void WaitingRuns::Unlink(WaitingRun& run)
+{
+    (run.earlier ? run.earlier->later : m_first) = run.later;
+    (run.later ? run.later->earlier : m_last) = run.earlier;
+    run.earlier = nullptr;
+    run.later = nullptr;
+}
+
+void WaitingRuns::Relabel()
+{
+    uint64_t label = 0;
+    for (WaitingRun* run = m_first; run; run = run->later) {
+        label += kLabelSpacing;
+        run->label = label;
+    }
+}
+
+// ---- The chains due later ----
+
+void WaitingRuns::PushLater(WaitingRun& run)
+{
+    m_later.push_back({ &run, run.generation, run.due });
+    std::push_heap(
+        m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
+}
+
+WaitingRuns::Noted WaitingRuns::PopLater()
+{
+    std::pop_heap(
+        m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
+    const Noted noted = m_later.back();
+    m_later.pop_back();
+    return noted;
+}
+
+void WaitingRuns::DropStaleLater()
+{
+    // Chains that ended while waiting long (their engine went) leave their entries behind; so many are dropped at once.
+    if (m_staleLater < 1024 || m_staleLater < m_later.size() / 2)
+        return;
+    std::erase_if(m_later, [this](const Noted& noted) { return !Holds(noted, WaitingRun::Place::Later); });
+    std::make_heap(
+        m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
+    m_staleLater = 0;
+}
+
+WaitingRuns& GetWaitingRuns()
+{
+    // Lives to the end of the process, as the run-time engine does: runs still waiting when the player ends stay
+    // with it.
+    static WaitingRuns* runs = std::make_unique<WaitingRuns>().release();
+    return *runs;
+}
+
+} // namespace QEN

@@ -1,0 +1,130 @@
+// Root.Delay on the frame tick: a delay in a loop pauses the script on every pass and the tick resumes it
+// once the time has passed.
+#include "Engine/ResumableTestSupport.h"
+
+#include "API/Root/system/RunFunctions.h"
+#include "API/Root/values/Time.h"
+#include "Engine/FrameTick.h"
+
+namespace {
+
+using ResumableTest::kFrame;
+using ResumableTest::ManualClock;
+
+class ResumableDelay : public LuaTest::LuaFixture {
+protected:
+    void SetUp() override
+    {
+        LuaFixture::SetUp();
+        ResumableTest::InstallHelpers(State());
+        m_previousClock = ResumableTest::StartDelayTicks(State(), m_clock);
+    }
+    void TearDown() override
+    {
+        Root::SystemInfo::WaitCallbacks.clear();
+        QEN::SetTickClock(m_previousClock);
+        QEN::GetFrameTickState() = QEN::FrameTickState();
+        LuaFixture::TearDown();
+    }
+
+    void Frame(int64_t length = kFrame)
+    {
+        m_clock.now += length;
+        QEN::RunFrameTick();
+    }
+
+    ManualClock m_clock;
+    QEN::TickClock* m_previousClock = nullptr;
+};
+
+TEST_F(ResumableDelay, ADelayInALoopPausesOnEveryPassUntilItsTimeHasPassed)
+{
+    QEN::ScriptContext& context
+        = Run("local n = 0\nwhile n < 3 do\n  n = n + 1\n  report(n)\n  delay(0.1)\nend\nreport('done')");
+    ASSERT_FALSE(context.mFailed) << m_log.Text();
+    EXPECT_TRUE(context.mPause);
+    EXPECT_EQ(context.mLine, 4);
+    // Two frames of 50 ms cover each delay of 0.1 s; the wait registered on a frame acts on the next.
+    const std::vector<std::vector<String>> expected = {
+        { "1" },
+        { "1", "2" },
+        { "1", "2" },
+        { "1", "2", "3" },
+        { "1", "2", "3" },
+        { "1", "2", "3", "done" },
+    };
+    for (size_t frame = 0; frame < expected.size(); ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame + 1));
+        Frame();
+        EXPECT_EQ(ResumableTest::Reports(), expected[frame]) << m_log.Text();
+    }
+    EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    EXPECT_FALSE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
+}
+
+// A delay inside a function and a coroutine keeps its own countdown: each waits its whole time, and the wait registered
+// for the pause names the line of the delay.
+TEST_F(ResumableDelay, ADelayInsideAFunctionOrACoroutineWaitsItsWholeTime)
+{
+    QEN::ScriptContext& context
+        = Run("local function wait(s)\n  delay(s)\nend\nwait(0.1)\nreport('after function')\n"
+              "local co = coroutine.wrap(function()\n  delay(0.1)\n  report('in coroutine')\nend)\n"
+              "co()\nreport('done')");
+    ASSERT_TRUE(context.mPause) << m_log.Text();
+    ASSERT_EQ(m_engine->mPausedContexts.size(), 1u);
+    const QEN::ScriptContext* paused = *m_engine->mPausedContexts.begin();
+    EXPECT_EQ(paused->mChunk->Lines()[size_t(paused->mLine)], "  delay(s)");
+    const std::vector<std::vector<String>> expected = {
+        {},
+        { "after function" },
+        { "after function" },
+        { "after function", "in coroutine", "done" },
+    };
+    for (size_t frame = 0; frame < expected.size(); ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame + 1));
+        Frame();
+        EXPECT_EQ(ResumableTest::Reports(), expected[frame]) << m_log.Text();
+    }
+    EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+}
+
+// A delay goes on in the first frame at which the frame times since its call add up to its length; each delay waits
+// its whole length, and one of no length (or below zero) waits for the next frame.
+TEST_F(ResumableDelay, ADelayGoesOnOnceTheFrameTimesAddUpToItsLength)
+{
+    constexpr int64_t kQuarter = 250 * 1000 * 1000;
+    struct Case {
+        const char* name;
+        const char* seconds;
+        int64_t frame;
+        // The frame after the pause at which each of the two delays has gone on.
+        std::vector<int> ends;
+    };
+    const Case cases[] = {
+        { "one second of quarter frames", "1.0", kQuarter, { 4, 8 } },
+        { "zero waits one frame", "0", kQuarter, { 1, 2 } },
+        { "a frame longer than the wait", "0.1", kQuarter, { 1, 2 } },
+        { "below zero waits like zero", "-1", kQuarter, { 1, 2 } },
+        { "each delay waits in full", "0.5", kQuarter, { 2, 4 } },
+        { "a frame short of the end", "0.3", kQuarter, { 2, 4 } },
+        { "frames of 50 ms", "0.12", kFrame, { 3, 6 } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        ResumableTest::Reports().clear();
+        const String s = item.seconds;
+        QEN::ScriptContext& context = Run("delay(" + s + ")\nreport('first')\ndelay(" + s + ")\nreport('second')");
+        ASSERT_TRUE(context.mPause) << m_log.Text();
+        std::vector<int> ends;
+        for (int frame = 1; frame <= 12 && ends.size() < 2; ++frame) {
+            Frame(item.frame);
+            while (ends.size() < ResumableTest::Reports().size())
+                ends.push_back(frame);
+        }
+        EXPECT_EQ(ends, item.ends);
+        EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// Contexts kept between the runs of one handler: every run sees what a fresh context from Create gives it.
+#include "Engine/LuaTestApi.h"
+
+#include "API/Root/resources/Instance.h"
+#include "API/Root/resources/ObjectResource.h"
+#include "API/Root/script/Script.h"
+#include "Engine/Lua/ScriptContext.h"
+
+namespace LuaTest {
+
+namespace {
+
+using QEN::StrongPtr;
+
+// The owner and the objects listed after it.
+class FormResource : public Root::ObjectResource {
+    QEN_OBJECT(FormResource)
+public:
+    QEN::Array<StrongPtr<Root::Instance>> objects;
+
+    InstanceHandle Func_GetNextInstance(const ObjectHandle& root, const InstanceHandle& current) override
+    {
+        if (!current)
+            return QEN::StaticCast<Root::Instance>(root);
+        size_t next = 0;
+        if (current.Ptr() != root.Ptr()) {
+            while (next < objects.size() && objects[next].Ptr() != current.Ptr())
+                ++next;
+            ++next;
+        }
+        return next < objects.size() ? objects[next] : nullptr;
+    }
+};
+
+StrongPtr<Root::Instance> FormObject(const String& name)
+{
+    StrongPtr<Root::Instance> instance = Root::Instance::Func__New();
+    instance->Name = name;
+    return instance;
+}
+
+// What a run left that the next one could see, read from its context after the run.
+struct RunOutcome {
+    String value;
+    bool failed = false;
+    String error;
+    String ownLocals;
+
+    bool operator==(const RunOutcome&) const = default;
+};
+
+RunOutcome ObserveRun(const QEN::ScriptContext& context)
+{
+    RunOutcome outcome { context.mReturn.ToString(), context.mFailed, context.mError, "" };
+    for (const char* name : { "this", "owner", "Step", "Area", "OK", "y", "Typed" }) {
+        if (context.FindOwnLocal(name))
+            outcome.ownLocals += String(name) + " ";
+    }
+    return outcome;
+}
+
+} // namespace
+
+using KeptContext = LuaFixture;
+
+// Each script runs three times in a kept context and, as the oracle, three times in fresh ones; the handler's locals
+// change with the step. The outcomes agree run by run, and the plain scripts state theirs too.
+TEST_F(KeptContext, EachRunSeesWhatAFreshContextGives)
+{
+    Root::Instance::sType = Node("Test.Widget");
+    StrongPtr<FormResource> resource = QEN::NewPtr<FormResource>();
+    resource->Name = "Forms";
+    resource->objects = { FormObject("OK") };
+    StrongPtr<Root::Instance> owner = FormObject("Main");
+    StrongPtr<Root::Instance> self = FormObject("Canvas");
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* values[3];
+    };
+    const Case cases[] = {
+        { "the handler's locals", "return Step", { "0", "1", "2" } },
+        { "this and owner", "return tostring(this ~= nil) .. tostring(owner ~= nil)",
+            { "truetrue", "truetrue", "truetrue" } },
+        { "a written local lasts one run", "if Step == 0 then Area = 'changed' end return Area",
+            { "changed", "area1", "area2" } },
+        { "a script's local starts empty", "local y = (rawget(_G, 'y') or 0) + Step\nreturn y", { "0", "1", "2" } },
+        { "an error stays with its run", "if Step == 0 then error('boom') end\nreturn 'ok'", { "", "ok", "ok" } },
+        { "a named object every run", "return tostring(OK ~= nil)", { "true", "true", "true" } },
+        { "a named object in one run", "if Step == 1 then return tostring(OK ~= nil) end\nreturn 'no'",
+            { "no", "true", "no" } },
+    };
+    QEN::KeptScriptContext kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StrongPtr<Root::Script> script = Root::Script::Func__New();
+        script->Code = c.code;
+        for (int32_t step = 0; step < 3; ++step) {
+            SCOPED_TRACE(step);
+            const auto setLocals = [step](QEN::ScriptContext& run) {
+                run.Local("Step") = Root::Variant(step);
+                run.Local("Area") = Root::Variant(String("area") + std::to_string(step));
+            };
+            QEN::ScriptContext fresh = QEN::ScriptContext::Create(
+                m_engine.get(), nullptr, self, nullptr, script, StrongPtr<QEN::Abstract>(owner), resource);
+            setLocals(fresh);
+            m_engine->RunScript(script, fresh);
+            const RunOutcome expected = ObserveRun(fresh);
+
+            std::unique_ptr<QEN::ScriptContext> run = kept.Begin(
+                m_engine.get(), nullptr, self, nullptr, script, StrongPtr<QEN::Abstract>(owner), resource, setLocals);
+            ASSERT_NE(run, nullptr);
+            m_engine->RunScript(script, *run);
+            const RunOutcome seen = ObserveRun(*run);
+            kept.End(std::move(run));
+
+            EXPECT_EQ(seen.value, expected.value);
+            EXPECT_EQ(seen.failed, expected.failed);
+            EXPECT_EQ(seen.error, expected.error);
+            EXPECT_EQ(seen.ownLocals, expected.ownLocals);
+            EXPECT_EQ(seen.value, c.values[step]) << m_log.Text();
+            EXPECT_EQ(seen.failed, String(c.values[step]).empty());
+        }
+    }
+    Root::Instance::sType.reset();
+}
+
+// The kept context is the one handed out again while runs leave its locals as they found them, and a fresh one takes
+// its place when a run added a local; a run begun while the kept one runs gets none.
+TEST_F(KeptContext, ServesAgainUnlessARunChangedItsLocals)
+{
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "return Step";
+    const auto setLocals = [](QEN::ScriptContext& run) { run.Local("Step") = Root::Variant(int32_t(4)); };
+    QEN::KeptScriptContext kept;
+    std::unique_ptr<QEN::ScriptContext> first
+        = kept.Begin(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(kept.Begin(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals), nullptr);
+    m_engine->RunScript(script, *first);
+    EXPECT_EQ(first->mReturn.ToString(), "4");
+    const QEN::ScriptContext* address = first.get();
+    kept.End(std::move(first));
+
+    std::unique_ptr<QEN::ScriptContext> second
+        = kept.Begin(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals);
+    EXPECT_EQ(second.get(), address);
+    // A local the run adds (as a named object bound on first use does) is not among a fresh context's.
+    second->Local("Typed") = Root::Variant(int32_t(1));
+    kept.End(std::move(second));
+    std::unique_ptr<QEN::ScriptContext> third
+        = kept.Begin(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->FindOwnLocal("Typed"), nullptr);
+    ASSERT_NE(third->FindOwnLocal("Step"), nullptr);
+    EXPECT_TRUE(third->mReturn.IsEmpty());
+    kept.End(std::move(third));
+    // A local the last run started with and this one does not set is not among a fresh context's either.
+    const auto setTwo = [](QEN::ScriptContext& run) {
+        run.Local("Step") = Root::Variant(int32_t(5));
+        run.Local("Typed") = Root::Variant(int32_t(6));
+    };
+    kept.End(kept.Begin(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr, nullptr, setTwo));
+    std::unique_ptr<QEN::ScriptContext> fourth
+        = kept.Begin(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->FindOwnLocal("Typed"), nullptr);
+    ASSERT_NE(fourth->FindOwnLocal("Step"), nullptr);
+    EXPECT_EQ(fourth->FindOwnLocal("Step")->ToString(), "4");
+    kept.End(std::move(fourth));
+    // Without an engine there is nothing to keep: the caller makes its own.
+    EXPECT_EQ(kept.Begin(nullptr, nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals), nullptr);
+}
+
+} // namespace LuaTest
