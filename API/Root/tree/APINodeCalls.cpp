@@ -4,7 +4,7 @@
 #include "API/Root/script/Script.h"
 #include "API/Root/variant/Stream.h"
 #include "Base/InstanceMeta.h"
-#include "Engine/LuaUserFunctions.h"
+#include "Engine/UserFunctionRunner.h"
 
 #include <unordered_set>
 

@@ -1,6 +1,6 @@
 // Script-defined API functions called natively: a context of the function's own, a temporary engine
 // when none exists, the arguments as locals and the script's return value as the result.
-#include "Engine/LuaUserFunctions.h"
+#include "Engine/UserFunctionRunner.h"
 
 #include "API/Root/script/Script.h"
 #include "Base/Abstract.h"

@@ -5,7 +5,7 @@
 
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/variant/StreamVariants.h"
-#include "Engine/LuaUserFunctions.h"
+#include "Engine/UserFunctionRunner.h"
 
 #include <lua.h>
 
