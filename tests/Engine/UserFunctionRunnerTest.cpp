@@ -5,7 +5,6 @@
 
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/variant/StreamVariants.h"
-#include "Engine/UserFunctionRunner.h"
 
 #include <lua.h>
 
@@ -22,13 +21,8 @@ protected:
     void SetUp() override
     {
         LuaFixture::SetUp();
-        m_previousRunner = APINode::sUserFunctionRunner;
-        APINode::sUserFunctionRunner = &QEN::RunUserFunction;
-    }
-    void TearDown() override
-    {
-        APINode::sUserFunctionRunner = m_previousRunner;
-        LuaFixture::TearDown();
+        // The player's own wiring: no test runner in the engine's place.
+        ASSERT_EQ(APINode::sUserFunctionRunner, nullptr);
     }
 
     // A function of the Test module whose body is the script; its arguments are the named children.
@@ -58,7 +52,6 @@ protected:
     }
 
     int m_count = 0;
-    APINode::UserFunctionRunner m_previousRunner = nullptr;
 };
 
 } // namespace

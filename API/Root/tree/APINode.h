@@ -645,7 +645,7 @@ public:
         void* pausedContext = nullptr;
     };
     using UserFunctionRunner = void (*)(UserFunctionRun& run);
-    // Installed by the script engine; until then a user function runs nothing and gives the empty result.
+    // A test's own runner in place of the script engine's (QEN::RunUserFunction), which runs the script when null.
     static UserFunctionRunner sUserFunctionRunner;
 
     // Validation (APINodeValidation.cpp).

@@ -12,8 +12,7 @@ namespace Root {
 
 using namespace detail;
 
-// Script-defined functions run in Lua; tests may put their own runner in its place.
-APINode::UserFunctionRunner APINode::sUserFunctionRunner = &QEN::RunUserFunction;
+APINode::UserFunctionRunner APINode::sUserFunctionRunner = nullptr;
 
 namespace {
 
@@ -37,7 +36,7 @@ int32_t RequiredArguments(const APINode& constructor)
 }
 
 // The user-function part of the call sequence; false when there is no runnable script.
-bool RunUserFunction(APINode& function, Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self,
+bool CallUserScript(APINode& function, Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self,
     bool keepPausedContext, APINode::UserFunctionRun*& runOut, std::unique_ptr<APINode::UserFunctionRun>& holder)
 {
     if (!function.Get_Script() || !function.Get_Script()->Get_Valid())
@@ -52,6 +51,8 @@ bool RunUserFunction(APINode& function, Stream& parameters, const QEN::StrongPtr
     }
     if (APINode::sUserFunctionRunner)
         APINode::sUserFunctionRunner(*holder);
+    else
+        QEN::RunUserFunction(*holder);
     runOut = holder.get();
     return true;
 }
@@ -89,7 +90,7 @@ void APINode::Func_Call(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>&
     }
     UserFunctionRun* run = nullptr;
     std::unique_ptr<UserFunctionRun> holder;
-    RunUserFunction(*this, parameters, self, false, run, holder);
+    CallUserScript(*this, parameters, self, false, run, holder);
 }
 
 bool APINode::Func_CallBool(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self)
@@ -106,7 +107,7 @@ bool APINode::Func_CallBool(Stream& parameters, const QEN::StrongPtr<QEN::Abstra
     }
     UserFunctionRun* run = nullptr;
     std::unique_ptr<UserFunctionRun> holder;
-    if (!RunUserFunction(*this, parameters, self, false, run, holder))
+    if (!CallUserScript(*this, parameters, self, false, run, holder))
         return false;
     return run->result.ToBool();
 }
@@ -126,7 +127,7 @@ QEN::Array<String> APINode::Func_CallArrayString(Stream& parameters, const QEN::
     UserFunctionRun* run = nullptr;
     std::unique_ptr<UserFunctionRun> holder;
     QEN::Array<String> result;
-    if (RunUserFunction(*this, parameters, self, false, run, holder) && run->result.Get_IsArray()) {
+    if (CallUserScript(*this, parameters, self, false, run, holder) && run->result.Get_IsArray()) {
         for (const Variant& element : run->result.GetElements())
             result.push_back(element.ToString());
     }
@@ -145,7 +146,7 @@ void* APINode::CallPointer(Stream& parameters, const QEN::StrongPtr<QEN::Abstrac
     }
     UserFunctionRun* run = nullptr;
     std::unique_ptr<UserFunctionRun> holder;
-    if (!RunUserFunction(*this, parameters, self, false, run, holder))
+    if (!CallUserScript(*this, parameters, self, false, run, holder))
         return nullptr;
     return run->result.ToRawPointer();
 }
@@ -161,7 +162,7 @@ Variant APINode::Func_CallUserVariant(Stream& parameters, const QEN::StrongPtr<Q
     }
     UserFunctionRun* run = nullptr;
     std::unique_ptr<UserFunctionRun> holder;
-    if (!RunUserFunction(*this, parameters, self, true, run, holder))
+    if (!CallUserScript(*this, parameters, self, true, run, holder))
         return Variant();
     if (run->paused)
         return Variant::FromRawPointer(run->pausedContext);
