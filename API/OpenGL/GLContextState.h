@@ -1,25 +1,57 @@
-// Whether GL objects may be deleted now: a GL context exists while the active renderer holds a render window, and GL is
-// only called with one current.
+// The module's process-wide GL state that its GL calls and its draws share: whether GL objects may be deleted now,
+// the shared vertex array, the merged runs waiting for their draw call, the texel-on-pixel switch, the bare-texel
+// program and the counts of draws that took a shortcut. It calls none of the files that use it, so the GL calls
+// below the draws find here what the draws above them left.
 #pragma once
 
-#include "API/GUI/Renderer.h"
-#include "API/OpenGL/Renderer.h"
-#include "Platform/GLContext.h"
+#include "Base/Ptr.h"
+
+#include <cstdint>
 
 namespace OpenGL {
 
-inline bool GLObjectContextExists()
-{
-    auto* renderer = dynamic_cast<Renderer*>(GUI::ActiveRenderer.Ptr());
-    return renderer && !renderer->RendererWindows.empty() && Platform::GLIsCurrent();
-}
+class Shader;
+
+// Whether GL objects may be deleted now: a GL context exists while the active renderer holds a render window, and GL
+// is only called with one current.
+bool GLObjectContextExists();
 
 // A core context draws no vertex attributes without a vertex array object: the shared context gets one, made and bound
 // when its first render window is made.
 void BindSharedVertexArray();
 
+// ---- Merged runs waiting for their draw call ----
+// A run of meshes (RenderContextMesh.cpp) or of image quads (ImmediateGeometry.cpp) waits for one draw call while
+// like draws join it; at most one of each waits. The file that keeps a run hands over here how to draw it while it
+// waits, and takes it back when it is drawn.
+struct WaitingMeshRun {
+    void (*draw)() = nullptr;
+    // Told of the switches the module's functions set while the run waits (GL names and values): the run outlives
+    // them and is drawn under those it began with.
+    void (*noteSwitch)(uint32_t name, int32_t value) = nullptr;
+    void (*noteBlendFunc)(uint32_t source, uint32_t destination) = nullptr;
+};
+// An empty one: no mesh run waits.
+void MeshRunWaits(const WaitingMeshRun& run);
+// Null: no image quads wait.
+void ImageQuadsWait(void (*draw)());
+// Draws what waits, the mesh run first: every GL call of the module but the switches below does so before it calls GL.
+void DrawWaitingRuns();
+// The switches a mesh run outlives (depth test, face culling, blending and their modes) draw only the image quads
+// first, and tell the mesh run what they set.
+void DrawWaitingImageQuads();
+void NoteRunSwitch(uint32_t name, int32_t value);
+void NoteRunBlendFunc(uint32_t source, uint32_t destination);
+
+// ---- Draws that take a shortcut ----
+// The bare-texel permutation that TexelShader (ImmediateGeometry.h) keeps, or null: a draw call compares the program
+// it runs with its program.
+Shader* KeptTexelShader();
+void KeepTexelShader(const QEN::StrongPtr<Shader>& shader);
+
 // Draw calls made with blending switched off because it would have left every pixel as the draw gives it.
 uint64_t UnblendedDrawCount();
+void NoteUnblendedDraw();
 
 // While set, draw calls sample the 2-D texture of unit 0 with nearest filtering where both its filters are linear,
 // and leave its filters as they were after. For quads that place one texel on each pixel
@@ -28,5 +60,6 @@ void SetTexelsOnPixels(bool on);
 bool TexelsOnPixels();
 // Draw calls made with nearest filtering in the place of linear (SetTexelsOnPixels).
 uint64_t NearestDrawCount();
+void NoteNearestDraw();
 
 } // namespace OpenGL

@@ -1,10 +1,11 @@
 // The module's OpenGL calls: the error guard, the engine enums' GL constants, state, shader, program, uniform and
 // attribute functions, and the plug-in hooks.
+#include "API/OpenGL/GLFunctions.h"
+
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/ColourWrites.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/GLContextState.h"
-#include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/ParticleEffects.h"
 #include "API/OpenGL/RFShader.h"
@@ -43,8 +44,8 @@ String ErrorText(const char* prefix, GLenum code, const char* callText)
 // GL is called only with a context current: without one the entry points cannot be resolved.
 bool GLReady()
 {
-    // Merged image quads are drawn before any other GL call of the module.
-    FlushImageBatch();
+    // Merged runs are drawn before any other GL call of the module.
+    DrawWaitingRuns();
     if (Platform::GLIsCurrent())
         return true;
     const String text = "No current OpenGL context.";
@@ -53,11 +54,11 @@ bool GLReady()
     return false;
 }
 
-// The same for the switches a merged mesh run outlives (depth test, culling, blending and their modes): pending
+// The same for the switches a merged mesh run outlives (depth test, culling, blending and their modes): waiting
 // image quads are drawn, a mesh run stays.
 bool GLReadyForSwitch()
 {
-    FlushImageQuads();
+    DrawWaitingImageQuads();
     if (Platform::GLIsCurrent())
         return true;
     return GLReady();
@@ -103,7 +104,6 @@ void NoteDrawOnDepth()
 uint32_t g_activeUnit = 0;
 // Whether the module last bound a texture known opaque to unit 0: only then are a draw's other conditions read back.
 bool g_opaqueOnFirstUnit = false;
-uint64_t g_unblendedDraws = 0;
 
 // A draw or clear may write the bound framebuffer's colour texture: its texels are no longer known.
 void ForgetDrawTarget()
@@ -133,8 +133,7 @@ bool BlendChangesNothing()
 {
     if (!g_opaqueOnFirstUnit)
         return false;
-    Renderer* renderer = ActiveGLRenderer();
-    Shader* texel = renderer ? TexelShader(*renderer) : nullptr;
+    Shader* texel = KeptTexelShader();
     const QEN::StrongPtr<RFShader> format = texel ? texel->RFShader.lock() : QEN::StrongPtr<RFShader>();
     if (!format || format->Handle == 0 || format->UniformTextureDiffuse < 0)
         return false;
@@ -179,7 +178,7 @@ public:
         if (!m_off)
             return;
         glDisable(GL_BLEND);
-        ++g_unblendedDraws;
+        NoteUnblendedDraw();
     }
     ~UnblendedWhereSame()
     {
@@ -195,16 +194,13 @@ private:
 
 // ---- Draws that place one texel on each pixel ----
 
-bool g_texelsOnPixels = false;
-uint64_t g_nearestDraws = 0;
-
 // Nearest filtering for one draw call where the caller says each texel lands on one pixel, and the texture's own
 // linear filters again after it.
 class NearestWhereSame {
 public:
     NearestWhereSame()
     {
-        if (!g_texelsOnPixels)
+        if (!TexelsOnPixels())
             return;
         GLint value = 0;
         glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
@@ -220,7 +216,7 @@ public:
                 return;
         }
         m_switched = true;
-        ++g_nearestDraws;
+        NoteNearestDraw();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
@@ -239,26 +235,6 @@ private:
 };
 
 } // namespace
-
-void SetTexelsOnPixels(bool on)
-{
-    g_texelsOnPixels = on;
-}
-
-bool TexelsOnPixels()
-{
-    return g_texelsOnPixels;
-}
-
-uint64_t NearestDrawCount()
-{
-    return g_nearestDraws;
-}
-
-uint64_t UnblendedDrawCount()
-{
-    return g_unblendedDraws;
-}
 
 uint64_t DepthChangeCount()
 {
@@ -585,7 +561,7 @@ void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
     DrawNoted(": glDrawArrays(Mode, First, Count)", [&] { glDrawArrays(GLMode(mode), first, count); });
 }
 
-void ImmediateDrawRange(Enum_Mode mode, uint32_t low, uint32_t high, int32_t count, Enum_Type type, size_t offset)
+void DrawRangeElements(Enum_Mode mode, uint32_t low, uint32_t high, int32_t count, Enum_Type type, size_t offset)
 {
     DrawNoted(": glDrawRangeElements(Mode, Start, End, Count, Type, Indices)", [&] {
         glDrawRangeElements(GLMode(int32_t(mode)), low, high, count, GLType(int32_t(type)),

@@ -3,6 +3,7 @@
 #include "API/OpenGL/RFTexture.h"
 #include "API/Root/values/Math.h"
 #include "Base/Log.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "Platform/GLContext.h"
 
 #include <epoxy/gl.h>

@@ -231,6 +231,7 @@ void ImmediateContextRenewed()
     // A run of the old context cannot be drawn any more.
     ImageBatch& batch = Batch();
     batch.pending = false;
+    ImageQuadsWait(nullptr);
     batch.texture = nullptr;
     batch.indices.quads = 0;
 }
@@ -335,15 +336,14 @@ Shader* TexelShader(const Renderer& renderer)
 {
     static QEN::WeakPtr<Shader> seenColor;
     static QEN::WeakPtr<Shader> seenGeneral;
-    static QEN::WeakPtr<Shader> texel;
     const QEN::StrongPtr<Shader>& color = renderer.ShaderColor;
     const QEN::StrongPtr<Shader>& general = renderer.ShaderGeneral;
-    Shader* found = texel.PtrIfAlive();
+    Shader* found = KeptTexelShader();
     if (found && color.Block() == seenColor.Block() && general.Block() == seenGeneral.Block())
         return found;
     seenColor = color;
     seenGeneral = general;
-    texel.reset();
+    KeepTexelShader(nullptr);
     if (!renderer.BuiltinModelShaders())
         return nullptr;
     const auto* metadata = dynamic_cast<const ResourceShaderParametersMetadata*>(color->Metadata.Ptr());
@@ -352,7 +352,7 @@ Shader* TexelShader(const Renderer& renderer)
     Root::MapSymbolVariant defines = metadata->SearchDefines;
     defines.Set(ShaderSymbol(ShaderDefine::Color), Root::Variant(false));
     const QEN::StrongPtr<Shader> made = general->Func_Permutate(defines);
-    texel = made;
+    KeepTexelShader(made);
     return made.Ptr();
 }
 
@@ -451,8 +451,7 @@ bool ImageBatching()
 
 void FlushImageBatch()
 {
-    FlushMeshRun();
-    FlushImageQuads();
+    DrawWaitingRuns();
 }
 
 void HandOverRun()
@@ -468,6 +467,7 @@ void FlushImageQuads()
         return;
     // Cleared first: the draw call below passes the module's guard, which flushes again.
     batch.pending = false;
+    ImageQuadsWait(nullptr);
     const size_t quads = batch.quads;
     batch.quads = 0;
     // Held until the draw call is made: the run may hold the image's last handle, and its texture goes with it.
@@ -577,6 +577,7 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
 
     // Started as a run: the next quad under the same state joins it.
     batch.pending = true;
+    ImageQuadsWait(FlushImageQuads);
     batch.quads = 0;
     const size_t first = NextCorner(batch);
     std::copy_n(image.positions, 4, batch.positions.data() + first);

@@ -64,10 +64,12 @@ QEN::StrongPtr<RFShader> ImmediateChangeShader(
 Shader* TexelShader(const Renderer& renderer);
 
 // Draws the pending merged run, if any: of image quads, or of meshes (at most one of them is pending); every GL
-// state change, read-back and swap comes after it.
+// state change, read-back and swap comes after it. The module's GL calls reach the runs that wait through
+// GLContextState.h.
 void FlushImageBatch();
 // Its two parts. A mesh run (RenderContextMesh.cpp) outlives the switches of depth test, face culling and blending:
-// it is drawn under the switches it was begun with.
+// it is drawn under the switches it was begun with, which the switch functions tell it while it waits, so that it
+// need not read them back from GL for every mesh it takes.
 void FlushMeshRun();
 void FlushImageQuads();
 // The corners a merged run gathers before it is drawn and handed to the driver (HandOverRun): a software driver
@@ -75,10 +77,6 @@ void FlushImageQuads();
 constexpr size_t kRunCornersPerHandOver = 4096;
 // Asks the driver to start on the commands it holds (glFlush), when a context is current.
 void HandOverRun();
-// The switch functions of the module tell a pending mesh run what they set (GL names and values), so that the run
-// need not read the switches back from GL for every mesh it takes.
-void NoteRunSwitch(uint32_t name, int32_t value);
-void NoteRunBlendFunc(uint32_t source, uint32_t destination);
 // Whether consecutive like image quads and mesh draws are merged (on by default); off, each is its own draw call.
 void SetImageBatching(bool enabled);
 bool ImageBatching();
@@ -103,12 +101,8 @@ void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing);
 // count is the index count.
 void ImmediateDrawElements(
     Enum_Mode mode, int32_t count, ImmediateFacing facing, Enum_Type type = Enum_Type::E_UNSIGNED_INT);
-// The draw call of a part of a merged run whose indices reach only the vertices low to high: the software driver
-// takes a call of up to kRangeIndices indices from 0 to a known end as they are, where it looks every index of any
-// other call up in its vertex cache. offset is where the indices begin in the buffer bound to GL_ELEMENT_ARRAY_BUFFER,
-// in bytes.
-void ImmediateDrawRange(Enum_Mode mode, uint32_t low, uint32_t high, int32_t count, Enum_Type type, size_t offset);
-// The driver's batch of 1024 indices, in whole quads.
+// The driver's batch of 1024 indices, in whole quads: the most a part of a merged run gives DrawRangeElements
+// (GLFunctions.h).
 constexpr size_t kRangeIndices = 1020;
 // Starts (emptying the list) or stops the listing.
 void RecordImmediateDraws(bool on);

@@ -5,6 +5,7 @@
 // way, and the run is drawn under an identity world matrix, which gives the shader the same world positions.
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/GLContextState.h"
+#include "API/OpenGL/GLFunctions.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/MeshDrawMemo.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -14,7 +15,6 @@
 #include "API/OpenGL/ResolveFormat.h"
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/ShaderDefines.h"
-#include "Base/CheckPointer.h"
 #include "Platform/GLContext.h"
 
 #include <epoxy/gl.h>
@@ -343,8 +343,8 @@ MeshRun& Run()
 }
 
 // The switches as they are while a run is pending, so that a mesh joining it need not read them back from GL: read
-// when the run begins, then kept by the module's switch functions (NoteRunSwitch). Any other GL call of the module
-// draws the run first, which ends the mirror.
+// when the run begins, then kept as the module's switch functions tell the waiting run (NoteRunSwitch). Any other GL
+// call of the module draws the run first, which ends the mirror.
 struct SwitchMirror {
     bool valid = false;
     Switches switches;
@@ -354,6 +354,51 @@ SwitchMirror& Mirror()
 {
     static SwitchMirror mirror;
     return mirror;
+}
+
+void MirrorSwitch(uint32_t name, int32_t value)
+{
+    SwitchMirror& mirror = Mirror();
+    if (!mirror.valid)
+        return;
+    Switches& switches = mirror.switches;
+    const auto on = GLboolean(value != 0 ? GL_TRUE : GL_FALSE);
+    switch (name) {
+    case GL_DEPTH_TEST:
+        switches.depthTest = on;
+        break;
+    case GL_CULL_FACE:
+        switches.cullFace = on;
+        break;
+    case GL_BLEND:
+        switches.blend = on;
+        break;
+    case GL_DEPTH_WRITEMASK:
+        switches.depthMask = on;
+        break;
+    case GL_CULL_FACE_MODE:
+        switches.values[4] = value;
+        break;
+    case GL_FRONT_FACE:
+        switches.values[5] = value;
+        break;
+    case GL_DEPTH_FUNC:
+        switches.values[6] = value;
+        break;
+    default:
+        mirror.valid = false;
+        break;
+    }
+}
+
+void MirrorBlendFunc(uint32_t source, uint32_t destination)
+{
+    SwitchMirror& mirror = Mirror();
+    if (!mirror.valid)
+        return;
+    GLint* values = mirror.switches.values;
+    values[0] = values[2] = GLint(source);
+    values[1] = values[3] = GLint(destination);
 }
 
 // Whether the switches are as the run began under: the mirror compared in place while it holds them.
@@ -631,6 +676,7 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, bool texel, bool opaqueWhite)
 {
     run.pending = true;
+    MeshRunWaits({ FlushMeshRun, MirrorSwitch, MirrorBlendFunc });
     run.switches = Switches::Read();
     Mirror() = { true, run.switches };
     run.target = RunTarget::Of(renderer);
@@ -872,72 +918,6 @@ bool MapsShadeAsTexel(const Renderer& renderer)
 
 } // namespace
 
-Renderer* ActiveGLRenderer()
-{
-    // Held, so that no other renderer takes the place of the one the cast was made for.
-    static QEN::WeakPtr<GUI::Renderer> seen;
-    static Renderer* cast = nullptr;
-    const QEN::StrongPtr<GUI::Renderer>& active = GUI::ActiveRenderer;
-    if (active.Block() != seen.Block()) {
-        seen = active;
-        cast = dynamic_cast<Renderer*>(active.Ptr());
-    }
-    return active ? cast : nullptr;
-}
-
-Renderer& CheckedActiveGLRenderer()
-{
-    Renderer* renderer = ActiveGLRenderer();
-    if (!renderer)
-        QEN::ReportNullPointer(&Renderer::sType);
-    return *renderer;
-}
-
-void NoteRunSwitch(uint32_t name, int32_t value)
-{
-    SwitchMirror& mirror = Mirror();
-    if (!mirror.valid)
-        return;
-    Switches& switches = mirror.switches;
-    const auto on = GLboolean(value != 0 ? GL_TRUE : GL_FALSE);
-    switch (name) {
-    case GL_DEPTH_TEST:
-        switches.depthTest = on;
-        break;
-    case GL_CULL_FACE:
-        switches.cullFace = on;
-        break;
-    case GL_BLEND:
-        switches.blend = on;
-        break;
-    case GL_DEPTH_WRITEMASK:
-        switches.depthMask = on;
-        break;
-    case GL_CULL_FACE_MODE:
-        switches.values[4] = value;
-        break;
-    case GL_FRONT_FACE:
-        switches.values[5] = value;
-        break;
-    case GL_DEPTH_FUNC:
-        switches.values[6] = value;
-        break;
-    default:
-        mirror.valid = false;
-        break;
-    }
-}
-
-void NoteRunBlendFunc(uint32_t source, uint32_t destination)
-{
-    SwitchMirror& mirror = Mirror();
-    if (!mirror.valid)
-        return;
-    GLint* values = mirror.switches.values;
-    values[0] = values[2] = GLint(source);
-    values[1] = values[3] = GLint(destination);
-}
-
 void FlushMeshRun()
 {
     MeshRun& run = Run();
@@ -946,6 +926,7 @@ void FlushMeshRun()
         return;
     // Cleared first: the calls below pass the module's guard, which flushes again.
     run.pending = false;
+    MeshRunWaits({});
     QEN::StrongPtr<RFShader> program = std::move(run.program);
     // Held until the draw call is made: the run may hold the texture image's last handle.
     const QEN::StrongPtr<Root::Image> texture = std::move(run.texture);
@@ -979,7 +960,7 @@ void FlushMeshRun()
             // The driver's clipping makes corners of its own, which need not lie on texel centres.
             const bool outer = TexelsOnPixels();
             SetTexelsOnPixels(outer || (run.onPixels && !stretches[i].outside));
-            ImmediateDrawRange(Enum_Mode::E_TRIANGLES, 0, uint32_t(endVertex - firstVertex - 1), count,
+            DrawRangeElements(Enum_Mode::E_TRIANGLES, 0, uint32_t(endVertex - firstVertex - 1), count,
                 wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT, first * indexSize);
             SetTexelsOnPixels(outer);
         }
