@@ -1,5 +1,6 @@
 // The registration of one module other than Root, the one export of that module's library, which the player loads on
-// demand. The library is built once per module, with QEN_MODULE_<Name> naming the module.
+// demand. The library is built once per module, with QEN_MODULE_<Name> naming the module; it stands above every
+// module it can name, and nothing includes it.
 #include "Engine/ModuleTable.h"
 
 #define QEN_MODULE_EXPORT(name)                                                                                        \
@@ -51,5 +52,5 @@ QEN_MODULE_EXPORT(TOTP)
 #include "API/OpenAI/OpenAIModule.h"
 QEN_MODULE_EXPORT(OpenAI)
 #else
-#error "ModuleTable.cpp is built once per module, with QEN_MODULE_<Name> defined"
+#error "ModuleExport.cpp is built once per module, with QEN_MODULE_<Name> defined"
 #endif
