@@ -1,5 +1,5 @@
-// The frame tick behind Root::SystemInfo::Tick: pacing on the steady clock, the frame time, tick
-// functions, wait callbacks and property interpolations.
+// The frame tick that the idle frame runs (and Root::SystemInfo::Tick for a script's own frame): pacing on the
+// steady clock, the frame time, tick functions, wait callbacks and property interpolations.
 #pragma once
 
 #include "Base/Array.h"

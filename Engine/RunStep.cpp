@@ -15,6 +15,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
+#include "Engine/FrameTick.h"
 #include "Engine/NodeScan.h"
 #include "Engine/ProjectLoader.h"
 #include "Engine/StopRequest.h"
@@ -141,7 +142,7 @@ void OnIdleFrame()
     if (Root::Log::RunPendingQuit())
         return;
     const Root::Log::QuitHold hold;
-    Root::SystemInfo::Tick();
+    RunFrameTick();
     if (!gProject)
         return;
     gProject->PollAppStart();
