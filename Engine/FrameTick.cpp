@@ -79,7 +79,8 @@ struct CallbackTickOps {
     // The entry reads its step from TickInterval; the frame's own value is back for whatever runs next.
     bool Call(const Root::Callback& entry, float step)
     {
-        if (g_frameHooks.QuietTick && g_frameHooks.QuietTick(entry))
+        // What the entry's module set on it answers: the tick asks no module what the entry's object is.
+        if (entry.Quiet && entry.Quiet(entry))
             return true;
         m_startedKnown = false;
         const double frame = Root::SystemInfo::TickInterval;

@@ -49,10 +49,6 @@ struct FrameTickHooks {
     // Whether a connection sent bytes since the last pacing wait, so that its peer's answer may be close; asking
     // clears it. The networking module answers.
     bool (*TakeAnswerAwaited)() = nullptr;
-    // Whether the tick entry's call would find nothing to do: the entry is not called. Asked where the call would be
-    // made, it does what the call would have done before it found that; true also vouches that the entry's function
-    // and object live. The networking module answers for its quiet connections.
-    bool (*QuietTick)(const Root::Callback& entry) = nullptr;
 };
 
 const FrameTickHooks& GetFrameTickHooks();

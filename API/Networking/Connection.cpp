@@ -27,22 +27,16 @@ QEN::StrongPtr<Root::APINode> TickFunctionNode()
     return QEN::gAPI ? QEN::gAPI->Find(kTickFunction) : nullptr;
 }
 
-// The function the connections' tick entries call, as the last one registered found it.
-QEN::WeakPtr<Root::APINode> g_registeredTick;
-
-// A raw connection's own tick through the tick function's native caller (what the entry's call runs), on an object
-// of no other type, that would end at its quiet check. The entry's function is the registered one when it shares its
-// handle block, which spares a read of every entry's block.
+// A raw connection's own tick through the tick function's native caller (what the entry's call runs), that would end
+// at its quiet check. Set only on the entries of native raw connections (an object keeps its type); a script's class
+// may still come to stand in for the native one.
 bool QuietTick(const Root::Callback& entry)
 {
-    const Root::APINode* function = g_registeredTick.PtrIfAlive();
-    if (!function || entry.Function.Block() != g_registeredTick.Block() || !function->ScripterCaller
-        || function->Is(Root::Enum_APINodeType::E_unresolved))
+    const Root::APINode* function = entry.Function.PtrIfAlive();
+    if (!function || !function->ScripterCaller || function->Is(Root::Enum_APINodeType::E_unresolved))
         return false;
     QEN::Abstract* self = entry.This.PtrIfAlive();
-    // The type asked of the object only when a script's class may stand in for the native one.
-    if (!self || typeid(*self) != typeid(ConnectionRaw)
-        || (self->mMeta && &self->GetType(false) != &ConnectionRaw::sType))
+    if (!self || (self->mMeta && &self->GetType(false) != &ConnectionRaw::sType))
         return false;
     return static_cast<ConnectionRaw&>(*self).TickEndsQuiet();
 }
@@ -77,10 +71,11 @@ void Connection::PostInit()
     QEN::StrongPtr<Root::APINode> function = TickFunctionNode();
     if (!function)
         return;
-    g_registeredTick = function;
     Root::Callback tick(function, nullptr, GetThis().lock());
     tick.BoundEngine = QEN::gEngine;
     tick.TickCallInterval = function->TickCallInterval;
+    if (typeid(*this) == typeid(ConnectionRaw))
+        tick.Quiet = &QuietTick;
     Root::SystemInfo::Func_RegisterTick(tick);
 }
 
@@ -117,7 +112,6 @@ void Func_PluginInit()
     QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
     hooks.CollectWakeSockets = &CollectWakeSockets;
     hooks.TakeAnswerAwaited = &TakeAnswerAwaited;
-    hooks.QuietTick = &QuietTick;
     QEN::SetFrameTickHooks(hooks);
 }
 

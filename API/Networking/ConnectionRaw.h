@@ -132,8 +132,8 @@ public:
     // Whether this connection's tick has run: one whose tick never runs (its engine not started yet) would keep a
     // ready socket ready, so the wait leaves it out.
     bool HasTicked() const { return m_Ticked; }
-    // The frame tick's question before it calls the tick (QuietTick): what the tick does first, and whether it
-    // ends there. When it does not, the tick that follows starts after it.
+    // Asked in place of the call by the tick entry the connection made (Root::Callback::Quiet): what the tick does
+    // first, and whether it ends there. When it does not, the tick that follows starts after it.
     bool TickEndsQuiet();
     // The send step on its own, as far as the socket takes bytes now: what a received call queued goes out in the
     // frame it arrived in.

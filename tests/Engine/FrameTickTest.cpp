@@ -410,6 +410,58 @@ TEST_F(FrameTick, DueEntriesRunNewestRegistrationFirst)
     EXPECT_EQ(g_calls[1], std::to_string(reinterpret_cast<uintptr_t>(a.Ptr())));
 }
 
+// The answer an entry's module set on it stands in for the call; a copy given another function or object asks
+// nothing, since the answer knew only the entry it was set on.
+TEST_F(FrameTick, AnEntrysQuietAnswerSparesItsCallUntilItsFunctionOrObjectIsReplaced)
+{
+    static int questions = 0;
+    static bool quiet = false;
+    const auto answer = [](const Root::Callback&) {
+        ++questions;
+        return quiet;
+    };
+    struct Case {
+        const char* name;
+        bool answered;
+        bool quiet;
+        // 0: as set; 1: a new object; 2: a new function; 3: a new strong object.
+        int replaced;
+        int questions;
+        size_t calls;
+    };
+    const Case cases[] = {
+        { "no answer set: called", false, false, 0, 0, 1 },
+        { "quiet: not called", true, true, 0, 1, 0 },
+        { "not quiet: called", true, false, 0, 1, 1 },
+        { "a new object drops the answer", true, true, 1, 0, 1 },
+        { "a new function drops the answer", true, true, 2, 0, 1 },
+        { "a new strong object drops the answer", true, true, 3, 0, 1 },
+    };
+    QEN::StrongPtr<Root::APINode> function = Function("Update");
+    QEN::StrongPtr<QEN::Abstract> object = QEN::NewPtr<Plain>();
+    QEN::StrongPtr<QEN::Abstract> other = QEN::NewPtr<Plain>();
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Reset();
+        questions = 0;
+        quiet = item.quiet;
+        Root::Callback entry = Entry(function, 0.015f, object);
+        if (item.answered)
+            entry.Quiet = answer;
+        if (item.replaced == 1)
+            entry.Set_This(other);
+        else if (item.replaced == 2)
+            entry.Set_Function(Function("Other"));
+        else if (item.replaced == 3)
+            entry.Set_ThisStrong(other);
+        SystemInfo::Func_RegisterTick(entry);
+        SystemInfo::Tick();
+        TickAfter(20 * kMs);
+        EXPECT_EQ(questions, item.questions);
+        EXPECT_EQ(g_calls.size(), item.calls);
+    }
+}
+
 TEST_F(FrameTick, EntriesRunWhenTheirIntervalHasPassedWithoutCarryingTheRest)
 {
     struct Case {

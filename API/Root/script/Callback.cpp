@@ -88,6 +88,7 @@ QEN::StrongPtr<APINode> Callback::Get_Function()
 void Callback::Set_Function(const QEN::WeakPtr<APINode>& function)
 {
     Function = function;
+    Quiet = nullptr;
     QEN::StrongPtr<APINode> node = Function.lock();
     FunctionURI = node ? node->GetURI() : String();
 }

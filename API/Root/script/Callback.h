@@ -35,6 +35,10 @@ public:
     QEN::Engine* BoundEngine = nullptr;
     float TickCallTime = 0.0f;
     float TickCallInterval = 0.015f;
+    // Set by the module that made a tick entry for an object whose tick may find nothing to do: asked in place of
+    // the call, it does what the call would have done before it found that, and answers whether the call is spared
+    // (true also vouches that the entry's function and object live). A new function or object clears it.
+    bool (*Quiet)(const Callback& entry) = nullptr;
     bool DebugHadThis = false;
     // Compared only, never dereferenced.
     const void* ThisPointer = nullptr;
@@ -49,9 +53,17 @@ public:
     const StreamMemory& Get_Parameters() const { return Parameters; }
     void Set_Parameters(const StreamMemory& parameters) { Parameters = parameters; }
     QEN::WeakPtr<QEN::Abstract> Get_This() const { return This; }
-    void Set_This(const QEN::WeakPtr<QEN::Abstract>& self) { This = self; }
+    void Set_This(const QEN::WeakPtr<QEN::Abstract>& self)
+    {
+        This = self;
+        Quiet = nullptr;
+    }
     QEN::StrongPtr<QEN::Abstract> Get_ThisStrong() const { return ThisStrong; }
-    void Set_ThisStrong(const QEN::StrongPtr<QEN::Abstract>& self) { ThisStrong = self; }
+    void Set_ThisStrong(const QEN::StrongPtr<QEN::Abstract>& self)
+    {
+        ThisStrong = self;
+        Quiet = nullptr;
+    }
     float Get_TickCallTime() const { return TickCallTime; }
     void Set_TickCallTime(float time) { TickCallTime = time; }
     float Get_TickCallInterval() const { return TickCallInterval; }
