@@ -8,6 +8,7 @@
 #include "Base/PropertyGetter.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Lua/LuaInternal.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "Engine/Lua/ReferenceNames.h"
 
 #include <algorithm>
@@ -215,6 +216,11 @@ int CloseStateCache(lua_State* state)
 
 lua_State* MainThread(lua_State* state)
 {
+    // A scripter's threads are coroutines: their extra space names the scripter, whose state is the main thread.
+    if (const LuaScripter* scripter = LuaScripter::Of(state)) {
+        if (lua_State* main = scripter->GetState())
+            return main;
+    }
     lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
     lua_State* main = lua_tothread(state, -1);
     lua_pop(state, 1);

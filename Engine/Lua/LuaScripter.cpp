@@ -861,7 +861,9 @@ void LuaScripter::RunSource(ScriptContext& context, const String& code, Array<St
     lua_State* state = mLuaState;
     ScriptContext* outer = LuaRunningContext(state);
     LuaSetRunningContext(state, &context);
-    context.mReturn = Variant();
+    // Only the run's end sets its value: a resumed run has none yet.
+    if (!context.mResuming)
+        context.mReturn = Variant();
     context.mOverflow = false;
     context.mReportedBelow = false;
     // A chain of runs deeper than the bound fails here, before the C stack is at risk; its caller sees the failure

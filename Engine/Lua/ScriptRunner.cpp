@@ -159,10 +159,11 @@ void GiveBackThread(lua_State* state, ScriptContext& context, lua_State* thread)
 }
 
 // The line of the chunk that the thread's innermost frame of the chunk stands at, 0-based; -1 when none is found.
-int32_t ChunkLine(lua_State* thread, const LuaChunk& chunk)
+// Native code asks from level 1: its own C function is the innermost frame.
+int32_t ChunkLine(lua_State* thread, const LuaChunk& chunk, int first = 0)
 {
     lua_Debug frame;
-    for (int level = 0; level < kMostLineLevels && lua_getstack(thread, level, &frame); ++level) {
+    for (int level = first; level < kMostLineLevels && lua_getstack(thread, level, &frame); ++level) {
         if (!lua_getinfo(thread, "Sl", &frame) || frame.currentline <= 0 || !frame.source)
             continue;
         if (chunk.ChunkName() == frame.source)
@@ -171,11 +172,14 @@ int32_t ChunkLine(lua_State* thread, const LuaChunk& chunk)
     return -1;
 }
 
-void NoteLine(ScriptContext& context, lua_State* thread)
+// The level of the frame that called the native code running now.
+constexpr int kFromCaller = 1;
+
+void NoteLine(ScriptContext& context, lua_State* thread, int first = 0)
 {
     if (!context.mChunk)
         return;
-    int32_t line = thread ? ChunkLine(thread, *context.mChunk) : -1;
+    int32_t line = thread ? ChunkLine(thread, *context.mChunk, first) : -1;
     // Logged while a run this one called goes on or ends (a project function that paused, its return taken up): the
     // chunk stands at the call, in its own run's thread. With no Lua running the state's main thread is free to ask.
     if (line < 0) {
@@ -1081,7 +1085,7 @@ void LuaNoteLine(ScriptContext& context)
 void LuaSuspendForDelay(ScriptContext& context, int64_t nanoseconds)
 {
     lua_State* state = LuaGuardScope::Current();
-    NoteLine(context, state);
+    NoteLine(context, state, kFromCaller);
     context.mWakeAt = GetWaitingRuns().DueAfter(nanoseconds);
     context.mPause = true;
     if (context.mInChunk <= 0 || !state)
@@ -1101,7 +1105,7 @@ void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context)
     context.mReadySubject = nullptr;
     if (context.mInChunk <= 0 || !state)
         return;
-    NoteLine(context, state);
+    NoteLine(context, state, kFromCaller);
     if (!CanSuspend(context, state))
         LuaRefusePause(state, context);
     YieldToCallAgain(state);
@@ -1121,7 +1125,7 @@ void LuaSuspendUntilReady(lua_State* state, ScriptContext& context, bool (*ready
     context.mReadySubject = subject;
     if (context.mInChunk <= 0 || !state)
         return;
-    NoteLine(context, state);
+    NoteLine(context, state, kFromCaller);
     if (!CanSuspend(context, state))
         LuaRefusePause(state, context);
     YieldToCallAgain(state);
@@ -1133,7 +1137,7 @@ void LuaSuspendForCall(lua_State* state, ScriptContext& context)
         return;
     if (!lua_isyieldable(state))
         LuaRefusePause(state, context);
-    NoteLine(context, state);
+    NoteLine(context, state, kFromCaller);
     // No continuation: the values the resume hands over are the call's results.
     LuaYieldPause(state, nullptr, 0);
 }
