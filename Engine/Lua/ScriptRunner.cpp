@@ -487,6 +487,21 @@ int GoOn(lua_State* state)
     return 0;
 }
 
+// A run that waited for no call, whose thread has no hook to be given, goes on without the protected call: nothing on
+// the way allocates or raises, and Lua's resume hands back every failure as a status. False where GoOn must run.
+bool GoOnDirectly(lua_State* state, ChunkRun& run)
+{
+    ScriptContext& context = run.context;
+    if (context.mChildContext || Tracing())
+        return false;
+    lua_State* thread = PausedThread(state, context);
+    if (!thread || lua_gethook(thread))
+        return false;
+    context.mResuming = false;
+    Resume(state, thread, run, 0);
+    return true;
+}
+
 // Lua names a string chunk after its text: "[string "<text>"]:<line>: <message>" keeps only the message.
 String StripChunkName(const String& text)
 {
@@ -803,12 +818,13 @@ void LuaChunk::GiveBack(lua_State* state, int index) const
 void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk)
 {
     const int base = lua_gettop(state) - (context.mResuming ? 0 : 2);
-    context.mChunk = chunk;
+    if (context.mChunk != chunk)
+        context.mChunk = chunk;
     context.mLines = &chunk->Lines();
     ChunkRun run { context, chunk };
     bool done = false;
     if (context.mResuming) {
-        done = Protected<GoOn>(state, run, 0);
+        done = GoOnDirectly(state, run) || Protected<GoOn>(state, run, 0);
     } else if (!chunk->Compiled()) {
         lua_settop(state, base);
         context.mLine = 0;
