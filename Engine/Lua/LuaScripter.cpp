@@ -235,27 +235,34 @@ int ResumeCoroutineAgain(lua_State* state, int, intptr_t)
 int ResumeDirectly(lua_State* state, lua_State* coroutine, int count);
 
 // After a coroutine's resume left its results on top: a pause the coroutine yielded is yielded on from this thread
-// with the stack cut to keep values, and again(state) resumes the coroutine on the way back. Until then the pause holds
-// the coroutine (at index): no other script resumes it.
-[[gnu::noinline]] void PassPauseYield(
-    lua_State* state, int results, int keep, int coroutine, int (*again)(lua_State*, int, intptr_t))
+// with the stack cut to keep values, and Again resumes the coroutine on the way back. Until then the pause holds
+// the coroutine (at index): no other script resumes it. Called by the stand-ins as their last step, from their own
+// frame (which owns nothing, as the base library's): it yields or raises there, or gives back results when the values
+// are no pause.
+template <LuaContinuationFunction Again>
+[[gnu::noinline]] int PassPauseYield(lua_State* state, int results, int keep, int coroutine)
 {
-    if (!LuaIsPauseYield(state, results))
-        return;
-    ScriptContext* context = PausingContext(state);
+    ScriptContext* context = LuaIsPauseYield(state, results) ? PausingContext(state) : nullptr;
     if (!context)
-        return;
-    if (context->mInChunk <= 0 || !lua_isyieldable(state))
-        LuaRefusePause(state, *context);
+        return results;
+    if (context->mInChunk <= 0 || !lua_isyieldable(state)) {
+        context->mPause = false;
+        lua_pushliteral(state, "attempt to yield across a C-call boundary");
+        return lua_error(state);
+    }
     LuaHoldCoroutine(state, coroutine, true);
-    lua_settop(state, keep);
-    LuaYieldPause(state, again, 0);
+    // The marker on top is the pause's yield, passed on alone (the resume left room for one value more).
+    lua_pushvalue(state, -1);
+    lua_replace(state, keep + 1);
+    lua_settop(state, keep + 1);
+    return lua_yieldk(state, 1, 0, LuaContinuation<Again>);
 }
 
 // A coroutine an engine pause holds is not suspended for the scripts: it goes on with the run the pause ends.
 constexpr const char* kHeldCoroutine = "cannot resume non-suspended coroutine";
 
-// coroutine.resume, as the base library's, with a pause passed on from the resuming thread.
+// coroutine.resume, as the base library's, with a pause passed on from the resuming thread. It and the other stand-ins
+// on a coroutine's every step (wrap's function and yield) use Lua's API alone, as the library's own do.
 int ResumeCoroutine(lua_State* state)
 {
     lua_State* coroutine = lua_tothread(state, 1);
@@ -277,7 +284,7 @@ int ResumeCoroutine(lua_State* state)
     }
     // Only a light userdata alone can be a pause: the common results are looked at no further.
     if (results == 1 && lua_type(state, -1) == LUA_TLIGHTUSERDATA)
-        PassPauseYield(state, results, 1, 1, LuaContinuation<ResumeCoroutineAgain>);
+        PassPauseYield<ResumeCoroutineAgain>(state, results, 1, 1);
     lua_pushboolean(state, 1);
     lua_replace(state, 1);
     return results + 1;
@@ -338,7 +345,7 @@ int CallWrapped(lua_State* state)
         return lua_error(state);
     }
     if (results == 1 && lua_type(state, -1) == LUA_TLIGHTUSERDATA)
-        PassPauseYield(state, results, 0, lua_upvalueindex(1), LuaContinuation<CallWrappedAgain>);
+        return PassPauseYield<CallWrappedAgain>(state, results, 0, lua_upvalueindex(1));
     return results;
 }
 
@@ -348,7 +355,7 @@ int WrapCoroutine(lua_State* state)
     lua_State* coroutine = lua_newthread(state);
     lua_pushvalue(state, 1);
     lua_xmove(state, coroutine, 1);
-    lua_pushcclosure(state, LuaEntry<CallWrapped>, 1);
+    lua_pushcclosure(state, LuaApiOnly<CallWrapped>, 1);
     return 1;
 }
 
@@ -504,7 +511,7 @@ void PassPausesThroughProtectedCalls(lua_State* state)
     lua_pushcfunction(state, LuaEntry<ProtectedCallWithHandler>);
     lua_setglobal(state, "xpcall");
     if (lua_getglobal(state, "coroutine") == LUA_TTABLE) {
-        lua_pushcfunction(state, LuaEntry<ResumeCoroutine>);
+        lua_pushcfunction(state, LuaApiOnly<ResumeCoroutine>);
         lua_setfield(state, -2, "resume");
         lua_pushcfunction(state, LuaEntry<WrapCoroutine>);
         lua_setfield(state, -2, "wrap");
@@ -516,7 +523,7 @@ void PassPausesThroughProtectedCalls(lua_State* state)
         lua_getfield(state, -1, "status");
         lua_pushcclosure(state, LuaEntry<CoroutineStatus>, 1);
         lua_setfield(state, -2, "status");
-        lua_pushcfunction(state, LuaEntry<YieldCoroutine>);
+        lua_pushcfunction(state, LuaApiOnly<YieldCoroutine>);
         lua_setfield(state, -2, "yield");
     }
     lua_pop(state, 1);
