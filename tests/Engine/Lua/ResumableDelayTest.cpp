@@ -127,4 +127,46 @@ TEST_F(ResumableDelay, ADelayGoesOnOnceTheFrameTimesAddUpToItsLength)
     }
 }
 
+// A paused run names the line of the script it waits at, however the delay was reached (a function of the script, a
+// protected call, a coroutine), and a run that pauses again at another line names that one.
+TEST_F(ResumableDelay, APausedRunNamesTheLineItWaitsAtEachTime)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        // The line's text at the first pause and at the second.
+        std::vector<String> lines;
+    };
+    const Case cases[] = {
+        { "the chunk itself", "delay(0.1)\ndelay(0.1) -- second", { "delay(0.1)", "delay(0.1) -- second" } },
+        { "a function of the script", "local function wait()\n  delay(0.1)\nend\nwait()\ndelay(0.1)",
+            { "  delay(0.1)", "delay(0.1)" } },
+        { "a protected call", "pcall(delay, 0.1)\nlocal ok = xpcall(delay, print, 0.1)",
+            { "pcall(delay, 0.1)", "local ok = xpcall(delay, print, 0.1)" } },
+        { "a coroutine", "local co = coroutine.wrap(function()\n  delay(0.1)\n  delay(0.1) -- again\nend)\nco()",
+            { "  delay(0.1)", "  delay(0.1) -- again" } },
+        { "a loop's two delays",
+            "for i = 1, 2 do\n  if i == 1 then\n    delay(0.1)\n  else\n    delay(0.2)\n  end\nend",
+            { "    delay(0.1)", "    delay(0.2)" } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QEN::ScriptContext& context = Run(item.code);
+        ASSERT_FALSE(context.mFailed) << m_log.Text();
+        std::vector<String> lines;
+        for (int frame = 0; frame < 12 && m_engine->mPausedContexts.size() == 1; ++frame) {
+            const QEN::ScriptContext* paused = *m_engine->mPausedContexts.begin();
+            const String& line = paused->mChunk->Lines()[size_t(paused->mLine)];
+            if (lines.empty() || lines.back() != line)
+                lines.push_back(line);
+            Frame();
+        }
+        EXPECT_EQ(lines, item.lines) << m_log.Text();
+        EXPECT_TRUE(m_engine->mPausedContexts.empty());
+        for (const QEN::LogRecord& record : m_log.Entries())
+            EXPECT_NE(record.level, QEN::LogLevel::E_Error) << record.message;
+        m_log.Clear();
+    }
+}
+
 } // namespace
