@@ -127,6 +127,38 @@ int LuaResumeThread(lua_State* thread, lua_State* from, int arguments)
     return status;
 }
 
+int LuaResumeCoroutine(lua_State* state, lua_State* coroutine, int count)
+{
+    if (!lua_checkstack(coroutine, count)) {
+        lua_pushliteral(state, "too many arguments to resume");
+        return -1;
+    }
+    if (lua_status(coroutine) == LUA_OK && lua_gettop(coroutine) == 0) {
+        lua_pushliteral(state, "cannot resume dead coroutine");
+        return -1;
+    }
+    lua_xmove(state, coroutine, count);
+    int status;
+    {
+        const LuaThreadRun running(coroutine);
+        const bool outer = LuaEnterLua();
+        status = lua_resume(coroutine, state, count);
+        LuaLeaveLua(outer);
+    }
+    if (status != LUA_OK && status != LUA_YIELD) {
+        lua_xmove(coroutine, state, 1);
+        return -1;
+    }
+    const int results = lua_gettop(coroutine);
+    if (!lua_checkstack(state, results + 1)) {
+        lua_pop(coroutine, results);
+        lua_pushliteral(state, "too many results to resume");
+        return -1;
+    }
+    lua_xmove(coroutine, state, results);
+    return results;
+}
+
 void LuaCallRaising(lua_State* state, int arguments, int results)
 {
     if (LuaProtectedCall(state, arguments, results, 0) != LUA_OK)

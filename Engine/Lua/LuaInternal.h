@@ -416,6 +416,9 @@ void LuaKeepReserve();
 // lua_pcall and lua_resume with Lua's frames marked as Lua's.
 int LuaProtectedCall(lua_State* state, int arguments, int results, int handler);
 int LuaResumeThread(lua_State* thread, lua_State* from, int arguments);
+// Resumes the coroutine with the top count values of state, as the base library's resume does: its results (or its
+// error, as -1) on top of state. The coroutine stand-ins' one frame between the script and Lua's resume.
+int LuaResumeCoroutine(lua_State* state, lua_State* coroutine, int count);
 // lua_call for engine code: an error is thrown to the entry, which raises it.
 void LuaCallRaising(lua_State* state, int arguments, int results);
 // A full collection asked by engine code: what the collection raises is dropped.

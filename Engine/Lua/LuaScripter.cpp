@@ -232,8 +232,6 @@ int ResumeCoroutineAgain(lua_State* state, int, intptr_t)
     return ResumeCoroutine(state);
 }
 
-int ResumeDirectly(lua_State* state, lua_State* coroutine, int count);
-
 // After a coroutine's resume left its results on top: a pause the coroutine yielded is yielded on from this thread
 // with the stack cut to keep values, and Again resumes the coroutine on the way back. Until then the pause holds
 // the coroutine (at index): no other script resumes it. Called by the stand-ins as their last step, from their own
@@ -273,7 +271,7 @@ int ResumeCoroutine(lua_State* state)
         return 2;
     }
     // The coroutine stays at 1 for a resume after a pause it yields on.
-    const int results = ResumeDirectly(state, coroutine, lua_gettop(state) - 1);
+    const int results = LuaResumeCoroutine(state, coroutine, lua_gettop(state) - 1);
     if (results < 0) {
         lua_pushboolean(state, 0);
         lua_insert(state, -2);
@@ -298,34 +296,6 @@ int CallWrappedAgain(lua_State* state, int, intptr_t)
     return CallWrapped(state);
 }
 
-// Resumes the coroutine with the top count values, as the base library's resume does: its results (or its error,
-// as -1) on top of the resuming thread.
-int ResumeDirectly(lua_State* state, lua_State* coroutine, int count)
-{
-    if (!lua_checkstack(coroutine, count)) {
-        lua_pushliteral(state, "too many arguments to resume");
-        return -1;
-    }
-    if (lua_status(coroutine) == LUA_OK && lua_gettop(coroutine) == 0) {
-        lua_pushliteral(state, "cannot resume dead coroutine");
-        return -1;
-    }
-    lua_xmove(state, coroutine, count);
-    const int status = LuaResumeThread(coroutine, state, count);
-    if (status != LUA_OK && status != LUA_YIELD) {
-        lua_xmove(coroutine, state, 1);
-        return -1;
-    }
-    const int results = lua_gettop(coroutine);
-    if (!lua_checkstack(state, results + 1)) {
-        lua_pop(coroutine, results);
-        lua_pushliteral(state, "too many results to resume");
-        return -1;
-    }
-    lua_xmove(coroutine, state, results);
-    return results;
-}
-
 // A function coroutine.wrap made: the coroutine (upvalue 1) resumed here, its errors raised as the library's wrap
 // raises them, with the pauses passed as coroutine.resume passes them.
 int CallWrapped(lua_State* state)
@@ -335,7 +305,7 @@ int CallWrapped(lua_State* state)
     if (LuaIsHeldCoroutine(state, lua_upvalueindex(1)))
         lua_pushstring(state, kHeldCoroutine);
     else
-        results = ResumeDirectly(state, coroutine, lua_gettop(state));
+        results = LuaResumeCoroutine(state, coroutine, lua_gettop(state));
     if (results < 0) {
         if (lua_type(state, -1) == LUA_TSTRING) {
             luaL_where(state, 1);
