@@ -1,6 +1,6 @@
-// Child processes by posix_spawn: each descriptor the child gets is copied above every number it lands on first, so
-// that no move overwrites another and each lands without its close-on-exec flag; limits are set on the new process
-// before the caller gets it.
+// Child processes by fork and exec: each descriptor the child gets is copied above every number it lands on first, so
+// that no move overwrites another and each lands without its close-on-exec flag; the limits are the child's own
+// before its program's first instruction.
 #include "Platform/ChildProcess.h"
 
 #include <algorithm>
@@ -11,7 +11,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -36,12 +37,6 @@ void CloseAll(std::vector<int>& descriptors)
     descriptors.clear();
 }
 
-template <class Resource> bool SetLimit(pid_t child, Resource resource, uint64_t value)
-{
-    const rlimit limit { rlim_t(value), rlim_t(value) };
-    return prlimit(child, resource, &limit, nullptr) == 0;
-}
-
 } // namespace
 
 std::string ChildEnding::Describe(const std::string& who) const
@@ -59,11 +54,13 @@ std::string ChildEnding::Describe(const std::string& who) const
 
 int SpawnChild(const ChildSpawn& spawn, std::string& fault)
 {
-    // Asked first: not every posix_spawn reports a program it could not run.
+    // Asked first, so that the common fault reads as the file's and not as a failed exec.
     if (!spawn.searchPath && access(spawn.program.c_str(), X_OK) != 0) {
         fault = ErrorText(errno);
         return -1;
     }
+    // Everything the child does between fork and exec is prepared here: after a fork of a process with threads the
+    // child may only make system calls.
     std::vector<char*> arguments;
     for (const std::string& argument : spawn.arguments)
         arguments.push_back(const_cast<char*>(argument.c_str()));
@@ -72,11 +69,17 @@ int SpawnChild(const ChildSpawn& spawn, std::string& fault)
     for (const std::string& variable : spawn.environment)
         variables.push_back(const_cast<char*>(variable.c_str()));
     variables.push_back(nullptr);
+    char** environment = spawn.inheritEnvironment ? environ : variables.data();
 
     int highest = STDERR_FILENO;
     for (const auto& given : spawn.descriptors)
         highest = std::max(highest, given.second);
+    auto isGiven = [&spawn](int descriptor) {
+        return std::any_of(spawn.descriptors.begin(), spawn.descriptors.end(),
+            [descriptor](const auto& pair) { return pair.second == descriptor; });
+    };
     std::vector<int> copies;
+    std::vector<int> targets;
     for (const auto& given : spawn.descriptors) {
         const int copy = fcntl(given.first, F_DUPFD_CLOEXEC, highest + 1);
         if (copy < 0) {
@@ -85,52 +88,113 @@ int SpawnChild(const ChildSpawn& spawn, std::string& fault)
             return -1;
         }
         copies.push_back(copy);
+        targets.push_back(given.second);
     }
-    posix_spawn_file_actions_t actions;
-    if (const int failed = posix_spawn_file_actions_init(&actions); failed != 0) {
-        fault = ErrorText(failed);
+    std::vector<int> nullStreams;
+    if (!spawn.keepStandardStreams)
+        for (int stream : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
+            if (!isGiven(stream))
+                nullStreams.push_back(stream);
+    // Nothing else passes: below the highest one placed, each other descriptor is closed, above it all of them.
+    std::vector<int> closed;
+    for (int descriptor = STDERR_FILENO + 1; descriptor < highest; ++descriptor)
+        if (!isGiven(descriptor))
+            closed.push_back(descriptor);
+    rlimit files {};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const rlimit addressSpace { rlim_t(spawn.addressSpaceBytes), rlim_t(spawn.addressSpaceBytes) };
+    const rlimit noCores { 0, 0 };
+    const char* folder = spawn.folder.empty() ? nullptr : spawn.folder.c_str();
+
+    // The child says why it could not exec through a pipe that the exec closes.
+    // Both ends lie above every number the child places, so that no placing overwrites them.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        fault = ErrorText(errno);
         CloseAll(copies);
         return -1;
     }
-    for (size_t i = 0; i < copies.size(); ++i)
-        posix_spawn_file_actions_adddup2(&actions, copies[i], spawn.descriptors[i].second);
-    if (!spawn.keepStandardStreams) {
-        for (int stream : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO }) {
-            const bool given = std::any_of(spawn.descriptors.begin(), spawn.descriptors.end(),
-                [stream](const auto& pair) { return pair.second == stream; });
-            if (!given)
-                posix_spawn_file_actions_addopen(
-                    &actions, stream, "/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
-        }
+    for (int& end : report) {
+        const int above = fcntl(end, F_DUPFD_CLOEXEC, highest + 1);
+        close(end);
+        end = above;
     }
-    // Nothing else passes: below the highest one placed, each other descriptor is closed (a close of one that is not
-    // open fails quietly), above it all of them.
-    for (int descriptor = STDERR_FILENO + 1; descriptor < highest; ++descriptor) {
-        const bool given = std::any_of(spawn.descriptors.begin(), spawn.descriptors.end(),
-            [descriptor](const auto& pair) { return pair.second == descriptor; });
-        if (!given)
-            posix_spawn_file_actions_addclose(&actions, descriptor);
-    }
-    posix_spawn_file_actions_addclosefrom_np(&actions, highest + 1);
-    if (!spawn.folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, spawn.folder.c_str());
-    char** environment = spawn.inheritEnvironment ? environ : variables.data();
-    pid_t child = -1;
-    const int failed = spawn.searchPath
-        ? posix_spawnp(&child, spawn.program.c_str(), &actions, nullptr, arguments.data(), environment)
-        : posix_spawn(&child, spawn.program.c_str(), &actions, nullptr, arguments.data(), environment);
-    posix_spawn_file_actions_destroy(&actions);
-    CloseAll(copies);
-    if (failed != 0) {
-        fault = ErrorText(failed);
+    if (report[0] < 0 || report[1] < 0) {
+        fault = ErrorText(errno);
+        CloseAll(copies);
+        for (int end : report)
+            if (end >= 0)
+                close(end);
         return -1;
     }
-    const bool limited = (spawn.addressSpaceBytes == 0 || SetLimit(child, RLIMIT_AS, spawn.addressSpaceBytes))
-        && (spawn.coreFiles || SetLimit(child, RLIMIT_CORE, 0));
-    if (!limited) {
-        fault = "its limits cannot be set: " + ErrorText(errno);
-        kill(child, SIGKILL);
+    // No handler of the player's runs in the child before its exec: signals wait until the child has set them back.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t child = fork();
+    enum Step : int { kPlace, kNull, kFolder, kLimits, kExec };
+    if (child == 0) {
+        auto fail = [&report](Step step) {
+            const int answer[2] = { step, errno };
+            [[maybe_unused]] const ssize_t written = write(report[1], answer, sizeof answer);
+            _exit(127);
+        };
+        for (int signal = 1; signal < NSIG; ++signal) {
+            struct sigaction action {};
+            if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN
+                && action.sa_handler != SIG_DFL) {
+                action.sa_handler = SIG_DFL;
+                action.sa_flags = 0;
+                sigaction(signal, &action, nullptr);
+            }
+        }
+        for (size_t i = 0; i < copies.size(); ++i)
+            if (dup2(copies[i], targets[i]) < 0)
+                fail(kPlace);
+        for (int stream : nullStreams) {
+            const int device = open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (device < 0 || (device != stream && dup2(device, stream) < 0))
+                fail(kNull);
+            if (device != stream)
+                close(device);
+        }
+        for (int descriptor : closed)
+            close(descriptor);
+        // Above the highest one placed every descriptor goes at the exec, the report's end among them.
+        if (close_range(unsigned(highest + 1), ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            for (rlim_t descriptor = rlim_t(highest + 1); descriptor < std::min<rlim_t>(files.rlim_cur, 1 << 20);
+                 ++descriptor)
+                if (fcntl(int(descriptor), F_GETFD) >= 0)
+                    fcntl(int(descriptor), F_SETFD, FD_CLOEXEC);
+        if (folder && chdir(folder) != 0)
+            fail(kFolder);
+        if ((spawn.addressSpaceBytes && setrlimit(RLIMIT_AS, &addressSpace) != 0)
+            || (!spawn.coreFiles && setrlimit(RLIMIT_CORE, &noCores) != 0))
+            fail(kLimits);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (spawn.searchPath)
+            execvpe(spawn.program.c_str(), arguments.data(), environment);
+        else
+            execve(spawn.program.c_str(), arguments.data(), environment);
+        fail(kExec);
+    }
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    close(report[1]);
+    CloseAll(copies);
+    if (child < 0) {
+        close(report[0]);
+        fault = ErrorText(forkError);
+        return -1;
+    }
+    int answer[2] = { 0, 0 };
+    ssize_t got = 0;
+    while ((got = read(report[0], answer, sizeof answer)) < 0 && errno == EINTR) { }
+    close(report[0]);
+    if (got == ssize_t(sizeof answer)) {
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
+        fault = (answer[0] == kLimits ? "its limits cannot be set: " : "") + ErrorText(answer[1]);
         return -1;
     }
     return child;

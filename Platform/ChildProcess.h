@@ -1,4 +1,4 @@
-// A child process the player starts and answers for: posix_spawn with an argument vector (never a shell), the
+// A child process the player starts and answers for: fork and exec with an argument vector (never a shell), the
 // descriptors and environment it is given and nothing else, limits on its address space, waits that end, a kill, and
 // how it ended in words.
 #pragma once
@@ -31,8 +31,7 @@ struct ChildSpawn {
     bool keepStandardStreams = false;
     // The child's working folder; empty: the parent's.
     std::string folder;
-    // The child's address space in bytes, 0 for no bound. Set before Start returns: a child that waits for its first
-    // message before it works (as the model reader does) does all its work under it.
+    // The child's address space in bytes, 0 for no bound, set in the child before its program starts.
     uint64_t addressSpaceBytes = 0;
     bool coreFiles = true;
 };
