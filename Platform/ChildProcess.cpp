@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <pthread.h>
-#include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -141,7 +141,7 @@ int SpawnChild(const ChildSpawn& spawn, std::string& fault)
             _exit(127);
         };
         for (int signal = 1; signal < NSIG; ++signal) {
-            struct sigaction action {};
+            struct sigaction action { };
             if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN
                 && action.sa_handler != SIG_DFL) {
                 action.sa_handler = SIG_DFL;
