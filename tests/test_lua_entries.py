@@ -18,8 +18,12 @@ CONTINUED = re.compile(r"\blua_(?:pcallk|callk|yieldk)\s*\(([^;]*)\)\s*;", re.S)
 HOOK = re.compile(r"\blua_sethook\s*\(\s*[^,]+,\s*([^,)]+)")
 PAUSE = re.compile(r"\bLuaYieldPause\s*\(\s*[^,]+,\s*([^,)]+(?:<[^>]*>)?)")
 RAW_CALL = re.compile(r"\blua_(?:pcall|resume)\s*\(")
-# Handler setters whose function parameter the callers fill with entries (checked at their calls below).
-PASSED_ON = {"function", "light"}
+# Handler setters whose function parameter the callers fill with entries (checked at their calls below), and the
+# replaced library functions' wrappers (checked at their tables).
+PASSED_ON = {"function", "light", "wrapper->function"}
+# Tables of library functions: each row's function is an entry.
+TABLE = re.compile(r"\b(?:luaL_Reg|WrappingFunction)\s+\w+\[\]\s*=\s*\{(.*?)\n\};", re.S)
+ROW = re.compile(r"\{\s*(?:\"[^\"]*\"|nullptr)\s*,\s*(?:(?:\"[^\"]*\"|nullptr)\s*,\s*)?([^{},]+?)\s*\}")
 SETTERS = re.compile(r"\bSet(?:Plain|Member|ClassMember)?Handler\s*\(\s*state\s*,\s*\"[^\"]+\"\s*,\s*([^,)]+)")
 TABLED = {"entry.read", "entry.write", "entry.equal", "entry.collect"}
 HOOKS = {"nullptr", "ScriptHookEntry", "StopForQuit", "StopOnSignal", "PeekForClose"}
@@ -41,6 +45,11 @@ def check(path, text, failures):
         function = match.group(1).strip()
         if not entry(function) and function not in PASSED_ON:
             fail(match, "a C function handed to Lua without LuaEntry")
+    for table in TABLE.finditer(text):
+        for match in ROW.finditer(text, table.start(1), table.end(1)):
+            function = match.group(1).strip()
+            if not entry(function) and function != "nullptr":
+                fail(match, "a library function in a table without LuaEntry")
     for match in SETTERS.finditer(text):
         function = match.group(1).strip()
         if not entry(function) and function not in TABLED and not function.startswith("LuaClassMemberReader("):
@@ -75,13 +84,18 @@ lua_sethook(thread, Trace, LUA_MASKLINE, 0);
 lua_pcall(state, 0, 0, 0);
 LuaYieldPause(state, Again, 0);
 lua_pushcfunction(state, LuaEntry<Fine>);
+const luaL_Reg kSample[] = {
+    { "raw", Raw },
+    { "fine", LuaEntry<Fine> },
+    { nullptr, nullptr },
+};
 """
 
 
 def main():
     found = []
     check(os.path.join(SOURCE, "sample.cpp"), SAMPLE, found)
-    if len(found) != 7:
+    if len(found) != 8:
         print("the check misses faults of its own sample:", *found, sep="\n")
         return 1
     failures = []

@@ -4,6 +4,7 @@
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Engine/Lua/LuaInternal.h"
+#include "Engine/Lua/LuaLibrary.h"
 #include "Engine/Lua/LuaPendingNames.h"
 #include "Engine/Lua/LuaScripter.h"
 
@@ -1023,11 +1024,13 @@ thread_local PlainTable tPlainTable;
     return marked;
 }
 
+} // namespace
+
 // The base library's next, pairs and rawget, on tables made whole first: a walk or a raw read sees what a tree
 // published whole would hold. Each is Lua's API alone, as the library's own are. Only a raw read that finds nothing and
 // a walk's first step can meet what waits: a member published later is no value a read found before, and a walk's
 // later steps follow a table its first made whole (a walk may not add keys while it goes).
-int WholeNext(lua_State* state)
+int LuaWholeNext(lua_State* state)
 {
     luaL_checktype(state, 1, LUA_TTABLE);
     lua_settop(state, 2);
@@ -1041,7 +1044,7 @@ int WholeNext(lua_State* state)
 }
 
 // pairs hands out this next, as the base library's hands out its own: the walk's first step makes the table whole.
-int WholePairs(lua_State* state)
+int LuaWholePairs(lua_State* state)
 {
     luaL_checkany(state, 1);
     if (luaL_getmetafield(state, 1, "__pairs") == LUA_TNIL) {
@@ -1055,7 +1058,7 @@ int WholePairs(lua_State* state)
     return 3;
 }
 
-int WholeRawGet(lua_State* state)
+int LuaWholeRawGet(lua_State* state)
 {
     luaL_checktype(state, 1, LUA_TTABLE);
     luaL_checkany(state, 2);
@@ -1070,21 +1073,6 @@ int WholeRawGet(lua_State* state)
     lua_rawget(state, 1);
     return 1;
 }
-
-void InstallWholeTableFunctions(lua_State* state)
-{
-    lua_pushglobaltable(state);
-    lua_pushcfunction(state, LuaApiOnly<WholeNext>);
-    lua_pushvalue(state, -1);
-    lua_setfield(state, -3, "next");
-    lua_pushcclosure(state, LuaApiOnly<WholePairs>, 1);
-    lua_setfield(state, -2, "pairs");
-    lua_pushcfunction(state, LuaApiOnly<WholeRawGet>);
-    lua_setfield(state, -2, "rawget");
-    lua_pop(state, 1);
-}
-
-} // namespace
 
 void LuaScripter::PublishWhole(lua_State* state, int index)
 {
@@ -1186,7 +1174,6 @@ void LuaScripter::InstallPublishing()
 {
     NoteNewEngineTables();
     lua_State* state = mLuaState;
-    InstallWholeTableFunctions(state);
     // The engine's metatables of the tables that publish on first use have a metatable of their own, an empty one
     // (a namespace's or a class's table is its own metatable): the one cheap test that passes a script's table by.
     lua_newtable(state);
