@@ -660,11 +660,11 @@ LuaChunk::LuaChunk(lua_State* state, std::weak_ptr<const bool> stateAlive, const
     lua_pop(state, 1);
     {
         // The names a run may need bound before it reads them: what the tokens hold, wherever they stand.
-        const LuaSource reader(m_lines);
+        const LuaSource reader(source);
         for (const LuaToken& token : reader.Tokens()) {
             if (token.kind != LuaTokenKind::Name)
                 continue;
-            String text = reader.Text().substr(token.begin, token.end - token.begin);
+            String text = reader.TextOf(token);
             if (m_nameSet.insert(text).second)
                 m_names.push_back(std::move(text));
         }

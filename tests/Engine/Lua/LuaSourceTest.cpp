@@ -1,7 +1,7 @@
-// The reader of Lua text reads what Lua compiles: statements spread over lines, empty statements after a block's
-// keyword, returns whose values begin on a later line; its names are the text's own.
+// The reader of Lua text reads every text Lua compiles into tokens: statements spread over lines, empty statements
+// after a block's keyword, returns whose values begin on a later line, long strings and comments; its names are the
+// text's own.
 #include "Engine/Lua/LuaSource.h"
-#include "Base/StringUtil.h"
 
 #include <gtest/gtest.h>
 #include <lauxlib.h>
@@ -23,7 +23,7 @@ std::vector<String> NamesOf(const QEN::LuaSource& source)
     std::vector<String> names;
     for (const QEN::LuaToken& token : source.Tokens())
         if (token.kind == QEN::LuaTokenKind::Name)
-            names.push_back(source.Text().substr(token.begin, token.end - token.begin));
+            names.push_back(source.TextOf(token));
     return names;
 }
 
@@ -50,17 +50,33 @@ TEST(LuaSource, ReadsWhatLuaCompiles)
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         ASSERT_TRUE(LuaCompiles(text));
-        const QEN::LuaSource source(QEN::SplitString(text, "\n"));
-        EXPECT_FALSE(source.Failed()) << source.ErrorText() << " at line " << source.ErrorLine() + 1;
+        const QEN::LuaSource source(text);
+        EXPECT_FALSE(source.Failed());
     }
 }
 
 TEST(LuaSource, NamesAreTheTextsOwnAndNotInsideStringsOrComments)
 {
     const String text = "local a = b.c -- d\nprint([[e]], 'f', g)\n--[[ h ]] i = 1";
-    const QEN::LuaSource source(QEN::SplitString(text, "\n"));
-    ASSERT_FALSE(source.Failed()) << source.ErrorText();
+    const QEN::LuaSource source(text);
+    ASSERT_FALSE(source.Failed());
     std::vector<String> names = NamesOf(source);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<String> { "a", "b", "c", "g", "i", "print" }));
+}
+
+TEST(LuaSource, StopsAtWhatNoTokenReads)
+{
+    const char* const texts[] = {
+        "x = 'open",
+        "x = \"line\nbreak\"",
+        "x = [==[ open ]=]",
+        "--[[ open",
+        "x = 1 $ 2",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_FALSE(LuaCompiles(text));
+        EXPECT_TRUE(QEN::LuaSource(text).Failed());
+    }
 }
