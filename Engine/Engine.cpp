@@ -303,17 +303,15 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
                 LogDebug("Lua script: " + context.Describe());
             if (!context.mResuming)
                 DeclareTypedLocals(*script, context);
-            // Flow graphs and expressions reach the scripter as their transcription into Lua. Lines the scripter does
-            // not keep stay alive until the pause is kept: the kept wait takes its text from them.
-            Array<String> lines;
+            // Flow graphs and expressions reach the scripter as their transcription into Lua.
             context.mPause = false;
             // A script in the scripter's own language is run as it is written.
             if (script->Language == language) {
-                scripter.RunSource(context, script->Code, lines);
+                scripter.Run(context, script->Code);
             } else if (language == kLua) {
-                lines = TranscribedLines(script, context);
+                const Array<String>& lines = TranscribedLines(script, context);
                 if (!lines.empty())
-                    scripter.Run(context, lines);
+                    scripter.Run(context, JoinStrings(lines, "\n"));
             }
             if (mContext != &context)
                 LogWarning("Unexpected change of script context.");

@@ -113,7 +113,7 @@ void AdvancePropertyInterpolations(Engine& engine, double tickInterval)
         Root::InstanceValue(script.m_Locals, kSetValue) = value;
         context.Local(kSetValue) = value;
         // A transcribed setter runs its Lua lines; a Lua setter is its own code.
-        scripter.Run(context, script.m_CachedLines.empty() ? SplitString(script.Code, "\n") : script.m_CachedLines);
+        scripter.Run(context, script.m_CachedLines.empty() ? script.Code : script.m_CachedSource);
         // The last frame applied End exactly (f = 1); the record ends with it.
         if (record.Elapsed >= record.Duration)
             engine.mInterpolations.erase(engine.mInterpolations.begin() + static_cast<std::ptrdiff_t>(index));

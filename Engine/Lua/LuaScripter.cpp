@@ -429,13 +429,7 @@ std::shared_ptr<const LuaChunk> LuaScripter::ChunkFor(const String& code, const 
     return chunk;
 }
 
-void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
-{
-    Array<String> unused;
-    RunSource(context, JoinStrings(lines, "\n"), unused);
-}
-
-void LuaScripter::RunSource(ScriptContext& context, const String& code, Array<String>&)
+void LuaScripter::Run(ScriptContext& context, const String& code)
 {
     lua_State* state = mLuaState;
     ScriptContext* outer = LuaRunningContext(state);

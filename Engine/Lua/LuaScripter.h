@@ -49,8 +49,7 @@ public:
     LuaScripter& operator=(const LuaScripter&) = delete;
 
     int GetLanguage() const override { return 3; }
-    void Run(ScriptContext& context, const Array<String>& lines) override;
-    void RunSource(ScriptContext& context, const String& code, Array<String>& holder) override;
+    void Run(ScriptContext& context, const String& code) override;
     void RegisterType(StrongPtr<Root::APINode> type) override;
     void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet) override;
     void UndefineVariable(const String& name, bool global, bool copyBack, Root::Variant& value) override;

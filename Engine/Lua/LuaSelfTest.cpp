@@ -124,7 +124,7 @@ void RunScriptSelfTestOn(Engine& engine)
     for (const ScriptSelfTestRow& row : kScriptRows) {
         row.before(engine);
         context.mLine = 0;
-        lua.Run(context, Array<String> { String(row.line) });
+        lua.Run(context, row.line);
         row.after(engine);
         Root::CheckSelfTest(row.holds(engine, context), row.message);
         Root::CheckSelfTest(context.mLine == 1, "Failed assertion: context->mLine == 1");

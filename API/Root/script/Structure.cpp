@@ -112,13 +112,13 @@ void PrepareAssignment(QEN::ScriptContext& context, const String& name, const Va
     script->m_CachedLines = QEN::SplitString(script->m_CachedSource, "\n");
 }
 
-// Runs the lines on the scripter with the context as the engine's running one.
-void RunLines(QEN::Scripter& scripter, QEN::ScriptContext& context, const QEN::Array<String>& lines)
+// Runs the text on the scripter with the context as the engine's running one.
+void RunText(QEN::Scripter& scripter, QEN::ScriptContext& context, const String& code)
 {
     QEN::Engine& engine = *QEN::gEngine;
     QEN::ScriptContext* saved = engine.mContext;
     engine.mContext = &context;
-    scripter.Run(context, lines);
+    scripter.Run(context, code);
     engine.mContext = saved;
 }
 
@@ -170,7 +170,7 @@ QEN::StrongPtr<ScriptEvaluation> Structure::Func_Run(int32_t language, const Str
     context->mScript = script;
     script->m_CachedSource = transcribed ? TranscribeToLua(context.get(), code, true, true) : code;
     script->m_CachedLines = QEN::SplitString(script->m_CachedSource, "\n");
-    RunLines(*scripter, *context, script->m_CachedLines);
+    RunText(*scripter, *context, script->m_CachedSource);
     return evaluation;
 }
 
@@ -191,7 +191,7 @@ void Structure::Func_SetByName(const String& name, const Variant& value)
     }
     std::shared_ptr<QEN::ScriptContext> context = DerivedContext();
     PrepareAssignment(*context, name, value);
-    RunLines(*scripter, *context, QEN::Array<String> { context->mScript->m_CachedSource });
+    RunText(*scripter, *context, context->mScript->m_CachedSource);
 }
 
 void Structure::Func_Interpolate(const String& name, const Variant& value, const Time& duration)

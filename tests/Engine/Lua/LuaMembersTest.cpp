@@ -570,7 +570,7 @@ namespace {
 class ReturningScripter : public QEN::Scripter {
 public:
     int GetLanguage() const override { return int(Root::Enum_ScriptLanguage::E_CPP); }
-    void Run(QEN::ScriptContext& context, const QEN::Array<String>&) override { context.mReturn = Root::Variant(5); }
+    void Run(QEN::ScriptContext& context, const String&) override { context.mReturn = Root::Variant(5); }
     void RegisterType(StrongPtr<Root::APINode>) override { }
     void DefineVariable(const String&, bool, Root::Variant&, bool) override { }
     void UndefineVariable(const String&, bool, bool, Root::Variant&) override { }

@@ -172,17 +172,17 @@ TEST_F(ScriptRun, EachRunHasItsOwnVariables)
     const String program = "report('start ' .. n)\nhold()\nreport('end ' .. n)";
     QEN::ScriptContext first = MakeContext();
     first.Local("n") = Root::Variant(int32_t(1));
-    m_engine->GetScripter(3).Run(first, QEN::SplitString(program, "\n"));
+    m_engine->GetScripter(3).Run(first, program);
     QEN::ScriptContext second = MakeContext();
     second.Local("n") = Root::Variant(int32_t(2));
-    m_engine->GetScripter(3).Run(second, QEN::SplitString(program, "\n"));
+    m_engine->GetScripter(3).Run(second, program);
     ASSERT_TRUE(first.mPause && second.mPause) << m_log.Text();
     QEN::ScriptContext* firstCopy = new QEN::ScriptContext(first);
     QEN::ScriptContext* secondCopy = new QEN::ScriptContext(second);
     firstCopy->mResuming = true;
     secondCopy->mResuming = true;
-    m_engine->GetScripter(3).Run(*secondCopy, {});
-    m_engine->GetScripter(3).Run(*firstCopy, {});
+    m_engine->GetScripter(3).Run(*secondCopy, "");
+    m_engine->GetScripter(3).Run(*firstCopy, "");
     delete firstCopy;
     delete secondCopy;
     EXPECT_EQ(Reports(), (std::vector<String> { "start 1", "start 2", "end 2", "end 1" })) << m_log.Text();
@@ -190,10 +190,10 @@ TEST_F(ScriptRun, EachRunHasItsOwnVariables)
     Reports().clear();
     QEN::ScriptContext maker = MakeContext();
     maker.Local("n") = Root::Variant(int32_t(3));
-    m_engine->GetScripter(3).Run(maker, { "rawset(_G, 'keep', function() return n end)" });
+    m_engine->GetScripter(3).Run(maker, "rawset(_G, 'keep', function() return n end)");
     QEN::ScriptContext user = MakeContext();
     user.Local("n") = Root::Variant(int32_t(4));
-    m_engine->GetScripter(3).Run(user, { "report(keep() .. ' ' .. n)" });
+    m_engine->GetScripter(3).Run(user, "report(keep() .. ' ' .. n)");
     EXPECT_EQ(Reports(), std::vector<String> { "3 4" }) << m_log.Text();
 }
 
@@ -203,11 +203,9 @@ TEST_F(ScriptRun, AStrictGuardOnTheGlobalsLeavesLocalsAndVariablesAlone)
     QEN::ScriptContext context = MakeContext();
     context.Local("given") = Root::Variant(int32_t(5));
     m_engine->GetScripter(3).Run(context,
-        QEN::SplitString("setmetatable(_G, { __index = function(t, k) error(\"variable '\" .. k .. \"' is not "
-                         "declared\", 2) end })\nlocal x = nil\nreport(tostring(x) .. ' ' .. given)\n"
-                         "local function f(a) return a + given end\nreport(f(1))\n"
-                         "report(select(2, pcall(function() return missing end)))\nsetmetatable(_G, nil)",
-            "\n"));
+        "setmetatable(_G, { __index = function(t, k) error(\"variable '\" .. k .. \"' is not declared\", 2) end })\n"
+        "local x = nil\nreport(tostring(x) .. ' ' .. given)\nlocal function f(a) return a + given end\nreport(f(1))\n"
+        "report(select(2, pcall(function() return missing end)))\nsetmetatable(_G, nil)");
     EXPECT_EQ(Reports(), (std::vector<String> { "nil 5", "6", "(Script):6: variable 'missing' is not declared" }))
         << m_log.Text();
     EXPECT_FALSE(context.mFailed);
