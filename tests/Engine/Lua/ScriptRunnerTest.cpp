@@ -147,6 +147,39 @@ TEST_F(ScriptRun, APauseAnywhereGoesOnWhereItStoodAndRunsNothingTwice)
     }
 }
 
+// The library functions the engine replaces answer a script as Lua's own do, lua5.3 the oracle: what they give back,
+// the functions they hand out, and their errors.
+TEST_F(ScriptRun, TheReplacedLibraryFunctionsAnswerAsLuasOwn)
+{
+    const char* const programs[] = {
+        // the base library's: pairs hands out next, rawget reads past a metatable, the protected calls' results
+        "report(tostring(select(1, pairs({})) == next))\nreport(tostring(next({})))",
+        "local t = setmetatable({ x = 1 }, { __index = function() return 2 end })\n"
+        "report(tostring(rawget(t, 'x')) .. ' ' .. tostring(rawget(t, 'y')) .. ' ' .. t.y)",
+        "report(select('#', pcall(error)))\nreport(select(2, pcall(error, 'e', 0)))\n"
+        "report(select(2, xpcall(error, function(m) return 'h ' .. m end, 'e', 0)))",
+        "report(select(2, pcall(setmetatable, setmetatable({}, { __metatable = 1 }), {})))",
+        "local t = {}\nreport(tostring(setmetatable(t, {}) == t))\nreport(tostring(debug.setmetatable(t, nil) == t))",
+        // the coroutine library's, from the chunk and from a coroutine
+        "report(tostring(select(2, coroutine.running())))\nreport(tostring(coroutine.isyieldable()))",
+        "local co = coroutine.create(function() report(tostring(coroutine.isyieldable())) "
+        "report(coroutine.status(coroutine.running())) coroutine.yield() end)\nreport(coroutine.status(co))\n"
+        "coroutine.resume(co)\nreport(coroutine.status(co))\ncoroutine.resume(co)\nreport(coroutine.status(co))\n"
+        "report(select(2, coroutine.resume(co)))",
+        "report(select(2, pcall(coroutine.yield)))",
+        "local w = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end)\n"
+        "report(w(1))\nreport(w(5))\nreport(select(2, pcall(w)))",
+        // the debug library's hooks
+        "report(tostring(debug.gethook()))",
+    };
+    for (const char* program : programs) {
+        SCOPED_TRACE(program);
+        const String expected = ReportsOfLua(program);
+        ASSERT_EQ(expected.find("lua5.3:"), String::npos) << expected;
+        EXPECT_EQ(ReportsOfRun(program), expected) << m_log.Text();
+    }
+}
+
 // A local is Lua's: its block's own, shadowing outer names, and a closure keeps its own iteration's value.
 TEST_F(ScriptRun, LocalsHaveLuasBlockScopes)
 {
