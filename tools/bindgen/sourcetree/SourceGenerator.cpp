@@ -558,7 +558,7 @@ bool EndsWith(const String& text, const String& end)
 String ModulePrologue(const String& name, const std::vector<String>& moduleNames, const String& forwardDeclarations)
 {
     auto include = [](const String& path) { return "#include \"" + path + ".h\"\n"; };
-    String text = include("Base/Serial") + include("Base/Abstract") + include("Engine/ScriptContext");
+    String text = include("Base/Serial") + include("Base/Abstract") + include("Engine/Lua/ScriptContext");
     if (name != "Root")
         text += include("Engine/SerialRoot");
     text += include("API/" + name + "/" + name + "_Include");
