@@ -1,4 +1,4 @@
-// Contact callbacks: the system reports each sub-shape contact that begins, persists and ends.
+// Contact callbacks: the system reports each sub-shape contact that begins and each that ends.
 #pragma once
 
 #include "Support/jolt/Body.h"
