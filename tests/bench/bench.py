@@ -56,6 +56,19 @@ def lua_loop(setup, body, passes):
     return float(run(["lua5.3", "-e", chunk]))
 
 
+def every_frame_lua():
+    """lua5.3 resuming EVERY_FRAME_RUNS coroutines of the every-frame body, Root.Delay replaced by coroutine.yield, for
+    WAIT_FRAMES passes: PUC Lua's own resume and yield, the least the player's resume can cost. Nanoseconds a resume."""
+    chunk = ("local cos, n = {}, 0\n"
+             "local function body() while true do coroutine.yield() n = n + 1 end end\n"
+             "for i = 1, %d do cos[i] = coroutine.create(body) end\n"
+             "local t0 = os.clock()\n"
+             "for f = 1, %d do for i = 1, #cos do coroutine.resume(cos[i]) end end\n"
+             "io.write(string.format('%%.2f', (os.clock() - t0) * 1e9 / %d))"
+             % (EVERY_FRAME_RUNS, WAIT_FRAMES, EVERY_FRAME_RUNS * WAIT_FRAMES))
+    return float(run(["lua5.3", "-e", chunk]))
+
+
 def headless():
     """The environment of the rows without a window: no display to connect to, whatever rows ran before."""
     return {name: value for name, value in os.environ.items()
@@ -509,7 +522,9 @@ def rows(bench):
                        "less the one without, over their count, both without the pacing sleep (anchor: LOVE resuming "
                        "as many coroutines of the body with coroutine.yield in love.update, without its idle sleep)"
                        % EVERY_FRAME_RUNS, 1.0, [
-            ("resume", "ns", lambda: bench.every_frame_player(), love(lambda: bench.every_frame_love()))]),
+            ("resume", "ns", lambda: bench.every_frame_player(), love(lambda: bench.every_frame_love())),
+            # The player's figure beside PUC Lua's own resume of the same coroutines: shown, not judged.
+            ("resume, beside lua5.3 (the floor)", "ns", None, lambda: every_frame_lua(), None)]),
         "children": ("20,000 _Add_Children on one API node, the nodes made beforehand (anchor: 20,000 _Add_Nodes on "
                      "one script node in the same player)", 2.0, [
             ("20000 adds", "ms", lambda: bench.children("api-children", "Root.APINode()", "_Add_Children"),
