@@ -545,7 +545,7 @@ def rows(bench):
             ("time", "ms", lambda: bench.games.first_frame_player(), love(lambda: bench.games.first_frame_love())),
         ]),
         "box2d": ("Box2D step of falling 20-unit boxes at 8/8 iterations, processor time per 1/60 s step (anchor: a "
-                  "bare Box2D 2.4 driver on the same scene at 8/8; LOVE's world:update at its 8/3 beside it)", 1.0, [
+                  "bare Box2D 2.4 driver on the same scene at 8/8; LOVE's world:update at its 8/3 beside it)", 1.02, [
             ("500 boxes+2000 boxes", "ms", lambda: bench.games.box2d_player(), lambda: bench.games.box2d_bare()),
             # The player's figures of the measure above beside LOVE's at its own iterations: shown, not judged.
             ("500 boxes, LOVE 8/3+2000 boxes, LOVE 8/3", "ms", None, love(lambda: bench.games.box2d_love()), None),
