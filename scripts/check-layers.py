@@ -2,8 +2,12 @@
 """Checks that every folder of code has its README, that every layer's README has the four fields, and that a
 layer includes only the layers its "May use:" line names. "Holds" is a line ("Holds: ...") or, where it is long, a
 "## Holds" heading over a table (folder or file prefix, concern, key files). Base, the bottom layer, also names none of
-the core's names: a Base file that says `Root::` or `namespace Root` fails, declared or included alike."""
+the core's names: a Base file that says `Root::` or `namespace Root` fails, declared or included alike. Every
+folder's README names each of the folder's sources and scripts: the file's name without its extension written as a
+word, or matched by a backticked pattern with `*` or `<...>` in it (`Serial*`, `Skin<Widget>`); tests/ and docs/ say
+what they hold in their own way."""
 
+import fnmatch
 import os
 import re
 import sys
@@ -21,6 +25,10 @@ CODE_FILE = re.compile(r"(\.(h|hpp|c|cpp|py|sh|cmake)|^CMakeLists\.txt)$")
 # Folders of data (seeds, expected outputs, fixtures): what they hold is said by the README above them.
 DATA_FOLDERS = {"corpus", "golden", "golden-glue", "fixtures", "data"}
 NAMES_ROOT = re.compile(r"\bRoot::|\bnamespace\s+Root\b")
+NAMED_FILE = re.compile(r"\.(h|hpp|c|cpp|py|sh)$")
+# Their READMEs describe them as a whole, not file by file.
+UNNAMED_TOP = {"tests", "docs"}
+BACKTICKED = re.compile(r"`([^`]+)`")
 
 
 def modules():
@@ -62,6 +70,29 @@ def code_folders():
             continue
         if any(CODE_FILE.search(name) or (os.path.basename(base) == "scripts" and "." not in name) for name in files):
             found.append(os.path.relpath(base, ROOT))
+    return found
+
+
+def unnamed_files():
+    """(folder, file) for each source or script that its folder's README neither names nor matches by a pattern."""
+    found = []
+    for base, dirs, files in os.walk(ROOT):
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not d.startswith("build")
+                         and d not in DATA_FOLDERS and not (base == ROOT and d in UNNAMED_TOP))
+        if "README.md" not in files:
+            continue
+        text = open(os.path.join(base, "README.md"), encoding="utf-8").read()
+        patterns = [re.sub(r"<[^>]+>", "*", p) for p in BACKTICKED.findall(text) if "*" in p or "<" in p]
+        for name in sorted(files):
+            if not NAMED_FILE.search(name):
+                continue
+            stem = name.rsplit(".", 1)[0]
+            if re.search(r"(?<![A-Za-z0-9_])" + re.escape(stem) + r"(?![A-Za-z0-9_])", text):
+                continue
+            if any(fnmatch.fnmatchcase(name, p) or fnmatch.fnmatchcase(stem, p)
+                   or fnmatch.fnmatchcase(name, p.split("/")[-1]) for p in patterns):
+                continue
+            found.append((os.path.relpath(base, ROOT), name))
     return found
 
 
@@ -119,6 +150,8 @@ def main():
                         problems.append("%s:%d includes %s, but %s may use only %s" % (
                             os.path.relpath(path, ROOT), number, match.group(1), folder,
                             ", ".join(sorted(allowed - {folder})) or "nothing"))
+    for folder, name in unnamed_files():
+        problems.append("%s/README.md: names no %s (add it to the line or row of what it holds)" % (folder, name))
     for problem in problems:
         print("check-layers: " + problem)
     return 1 if problems else 0

@@ -1,4 +1,5 @@
-"""scripts/check-layers.py on small trees: READMEs in every folder of code, both forms of "Holds", the include rule,\nand Base naming nothing of the core."""
+"""scripts/check-layers.py on small trees: READMEs in every folder of code, both forms of "Holds", the include rule,
+Base naming nothing of the core, and every README naming its folder's files."""
 import os
 import subprocess
 import sys
@@ -9,6 +10,8 @@ SOURCE = os.environ.get("QEN_SOURCE_DIR", os.path.join(os.path.dirname(__file__)
 CHECK = os.path.join(SOURCE, "scripts", "check-layers.py")
 LAYERS = ["Base", "Engine", "Platform", "Toolkit", "Support", "tools", "examples", "tests", "API", "API/Demo"]
 FULL = "Holds: things.\nMay use: Base.\nMust not: include Toolkit.\nGenerated from: nothing.\n"
+# The files the cases write, named by their layers' READMEs.
+NAMED = {"Base": "`Thing`, `Tree.h`", "Engine": "Start", "API/Demo": "`Demo.cpp`"}
 TABLE = ("May use: Base.\nMust not: include Toolkit.\nGenerated from: nothing.\n\n## Holds\n"
          "| folder or file prefix | concern | key files |\n|---|---|---|\n| `Demo*` | the demo | `Demo.h` |\n\nMore text.\n")
 
@@ -18,7 +21,7 @@ class CheckLayers(unittest.TestCase):
         self.folder = tempfile.TemporaryDirectory()
         self.root = self.folder.name
         for layer in LAYERS:
-            self.write(layer + "/README.md", FULL)
+            self.write(layer + "/README.md", FULL.replace("things", NAMED.get(layer, "things")))
         self.write("API/Demo/Demo.cpp", '#include "Base/Thing.h"\n')
 
     def tearDown(self):
@@ -45,7 +48,7 @@ class CheckLayers(unittest.TestCase):
             ("a folder of code without a README", {"Toolkit/Owner/Skin.cpp": "int x;\n"}, 1,
              ["Toolkit/Owner: no README.md"]),
             ("a sub-folder README needs only Holds", {"Toolkit/Owner/Skin.cpp": "int x;\n",
-                                                      "Toolkit/Owner/README.md": "Holds: skins.\n"}, 0, []),
+                                                      "Toolkit/Owner/README.md": "Holds: `Skin.cpp`.\n"}, 0, []),
             ("a sub-folder README without Holds", {"Toolkit/Owner/Skin.cpp": "int x;\n",
                                                    "Toolkit/Owner/README.md": "May use: Base.\n"}, 1,
              ["Toolkit/Owner/README.md: no 'Holds:' line"]),
@@ -63,6 +66,29 @@ class CheckLayers(unittest.TestCase):
             ("a layer above Base may name Root", {"Engine/Start.cpp": "namespace Root {\n}\n"}, 0, []),
             ("an include the layer may not use", {"API/Demo/Demo.cpp": '#include "Toolkit/Widget.h"\n'}, 1,
              ["API/Demo/Demo.cpp:1 includes Toolkit/Widget.h, but API/Demo may use only Base"]),
+            ("a file its README does not name", {"Engine/Other.cpp": "int x;\n", "Engine/other.py": ""}, 1,
+             ["Engine/README.md: names no Other.cpp", "Engine/README.md: names no other.py"]),
+            ("a name only inside a longer word names nothing",
+             {"Engine/Log.h": "", "Engine/README.md": FULL.replace("things", "LogCore, Logs, `Log_x`")}, 1,
+             ["Engine/README.md: names no Log.h"]),
+            ("names in prose, backticks or with the extension",
+             {"Engine/Log.h": "", "Engine/Run.cpp": "",
+              "Engine/README.md": FULL.replace("things", "Log (the log), `Run.cpp`, Start")},
+             0, []),
+            ("patterns with * and <...> name a family",
+             {"Toolkit/SerialXML.cpp": "", "Toolkit/Serial.h": "", "Toolkit/SkinButton.h": "",
+              "Toolkit/README.md": FULL.replace("things", "`Serial*` and `Skin<Widget>`")}, 0, []),
+            ("a plain backticked word is not a pattern",
+             {"Toolkit/SkinButton.h": "", "Toolkit/README.md": FULL.replace("things", "`Skin`")}, 1,
+             ["Toolkit/README.md: names no SkinButton.h"]),
+            ("a sub-folder README names its own files",
+             {"Engine/Lua/State.cpp": "", "Engine/Lua/README.md": "Holds: the state.\n",
+              "Engine/README.md": FULL.replace("things", "Start, `Lua/State.cpp`")}, 1,
+             ["Engine/Lua/README.md: names no State.cpp"]),
+            ("only sources and scripts need a name, and not those of tests, docs or data",
+             {"Engine/Notes.txt": "", "Engine/Demo.xml": "", "tests/Base/Case.cpp": "",
+              "tests/Base/README.md": "Holds: cases.\n", "docs/make.py": "",
+              "docs/README.md": "Holds: pages.\n", "Engine/data/gen.py": ""}, 0, []),
         ]
         for name, files, code, messages in cases:
             with self.subTest(name):
