@@ -1113,18 +1113,25 @@ void LuaSuspendForDelay(ScriptContext& context, int64_t nanoseconds)
     LuaAskYield(&kPauseYield, 0, nullptr);
 }
 
-void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context)
+// A pause whose wait is set: outside a chunk the run notices it when its call returns; inside one the call is made
+// again on the resume.
+static void SuspendToCallAgain(lua_State* state, ScriptContext& context)
 {
-    context.mPause = true;
-    context.mWakeAt = kWakeAtNextPass;
-    context.mReady = nullptr;
-    context.mReadySubject = nullptr;
     if (context.mInChunk <= 0 || !state)
         return;
     NoteLine(context, state, kFromCaller);
     if (!CanSuspend(context, state))
         LuaRefusePause(state, context);
     YieldToCallAgain(state);
+}
+
+void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context)
+{
+    context.mPause = true;
+    context.mWakeAt = kWakeAtNextPass;
+    context.mReady = nullptr;
+    context.mReadySubject = nullptr;
+    SuspendToCallAgain(state, context);
 }
 
 void LuaPauseToCallAgain(ScriptContext& context)
@@ -1139,12 +1146,7 @@ void LuaSuspendUntilReady(lua_State* state, ScriptContext& context, bool (*ready
     context.mWakeAt = kWakeWhenReady;
     context.mReady = ready;
     context.mReadySubject = subject;
-    if (context.mInChunk <= 0 || !state)
-        return;
-    NoteLine(context, state, kFromCaller);
-    if (!CanSuspend(context, state))
-        LuaRefusePause(state, context);
-    YieldToCallAgain(state);
+    SuspendToCallAgain(state, context);
 }
 
 void LuaSuspendForCall(lua_State* state, ScriptContext& context)

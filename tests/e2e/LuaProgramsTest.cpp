@@ -2,15 +2,14 @@
 // pause inside a for loop goes on where it stood, locals named like globals give them back, and a runaway recursion
 // is one error.
 #include "API/Networking/PythonPeer.h"
+#include "TempFolder.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace QENTest;
@@ -52,35 +51,12 @@ QenResult RunProject(const std::string& functions, int frames = 400)
 
 const std::string kFinish = "\nrawset(_G, 'Done', 1)";
 
-// A folder of the test's own, removed with it.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        static std::atomic<int> next { 0 };
-        m_path = std::filesystem::temp_directory_path()
-            / ("qen-lua-programs-" + std::to_string(getpid()) + "-" + std::to_string(next++));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 // What lua5.3 prints for the script, with Root.Delay doing nothing and App.Wait giving its argument back. The stand-ins
 // share the script's first line, so that its lines keep their numbers.
 std::string RunLua(const std::string& script, bool withErrors = false)
 {
-    TemporaryFolder folder;
-    const std::filesystem::path file = folder.Path() / "script.lua";
+    const TempFolder folder;
+    const std::filesystem::path file = folder.File("script.lua");
     {
         std::ofstream out(file);
         out << "Root = { Delay = function() end, Time = function(seconds) return seconds end } "

@@ -2,15 +2,14 @@
 // order they paused; a project function that fails after its pause ends as it would without one; a coroutine a pause
 // holds is no other script's to resume; a script's own line hook lasts across its pauses; a timer's events run with
 // their event node, chained once a tick.
+#include "TempFolder.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace QENTest;
@@ -66,36 +65,13 @@ QenResult RunProject(const std::string& resources, const std::string& functions,
 
 const std::string kFinish = "\nrawset(_G, 'Done', 1)";
 
-// A folder of the test's own, removed with it.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        static std::atomic<int> next { 0 };
-        m_path = std::filesystem::temp_directory_path()
-            / ("qen-waiting-runs-" + std::to_string(getpid()) + "-" + std::to_string(next++));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 // What lua5.3 prints for the script run as a coroutine whose pauses are its yields: Root.Delay is coroutine.yield and
 // Root.Time gives its seconds back, both C functions, as the player's are. The stand-ins share the script's first line,
 // so that its lines keep their numbers.
 std::string RunLuaYielding(const std::string& script)
 {
-    TemporaryFolder folder;
-    const std::filesystem::path file = folder.Path() / "script.lua";
+    const TempFolder folder;
+    const std::filesystem::path file = folder.File("script.lua");
     {
         std::ofstream out(file);
         out << "Root = { Delay = coroutine.yield, Time = tonumber } rawset = function() end "
