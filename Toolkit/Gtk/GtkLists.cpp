@@ -77,6 +77,135 @@ private:
     bool m_was;
 };
 
+// ---- Text rows ------------------------------------------------------------------------------------------------------
+
+// A one-column list model over a vector of texts. A whole list goes in by swapping in a model filled before anyone
+// watches it: a list store raises a signal for every row it is given, which costs a long list more than showing it.
+struct TextRows {
+    GObject parent;
+    std::vector<std::string> rows;
+    // Told to every iterator; a row inserted or removed makes the older ones stale.
+    gint stamp;
+};
+
+struct TextRowsClass {
+    GObjectClass parentClass;
+};
+
+GObjectClass* g_textRowsParent = nullptr;
+
+TextRows* RowsOf(GtkTreeModel* model)
+{
+    return reinterpret_cast<TextRows*>(model);
+}
+
+int32_t IterIndex(const GtkTreeIter* iter)
+{
+    return GPOINTER_TO_INT(iter->user_data);
+}
+
+gboolean SetIter(TextRows* self, GtkTreeIter* iter, int32_t index)
+{
+    if (index < 0 || size_t(index) >= self->rows.size()) {
+        iter->stamp = 0;
+        return FALSE;
+    }
+    iter->stamp = self->stamp;
+    iter->user_data = GINT_TO_POINTER(index);
+    iter->user_data2 = nullptr;
+    iter->user_data3 = nullptr;
+    return TRUE;
+}
+
+// An iterator of this model that still names a row.
+bool ValidIter(TextRows* self, const GtkTreeIter* iter)
+{
+    return iter && iter->stamp == self->stamp && IterIndex(iter) >= 0 && size_t(IterIndex(iter)) < self->rows.size();
+}
+
+void TextRowsInit(GTypeInstance* instance, gpointer)
+{
+    auto* self = reinterpret_cast<TextRows*>(instance);
+    new (&self->rows) std::vector<std::string>();
+    self->stamp = 1;
+}
+
+void TextRowsFinalize(GObject* object)
+{
+    reinterpret_cast<TextRows*>(object)->rows.~vector();
+    g_textRowsParent->finalize(object);
+}
+
+void TextRowsClassInit(gpointer type, gpointer)
+{
+    g_textRowsParent = G_OBJECT_CLASS(g_type_class_peek_parent(type));
+    G_OBJECT_CLASS(type)->finalize = TextRowsFinalize;
+}
+
+void TextRowsModelInit(gpointer table, gpointer)
+{
+    auto* model = static_cast<GtkTreeModelIface*>(table);
+    model->get_flags = [](GtkTreeModel*) { return GtkTreeModelFlags(GTK_TREE_MODEL_LIST_ONLY); };
+    model->get_n_columns = [](GtkTreeModel*) -> gint { return 1; };
+    model->get_column_type = [](GtkTreeModel*, gint) -> GType { return G_TYPE_STRING; };
+    model->get_iter = [](GtkTreeModel* self, GtkTreeIter* iter, GtkTreePath* path) {
+        if (gtk_tree_path_get_depth(path) != 1) {
+            iter->stamp = 0;
+            return gboolean(FALSE);
+        }
+        return SetIter(RowsOf(self), iter, gtk_tree_path_get_indices(path)[0]);
+    };
+    model->get_path = [](GtkTreeModel* self, GtkTreeIter* iter) {
+        return ValidIter(RowsOf(self), iter) ? gtk_tree_path_new_from_indices(IterIndex(iter), -1) : nullptr;
+    };
+    model->get_value = [](GtkTreeModel* self, GtkTreeIter* iter, gint, GValue* value) {
+        g_value_init(value, G_TYPE_STRING);
+        if (ValidIter(RowsOf(self), iter))
+            g_value_set_string(value, RowsOf(self)->rows[size_t(IterIndex(iter))].c_str());
+    };
+    model->iter_next = [](GtkTreeModel* self, GtkTreeIter* iter) {
+        return ValidIter(RowsOf(self), iter) ? SetIter(RowsOf(self), iter, IterIndex(iter) + 1) : gboolean(FALSE);
+    };
+    model->iter_previous = [](GtkTreeModel* self, GtkTreeIter* iter) {
+        return ValidIter(RowsOf(self), iter) ? SetIter(RowsOf(self), iter, IterIndex(iter) - 1) : gboolean(FALSE);
+    };
+    model->iter_children = [](GtkTreeModel* self, GtkTreeIter* iter, GtkTreeIter* parent) {
+        return parent ? SetIter(RowsOf(self), iter, -1) : SetIter(RowsOf(self), iter, 0);
+    };
+    model->iter_has_child = [](GtkTreeModel*, GtkTreeIter*) { return gboolean(FALSE); };
+    model->iter_n_children
+        = [](GtkTreeModel* self, GtkTreeIter* iter) { return iter ? gint(0) : gint(RowsOf(self)->rows.size()); };
+    model->iter_nth_child = [](GtkTreeModel* self, GtkTreeIter* iter, GtkTreeIter* parent, gint n) {
+        return parent ? SetIter(RowsOf(self), iter, -1) : SetIter(RowsOf(self), iter, n);
+    };
+    model->iter_parent
+        = [](GtkTreeModel* self, GtkTreeIter* iter, GtkTreeIter*) { return SetIter(RowsOf(self), iter, -1); };
+}
+
+GType TextRowsType()
+{
+    static const GType type = [] {
+        GTypeInfo info {};
+        info.class_size = sizeof(TextRowsClass);
+        info.class_init = TextRowsClassInit;
+        info.instance_size = sizeof(TextRows);
+        info.instance_init = TextRowsInit;
+        GType registered = g_type_register_static(G_TYPE_OBJECT, "QenTextRows", &info, GTypeFlags(0));
+        GInterfaceInfo model {};
+        model.interface_init = TextRowsModelInit;
+        g_type_add_interface_static(registered, GTK_TYPE_TREE_MODEL, &model);
+        return registered;
+    }();
+    return type;
+}
+
+TextRows* NewTextRows(std::vector<std::string> rows = {})
+{
+    auto* self = static_cast<TextRows*>(g_object_new(TextRowsType(), nullptr));
+    self->rows = std::move(rows);
+    return self;
+}
+
 // ---- List box and check list ----------------------------------------------------------------------------------------
 
 class gui_native_listbox : public gui_listbox_impl {
@@ -87,8 +216,8 @@ public:
     }
     ~gui_native_listbox() override
     {
-        if (m_store)
-            g_object_unref(m_store);
+        if (m_rows)
+            g_object_unref(m_rows);
     }
 
     bool needs_subclassing() const override { return true; }
@@ -96,8 +225,8 @@ public:
     gui_native_window* create(gui_item_widget* front, int32_t style) override
     {
         m_front = front;
-        m_store = gtk_list_store_new(1, G_TYPE_STRING);
-        m_view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(m_store));
+        m_rows = NewTextRows();
+        m_view = gtk_tree_view_new_with_model(model());
         gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(m_view), FALSE);
         gtk_tree_view_set_enable_search(GTK_TREE_VIEW(m_view), FALSE);
         GtkTreeViewColumn* column = gtk_tree_view_column_new();
@@ -106,10 +235,17 @@ public:
             gtk_tree_view_column_pack_start(column, check, FALSE);
             gtk_tree_view_column_set_cell_data_func(column, check, CheckData, this, nullptr);
         }
+        // Every row is one line in the list's one font, so all rows share the first row's height: GTK then measures
+        // that row alone instead of every row's text after each fill. The column spans the view and cuts what is
+        // wider, as it did when it took the widest row's width.
         GtkCellRenderer* text = gtk_cell_renderer_text_new();
+        g_object_set(text, "single-paragraph-mode", TRUE, nullptr);
         gtk_tree_view_column_pack_start(column, text, TRUE);
         gtk_tree_view_column_add_attribute(column, text, "text", 0);
+        gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+        gtk_tree_view_column_set_expand(column, TRUE);
         gtk_tree_view_append_column(GTK_TREE_VIEW(m_view), column);
+        gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(m_view), TRUE);
         m_selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(m_view));
         gtk_tree_selection_set_select_function(m_selection, SelectionAllowed, this, nullptr);
         g_signal_connect(m_selection, "changed", G_CALLBACK(SelectionChanged), this);
@@ -134,17 +270,22 @@ public:
     void insert_item(const std::string& text, int32_t index) override
     {
         QuietScope quiet(m_quiet);
-        GtkTreeIter iter;
         if (index < 0 || index > get_count())
-            index = -1;
-        gtk_list_store_insert_with_values(m_store, &iter, index, 0, text.c_str(), -1);
+            index = get_count();
+        m_rows->rows.insert(m_rows->rows.begin() + index, text);
+        ++m_rows->stamp;
+        row_signal(index, gtk_tree_model_row_inserted);
     }
-    std::string get_item_text(int32_t index) const override { return ModelText(model(), index); }
+    std::string get_item_text(int32_t index) const override
+    {
+        return index >= 0 && index < get_count() ? m_rows->rows[size_t(index)] : std::string();
+    }
     void set_item_text(const std::string& text, int32_t index) override
     {
-        GtkTreeIter iter;
-        if (index >= 0 && gtk_tree_model_iter_nth_child(model(), &iter, nullptr, index))
-            gtk_list_store_set(m_store, &iter, 0, text.c_str(), -1);
+        if (index < 0 || index >= get_count())
+            return;
+        m_rows->rows[size_t(index)] = text;
+        row_signal(index, gtk_tree_model_row_changed);
     }
     void select_all() override
     {
@@ -184,12 +325,15 @@ public:
     // there, and the other rows keep their selection.
     void remove_item(int32_t index) override
     {
-        GtkTreeIter iter;
-        if (index < 0 || !gtk_tree_model_iter_nth_child(model(), &iter, nullptr, index))
+        if (index < 0 || index >= get_count())
             return;
         QuietScope quiet(m_quiet);
         QuietScope held(m_holdSelection);
-        gtk_list_store_remove(m_store, &iter);
+        m_rows->rows.erase(m_rows->rows.begin() + index);
+        ++m_rows->stamp;
+        GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
+        gtk_tree_model_row_deleted(model(), path);
+        gtk_tree_path_free(path);
         if (m_caret == index)
             m_caret = -1;
         else if (m_caret > index)
@@ -227,26 +371,17 @@ public:
         apply(flags);
         m_front->gui_widget::set_style_flags(flags);
     }
-    int32_t find_item(const std::string& text) const override { return ModelFind(model(), text); }
-    void set_items(const std::vector<std::string>& items) override
+    int32_t find_item(const std::string& text) const override
     {
-        QuietScope quiet(m_quiet);
-        // Detached while filling, so the view does not follow every row.
-        g_object_ref(m_store);
-        gtk_tree_view_set_model(GTK_TREE_VIEW(m_view), nullptr);
-        gtk_list_store_clear(m_store);
-        for (const std::string& item : items)
-            gtk_list_store_insert_with_values(m_store, nullptr, -1, 0, item.c_str(), -1);
-        gtk_tree_view_set_model(GTK_TREE_VIEW(m_view), GTK_TREE_MODEL(m_store));
-        g_object_unref(m_store);
-        m_caret = -1;
+        for (size_t index = 0; index < m_rows->rows.size(); ++index)
+            if (SameTextIgnoringCase(m_rows->rows[index], text))
+                return int32_t(index);
+        return -1;
     }
-    void clear() override
-    {
-        QuietScope quiet(m_quiet);
-        gtk_list_store_clear(m_store);
-        m_caret = -1;
-    }
+    // A new model, filled before the view sees it, takes the old one's place: the view then takes in every row at
+    // once, with nothing selected and the first row at the top.
+    void set_items(const std::vector<std::string>& items) override { replace_rows(items); }
+    void clear() override { replace_rows({}); }
     // The row at y in the widget's coordinates, or -1 where there is none.
     int32_t item_at(int32_t y) const override
     {
@@ -260,12 +395,32 @@ public:
         gtk_tree_path_free(path);
         return index;
     }
-    int32_t get_count() const override { return ModelCount(model()); }
+    int32_t get_count() const override { return int32_t(m_rows->rows.size()); }
     gui_size measure_content() override { return MeasureItems(m_front, model()); }
 
 private:
-    GtkTreeModel* model() const { return GTK_TREE_MODEL(m_store); }
+    GtkTreeModel* model() const { return GTK_TREE_MODEL(m_rows); }
     bool multiple() const { return m_checks || (m_flags & gui_listbox_multiple); }
+
+    void replace_rows(std::vector<std::string> rows)
+    {
+        QuietScope quiet(m_quiet);
+        TextRows* old = m_rows;
+        m_rows = NewTextRows(std::move(rows));
+        gtk_tree_view_set_model(GTK_TREE_VIEW(m_view), model());
+        g_object_unref(old);
+        m_caret = -1;
+    }
+
+    // Tells the view of a row inserted or changed at the index.
+    void row_signal(int32_t index, void (*signal)(GtkTreeModel*, GtkTreePath*, GtkTreeIter*))
+    {
+        GtkTreeIter iter;
+        SetIter(m_rows, &iter, index);
+        GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
+        signal(model(), path, &iter);
+        gtk_tree_path_free(path);
+    }
 
     void apply(uint32_t flags)
     {
@@ -344,7 +499,7 @@ private:
 
     bool m_checks;
     gui_item_widget* m_front = nullptr;
-    GtkListStore* m_store = nullptr;
+    TextRows* m_rows = nullptr;
     GtkWidget* m_view = nullptr;
     GtkWidget* m_scroller = nullptr;
     GtkTreeSelection* m_selection = nullptr;
