@@ -253,6 +253,7 @@ public:
         // only shows its caret there. The selection stays as it is while the focus comes.
         g_signal_connect(m_view, "grab-focus", G_CALLBACK(FocusComing), this);
         g_signal_connect_after(m_view, "grab-focus", G_CALLBACK(FocusCame), this);
+        g_signal_connect(m_view, "draw", G_CALLBACK(Drawing), this);
         m_scroller = gtk_scrolled_window_new(nullptr, nullptr);
         gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(m_scroller), GTK_SHADOW_IN);
         gtk_container_add(GTK_CONTAINER(m_scroller), m_view);
@@ -275,6 +276,8 @@ public:
         m_rows->rows.insert(m_rows->rows.begin() + index, text);
         ++m_rows->stamp;
         row_signal(index, gtk_tree_model_row_inserted);
+        if (m_scrollTo >= index)
+            ++m_scrollTo;
     }
     std::string get_item_text(int32_t index) const override
     {
@@ -307,10 +310,13 @@ public:
         if (!multiple())
             gtk_tree_selection_unselect_all(m_selection);
         gtk_tree_selection_select_path(m_selection, path);
-        // Before the view has its size GTK keeps the request until it has.
-        gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(m_view), path, nullptr, FALSE, 0, 0);
         gtk_tree_path_free(path);
         m_caret = index;
+        // Scrolled just before the view is drawn next, once it has laid out its rows: asked before that, GTK keeps the
+        // request and then brings a row from the middle of the list to the top, where the list scrolls only as far as
+        // shows the row.
+        m_scrollTo = index;
+        gtk_widget_queue_draw(m_view);
     }
     void deselect(int32_t index) override
     {
@@ -331,6 +337,10 @@ public:
         QuietScope held(m_holdSelection);
         m_rows->rows.erase(m_rows->rows.begin() + index);
         ++m_rows->stamp;
+        if (m_scrollTo == index)
+            m_scrollTo = -1;
+        else if (m_scrollTo > index)
+            --m_scrollTo;
         GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
         gtk_tree_model_row_deleted(model(), path);
         gtk_tree_path_free(path);
@@ -408,8 +418,11 @@ private:
         TextRows* old = m_rows;
         m_rows = NewTextRows(std::move(rows));
         gtk_tree_view_set_model(GTK_TREE_VIEW(m_view), model());
+        // GTK keeps how far into its top row the old rows stood.
+        gtk_adjustment_set_value(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(m_view)), 0);
         g_object_unref(old);
         m_caret = -1;
+        m_scrollTo = -1;
     }
 
     // Tells the view of a row inserted or changed at the index.
@@ -452,6 +465,31 @@ private:
     static void FocusCame(GtkWidget*, gpointer self)
     {
         static_cast<gui_native_listbox*>(self)->m_holdSelection = false;
+    }
+
+    // As far as shows the whole row, at once: GTK's own scroll glides there over several frames.
+    static void ScrollIntoView(GtkTreeView* view, int32_t index)
+    {
+        GdkRectangle row;
+        GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
+        gtk_tree_view_get_background_area(view, path, nullptr, &row);
+        gtk_tree_path_free(path);
+        GtkAdjustment* vertical = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+        double page = gtk_adjustment_get_page_size(vertical);
+        double value = gtk_adjustment_get_value(vertical);
+        if (row.y < 0)
+            gtk_adjustment_set_value(vertical, value + row.y);
+        else if (row.y + row.height > page)
+            gtk_adjustment_set_value(vertical, value + row.y + row.height - page);
+    }
+
+    static gboolean Drawing(GtkWidget* view, cairo_t*, gpointer self)
+    {
+        auto* impl = static_cast<gui_native_listbox*>(self);
+        if (impl->m_scrollTo >= 0 && impl->m_scrollTo < impl->get_count())
+            ScrollIntoView(GTK_TREE_VIEW(view), impl->m_scrollTo);
+        impl->m_scrollTo = -1;
+        return FALSE;
     }
 
     static void SelectionChanged(GtkTreeSelection*, gpointer self)
@@ -505,6 +543,8 @@ private:
     GtkTreeSelection* m_selection = nullptr;
     uint32_t m_flags = 0;
     int32_t m_caret = -1;
+    // The row the program selected last, to be scrolled into view before the next draw; -1 for none.
+    int32_t m_scrollTo = -1;
     bool m_quiet = false;
     // While set, GTK's own steps (taking the focus, moving the cursor off a removed row) select and deselect
     // nothing.
