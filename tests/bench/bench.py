@@ -23,6 +23,7 @@ import time
 
 import games
 import idle_links
+import listbox
 
 TIME = "/usr/bin/time"
 PASSES = 2_000_000
@@ -550,11 +551,12 @@ def rows(bench):
             # The player's figures of the measure above beside LOVE's at its own iterations: shown, not judged.
             ("500 boxes, LOVE 8/3+2000 boxes, LOVE 8/3", "ms", None, love(lambda: bench.games.box2d_love()), None),
         ]),
+        "listbox": listbox.row(bench),
     }
 
 
 ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,record,while,for,rawget,coroutine,"
-            "pcall,xml,zlib,model,glue,children,named,waiting,everyframe,idle")
+            "pcall,xml,zlib,model,glue,children,named,waiting,everyframe,idle,listbox")
 
 # Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed
 # piece of work, which noise only ever slows, so its runs are summed up by the fastest.
