@@ -297,7 +297,16 @@ void Renderer::Func_ChangeTexture(int32_t unit, int32_t location, const QEN::Str
 
 void Renderer::Func_ChangeZBias(int32_t bias)
 {
-    Func_DepthRange(0.0f, 1.0f - float(bias) * 0.25f / 65535.0f);
+    const float farValue = 1.0f - float(bias) * 0.25f / 65535.0f;
+    // Every actor puts its bias back when it is drawn: a range that is already so changes nothing, and its call would
+    // end the merged run of the actors before.
+    if (Platform::GLIsCurrent()) {
+        GLfloat range[2] = { -1.0f, -1.0f };
+        glGetFloatv(GL_DEPTH_RANGE, range);
+        if (range[0] == 0.0f && range[1] == farValue)
+            return;
+    }
+    Func_DepthRange(0.0f, farValue);
 }
 
 } // namespace OpenGL
