@@ -34,8 +34,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <iterator>
+#include <string>
 
 namespace OpenGL {
 
@@ -57,6 +59,26 @@ struct ClearedDepth {
 };
 
 ClearedDepth g_clearedDepth;
+
+// The draw calls of a Draw pass, logged about once a second while OpenGL is verbose: what a frame costs the driver
+// is mostly its count of calls.
+void NoteDrawCalls(uint64_t calls)
+{
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last;
+    static uint64_t passes = 0;
+    static uint64_t total = 0;
+    ++passes;
+    total += calls;
+    const Clock::time_point now = Clock::now();
+    if (now - last < std::chrono::seconds(1))
+        return;
+    QEN::LogVerbose("Draw calls: " + std::to_string(calls) + " in the last frame, "
+        + std::to_string(passes != 0 ? total / passes : 0) + " a frame over " + std::to_string(passes) + " frames.");
+    last = now;
+    passes = 0;
+    total = 0;
+}
 
 bool DepthStillCleared(const Renderer& renderer, const RendererWindow& window)
 {
@@ -533,8 +555,11 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
     RaiseDraw(*target);
     // The pass's last merged images belong to its target.
     FlushImageBatch();
-    if (drawPass)
+    if (drawPass) {
         g_lastDrawPassDrew = ImmediateDrawCallCount() != drawsBefore;
+        if (Root::gSystemLogOptions.LogOpenGLVerbose)
+            NoteDrawCalls(ImmediateDrawCallCount() - drawsBefore);
+    }
 }
 
 void Renderer::Func_Prepare()
