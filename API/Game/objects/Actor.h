@@ -52,6 +52,8 @@ public:
 
     // One entry for every track of every layer's chosen sequence, in build order: not sorted, nothing attached.
     std::vector<SpriteOrder> BuildSpriteOrders();
+    // The same into the list given, which is emptied first (its room is kept).
+    void BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders);
     // Picks the pose's sequence closest to the facing (made camera-relative when the tile asks for it).
     static void SelectOrderSequence(
         SpriteOrder& order, Actor& actor, const SpriteTile& tile, const SpritePose& pose, const Root::Vector4& facing);

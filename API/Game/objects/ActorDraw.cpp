@@ -5,6 +5,7 @@
 #include "API/GUI/Renderer.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/objects/Camera.h"
+#include "API/Game/plugin/Config.h"
 #include "API/Game/sprites/Sprite.h"
 #include "API/Game/sprites/SpriteSupport.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Game {
 
@@ -39,16 +41,6 @@ SpriteSequenceKey& ScratchKey(int operation)
 constexpr int kResolveKey = 0;
 constexpr int kDrawKey = 1;
 constexpr int kQueryKey = 2;
-
-// Copies of the poses being played, newest first.
-std::vector<const ActorPose*> NewestFirst(const QEN::Array<ActorPose>& poses)
-{
-    std::vector<const ActorPose*> playing;
-    playing.reserve(poses.size());
-    for (size_t i = poses.size(); i-- > 0;)
-        playing.push_back(&poses[i]);
-    return playing;
-}
 
 // Drops the entries that an earlier one of the same attachment group and render layer shows another pose for.
 void DropShadowedOrders(std::vector<SpriteOrder>& orders)
@@ -115,13 +107,62 @@ bool ReversesWinding(const SpriteOrder& order)
     }
 }
 
-// TintSpecular with the editor highlight added as 8-bit colours, saturating.
+// TintSpecular with the editor highlight added as 8-bit colours, saturating. The answer for the last colours asked is
+// kept: the actors of a scene mostly share them.
 Root::ColorHDR DrawnSpecular(const Actor& actor)
 {
-    const Root::Color sum
-        = Root::Color::Add(Root::Color::_New4(actor.TintSpecular), Root::Color::_New4(actor.Get_EditorHighlight()));
-    return Root::ColorHDR::_New4(sum);
+    struct Memo {
+        Root::ColorHDR specular;
+        Root::ColorHDR highlight;
+        Root::ColorHDR sum;
+        bool valid = false;
+    };
+    static Memo memo;
+    const Root::ColorHDR highlight = actor.Get_EditorHighlight();
+    if (memo.valid && std::memcmp(&memo.specular, &actor.TintSpecular, sizeof(Root::ColorHDR)) == 0
+        && std::memcmp(&memo.highlight, &highlight, sizeof(Root::ColorHDR)) == 0)
+        return memo.sum;
+    const Root::Color sum = Root::Color::Add(Root::Color::_New4(actor.TintSpecular), Root::Color::_New4(highlight));
+    memo = { actor.TintSpecular, highlight, Root::ColorHDR::_New4(sum), true };
+    return memo.sum;
 }
+
+// The order list of a draw: one list kept for every actor's draw, taken by a draw inside another (a track's drawing
+// that draws an actor) only when free, and emptied when the draw ends, so that it holds nothing alive between draws.
+class ScratchOrders {
+public:
+    ScratchOrders()
+        : orders(Free() ? Kept() : m_own)
+        , m_kept(&orders == &Kept())
+    {
+        if (m_kept)
+            Free() = false;
+    }
+    ~ScratchOrders()
+    {
+        orders.clear();
+        if (m_kept)
+            Free() = true;
+    }
+    ScratchOrders(const ScratchOrders&) = delete;
+    ScratchOrders& operator=(const ScratchOrders&) = delete;
+
+    std::vector<SpriteOrder>& orders;
+
+private:
+    static std::vector<SpriteOrder>& Kept()
+    {
+        static std::vector<SpriteOrder> list;
+        return list;
+    }
+    static bool& Free()
+    {
+        static bool free = true;
+        return free;
+    }
+    std::vector<SpriteOrder> m_own;
+    bool m_kept;
+};
 
 template <class V> bool Holds(const QEN::Array<V>& values, const V& value)
 {
@@ -233,59 +274,126 @@ void Actor::SelectOrderSequence(
 std::vector<SpriteOrder> Actor::BuildSpriteOrders()
 {
     std::vector<SpriteOrder> orders;
-    orders.reserve(Layers.size());
-    const std::vector<const ActorPose*> playing = NewestFirst(Poses);
+    BuildSpriteOrdersInto(orders);
+    return orders;
+}
+
+namespace {
+
+// Whether priming the sprite's object would do nothing: it has its internal format and its object (the prime's first
+// answer). The format's type is looked up by name once, again when it is gone.
+bool PrimedAlready(Sprite& sprite)
+{
+    static QEN::WeakPtr<Root::APINode> internal;
+    QEN::StrongPtr<Root::APINode> type = internal.lock();
+    if (!type) {
+        type = Root::APINode::FindExisting("Root.RFInternal");
+        internal = type;
+    }
+    return type && sprite.Object && sprite.Func_FindFormat(type);
+}
+
+// SpriteTile::Get_PrimaryPose with the configuration found once for a whole draw list where there is one.
+const QEN::StrongPtr<SpritePose>* PrimaryPose(const SpriteTile& tile)
+{
+    const QEN::StrongPtr<Config>* scoped = ScopedConfigForEntries();
+    QEN::StrongPtr<Config> found;
+    if (!scoped) {
+        found = ProjectConfig();
+        scoped = &found;
+    }
+    const QEN::StrongPtr<Config>& config = *scoped;
+    if (config && !config->SpritePoses.empty()) {
+        const String& wanted = config->SpritePoses.front();
+        for (const QEN::StrongPtr<SpritePose>& pose : tile.Poses)
+            if (pose && pose->Name == wanted)
+                return &pose;
+    }
+    return tile.Poses.empty() ? nullptr : &tile.Poses.front();
+}
+
+// Each track of the sequence's GetAllTracks(false), without the list: a tile of one pose of one sequence lends no
+// tracks, so the sequence's own are all of them.
+template <class Visit>
+void ForEachTrack(const SpriteTile& tile, const SpritePose& pose, const SpriteSequence& sequence, Visit visit)
+{
+    if (tile.Poses.size() == 1 && tile.Poses.front().Ptr() == &pose && pose.Sequences.size() == 1
+        && pose.Sequences.front().Ptr() == &sequence) {
+        for (const QEN::StrongPtr<SpriteSequenceTrack>& track : sequence.Tracks)
+            visit(track);
+        return;
+    }
+    for (const QEN::StrongPtr<SpriteSequenceTrack>& track : sequence.Func_GetAllTracks(false))
+        visit(track);
+}
+
+} // namespace
+
+void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
+{
+    orders.clear();
+    // The facing is read once, when the first pose is found (a read of a body refreshes the stored value).
+    bool faced = false;
+    Root::Vector4 facing;
     for (ActorLayer& layer : Layers) {
         QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
         if (!sprite)
             continue;
-        sprite->Func_PrimeObject(false);
+        if (!PrimedAlready(*sprite))
+            sprite->Func_PrimeObject(false);
         QEN::StrongPtr<SpriteData> data = CastTo<SpriteData>(sprite->Get_Object());
         if (!data || layer.Tile < 0 || size_t(layer.Tile) >= data->Tiles.size())
             continue;
-        QEN::StrongPtr<SpriteTile> tile = data->Tiles[size_t(layer.Tile)];
+        const QEN::StrongPtr<SpriteTile>& tile = data->Tiles[size_t(layer.Tile)];
         if (!tile || tile->Poses.empty())
             continue;
-        QEN::StrongPtr<SpritePose> primary = tile->Get_PrimaryPose();
-        if (!primary)
+        const QEN::StrongPtr<SpritePose>* primary = PrimaryPose(*tile);
+        if (!primary || !*primary)
             continue;
         SpriteOrder order;
         order.mLayer = &layer;
         order.mSpriteData = data;
         order.mTile = tile;
-        ActorPose fallback(primary->Name);
-        fallback.Time = Time;
-        const std::vector<const ActorPose*> fallbackOnly { &fallback };
+        // The poses played, newest first; without one the tile's primary pose at the actor's time.
+        const size_t playing = Poses.size();
+        const size_t candidates = playing != 0 ? playing : 1;
         bool found = false;
         for (int pass = 0; pass < 2 && !found; ++pass) {
-            const std::vector<const ActorPose*>& candidates = pass == 0 && !playing.empty() ? playing : fallbackOnly;
-            for (const ActorPose* playingPose : candidates) {
+            const bool fallback = pass == 1 || playing == 0;
+            // The fallback alone is tried again in the second pass only after the played ones.
+            if (pass == 1 && playing == 0)
+                break;
+            for (size_t c = 0; c < (fallback ? 1 : candidates); ++c) {
+                const String& name = fallback ? (*primary)->Name : Poses[playing - 1 - c].Name;
+                const float time = fallback ? Time : Poses[playing - 1 - c].Time;
                 for (const QEN::StrongPtr<SpritePose>& pose : tile->Poses) {
-                    if (!pose || pose->Sequences.empty()
-                        || (pose->Name != playingPose->Name && !playingPose->Name.empty()))
+                    if (!pose || pose->Sequences.empty() || (pose->Name != name && !name.empty()))
                         continue;
                     found = true;
-                    SelectOrderSequence(order, *this, *tile, *pose, Get_Orientation());
+                    if (!faced) {
+                        facing = Get_Orientation();
+                        faced = true;
+                    }
+                    SelectOrderSequence(order, *this, *tile, *pose, facing);
                     if (!order.mSequence)
                         continue;
                     order.mPoseName = pose->Name;
                     order.mPose = pose;
-                    order.mTime = playingPose->Time;
+                    order.mTime = time;
                     order.mAttachment = layer.Attachment;
                     order.mAttachmentTrack = nullptr;
-                    for (const QEN::StrongPtr<SpriteSequenceTrack>& track : order.mSequence->Func_GetAllTracks(false)) {
+                    ForEachTrack(*tile, *pose, *order.mSequence, [&](const QEN::StrongPtr<SpriteSequenceTrack>& track) {
                         if (!track)
-                            continue;
+                            return;
                         order.mTrack = track;
                         order.mRenderLayer = track->RenderLayer;
                         orders.push_back(order);
-                    }
+                    });
                 }
             }
         }
     }
     DropShadowedOrders(orders);
-    return orders;
 }
 
 void ResolveAttachments(Actor& actor, std::vector<SpriteOrder>& orders)
@@ -330,6 +438,10 @@ void ResolveAttachments(Actor& actor, std::vector<SpriteOrder>& orders)
 
 void SortSpriteOrders(std::vector<SpriteOrder>& orders)
 {
+    // Most actors' entries stand in their order already: the stable sort would take a buffer for nothing.
+    if (std::is_sorted(orders.begin(), orders.end(),
+            [](const SpriteOrder& x, const SpriteOrder& y) { return x.mRenderLayer < y.mRenderLayer; }))
+        return;
     std::stable_sort(orders.begin(), orders.end(),
         [](const SpriteOrder& x, const SpriteOrder& y) { return x.mRenderLayer < y.mRenderLayer; });
 }
@@ -376,7 +488,9 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
         return;
     renderer->Set_MatrixWorld(Get_MatrixWorld());
     Func_DrawPre(context);
-    std::vector<SpriteOrder> orders = BuildSpriteOrders();
+    ScratchOrders scratch;
+    std::vector<SpriteOrder>& orders = scratch.orders;
+    BuildSpriteOrdersInto(orders);
     ResolveAttachments(*this, orders);
     SortSpriteOrders(orders);
     QEN::StrongPtr<Object> parent = Parent.lock();
