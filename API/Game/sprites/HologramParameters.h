@@ -97,6 +97,12 @@ public:
         const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& scale, float time,
         const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
         const QEN::WeakPtr<Root::Image>& image);
+    // Func_Draw of an image under the renderer's world matrix, the way DrawForObject takes while the set's mesh is as
+    // it was (a sprite track's image).
+    void DrawImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
+        const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
+        const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
+        const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area);
     // Any model between DrawPre and DrawPost, with this set's animation settings; the tint times layer when Tinted.
     void Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context, const QEN::StrongPtr<Root::Model>& model,
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
@@ -166,6 +172,13 @@ private:
         const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
         const Root::ColorHDR& layer, OpenGL::MeshDrawMemo* memo);
 
+    // The two above: the image drawn at the placement under the world matrix given, without handles while the set's
+    // built mesh is found as it was; else Func_Draw under that matrix, with the image's handle held() gives.
+    template <class Held>
+    void DrawImageUnder(OpenGL::Renderer& renderer, const Root::Matrix4x4& world,
+        const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position, const Root::Vector3& scale,
+        const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
+        const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, Held held);
     // DrawPre, DrawPost and ApplyFiltering with the renderer or image the caller holds already.
     void DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation);

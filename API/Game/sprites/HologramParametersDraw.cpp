@@ -339,30 +339,50 @@ void HologramParameters::DrawForObject(OpenGL::Renderer& renderer, const Root::M
 {
     static const Root::Vector3 origin(0, 0, 0);
     static const Root::Vector4 unturned(0, 0, 0, 1);
+    DrawImageUnder(renderer, world, context, origin, scale, unturned, time, tint, specular, layer, image.PtrIfAlive(),
+        Root::Rect(0, 0, 1, 1), [&] { return image.lock(); });
+}
+
+void HologramParameters::DrawImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
+    const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
+    const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area)
+{
+    DrawImageUnder(renderer, Root::Matrix4x4(renderer.Get_MatrixWorld()), context, position, scale, rotation, time,
+        tint, specular, layer, image.Ptr(), area, [&] { return image; });
+}
+
+template <class Held>
+void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::Matrix4x4& world,
+    const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position, const Root::Vector3& scale,
+    const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
+    const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, Held held)
+{
     // A patch builds its mesh for the drawn size first.
     const bool patch = Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled;
     OpenGL::RFModel* format = patch ? nullptr : CachedLoadedFormat();
     OpenGL::RenderContext* gl = format && !format->Effect ? GLContextOf(context) : nullptr;
-    Root::Image* picture = image.PtrIfAlive();
     OpenGL::ModelMaterial* material = format && !format->Materials.empty() ? &format->Materials.front() : nullptr;
     // Another image is handed to the material by a handle.
     if (!gl || (material && material->TextureDiffuse.Ptr() != picture)) {
         renderer.Set_MatrixWorld(world);
-        Func_Draw(context, origin, scale, unturned, time, tint, specular, layer, image.lock(), Root::Rect(0, 0, 1, 1));
+        Func_Draw(context, position, scale, rotation, time, tint, specular, layer, held(), area);
         return;
     }
     if (material) {
-        material->TextureDiffuseOffset = Root::Vector2(0, 0);
-        material->TextureDiffuseScale = Root::Vector2(1, 1);
+        material->TextureDiffuseOffset = Root::Vector2(area.X, area.Y);
+        material->TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
     }
     m_meshMemo.memo.texture = { picture, picture ? ApplyFilteringOf(*picture) : nullptr };
+    static const Root::Vector4 unturned(0, 0, 0, 1);
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
     static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
+    const bool alone = std::memcmp(&rotation, &unturned, sizeof(Root::Vector4)) == 0;
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
-    // The object's matrix goes to the renderer only at DrawPost, and the set's placement under it not at all: the mesh
+    // The world matrix goes to the renderer only at DrawPost, and the set's placement under it not at all: the mesh
     // draw is handed the placement and sets its mesh's matrix, and nothing before reads the renderer's.
-    const Root::Matrix4x4& placed
-        = DrawPreFrom(renderer, world, origin, Root::Vector3(scale.Z, scale.X, scale.Y), turnAlone, WorldMatrix::Leave);
+    const Root::Matrix4x4& placed = DrawPreFrom(renderer, world, position, Root::Vector3(scale.Z, scale.X, scale.Y),
+        alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn), WorldMatrix::Leave);
     OpenGL::DrawMeshModelUnder(*gl, renderer, *format, placed, AnimationTrack, double(time), double(AnimationSpeed),
         AnimationRepeatingMethod, color, specular, &m_meshMemo.memo);
     DrawPostOn(renderer);

@@ -222,8 +222,8 @@ void SpriteSequenceTrack::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& co
     for (const GUI::ImageAtlasItemSection& section : item->Sections) {
         Hologram.Section = section.SourceTextureRect;
         const QEN::StrongPtr<Root::Image>& canvas = atlas->Canvases.at(section.CanvasIndex);
-        Hologram.Func_Draw(
-            context, key.Position, scale, key.Orientation, time, color, specular, layer, canvas, section.TextureRect);
+        Hologram.DrawImage(*renderer, context, key.Position, scale, key.Orientation, time, color, specular, layer,
+            canvas, section.TextureRect);
     }
 }
 
