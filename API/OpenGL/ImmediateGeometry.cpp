@@ -18,7 +18,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace OpenGL {
@@ -29,7 +31,15 @@ namespace {
 uint32_t g_contextGeneration = 1;
 uint64_t g_bindCount = 0;
 uint64_t g_drawCallCount = 0;
-bool g_batching = true;
+// The named seam of the per-object path: with QEN_DRAW_PER_OBJECT=1 in its environment the player draws every object
+// and image with draw calls of its own, which the comparison of merged and per-object pictures runs against.
+bool BatchingFromEnvironment()
+{
+    const char* value = std::getenv("QEN_DRAW_PER_OBJECT");
+    return !(value && std::string_view(value) == "1");
+}
+
+bool g_batching = BatchingFromEnvironment();
 uint64_t g_stateChanges = 0;
 
 constexpr auto kFloat = int32_t(Enum_Type::E_FLOAT);

@@ -77,7 +77,8 @@ void FlushImageQuads();
 constexpr size_t kRunCornersPerHandOver = 4096;
 // Asks the driver to start on the commands it holds (glFlush), when a context is current.
 void HandOverRun();
-// Whether consecutive like image quads and mesh draws are merged (on by default); off, each is its own draw call.
+// Whether consecutive like image quads and mesh draws are merged, and scene objects drawn in merged runs (on by
+// default, off where the process started with QEN_DRAW_PER_OBJECT=1); off, each is its own draw call.
 void SetImageBatching(bool enabled);
 bool ImageBatching();
 
