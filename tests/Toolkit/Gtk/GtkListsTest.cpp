@@ -1,6 +1,8 @@
 // The native list box filled with many rows in a real window: what GTK reads of the rows after a fill, the rows and
 // the selection read back after each kind of change, and where the view stands after a refill.
 #include "Toolkit/CheckListBox.h"
+#include "Toolkit/ComboBox.h"
+#include "Toolkit/Font.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/ListBox.h"
 #include "Toolkit/Sizer.h"
@@ -33,6 +35,8 @@ protected:
 
     void TearDown() override
     {
+        for (auto& list : lists)
+            list->disconnect(&log, nullptr);
         lists.clear();
         sizer.reset();
         window.reset();
@@ -44,6 +48,7 @@ protected:
         List* raw = list.get();
         sizer->add_child(raw, gui_align_left | gui_align_top | gui_align_expand_x, 0, false);
         raw->set_outer_size(260, 200);
+        raw->connect(&log, nullptr);
         lists.push_back(std::move(list));
         return raw;
     }
@@ -113,6 +118,8 @@ protected:
     std::unique_ptr<gui_window> window;
     std::unique_ptr<gui_sizer> sizer;
     std::vector<std::unique_ptr<gui_widget>> lists;
+    // Changes the program makes raise nothing.
+    EventLog log;
 };
 
 } // namespace
@@ -229,4 +236,56 @@ TEST_F(GtkLists, ARefillStartsAtTheTopWithNothingSelected)
         EXPECT_EQ(row.y + row.height, page);
         EXPECT_EQ(list->get_selected_text(), "again 4999");
     }
+}
+
+// A font of another size after the rows are in gives every row that font's height, the last as the first.
+TEST_F(GtkLists, AnotherFontGivesEveryRowItsHeight)
+{
+    auto* list = add<gui_listbox>(0);
+    show();
+    list->set_items(Rows(kRows));
+    Settle();
+    const int small = RowHeight(*list, 0);
+    gui_font large("Sans", 28, 0);
+    list->set_font(&large);
+    Settle();
+    const int tall = RowHeight(*list, 0);
+    EXPECT_GT(tall, small + 10);
+    EXPECT_EQ(RowHeight(*list, kRows - 1), tall);
+    list->set_items(Rows(kRows, "again "));
+    Settle();
+    EXPECT_EQ(RowHeight(*list, 0), tall);
+    EXPECT_EQ(RowHeight(*list, kRows - 1), tall);
+}
+
+// A drop-down refilled with many rows while shown holds them all, nothing current, and an edit field keeps its text.
+TEST_F(GtkLists, ADropDownRefilledWhileShownHoldsItsRows)
+{
+    auto* edit = add<gui_combobox>(0);
+    auto* list = add<gui_combobox>(int32_t(gui_combobox_list_only));
+    show();
+    for (gui_combobox* combo : { edit, list }) {
+        SCOPED_TRACE(combo == edit ? "with an edit field" : "list only");
+        combo->set_items(Rows(3));
+        combo->select(1);
+        EXPECT_EQ(combo->get_text(), "row 1");
+        if (combo == edit)
+            combo->set_text("typed");
+        combo->set_items(Rows(kRows / 5, "again "));
+        Settle();
+        EXPECT_EQ(combo->get_count(), kRows / 5);
+        EXPECT_EQ(combo->get_item_text(0), "again 0");
+        EXPECT_EQ(combo->get_item_text(kRows / 5 - 1), "again 1999");
+        EXPECT_EQ(combo->get_selection(), -1);
+        EXPECT_EQ(combo->get_text(), combo == edit ? "typed" : "");
+        combo->select(1500);
+        EXPECT_EQ(combo->get_text(), "again 1500");
+        combo->clear();
+        Settle();
+        EXPECT_EQ(combo->get_count(), 0);
+        EXPECT_EQ(combo->get_selection(), -1);
+        EXPECT_EQ(combo->get_text(), combo == edit ? "again 1500" : "");
+    }
+    EXPECT_TRUE(log.with("change").empty());
+    EXPECT_TRUE(log.with("select").empty());
 }
