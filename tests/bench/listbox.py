@@ -150,7 +150,7 @@ def row(bench):
             "a 5, the System theme: the worst frame of a refill (anchor: the 50 ms budget; below it the median "
             "frame before a refill, the same runs)" % REFILLS, 1.0, [
                 ("10,000 rows", "ms", lambda: lists.worst(10000), budget),
-                ("frame before (10,000 rows)", "ms", lambda: lists.frame_before(10000), None, None),
+                ("before, 10,000 rows", "ms", lambda: lists.frame_before(10000), None, None),
                 ("1,000 rows", "ms", lambda: lists.worst(1000), budget, None),
                 ("20,000 rows", "ms", lambda: lists.worst(20000), budget, None),
             ])
