@@ -122,6 +122,16 @@ template <class T> void DestroyRecord(void* object)
     std::unique_ptr<T> owned(static_cast<T*>(object));
 }
 
+// A record whose destructor does nothing lives inside its Lua value: no block of its own, no finalizer.
+template <class T>
+inline constexpr bool kInlineRecord = std::is_class_v<T> && std::is_trivially_destructible_v<T>
+    && std::is_copy_constructible_v<T> && alignof(T) <= alignof(void*) && sizeof(T) <= 256;
+
+template <class T> void CopyInlineRecord(void* to, const void* from)
+{
+    new (to) T(*static_cast<const T*>(from));
+}
+
 using BindFunction = void (*)(const char* uri);
 // Runs the binding of a class whose native header exists (a null bind otherwise).
 void BindClass(BindFunction bind, const char* uri);
@@ -224,6 +234,8 @@ template <class T> void BindType(const char* uri)
         T::sType = node;
     if constexpr (!AbstractClass<T> && !std::is_abstract_v<T> && std::is_destructible_v<T>)
         LuaSetDestroyFunction(node.Ptr(), &DestroyRecord<T>);
+    if constexpr (!AbstractClass<T> && !std::is_abstract_v<T> && kInlineRecord<T>)
+        LuaSetInlineRecord(node.Ptr(), sizeof(T), &CopyInlineRecord<T>);
     BindRecordHooks<T>(*node);
 }
 
@@ -270,12 +282,26 @@ template <class T> T* RecordPointer(lua_State* state, int index)
     return static_cast<T*>(LuaReadCPtr(state, index, TypeNode<T>(), true));
 }
 
+// A record made for Lua: in place inside its value where its type allows, else a block Lua owns.
+template <class T, class V> void PushOwnedRecord(lua_State* state, const Root::APINode& type, V&& value)
+{
+    if constexpr (kInlineRecord<T>) {
+        // The node the binding registered for T, asked once.
+        static const Root::APINode* s_inline = nullptr;
+        if (&type == s_inline || (LuaIsInlineRecord(&type) && (s_inline = &type))) [[likely]] {
+            new (LuaNewInlineRecord(state, sizeof(T))) T(std::forward<V>(value));
+            LuaSetInlineMetatable(state, type);
+            return;
+        }
+    }
+    auto owned = std::make_unique<T>(std::forward<V>(value));
+    LuaPushNewCPtr(state, owned.release(), &type);
+}
+
 template <class T> void PushRecordCopy(lua_State* state, const T& value)
 {
-    const Root::APINode& type = RequireTypeNode(state, TypeNode<T>());
-    auto copy = std::make_unique<T>(value);
     // Lua owns the copy from here: the push cannot fail any more once the type is known.
-    LuaPushNewCPtr(state, copy.release(), &type);
+    PushOwnedRecord<T>(state, RequireTypeNode(state, TypeNode<T>()), value);
 }
 
 template <class T> struct LuaValue;
@@ -544,9 +570,8 @@ template <class R> void PushLuaResult(lua_State* state, R&& value)
     } else if constexpr (!std::is_lvalue_reference_v<
                              R> && Record<V> && !std::is_abstract_v<V> && std::is_move_constructible_v<V>) {
         // A record made for the call is moved into Lua's copy: a file stream keeps its open file that way.
-        const Root::APINode& type = RequireTypeNode(state, TypeNode<V>());
-        auto moved = std::make_unique<V>(std::move(value));
-        LuaPushNewCPtr(state, moved.release(), &type);
+        const Root::APINode* known = TypeNodeAddress<V>();
+        PushOwnedRecord<V>(state, known ? *known : RequireTypeNode(state, TypeNode<V>()), std::move(value));
     } else {
         LuaValue<V>::Push(state, value);
     }

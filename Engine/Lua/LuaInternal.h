@@ -258,6 +258,13 @@ bool LuaRecordFits(lua_State* state, int index, int rule, const Root::APINode& n
 // Whether the engine userdata at index was made as a structure Lua owns (the NewCPtr prefix); destroy receives what
 // frees it, kept from when its class was published, so that it frees even once the class's node has gone.
 bool LuaRecordedOwned(lua_State* state, int index, LuaDestroyFunction& destroy);
+// Whether Lua holds records of the type in place (LuaSetInlineRecord), with their size and copy.
+bool LuaInlineRecordOf(const Root::APINode* type, size_t& size, LuaInlineCopy& copy);
+// Whether the record value's object is the storage inside its own userdata (memory).
+inline bool LuaHoldsInPlace(const void* memory, const void* object)
+{
+    return object == static_cast<const char*>(memory) + kLuaOwnedPayload;
+}
 // The function that frees a structure Lua owns of that type, null for none.
 LuaDestroyFunction LuaDestroyFunctionOf(const Root::APINode* type);
 bool LuaIsClassMetatable(lua_State* state, const void* metatable);

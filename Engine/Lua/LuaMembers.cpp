@@ -890,6 +890,17 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
     return functions;
 }
 
+struct InlineRecord {
+    size_t size;
+    LuaInlineCopy copy;
+};
+
+std::unordered_map<const APINode*, InlineRecord>& InlineRecords()
+{
+    static std::unordered_map<const APINode*, InlineRecord> records;
+    return records;
+}
+
 } // namespace
 
 void LuaPushFastMembers(lua_State* state)
@@ -963,6 +974,26 @@ GlueFieldReader LuaFieldReaderOf(APINode::LuaCallerType getter)
 void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
 {
     DestroyFunctions()[type] = destroy;
+}
+
+void LuaSetInlineRecord(const APINode* type, size_t size, LuaInlineCopy copy)
+{
+    InlineRecords()[type] = { size, copy };
+}
+
+bool LuaIsInlineRecord(const APINode* type)
+{
+    return InlineRecords().count(type) != 0;
+}
+
+bool LuaInlineRecordOf(const APINode* type, size_t& size, LuaInlineCopy& copy)
+{
+    const auto found = InlineRecords().find(type);
+    if (found == InlineRecords().end())
+        return false;
+    size = found->second.size;
+    copy = found->second.copy;
+    return true;
 }
 
 LuaDestroyFunction LuaDestroyFunctionOf(const APINode* type)
@@ -1070,7 +1101,8 @@ int LuaCollectNewCPtr(lua_State* state)
     void** memory = static_cast<void**>(lua_touserdata(state, 1));
     void* object = *memory;
     *memory = nullptr;
-    if (object && destroy)
+    // A record held in place has nothing to free (a collector a script calls itself may reach one).
+    if (object && destroy && !LuaHoldsInPlace(memory, object))
         destroy(object);
     return 0;
 }

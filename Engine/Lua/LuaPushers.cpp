@@ -303,7 +303,39 @@ void LuaPushCPtr(lua_State* state, void* object, const APINode* type)
 
 void LuaPushNewCPtr(lua_State* state, void* object, const APINode* type)
 {
+    // The class's metatable has no finalizer for a type Lua holds in place: such a block is copied in and freed now.
+    size_t size = 0;
+    LuaInlineCopy copy = nullptr;
+    if (object && type && LuaInlineRecordOf(type, size, copy)) {
+        struct Freed {
+            void* object;
+            LuaDestroyFunction destroy;
+            ~Freed()
+            {
+                if (destroy)
+                    destroy(object);
+            }
+        } freed { object, LuaDestroyFunctionOf(type) };
+        copy(LuaNewInlineRecord(state, size), object);
+        LuaSetInlineMetatable(state, *type);
+        return;
+    }
     PushRawPointer(state, object, type, kLuaNewCPtrPrefix);
+}
+
+void* LuaNewInlineRecord(lua_State* state, size_t size)
+{
+    void* memory = LuaNewEngineUserdata(state, kLuaOwnedPayload + size, LuaUserdataKind::Owned);
+    void* storage = static_cast<char*>(memory) + kLuaOwnedPayload;
+    *static_cast<void**>(memory) = storage;
+    LuaSetLoneKeptField(memory, LuaUserdataKind::Owned, nullptr);
+    return storage;
+}
+
+void LuaSetInlineMetatable(lua_State* state, const APINode& type)
+{
+    LuaPushClassMetatable(state, kLuaNewCPtrPrefix, type);
+    LuaSetEngineMetatable(state);
 }
 
 void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINode* type)

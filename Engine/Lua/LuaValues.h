@@ -102,8 +102,19 @@ struct LuaBorrowLink {
 // points into, its own (link) and those of the record it came from; once one has moved its storage the value is
 // null.
 void LuaPushBorrowed(lua_State* state, void* object, const Root::APINode* type, const LuaBorrowLink* link);
-// Lua owns the object from now on; its collection destroys it through the type's destroy function.
+// Lua owns the object from now on; its collection destroys it through the type's destroy function. A record of a type
+// Lua holds in place (LuaSetInlineRecord) is copied into its value and the object destroyed at once.
 void LuaPushNewCPtr(lua_State* state, void* object, const Root::APINode* type);
+// A record type whose values Lua holds inside their userdata, without a block of their own and without a finalizer:
+// its destructor does nothing. copy copies a record of the type into raw storage of size bytes.
+using LuaInlineCopy = void (*)(void* to, const void* from);
+void LuaSetInlineRecord(const Root::APINode* type, size_t size, LuaInlineCopy copy);
+bool LuaIsInlineRecord(const Root::APINode* type);
+// Pushes a record value of that type Lua owns, with size bytes of storage inside it, which it hands back for the caller
+// to construct the record in before it calls LuaSetInlineMetatable; the value points at that storage.
+void* LuaNewInlineRecord(lua_State* state, size_t size);
+// Gives the record value on top the metatable of its type.
+void LuaSetInlineMetatable(lua_State* state, const Root::APINode& type);
 void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const Root::APINode* type);
 void LuaPushValue(lua_State* state, const Root::Variant& value);
 // The same for a variant that does not outlive the value pushed (the result of a finished run): a record, or each

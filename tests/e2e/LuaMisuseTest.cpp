@@ -205,9 +205,14 @@ TEST(LuaMisuse, CallAndValueMisuseIsLoggedAndTheNextRowRuns)
         { "text of an object",
             "local p = Root.FontParameters('Sans') p.Family = Root.Timer() return '[' .. p.Family .. ']'",
             "Invalid use of string conversion.", "[]" },
+        // A record that holds text has a finalizer; a plain one (a vector) lives inside its value and has none.
         { "collected record",
-            "local v = Root.Vector2(1, 2) getmetatable(v).__gc(v) local m = Root.MapStringVariant() "
+            "local v = Root.FontParameters('Sans') getmetatable(v).__gc(v) local m = Root.MapStringVariant() "
             "m:Set('k', v) return m:Get('k').IsEmpty",
+            "Lua is a nil pointer.", "1" },
+        { "record held in place given a finalizer",
+            "local v = Root.Vector2(1, 2) getmetatable(Root.FontParameters('Sans')).__gc(v) "
+            "local m = Root.MapStringVariant() m:Set('k', v) return m:Get('k').IsEmpty",
             "Lua is a nil pointer.", "1" },
         { "empty element", "local m = Root.MapStringVariant() m:Set('k', { {} }) return m:Get('k').IsEmpty",
             "Lua table contains an invalid value.", "1" },

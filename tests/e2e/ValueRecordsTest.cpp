@@ -1,0 +1,108 @@
+// Value records a script makes (vectors, times, colours, rectangles, boxes), through the player: equality, the class
+// name, members, a record assigned to a property as a copy and read back as the object's own field, records as table
+// keys, and values that outlive many records made and collected around them.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace QENTest;
+
+namespace {
+
+std::string Function(const std::string& name, const std::string& code, const std::string& type = "")
+{
+    return "<Children NodeType=\"function\" Name=\"" + name + "\"" + (type.empty() ? "" : " Type=\"" + type + "\"")
+        + "><Script Code=\"" + XmlAttribute(code) + "\"/></Children>";
+}
+
+QenResult RunStart(const std::string& code)
+{
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"App\"/><Resources/><API NodeType=\"namespace\">"
+        + Function("Start", code + "\nrawset(_G, 'Done', 1)")
+        + Function("PluginDone",
+            "return (function() local frames = (rawget(_G, 'Frames') or 0) + 1; rawset(_G, 'Frames', frames); "
+            "return rawget(_G, 'Done') == 1 or frames > 400 end)()",
+            "bool")
+        + "</API></Root>";
+    options.files["API/plugins.xml"]
+        = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
+    return RunQen(options);
+}
+
+} // namespace
+
+// A record read through a property is the object's own field (a change to it changes the object); one assigned to a
+// property is copied. A weak table's record keys are gone after two collections.
+TEST(ValueRecords, AScriptSeesRecordsAsValuesOfTheirClass)
+{
+    const QenResult result = RunStart(R"(
+local function strip(s) return (tostring(s):gsub('0x%x+', 'ADDR')) end
+local v, w, u = Root.Vector3(1, 2, 3), Root.Vector3(1, 2, 3), Root.Vector3(1, 2, 4)
+print('eq', v == w, v == u, v ~= u, rawequal(v, w), rawequal(v, v), v == 1, v == nil)
+print('name', getmetatable(v).__name, type(v), getmetatable(v) == getmetatable(w), getmetatable(v) == getmetatable(Root.Vector3(Root.Vector2(1, 2))), strip(v))
+print('members', v.X, v.Y, v.Z, v.Length, v.IsZero, v.Normalized.X, Root.Vector3.Dot(v, w), #v.Array)
+v.X = 5
+print('set', v.X, w.X, v == w)
+local s = v
+s.Y = 7
+print('alias', v.Y, rawequal(s, v))
+local keys = {}
+keys[v] = 'v' keys[w] = 'w' keys[u] = 'u'
+local n = 0 for _ in pairs(keys) do n = n + 1 end
+print('keys', n, keys[v], keys[w], keys[Root.Vector3(1, 2, 3)])
+local t = Root.Timer()
+local d = Root.Time(2)
+t.Interval = d
+d.Value = 5
+print('copy', t.Interval.Value, d.Value, t.Interval == Root.Time(2), t.Interval == d)
+local i = t.Interval
+i.Value = 9
+print('field', t.Interval.Value, i.Value, rawequal(t.Interval, t.Interval))
+local r = Root.Rect(1, 2, 3, 4)
+local p = r.Position
+print('rect', p.X, p.Y, r.Size.X, r == Root.Rect(1, 2, 3, 4), strip(r))
+r.Position = Root.Vector2(8, 9)
+print('rectset', r.X, r.Y, p.X)
+local c = Root.Color(10, 20, 30)
+print('color', c.Red, c.Green, c.Blue, c.Alpha, c == Root.Color(10, 20, 30, 255), getmetatable(c).__name, strip(c))
+local b = Root.Box(Root.Vector3(1, 2, 3), Root.Vector3(4, 5, 6))
+print('box', b.X, b.Width, b.Depth)
+local tm = Root.Time(1.5)
+print('time', tm.Value, tm.Milliseconds, tm.TotalSeconds, Root.Time(0).Value, Root.Time(0) == Root.Time(0))
+local v2 = Root.Vector2(3, 4)
+print('v2', v2.X, v2.Y, v2.Length, getmetatable(v2).__name, Root.Vector4(1, 2, 3, 4).W)
+for k = 1, 100000 do local q = Root.Vector3(k, k, 0) end
+collectgarbage() collectgarbage()
+print('after', v.X, v.Y, w.X, u.Z, p.X, i.Value)
+local weak = setmetatable({}, { __mode = 'k' })
+weak[Root.Vector3(1, 1, 1)] = true
+weak[Root.Time(1)] = true
+collectgarbage() collectgarbage()
+local left = 0 for _ in pairs(weak) do left = left + 1 end
+print('weak', left))");
+    EXPECT_EQ(result.out, R"(eq	true	false	true	false	true	false	false
+name	Root.Vector3	userdata	true	true	{1,2,3}
+members	1.0	2.0	3.0	3.7416574954987	0	0.26726123690605	14.0	3
+set	5.0	1.0	false
+alias	7.0	true
+keys	3	v	w	nil
+copy	2000000000	5	true	false
+field	9	9	true
+rect	1.0	2.0	3.0	true	{1,2,3,4}
+rectset	8.0	9.0	1.0
+color	10	20	30	255	true	Root.Color	{10,20,30,255}
+box	1.0	4.0	6.0
+time	1500000000	500	1.5	0	true
+v2	3.0	4.0	5.0	Root.Vector2	4.0
+after	5.0	7.0	1.0	4.0	1.0	9
+weak	0
+)") << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
+}
