@@ -790,6 +790,15 @@ void LuaChunk::PushRunFunction(lua_State* state, const std::vector<const String*
         lua_remove(state, -2);
     } else {
         lua_pop(state, 1);
+        // Runs past the kept functions (many of one handler waiting at once) each get a function of their own from
+        // the maker, which makes a closure with its own _ENV cell: far less than loading the chunk again.
+        if (PushMaker(state, {})) {
+            lua_pushglobaltable(state);
+            lua_call(state, 1, 1);
+            lua_pushboolean(state, 0);
+            lua_insert(state, -2);
+            return;
+        }
         DumpReader reader { m_dump };
         if (lua_load(state, ReadDump, &reader, m_chunkName.c_str(), "b") != LUA_OK)
             LuaThrowTop();

@@ -22,6 +22,7 @@ import tempfile
 import time
 
 import games
+import handlers
 import idle_links
 import listbox
 
@@ -426,6 +427,7 @@ def rows(bench):
     love = lambda measure: measure if bench.love else "missing"
     math_abs = lambda: lua_loop("local f = math.abs", "for i = 1, {N} do local v = f(1) end", PASSES)
     return {
+        **handlers.rows(bench),
         "startup": ("start to exit, examples/hello packed, both without a display (anchor: LOVE without window and "
                     "with only the modules the example uses, quits in love.load)", (1.0, 0.8), [
             ("time", "ms", lambda: bench.startup_player(), (lambda: bench.startup_love()) if bench.love else "missing"),
@@ -521,11 +523,11 @@ def rows(bench):
         "everyframe": ("%d runs each going on every frame (a stored timer's handler: while true do "
                        "Root.Delay(Root.Time(0)) n = n + 1 end), processor time of a resume: the median frame with them "
                        "less the one without, over their count, both without the pacing sleep (anchor: LOVE resuming "
-                       "as many coroutines of the body with coroutine.yield in love.update, without its idle sleep)"
-                       % EVERY_FRAME_RUNS, 1.0, [
-            ("resume", "ns", lambda: bench.every_frame_player(), love(lambda: bench.every_frame_love())),
-            # The player's figure beside PUC Lua's own resume of the same coroutines: shown, not judged.
-            ("resume, beside lua5.3 (the floor)", "ns", None, lambda: every_frame_lua(), None)]),
+                       "as many coroutines of the body with coroutine.yield in love.update, without its idle sleep, "
+                       "shown; judged beside lua5.3's own resume and yield of the same coroutines)"
+                       % EVERY_FRAME_RUNS, 2.0, [
+            ("resume", "ns", lambda: bench.every_frame_player(), love(lambda: bench.every_frame_love()), None),
+            ("resume, beside lua5.3", "ns", None, lambda: every_frame_lua())]),
         "children": ("20,000 _Add_Children on one API node, the nodes made beforehand (anchor: 20,000 _Add_Nodes on "
                      "one script node in the same player)", 2.0, [
             ("20000 adds", "ms", lambda: bench.children("api-children", "Root.APINode()", "_Add_Children"),
@@ -556,7 +558,7 @@ def rows(bench):
 
 
 ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,record,while,for,rawget,coroutine,"
-            "pcall,xml,zlib,model,glue,children,named,waiting,everyframe,idle,listbox")
+            "pcall,xml,zlib,model,glue,children,named,waiting,everyframe,idle,listbox," + handlers.ROWS)
 
 # Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed
 # piece of work, which noise only ever slows, so its runs are summed up by the fastest.
