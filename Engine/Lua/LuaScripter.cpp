@@ -348,6 +348,20 @@ int PushRunFunction(lua_State* state)
         BindNamedObjects(context, run.chunk);
     lua_pushglobaltable(state);
     const int globals = lua_gettop(state);
+    // "owner" and "this" become locals where the text names them, or where a global of the name is to be warned of.
+    static const String kDeferred[] = { "owner", "this" };
+    for (const String& name : kDeferred) {
+        if (!context.DeferredLocal(name))
+            continue;
+        bool wanted = run.chunk.CanBind(name);
+        if (!wanted && !run.scripter.Conflicted(name)) {
+            LuaPushString(state, name);
+            wanted = lua_rawget(state, globals) != LUA_TNIL;
+            lua_pop(state, 1);
+        }
+        if (wanted)
+            context.BindDeferredLocal(name);
+    }
     std::vector<std::pair<const String*, const Variant*>> bound;
     for (auto& entry : context.mLocals.mValues) {
         const auto* value = std::any_cast<Variant>(&entry.second);
@@ -448,8 +462,25 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
         context.mPause = false;
         LogError("Lua error: stack overflow");
     } else if (!LuaPlayerQuitting()) {
-        std::shared_ptr<const LuaChunk> chunk
-            = context.mResuming && context.mChunk ? context.mChunk : ChunkFor(code, ScriptName(context));
+        std::shared_ptr<const LuaChunk> chunk;
+        if (context.mResuming && context.mChunk) {
+            chunk = context.mChunk;
+        } else if (context.mNode) {
+            // A node's script is named after the node alone: its URI, asked of the node without building it.
+            NodeChunk& kept = m_nodeChunks[context.mNode.Ptr()];
+            if (kept.chunk && kept.node.PtrIfAlive() == context.mNode.Ptr() && kept.code == code
+                && context.mNode->HasURI(std::string_view(kept.chunk->ChunkName()).substr(1))) {
+                chunk = kept.chunk;
+            } else {
+                chunk = ChunkFor(code, ScriptName(context));
+                if (m_nodeChunks.size() > kMostKeptChunks)
+                    std::erase_if(m_nodeChunks, [](const auto& entry) { return !entry.second.node.PtrIfAlive(); });
+                NodeChunk& entry = m_nodeChunks[context.mNode.Ptr()];
+                entry = chunk ? NodeChunk { context.mNode, chunk, code } : NodeChunk {};
+            }
+        } else {
+            chunk = ChunkFor(code, ScriptName(context));
+        }
         if (!chunk) {
             context.mFailed = true;
             context.mPause = false;

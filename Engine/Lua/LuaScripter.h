@@ -146,6 +146,15 @@ private:
     // Set while the state closes: nothing is published any more.
     bool m_closing = false;
     std::unordered_map<String, std::shared_ptr<const LuaChunk>> m_chunks;
+    // The chunk a node's script ran last, by the node: a handler run again asks for the same text under the same
+    // name, which would otherwise be built into a key each time. The node is held weakly, so that an entry whose node
+    // went is never taken for a new node at its address.
+    struct NodeChunk {
+        WeakPtr<Root::APINode> node;
+        std::shared_ptr<const LuaChunk> chunk;
+        String code;
+    };
+    std::unordered_map<const Root::APINode*, NodeChunk> m_nodeChunks;
     // The table just pushed for children is a namespace's or a class's first metatable: its functions, enumerations
     // and constants wait.
     bool m_holderDefers = false;

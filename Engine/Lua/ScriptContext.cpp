@@ -47,6 +47,8 @@ void CopyMembers(ScriptContext& copy, ScriptContext& other)
     copy.mPath = other.mPath;
     copy.mLocals = other.mLocals;
     copy.mNamed = other.mNamed;
+    copy.mDeferredOwner = other.mDeferredOwner;
+    copy.mDeferredThis = other.mDeferredThis;
     copy.mPreviousEngine = other.mPreviousEngine;
     copy.mPreviousState = other.mPreviousState;
     copy.mLine = other.mLine;
@@ -111,6 +113,17 @@ void DeclareResourceObjects(
     }
 }
 
+void DeferObject(
+    ScriptContext& context, ScriptContext::DeferredObject& deferred, const String& name, const StrongPtr<Abstract>& object)
+{
+    if (context.mLocals.mValues.count(name)) {
+        context.Local(name).Set_Weak(object);
+        return;
+    }
+    deferred.object = object;
+    deferred.waits = true;
+}
+
 // What Create does once the context has its engine: the plug-in's scope and the locals "owner", "this" and the
 // resource's named objects.
 void PrepareLocals(ScriptContext& context, const StrongPtr<Root::Script>& script, const StrongPtr<Abstract>& owner,
@@ -121,10 +134,11 @@ void PrepareLocals(ScriptContext& context, const StrongPtr<Root::Script>& script
         context.mPluginProject = PluginProject(script->m_Domain.lock());
     if (!context.mPluginProject && resource)
         context.mPluginProject = PluginProject(StrongPtr<Abstract>(resource->Project.lock()));
+    // A kept context whose run asked for them has their entries: they are set as a fresh context's would be.
     if (owner)
-        context.Local("owner").Set_Weak(owner);
+        DeferObject(context, context.mDeferredOwner, "owner", owner);
     if (context.mThis)
-        context.Local("this").Set_Weak(context.mThis);
+        DeferObject(context, context.mDeferredThis, "this", context.mThis);
     if (resource && owner)
         DeclareResourceObjects(context, resource, owner);
 }
@@ -199,6 +213,8 @@ void ScriptContext::ReleaseRun()
         mLocals.mOverrideTypeURI.clear();
     }
     mNamed.reset();
+    mDeferredOwner = {};
+    mDeferredThis = {};
     mReturn = Root::Variant();
     mPreviousEngine = nullptr;
     mPreviousState = 1;
@@ -298,8 +314,28 @@ String ScriptContext::Describe() const
     return text;
 }
 
+void ScriptContext::BindDeferredLocal(const String& name) const
+{
+    DeferredObject* deferred = nullptr;
+    if (mDeferredOwner.waits && name == "owner")
+        deferred = &mDeferredOwner;
+    else if (mDeferredThis.waits && name == "this")
+        deferred = &mDeferredThis;
+    if (!deferred)
+        return;
+    deferred->waits = false;
+    Root::InstanceValue(mLocals, name).Set_Weak(deferred->object);
+    deferred->object = nullptr;
+}
+
+bool ScriptContext::DeferredLocal(const String& name) const
+{
+    return (mDeferredOwner.waits && name == "owner") || (mDeferredThis.waits && name == "this");
+}
+
 Root::Variant& ScriptContext::Local(const String& name)
 {
+    BindDeferredLocal(name);
     return Root::InstanceValue(mLocals, name);
 }
 
@@ -312,6 +348,7 @@ const Root::Variant* ScriptContext::FindLocal(const String& name) const
 
 const Root::Variant* ScriptContext::FindOwnLocal(const String& name) const
 {
+    BindDeferredLocal(name);
     return Root::FindInstanceValue(mLocals, name);
 }
 

@@ -78,6 +78,11 @@ public:
     const Root::Variant* FindOwnLocal(const String& name) const;
     // Makes the named object of that name a local of the run, unless a local holds the name: true when it did.
     bool BindNamedObject(const String& name);
+    // "owner" and "this" wait outside the locals until a run names them or asks for them: most handlers never do,
+    // and an entry costs the run a block or two. Makes the one of that name a local now, if it waits.
+    void BindDeferredLocal(const String& name) const;
+    // Whether the local of that name ("owner" or "this") waits.
+    bool DeferredLocal(const String& name) const;
 
     // ReleaseRun restores every member below to its initial value: a new member needs its line there.
     Engine* mEngine = nullptr;
@@ -95,6 +100,13 @@ public:
     mutable InstanceMeta mLocals;
     // The named objects of the run's object resource for its owner, not locals until first used.
     std::shared_ptr<NamedObjects> mNamed;
+    // "owner" and "this" while they wait (BindDeferredLocal): each a weak value of the object.
+    struct DeferredObject {
+        WeakPtr<Abstract> object;
+        bool waits = false;
+    };
+    mutable DeferredObject mDeferredOwner;
+    mutable DeferredObject mDeferredThis;
     Root::Variant mReturn;
     Engine* mPreviousEngine = nullptr;
     int mPreviousState = 1;
