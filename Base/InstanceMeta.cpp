@@ -51,6 +51,13 @@ InstanceMeta::InstanceMeta()
     mScriptGuard.max_load_factor(1.0f);
 }
 
+InstanceMeta::InstanceMeta(Empty)
+{
+    mValues.max_load_factor(1.0f);
+    mPropertyScripts.max_load_factor(1.0f);
+    mScriptGuard.max_load_factor(1.0f);
+}
+
 InstanceMeta::InstanceMeta(const InstanceMeta& other)
     : InstanceMeta()
 {

@@ -31,6 +31,11 @@ struct PropertyPathHash {
 class InstanceMeta {
 public:
     InstanceMeta();
+    // Without room made for entries before the first: a holder that mostly holds none (a script run's locals)
+    // allocates nothing.
+    struct Empty {
+    };
+    explicit InstanceMeta(Empty);
     InstanceMeta(const InstanceMeta& other);
     InstanceMeta& operator=(const InstanceMeta& other);
     ~InstanceMeta() = default;

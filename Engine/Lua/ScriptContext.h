@@ -97,7 +97,7 @@ public:
     const Array<String>* mLines = nullptr;
     const Array<String>* mPath = nullptr;
     // Named objects bound on first use (FindLocal) are kept here like the others.
-    mutable InstanceMeta mLocals;
+    mutable InstanceMeta mLocals { InstanceMeta::Empty {} };
     // The named objects of the run's object resource for its owner, not locals until first used.
     std::shared_ptr<NamedObjects> mNamed;
     // "owner" and "this" while they wait (BindDeferredLocal): each a weak value of the object.

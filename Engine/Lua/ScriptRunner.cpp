@@ -36,7 +36,9 @@ const char kPauseYield = 0;
 const char kChunkThreads = 0;
 // The registry's function that makes a new upvalue holding its argument.
 const char kUpvalueMaker = 0;
-constexpr size_t kMostIdleThreads = 8;
+// Finished runs' threads kept for runs to come: a storm of handlers that wait ends thousands of runs a frame, and a
+// thread made again costs its state, its stack and the collector's work on both.
+constexpr size_t kMostIdleThreads = 4096;
 // A chunk keeps this many functions for runs to come; more overlapping runs load their own.
 constexpr lua_Integer kMostIdleFunctions = 4;
 // The frames looked through for the script's own line: a pause is asked for a frame or two below it.
@@ -676,6 +678,12 @@ LuaChunk::LuaChunk(lua_State* state, std::weak_ptr<const bool> stateAlive, const
         return;
     }
     m_compiled = true;
+    // A text that names neither _ENV nor the debug library cannot change the function's own _ENV cell: its runs
+    // share the one function, which Lua runs in as many coroutines at once as there are runs.
+    if (m_namesKnown && !m_nameSet.count("_ENV") && !m_nameSet.count("debug")) {
+        lua_pushvalue(state, -1);
+        m_shared = luaL_ref(state, LUA_REGISTRYINDEX);
+    }
     lua_dump(state, WriteDump, &m_dump, 0);
     lua_createtable(state, int(kMostIdleFunctions), 0);
     lua_insert(state, -2);
@@ -689,6 +697,8 @@ LuaChunk::~LuaChunk()
         return;
     if (m_idle != -2)
         luaL_unref(m_main, LUA_REGISTRYINDEX, m_idle);
+    if (m_shared != LUA_NOREF)
+        luaL_unref(m_main, LUA_REGISTRYINDEX, m_shared);
     for (const Maker& maker : m_makers)
         luaL_unref(m_main, LUA_REGISTRYINDEX, maker.reference);
 }
@@ -781,6 +791,11 @@ void LuaChunk::PushRunFunction(lua_State* state, const std::vector<const String*
     }
     // Without the maker the run's variables are found after the globals, as code made with load finds them.
     lua_pop(state, count);
+    if (m_shared != LUA_NOREF) {
+        lua_pushboolean(state, 0);
+        lua_rawgeti(state, LUA_REGISTRYINDEX, m_shared);
+        return;
+    }
     lua_rawgeti(state, LUA_REGISTRYINDEX, m_idle);
     const lua_Integer idle = lua_Integer(lua_rawlen(state, -1));
     if (idle > 0) {

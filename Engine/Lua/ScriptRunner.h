@@ -17,9 +17,10 @@ namespace QEN {
 
 class ScriptContext;
 
-// A script's source compiled once per Lua state, named for Lua's messages after the script. Each run calls a function
-// of its own (runs of one text may overlap: a paused one and a new one), whose _ENV is the globals table in a cell of
-// its own, so that a script that assigns _ENV changes it for its own run alone. A run whose variables the text names
+// A script's source compiled once per Lua state, named for Lua's messages after the script. A run of a text that may
+// change its _ENV (one naming _ENV or the debug library) calls a function of its own (runs of one text may overlap: a
+// paused one and a new one), whose _ENV is the globals table in a cell of its own, so that the change holds for its own
+// run alone; runs of any other text share one function. A run whose variables the text names
 // calls a function of the same text, compiled once per set of names, whose upvalues they are: found before the
 // globals, kept by the functions the run makes, and its own.
 class LuaChunk {
@@ -72,6 +73,8 @@ private:
     std::string m_dump;
     // A registry reference to the table of idle functions.
     int m_idle = -2;
+    // A registry reference to the function every run without bound variables calls, where they may share one.
+    int m_shared = -2;
     std::vector<String> m_names;
     std::unordered_set<String> m_nameSet;
     bool m_namesKnown = false;
