@@ -349,13 +349,15 @@ int PushRunFunction(lua_State* state)
     lua_pushglobaltable(state);
     const int globals = lua_gettop(state);
     // "owner" and "this" become locals where the text names them, or where a global of the name is to be warned of.
-    static const String kDeferred[] = { "owner", "this" };
-    for (const String& name : kDeferred) {
-        if (!context.DeferredLocal(name))
+    for (int which = 0; which < 2; ++which) {
+        if (!(which == 0 ? context.mDeferredOwner : context.mDeferredThis).waits)
             continue;
-        bool wanted = run.chunk.CanBind(name);
+        static const String kNames[] = { "owner", "this" };
+        const String& name = kNames[which];
+        bool wanted = which == 0 ? run.chunk.BindsOwner() : run.chunk.BindsThis();
         if (!wanted && !run.scripter.Conflicted(name)) {
-            LuaPushString(state, name);
+            // A literal's address finds its string in Lua's cache without hashing it again.
+            lua_pushstring(state, which == 0 ? "owner" : "this");
             wanted = lua_rawget(state, globals) != LUA_TNIL;
             lua_pop(state, 1);
         }

@@ -671,6 +671,8 @@ LuaChunk::LuaChunk(lua_State* state, std::weak_ptr<const bool> stateAlive, const
                 m_names.push_back(std::move(text));
         }
         m_namesKnown = !reader.Failed();
+        m_bindsOwner = CanBind("owner");
+        m_bindsThis = CanBind("this");
     }
     if (luaL_loadbuffer(state, source.data(), source.size(), m_chunkName.c_str()) != LUA_OK) {
         m_error = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");

@@ -42,6 +42,9 @@ public:
     // Whether a variable of that name can be one of a run's upvalues: a name the text holds (any Lua name where the
     // text could not be read), other than _ENV.
     bool CanBind(const String& name) const;
+    // CanBind of "owner" and of "this", answered at once: a run asks for them each time.
+    bool BindsOwner() const { return m_bindsOwner; }
+    bool BindsThis() const { return m_bindsThis; }
 
     // Pushes what a new run keeps below its call (the function to take back afterwards, or false) and the function it
     // calls. Given names (sorted, each once, at most kMostBoundNames), their values are on top of the stack and taken
@@ -78,6 +81,8 @@ private:
     std::vector<String> m_names;
     std::unordered_set<String> m_nameSet;
     bool m_namesKnown = false;
+    bool m_bindsOwner = false;
+    bool m_bindsThis = false;
     // The makers compiled for the sets of names runs had, the oldest replaced past a few.
     mutable std::vector<Maker> m_makers;
     mutable size_t m_nextMaker = 0;
