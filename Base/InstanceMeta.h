@@ -33,8 +33,7 @@ public:
     InstanceMeta();
     // Without room made for entries before the first: a holder that mostly holds none (a script run's locals)
     // allocates nothing.
-    struct Empty {
-    };
+    struct Empty { };
     explicit InstanceMeta(Empty);
     InstanceMeta(const InstanceMeta& other);
     InstanceMeta& operator=(const InstanceMeta& other);

@@ -123,9 +123,15 @@ template <class T> void DestroyRecord(void* object)
 }
 
 // A record whose destructor does nothing lives inside its Lua value: no block of its own, no finalizer.
-template <class T>
-inline constexpr bool kInlineRecord = std::is_class_v<T> && std::is_trivially_destructible_v<T>
-    && std::is_copy_constructible_v<T> && alignof(T) <= alignof(void*) && sizeof(T) <= 256;
+template <class T> constexpr bool IsInlineRecord()
+{
+    if constexpr (std::is_class_v<T>) {
+        return std::is_trivially_destructible_v<T> && std::is_copy_constructible_v<T> && alignof(T) <= alignof(void*)
+            && sizeof(T) <= 256;
+    }
+    return false;
+}
+template <class T> inline constexpr bool kInlineRecord = IsInlineRecord<T>();
 
 template <class T> void CopyInlineRecord(void* to, const void* from)
 {

@@ -113,8 +113,8 @@ void DeclareResourceObjects(
     }
 }
 
-void DeferObject(
-    ScriptContext& context, ScriptContext::DeferredObject& deferred, const String& name, const StrongPtr<Abstract>& object)
+void DeferObject(ScriptContext& context, ScriptContext::DeferredObject& deferred, const String& name,
+    const StrongPtr<Abstract>& object)
 {
     if (context.mLocals.mValues.count(name)) {
         context.Local(name).Set_Weak(object);

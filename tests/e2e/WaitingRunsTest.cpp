@@ -1,7 +1,7 @@
 // Paused runs through the real player: runs that wait cost a frame nothing and go on in the frame they are due, in the
 // order they paused; a project function that fails after its pause ends as it would without one; a coroutine a pause
 // holds is no other script's to resume; a script's own line hook lasts across its pauses; a timer's events run with
-// their event node, chained once a tick.
+// their event node, chained once a tick; every handler of a storm of thousands of timer events goes on after its wait.
 #include "TempFolder.h"
 #include "e2e/QenRun.h"
 
@@ -296,5 +296,37 @@ TEST(WaitingRuns, ATimersEventsRunWithTheirEventNodeChainedOnceATick)
         } else {
             EXPECT_EQ(errors, 0u) << result.log;
         }
+    }
+}
+
+// The event storm: thousands of timer clones raise Ticked at the same game ticks, and each handler counts, waits and
+// counts again. Every handler goes on after its wait, and the events counted are the ticks the timers made, whether
+// 2,000 or 20,000 handlers wait at once.
+TEST(WaitingRuns, EveryHandlerOfAStormOfTimerEventsGoesOnAfterItsWait)
+{
+    const std::string handler = "rawset(_G, 'Began', rawget(_G, 'Began') + 1)\nRoot.Delay(Root.Time(0.01))\n"
+                                "rawset(_G, 'Ended', rawget(_G, 'Ended') + 1)";
+    for (const int count : { 2000, 20000 }) {
+        SCOPED_TRACE(count);
+        const std::string n = std::to_string(count);
+        const std::string start = "rawset(_G, 'Began', 0) rawset(_G, 'Ended', 0)\nlocal clocks = {}\nfor i = 1, " + n
+            + " do\n  local c = Clock:_Clone()\n  c.Interval = Root.Time(0.000001)\n  c.Limit = 3\n  clocks[i] = c\n"
+              "end\nfor i = 1, "
+            + n
+            + " do clocks[i].Started = 1 end\nlocal waits = 0\n"
+              "while rawget(_G, 'Ended') < 3 * "
+            + n
+            + " and waits < 3000 do Root.Delay(Root.Time(0.01)) waits = waits + 1 end\n"
+              "local ticks = 0\nfor i = 1, "
+            + n + " do ticks = ticks + clocks[i].Ticks end\n"
+            + Say("'storm began ' .. rawget(_G, 'Began') .. ' ended ' .. rawget(_G, 'Ended') .. ' ticks ' .. ticks")
+            + kFinish;
+        const QenResult result = RunProject(ClockResource(handler), Function("Start", start), 300);
+        const std::string all = std::to_string(3 * count);
+        EXPECT_NE(
+            result.log.find("App [Info] storm began " + all + " ended " + all + " ticks " + all), std::string::npos)
+            << result.log.substr(result.log.size() > 4000 ? result.log.size() - 4000 : 0);
+        EXPECT_EQ(Count(result.log, "[Error]"), 0u) << result.log.substr(0, 4000);
+        EXPECT_EQ(result.exitCode, 0);
     }
 }
