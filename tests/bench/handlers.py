@@ -206,7 +206,10 @@ def lua_figure(chunk):
 class Handlers:
     def __init__(self, bench):
         self.bench = bench
-        self.games = bench.games
+
+    @property
+    def games(self):
+        return self.bench.games
 
     def run(self, name, project, paced=False):
         """The log of a run of the Root-only project, packed with the App plug-in that keeps it going, without a
