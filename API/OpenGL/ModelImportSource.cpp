@@ -10,6 +10,7 @@
 #include "API/Root/text/Text.h"
 #include "Base/Assert.h"
 #include "Base/Files.h"
+#include "Base/StringUtil.h"
 #include "Base/Log.h"
 #include "Base/Unicode.h"
 
@@ -42,10 +43,41 @@ size_t ModelImportSource::FileCount() const
     return Memory ? Memory->Files.size() : 0;
 }
 
+namespace {
+
+// How a packed model is given a file it names: its package entry's files are found by the model's AuxPaths alone,
+// one name for each file in the entry's order, the model's own file first.
+String PackedFileCure(const Root::Model& model, size_t entryFiles, const String& name)
+{
+    const String uri = model.GetURI();
+    const String count = std::to_string(entryFiles) + (entryFiles == 1 ? " file" : " files");
+    QEN::Array<String> names = model.AuxPaths;
+    const int32_t at = FindAuxPathIndex(model, name);
+    if (at >= 0 && name != "null")
+        return "AuxPaths names it as file " + std::to_string(at + 1) + " of the package entry, which holds " + count
+            + ": pack the files in that order, --split " + uri + "=" + QEN::JoinStrings(names, ",");
+    if (names.empty())
+        names.push_back("MODEL-FILE");
+    names.push_back(Root::Filesystem::Func_GetFilenameAndExtension(name));
+    String attributes;
+    for (size_t i = 0; i < names.size(); ++i)
+        attributes += (i ? " " : "") + String("AuxPaths") + std::to_string(i) + "=\"" + names[i] + "\"";
+    const String listed = model.AuxPaths.empty() ? String("nothing") : QEN::JoinStrings(model.AuxPaths, ", ");
+    return "a packed model finds the files it names by its AuxPaths, one name for each file of its package entry in "
+           "the entry's order, the model's own file first; the entry holds "
+        + count + " and AuxPaths names " + listed + ": write " + attributes + " on the Root.Model " + uri
+        + " and pack the files in that order, --split " + uri + "=" + QEN::JoinStrings(names, ",");
+}
+
+} // namespace
+
 void ModelImportSource::ReportMissing(const char* kind, const String& what, const String& name) const
 {
     const String uri = Resource ? Resource->GetURI() : String();
-    QEN::LogWarning("Could not locate " + String(kind) + " '" + uri + "' " + what + ": " + name);
+    String line = "Could not locate " + String(kind) + " '" + uri + "' " + what + ": " + name;
+    if (Memory && Resource)
+        line += " (" + PackedFileCure(*Resource, FileCount(), name) + ")";
+    QEN::LogWarning(line);
 }
 
 void ModelImportSource::ReportFailure(const ModelReadFailure& failure) const

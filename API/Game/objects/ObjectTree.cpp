@@ -224,7 +224,10 @@ void Object::AttachChild(const QEN::StrongPtr<Object>& child)
     }
     const Root::Enum_SystemState state = Root::SystemInfo::State;
     const bool running = state == Root::Enum_SystemState::E_Running || state == Root::Enum_SystemState::E_Hybrid;
-    if (running && newScene && !newScene->Frozen)
+    // A scene its resource has started raises Created on each of its objects once the application has started, those
+    // added in the meantime (by its Opened handler) among them: raising it here as well would create them twice.
+    const bool createdLater = newScene && !newScene->Finished && newScene->Resource.lock();
+    if (running && newScene && !newScene->Frozen && !createdLater)
         child->RaiseEvent(4);
 }
 

@@ -283,7 +283,6 @@ QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model
         if (!resolved || resolved->UnresolvedDomain.lock())
             return {};
         model = resolved;
-        return CastTo<OpenGL::RFModel>(model->Func_ConvertFormat(Root::NodeOf(OpenGL::RFModel::sType)));
     }
     static LastCast<OpenGL::RFModel, Root::ResourceFormat> formatCast;
     QEN::StrongPtr<Root::ResourceFormat> format = model->RefreshedRFModel().lock();

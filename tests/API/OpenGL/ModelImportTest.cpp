@@ -475,8 +475,16 @@ TEST_F(ModelImportFixture, ADiskImportRecordsItsFilesAndAMemoryImportFindsThemAg
     ASSERT_EQ(partial.status, Root::FormatSuccess);
     EXPECT_FALSE(partial.model->Materials.at(0).TextureDiffuse);
     EXPECT_EQ(Warnings(missing, "Could not locate model"), 1u) << missing.Text();
+    // The cure follows: the entry's files by their names in AuxPaths, the texture's added.
+    const String& first = disk.resource->AuxPaths[0];
+    const String& second = disk.resource->AuxPaths[1];
     EXPECT_TRUE(missing.Contains(Enum_LogLevel::E_Warning,
-        "Could not locate model '" + partial.resource->GetURI() + "' texture: CesiumLogoFlat.png"))
+        "Could not locate model 'Box' texture: CesiumLogoFlat.png (a packed model finds the files it names by its "
+        "AuxPaths, one name for each file of its package entry in the entry's order, the model's own file first; the "
+        "entry holds 2 files and AuxPaths names "
+            + first + ", " + second + ": write AuxPaths0=\"" + first + "\" AuxPaths1=\"" + second
+            + "\" AuxPaths2=\"CesiumLogoFlat.png\" on the Root.Model Box and pack the files in that order, --split Box="
+            + first + "," + second + ",CesiumLogoFlat.png)"))
         << missing.Text();
 }
 
@@ -1068,7 +1076,19 @@ TEST_F(ModelImportFixture, TheEffectReaderReadsInPlaceAndRefusesReadsPastTheEnd)
     EXPECT_EQ(found->GetLength(), 4);
     QEN::LogCapture log;
     EXPECT_FALSE(OpenGL::OpenEffectMemoryFile(source, u"other.png"));
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Could not locate effect 'Box' auxiliary file: other.png"))
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning,
+        "Could not locate effect 'Box' auxiliary file: other.png (a packed model finds the files it names by its "
+        "AuxPaths, one name for each file of its package entry in the entry's order, the model's own file first; the "
+        "entry holds 2 files and AuxPaths names fire.efkefc, tex/smoke.png: write AuxPaths0=\"fire.efkefc\" "
+        "AuxPaths1=\"tex/smoke.png\" AuxPaths2=\"other.png\" on the Root.Model Box and pack the files in that order, "
+        "--split Box=fire.efkefc,tex/smoke.png,other.png)"))
+        << log.Text();
+    // A name AuxPaths gives a place the entry does not fill: the entry is packed short.
+    made.memory->Files.pop_back();
+    EXPECT_FALSE(OpenGL::OpenEffectMemoryFile(source, u"smoke.png"));
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning,
+        "Could not locate effect 'Box' auxiliary file: smoke.png (AuxPaths names it as file 2 of the package entry, "
+        "which holds 1 file: pack the files in that order, --split Box=fire.efkefc,tex/smoke.png)"))
         << log.Text();
 }
 
