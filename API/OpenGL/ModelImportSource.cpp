@@ -10,8 +10,8 @@
 #include "API/Root/text/Text.h"
 #include "Base/Assert.h"
 #include "Base/Files.h"
-#include "Base/StringUtil.h"
 #include "Base/Log.h"
+#include "Base/StringUtil.h"
 #include "Base/Unicode.h"
 
 #include <algorithm>
