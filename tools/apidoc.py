@@ -275,10 +275,13 @@ def generated_rows(node, uri):
         network = [part for part in child.get("NetworkFlags", "").split(",") if part]
         if "server" in network or "client" in network:
             senders = " and ".join(who for who in ("server", "client") if who in network)
+            holder = uri if "static" in flag_list(child) else "value"
             rows.append((code("_Send_" + name + "(Connection: Networking.ConnectionRPC"
                               + (", " + arguments if arguments else "") + ") -> bool"),
-                         "Sends the call to the player at the other end of the connection (as `SendRPC` does); "
-                         "calling `" + name + "` by its name runs it here. The " + senders
+                         "The name of the sender, which has no caller of its own: calling it fails (\"has no native "
+                         "caller\"). Calling `" + name + "` by its name sends it: `connection:" + name + "(...)` (or `"
+                         + holder + "." + name + "(connection, ...)`) sends the call to the player at the other end "
+                         "of the connection, as `SendRPC` does, and gives 1 when it was queued. The " + senders
                          + " may send it."))
         if "branches" in flag_list(child):
             rows.append((code("_Branches_" + name + "(" + arguments + ") -> String"),
@@ -291,10 +294,113 @@ def generated_rows(node, uri):
         flags = flag_list(child)
         if "tick" in flags or "callback" in flags:
             this = [] if "static" in flags else ["This: " + uri]
+            call = (uri + "." if "static" in flags else "value:") + child.get("Name") + "(...)"
             rows.append((code("_Callback_" + child.get("Name") + "(" + ", ".join(this + arguments_of(child))
                               + ") -> Callback"),
-                         "The call packed as a `Root.Callback`, for a member that takes one."))
+                         "A name without a caller of its own: calling it fails (\"has no native caller\"). `" + call
+                         + "` itself gives the call packed as a `Root.Callback` (for a member that takes one), "
+                         "instead of running it."))
     return rows
+
+
+# ---- defaults -------------------------------------------------------------------------------------------------------
+
+# Every module's classes, enumerations and flag sets by URI (nested ones too), for the text of a default.
+TYPES = {}
+
+HANDLE_FLAGS = ("pointer", "weak", "cpointer")
+
+
+def data_members(uri):
+    """The stored fields of a record, its base's first: what its brace list lists, in order."""
+    chain = []
+    node = TYPES.get(uri)
+    while node is not None and node.tag == "class" and node not in chain:
+        chain.insert(0, node)
+        node = TYPES.get(node.get("Type", ""))
+    return [prop for owner in chain for prop in owner.findall("property")
+            if not set(flag_list(prop)) & {"static", "readonly", "transparent", "transient"}]
+
+
+def record_default(uri, depth=0):
+    """A record's own new value as a brace list of its fields' defaults, or None when a field has none or the list
+    would not read at a glance."""
+    fields = data_members(uri)
+    if depth > 3 or not fields or len(fields) > 6:
+        return None
+    parts = []
+    for field in fields:
+        if set(flag_list(field)) & set(HANDLE_FLAGS + ("array",)):
+            return None
+        text = default_value(field, depth + 1)
+        if text is None:
+            return None
+        parts.append(text)
+    return "{" + ", ".join(parts) + "}"
+
+
+def default_value(prop, depth=0):
+    """The value a new object holds, as the reference writes it: the description's Default, where an empty one is
+    the type's own empty value (0, false, "", the first constant, no flag, a record's own new value); a handle
+    without one is null and an array without one empty. None when the description gives no default."""
+    default = prop.get("Default")
+    flags = flag_list(prop)
+    kind = prop.get("Type", "")
+    target = TYPES.get(kind)
+    if "array" in flags:
+        return default if default else "{}"
+    if set(flags) & set(HANDLE_FLAGS):
+        return default if default else "null"
+    if default is None:
+        return None
+    if target is not None and target.tag in ENUM_TAGS:
+        names = [part.rsplit(".", 1)[-1] for part in default.split("|") if part]
+        if not names and target.tag == "enum":
+            consts = target.findall("const")
+            names = [consts[0].get("Name", "")] if consts else ["0"]
+        return "|".join(names) if names else "none"
+    if kind == "bool":
+        return default or "false"
+    if kind in ("String", "LocalizedString"):
+        return default if default else '""'
+    if target is not None and target.tag == "class":
+        if default:
+            return default
+        return record_default(kind, depth) or (kind + "._New()")
+    return default or "0"
+
+
+def shown_default(prop):
+    # A handle or an array whose new value the line describes has no plain default to show.
+    if prop.get("Default") is None and prop.get("Description") and \
+            set(flag_list(prop)) & set(HANDLE_FLAGS + ("array",)):
+        return ""
+    value = default_value(prop)
+    if value is None:
+        return ""
+    if "array" in flag_list(prop) and value == "{}":
+        return "empty"
+    if TYPES.get(prop.get("Type", "")) is not None and TYPES[prop.get("Type", "")].tag == "flags" and value == "none":
+        return "none"
+    return code(value)
+
+
+def missing_defaults(roots):
+    """Each property whose description gives no default, as "Module: Owner.Name". A handle goes without one when a
+    new object holds null, an array when it is empty; a handle or array that holds more, and a property whose value
+    depends on the running player (a path, the mouse's place), say what they hold in their Description instead."""
+    faults = []
+    for module, root in roots.items():
+        owners = [(module, root)] + [(module + "." + child.get("Name", ""), child) for child in root
+                                     if child.tag == "class"]
+        for owner, node in owners:
+            for prop in node.findall("property"):
+                if prop.get("Default") is not None:
+                    continue
+                if set(flag_list(prop)) & set(HANDLE_FLAGS + ("array",)) or prop.get("Description"):
+                    continue
+                faults.append(module + ": " + owner + "." + prop.get("Name", "") + " has no Default")
+    return faults
 
 
 def member_tables(node, comments, scope, owner):
@@ -308,7 +414,7 @@ def member_tables(node, comments, scope, owner):
             if "array" in child.get("Flags", "").split(","):
                 kind += "[]"
             out.append("| " + " | ".join(cell(part) for part in (
-                code(child.get("Name", "")), code(kind), code(child.get("Default", "")), flags_of(child),
+                code(child.get("Name", "")), code(kind), shown_default(child), flags_of(child),
                 describe(child, comments, scope))) + " |")
         out.append("")
     functions = [child for child in node if child.tag == "function"]
@@ -461,9 +567,14 @@ GENERATED_NAMES = [
     "`Root.StreamMemory._New2(data)`). `_Clone()` copies an object.",
     "- `_Send_<Function>(Connection, ...)`: a network function (one whose flags name the server or the client) sent "
     "to the player at the other end of a `Networking.ConnectionRPC`, as `Networking.ConnectionRPC.SendRPC` sends a "
-    "call with its argument stream. Calling the function by its name runs it on this player only; its network flags "
-    "name who may send it (`server`: the host, `client`: a client).",
-    "- `_Callback_<Function>`: the call packed as a `Root.Callback` for a member that takes one.",
+    "call with its argument stream; its network flags name who may send it (`server`: the host, `client`: a client). "
+    "For a project's own network function (`App._Send_Post(connection, 'x')`) this is the sender, and calling the "
+    "function by its name (`App.Post('x')`) runs it on this player only. For a module's network function the other "
+    "way round: calling it by its name sends it (`connection:NetNoOp()`), and its `_Send_` name has no caller of its "
+    "own (\"has no native caller and cannot be called from a script\").",
+    "- `_Callback_<Function>`: the name of the call packed as a `Root.Callback`, for a module's tick or callback "
+    "member. The name has no caller of its own (calling it fails with \"has no native caller\"): the member called "
+    "by its name gives the callback instead of running (`timer:Tick()` is a `Root.Callback` of the timer's tick).",
 ]
 
 
@@ -479,14 +590,28 @@ def pages(api):
              "value as `value:Name(...)`. Booleans reach Lua as 0 and 1. A class's members include its base's.", "",
              "A stylesheet resource (`Root.Stylesheet`, applied with `Apply`) sets only the properties flagged "
              "`style`; the line \"A stylesheet sets:\" of a class names all of them, its base's included.", "",
+             "A property's Default is the value a new object holds (`Module.Class()`, a new object in a project "
+             "file before its attributes are read): an enumeration by its constant's name, flags by their names "
+             "(none: no flag set), a record as the brace list of its fields in order (`{0, 0, 0}` for a "
+             "`Root.Vector3`), a handle `null` and an array empty unless the Default says otherwise. A property "
+             "whose new value depends on the running player has no Default: its line says what it holds. Units "
+             "stand in the line: angles are radians, times seconds, positions and sizes of scene objects scene "
+             "units, of controls pixels.", "",
              "| Module | |", "| --- | --- |"]
     roots = {module: ET.parse(os.path.join(api, module, module + ".xml")).getroot() for module, _ in modules}
     index_of_classes = class_index(roots)
     CLASSES.clear()
+    TYPES.clear()
     for module, root in roots.items():
         for child in root:
             if child.tag == "class":
                 CLASSES[module + "." + child.get("Name", "")] = child
+            if child.tag == "class" or child.tag in ENUM_TAGS:
+                uri = module + "." + child.get("Name", "")
+                TYPES[uri] = child
+                for nested in child:
+                    if nested.tag in ENUM_TAGS:
+                        TYPES[uri + "." + nested.get("Name", "")] = nested
     for module, summary in modules:
         folder = os.path.join(api, module)
         classes, comments = index_headers(folder, module)
@@ -504,6 +629,12 @@ def main(argv):
     parser.add_argument("--check", action="store_true", help="only check that the pages in --out are current")
     args = parser.parse_args(argv)
     written = pages(args.api)
+    roots = {module: ET.parse(os.path.join(args.api, module, module + ".xml")).getroot()
+             for module, _ in modules_of(args.api)}
+    faults = missing_defaults(roots)
+    for fault in faults:
+        print("apidoc: " + fault + ": give it the value a new object holds (Default=\"\" for the type's own "
+              "empty value)", file=sys.stderr)
     if args.check:
         stale = []
         for name, text in sorted(written.items()):
@@ -520,12 +651,12 @@ def main(argv):
         if stale or extra:
             print("apidoc: run tools/apidoc.py to write the reference anew", file=sys.stderr)
             return 1
-        return 0
+        return 1 if faults else 0
     os.makedirs(args.out, exist_ok=True)
     for name, text in written.items():
         with open(os.path.join(args.out, name), "w", encoding="utf-8") as handle:
             handle.write(text)
-    return 0
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":

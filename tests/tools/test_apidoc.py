@@ -80,10 +80,28 @@ class Completeness(unittest.TestCase):
             row = rows[0]
             if child.get("Type"):
                 self.assertIn("`" + child.get("Type"), row, "%s.%s: its type" % (where, name))
-            if child.get("Default") is not None and child.tag == "property":
-                self.assertIn(child.get("Default").replace("|", "\\|"), row)
+            if child.tag == "property":
+                self.check_default(row, child, where)
             for flag in filter(None, child.get("Flags", "").split(",")):
                 self.assertIn(flag, row, "%s.%s: flag %s" % (where, name, flag))
+
+    def check_default(self, row, prop, where):
+        """The row's Default cell shows what the description gives: the constants' own names for an enumeration or
+        flags, the text itself for anything else; a property the reference gives no default says what it holds."""
+        cells = row.split(" | ")
+        shown = cells[2] if len(cells) > 2 else ""
+        default = prop.get("Default")
+        name = where + "." + prop.get("Name", "")
+        if default is None:
+            handle = set(prop.get("Flags", "").split(",")) & {"pointer", "weak", "cpointer", "array"}
+            self.assertTrue(handle or prop.get("Description"), name + ": no Default and no line that says")
+            return
+        self.assertNotEqual(shown.strip(), "", name + ": an empty Default cell")
+        if default and "." in default and re.fullmatch(r"[\w.|]+", default):
+            for part in default.split("|"):
+                self.assertIn(part.rsplit(".", 1)[-1], shown, name)
+        elif default:
+            self.assertIn(default.replace("|", "\\|"), shown, name)
 
     def check_enum(self, found, node, uri):
         kind = "Flags" if node.tag == "flags" else "Enum"
@@ -191,13 +209,13 @@ class StyleLines(unittest.TestCase):
             with open(os.path.join(api, "Toy", "Toy.xml"), "w") as handle:
                 handle.write('''<namespace Name="Toy">
     <class Name="Box">
-        <property Name="Width" Flags="style" Type="int"/>
-        <property Name="Tint" Flags="style" Type="int"/>
-        <property Name="Depth" Type="int"/>
+        <property Name="Width" Flags="style" Type="int" Default=""/>
+        <property Name="Tint" Flags="style" Type="int" Default=""/>
+        <property Name="Depth" Type="int" Default=""/>
     </class>
     <class Name="Crate" Type="Toy.Box">
-        <property Name="Width" Flags="override" Type="int"/>
-        <property Name="Lid" Flags="style" Type="int"/>
+        <property Name="Width" Flags="override" Type="int" Default=""/>
+        <property Name="Lid" Flags="style" Type="int" Default=""/>
     </class>
     <class Name="Plain"/>
 </namespace>''')
@@ -227,8 +245,8 @@ class ShortLines(unittest.TestCase):
     <flags Name="Sides" Description="Which sides."><const Name="Left"/><const Name="Right"/><const Name="Top"/></flags>
     <class Name="Box" Type="Toy.Base">
         <property Name="Width" Type="int" Default="3" Description="From the description."/>
-        <property Name="Height" Type="int"/>
-        <property Name="Depth" Type="int"/>
+        <property Name="Height" Type="int" Default=""/>
+        <property Name="Depth" Type="int" Default="2"/>
         <function Name="Grow" Type="bool"><arg Name="By" Type="float" Default="1"/></function>
         <event Name="Grown"/>
         <enum Name="Mode"><const Name="Off"/><const Name="On"/></enum>
@@ -266,8 +284,8 @@ void Func_Reset();
             self.assertIn("A box that grows.", box)
             self.assertIn("Base: [`Toy.Base`](#toybase).", box)
             self.assertEqual(row_of(box, "Width"), "| `Width` | `int` | `3` |  | From the description. |")
-            self.assertEqual(row_of(box, "Height"), "| `Height` | `int` |  |  |  |")
-            self.assertEqual(row_of(box, "Depth"), "| `Depth` | `int` |  |  |  |")
+            self.assertEqual(row_of(box, "Height"), "| `Height` | `int` | `0` |  |  |")
+            self.assertEqual(row_of(box, "Depth"), "| `Depth` | `int` | `2` |  |  |")
             self.assertEqual(row_of(box, "Grow"),
                              "| `Grow` | `bool` | `By: float = 1` |  | Grows the box; false when it cannot. |")
             self.assertEqual(row_of(box, "Grown"), "| `Grown` |  |  |  |")
@@ -289,6 +307,74 @@ void Func_Reset();
             self.assertIn("Gone.md is no module's page", result.stderr)
 
 
+class Defaults(unittest.TestCase):
+    """The Default column: an empty Default is the type's own empty value, an enumeration shows its constant's name
+    and flags theirs, a record the brace list of its fields; a handle and an array go without one, and so does a
+    property whose line says what it holds. A property without a default, and without such a line, fails the run and
+    the check, named."""
+
+    def test_what_each_kind_of_default_shows_and_what_has_none(self):
+        with tempfile.TemporaryDirectory() as folder:
+            api = os.path.join(folder, "API")
+            os.makedirs(os.path.join(api, "Toy"))
+            with open(os.path.join(api, "plugins.xml"), "w") as handle:
+                handle.write('<Root><Plugin Name="Toy"/></Root>')
+            description = '''<namespace Name="Toy">
+    <enum Name="Mode"><const Name="Off"/><const Name="On"/></enum>
+    <flags Name="Sides"><const Name="Left"/><const Name="Right"/></flags>
+    <class Name="Point" Flags="struct">
+        <property Name="X" Type="float" Default=""/>
+        <property Name="Y" Type="float" Default="2"/>
+    </class>
+    <class Name="Box">
+        <property Name="Count" Type="int" Default=""/>
+        <property Name="Angle" Type="float" Default="1.570796" Description="The angle, in radians."/>
+        <property Name="Open" Type="bool" Default=""/>
+        <property Name="Shut" Type="bool" Default="true"/>
+        <property Name="Label" Type="String" Default=""/>
+        <property Name="Font" Type="String" Default="Verdana"/>
+        <property Name="Mode" Type="Toy.Mode" Default=""/>
+        <property Name="Lit" Type="Toy.Mode" Default="Toy.Mode.On"/>
+        <property Name="Sides" Type="Toy.Sides" Default=""/>
+        <property Name="Both" Type="Toy.Sides" Default="Toy.Sides.Left|Toy.Sides.Right"/>
+        <property Name="Corner" Type="Toy.Point" Default=""/>
+        <property Name="Far" Type="Toy.Point" Default="{5, 6}"/>
+        <property Name="Items" Flags="array" Type="int"/>
+        <property Name="Next" Flags="pointer" Type="Toy.Box"/>
+        <property Name="Camera" Flags="pointer" Type="Toy.Box" Description="A new box holds a box of its own."/>
+        <property Name="Path" Flags="static,readonly" Type="String" Description="Where the player runs."/>
+        MISSING
+    </class>
+</namespace>'''
+            with open(os.path.join(api, "Toy", "Toy.xml"), "w") as handle:
+                handle.write(description.replace("MISSING", ""))
+            out = os.path.join(folder, "out")
+            result = run("--api", api, "--out", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(run("--api", api, "--out", out, "--check").returncode, 0)
+            with open(os.path.join(out, "Toy.md")) as handle:
+                box = sections(handle.read())["Toy.Box"]
+            shown = {name: row_of(box, name).split(" | ")[2] for name in (
+                "Count", "Angle", "Open", "Shut", "Label", "Font", "Mode", "Lit", "Sides", "Both", "Corner", "Far",
+                "Items", "Next", "Camera", "Path")}
+            self.assertEqual(shown, {
+                "Count": "`0`", "Angle": "`1.570796`", "Open": "`false`", "Shut": "`true`", "Label": '`""`',
+                "Font": "`Verdana`", "Mode": "`Off`", "Lit": "`On`", "Sides": "none", "Both": "`Left\\|Right`",
+                "Corner": "`{0, 2}`", "Far": "`{5, 6}`", "Items": "empty", "Next": "`null`", "Camera": "",
+                "Path": ""})
+            self.assertIn("The angle, in radians.", row_of(box, "Angle"))
+
+            # Without a default or a line: named, by the run and by the check; the pages are still written.
+            with open(os.path.join(api, "Toy", "Toy.xml"), "w") as handle:
+                handle.write(description.replace("MISSING", '<property Name="Width" Type="int"/>'))
+            for arguments in ((), ("--check",)):
+                result = run("--api", api, "--out", out, *arguments)
+                self.assertEqual(result.returncode, 1, arguments)
+                self.assertIn("apidoc: Toy: Toy.Box.Width has no Default", result.stderr)
+            with open(os.path.join(out, "Toy.md")) as handle:
+                self.assertIn("| `Width` | `int` |  |", handle.read())
+
+
 class MadeNames(unittest.TestCase):
     """The names the player makes beside the described members stand in each class's table "Made by the player",
     each with the line that says when a script needs it (the e2e_reference_names test holds them to the player's own
@@ -306,11 +392,11 @@ class MadeNames(unittest.TestCase):
     <class Name="Shelf" Type="Toy.Base">
         <property Name="Books" Flags="array" Type="String"/>
         <property Name="Labels" Flags="array,readonly" Type="String"/>
-        <property Name="Full" Type="bool"/>
+        <property Name="Full" Type="bool" Default=""/>
         <function><arg Name="Size" Type="int"/></function>
         <function Name="Dust" Flags="callback"/>
     </class>
-    <class Name="Point" Flags="struct"><property Name="X" Type="float"/></class>
+    <class Name="Point" Flags="struct"><property Name="X" Type="float" Default=""/></class>
     <class Name="Base"><function Name="Grow" Flags="virtual,pure,tick"/></class>
 </namespace>''')
             out = os.path.join(folder, "out")
@@ -337,10 +423,15 @@ class MadeNames(unittest.TestCase):
             self.assertNotIn("_Clone", point)
             base = "\n".join(found["Toy.Base"])
             self.assertNotIn("_New", base)
-            # A network function's sender takes the connection first; calling it by its name runs it here.
+            # A network function's sender takes the connection first; a module's is sent by calling it by its name.
             module = "\n".join(found["Module members"])
             self.assertIn("`_Send_Hello(Connection: Networking.ConnectionRPC, Text: String) -> bool`", module)
-            self.assertIn("by its name runs it here. The client may send it.", module)
+            self.assertIn("Calling `Hello` by its name sends it: `connection:Hello(...)` (or "
+                          "`Toy.Hello(connection, ...)`)", module)
+            self.assertIn("has no native caller", module)
+            self.assertIn("The client may send it.", module)
+            # A callback's name has no caller: the member called by its name gives the callback.
+            self.assertIn("`value:Dust(...)` itself gives the call packed as a `Root.Callback`", shelf)
 
 
 if __name__ == "__main__":

@@ -309,9 +309,9 @@ void Object::Set_Children(const QEN::Array<QEN::StrongPtr<Object>>& children)
     const QEN::Array<QEN::StrongPtr<Object>> copy = children;
     for (const QEN::StrongPtr<Object>& child : copy) {
         if (!child)
-            throw std::invalid_argument("Game::Object::Children: Unexpected null pointer of type: Game.Object");
+            throw std::invalid_argument("Game.Object.Children: Unexpected null pointer of type: Game.Object");
         if (const char* refused = RefusedAttachment(*this, *child))
-            throw std::invalid_argument(String("Game::Object::Children: ") + refused);
+            throw std::invalid_argument(String("Game.Object.Children: ") + refused);
     }
     Children = copy;
     for (const QEN::StrongPtr<Object>& child : Children)
@@ -324,7 +324,7 @@ void Object::Set_Parent(const QEN::WeakPtr<Object>& parent)
     QEN::StrongPtr<Object> object = parent.lock();
     if (object) {
         if (const char* refused = RefusedAttachment(*object, *this))
-            throw std::invalid_argument(String("Game::Object::Parent: ") + refused);
+            throw std::invalid_argument(String("Game.Object.Parent: ") + refused);
     }
     Parent = parent;
 }

@@ -74,9 +74,9 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
                 "return tostring(ok) .. names(a)"),
             "falseb" },
         { (p + "a:_Add_Children(b) local ok, e = pcall(function() b.Children = {a} end) return e"),
-            "test:1: Game::Object::Children: Cannot add an object to its own subtree." },
+            "test:1: Game.Object.Children: Cannot add an object to its own subtree." },
         { (p + "a:_Add_Children(b) local ok, e = pcall(function() a.Parent = b end) return e"),
-            "test:1: Game::Object::Parent: Cannot add an object to its own subtree." },
+            "test:1: Game.Object.Parent: Cannot add an object to its own subtree." },
         { (p + "a:_Add_Children(b) b:_Add_Children(c) return #a:GetAllChildren()"), "2" },
         // Forces: assignment keeps the velocity; Push adds to it.
         { "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1) o.Forces = {} "
