@@ -204,6 +204,14 @@ QEN::StrongPtr<Root::DatabaseResult> Database::Query(const String& query, const 
             return nullptr;
         escaped = Escape(*connection, value);
         statement = detail::FillPlaceholders(query, "'" + escaped + "'");
+    } else if (!detail::FillPlaceholders(query, String()).values.empty() && m_placeholdersLeft.size() < 64
+        && std::find(m_placeholdersLeft.begin(), m_placeholdersLeft.end(), query) == m_placeholdersLeft.end()) {
+        // A statement that holds a placeholder means a value for it: an empty one puts nothing in. A script that
+        // makes statements without end is told about the first few.
+        m_placeholdersLeft.push_back(query);
+        QEN::LogWarning("Query value is empty: the placeholder '********' stays in the statement and reaches the "
+                        "server as the text ******** (an empty value puts nothing in; write '' in the statement "
+                        "for an empty text).");
     }
     // Every later text of the server about this statement, read now or by a result, is logged through the mask.
     connection->lastStatement = detail::ValueMask(query, escaped, value);

@@ -5,6 +5,7 @@
 #include "API/Root/system/Database.h"
 
 #include <memory>
+#include <vector>
 
 namespace DatabaseMySQL {
 
@@ -46,6 +47,8 @@ protected:
 
 private:
     std::shared_ptr<detail::Connection> m_connection;
+    // Statements whose placeholders an empty value left in place: each is reported once.
+    std::vector<String> m_placeholdersLeft;
 };
 
 } // namespace DatabaseMySQL

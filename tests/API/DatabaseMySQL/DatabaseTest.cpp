@@ -216,6 +216,30 @@ TEST_F(MySQLDatabase, OneValueFillsEveryPlaceholderOnce)
     }
 }
 
+// A statement that holds a placeholder, run with an empty value, keeps its placeholder as the Part has it; the one
+// Warning says so, once for each such statement however often it runs. A value, or no placeholder, says nothing.
+TEST_F(MySQLDatabase, AnEmptyValueLeavesThePlaceholderWithOneWarningAStatement)
+{
+    DatabasePtr database = Connected();
+    Run(*database, "CREATE OR REPLACE TABLE kept (id INT AUTO_INCREMENT PRIMARY KEY, v TEXT)");
+    m_log.Clear();
+    const String statement = "INSERT INTO kept (v) VALUES ('********')";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(database->Query(statement, "")) << m_log.Text();
+    EXPECT_TRUE(database->Query(statement, "a value")) << m_log.Text();
+    EXPECT_TRUE(database->Query("INSERT INTO kept (v) VALUES ('')", "")) << m_log.Text();
+    const std::vector<QEN::LogRecord> entries = m_log.Entries();
+    ASSERT_EQ(entries.size(), 1u) << m_log.Text();
+    EXPECT_EQ(entries[0].level, Level::E_Warning);
+    EXPECT_EQ(entries[0].message,
+        "Query value is empty: the placeholder '********' stays in the statement and reaches the server as the text "
+        "******** (an empty value puts nothing in; write '' in the statement for an empty text).");
+    ResultPtr result = database->Query("SELECT v FROM kept ORDER BY id");
+    ASSERT_TRUE(result);
+    for (const char* expected : { "********", "********", "********", "a value", "" })
+        EXPECT_EQ(result->FetchRow().Get("v").Get_String(), expected);
+}
+
 TEST_F(MySQLDatabase, AffectedRowsCountsWhatAStatementChanged)
 {
     DatabasePtr database = Connected();
