@@ -163,13 +163,13 @@ void ExpectCleanEnd(const QenResult& result)
 
 // The guide's projects live outside the checkout: every command names the checkout's tool and player through $QEN,
 // and none writes into the checkout.
-TEST(FirstProjectGuide, NamesSixProjectsEachPackedAndRunByTheCheckoutsPlayerOutsideTheCheckout)
+TEST(FirstProjectGuide, NamesEightProjectsEachPackedAndRunByTheCheckoutsPlayerOutsideTheCheckout)
 {
     std::vector<std::string> commands;
     const std::map<std::string, GuideProject> projects
         = ReadGuide(ReadFileBytes(SourcePath("docs/first-project.md")), &commands);
-    ASSERT_EQ(projects.size(), 7u);
-    for (const char* folder : { "hello", "walker", "styled", "shopping", "crates", "chat" }) {
+    ASSERT_EQ(projects.size(), 9u);
+    for (const char* folder : { "hello", "walker", "styled", "shopping", "crates", "chat", "yard", "clock" }) {
         SCOPED_TRACE(folder);
         const GuideProject& project = Project(folder);
         EXPECT_TRUE(project.packed);
@@ -186,6 +186,15 @@ TEST(FirstProjectGuide, NamesSixProjectsEachPackedAndRunByTheCheckoutsPlayerOuts
     EXPECT_EQ(Project("styled").packArguments, (std::vector<std::string> { "--split", "Main=Main.xml" }));
     EXPECT_TRUE(Project("styled").files.count("Main.xml"));
     EXPECT_FALSE(Project("crates").files.at("crate.png").empty());
+    // The model's files are packed in the order its AuxPaths name them.
+    EXPECT_EQ(Project("yard").packArguments,
+        (std::vector<std::string> {
+            "--split", "CrateModel=crate.obj,crate.mtl,crate.png", "--split", "CrateImage=crate.png" }));
+    for (const char* file : { "crate.obj", "crate.mtl", "crate.png" })
+        EXPECT_FALSE(Project("yard").files.at(file).empty()) << file;
+    EXPECT_NE(Project("yard").files.at("project.xml").find(
+                  "AuxPaths0=\"crate.obj\" AuxPaths1=\"crate.mtl\" AuxPaths2=\"crate.png\""),
+        std::string::npos);
     // The first commands leave the checkout, remembering it as QEN; no later one names a path inside it but by $QEN.
     ASSERT_GE(commands.size(), 3u);
     EXPECT_EQ(commands[0], "scripts/run-example");
@@ -514,4 +523,77 @@ TEST(FirstProjectGuide, TwoPlayersSendMessagesBySendRPCAndByTheSender)
     EXPECT_EQ(AppLines(hostResult.log),
         (std::vector<std::string> { "hosting 1", "post: hello", "post: bye", "the guest left" }))
         << hostResult.log;
+}
+
+// The model is read from its package entry by the names its AuxPaths give, drawn textured by the hologram's Image
+// through the perspective camera; the crate the scene's Opened handler adds gets its Created once, after App.Start
+// began; a wait of Root.Time(0) sees no frame drawn. Held a moment, the left button picks the crate under it through
+// the cursor's Action. Nothing is logged as a Warning: every side file was found.
+TEST(FirstProjectGuide, TheYardShowsTheTexturedModelCreatesEachCrateOnceAndPicksTheCrateUnderTheMouse)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    QenRunOptions options = OptionsOf(Project("yard"));
+    const LiveLog log(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Yard", 60);
+    if (id.empty()) {
+        const QenResult result = run.get();
+        FAIL() << "no window titled Yard appeared\n" << result.log << result.err;
+    }
+    const WindowBox origin = WaitForSteadyGeometry(id, 20);
+    EXPECT_TRUE(log.WaitFor("App [Info] three frames drawn", 60)) << log.Text();
+    const std::string shot = QENTest::ProgramFolder() + std::string("/first-project-yard.png");
+    // The first crate stands in the middle of the window, 56 pixels wide, its stone grey on the sky's blue.
+    auto stoneAtCentre = [](const Pixels& screen) {
+        int stone = 0;
+        for (int y = 100; y < 140; ++y)
+            for (int x = 140; x < 180; ++x) {
+                const unsigned char* p = screen.At(x, y);
+                const bool grey = std::abs(p[0] - p[2]) < 40 && p[0] < 200 && p[0] > 30;
+                stone += grey ? 1 : 0;
+            }
+        return stone;
+    };
+    Pixels screen;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        Screenshot(id, shot);
+        if (ReadPicture(shot, screen) && screen.width == 320 && stoneAtCentre(screen) > 1200)
+            break;
+        RunCommand("sleep 0.25");
+    }
+    ASSERT_EQ(screen.width, 320);
+    ASSERT_EQ(screen.height, 240);
+    EXPECT_GT(stoneAtCentre(screen), 1200) << "no textured crate in the middle; see " << shot;
+    const unsigned char* sky = screen.At(20, 20);
+    EXPECT_LT(std::abs(sky[0] - 128) + std::abs(sky[1] - 178) + std::abs(sky[2] - 255), 40) << shot;
+    // A press the game's tick sees: the button held a moment.
+    RunCommand("xdotool mousemove " + std::to_string(origin.x + 160) + " " + std::to_string(origin.y + 120)
+        + " sleep 0.3 mousedown 1 sleep 0.4 mouseup 1");
+    EXPECT_TRUE(log.WaitFor("App [Info] picked Crate", 30)) << log.Text();
+    RunCommand("xdotool windowfocus --sync " + id);
+    RunCommand("xdotool keydown Escape");
+    const bool ended = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    RunCommand("xdotool keyup Escape");
+    ASSERT_TRUE(ended) << "qen did not end on Escape\n" << log.Text();
+    const QenResult result = run.get();
+    ExpectCleanEnd(result);
+    EXPECT_EQ(AppLines(result.log),
+        (std::vector<std::string> { "added SecondCrate", "started", "created Crate", "created SecondCrate",
+            "frames drawn during Root.Delay(Root.Time(0)): 0", "three frames drawn", "picked Crate" }))
+        << result.log;
+}
+
+// The timer resource, reached by its name, ticks three times a quarter of a second apart and finishes; the function
+// that names its type gives its value back at each tick.
+TEST(FirstProjectGuide, TheClockTicksThreeTimesAndTheFunctionGivesBackTwiceTheCount)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    const QenResult result = RunQen(OptionsOf(Project("clock")));
+    ExpectCleanEnd(result);
+    EXPECT_EQ(AppLines(result.log),
+        (std::vector<std::string> { "started a timer of 3 ticks", "tick 1, twice that is 2", "tick 2, twice that is 4",
+            "tick 3, twice that is 6", "finished after 3 ticks" }))
+        << result.log;
 }
