@@ -2,7 +2,8 @@
 // its cure after the engine's own words, however often the project meets it. A packed model whose side files its
 // AuxPaths do not name is reported once over a hundred drawn frames and read once they are named; objects a scene's
 // Opened handler adds get their Created once, with the scene's own; a ring of scene objects is refused naming the
-// member as the reference does.
+// member as the reference does; a query whose placeholder an empty value leaves in place warns once for its statement.
+#include "API/DatabaseMySQL/MariaDBServer.h"
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -167,4 +168,36 @@ TEST(FirstProjectTraps, ObjectsAddedWhileASceneOpensAreCreatedOnceAndARingIsRefu
         << result.log;
     EXPECT_EQ(result.log.find("Game::Object"), std::string::npos) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
+
+// Three runs of one statement whose placeholder an empty value leaves in place, on a real server: one Warning says
+// what reaches the server and how to write an empty text; the rows hold the eight asterisks, sent as they stand.
+TEST(FirstProjectTraps, AQueryWhosePlaceholderAnEmptyValueLeavesWarnsOnceForItsStatement)
+{
+    MySQLTest::MariaDBServer& server = MySQLTest::MariaDBServer::Get();
+    ASSERT_TRUE(server.Running()) << server.Failure();
+    const std::string start
+        = "local db = DatabaseMySQL.Database()\n"
+          "if db:Connect('localhost', 'qen', 'secret', 'qen_test') ~= 1 then Root.Log.Add(Root.LogEntry("
+          "Root.LogProcess.App, Root.LogLevel.Info, 'no connection')) Root.Quit() return end\n"
+          "db:Query('CREATE OR REPLACE TABLE kept_rows (id INT AUTO_INCREMENT PRIMARY KEY, v TEXT)')\n"
+          "for i = 1, 3 do db:Query([[INSERT INTO kept_rows (v) VALUES ('********')]], '') end\n"
+          "db:Query([[INSERT INTO kept_rows (v) VALUES ('********')]], 'given')\n"
+        + Say("'connected ' .. db.Connected") + "\nRoot.Quit()";
+    QenRunOptions options;
+    options.files["project.xml"] = "<Root Name=\"Ledger\"><Plugins Plugin=\"Root\"><Config><Root.RootConfig "
+                                   "BrandingType=\"NoBranding\"/></Config></Plugins><Plugins Plugin=\"DatabaseMySQL\"/>"
+        + Start(start) + "</Root>";
+    const QenResult result = RunQen(options);
+    ASSERT_NE(result.log.find("App [Info] connected 1"), std::string::npos) << result.log << result.err;
+    EXPECT_EQ(Count(result.log,
+                  "Engine [Warning] Query value is empty: the placeholder '********' stays in the statement and "
+                  "reaches the server as the text ******** (an empty value puts nothing in; write '' in the statement "
+                  "for an empty text).\n"),
+        1u)
+        << result.log;
+    EXPECT_EQ(result.exitCode, 1) << "the Warning is the run's one";
+    std::string rows;
+    ASSERT_TRUE(server.Execute("SELECT v FROM qen_test.kept_rows ORDER BY id", &rows));
+    EXPECT_EQ(rows, "********\n********\n********\ngiven\n");
 }

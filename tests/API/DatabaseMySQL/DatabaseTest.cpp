@@ -216,7 +216,7 @@ TEST_F(MySQLDatabase, OneValueFillsEveryPlaceholderOnce)
     }
 }
 
-// A statement that holds a placeholder, run with an empty value, keeps its placeholder as the Part has it; the one
+// A statement that holds a placeholder, run with an empty value, keeps its placeholder and runs so; the one
 // Warning says so, once for each such statement however often it runs. A value, or no placeholder, says nothing.
 TEST_F(MySQLDatabase, AnEmptyValueLeavesThePlaceholderWithOneWarningAStatement)
 {
