@@ -234,9 +234,19 @@ def makers(node, uri):
                     (child.tag == "property" and "static" not in flag_list(child)):
                 static = False
     if not abstract and not (static and record):
-        rows.append((code("_New() -> " + uri),
-                     "A new " + ("value" if record else "object") + " with its defaults, also where calling `" + uri
-                     + "()` picks a described constructor."))
+        kind = "value" if record else "object"
+        # Called without arguments, a class takes the first described constructor that needs none, else its longest,
+        # which then wants its arguments.
+        described = [child for child in functions if is_constructor(child)]
+        needing = [child for child in described
+                   if child.findall("arg") and child.findall("arg")[0].get("Default") is None]
+        if described and len(needing) == len(described):
+            line = ("A new " + kind + " with its defaults. `" + uri + "()` is not that: without arguments it "
+                    "calls the longest described constructor, which wants its arguments (\"expected ... "
+                    "argument(s)\"); write `" + uri + "._New()` for the defaults.")
+        else:
+            line = "A new " + kind + " with its defaults."
+        rows.append((code("_New() -> " + uri), line))
     names = constructor_names(node)
     for child in functions:
         if id(child) in names:
@@ -564,7 +574,9 @@ GENERATED_NAMES = [
     "calls `list:_Add_Items('x')`; a scene's objects added at run time are `scene:_Add_Children(actor)`.",
     "- `_New`, `_New2`, ...: the constructors by name. `_New()` makes a value with its defaults; `_New2` and on are the "
     "described constructors, in the order the class lists them (`Root.StreamMemory(data)` is "
-    "`Root.StreamMemory._New2(data)`). `_Clone()` copies an object.",
+    "`Root.StreamMemory._New2(data)`). A class called without arguments takes a described constructor that needs "
+    "none, else its longest, which then wants its arguments: `Root.Vector2()` fails with the count error, and "
+    "`Root.Vector2._New()` gives (0, 0). `_Clone()` copies an object.",
     "- `_Send_<Function>(Connection, ...)`: a network function (one whose flags name the server or the client) sent "
     "to the player at the other end of a `Networking.ConnectionRPC`, as `Networking.ConnectionRPC.SendRPC` sends a "
     "call with its argument stream; its network flags name who may send it (`server`: the host, `client`: a client). "

@@ -413,6 +413,11 @@ class MadeNames(unittest.TestCase):
                          "`_Callback_Dust(This: Toy.Shelf) -> Callback`",
                          "`_Callback_Grow(This: Toy.Shelf) -> Callback`"):
                 self.assertIn(name, shelf)
+            # Called without arguments, a class whose described constructors all want some takes its longest: the
+            # defaults are _New's alone. A class without described constructors gives them when called.
+            self.assertIn("`Toy.Shelf()` is not that: without arguments it calls the longest described constructor",
+                          shelf)
+            self.assertIn("| `_New() -> Toy.Point` | A new value with its defaults. |", "\n".join(found["Toy.Point"]))
             # A read-only array has no operation that changes it; an array's row says it reaches Lua as a copy.
             self.assertNotIn("_Add_Labels", shelf)
             self.assertNotIn("_Set_Labels", shelf)
