@@ -112,6 +112,10 @@ void RunApp(void (*appNodeReady)())
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
     // The run-time script engine lives to the end of the process.
     gEngine = std::make_unique<Engine>().release();
+    // Without the user interface's own pump, a wait for a paused run (a property's getter script that pauses) goes
+    // on through frames of the main loop's idle pass, as the user interface's pump gives them.
+    if (!gPumpEvents)
+        gPumpEvents = &OnIdleFrame;
     GiveAppNodeChildren(*gEngine, *project);
     project->Register(true);
     LogVerbose("Displaying user interface.");
@@ -124,6 +128,8 @@ void RunApp(void (*appNodeReady)())
         while (!Root::Get_QuitRequested())
             OnIdleFrame();
     }
+    if (gPumpEvents == &OnIdleFrame)
+        gPumpEvents = nullptr;
     Root::Log::SetQuitAtIdle(false);
     Root::Log::RunPendingQuit();
 }

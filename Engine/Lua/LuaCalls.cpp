@@ -191,13 +191,11 @@ int LuaPushCallResult(lua_State* state, const APINode& origin, ScriptContext& ch
         LuaPushValueCopy(state, child.mReturn);
         return 1;
     }
-    // A function that failed has said so in its own run.
-    if (child.mFailed)
-        return 0;
+    // A function that failed ends like one that returned nothing: a declared value is missing all the same.
     if (declared) {
         if (!(gEngine && gEngine->mQuitting))
             LogError("Function expected a return value: " + origin.GetURI());
-    } else if (returned) {
+    } else if (returned && !child.mFailed) {
         LogError("Function did not expect a return value: " + origin.GetURI());
     }
     return 0;

@@ -32,6 +32,8 @@ namespace {
 
 // What a pause yields: no script can make a light userdata of this address.
 const char kPauseYield = 0;
+// What a resume hands a caller whose called function failed past the bound on nesting: its call fails there.
+const char kOverflowMark = 0;
 // The registry's set of the threads scripts run in, with weak keys.
 const char kChunkThreads = 0;
 // The registry's function that makes a new upvalue holding its argument.
@@ -456,12 +458,25 @@ int GoOn(lua_State* state)
         Engine* engine = child->mEngine ? child->mEngine : gEngine;
         if (engine)
             engine->RunScript(child->mScript, *child);
-        // Past the bound on nesting the callers fail too, without a word more, as without a pause; any other failure
-        // ends the call as one that returned nothing, and the run goes on.
+        // Past the bound on nesting the call fails in the caller with "stack overflow", as without a pause: its pcall
+        // catches it, and an uncaught one fails the caller too, without a word more. Any other failure ends the call
+        // as one that returned nothing, and the run goes on.
         if (child->mFailed && child->mOverflow) {
             context.mOverflow = true;
             context.mReportedBelow = true;
-            run.childFailed = true;
+            context.mChildContext = nullptr;
+            if (!child->mWaited) {
+                if (child->mChildContext)
+                    child->mChildContext->mParentContext = nullptr;
+                std::unique_ptr<ScriptContext> finished(child);
+            }
+            context.mResuming = false;
+            if (!thread) {
+                run.childFailed = true;
+                return 0;
+            }
+            lua_pushlightuserdata(state, const_cast<char*>(&kOverflowMark));
+            Resume(state, thread, run, 1);
             return 0;
         }
         if (child->mPause) {
@@ -1104,6 +1119,18 @@ int CallAgain(lua_State* state, int, lua_KContext packed)
     return reinterpret_cast<lua_CFunction>(packed)(state);
 }
 
+// A call that waited for the called function goes on: the values the resume hands over, above the stack the call had
+// when it paused, are its results; the overflow mark fails the call.
+int AfterCall(lua_State* state, int, lua_KContext base)
+{
+    const int top = lua_gettop(state);
+    if (top > int(base) && lua_touserdata(state, top) == &kOverflowMark) {
+        lua_pushliteral(state, "stack overflow");
+        LuaThrowTop();
+    }
+    return top - int(base);
+}
+
 // Yields the pause from the C function running on the state, to call it again on resume with the stack it has now:
 // the callers pause before they push anything of their own.
 void YieldToCallAgain(lua_State* state)
@@ -1182,8 +1209,7 @@ void LuaSuspendForCall(lua_State* state, ScriptContext& context)
     if (!lua_isyieldable(state))
         LuaRefusePause(state, context);
     NoteLine(context, state, kFromCaller);
-    // No continuation: the values the resume hands over are the call's results.
-    LuaYieldPause(state, nullptr, 0);
+    LuaYieldPause(state, LuaContinuation<AfterCall>, lua_gettop(state));
 }
 
 } // namespace QEN

@@ -57,6 +57,7 @@ void WaitingRuns::BeginPass(int64_t frameNanoseconds)
     pass.resuming = nullptr;
     pass.running = false;
     pass.due.clear();
+    pass.next = 0;
     InsertBefore(pass.front, m_first);
 }
 
@@ -116,9 +117,19 @@ void WaitingRuns::RunDue(const bool& removed)
     pass.running = true;
     std::vector<Noted>& due = pass.due;
     // While the system is paused no run goes on: the waits that ended stay due.
-    if (!removed && Root::SystemInfo::State != Root::Enum_SystemState::E_Paused)
+    if (!removed && Root::SystemInfo::State != Root::Enum_SystemState::E_Paused) {
+        // Nested in a pass that resumed a chain, this pass takes the chains that pass has not come to yet.
+        if (m_depth >= 2 && m_passes[m_depth - 2].running) {
+            const Pass& outer = m_passes[m_depth - 2];
+            for (size_t index = outer.next; index < outer.due.size(); ++index) {
+                if (Holds(outer.due[index], WaitingRun::Place::Due))
+                    due.push_back(outer.due[index]);
+            }
+        }
         TakeDue(due);
+    }
     for (size_t index = 0; index < due.size(); ++index) {
+        pass.next = index + 1;
         if (!Holds(due[index], WaitingRun::Place::Due))
             continue;
         // Events pumped during the pass (a resumed run's, or a wait's) ran a frame of their own: the rest go on at the
@@ -155,12 +166,12 @@ WaitingRun& WaitingRuns::NewRun(Engine& engine, ScriptContext& top)
     run->top = &top;
     run->paused = nullptr;
     run->place = WaitingRun::Place::Running;
-    // A chain kept while another goes on stands just before it, as one kept by the frame's other waits stands before
-    // the chains that waited then; any other goes last.
+    // A chain kept by the frame's other waits stands before the chains that waited then; any other goes last, as a
+    // chain that waits again does.
     WaitingRun* next = nullptr;
     if (m_depth > 0) {
         Pass& pass = m_passes[m_depth - 1];
-        next = pass.resuming ? pass.resuming : pass.running ? nullptr : &pass.front;
+        next = pass.running ? nullptr : &pass.front;
     }
     InsertBefore(*run, next);
     ++m_count;
@@ -169,6 +180,12 @@ WaitingRun& WaitingRuns::NewRun(Engine& engine, ScriptContext& top)
 
 void WaitingRuns::Wait(WaitingRun& run, ScriptContext& paused, int64_t wakeAt)
 {
+    // A chain that went on and waits again takes its place after every chain kept so far, as a new one would where
+    // no other goes on: chains that wake together go on in the order they last paused.
+    if (run.paused) {
+        Unlink(run);
+        InsertBefore(run, nullptr);
+    }
     run.paused = &paused;
     run.earliestPass = m_passCount + 1;
     if (wakeAt == kWakeWhenReady) {

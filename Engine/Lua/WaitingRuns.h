@@ -59,7 +59,8 @@ public:
 
     // A record for a new chain, in its place in the order of going on.
     WaitingRun& NewRun(Engine& engine, ScriptContext& top);
-    // The chain waits again for what its innermost context (paused) waits for.
+    // The chain waits (again) for what its innermost context (paused) waits for; waiting again, it goes on after the
+    // chains kept before.
     void Wait(WaitingRun& run, ScriptContext& paused, int64_t wakeAt);
     // The chain has ended: its record goes.
     void Free(WaitingRun& run);
@@ -81,10 +82,13 @@ private:
     struct Pass {
         // Stands in the order before the chains that waited when the pass began, while the frame's other waits run.
         WaitingRun front;
-        // The chain the pass resumes now: chains kept meanwhile go just before it.
+        // The chain the pass resumes now.
         WaitingRun* resuming = nullptr;
         bool running = false;
         std::vector<Noted> due;
+        // The first of the due chains the pass has not come to yet: a pass nested in a resumed chain (a script that
+        // pumps events) takes those as a frame of its own would.
+        size_t next = 0;
     };
     bool Holds(const Noted& noted, WaitingRun::Place place) const
     {

@@ -133,8 +133,8 @@ TEST(WaitingRuns, ManyWaitingRunsCostAFrameNothingAndGoOnInTheFrameTheyAreDue)
                                  << without;
 }
 
-// Runs that wake in one frame go on in the order they paused; a run that pauses again keeps its place, and a run
-// started while another goes on takes the place just before it.
+// Runs that wake in one frame go on in the order they last paused: a run that pauses again, and a run started while
+// another goes on, take their places after those kept before them.
 TEST(WaitingRuns, RunsThatWakeTogetherGoOnInTheOrderTheyPaused)
 {
     const std::string stepper = "local id = (rawget(_G, 'Ids') or 0) + 1\nrawset(_G, 'Ids', id)\n"
@@ -159,7 +159,7 @@ TEST(WaitingRuns, RunsThatWakeTogetherGoOnInTheOrderTheyPaused)
 
 // A project function that fails after a pause ends as one that failed without it, wherever its caller stands: under
 // pcall, as a statement, in an expression and inside coroutine.wrap the caller goes on with what the call gave, and
-// the function's error is logged once for each call.
+// the function's error is logged once for each call, each followed by the value the typed function lacks.
 TEST(WaitingRuns, AFunctionThatFailsAfterAPauseEndsAsOneThatFailsWithout)
 {
     const std::string caller = "print('before')\nprint('pcall', pcall(App.B, 2))\nprint('after pcall')\n"
@@ -180,10 +180,13 @@ TEST(WaitingRuns, AFunctionThatFailsAfterAPauseEndsAsOneThatFailsWithout)
         = "before\npcall\ttrue\nafter pcall\nafter statement\nexpression\ttrue\t1\nlocal\tnil\nwrapped nil\nend\n";
     EXPECT_EQ(plain.out, expected) << plain.log;
     EXPECT_EQ(paused.out, expected) << paused.log;
+    // Each failure is its Lua error and the value the typed function lacks.
     const std::string error = "[Error] Lua error: App.B:";
-    EXPECT_EQ(Count(plain.log, error), 5u) << plain.log;
-    EXPECT_EQ(Count(paused.log, error), 5u) << paused.log;
-    EXPECT_EQ(Count(paused.log, "[Error]"), 5u) << paused.log;
+    for (const QenResult* result : { &plain, &paused }) {
+        EXPECT_EQ(Count(result->log, error), 5u) << result->log;
+        EXPECT_EQ(Count(result->log, "[Error] Function expected a return value: App.B"), 5u) << result->log;
+        EXPECT_EQ(Count(result->log, "[Error]"), 10u) << result->log;
+    }
 }
 
 // A coroutine that waits in a Root.Delay inside it is held by that pause: another script sees it "normal" and cannot
@@ -329,4 +332,65 @@ TEST(WaitingRuns, EveryHandlerOfAStormOfTimerEventsGoesOnAfterItsWait)
         EXPECT_EQ(Count(result.log, "[Error]"), 0u) << result.log.substr(0, 4000);
         EXPECT_EQ(result.exitCode, 0);
     }
+}
+
+// A chain of project functions past the 80-call limit fails with one "stack overflow" error whether or not a call of
+// it paused (at every level, at one, at none): the outermost caller's pcall catches it and the run goes on.
+TEST(WaitingRuns, AChainPastTheCallLimitFailsTheSameWayWhetherOrNotItPaused)
+{
+    const std::string n = Argument("n", "int");
+    const std::string functions = Function("N", "if n <= 0 then return 0 end return App.N(n - 1) + 1", "int", n)
+        + Function("R", "Root.Delay(Root.Time(0)) if n <= 0 then return 0 end return App.R(n - 1) + 1", "int", n)
+        + Function("S",
+            "if n == 40 then Root.Delay(Root.Time(0)) end if n <= 0 then return 0 end return App.S(n - 1) + 1", "int",
+            n)
+        + Function("Start",
+            "for _, call in ipairs({ { 'N', 79 }, { 'N', 78 }, { 'R', 78 }, { 'R', 79 }, { 'R', 85 }, { 'S', 85 } }) "
+            "do\n"
+            "  print(call[1] .. '(' .. call[2] .. ')', pcall(App[call[1]], call[2]))\nend\nprint('after')"
+                + kFinish);
+    const QenResult result = RunProject("", functions);
+    EXPECT_EQ(result.out,
+        "N(79)\tfalse\tstack overflow\nN(78)\ttrue\t78\nR(78)\ttrue\t78\nR(79)\tfalse\tstack overflow\n"
+        "R(85)\tfalse\tstack overflow\nS(85)\tfalse\tstack overflow\nafter\n")
+        << result.log;
+    EXPECT_EQ(Count(result.log, "[Error]"), 4u) << result.log;
+    for (const char* name : { "N", "R", "R", "S" })
+        EXPECT_NE(
+            result.log.find(std::string("[Error] Lua error: App.") + name + ":1: stack overflow"), std::string::npos)
+            << result.log;
+    EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
+}
+
+// A typed function that fails ends like one that returned nothing, with or without a pause before the failure: its
+// Lua error, then "Function expected a return value: "; an untyped one logs its error alone.
+TEST(WaitingRuns, ATypedFunctionThatFailsLacksItsValue)
+{
+    const std::string functions = Function("T", "local x = nil\nreturn x.y", "int")
+        + Function("TP", "Root.Delay(Root.Time(0))\nlocal x = nil\nreturn x.y", "int")
+        + Function("U", "local x = nil\nreturn x.y")
+        + Function(
+            "Start", "print('T', App.T())\nprint('TP', App.TP())\nprint('U', App.U())\nprint('after')" + kFinish);
+    const QenResult result = RunProject("", functions);
+    EXPECT_EQ(result.out, "T\nTP\nU\nafter\n") << result.log;
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { "[Error] Lua error: App.T:2: attempt to index a nil value (local 'x')",
+                      "[Error] Function expected a return value: App.T",
+                      "[Error] Lua error: App.TP:3: attempt to index a nil value (local 'x')",
+                      "[Error] Function expected a return value: App.TP",
+                      "[Error] Lua error: App.U:2: attempt to index a nil value (local 'x')" }),
+        "")
+        << result.log;
+    EXPECT_EQ(Count(result.log, "[Error]"), 5u) << result.log;
+}
+
+// Without a window, a property's getter script that pauses is waited for: its caller gets the value it returns.
+TEST(WaitingRuns, APausingGetterIsWaitedForWithoutAWindow)
+{
+    const std::string property = "<Children NodeType=\"property\" Name=\"W\" Type=\"int\" Flags=\"scripted\" "
+                                 "GeneratedFlags=\"user\"><GetterScript Code=\""
+        + XmlAttribute("Root.Delay(Root.Time(0.02))\nreturn 7") + "\"/></Children>";
+    const QenResult result = RunProject("", property + Function("Start", "print('W', App.W, App.W + 1)" + kFinish));
+    EXPECT_EQ(result.out, "W\t7\t8\n") << result.log;
+    EXPECT_EQ(Count(result.log, "[Error]"), 0u) << result.log;
 }

@@ -422,15 +422,17 @@ TEST_F(DelayedCall, ACallThatPausesAgainKeepsTheChainPaused)
     EXPECT_EQ(Reports(), std::vector<String> { "6" }) << m_log.Text();
 }
 
-// A call that fails after its pause ends as one that failed without it: as one that returned nothing, the caller
-// going on.
+// A call that fails after its pause ends as one that failed without it: as one that returned nothing, the value the
+// typed function lacks logged after its error, the caller going on.
 TEST_F(DelayedCall, ACallThatFailsAfterItsPauseEndsAsOneThatReturnedNothing)
 {
     m_function->Get_Script()->Code = "hold()\nerror('inner')";
     Run("local w = Test.Widget(0)\nlocal x = w:Scripted(1)\nreport('after ' .. tostring(x))");
     ResumeAll();
-    EXPECT_EQ(m_log.Count(), 1u) << m_log.Text();
+    EXPECT_EQ(m_log.Count(), 2u) << m_log.Text();
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: Test.Widget.Scripted:2: inner")) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected a return value: Test.Widget.Scripted"))
+        << m_log.Text();
     EXPECT_EQ(Reports(), std::vector<String> { "after nil" });
     EXPECT_TRUE(m_engine->mPausedContexts.empty());
 }
