@@ -240,8 +240,11 @@ template <class T> void BindType(const char* uri)
         T::sType = node;
     if constexpr (!AbstractClass<T> && !std::is_abstract_v<T> && std::is_destructible_v<T>)
         LuaSetDestroyFunction(node.Ptr(), &DestroyRecord<T>);
+    // Every binding states it: a node of a tree made again may take the address of another type's old node.
     if constexpr (!AbstractClass<T> && !std::is_abstract_v<T> && kInlineRecord<T>)
         LuaSetInlineRecord(node.Ptr(), sizeof(T), &CopyInlineRecord<T>);
+    else
+        LuaSetInlineRecord(node.Ptr(), 0, nullptr);
     BindRecordHooks<T>(*node);
 }
 

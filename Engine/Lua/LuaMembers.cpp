@@ -978,7 +978,10 @@ void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
 
 void LuaSetInlineRecord(const APINode* type, size_t size, LuaInlineCopy copy)
 {
-    InlineRecords()[type] = { size, copy };
+    if (copy)
+        InlineRecords()[type] = { size, copy };
+    else
+        InlineRecords().erase(type);
 }
 
 bool LuaIsInlineRecord(const APINode* type)
