@@ -22,10 +22,15 @@ cross-checks. Standard library only.
 """
 
 import argparse
+import html
+import json
 import os
 import posixpath
+import re
+import stat
 import struct
 import sys
+import urllib.parse
 import xml.etree.ElementTree as ET
 import zlib
 
@@ -139,16 +144,174 @@ def build_package(plain, split):
     return bytes(body)
 
 
-def project_files(folder):
-    """Every file below folder, as (package path, file path), sorted for a stable package."""
-    found = []
-    for root, dirs, files in os.walk(folder):
-        dirs.sort()
-        for name in sorted(files):
-            full = os.path.join(root, name)
-            rel = os.path.relpath(full, folder).replace(os.sep, "/")
-            found.append((rel, full))
-    return found
+# ---- reading the project folder ------------------------------------------------------
+
+
+FILE_KINDS = [(stat.S_ISFIFO, "a FIFO"), (stat.S_ISSOCK, "a socket"), (stat.S_ISCHR, "a character device"),
+              (stat.S_ISBLK, "a block device"), (stat.S_ISDIR, "a folder")]
+
+
+def kind_text(mode):
+    for test, text in FILE_KINDS:
+        if test(mode):
+            return text
+    return "not a file"
+
+
+class ProjectFolder:
+    """Reads the project's files by their package paths: only regular files inside the folder, each opened without
+    waiting (a FIFO is refused, never read), a link followed only while it stays inside the folder."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.real = os.path.realpath(folder)
+        self._names = None
+
+    def locate(self, rel):
+        """The real path of a package path, or raises PackError naming what it is instead of a file inside."""
+        full = os.path.join(self.folder, *rel.split("/"))
+        real = os.path.realpath(full)
+        if os.path.commonpath([self.real, real]) != self.real:
+            raise PackError("%s leads out of the project folder (to %s)" % (rel, real))
+        return real
+
+    def exists(self, rel):
+        return os.path.lexists(os.path.join(self.folder, *rel.split("/")))
+
+    def read(self, rel, bound=None, refusal=None):
+        """The bytes of a regular file; one over the bound is refused (refusal(rel, size) words it) unread."""
+        real = self.locate(rel)
+        try:
+            descriptor = os.open(real, os.O_RDONLY | os.O_NONBLOCK | getattr(os, "O_CLOEXEC", 0))
+        except OSError as error:
+            try:
+                mode = os.stat(real).st_mode
+            except OSError:
+                mode = stat.S_IFREG
+            if not stat.S_ISREG(mode):
+                raise PackError("%s is not a regular file (%s)" % (rel, kind_text(mode)))
+            raise PackError("%s cannot be read: %s" % (rel, error.strerror))
+        with os.fdopen(descriptor, "rb") as handle:
+            info = os.fstat(descriptor)
+            if not stat.S_ISREG(info.st_mode):
+                raise PackError("%s is not a regular file (%s)" % (rel, kind_text(info.st_mode)))
+            if bound is not None and info.st_size > bound:
+                raise PackError(refusal(rel, info.st_size))
+            return handle.read()
+
+    def walk(self, top=""):
+        """Every entry below top that is not a folder, as package paths, sorted; links are not followed. Iterative."""
+        found = []
+        pending = [top]
+        while pending:
+            rel = pending.pop()
+            path = os.path.join(self.folder, *rel.split("/")) if rel else self.folder
+            try:
+                with os.scandir(path) as entries:
+                    listed = sorted(entries, key=lambda entry: entry.name)
+            except OSError:
+                continue
+            for entry in listed:
+                child = rel + "/" + entry.name if rel else entry.name
+                if entry.is_dir(follow_symlinks=False):
+                    pending.append(child)
+                else:
+                    found.append(child)
+        return sorted(found)
+
+    def names(self):
+        """The package paths of the folder's files, read once (for suggestions and the list of what is left out)."""
+        if self._names is None:
+            self._names = self.walk()
+        return self._names
+
+
+def plain_limit(rel, size):
+    return "%s is %d bytes: the player reads a plain entry of at most %s bytes" % (rel, size, size_text(MAX_COUNT))
+
+
+def part_limit(rel, size):
+    return "%s is %d bytes: the player inflates at most %s bytes of one part" % (rel, size, size_text(INFLATE_LIMIT))
+
+
+# ---- a model's side files ----------------------------------------------------------------
+
+MODEL_TEXT_LIMIT = MAX_COUNT
+MTL_MAPS = ("map_ka", "map_kd", "map_ks", "map_ke", "map_ns", "map_d", "map_bump", "bump", "disp", "decal", "refl",
+            "norm", "map_pr", "map_pm", "map_ps", "map_kn", "map_tr", "map_ao")
+
+
+def gltf_uris(document):
+    """The files a glTF document names for its buffers and images (embedded data left out)."""
+    uris = []
+    if not isinstance(document, dict):
+        return uris
+    for key in ("buffers", "images"):
+        items = document.get(key)
+        for item in items if isinstance(items, list) else []:
+            uri = item.get("uri") if isinstance(item, dict) else None
+            if isinstance(uri, str) and uri and not uri.startswith("data:"):
+                uris.append(urllib.parse.unquote(uri))
+    return uris
+
+
+def glb_json(data):
+    """The JSON chunk of a binary glTF, or None."""
+    if len(data) < 20 or data[:4] != b"glTF":
+        return None
+    length, kind = struct.unpack_from("<II", data, 12)
+    if kind != 0x4E4F534A or 20 + length > len(data):
+        return None
+    return data[20:20 + length]
+
+
+def line_names(data, keys):
+    """The names after the keys that start lines of an OBJ or MTL text: the rest of an mtllib line, the last word of
+    a texture map's (its options come first)."""
+    names = []
+    for raw in data.splitlines():
+        words = raw.decode("utf-8", "replace").strip().split()
+        if len(words) < 2 or words[0].lower() not in keys:
+            continue
+        if words[0].lower() == "mtllib":
+            names.append(" ".join(words[1:]))
+        else:
+            names.append(words[-1])
+    return names
+
+
+def side_names(rel, data):
+    """The side files a model's own text names, relative to the model, and whether each is a material library."""
+    extension = os.path.splitext(rel)[1].lower()
+    if extension in (".gltf", ".glb"):
+        text = glb_json(data) if extension == ".glb" else data
+        if text is None or len(text) > MODEL_TEXT_LIMIT:
+            return []
+        try:
+            document = json.loads(text.decode("utf-8"))
+        except (ValueError, UnicodeDecodeError):
+            return []
+        return [(uri, False) for uri in gltf_uris(document)]
+    if extension == ".obj":
+        return [(name, True) for name in line_names(data, ("mtllib",))]
+    return []
+
+
+def side_file(folder, model, name):
+    """The package path of a file a model names, as the model reader looks for it (beside the model, by its path,
+    then by its name alone), or None when the folder has none."""
+    name = name.replace("\\", "/")
+    base = posixpath.dirname(model)
+    candidates = [posixpath.normpath(posixpath.join(base, name)),
+                  posixpath.normpath(posixpath.join(base, posixpath.basename(name)))]
+    for candidate in candidates:
+        if not candidate.startswith("../") and candidate != ".." and not os.path.isabs(candidate) \
+                and folder.exists(candidate):
+            return candidate
+    return None
+
+
+# ---- descriptions and entries ----------------------------------------------------------
 
 
 def plugin_names(plugins_xml):
@@ -280,10 +443,11 @@ def declared_files(resource):
 
 
 def guess_files(resource, files, taken):
-    """The project file named like the resource, when exactly one is, else a placeholder."""
+    """The project file named like the resource, when exactly one is, else a placeholder. files() lists the
+    folder."""
     name = resource["name"].lower()
     matches = []
-    for rel in files:
+    for rel in files():
         if rel in taken or rel == "project.xml" or rel.startswith("API/"):
             continue
         folder, base = os.path.split(rel)
@@ -329,57 +493,159 @@ def missing_entries(resources, entry_names, files, taken):
 # ---- packing -------------------------------------------------------------------
 
 
-def pack(folder, output, api_folder, split_specs, image_list_specs=()):
-    if not os.path.isdir(folder):
-        raise PackError("not a project folder: %s" % folder)
-    files = dict(project_files(folder))
-    if "project.xml" not in files:
-        raise PackError("the project folder has no project.xml: %s" % folder)
+# The branding logo, which the player reads from the package under this name (or the same name as SVG).
+PLAYER_FILES = ("Editor/Res/General/logo.png", "Editor/Res/General/logo.svg")
+STYLESHEET_URL = re.compile(r"""url\(\s*(?:"([^"]*)"|'([^']*)'|([^)\s]*))\s*\)""", re.IGNORECASE)
+
+
+def stylesheet_urls(data):
+    """The paths a stylesheet's url() values name, each with its PNG or SVG twin, which the player tries next. A
+    project file's stylesheet stands in an attribute, its quotes as references."""
+    urls = []
+    for match in STYLESHEET_URL.finditer(html.unescape(data.decode("utf-8", "replace"))):
+        url = next(group for group in match.groups() if group is not None)
+        if not url:
+            continue
+        urls.append(url)
+        stem, extension = posixpath.splitext(url)
+        if extension.lower() in (".png", ".svg"):
+            urls.append(stem + (".svg" if extension.lower() == ".png" else ".png"))
+    return urls
+
+
+def project_path(path):
+    """A path a project file names, as a package path, or None when it leads out of the folder."""
+    relative = posixpath.normpath(path.replace("\\", "/"))
+    if relative == ".." or relative.startswith("../") or posixpath.isabs(relative):
+        return None
+    return relative
+
+
+def pack(folder_path, output, api_folder, split_specs, image_list_specs=(), list_unused=False):
+    """Packs project.xml, the project's API/ folder and the files the project names: its file lists' files, the
+    --split and --image-list files and the side files of the models among them. Nothing else in the folder is read."""
+    if not os.path.isdir(folder_path):
+        raise PackError("not a project folder: %s" % folder_path)
+    folder = ProjectFolder(folder_path)
+    if not folder.exists("project.xml"):
+        raise PackError("the project folder has no project.xml: %s" % folder_path)
     contents = {}
-    for rel, full in files.items():
-        with open(full, "rb") as handle:
-            contents[rel] = handle.read()
+    refused = []
 
-    split_names = {part for spec in list(split_specs) + list(image_list_specs) for part in parse_split(spec)[1]}
-    # A file the player could not read as a plain entry is refused before it is parsed.
-    oversized = [fault for rel in sorted(files) if rel not in split_names for fault in plain_faults(rel, contents[rel])]
-    if oversized:
-        raise PackError(*oversized)
+    def take(rel, bound, refusal):
+        """A file's bytes, read once; None when it is refused (the reason joins the refusals)."""
+        if rel not in contents:
+            try:
+                contents[rel] = folder.read(rel, bound, refusal)
+            except PackError as error:
+                refused.extend(error.args)
+                contents[rel] = None
+        return contents[rel]
 
-    errors = [fault for fault in (xml_fault(rel, contents[rel]) for rel in sorted(files)
-                                  if rel.lower().endswith(".xml")) if fault]
+    specs = [(spec, False) for spec in split_specs] + [(spec, True) for spec in image_list_specs]
+    split_names = {part for spec, _ in specs for part in parse_split(spec)[1]}
+    project = take("project.xml", MAX_COUNT, plain_limit)
+    if project is None:
+        raise PackError(*refused)
+
+    errors = []
     resources = []
-    if xml_fault("project.xml", contents["project.xml"]) is None:
-        resources = declared_resources(ET.fromstring(contents["project.xml"]))
+    if xml_fault("project.xml", project) is None:
+        resources = declared_resources(ET.fromstring(project))
+    named = ["project.xml"]
+    if folder.exists("API"):
+        try:
+            folder.locate("API")
+            named += folder.walk("API")
+        except PackError as error:
+            refused.extend(error.args)
+    # The logo, and files the project reaches through a stylesheet's url(), are packed when the folder has them: the
+    # player goes on without them, or reads them from the disk.
+    for path in list(PLAYER_FILES) + stylesheet_urls(project):
+        relative = project_path(path)
+        if relative is not None and folder.exists(relative) and relative not in named:
+            named.append(relative)
     for resource in resources:
         for path in declared_files(resource):
-            relative = posixpath.normpath(path.replace("\\", "/"))
-            if relative not in files and not (os.path.isabs(path) and os.path.isfile(path)):
+            relative = project_path(path)
+            if relative is not None and folder.exists(relative):
+                named.append(relative)
+            elif not (os.path.isabs(path) and os.path.isfile(path)):
                 errors.append("%s %s names the file %s, which is not in the project folder"
                               % (resource["tag"], resource["uri"], path))
 
     split = []
     in_split = set()
-    for spec, as_image_list in [(s, False) for s in split_specs] + [(s, True) for s in image_list_specs]:
+    parts_read = []
+    for spec, as_image_list in specs:
         path, parts = parse_split(spec)
         datas = []
         for part in parts:
-            if part not in files:
+            if not folder.exists(part):
                 errors.append("split file not in the project folder: %s (for the entry %s)" % (part, path))
                 continue
-            datas.append(contents[part])
+            data = take(part, INFLATE_LIMIT, part_limit)
+            if data is not None:
+                datas.append(data)
+                parts_read.append((part, data))
             in_split.add(part)
         split.append((path, [image_list(datas)] if as_image_list else datas))
-    if errors:
-        raise PackError(*errors)
 
-    for line in missing_entries(resources, {path for path, _ in split}, sorted(files), in_split):
+    # What the packed files name in turn: a stylesheet's url() targets, a model's side files, a material library's
+    # textures. Each file is read once, so a loop of names ends.
+    plain_names = []
+    side_warnings = []
+    pending = [rel for rel in named if rel not in in_split]
+
+    def follow(rel, data):
+        if rel.lower().endswith((".css", ".xml")):
+            for path in stylesheet_urls(data):
+                relative = project_path(path)
+                if relative is not None and folder.exists(relative):
+                    pending.append(relative)
+        names = side_names(rel, data)
+        if rel.lower().endswith(".mtl"):
+            names = [(texture, False) for texture in line_names(data, MTL_MAPS)]
+        for name, _ in names:
+            side = side_file(folder, rel, name)
+            if side is None:
+                side_warnings.append("warning: the model %s names the file %s, which is not in the project folder"
+                                     % (rel, name))
+            else:
+                pending.append(side)
+
+    for part, data in parts_read:
+        follow(part, data)
+    while pending:
+        rel = pending.pop(0)
+        if rel in in_split or rel in plain_names:
+            continue
+        plain_names.append(rel)
+        data = take(rel, MAX_COUNT, plain_limit)
+        if data is not None and rel != "project.xml":
+            follow(rel, data)
+    if refused:
+        raise PackError(*refused)
+
+    xml_errors = [fault for fault in (xml_fault(rel, contents[rel]) for rel in sorted(set(plain_names) | in_split)
+                                      if rel.lower().endswith(".xml")) if fault]
+    if xml_errors or errors:
+        raise PackError(*(xml_errors + errors))
+
+    for line in side_warnings:
+        sys.stderr.write("qenpack: %s\n" % line)
+    for line in missing_entries(resources, {path for path, _ in split}, folder.names, in_split):
         sys.stderr.write("qenpack: %s\n" % line)
 
-    plain = [(rel, contents[rel]) for rel in sorted(files) if rel not in in_split]
+    plain = [(rel, contents[rel]) for rel in sorted(plain_names)]
     plain += api_entries(api_folder, dict(plain))
 
     data = build_package(plain, split)
+    if list_unused:
+        packed = set(plain_names) | in_split
+        for rel in folder.names():
+            if rel not in packed:
+                sys.stderr.write("qenpack: warning: not packed: %s\n" % rel)
     parent = os.path.dirname(os.path.abspath(output))
     os.makedirs(parent, exist_ok=True)
     temporary = output + ".tmp"
@@ -466,6 +732,8 @@ def main(argv):
                         help="store files as one split entry, one zlib stream per file")
     parser.add_argument("--image-list", action="append", default=[], metavar="URI=FILE[,FILE...]",
                         help="store image files as the one part of an image list's entry, in the list's form")
+    parser.add_argument("--list-unused", action="store_true",
+                        help="name each file under the folder that the package leaves out, as a warning")
     parser.add_argument("--list", metavar="PACKAGE", help="print the entries of a package: kind, size, path")
     args = parser.parse_args(argv)
     try:
@@ -474,7 +742,7 @@ def main(argv):
             return 0
         if not args.folder or not args.output:
             parser.error("give a project folder and -o PACKAGE, or --list PACKAGE")
-        pack(args.folder, args.output, args.api, args.split, args.image_list)
+        pack(args.folder, args.output, args.api, args.split, args.image_list, args.list_unused)
         return 0
     except PackError as error:
         for line in error.args:

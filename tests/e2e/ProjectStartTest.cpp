@@ -133,8 +133,11 @@ TEST(ProjectStart, AnEntryThePackageReaderRefusesIsNamed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QenRunOptions options;
-        options.files["project.xml"]
-            = std::string("<Root Name=\"T\">") + kRootPlugin + StartSaying("'started'") + "</Root>";
+        // The data file is named by a file list, so that the package holds it as a plain entry.
+        options.files["project.xml"] = std::string("<Root Name=\"T\"><Resources><Root.Raw Name=\"Z\"><Formats>"
+                                                   "<Root.RFFilenames><Files Path=\"zz.bin\"/></Root.RFFilenames>"
+                                                   "</Formats></Root.Raw></Resources>")
+            + kRootPlugin + StartSaying("'started'") + "</Root>";
         options.files["zz.bin"] = "small";
         if (c.ownDescriptions)
             WithOwnRootDescription(options, description);

@@ -1,8 +1,10 @@
 """The package tool's output, decoded here with struct and zlib alone, byte by byte."""
 
 import io
+import json
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -67,6 +69,12 @@ def decode(test, package):
     return table_offset, table, entries
 
 
+# A project whose one resource names the fixture's three files in its file list, so that the package holds them.
+PROJECT_NAMING_ITS_FILES = (b'<Root Name="T"><Resources><Root.Raw Name="Data"><Formats><Root.RFFilenames>'
+                            b'<Files Path="Models/a.bin"/><Files Path="Models/b.bin"/><Files Path="Scripts/main.lua"/>'
+                            b'</Root.RFFilenames></Formats></Root.Raw></Resources></Root>')
+
+
 class PackageLayout(unittest.TestCase):
     def setUp(self):
         self.temp = tempfile.TemporaryDirectory()
@@ -78,7 +86,7 @@ class PackageLayout(unittest.TestCase):
             "Extra/Extra.xml": b'<namespace Name="Extra"/>',
         })
         write_files(self.folder, {
-            "project.xml": b'<Root Name="T"/>',
+            "project.xml": PROJECT_NAMING_ITS_FILES,
             "Scripts/main.lua": "print('h\u00e9')\n".encode("utf-8"),
             "Models/a.bin": bytes(range(256)) * 3,
             "Models/b.bin": b"",
@@ -162,7 +170,7 @@ class PackageLayout(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         rows = [line.split() for line in result.stdout.splitlines()]
         self.assertIn(["split(1)", "768", "Models/a.bin"], rows)
-        self.assertIn(["plain", "16", "project.xml"], rows)
+        self.assertIn(["plain", str(len(PROJECT_NAMING_ITS_FILES)), "project.xml"], rows)
 
     def test_errors_are_reported_not_raised(self):
         cases = [
@@ -222,6 +230,9 @@ class PackageLayout(unittest.TestCase):
                 head = b'<Root Name="T"/><!--' if path == "project.xml" else b""
                 tail = b"-->" if path == "project.xml" else b""
                 write_files(self.folder, {path: head + b"x" * (size - len(head) - len(tail)) + tail})
+                if path != "project.xml":
+                    write_files(self.folder, {"project.xml": PROJECT_NAMING_ITS_FILES.replace(
+                        b"Models/b.bin", path.encode())})
                 extra = ["--split", path] if split else []
                 result = run_tool(self.folder, "-o", self.package, "--api", self.api, *extra)
                 if refusal is None:
@@ -386,11 +397,18 @@ class WhatIsMissing(unittest.TestCase):
         ])
         self.assertFalse(os.path.exists(self.package))
 
-    def test_every_xml_file_is_checked_with_one_wording_and_columns_from_one(self):
+    def test_every_xml_file_it_packs_is_checked_with_one_wording_and_columns_from_one(self):
+        with open(os.path.join(self.folder, "project.xml"), "rb") as handle:
+            project = handle.read()
         write_files(self.folder, {
             "Windows/main.xml": "<GUI.Window Name=\"Main\">\n\t<Caption>\u00e9t\u00e9</Captoin>\n".encode(),
             "API/plugins.xml": b'<Root><Plugin Name="Root"/>\n<Plugin Name=Game/></Root>',
             "Data/notes.XML": b"<a>\xe4\xb8\xad<</a>",
+            # Named by nothing, so neither packed nor read.
+            "Data/left.xml": b"<a>",
+            "project.xml": project.replace(b"</Resources>", b'<Root.Raw Name="Notes"><Formats><Root.RFFilenames>'
+                                           b'<Files Path="Data/notes.XML"/><Files Path="Windows/main.xml"/>'
+                                           b'</Root.RFFilenames></Formats></Root.Raw></Resources>'),
         })
         result = self.run_pack(*FIXTURE_ENTRIES)
         self.assertEqual(result.returncode, 1)
@@ -400,6 +418,167 @@ class WhatIsMissing(unittest.TestCase):
             "qenpack: Windows/main.xml is not well-formed XML: mismatched tag at line 2, column 16",
         ])
         self.assertFalse(os.path.exists(self.package))
+
+
+class WhatThePackerReads(unittest.TestCase):
+    """The packer reads project.xml, API/ and the files the project names, never another file of the folder: what
+    it would pack must be a regular file inside the folder, refused with one line naming it otherwise."""
+
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.folder = os.path.join(self.temp.name, "project")
+        self.outside = os.path.join(self.temp.name, "outside.txt")
+        write_files(self.temp.name, {"outside.txt": b"not the project's", "elsewhere/x.png": b"png"})
+        write_files(self.folder, {"project.xml": PROJECT_NAMING_ITS_FILES, "Models/a.bin": b"a", "Models/b.bin": b"b",
+                                  "Scripts/main.lua": b"-- main"})
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    def run_pack(self, *extra, output=None):
+        # A pack that blocks (in an open of a FIFO) fails here instead of holding the test run.
+        output = output or os.path.join(self.temp.name, "app.qen")
+        return subprocess.run([sys.executable, TOOL, self.folder, "-o", output, *extra], capture_output=True,
+                              text=True, timeout=60)
+
+    def entries(self, package=None):
+        with open(package or os.path.join(self.temp.name, "app.qen"), "rb") as handle:
+            return {e[0]: e for e in decode(self, handle.read())[2]}
+
+    def name_in_file_list(self, path):
+        write_files(self.folder, {"project.xml": PROJECT_NAMING_ITS_FILES.replace(b"Models/b.bin", path.encode())})
+
+    def test_what_is_not_a_file_inside_the_folder_is_refused_when_named_and_never_read_otherwise(self):
+        fifo_refusal = "qenpack: %s is not a regular file (a FIFO)\n"
+        out_refusal = "qenpack: %s leads out of the project folder (to {outside})\n"
+        # (name, make the folder's oddity, the package path it has, how the project names it, the refusal or None)
+        cases = [
+            ("a FIFO nothing names", lambda p: os.mkfifo(p), "stray.fifo", None, None),
+            ("a FIFO a file list names", lambda p: os.mkfifo(p), "Data/pipe", "list", fifo_refusal),
+            ("a FIFO a split names", lambda p: os.mkfifo(p), "pipe.png", "split", fifo_refusal),
+            ("a FIFO in API/", lambda p: os.mkfifo(p), "API/Extra.xml", None, fifo_refusal),
+            ("a socket a file list names", "socket", "Data/socket", "list",
+             "qenpack: %s is not a regular file (a socket)\n"),
+            ("a link out nothing names", lambda p: os.symlink(self.outside, p), "link.txt", None, None),
+            ("a link out a file list names", lambda p: os.symlink(self.outside, p), "link.txt", "list", out_refusal),
+            ("a link out an image list names", lambda p: os.symlink(self.outside, p), "link.png", "images",
+             out_refusal),
+            ("a folder linked out, a file in it named", lambda p: os.symlink(os.path.dirname(self.outside), p),
+             "Out/outside.txt", "list", out_refusal),
+            ("a link out in API/", lambda p: os.symlink(self.outside, p), "API/plugins.xml", None, out_refusal),
+        ]
+        for name, make, rel, named_by, refusal in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                full = os.path.join(self.folder, *rel.split("/"))
+                linked_folder = name.startswith("a folder linked out")
+                os.makedirs(os.path.dirname(os.path.dirname(full) if linked_folder else full), exist_ok=True)
+                if linked_folder:
+                    make(os.path.dirname(full))
+                elif make == "socket":
+                    listener = socket.socket(socket.AF_UNIX)
+                    self.addCleanup(listener.close)
+                    listener.bind(full)
+                else:
+                    make(full)
+                extra = []
+                if named_by == "list":
+                    self.name_in_file_list(rel)
+                elif named_by == "split":
+                    extra = ["--split", "Picture=" + rel]
+                elif named_by == "images":
+                    extra = ["--image-list", "Pictures=" + rel]
+                result = self.run_pack(*extra)
+                if refusal is None:
+                    self.assertEqual((result.returncode, result.stderr), (0, ""))
+                    self.assertNotIn(rel, self.entries())
+                    continue
+                expected = refusal.replace("{outside}", os.path.realpath(self.outside)) % rel
+                self.assertEqual((result.returncode, result.stderr), (1, expected))
+                self.assertFalse(os.path.exists(os.path.join(self.temp.name, "app.qen")))
+
+    def test_a_link_that_stays_inside_the_folder_packs_what_it_leads_to(self):
+        os.symlink("a.bin", os.path.join(self.folder, "Models", "alias.bin"))
+        os.symlink("Models", os.path.join(self.folder, "Again"))
+        self.name_in_file_list("Models/alias.bin")
+        result = self.run_pack("--split", "Twice=Again/a.bin")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        entries = self.entries()
+        self.assertEqual(entries["Models/alias.bin"][3], b"a")
+        self.assertEqual(len(entries["Twice"][1]), 1)
+
+    def test_packing_into_the_folder_and_running_there_packs_the_same_package_again(self):
+        # The guide's loop: pack into the folder, run there (a log and screenshots appear), pack again.
+        package = os.path.join(self.folder, "app.qen")
+        result = self.run_pack(output=package)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        with open(package, "rb") as handle:
+            first = handle.read()
+        write_files(self.folder, {"Logs/App.2024-01-01_00-00-00.log": b"x" * (70 << 20), "shot.png": b"png",
+                                  "notes.xml": b"<not closed"})
+        for _ in range(2):
+            result = self.run_pack(output=package)
+            self.assertEqual((result.returncode, result.stderr), (0, ""))
+            with open(package, "rb") as handle:
+                self.assertEqual(handle.read(), first)
+        self.assertEqual(sorted(path for path in self.entries(package) if not path.startswith("API/")),
+                         ["Models/a.bin", "Models/b.bin", "Scripts/main.lua", "project.xml"])
+        # Asked, it names each file it leaves out (the FIFO only by its name: it is not opened).
+        os.mkfifo(os.path.join(self.folder, "stray.fifo"))
+        result = self.run_pack("--list-unused", output=package)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.splitlines(), ["qenpack: warning: not packed: %s" % rel for rel in (
+            "Logs/App.2024-01-01_00-00-00.log", "app.qen", "notes.xml", "shot.png", "stray.fifo")])
+
+    def test_the_logo_and_what_a_stylesheet_names_are_packed_when_the_folder_has_them(self):
+        # The player reads these from the package by their paths; the twin in the other of PNG and SVG is its next try.
+        style = b"GUI.Button { Picture: url('Res/ok.png') } GUI.Label { Picture: url(Res/gone.png) }"
+        write_files(self.folder, {
+            "project.xml": PROJECT_NAMING_ITS_FILES.replace(b"</Resources>", b'<Root.Stylesheet Name="S" Text="'
+                                                            b"GUI.Panel { Back: url(&quot;Res/back.bmp&quot;) }"
+                                                            b'"/></Resources>').replace(
+                b"Models/b.bin", b"Styles/main.css"),
+            "Styles/main.css": style, "Res/ok.png": b"ok", "Res/ok.svg": b"<svg/>", "Res/back.bmp": b"BM",
+            "Res/unused.png": b"x", "Editor/Res/General/logo.png": b"logo"})
+        result = self.run_pack()
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        packed = sorted(path for path in self.entries() if not path.startswith("API/"))
+        self.assertEqual(packed, ["Editor/Res/General/logo.png", "Models/a.bin", "Res/back.bmp", "Res/ok.png",
+                                  "Res/ok.svg", "Scripts/main.lua", "Styles/main.css", "project.xml"])
+
+    def test_a_models_side_files_are_packed_as_its_text_names_them(self):
+        gltf = json.dumps({"buffers": [{"uri": "ship%20data.bin"}, {"uri": "data:application/octet-stream;base64,AA=="}],
+                           "images": [{"uri": "Textures/hull.png"}, {"uri": "missing.png"}]}).encode()
+        obj = b"v 0 0 0\nmtllib box.mtl\nusemtl a\n"
+        mtl = b"newmtl a\nmap_Kd -s 1 1 1 Textures/wood.png\nbump crate-normal.png\n"
+        write_files(self.folder, {"Models/ship.gltf": gltf, "Models/ship data.bin": b"\0" * 8,
+                                  "Models/Textures/hull.png": b"hull", "Box/box.obj": obj, "Box/box.mtl": mtl,
+                                  "Box/Textures/wood.png": b"wood", "Box/crate-normal.png": b"normal",
+                                  "Models/unnamed.png": b"left out"})
+        self.name_in_file_list("Models/ship.gltf")
+        result = self.run_pack("--split", "Box=Box/box.obj")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr,
+                         "qenpack: warning: the model Models/ship.gltf names the file missing.png, which is not in "
+                         "the project folder\n")
+        entries = self.entries()
+        for rel, data in [("Models/ship data.bin", b"\0" * 8), ("Models/Textures/hull.png", b"hull"),
+                          ("Box/box.mtl", mtl), ("Box/Textures/wood.png", b"wood"),
+                          ("Box/crate-normal.png", b"normal")]:
+            self.assertEqual(entries[rel][3], data, rel)
+        self.assertNotIn("Models/unnamed.png", entries)
+        # A binary glTF names its files in its JSON chunk; a side file that leads out is refused.
+        chunk = json.dumps({"buffers": [{"uri": "../../outside.txt"}], "images": [{"uri": "pic.png"}]}).encode()
+        chunk += b" " * (-len(chunk) % 4)
+        glb = b"glTF" + struct.pack("<II", 2, 20 + len(chunk)) + struct.pack("<II", len(chunk), 0x4E4F534A) + chunk
+        os.symlink(os.path.join(self.temp.name, "elsewhere", "x.png"), os.path.join(self.folder, "Models", "pic.png"))
+        write_files(self.folder, {"Models/ship.glb": glb})
+        self.name_in_file_list("Models/ship.glb")
+        result = self.run_pack()
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, "qenpack: Models/pic.png leads out of the project folder (to %s)\n"
+                         % os.path.realpath(os.path.join(self.temp.name, "elsewhere", "x.png")))
 
 
 class RepositoryPackage(unittest.TestCase):
