@@ -196,6 +196,13 @@ bool gui_image::load_bmp(gui_stream& stream)
         return false;
     }
     int32_t bytesPerPixel = bitCount / 8;
+    // The rows must be in the file before their block is allocated (the last one may lack its padding).
+    const int64_t rowStride = (int64_t(width) * bytesPerPixel + 3) / 4 * 4;
+    if (int64_t(stream.size()) - int64_t(dataOffset) < rowStride * (rows - 1) + int64_t(width) * bytesPerPixel) {
+        gui_app::report_error("Incorrect header information.");
+        Fail();
+        return false;
+    }
     if (!Allocate(width, rows, bytesPerPixel, false)) {
         Fail();
         return false;

@@ -59,6 +59,10 @@ public:
     bool load(gui_stream& stream);
     bool load_bmp(gui_stream& stream);
     bool load_png(gui_stream& stream);
+    // Whether a PNG's chunks lie within the stream and its image data could hold the pixels its header claims, read
+    // from the chunk headers alone; the stream is left after the signature. The PNG reader asks it before libpng
+    // allocates anything, and so may any other reader of the same bytes.
+    static bool png_claims_fit(gui_stream& stream);
     bool load_xpm(gui_stream& stream);
     // Converts the image in place to RGB or RGBA first; false when the image could not be written whole.
     bool save_png(gui_stream& stream);

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 namespace Toolkit {
@@ -67,7 +68,60 @@ void WriteData(png_structp png, png_bytep data, size_t length)
 // libpng's default flush treats the I/O pointer as a FILE; our streams need no flushing here.
 void FlushData(png_structp) { }
 
+uint32_t BigEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+// Deflate gives at most 258 bytes for a code of two bits: no stream inflates to more than this many times its size.
+constexpr uint64_t kMostInflation = 1032;
+// What libpng may allocate for one ancillary chunk, a compressed text or profile inflated included.
+constexpr png_alloc_size_t kMostChunkBytes = png_alloc_size_t(16) << 20;
+
 } // namespace
+
+// Walks the chunk headers after the signature, before libpng allocates for any of them: a chunk whose length runs past
+// the end of the stream, or a header whose pixels its image data could not hold even at deflate's best, is refused.
+bool gui_image::png_claims_fit(gui_stream& stream)
+{
+    const int64_t size = stream.size();
+    int64_t at = 8;
+    uint64_t imageData = 0;
+    uint64_t leastRaw = 0;
+    bool fits = true;
+    while (at + 8 <= size) {
+        uint8_t header[8];
+        if (stream.seek(int32_t(at)) != int32_t(at) || stream.read(header, 8) != 8)
+            break;
+        const uint32_t length = BigEndian32(header);
+        // The data and its CRC follow the header; a cut-off last chunk is libpng's to report.
+        if (length > 0x7FFFFFFFu || at + 8 + int64_t(length) + 4 > size) {
+            fits = false;
+            break;
+        }
+        if (std::memcmp(header + 4, "IHDR", 4) == 0 && length >= 13) {
+            uint8_t fields[13];
+            if (stream.read(fields, 13) != 13)
+                break;
+            const uint64_t width = BigEndian32(fields);
+            const uint64_t height = BigEndian32(fields + 4);
+            const int channels = fields[9] == 2 ? 3 : fields[9] == 4 ? 2 : fields[9] == 6 ? 4 : 1;
+            // The pixels' own bytes, without the rows' filter bytes: less than any stream holding them inflates to.
+            const uint64_t rowBytes = (width * uint64_t(channels) * fields[8] + 7) / 8;
+            leastRaw = height != 0 && rowBytes > UINT64_MAX / height ? UINT64_MAX : rowBytes * height;
+        } else if (std::memcmp(header + 4, "IDAT", 4) == 0) {
+            imageData += length;
+        } else if (std::memcmp(header + 4, "IEND", 4) == 0) {
+            break;
+        }
+        at += 8 + int64_t(length) + 4;
+    }
+    if (fits && leastRaw > 0 && leastRaw / kMostInflation >= imageData)
+        fits = false;
+    stream.seek(8);
+    return fits;
+}
+
 
 gui_image_png::Outcome gui_image_png::Read(gui_image& image, Job& job)
 {
@@ -76,6 +130,7 @@ gui_image_png::Outcome gui_image_png::Read(gui_image& image, Job& job)
 
     png_set_read_fn(job.png, job.stream, ReadData);
     png_set_sig_bytes(job.png, 8);
+    png_set_chunk_malloc_max(job.png, kMostChunkBytes);
     png_read_info(job.png, job.info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0;
@@ -139,7 +194,7 @@ bool gui_image::load_png(gui_stream& stream)
     png_byte signature[8] = {};
     gui_image_png::Job job;
     job.stream = &stream;
-    if (stream.read(signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0
+    if (stream.read(signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0 || !png_claims_fit(stream)
         || !(job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning))
         || !(job.info = png_create_info_struct(job.png))) {
         gui_app::report_error(g_readFailed);

@@ -1,8 +1,10 @@
-// Pictures the toolkit's reader refuses go through FreeImage, bounded: the size is read before the pixels are.
+// Pictures the toolkit's reader refuses go through FreeImage, bounded: the size is read before the pixels are, and a
+// format whose FreeImage reader faults on damaged input is not read at all.
 #include "API/GUI/RFImage.h"
 
 #include "API/GUI/FreeImageLibrary.h"
 #include "Toolkit/Image.h"
+#include "Toolkit/ImageStream.h"
 
 #include <cstring>
 #include <functional>
@@ -48,6 +50,71 @@ bool PeekGifSize(const uint8_t* data, size_t size, int64_t& width, int64_t& heig
     return false;
 }
 
+// Formats whose FreeImage reader reads past its buffer on damaged input: the toolkit recognises them and leaves them
+// empty, and they go no further.
+bool IsRefused(FREE_IMAGE_FORMAT format)
+{
+    return format == FIF_XPM;
+}
+
+uint32_t LittleEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// Whether the pixels a BMP's header claims can lie in the file: uncompressed rows all there (the last one may lack its
+// padding), run-length codes at most 255 pixels for two bytes.
+bool BmpRowsFit(const uint8_t* data, size_t size)
+{
+    if (size < 30)
+        return false;
+    const uint64_t offset = LittleEndian32(data + 10);
+    const uint32_t header = LittleEndian32(data + 14);
+    int64_t width = 0;
+    int64_t height = 0;
+    uint32_t bits = 0;
+    uint32_t compression = 0;
+    if (header == 12) {
+        width = data[18] | data[19] << 8;
+        height = data[20] | data[21] << 8;
+        bits = uint32_t(data[24] | data[25] << 8);
+    } else {
+        if (size < 34)
+            return false;
+        width = int32_t(LittleEndian32(data + 18));
+        height = int32_t(LittleEndian32(data + 22));
+        bits = uint32_t(data[28] | data[29] << 8);
+        compression = LittleEndian32(data + 30);
+    }
+    if (width <= 0 || height == 0 || offset > size)
+        return false;
+    const int64_t rows = height < 0 ? -height : height;
+    const int64_t held = int64_t(size - offset);
+    if (compression == 1 || compression == 2)
+        return width * rows <= held * 128;
+    if (compression != 0 && compression != 3)
+        return true;
+    const int64_t rowBytes = (width * bits + 7) / 8;
+    const int64_t stride = (width * bits + 31) / 32 * 4;
+    return stride * (rows - 1) + rowBytes <= held;
+}
+
+// The formats the toolkit reads itself have its bounds of the data here too: a PNG's chunks within the file and its
+// image data enough for its pixels, a BMP's rows in the file. A picture the toolkit refused for a larger size than it
+// reads still comes here, so the checks are made again before FreeImage allocates.
+bool ClaimsFitData(FREE_IMAGE_FORMAT format, const uint8_t* data, size_t size)
+{
+    if (format == FIF_PNG) {
+        if (size < 8 || size > size_t(INT32_MAX))
+            return false;
+        Toolkit::gui_memory_stream stream(const_cast<uint8_t*>(data), int32_t(size));
+        return Toolkit::gui_image::png_claims_fit(stream);
+    }
+    if (format == FIF_BMP)
+        return BmpRowsFit(data, size);
+    return true;
+}
+
 // Formats whose reader allocates a fixed size whatever the data says.
 bool HasFixedSize(FREE_IMAGE_FORMAT format)
 {
@@ -60,7 +127,8 @@ using Loader = std::function<FIBITMAP*(int flags)>;
 // header. Formats whose size cannot be read before decoding are refused.
 FIBITMAP* LoadBounded(FREE_IMAGE_FORMAT format, const Loader& load, const uint8_t* data, size_t size)
 {
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    if (format == FIF_UNKNOWN || IsRefused(format) || !FreeImage_FIFSupportsReading(format)
+        || (data && !ClaimsFitData(format, data, size)))
         return nullptr;
     if (FreeImage_FIFSupportsNoPixels(format)) {
         FIBITMAP* header = load(FIF_LOAD_NOPIXELS);

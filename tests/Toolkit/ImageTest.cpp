@@ -172,6 +172,10 @@ TEST(gui_image, RefusesBadFilesWithOneMessage)
         { "png 8193 wide", file("wide-8193.png"), "Unsupported image dimensions." },
         { "png 8193 tall", file("tall-8193.png"), "Unsupported image dimensions." },
         { "png bad signature tail", Bytes { 0x89, 'P', 'N', 'G', 0, 0, 0, 0 }, "Could not read PNG image." },
+        // Claims past the file's end, refused before the reader allocates for them.
+        { "png text chunk of 2 GB", file("text-chunk-past-the-end.png"), "Could not read PNG image." },
+        { "png of 8192 x 8192 from one row's data", file("pixels-past-the-data.png"), "Could not read PNG image." },
+        { "bmp of 8192 x 8192 holding one row", file("rows-past-the-end.bmp"), "Incorrect header information." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

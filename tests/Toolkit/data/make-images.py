@@ -130,6 +130,12 @@ def main():
     write("height-min.bmp", bmp(4, -2147483648, 24, [bytes(12)]))
     write("offset-past-end.bmp", bmp(1, 1, 24, [bytes(4)])[:10] + struct.pack("<I", 5000) + bmp(1, 1, 24, [bytes(4)])[14:])
     write("xpm.xpm", b"/* XPM */\nstatic char* x[] = {};\n")
+    # Claims past what the file holds, refused before anything is allocated for them: a text chunk of 2 GB, the
+    # pixels of 8192 x 8192 from one compressed row, 8192 x 8192 BMP rows of which the file holds one.
+    head = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 2, 0, 0, 0))
+    write("text-chunk-past-the-end.png", head + struct.pack(">I", 0x7E000052) + b"tEXt" + b"Comment\0abcd")
+    write("pixels-past-the-data.png", raw_png(8192, 8192, 8, 6, [bytes(8192 * 4)])[:-12] + png_chunk(b"IEND", b""))
+    write("rows-past-the-end.bmp", bmp(8192, 8192, 32, [bytes(8192 * 4)]))
 
 
 main()
