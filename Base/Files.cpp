@@ -2,6 +2,7 @@
 #include "Base/Files.h"
 
 #include "Base/Log.h"
+#include "Platform/FileHandle.h"
 #include "Platform/Files.h"
 
 #include <algorithm>
@@ -30,28 +31,27 @@ String NativePath(String path)
     return path;
 }
 
-// Closes a stdio stream when it goes out of scope.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opened as every file a project names is; the caller reports a failure in its own words.
-FileHandle OpenFile(const String& path, const char* mode)
-{
-    return FileHandle(Platform::OpenFile(NativePath(path), mode));
-}
-
 void LogRefusal(Platform::OpenResult result, const String& path)
 {
     if (result == Platform::OpenResult::NotRegular)
         LogFileError(QEN::LogLevel::E_Error, g_openFailed, path);
 }
 
-bool FinishWriting(FileHandle file)
+// Written beside the file and renamed over it: a stop during the write leaves the file as it was.
+bool SaveParts(const String& path, const String* parts, size_t count)
 {
-    bool flushed = std::fflush(file.get()) == 0;
-    return std::fclose(file.release()) == 0 && flushed;
+    Platform::ReplacementFile file(NativePath(path));
+    if (!file.Stream()) {
+        LogFileError(QEN::LogLevel::E_Error, g_saveFailed, path);
+        return false;
+    }
+    bool whole = true;
+    for (size_t index = 0; index < count; ++index) {
+        if (std::fwrite(parts[index].data(), 1, parts[index].size(), file.Stream()) != parts[index].size())
+            whole = false;
+    }
+    // A full disk may only show when the buffer is flushed, so that counts as a failed write too.
+    return whole && file.Commit();
 }
 
 String LastName(const String& path)
@@ -126,29 +126,12 @@ String ReadFileBytes(const String& path, int32_t offset, int32_t length)
 
 bool SaveFileBytes(const String& path, const String& bytes)
 {
-    FileHandle file = OpenFile(path, "wb");
-    if (!file) {
-        LogFileError(QEN::LogLevel::E_Error, g_saveFailed, path);
-        return false;
-    }
-    size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-    // A full disk may only show when the buffer is flushed, so that counts as a failed write too.
-    return FinishWriting(std::move(file)) && written == bytes.size();
+    return SaveParts(path, &bytes, 1);
 }
 
 bool SaveFileStrings(const String& path, const StringArray& parts)
 {
-    FileHandle file = OpenFile(path, "wb");
-    if (!file) {
-        LogFileError(QEN::LogLevel::E_Error, g_saveFailed, path);
-        return false;
-    }
-    bool whole = true;
-    for (const String& part : parts) {
-        if (std::fwrite(part.data(), 1, part.size(), file.get()) != part.size())
-            whole = false;
-    }
-    return FinishWriting(std::move(file)) && whole;
+    return SaveParts(path, parts.data(), parts.size());
 }
 
 int64_t QueryFileSize(const String& path)

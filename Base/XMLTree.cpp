@@ -731,7 +731,9 @@ String XMLTree::Print() const
 
 void XMLTree::SaveFile(const String& path)
 {
-    FILE* file = Platform::OpenFile(path, "w");
+    // Written beside the file and renamed over it: a stop during the write leaves the file as it was.
+    Platform::ReplacementFile replacement(path);
+    FILE* file = replacement.Stream();
     if (!file) {
         m_error = "XML_ERROR_FILE_COULD_NOT_BE_OPENED: Error=XML_ERROR_FILE_COULD_NOT_BE_OPENED ErrorID=4 (0x4) "
                   "Line number=0: filename="
@@ -741,7 +743,7 @@ void XMLTree::SaveFile(const String& path)
     const String text = Print();
     const size_t length = text.size() - 1;
     const bool written = std::fwrite(text.data(), 1, length, file) == length;
-    if (std::fclose(file) != 0 || !written)
+    if (!written || !replacement.Commit())
         m_error = "Could not write to file: " + path;
 }
 

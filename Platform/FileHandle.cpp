@@ -1,7 +1,9 @@
 // Opening files without waiting on them, and file handle helpers over the POSIX large-file calls.
 #include "Platform/FileHandle.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,6 +115,88 @@ FILE* OpenFile(const std::string& path, const char* mode, OpenResult* result)
     if (result != nullptr)
         *result = found;
     return file;
+}
+
+// ---- ReplacementFile ----
+
+namespace {
+
+std::atomic<unsigned> g_replacements { 0 };
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+ReplacementFile::ReplacementFile(const std::string& path)
+    : m_target(path)
+{
+    struct stat info { };
+    const bool exists = stat(path.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        // A device, or what OpenFile refuses: as OpenFile opens it.
+        m_file = OpenFile(path, "wb", &m_result);
+        return;
+    }
+    // The file a link leads to is the one replaced; the link stays.
+    if (char* real = exists ? realpath(path.c_str(), nullptr) : nullptr) {
+        m_target = real;
+        std::free(real);
+    }
+    const size_t slash = m_target.find_last_of('/');
+    const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 64 && descriptor < 0; ++attempt) {
+        m_temporary = FolderOf(m_target) + "." + name + ".saving-" + std::to_string(getpid()) + "-"
+            + std::to_string(g_replacements.fetch_add(1));
+        // Created afresh, so the folder's umask applies as it does to a new file; never a FIFO or a link.
+        descriptor = open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST && errno != EINTR)
+            break;
+    }
+    if (descriptor < 0) {
+        m_temporary.clear();
+        m_target = path;
+        m_file = OpenFile(path, "wb", &m_result);
+        return;
+    }
+    if (exists)
+        fchmod(descriptor, info.st_mode & 07777);
+    m_file = fdopen(descriptor, "wb");
+    if (!m_file) {
+        close(descriptor);
+        unlink(m_temporary.c_str());
+        m_temporary.clear();
+        m_result = OpenResult::Failed;
+        return;
+    }
+    m_result = OpenResult::Opened;
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (m_file)
+        std::fclose(m_file);
+    if (!m_temporary.empty())
+        unlink(m_temporary.c_str());
+}
+
+bool ReplacementFile::Commit()
+{
+    if (!m_file)
+        return false;
+    const bool flushed = std::fflush(m_file) == 0;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (m_temporary.empty())
+        return flushed && closed;
+    if (!flushed || !closed || rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return false;
+    m_temporary.clear();
+    return true;
 }
 
 // ---- ReadableFile ----

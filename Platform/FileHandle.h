@@ -45,6 +45,32 @@ private:
     int64_t m_size = 0;
 };
 
+// A whole file written so that its path shows the old bytes or the new ones, never a part: the bytes go to a new file
+// beside it (in the folder of the file a link at the path leads to), which Commit renames over it. A stop, a crash or
+// a failed write before then leaves the old file as it was (and at most the new one beside it). A path that names a
+// character device, or whose folder takes no new file, is written in place as OpenFile writes it.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const std::string& path);
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    // An uncommitted new file is removed.
+    ~ReplacementFile();
+
+    // Null when nothing could be opened (result says why).
+    FILE* Stream() const { return m_file; }
+    OpenResult Result() const { return m_result; }
+    // Flushes and closes the stream and puts the new file in place; false when any of it failed, which leaves the old
+    // file.
+    bool Commit();
+
+private:
+    FILE* m_file = nullptr;
+    OpenResult m_result = OpenResult::Failed;
+    std::string m_target;
+    std::string m_temporary;
+};
+
 // The position from the start of the file, or -1.
 int64_t TellFile(FILE* file);
 bool SeekFile(FILE* file, int64_t position);

@@ -96,13 +96,13 @@ std::string Encode(const ProfileText& text)
 
 bool WriteAllBytes(const std::string& path, const std::string& bytes)
 {
-    // Written in place, not through a renamed copy, so links and character devices keep working.
-    FILE* file = OpenFile(path, "wb");
-    if (!file)
+    // Written beside the file and renamed over it (a link keeps leading to it, a device is written in place): a
+    // stop during the write leaves the file as it was.
+    ReplacementFile file(path);
+    if (!file.Stream())
         return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), file.Stream()) == bytes.size();
+    return whole && file.Commit();
 }
 
 bool IsBlank(char16_t unit)

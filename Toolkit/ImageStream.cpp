@@ -54,16 +54,27 @@ std::string gui_stream::read_string(gui_stream& stream, int32_t count)
 gui_file_stream::gui_file_stream(const std::string& path, bool write, int32_t start, int32_t length)
     : m_start(std::max(start, 0))
     , m_length(length < 0 ? -1 : length)
-    , m_file(Platform::OpenFile(path, write ? "wb" : "rb"))
+    , m_file(nullptr)
 {
+    // A written file is written beside its name and renamed over it when the stream ends, so that a stop during the
+    // write leaves the old file.
+    if (write) {
+        m_replacement = std::make_unique<Platform::ReplacementFile>(path);
+        m_file = m_replacement->Stream();
+    } else {
+        m_file = Platform::OpenFile(path, "rb");
+    }
     if (m_file)
         std::fseek(m_file, m_start, SEEK_SET);
 }
 
 gui_file_stream::~gui_file_stream()
 {
-    if (m_file) {
-        std::fflush(m_file);
+    if (m_replacement) {
+        // A failed write keeps the old file; the new one is removed with the replacement.
+        if (!m_writeFailed)
+            m_replacement->Commit();
+    } else if (m_file) {
         std::fclose(m_file);
     }
 }
@@ -108,7 +119,11 @@ int32_t gui_file_stream::write(const void* buffer, int32_t count)
 {
     if (!m_file)
         return 0;
-    return static_cast<int32_t>(std::fwrite(buffer, 1, Remaining(count), m_file));
+    const int32_t wanted = Remaining(count);
+    const auto written = static_cast<int32_t>(std::fwrite(buffer, 1, wanted, m_file));
+    if (written != wanted)
+        m_writeFailed = true;
+    return written;
 }
 
 int32_t gui_file_stream::tell()

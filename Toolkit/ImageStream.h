@@ -1,8 +1,11 @@
 // The toolkit's byte streams: the abstract stream that images read and write through, over a file or a memory block.
 #pragma once
 
+#include "Platform/FileHandle.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace Toolkit {
@@ -47,6 +50,8 @@ private:
     int32_t m_start;
     int32_t m_length;
     FILE* m_file;
+    std::unique_ptr<Platform::ReplacementFile> m_replacement;
+    bool m_writeFailed = false;
 };
 
 // A caller's memory block of fixed length; the stream neither grows nor frees it.

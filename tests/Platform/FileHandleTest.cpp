@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Platform::OpenResult;
@@ -48,6 +49,18 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return m_root + "/" + name; }
+
+    static std::string RunCapture(const std::string& command)
+    {
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+                output.append(buffer, got);
+            pclose(pipe);
+        }
+        return output;
+    }
 
     void Write(const std::string& name, const std::string& bytes) const
     {
@@ -206,4 +219,82 @@ TEST_F(FileHandle, AMovedFileKeepsItsDescriptorAndTheNullDeviceIsEmpty)
     moved = std::move(file);
     EXPECT_TRUE(moved.IsOpen());
     EXPECT_EQ(moved.Size(), 0);
+}
+
+// A replaced file shows the old bytes or the new ones: the new ones arrive whole at the commit, and a writer that goes
+// before it (destroyed, or its process ended mid-write) leaves the old file as it was.
+TEST_F(FileHandle, AReplacementShowsTheOldFileUntilItsCommitAndTheNewOneWholeAfter)
+{
+    auto read = [&](const std::string& name) {
+        Platform::ReadableFile file(Path(name));
+        std::string bytes;
+        file.ReadRange(0, file.Size(), bytes);
+        return bytes;
+    };
+    auto entries = [&] {
+        std::string names = RunCapture("ls -A '" + m_root + "' | sort | tr '\\n' ' '");
+        return names;
+    };
+    const std::string before = entries();
+    ASSERT_EQ(chmod(Path("file").c_str(), 0640), 0);
+    {
+        Platform::ReplacementFile replacement(Path("file"));
+        ASSERT_NE(replacement.Stream(), nullptr);
+        std::fputs("new bytes", replacement.Stream());
+        std::fflush(replacement.Stream());
+        EXPECT_EQ(read("file"), "0123456789");
+        EXPECT_TRUE(replacement.Commit());
+    }
+    EXPECT_EQ(read("file"), "new bytes");
+    struct stat info { };
+    ASSERT_EQ(stat(Path("file").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(), before);
+
+    // Destroyed without a commit: the old file stays and the new one goes.
+    {
+        Platform::ReplacementFile replacement(Path("file"));
+        ASSERT_NE(replacement.Stream(), nullptr);
+        std::fputs("lost", replacement.Stream());
+    }
+    EXPECT_EQ(read("file"), "new bytes");
+    EXPECT_EQ(entries(), before);
+
+    // A process ended mid-write, as a stop ends one: the old file stays whole.
+    const pid_t child = fork();
+    if (child == 0) {
+        Platform::ReplacementFile replacement(Path("file"));
+        std::fputs("half of it", replacement.Stream());
+        std::fflush(replacement.Stream());
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(read("file"), "new bytes");
+
+    // A link at the path stays a link, and the file it leads to gets the bytes; a new file is made afresh.
+    {
+        Platform::ReplacementFile replacement(Path("link-to-file"));
+        std::fputs("through the link", replacement.Stream());
+        EXPECT_TRUE(replacement.Commit());
+    }
+    struct stat link { };
+    ASSERT_EQ(lstat(Path("link-to-file").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(read("file"), "through the link");
+    {
+        Platform::ReplacementFile replacement(Path("fresh"));
+        std::fputs("fresh", replacement.Stream());
+        EXPECT_TRUE(replacement.Commit());
+    }
+    EXPECT_EQ(read("fresh"), "fresh");
+
+    // What is no regular file is opened as OpenFile opens it: a character device in place, a FIFO refused.
+    Platform::ReplacementFile device("/dev/null");
+    ASSERT_NE(device.Stream(), nullptr);
+    std::fputs("gone", device.Stream());
+    EXPECT_TRUE(device.Commit());
+    Platform::ReplacementFile fifo(Path("fifo"));
+    EXPECT_EQ(fifo.Stream(), nullptr);
+    EXPECT_EQ(fifo.Result(), OpenResult::NotRegular);
 }
