@@ -6,7 +6,9 @@
 #include "Base/LogFront.h"
 #include "Base/MemoryLogCore.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace QEN {
@@ -57,6 +59,15 @@ namespace LogFront {
 std::unique_lock<std::recursive_mutex> Lock()
 {
     return std::unique_lock<std::recursive_mutex>(Mutex());
+}
+
+std::unique_lock<std::recursive_mutex> TryLock(int milliseconds)
+{
+    std::unique_lock<std::recursive_mutex> lock(Mutex(), std::defer_lock);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!lock.try_lock() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return lock;
 }
 
 void AddCapture(LogCapture* capture)

@@ -21,6 +21,7 @@
 #include "Engine/PackageReader.h"
 #include "Engine/ProjectLoader.h"
 #include "Engine/RunStep.h"
+#include "Engine/StopRequest.h"
 #include "Platform/DataFolders.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/DynamicLibrary.h"
@@ -162,6 +163,8 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     setenv("G_SLICE", "always-malloc", 0);
     // While the process has one thread: the probes run in a child of it.
     StartLibraryProbes();
+    // A stop the user-interface thread does not reach in time ends the run from this thread.
+    StartStopDeadline();
     InitDiagnostics();
     Root::Log::Install();
 
@@ -231,6 +234,7 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     gAPI.reset();
     const int exitCode = ExitCodeFromLog();
     LogInfo("Finishing application with exit code: 0x" + ToHexString(static_cast<uint64_t>(exitCode), 0));
+    RunEnded();
     Root::Log::Func_End();
     return exitCode;
 }

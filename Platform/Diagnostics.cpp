@@ -369,6 +369,11 @@ void EndProcess(int code)
 #endif
 }
 
+void EndProcessNow(int code)
+{
+    _exit(code);
+}
+
 MemoryCounters ReadMemoryCounters()
 {
     MemoryCounters counters;

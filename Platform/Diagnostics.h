@@ -36,6 +36,9 @@ bool IsBelowNormalPriority();
 // exit handlers and static destructors of the libraries (which only give memory back, running code and touching data
 // the run never used). A sanitized build ends through exit, so that the leak check still runs.
 [[noreturn]] void EndProcess(int code);
+// Ends the process at once from any thread, flushing nothing: for a thread that ends the process while another holds
+// what a flush or an exit handler would wait for.
+[[noreturn]] void EndProcessNow(int code);
 
 struct MemoryCounters {
     bool valid = false;

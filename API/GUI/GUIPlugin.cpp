@@ -207,7 +207,8 @@ void Func_PluginInit()
     tickHooks.HasForegroundWindow = &HasForegroundWindow;
     QEN::SetFrameTickHooks(tickHooks);
     QEN::gPumpEvents = &PumpEvents;
-    QEN::SetCloseRequestPeek(&Toolkit::gui_gtk_close_requested);
+    QEN::SetCloseRequestPeek(&Toolkit::gui_gtk_close_requested, &Toolkit::gui_gtk_note_close_target,
+        &Toolkit::gui_gtk_close_requested_elsewhere);
     Root::Log::LogCallbacks.push_back(
         Func__Callback_LogCallback(Root::LogEntry(Enum_LogProcess::E_App, Enum_LogLevel::E_Info, String())));
     // Object resources refreshed while a project runs take the project's global stylesheet first; the editor's

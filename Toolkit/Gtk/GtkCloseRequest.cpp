@@ -4,6 +4,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <mutex>
+
 namespace Toolkit {
 
 namespace {
@@ -39,6 +41,11 @@ GdkWindow* OnlyShownWindow()
     return shown == 1 ? only : nullptr;
 }
 
+// What gui_gtk_note_close_target saw, for the thread that asks elsewhere.
+std::mutex g_noteLock;
+Display* g_notedConnection = nullptr;
+CloseOf g_noted {};
+
 } // namespace
 
 bool gui_gtk_close_requested()
@@ -52,6 +59,35 @@ bool gui_gtk_close_requested()
     CloseOf close { gdk_x11_window_get_xid(only), gdk_x11_get_xatom_by_name_for_display(display, "WM_PROTOCOLS"),
         gdk_x11_get_xatom_by_name_for_display(display, "WM_DELETE_WINDOW") };
     Display* connection = GDK_DISPLAY_XDISPLAY(display);
+    XEventsQueued(connection, QueuedAfterReading);
+    XEvent event;
+    return XCheckIfEvent(connection, &event, IsCloseOf, reinterpret_cast<XPointer>(&close));
+}
+
+void gui_gtk_note_close_target()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkWindow* only = display && GDK_IS_X11_DISPLAY(display) ? OnlyShownWindow() : nullptr;
+    const std::lock_guard<std::mutex> lock(g_noteLock);
+    g_notedConnection = nullptr;
+    if (!only || !GDK_IS_X11_WINDOW(only))
+        return;
+    g_noted = { gdk_x11_window_get_xid(only), gdk_x11_get_xatom_by_name_for_display(display, "WM_PROTOCOLS"),
+        gdk_x11_get_xatom_by_name_for_display(display, "WM_DELETE_WINDOW") };
+    g_notedConnection = GDK_DISPLAY_XDISPLAY(display);
+}
+
+bool gui_gtk_close_requested_elsewhere()
+{
+    Display* connection = nullptr;
+    CloseOf close {};
+    {
+        const std::lock_guard<std::mutex> lock(g_noteLock);
+        connection = g_notedConnection;
+        close = g_noted;
+    }
+    if (!connection)
+        return false;
     XEventsQueued(connection, QueuedAfterReading);
     XEvent event;
     return XCheckIfEvent(connection, &event, IsCloseOf, reinterpret_cast<XPointer>(&close));

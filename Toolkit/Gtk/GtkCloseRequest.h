@@ -9,5 +9,11 @@ namespace Toolkit {
 // event stays for the loop. Always false while several windows (or none) show: another window's close waits for the
 // loop, as it would have.
 bool gui_gtk_close_requested();
+// On the user-interface thread: keeps the window that gui_gtk_close_requested would ask about (none while several or
+// none show), for gui_gtk_close_requested_elsewhere.
+void gui_gtk_note_close_target();
+// The same question from another thread, while the user-interface thread is inside one long call: only the display
+// connection is asked (Xlib serializes its callers), about the window noted last.
+bool gui_gtk_close_requested_elsewhere();
 
 } // namespace Toolkit

@@ -1,6 +1,7 @@
 // Stop signals: the first is a request that the installing thread takes (also when another thread receives it), the
-// second ends the process by the signal, and a forked child ends by it as it would without the handlers. Each case
-// installs the handlers in a death test's child of its own.
+// second ends the process by the signal, and a forked child ends by it as it would without the handlers. A request
+// the installing thread does not reach in time runs the overdue function on the deadline's thread; one it reaches
+// does not. Each case installs the handlers in a death test's child of its own.
 #include "Platform/Signals.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ bool WaitForInterrupt()
     return g_interrupts > 0;
 }
 
-constexpr int kSignals[] = { SIGINT, SIGTERM };
+constexpr int kSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
 // Sent to the installing thread itself or to another thread, the first signal is one request, taken there.
 void RequestThenEnd(int signal, bool fromOtherThread)
@@ -91,8 +92,49 @@ TEST(StopSignalsDeathTest, AForkedChildEndsByTheSignalAsWithoutTheHandlers)
         testing::ExitedWithCode(0), "");
 }
 
+namespace {
+
+std::atomic<pid_t> g_overdueThread { 0 };
+
+void EndOverdue(int reason)
+{
+    std::fprintf(stderr, "overdue after %s\n", Platform::SignalName(reason));
+    _exit(g_overdueThread.exchange(pid_t(syscall(SYS_gettid))) == 0 ? 30 : 31);
+}
+
+// The installing thread never looks again after the request (it sleeps, as one stuck inside a long call would).
+void StuckAfterRequest(bool reached, bool fromAnotherThread)
+{
+    Platform::InstallStopSignals(&CountInterrupt);
+    Platform::SetStopDeadline(300, &EndOverdue);
+    const pid_t installer = pid_t(syscall(SYS_gettid));
+    if (fromAnotherThread) {
+        std::thread([] { Platform::RequestStop(Platform::kCloseRequest); }).join();
+        // The interrupt still runs on the installing thread.
+        if (!WaitForInterrupt() || g_interruptedThread != installer)
+            _exit(12);
+    } else {
+        raise(SIGHUP);
+    }
+    if (reached)
+        Platform::StopReached();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    _exit(reached ? 0 : 13);
+}
+
+} // namespace
+
+TEST(StopSignalsDeathTest, ARequestNotReachedInTimeIsEndedByTheDeadlineThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StuckAfterRequest(false, false), testing::ExitedWithCode(30), "overdue after SIGHUP");
+    EXPECT_EXIT(StuckAfterRequest(false, true), testing::ExitedWithCode(30), "overdue after a signal");
+    EXPECT_EXIT(StuckAfterRequest(true, false), testing::ExitedWithCode(0), "");
+}
+
 TEST(StopSignals, NamesTheSignals)
 {
     EXPECT_STREQ(Platform::SignalName(SIGINT), "SIGINT");
     EXPECT_STREQ(Platform::SignalName(SIGTERM), "SIGTERM");
+    EXPECT_STREQ(Platform::SignalName(SIGHUP), "SIGHUP");
 }

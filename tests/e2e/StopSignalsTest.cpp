@@ -1,13 +1,19 @@
-// SIGTERM and SIGINT to a player without windows stop it as os.exit does: a script that loops (at the top of its run,
-// inside pcall in a coroutine of its own, or in a project function it calls) stops at its next instruction, nothing
-// of it or of its callers runs on, and the log ends with "Quitting application." and the exit line.
+// SIGTERM, SIGINT and SIGHUP to a player without windows stop it as os.exit does: a script that loops (at the top of
+// its run, inside pcall in a coroutine of its own, or in a project function it calls) stops at its next instruction,
+// nothing of it or of its callers runs on, and the log ends with "Quitting application." and the exit line. A script
+// inside one long C call (a pattern match that backtracks, a finalizer that loops, the open of a FIFO) never reaches
+// an instruction: two seconds after the signal the player writes those lines from another thread and ends with the
+// exit code the run would have had. A file saved while the stop comes is whole, the old one or the new one.
+#include "TempFolder.h"
 #include "e2e/QenRun.h"
 #include "e2e/SignalledRun.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 using namespace QENTest;
 
@@ -70,5 +76,107 @@ TEST(StopSignals, APlayerWithoutWindowsStopsAsOsExitStopsItWithTheLogsLastLines)
             EXPECT_EQ(log.find("never"), std::string::npos) << log;
             EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
         }
+    }
+}
+
+namespace {
+
+std::string SignalText(int signal)
+{
+    return signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
+}
+
+} // namespace
+
+TEST(StopSignals, AScriptInsideOneLongCallIsEndedTwoSecondsAfterTheSignalWithTheLastLinesAndItsExitCode)
+{
+    TempFolder temp;
+    ASSERT_FALSE(temp.Path().empty());
+    const std::string fifo = temp.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string warned = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Warning, 'warned'))\n";
+    const struct {
+        const char* name;
+        std::string start;
+        int exitCode;
+    } cases[] = {
+        { "a pattern match that backtracks",
+            Say("'ready'") + "\nlocal found = string.find(('a'):rep(40), ('a-'):rep(40) .. 'b')\n" + Say("'never'"),
+            0 },
+        { "a finalizer that loops",
+            "local held = setmetatable({}, { __gc = function() while true do end end })\n" + Say("'ready'")
+                + "\nheld = nil\ncollectgarbage()\n" + Say("'never'"),
+            0 },
+        { "the open of a FIFO without a writer",
+            Say("'ready'") + "\nlocal f = io.open('" + fifo + "', 'r')\n" + Say("'never'"), 0 },
+        { "the open of a FIFO after a warning",
+            warned + Say("'ready'") + "\nlocal f = io.open('" + fifo + "', 'r')\n" + Say("'never'"), 1 },
+    };
+    for (const auto& row : cases) {
+        for (int signal : { SIGTERM, SIGINT, SIGHUP }) {
+            const std::string name = SignalText(signal);
+            SCOPED_TRACE(std::string(row.name) + ", " + name);
+            QenRunOptions options;
+            options.files["project.xml"] = Project(row.start, "");
+            options.timeoutSeconds = 60;
+            const SignalledRun run = RunAndSignal(options, "App [Info] ready", signal);
+            ASSERT_TRUE(run.ready) << run.result.log << run.result.err;
+            const std::string& log = run.result.log;
+            EXPECT_EQ(run.result.exitCode, row.exitCode) << log << run.result.err;
+            EXPECT_EQ(MissingInOrder(log,
+                          { "App [Info] ready", "Engine [Info] Stopping on " + name + ".",
+                              "Engine [Info] The user-interface thread did not reach the stop within 2 s: the player "
+                              "ends without it.",
+                              "Engine [Info] Quitting application." }),
+                "")
+                << log;
+            EXPECT_NE(LastLine(log).find(
+                          "Engine [Info] Finishing application with exit code: 0x" + std::to_string(row.exitCode)),
+                std::string::npos)
+                << log;
+            EXPECT_EQ(Count(log, "Finishing application"), 1u) << log;
+            EXPECT_EQ(log.find("never"), std::string::npos) << log;
+            // The lines reach the terminal too.
+            EXPECT_NE(run.result.err.find("Engine [Info] Quitting application."), std::string::npos) << run.result.err;
+        }
+    }
+}
+
+TEST(StopSignals, SighupDuringSavesLeavesTheFileWholeAndEndsAsOsExitDoes)
+{
+    const int size = 48 << 20;
+    // The old file first; then the script saves the new one over it again and again until the signal stops it.
+    const std::string start
+        = "Root.SystemInfo.AppName = 'Saver'\nlocal path = Root.Filesystem.DataPath .. '/saved.txt'\n"
+          "Root.Filesystem.FileWriteString(path, string.rep('A', "
+        + std::to_string(size) + "))\nlocal new = string.rep('B', " + std::to_string(size) + ")\n" + Say("'ready'")
+        + "\nwhile true do Root.Filesystem.FileWriteString(path, new) end\n";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QenRunOptions options;
+        options.files["project.xml"] = Project(start, "");
+        options.timeoutSeconds = 120;
+        const SignalledRun run = RunAndSignal(options, "App [Info] ready", SIGHUP);
+        ASSERT_TRUE(run.ready) << run.result.log << run.result.err;
+        const std::string& log = run.result.log;
+        EXPECT_EQ(run.result.exitCode, 0) << log << run.result.err;
+        EXPECT_EQ(
+            MissingInOrder(log,
+                { "App [Info] ready", "Engine [Info] Stopping on SIGHUP.", "Engine [Info] Quitting application." }),
+            "")
+            << log;
+        EXPECT_NE(LastLine(log).find("Engine [Info] Finishing application with exit code: 0x0"), std::string::npos)
+            << log;
+        const std::string folder = run.result.folder + "/../home/.local/share/Saver";
+        const std::string saved = ReadFileBytes(folder + "/saved.txt");
+        ASSERT_EQ(saved.size(), size_t(size));
+        EXPECT_TRUE(saved == std::string(size_t(size), 'A') || saved == std::string(size_t(size), 'B'));
+        // Stopped between two saves, nothing but the file is left in its folder; ended during one (a save that took
+        // longer than the deadline), the new file it was writing may be left beside it.
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+            ++entries;
+        if (log.find("did not reach the stop") == std::string::npos)
+            EXPECT_EQ(entries, 1u);
     }
 }

@@ -1,8 +1,9 @@
 // SIGTERM and SIGINT to a player whose window shows stop it as os.exit does: a window's handler that loops stops at
 // its next instruction, a window that only waits is closed by the next idle pass, and the log ends with "Quitting
 // application." and the exit line. The window manager's close of the only window stops a looping handler the same
-// way; the close of one of two windows, or of a window whose looping handler keeps a debug hook of its own (which
-// goes on running), waits for the loop, as it would have, and SIGTERM ends those runs.
+// way, and one inside a long C call from another thread; the close of one of two windows, or of a window whose looping
+// handler keeps a debug hook of its own (which goes on running), waits for the loop, as it would have, and SIGTERM ends
+// those runs.
 #include "e2e/CloseRequest.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -56,6 +57,11 @@ const std::string kLoop = Say("'ready'") + "\nwhile true do end\n" + Say("'never
 
 const CloseCase kCloseCases[] = {
     { "the only window while its handler loops", kFrame + kLoop, true, nullptr },
+    // No instruction runs until the match ends: the close is seen from another thread, and the run ends from there.
+    { "the only window while its handler is inside one long C call",
+        kFrame + Say("'ready'") + "\nlocal found = string.find(('a'):rep(40), ('a-'):rep(40) .. 'b')\n"
+            + Say("'never'"),
+        true, nullptr },
     { "one of two windows while a handler loops",
         "local other = GUI.Window()\nother.Caption = 'Other'\nother:Show()\n" + kFrame + kLoop, false, nullptr },
     { "the only window while a handler with a debug hook of its own loops",

@@ -199,6 +199,8 @@ void Log::Func_Add(LogEntry& entry)
             Platform::WriteStandardError(line.substr(terminal));
     }
     Entries.push_back(entry);
+    if (entry.Level >= Enum_LogLevel::E_Warning)
+        s_Warned.store(true, std::memory_order_relaxed);
     if (LogCallbacks.empty()) {
         if (gEntryHandler)
             gEntryHandler(entry);
@@ -210,6 +212,20 @@ void Log::Func_Add(LogEntry& entry)
     }
     RunCallbacks(entry);
     --LogCallbackDepth;
+}
+
+void Log::WriteLastLines(const QEN::Array<LogEntry>& lines)
+{
+    for (const LogEntry& entry : lines) {
+        String line;
+        const size_t terminal = FormatEntryLine(entry, line);
+        if (s_File) {
+            std::fwrite(line.data(), 1, line.size(), s_File);
+            std::fflush(s_File);
+        }
+        if (QEN::ShowsOnTerminal(entry.Level))
+            Platform::WriteStandardError(line.substr(terminal));
+    }
 }
 
 void Log::Func_Start()

@@ -6,6 +6,7 @@
 #include "Base/Log.h"
 #include "Base/TypeName.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -125,6 +126,13 @@ public:
         QuitHold& operator=(const QuitHold&) = delete;
     };
 
+    // The lines of a run that ends without its user-interface thread, from another thread: written to the log file
+    // and shown on the terminal as Func_Add shows them, reaching no callback. The caller holds the log front's lock
+    // when it could have it.
+    static void WriteLastLines(const QEN::Array<LogEntry>& lines);
+    // Whether anything was logged at Warning or worse: the exit code's question, for a thread that has not the lock.
+    static bool WarnedWithoutLock() { return s_Warned.load(std::memory_order_relaxed); }
+
     // Puts this log in place of the default log core, so that every message reaches Func_Add.
     static void Install();
 
@@ -134,6 +142,7 @@ public:
 
 private:
     static inline FILE* s_File = nullptr;
+    static inline std::atomic<bool> s_Warned { false };
     static inline bool s_QuitAtIdle = false;
     static inline bool s_QuitPending = false;
     static inline int32_t s_QuitHolds = 0;
