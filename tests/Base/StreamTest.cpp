@@ -554,7 +554,11 @@ TEST(Stream, ReadsThePackageToolsEntryTableEndToEnd)
     std::filesystem::create_directories(folder / "project/Scripts");
     std::filesystem::create_directories(folder / "api");
     const String big = SampleBytes(400000);
-    WriteFile(folder / "project/project.xml", "<Project/>");
+    // The project names the script in a file list, so that the tool packs it.
+    const std::string project = "<Project><Resources><Root.Raw Name=\"Main\"><Formats><Root.RFFilenames>"
+                                "<Files Path=\"Scripts/main.lua\"/></Root.RFFilenames></Formats></Root.Raw></Resources>"
+                                "</Project>";
+    WriteFile(folder / "project/project.xml", project);
     WriteFile(folder / "project/Scripts/main.lua", "print(1)");
     WriteFile(folder / "project/part1.bin", big.substr(0, 250000));
     WriteFile(folder / "project/part2.bin", big.substr(250000));
@@ -580,7 +584,7 @@ TEST(Stream, ReadsThePackageToolsEntryTableEndToEnd)
     for (const PackageTableEntry& entry : entries)
         byPath[entry.Path] = entry;
     ASSERT_EQ(byPath.size(), 4u);
-    EXPECT_EQ(byPath["project.xml"].Data, "<Project/>");
+    EXPECT_EQ(byPath["project.xml"].Data, project);
     EXPECT_EQ(byPath["Scripts/main.lua"].Data, "print(1)");
     EXPECT_EQ(byPath["API/plugins.xml"].Data, "<Plugins/>");
 

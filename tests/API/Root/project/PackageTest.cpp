@@ -72,7 +72,10 @@ protected:
 TEST_F(PackageFiles, ReadsPlainEntriesInFileOrder)
 {
     const std::string binary("\0\x01\xFFzlib\0", 8);
-    Write("project/project.xml", "<Root/>");
+    // The project names the data file in a file list, so that the tool packs it.
+    Write("project/project.xml",
+        "<Root><Resources><Root.Raw Name=\"Blob\"><Formats><Root.RFFilenames><Files Path=\"data/blob.bin\"/>"
+        "</Root.RFFilenames></Formats></Root.Raw></Resources></Root>");
     Write("project/data/blob.bin", binary);
     Write("project/API/plugins.xml", "<Root><Plugin Name=\"Root\"/></Root>");
     Write("project/API/Root.xml", "<Root NodeType=\"namespace\"/>");
