@@ -122,7 +122,6 @@ bool gui_image::png_claims_fit(gui_stream& stream)
     return fits;
 }
 
-
 gui_image_png::Outcome gui_image_png::Read(gui_image& image, Job& job)
 {
     if (setjmp(png_jmpbuf(job.png)))

@@ -192,8 +192,9 @@ TEST(FirstProjectGuide, NamesEightProjectsEachPackedAndRunByTheCheckoutsPlayerOu
             "--split", "CrateModel=crate.obj,crate.mtl,crate.png", "--split", "CrateImage=crate.png" }));
     for (const char* file : { "crate.obj", "crate.mtl", "crate.png" })
         EXPECT_FALSE(Project("yard").files.at(file).empty()) << file;
-    EXPECT_NE(Project("yard").files.at("project.xml").find(
-                  "AuxPaths0=\"crate.obj\" AuxPaths1=\"crate.mtl\" AuxPaths2=\"crate.png\""),
+    EXPECT_NE(Project("yard")
+                  .files.at("project.xml")
+                  .find("AuxPaths0=\"crate.obj\" AuxPaths1=\"crate.mtl\" AuxPaths2=\"crate.png\""),
         std::string::npos);
     // The first commands leave the checkout, remembering it as QEN; no later one names a path inside it but by $QEN.
     ASSERT_GE(commands.size(), 3u);
