@@ -6,6 +6,7 @@
 #include "API/Root/selftests/SelfTests.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/Variant.h"
+#include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/Lua/LuaScripter.h"
@@ -136,6 +137,14 @@ void RunScriptSelfTestOn(Engine& engine)
 
 void RunScriptSelfTest()
 {
+    // The lines call these nodes: a damaged description that lacks one was reported when the tree was bound, and
+    // the lines would only fail on it, so the test is left out instead of stopping the player.
+    for (const char* uri : { "Root.TestScriptVariant", "Root.Math.RoundUpInt", "Root.Difficulty" }) {
+        if (gAPI && !gAPI->Find(uri)) {
+            LogError(String("Script self-test left out: the description lacks ") + uri + ".");
+            return;
+        }
+    }
     auto engine = std::make_unique<Engine>();
     StrongPtr<Root::APINode> root = gAPI ? gAPI->GetRoot() : Root::APINode::GetTreeRoot();
     engine->RegisterType(root);
