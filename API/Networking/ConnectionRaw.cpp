@@ -90,6 +90,7 @@ ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
     m_FrameCheckAt = other.m_FrameCheckAt;
     m_FrameAdmittedAt = other.m_FrameAdmittedAt;
     m_AcceptedBy = other.m_AcceptedBy;
+    RecountSendHeld();
     // The socket belongs to exactly one connection: the target keeps its own, and polls it afresh.
     m_Steady = false;
     m_AcceptWaitFrame = 0;
@@ -99,6 +100,8 @@ ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
 ConnectionRaw::~ConnectionRaw()
 {
     Func_Close();
+    s_SendHeld -= m_SendHeld;
+    m_SendHeld = 0;
     auto listed = std::find(s_Live.begin(), s_Live.end(), this);
     if (listed != s_Live.end()) {
         *listed = s_Live.back();
@@ -553,8 +556,10 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveCounted(bool afterRead)
     const int64_t unconsumed = target->BufferReceive.Get_Size() - target->BufferReceiveOffset;
     const int64_t room = kMaxBufferedBytes - unconsumed;
     // A full buffer stops reading: TCP then holds the peer back. A datagram is read whole.
-    if (room <= 0)
+    if (room <= 0) {
+        target->NoteReceiveStall();
         return Progress::None;
+    }
     // All buffers together stay within their limit: a stream whose bytes would pass it is closed, since a frame it
     // waits for may never fit; a datagram beyond it is dropped.
     const bool datagram = Protocol == Enum_ConnectionProtocol::E_UDP;
@@ -625,6 +630,8 @@ ConnectionRaw* ConnectionRaw::RelayTarget(const Platform::SocketAddress& sender)
 void ConnectionRaw::TakeReceived(ConnectionRaw& target, const char* data, int64_t count)
 {
     Root::StreamMemory& buffer = target.BufferReceive;
+    // Reading goes on: a stall that comes later is a new one.
+    target.m_ReceiveStallLogged = false;
     buffer.WriteRawData(data, count);
     buffer.Set_Size(buffer.Get_Seek());
     // The hosting connection counts the bytes it routes to its relay clients.

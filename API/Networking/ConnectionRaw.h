@@ -297,6 +297,19 @@ private:
     bool QueueParts(const QueuedPart* parts, size_t count, const Root::StreamMemory& metadata, bool announce);
     // Drops what was consumed from the front of a buffer once it is large.
     void CompactSend();
+    // Counts this connection's send buffer again in the total all of them hold.
+    void RecountSendHeld();
+    // Whether parts of size bytes more fit this connection's bound and the one all send buffers share.
+    bool SendFits(int64_t size);
+    // The refusal of a send, logged once per stall.
+    void RefuseSend();
+    // The receive buffer is full: reading stops until the script takes bytes, said once per stall.
+    void NoteReceiveStall();
+    // A frame from this accepted client was refused: its listener reports the first of a flood and counts the rest.
+    void ReportRefusedFrame();
+    // A good frame from this accepted client ends a flood of refused ones at its listener, which says how many more
+    // there were.
+    void EndRefusedFlood();
     void CompactReceive();
     // A frame that no well-formed sender makes: reported, and what was buffered is dropped.
     void RejectFrame();
@@ -372,6 +385,18 @@ private:
     static inline uint64_t s_FrameCollected = 0;
     static inline uint64_t s_WaitsCollected = 0;
 
+    // What all send buffers hold together (each connection's block as last counted), against the shared limit.
+    static inline int64_t s_SendHeld = 0;
+    // This connection's share of it.
+    int64_t m_SendHeld = 0;
+    // A send was refused for a limit and the refusal logged: the next refusals of the same stall log nothing, until
+    // a send is queued again.
+    bool m_SendRefusedLogged = false;
+    // The receive buffer reached its limit and stopped the reading, which was logged once for this stall.
+    bool m_ReceiveStallLogged = false;
+    // For a listening connection: clients it accepted whose frames were refused since the last good frame of one of
+    // its clients. The first is reported as it comes, the others together when the flood ends.
+    int64_t m_RefusedClients = 0;
     // This connection's place in WaitWalk().
     size_t m_WaitWalkSlot = kNotWalked;
     // Frames, counted from 1 (0: none), in which Accept found no client pending, and in which the pacing wait asked

@@ -79,7 +79,7 @@ bool ConnectionRaw::SendFrameQueued(
     const int64_t size = leadSize + bodySize;
     // Refused before the frame is built: no receiver takes a payload past the limit.
     if (size > kMaxPayloadSize) {
-        QEN::LogError("Send buffer limit reached on " + Endpoint() + ".");
+        RefuseSend();
         return false;
     }
     uint8_t header[kFrameHeaderSize];
@@ -126,11 +126,11 @@ bool ConnectionRaw::QueueParts(const QueuedPart* parts, size_t count, const Root
     int64_t size = 0;
     for (size_t index = 0; index < count; ++index)
         size += parts[index].size;
-    const int64_t waiting = BufferSend.Get_Size() - BufferSendOffset;
-    if (waiting + size > kMaxBufferedBytes) {
-        QEN::LogError("Send buffer limit reached on " + Endpoint() + ".");
+    if (!SendFits(size)) {
+        RefuseSend();
         return false;
     }
+    m_SendRefusedLogged = false;
     SendingChunk chunk;
     chunk.Offset = int32_t(BufferSend.Get_Seek());
     chunk.Size = int32_t(size);
@@ -144,11 +144,46 @@ bool ConnectionRaw::QueueParts(const QueuedPart* parts, size_t count, const Root
     if (announce && appending && Verbose())
         QEN::LogDebug("Appending to send buffer: " + std::to_string(BufferSend.Get_Size()));
     TotalBytesSent += size;
+    RecountSendHeld();
     NoteWaitChanged();
     // A received call is running: what it sends goes out when it returns.
     if (s_FlushScopes > 0 && (s_FlushPending.empty() || s_FlushPending.back().PtrIfAlive() != this))
         s_FlushPending.push_back(GetThis());
     return true;
+}
+
+bool ConnectionRaw::SendFits(int64_t size)
+{
+    const int64_t waiting = BufferSend.Get_Size() - BufferSendOffset;
+    if (waiting + size > kMaxBufferedBytes)
+        return false;
+    // The block the bytes land in, as it will be once they are written: a block that must grow doubles.
+    RecountSendHeld();
+    const String& data = BufferSend.Get_Data();
+    const int64_t end = BufferSend.Get_Seek() + size;
+    int64_t after = m_SendHeld;
+    if (end > int64_t(data.capacity())) {
+        const int64_t grown = std::max<int64_t>(end, 2 * int64_t(data.capacity()));
+        after = grown > kCompactThreshold ? grown : end;
+    } else if (end > int64_t(data.size()) && data.capacity() <= size_t(kCompactThreshold)) {
+        after = end;
+    }
+    return s_SendHeld - m_SendHeld + after <= BufferLimit();
+}
+
+void ConnectionRaw::RefuseSend()
+{
+    // A peer that stopped reading refuses every send until it reads again: one line says so.
+    if (std::exchange(m_SendRefusedLogged, true))
+        return;
+    QEN::LogError("Send buffer limit reached on " + Endpoint() + ".");
+}
+
+void ConnectionRaw::RecountSendHeld()
+{
+    const int64_t held = HeldBytes(BufferSend.Get_Data());
+    s_SendHeld += held - m_SendHeld;
+    m_SendHeld = held;
 }
 
 int64_t ConnectionRaw::SendRangeEnd()
@@ -196,6 +231,11 @@ int64_t ConnectionRaw::DatagramEnd(int64_t end)
 
 ConnectionRaw::Progress ConnectionRaw::SendStep()
 {
+    // The step is the one place that gives send bytes back: a script's own change of the buffer is counted here too.
+    const struct Recount {
+        ConnectionRaw& connection;
+        ~Recount() { connection.RecountSendHeld(); }
+    } recount { *this };
     if (!StatusSend || BufferSend.Get_Size() == 0)
         return Progress::None;
     Progress progress = Progress::None;
@@ -320,6 +360,7 @@ bool ConnectionRaw::Func_ReceiveMessage()
                 ReceivedMessageData = Root::StreamMemory(String(reinterpret_cast<const char*>(bytes), size_t(payload)));
             }
             ReceivedMessageData.Set_Seek(0);
+            EndRefusedFlood();
             NoteWaitChanged();
             if (BufferReceiveOffset == size) {
                 EmptyReceiveBuffer();
@@ -403,13 +444,43 @@ void ConnectionRaw::RestartFrameCheck()
 void ConnectionRaw::RejectFrame()
 {
     // Nothing after a broken length can be trusted to start a frame: a stream is given up, a datagram dropped.
-    QEN::LogWarning("Invalid message frame from " + Endpoint() + ".");
+    ReportRefusedFrame();
     NoteWaitChanged();
     EmptyBuffer(BufferReceive);
     BufferReceiveOffset = 0;
     RestartFrameCheck();
     if (Protocol != Enum_ConnectionProtocol::E_UDP)
         Func_Close();
+}
+
+void ConnectionRaw::ReportRefusedFrame()
+{
+    const QEN::StrongPtr<QEN::Abstract> accepted = m_AcceptedBy.lock();
+    auto* listener = dynamic_cast<ConnectionRaw*>(accepted.Ptr());
+    // A server's clients that each send one broken frame would each log a line: the first of such a flood is said.
+    if (listener && listener->m_RefusedClients++ > 0)
+        return;
+    QEN::LogWarning("Invalid message frame from " + Endpoint() + ".");
+}
+
+void ConnectionRaw::EndRefusedFlood()
+{
+    const QEN::StrongPtr<QEN::Abstract> accepted = m_AcceptedBy.lock();
+    auto* listener = dynamic_cast<ConnectionRaw*>(accepted.Ptr());
+    if (!listener || listener->m_RefusedClients == 0)
+        return;
+    const int64_t more = std::exchange(listener->m_RefusedClients, 0) - 1;
+    if (more > 0)
+        QEN::LogWarning("Invalid message frames from " + std::to_string(more) + " more clients of port "
+            + std::to_string(listener->Port) + ".");
+}
+
+void ConnectionRaw::NoteReceiveStall()
+{
+    if (std::exchange(m_ReceiveStallLogged, true))
+        return;
+    QEN::LogWarning(
+        "Receive buffer limit reached on " + Endpoint() + ": it is read again once the script takes bytes.");
 }
 
 // ---- Frames as they arrive ---------------------------------------------------------------------

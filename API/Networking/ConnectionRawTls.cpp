@@ -469,8 +469,10 @@ ConnectionRaw::Progress ConnectionRaw::TlsReceiveStep()
     if (!m_Tls || FrameRefusedAhead())
         return Progress::None;
     // A full buffer stops reading: TCP then holds the peer back.
-    if (buffer.Get_Size() - BufferReceiveOffset >= kMaxBufferedBytes)
+    if (buffer.Get_Size() - BufferReceiveOffset >= kMaxBufferedBytes) {
+        NoteReceiveStall();
         return Progress::None;
+    }
     // All buffers together stay within their limit; a frame this one waits for may never fit.
     if (SharedReceiveRoom(*this, 1) <= 0) {
         RefuseForBufferLimit();
@@ -507,6 +509,7 @@ ConnectionRaw::Progress ConnectionRaw::TlsReceiveStep()
             return Progress::None;
         }
     }
+    m_ReceiveStallLogged = false;
     buffer.WriteRawData(bytes.data(), int64_t(bytes.size()));
     buffer.Set_Size(buffer.Get_Seek());
     TotalBytesReceived += int64_t(bytes.size());

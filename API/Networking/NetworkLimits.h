@@ -13,7 +13,8 @@ class PendingResource;
 // together, are sized from what the peer declared before a byte of them arrives.
 int64_t TransferLimit();
 // QEN_NETWORK_BUFFER_LIMIT, 1 GiB unless set: what all connections together hold of what peers sent them (the unread
-// bytes of their receive buffers, and what they keep of the frames they took until those are read).
+// bytes of their receive buffers, and what they keep of the frames they took until those are read), and, apart from
+// that, what all their send buffers together hold of what scripts queued for peers that have not taken it yet.
 int64_t BufferLimit();
 
 // The bytes the memory files of every transfer being received are sized to, but those of the record left out.

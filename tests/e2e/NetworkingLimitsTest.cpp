@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -901,4 +902,145 @@ TEST(NetworkingLimits, FramesAScriptKeepsCountAgainstTheLimitUntilItReadsThem)
     EXPECT_GT(run.peak, 0);
     EXPECT_LT(run.peak, baseline + LimitOf(frames) / 1024 + kOverLimitKiB)
         << "peak resident KiB, " << baseline << " without a peer";
+}
+
+namespace {
+
+// A raw host that takes every client that comes and, at each frame for eight seconds, sends each of them a message of
+// 1 MiB; the clients never read.
+const std::string kSendingHostStart
+    = "local s = Networking.ConnectionRaw() rawset(_G, 'S', s) rawset(_G, 'Clients', {}) rawset(_G, 'T', 0) "
+      "rawset(_G, 'Payload', string.rep('x', 1 << 20)) s:Host('127.0.0.1', 0, 0) "
+    + kLog + "'Hosting on ' .. s.Port))";
+const std::string kSendingHostDone = "local s = rawget(_G, 'S') local clients = rawget(_G, 'Clients') "
+                                     "local t = rawget(_G, 'T') + Root.SystemInfo.TickInterval rawset(_G, 'T', t) "
+                                     "local c = s:Accept() "
+                                     "while c ~= Root.null do clients[#clients + 1] = c c = s:Accept() end "
+                                     "for _, client in ipairs(clients) do "
+                                     "  client:SendString(rawget(_G, 'Payload'), Root.StreamMemory._New()) "
+                                     "end "
+                                     "if t > 8 then "
+    + kLog
+    + "'Sent to ' .. #clients .. ' clients')) s:Close() return true end "
+      "return false";
+
+} // namespace
+
+// Six clients that never read, and a host that sends each of them 1 MiB a frame: the send buffers of all of them
+// together stay within the limit they share, the host's memory with them, and each link's refusal is one Error for
+// the whole stall, not one a send.
+TEST(NetworkingLimits, SendBuffersTogetherStayWithinTheLimitAndEachStalledLinkIsReportedOnce)
+{
+    QenRunOptions options = Options(Project(kSendingHostStart, kSendingHostDone), "LimitsSender");
+    options.environment["QEN_NETWORK_BUFFER_LIMIT"] = std::to_string(kLimit);
+    SmallQuarantine(options);
+    const int64_t baseline = BaselinePeak();
+    const HostRun run = RunHostWithPeer(options, [](int port) {
+        return "import socket, time\n"
+               "peers = [socket.create_connection(('127.0.0.1', "
+            + std::to_string(port)
+            + ")) for _ in range(6)]\n"
+              "print(' '.join(str(p.getsockname()[1]) for p in peers))\n"
+              "time.sleep(12)\n"
+              "for p in peers:\n"
+              "    p.close()\n";
+    });
+    const std::string& log = run.result.log;
+    EXPECT_TRUE(Has(run.result, "App [Info] Sent to 6 clients")) << log;
+    std::istringstream ports(run.peerOutput);
+    int peers = 0;
+    for (int port = 0; ports >> port; ++peers) {
+        SCOPED_TRACE("client port " + std::to_string(port));
+        EXPECT_EQ(Count(log, "Engine [Error] Send buffer limit reached on 127.0.0.1:" + std::to_string(port) + "."), 1u)
+            << log;
+    }
+    EXPECT_EQ(peers, 6) << run.peerOutput;
+    EXPECT_EQ(Count(log, "Send buffer limit reached"), 6u) << log;
+    EXPECT_GT(run.peak, 0);
+    EXPECT_LT(run.peak, baseline + kAllowedKiB) << "peak resident KiB, " << baseline << " without a peer";
+}
+
+// A link whose peer sends more than its receive buffer holds while the script takes nothing: the reading stops at the
+// buffer's bound, which one Warning says; then the script takes its messages, and the rest arrives.
+TEST(NetworkingLimits, ALinkThatStopsReadingAtItsBoundSaysSoOnce)
+{
+    const std::string start = "local s = Networking.ConnectionRaw() rawset(_G, 'S', s) rawset(_G, 'T', 0) "
+                              "rawset(_G, 'Total', 0) s:Host('127.0.0.1', 0, 0) "
+        + kLog + "'Hosting on ' .. s.Port))";
+    // The script leaves the bytes for 5 s, then takes the messages as they come.
+    const std::string done = "local s = rawget(_G, 'S') local t = rawget(_G, 'T') + Root.SystemInfo.TickInterval "
+                             "rawset(_G, 'T', t) if t > 60 then "
+        + kLog
+        + "'Gave up')) return true end "
+          "local c = rawget(_G, 'C') "
+          "if c == nil then local a = s:Accept() if a ~= Root.null then rawset(_G, 'C', a) end return false end "
+          "if t < 5 then return false end "
+          "while c:ReceiveMessage() == 1 do rawset(_G, 'Total', rawget(_G, 'Total') + 1) end "
+          "if rawget(_G, 'Total') == 300 then "
+        + kLog + "'Read ' .. rawget(_G, 'Total') .. ' messages')) s:Close() return true end return false";
+    QenRunOptions options = Options(Project(start, done), "LimitsStall");
+    SmallQuarantine(options);
+    const HostRun run = RunHostWithPeer(options, [](int port) {
+        return "import socket, struct\n"
+               "p = socket.create_connection(('127.0.0.1', "
+            + std::to_string(port)
+            + "))\n"
+              "message = struct.pack('<iBi', 9 + (1 << 20), 1, 1 << 20) + bytes(1 << 20)\n"
+              "for _ in range(300):\n"
+              "    p.sendall(message)\n"
+              "p.close()\n";
+    });
+    const std::string& log = run.result.log;
+    EXPECT_EQ(Count(log, "Engine [Warning] Receive buffer limit reached on 127.0.0.1:"), 1u) << log;
+    EXPECT_NE(log.find(": it is read again once the script takes bytes."), std::string::npos) << log;
+    EXPECT_TRUE(Has(run.result, "App [Info] Read 300 messages")) << log;
+}
+
+// A hundred clients that each send one frame header no sender writes, then one that sends a good frame: the first
+// broken one is a Warning, the others are counted into one line when the good frame arrives.
+TEST(NetworkingLimits, AFloodOfClientsSendingBrokenFramesIsOneWarningAndOneCount)
+{
+    const std::string start = "local s = Networking.ConnectionRaw() rawset(_G, 'S', s) rawset(_G, 'Clients', {}) "
+                              "rawset(_G, 'T', 0) s:Host('127.0.0.1', 0, 0) "
+        + kLog + "'Hosting on ' .. s.Port))";
+    const std::string done = "local s = rawget(_G, 'S') local clients = rawget(_G, 'Clients') "
+                             "local t = rawget(_G, 'T') + Root.SystemInfo.TickInterval rawset(_G, 'T', t) "
+                             "if t > 60 then "
+        + kLog
+        + "'Gave up')) return true end "
+          "local c = s:Accept() "
+          "while c ~= Root.null do clients[#clients + 1] = c c = s:Accept() end "
+          "for _, client in ipairs(clients) do "
+          "  while client:ReceiveMessage() == 1 do "
+          "    if client.ReceivedMessageData.Data == 'bye' then "
+        + kLog
+        + "'Bye after ' .. #clients .. ' clients')) s:Close() return true end "
+          "  end "
+          "end "
+          "return false";
+    QenRunOptions options = Options(Project(start, done), "LimitsBroken");
+    SmallQuarantine(options);
+    const HostRun run = RunHostWithPeer(options, [](int port) {
+        const std::string address = "('127.0.0.1', " + std::to_string(port) + ")";
+        return "import socket, struct, time\n"
+               "first = socket.create_connection("
+            + address
+            + ")\n"
+              "first.sendall(struct.pack('<iBi', 14, 1, 5) + b'hello')\n"
+              "time.sleep(1)\n"
+              "broken = []\n"
+              "for _ in range(100):\n"
+              "    b = socket.create_connection("
+            + address
+            + ")\n"
+              "    b.sendall(struct.pack('<iBi', 5, 1, 99))\n"
+              "    broken.append(b)\n"
+              "time.sleep(2)\n"
+              "first.sendall(struct.pack('<iBi', 12, 1, 3) + b'bye')\n"
+              "time.sleep(2)\n";
+    });
+    const std::string& log = run.result.log;
+    EXPECT_TRUE(Has(run.result, "App [Info] Bye after 101 clients")) << log;
+    EXPECT_EQ(Count(log, "Engine [Warning] Invalid message frame from 127.0.0.1:"), 1u) << log;
+    EXPECT_EQ(Count(log, "Engine [Warning] Invalid message frames from 99 more clients of port "), 1u) << log;
 }
