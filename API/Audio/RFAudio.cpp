@@ -151,11 +151,14 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
         const String path = resolved.value_or(files->Files[0].Path);
         auto input
             = std::make_shared<detail::FileSoundStream>(resolved ? QEN::OpenFileStream(*resolved, "rb") : nullptr);
+        String tooLong;
         if (!streaming) {
             Buffer = std::make_shared<sf::SoundBuffer>();
             sf::InputSoundFile file;
-            loaded = detail::CanOpenSound(*input) && file.openFromStream(*input) && detail::HasSoundFormat(file)
-                && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromStream(*input); });
+            const bool opened
+                = detail::CanOpenSound(*input) && file.openFromStream(*input) && detail::HasSoundFormat(file);
+            tooLong = opened ? detail::TooLongToLoad(file) : String();
+            loaded = opened && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromStream(*input); });
         } else {
             auto music = std::make_unique<sf::Music>();
             loaded = detail::CanOpenSound(*input) && music->openFromStream(*input);
@@ -163,7 +166,7 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
             Sources.push_back(detail::NewRecord(music.release()));
         }
         if (!loaded) {
-            QEN::LogError("Could not load audio file: " + path);
+            QEN::LogError("Could not load audio file: " + path + tooLong);
             return 0;
         }
     } else if (TypeIsA<Root::RFMemoryFiles>(type)) {
@@ -173,11 +176,14 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
         Root::StreamMemory& stream = files->Files[0].Stream;
         const int64_t size = stream.Get_Size();
         const uint8_t* data = size > 0 ? stream.GetRawData(0, size) : nullptr;
+        String tooLong;
         if (!streaming) {
             Buffer = std::make_shared<sf::SoundBuffer>();
             sf::InputSoundFile file;
-            loaded = data && detail::CanOpenSound(data, size_t(size)) && file.openFromMemory(data, size_t(size))
-                && detail::HasSoundFormat(file)
+            const bool opened = data && detail::CanOpenSound(data, size_t(size))
+                && file.openFromMemory(data, size_t(size)) && detail::HasSoundFormat(file);
+            tooLong = opened ? detail::TooLongToLoad(file) : String();
+            loaded = opened
                 && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromMemory(data, size_t(size)); });
         } else {
             // The stream reads its bytes while it plays: it gets a copy the memory file cannot change or free.
@@ -191,7 +197,7 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
             Sources.push_back(detail::NewRecord(music.release()));
         }
         if (!loaded) {
-            QEN::LogError("Could not load audio from memory of size: " + std::to_string(size));
+            QEN::LogError("Could not load audio from memory of size: " + std::to_string(size) + tooLong);
             return 0;
         }
     } else {

@@ -197,11 +197,28 @@ inline bool DecodeAll(sf::InputSoundFile& file, std::vector<sf::Int16>& samples)
     return samples.size() == claimed;
 }
 
-// Loads an opened file into the buffer through DecodeAll; a file of no samples loads as the library loads it.
+// The most samples a sound that is not streamed holds (256 MiB of them; about 25 minutes of stereo at 44.1 kHz): its
+// whole decode runs on the user-interface thread, which a longer one would hold for many seconds. A longer sound plays
+// streamed.
+constexpr uint64_t kMaxBufferedSamples = uint64_t(1) << 27;
+
+// Why a file is not loaded whole, appended to the failure's line; empty when it may be.
+template <class File> std::string TooLongToLoad(const File& file)
+{
+    if (file.getSampleCount() <= kMaxBufferedSamples)
+        return {};
+    return " (" + std::to_string(file.getSampleCount()) + " samples: a sound that is not streamed holds at most "
+        + std::to_string(kMaxBufferedSamples) + ")";
+}
+
+// Loads an opened file into the buffer through DecodeAll; a file of no samples loads as the library loads it, one of
+// more samples than a loaded sound holds not at all.
 template <class LoadWhole> bool LoadDecoded(sf::SoundBuffer& buffer, sf::InputSoundFile& file, LoadWhole loadWhole)
 {
     if (file.getSampleCount() == 0)
         return loadWhole();
+    if (file.getSampleCount() > kMaxBufferedSamples)
+        return false;
     std::vector<sf::Int16> samples;
     return DecodeAll(file, samples)
         && buffer.loadFromSamples(samples.data(), samples.size(), file.getChannelCount(), file.getSampleRate());

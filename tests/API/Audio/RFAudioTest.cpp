@@ -2,6 +2,8 @@
 // length it answers for its resource.
 #include "AudioTestSupport.h"
 
+#include "API/Audio/RFAudioInternal.h"
+
 #include "Base/LogCapture.h"
 #include "TestPaths.h"
 
@@ -84,14 +86,14 @@ TEST_F(RFAudioFixture, ImportsFilesAndMemoryIntoABufferOrAStream)
     }
 }
 
-TEST_F(RFAudioFixture, AHeaderClaimingABillionSamplesCostsOnlyTheSamplesThere)
+TEST_F(RFAudioFixture, AHeaderClaimingTheMostSamplesCostsOnlyTheSamplesThere)
 {
-    // A clip whose data chunk claims 2 GB: the import is refused, as for any file shorter than its header says,
-    // without a buffer of the claimed size first.
+    // A clip whose data chunk claims 256 MiB, the most a loaded sound holds: the import is refused, as for any file
+    // shorter than its header says, without a buffer of the claimed size first.
     std::string bytes = ReadText(MakeClip("claims.wav", "sine 440"));
     const size_t data = bytes.find("data");
     ASSERT_NE(data, std::string::npos);
-    const uint32_t claimed = 0x7FFFFFF0;
+    const uint32_t claimed = uint32_t(Audio::detail::kMaxBufferedSamples * 2);
     bytes.replace(data + 4, 4, reinterpret_cast<const char*>(&claimed), 4);
     QEN::StrongPtr<Root::Audio> audio = MakeMemoryAudio(bytes, false);
     rusage before {};
@@ -415,4 +417,53 @@ TEST_F(RFAudioFixture, EachFormatTicksThroughItsOwnTickEntryUntilItIsDestroyed)
     format = nullptr;
     audio->Formats.pop_back();
     EXPECT_FALSE(entryOf(gone));
+}
+
+// A sound longer than a loaded sound holds (2 GiB of samples, here a sparse file) is refused before its decode would
+// hold the user-interface thread for seconds, with the reason after the usual line; streamed, it opens.
+TEST_F(RFAudioFixture, ASoundLongerThanALoadedSoundHoldsIsRefusedUnlessStreamed)
+{
+    const std::filesystem::path path = Scratch() / "long.wav";
+    const uint32_t dataBytes = 0x7FFFFFD0;
+    std::string header = "RIFF";
+    auto le32 = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            header.push_back(char((value >> (8 * i)) & 0xFF));
+    };
+    auto le16 = [&](uint16_t value) {
+        header.push_back(char(value & 0xFF));
+        header.push_back(char(value >> 8));
+    };
+    le32(36 + dataBytes);
+    header += "WAVEfmt ";
+    le32(16);
+    le16(1);
+    le16(1);
+    le32(44100);
+    le32(88200);
+    le16(2);
+    le16(16);
+    header += "data";
+    le32(dataBytes);
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << header;
+    }
+    std::filesystem::resize_file(path, header.size() + dataBytes);
+    const std::string refusal = "Could not load audio file: " + path.string() + " (" + std::to_string(dataBytes / 2)
+        + " samples: a sound that is not streamed holds at most " + std::to_string(Audio::detail::kMaxBufferedSamples)
+        + ")";
+    for (bool streaming : { false, true }) {
+        SCOPED_TRACE(streaming ? "streamed" : "loaded");
+        QEN::LogCapture log;
+        int32_t result = -1;
+        QEN::StrongPtr<Audio::RFAudio> format = Imported(MakeAudio(path.string(), streaming), result);
+        EXPECT_EQ(result, streaming ? 1 : 0);
+        if (streaming)
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+        else
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, refusal)) << log.Text();
+        format->Func_Terminate();
+    }
+    std::filesystem::remove(path);
 }
