@@ -20,12 +20,13 @@ std::string Function(const std::string& name, const std::string& code, const std
         + "\"/></Children>";
 }
 
-// Hosts on the port; each frame accepts what is pending, logs every message its clients have whole, and counts the
-// clients whose peers went. "bye" ends the run with the counts.
-std::string ServerProject(int port)
+// Hosts on the port the system gives it, which it names; each frame accepts what is pending, logs every message its
+// clients have whole, and counts the clients whose peers went. "bye" ends the run with the counts.
+std::string ServerProject()
 {
-    const std::string start = "local s = Networking.ConnectionRaw() s:Host('127.0.0.1', " + std::to_string(port)
-        + ", 0) rawset(_G, 'Idle', { s = s, held = {}, frames = 0 })";
+    const std::string start = "local s = Networking.ConnectionRaw() s:Host('127.0.0.1', 0, 0) "
+                              "rawset(_G, 'Idle', { s = s, held = {}, frames = 0 }) "
+        + Say("'Hosting on ' .. s.Port");
     const std::string done = "local I = rawget(_G, 'Idle') I.frames = I.frames + 1 "
                              "if I.frames > 30000 then "
         + Say("'Gave up holding ' .. #I.held")
@@ -95,10 +96,8 @@ std::string PeerScript(int port)
 
 TEST(NetworkingIdleLinks, AServerHoldingIdleClientsReadsEveryMessageInOrderAndNoticesACloseAmongThem)
 {
-    const int port = FreePort();
-    ASSERT_GT(port, 0);
     QenRunOptions options;
-    options.files["project.xml"] = ServerProject(port);
+    options.files["project.xml"] = ServerProject();
     options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
                                        "<Plugin Name=\"App\" ProjectName=\"IdleLinks\"/></Root>";
     options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
@@ -106,8 +105,13 @@ TEST(NetworkingIdleLinks, AServerHoldingIdleClientsReadsEveryMessageInOrderAndNo
     options.started = [&](const std::string& folder) {
         // Beside the run's folder, inside the folder the run's helper removes.
         const std::string script = folder + "/../idle_peer.py";
-        std::ofstream(script) << PeerScript(port);
-        peer = std::async(std::launch::async, [script] { return RunCommand("python3 " + script); });
+        peer = std::async(std::launch::async, [script, folder] {
+            const int port = PortNamedInLog(folder, "App [Info] Hosting on ");
+            if (port == 0)
+                return std::string("no port in the log");
+            std::ofstream(script) << PeerScript(port);
+            return RunCommand("python3 " + script);
+        });
     };
     QenResult result = RunQen(options);
     ASSERT_TRUE(peer.valid());

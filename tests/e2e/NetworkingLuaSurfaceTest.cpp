@@ -38,7 +38,8 @@ std::string Project(const std::string& start, const std::string& done)
 
 // Start opens everything; the done question, asked every frame while the frame tick ticks the connections, moves
 // each of the three exchanges on and ends the run once all three are through (or gives up after 20000 frames).
-std::string SurfaceProject(int httpPort, int rpcPort, int rawPort)
+// Both servers take the port the system gives them, and their clients connect to what they got.
+std::string SurfaceProject(int httpPort)
 {
     const std::string start = std::string(kSay)
         + "local h = Networking.ConnectionHTTP() rawset(_G, 'H', h) "
@@ -51,20 +52,12 @@ std::string SurfaceProject(int httpPort, int rpcPort, int rawPort)
           "say('Caught: ' .. tostring(ok) .. ' ' .. (message:gsub('^.-:%d+: ', ''))) "
           "local s = Networking.ConnectionRPC() local c = Networking.ConnectionRPC() "
           "rawset(_G, 'S', s) rawset(_G, 'C', c) "
-          "say('Hosting RPC: ' .. s:Host('127.0.0.1', "
-        + std::to_string(rpcPort)
-        + ")) "
-          "c:Connect('127.0.0.1', "
-        + std::to_string(rpcPort)
-        + ") "
+          "say('Hosting RPC: ' .. s:Host('127.0.0.1', 0)) "
+          "c:Connect('127.0.0.1', s.ConnectionTCP.Port) "
           "local rs = Networking.ConnectionRaw() local rc = Networking.ConnectionRaw() "
           "rawset(_G, 'RS', rs) rawset(_G, 'RC', rc) "
-          "say('Hosting raw: ' .. rs:Host('127.0.0.1', "
-        + std::to_string(rawPort)
-        + ", 0)) "
-          "rc:Connect('127.0.0.1', "
-        + std::to_string(rawPort)
-        + ", 0) "
+          "say('Hosting raw: ' .. rs:Host('127.0.0.1', 0, 0)) "
+          "rc:Connect('127.0.0.1', rs.Port, 0) "
           "rawset(_G, 'Frames', 0) rawset(_G, 'HttpDone', false) rawset(_G, 'RpcPhase', 0) rawset(_G, 'RawPhase', 0)";
     const std::string done
         = "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
@@ -121,13 +114,7 @@ TEST(NetworkingLuaSurface, HttpRpcAndRawThroughScriptsAloneWithACaughtCountError
     server.WaitFor("\n");
     const int httpPort = std::atoi(server.Output().c_str());
     ASSERT_GT(httpPort, 0);
-    const int rpcPort = FreePort();
-    int rawPort = FreePort();
-    while (rawPort == rpcPort)
-        rawPort = FreePort();
-    ASSERT_GT(rpcPort, 0);
-    ASSERT_GT(rawPort, 0);
-    QenResult result = RunQen(Options(SurfaceProject(httpPort, rpcPort, rawPort)));
+    QenResult result = RunQen(Options(SurfaceProject(httpPort)));
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err << result.log;
     for (const char* line :

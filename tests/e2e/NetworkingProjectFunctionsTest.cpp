@@ -91,9 +91,10 @@ const std::string kIds = "'Ids: ' .. Root.APINode.FindURI('App.Add').NetworkFunc
 
 TEST(NetworkingProjectFunctions, AClientsCallRunsOnTheHostAndItsResultComesBack)
 {
-    const int port = FreePort();
+    // The host takes the port the system gives it and names it; the client connects there.
     const std::string hostStart = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Frames', 0) "
-        + kLog + kIds + ")) " + kLog + "'Hosting: ' .. s:Host('127.0.0.1', " + std::to_string(port) + ")))";
+        + kLog + kIds + ")) " + kLog + "'Hosting: ' .. s:Host('127.0.0.1', 0))) " + kLog
+        + "'Hosting on ' .. s.ConnectionTCP.Port))";
     const std::string hostDone = "local s = rawget(_G, 'S') local frames = rawget(_G, 'Frames') + 1 "
                                  "rawset(_G, 'Frames', frames) "
                                  "if frames > 40000 then "
@@ -104,9 +105,10 @@ TEST(NetworkingProjectFunctions, AClientsCallRunsOnTheHostAndItsResultComesBack)
         + kLog
         + "'Client gone')) s:Close() return true end "
           "return false";
-    const std::string clientStart = "local c = Networking.ConnectionRPC() rawset(_G, 'C', c) rawset(_G, 'Phase', 0) "
-                                    "rawset(_G, 'Frames', 0) "
-        + kLog + kIds + ")) c:Connect('127.0.0.1', " + std::to_string(port) + ")";
+    const auto clientStart = [](int port) {
+        return "local c = Networking.ConnectionRPC() rawset(_G, 'C', c) rawset(_G, 'Phase', 0) rawset(_G, 'Frames', 0) "
+            + kLog + kIds + ")) c:Connect('127.0.0.1', " + std::to_string(port) + ")";
+    };
     const std::string clientDone = "local c = rawget(_G, 'C') local phase = rawget(_G, 'Phase') "
                                    "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
                                    "if frames > 40000 then "
@@ -122,14 +124,14 @@ TEST(NetworkingProjectFunctions, AClientsCallRunsOnTheHostAndItsResultComesBack)
         + "'Closed')) return true "
           "end "
           "return false";
-    auto host = std::async(std::launch::async, [&] { return RunQen(Options(Project(hostStart, hostDone), "FnHost")); });
-    auto client = std::async(std::launch::async, [&] {
-        for (int wait = 0; wait < 600 && !Listening(port); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return RunQen(Options(Project(clientStart, clientDone), "FnClient"));
-    });
+    QenRunOptions hostOptions = Options(Project(hostStart, hostDone), "FnHost");
+    auto folder = std::make_shared<std::promise<std::string>>();
+    hostOptions.started = [folder](const std::string& path) { folder->set_value(path); };
+    auto host = std::async(std::launch::async, [&] { return RunQen(hostOptions); });
+    const int port = PortNamedInLog(folder->get_future().get(), "App [Info] Hosting on ");
+    EXPECT_GT(port, 0);
+    const QenResult clientResult = RunQen(Options(Project(clientStart(port), clientDone), "FnClient"));
     const QenResult hostResult = host.get();
-    const QenResult clientResult = client.get();
     EXPECT_EQ(hostResult.exitCode, 0) << hostResult.log;
     EXPECT_TRUE(Has(hostResult, "Ids: 5 6")) << hostResult.log;
     EXPECT_TRUE(Has(hostResult, "Add ran: 2 + 3, sum, 2 weights")) << hostResult.log;

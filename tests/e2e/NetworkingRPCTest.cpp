@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <netinet/in.h>
 #include <string>
@@ -20,6 +21,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace QENTest;
 
@@ -43,13 +45,14 @@ std::string Project(const std::string& start, const std::string& done)
 
 // The host waits for a client that can use UDP (TLS: that is connected), then for bytes on the channel the call
 // takes beyond what the hand-shake left there, then for its client list to empty.
-std::string HostProject(int port, bool tls, const std::string& certificate, const std::string& key)
+// It hosts on the port the system gives it, which it names.
+std::string HostProject(bool tls, const std::string& certificate, const std::string& key)
 {
     const std::string start = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Phase', 0) "
                               "rawset(_G, 'Frames', 0) "
-                              "local hosted = s:Host('127.0.0.1', "
-        + std::to_string(port) + (tls ? ", " + LuaQuoted(certificate) + ", " + LuaQuoted(key) : std::string()) + ") "
-        + kLog + "'Hosting: ' .. hosted))";
+                              "local hosted = s:Host('127.0.0.1', 0"
+        + (tls ? ", " + LuaQuoted(certificate) + ", " + LuaQuoted(key) : std::string()) + ") " + kLog
+        + "'Hosting: ' .. hosted)) " + kLog + "'Hosting on ' .. s.ConnectionTCP.Port))";
     const std::string ready = tls ? "o.Connected == 1" : "o.CanUDP == 1";
     // Datagrams are counted by the listening connection's UDP socket, which routes them to the relays.
     const std::string channel = tls ? "o.ConnectionTCP" : "s.ConnectionUDP";
@@ -158,13 +161,17 @@ bool Has(const QenResult& result, const std::string& line)
 }
 
 // The client player starts once the host listens, so that its first connect is not refused.
-std::future<QenResult> StartClientAfterHost(int port, QenRunOptions options)
+// Runs the host; once its log names the port it got, runs the client the function makes for that port.
+std::pair<QenResult, QenResult> RunHostThenClient(
+    QenRunOptions hostOptions, const std::function<QenRunOptions(int port)>& clientOptions)
 {
-    return std::async(std::launch::async, [port, options] {
-        for (int wait = 0; wait < 600 && !Listening(port); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return RunQen(options);
-    });
+    auto folder = std::make_shared<std::promise<std::string>>();
+    hostOptions.started = [folder](const std::string& path) { folder->set_value(path); };
+    auto host = std::async(std::launch::async, [hostOptions] { return RunQen(hostOptions); });
+    const int port = PortNamedInLog(folder->get_future().get(), "App [Info] Hosting on ");
+    EXPECT_GT(port, 0);
+    QenResult client = RunQen(clientOptions(port));
+    return { host.get(), client };
 }
 
 // Made once for the program, removed when it ends.
@@ -199,12 +206,8 @@ std::string CertificateFolder()
 
 TEST(NetworkingRPC, TwoPlayersCallOverUDPAfterTheHandshake)
 {
-    const int port = FreePort();
-    auto host
-        = std::async(std::launch::async, [&] { return RunQen(Options(HostProject(port, false, "", ""), "RpcHost")); });
-    auto client = StartClientAfterHost(port, Options(ClientProject(port, false, ""), "RpcClient"));
-    const QenResult hostResult = host.get();
-    const QenResult clientResult = client.get();
+    const auto [hostResult, clientResult] = RunHostThenClient(Options(HostProject(false, "", ""), "RpcHost"),
+        [](int port) { return Options(ClientProject(port, false, ""), "RpcClient"); });
     EXPECT_EQ(clientResult.exitCode, 0) << clientResult.err;
     EXPECT_TRUE(Has(clientResult, "Sent NetNoOp: 1, CanUDP 1")) << clientResult.log;
     EXPECT_TRUE(Has(clientResult, "Closed, connected 0")) << clientResult.log;
@@ -224,12 +227,9 @@ TEST(NetworkingRPC, TwoPlayersCallOverTlsAndUDPStaysUnused)
     const std::string certificate = ReadFileBytes(folder + "/localhost.pem");
     const std::string key = ReadFileBytes(folder + "/localhost.key");
     const std::string authority = ReadFileBytes(folder + "/ca.pem");
-    const int port = FreePort();
-    auto host = std::async(
-        std::launch::async, [&] { return RunQen(Options(HostProject(port, true, certificate, key), "RpcTlsHost")); });
-    auto client = StartClientAfterHost(port, Options(ClientProject(port, true, authority), "RpcTlsClient"));
-    const QenResult hostResult = host.get();
-    const QenResult clientResult = client.get();
+    const auto [hostResult, clientResult]
+        = RunHostThenClient(Options(HostProject(true, certificate, key), "RpcTlsHost"),
+            [&](int port) { return Options(ClientProject(port, true, authority), "RpcTlsClient"); });
     EXPECT_EQ(clientResult.exitCode, 0) << clientResult.err;
     EXPECT_TRUE(Has(clientResult, "Sent NetNoOp: 1, CanUDP 0")) << clientResult.log;
     ExpectClean(clientResult);
@@ -308,11 +308,12 @@ TEST(NetworkingRPC, ScriptMisuseIsAnErrorNotAStop)
 // says nothing about binding or accepting meanwhile.
 TEST(NetworkingRPC, AServerStartsAgainOnItsPortWhileClientsReconnect)
 {
-    const int port = FreePort();
-    const std::string host = "'127.0.0.1', " + std::to_string(port);
+    // The first server takes the port the system gives it; the second takes the same one again.
     const std::string start = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Phase', 0) "
                               "rawset(_G, 'T', 0) rawset(_G, 'Most', 0) "
-        + kLog + "'Hosting: ' .. s:Host(" + host + ")))";
+        + kLog + "'Hosting: ' .. s:Host('127.0.0.1', 0))) rawset(_G, 'Port', s.ConnectionTCP.Port) " + kLog
+        + "'Hosting on ' .. s.ConnectionTCP.Port))";
+    const std::string host = "'127.0.0.1', rawget(_G, 'Port')";
     const std::string done = "local s = rawget(_G, 'S') local phase = rawget(_G, 'Phase') "
                              "local t = rawget(_G, 'T') + Root.SystemInfo.TickInterval rawset(_G, 'T', t) "
                              "if #s.Clients > rawget(_G, 'Most') then rawset(_G, 'Most', #s.Clients) end "
@@ -334,9 +335,12 @@ TEST(NetworkingRPC, AServerStartsAgainOnItsPortWhileClientsReconnect)
           "end "
           "return false";
     QenRunOptions options = Options(Project(start, done), "RpcRestart");
-    auto clients = std::async(std::launch::async, [port] {
-        for (int wait = 0; wait < 600 && !Listening(port); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto folder = std::make_shared<std::promise<std::string>>();
+    options.started = [folder](const std::string& path) { folder->set_value(path); };
+    auto clients = std::async(std::launch::async, [folder] {
+        const int port = PortNamedInLog(folder->get_future().get(), "App [Info] Hosting on ");
+        if (port == 0)
+            return -1;
         // Each client holds its connection until the server closes it, then connects again; a second of refusals
         // in a row means the run is over.
         const std::string script = "import socket, threading, time\n"

@@ -41,7 +41,8 @@ std::string TransferProject(const std::string& start, const std::string& done)
 }
 
 // Scripts reach files only in their data folder: the sources and the copies live there.
-std::string HostProject(int port, const std::vector<std::string>& sources)
+// The host takes the port the system gives it and names it.
+std::string HostProject(const std::vector<std::string>& sources)
 {
     std::string files;
     for (const std::string& source : sources)
@@ -49,8 +50,8 @@ std::string HostProject(int port, const std::vector<std::string>& sources)
             + " f.Stream.Data = Root.Filesystem.FileReadString(" + LuaQuoted(source) + ") list:_Add_Files(f) ";
     const std::string start = kTransferLog
         + "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Phase', 0) rawset(_G, 'Frames', 0) "
-          "rawset(_G, 'Served', 0) log('Hosting: ' .. s:Host('127.0.0.1', "
-        + std::to_string(port) + "))";
+          "rawset(_G, 'Served', 0) log('Hosting: ' .. s:Host('127.0.0.1', 0)) "
+          "log('Hosting on ' .. s.ConnectionTCP.Port)";
     const std::string done = "local s = rawget(_G, 'S') local phase = rawget(_G, 'Phase') "
                              "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
                              "if frames > 400000 then log('Gave up in phase ' .. phase) return true end "
@@ -194,18 +195,6 @@ struct Player {
 };
 
 // The host's log files while it runs: its start script logs "Hosting: " once it listens.
-bool HostListening(const std::string& folder)
-{
-    const fs::path logs = fs::path(folder) / "run" / "Logs";
-    std::error_code error;
-    if (!fs::is_directory(logs, error))
-        return false;
-    for (const auto& item : fs::directory_iterator(logs, error))
-        if (ReadFileBytes(item.path()).find("App [Info] Hosting: ") != std::string::npos)
-            return true;
-    return false;
-}
-
 std::string Md5Sum(const std::string& path)
 {
     FILE* pipe = popen(("md5sum " + path).c_str(), "r");
@@ -269,12 +258,12 @@ TEST(NetworkingTransfer, AClientReceivesTheHostsResourceAndLaterTakesItFromItsCa
         SCOPED_TRACE(run == 0 ? "first run" : "second run, from the cache");
         for (const std::string& path : copyPaths)
             fs::remove(path);
-        const int port = FreePort();
         Player host { .folder = MakeFolder("qen-transfer-host-XXXXXX"), .dataHome = dataHome };
-        auto hosting = std::async(std::launch::async, [&] { host.Run(HostProject(port, paths), "TransferHost"); });
-        // The client connects once the host listens: its log says so (a loaded machine can take seconds to start).
-        for (int wait = 0; wait < 600 && !HostListening(host.folder); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto hosting = std::async(std::launch::async, [&] { host.Run(HostProject(paths), "TransferHost"); });
+        // The client connects once the host listens on the port its log names (a loaded machine can take seconds to
+        // start).
+        const int port = PortNamedInLog(host.folder + "/run", "App [Info] Hosting on ");
+        EXPECT_GT(port, 0);
         client.Run(ClientProject(port, files, copyPaths), "TransferClient");
         hosting.get();
         EXPECT_EQ(client.exitCode, 0) << client.log;

@@ -469,6 +469,28 @@ int FreePort()
     return 0;
 }
 
+int PortNamedInLog(const std::string& folder, const std::string& text, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        std::error_code error;
+        fs::path newest;
+        for (const auto& item : fs::directory_iterator(fs::path(folder) / "Logs", error)) {
+            if (newest.empty() || item.path().filename() > newest.filename())
+                newest = item.path();
+        }
+        if (!newest.empty()) {
+            const std::string log = ReadFileBytes(newest);
+            const size_t at = log.find(text);
+            // The line is whole once its line feed is there.
+            if (at != std::string::npos && log.find('\n', at) != std::string::npos)
+                return std::atoi(log.c_str() + at + text.size());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
+}
+
 bool Listening(int port)
 {
     std::ifstream table("/proc/net/tcp");

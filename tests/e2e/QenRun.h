@@ -88,8 +88,13 @@ std::string WithPlainEntry(const std::string& package, const std::string& path, 
 std::string SourcePath(const std::string& relative);
 std::string QenBinary();
 
-// A loopback port that nothing uses right now, for TCP and for UDP (0 when none was found).
+// A loopback port that nothing used a moment ago, for TCP and for UDP (0 when none was found). Only a candidate: a
+// test that must name a port before its player binds it (a guest started before its host) runs again on another when
+// the bind finds it taken. Hosts that can bind port 0 do, and name the port they got (PortNamedInLog).
 int FreePort();
+// The number the newest log under the folder names right after the text (as in "App [Info] Hosting on 45678"), read
+// while the player runs: the port a player bound to port 0 says it got. 0 when no such line comes within the time.
+int PortNamedInLog(const std::string& folder, const std::string& text, int seconds = 60);
 // Whether a socket listens on the loopback TCP port.
 bool Listening(int port);
 

@@ -179,7 +179,9 @@ private:
 
     std::string TempFolder() const { return m_folder + "/tmp"; }
 
-    static int FreePort()
+    // A port to offer the server: the number the system gives a socket bound to port 0 and closed again. It is only a
+    // candidate: the server binds it itself, and one that finds it taken stops at once and is started on another.
+    static int CandidatePort()
     {
         const int probe = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address {};
@@ -194,10 +196,11 @@ private:
         return port;
     }
 
-    // A port found free may be taken before the server binds it: a server that stops at once is tried on another.
+    // The server stops when its bind finds the port taken ("Address already in use"): it is started again on another
+    // candidate, so that the port it reports is one it bound.
     bool Start()
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
             if (StartOnce())
                 return true;
             if (m_pid > 0)
@@ -208,7 +211,7 @@ private:
 
     bool StartOnce()
     {
-        m_port = FreePort();
+        m_port = CandidatePort();
         const std::string log = m_folder + "/server.out";
         std::vector<std::string> arguments = { "mariadbd", "--no-defaults", "--datadir=" + m_folder + "/data",
             "--socket=" + Socket(), "--bind-address=127.0.0.1", "--port=" + std::to_string(m_port),
@@ -226,7 +229,11 @@ private:
                 m_pid = -1;
                 return Fail("mariadbd stopped", log);
             }
-            if (std::filesystem::exists(Socket()) && Execute("SELECT 1")) {
+            std::string bound;
+            if (std::filesystem::exists(Socket()) && Execute("SELECT @@port", &bound)) {
+                // The server listens on the port it was given, which the tests then connect to.
+                if (std::atoi(bound.c_str()) != m_port)
+                    return Fail("mariadbd listens on port " + bound + ", not " + std::to_string(m_port), log);
                 m_failure.clear();
                 return true;
             }

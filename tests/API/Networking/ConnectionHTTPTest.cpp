@@ -220,7 +220,8 @@ TEST(ConnectionHTTP, FailedConnectIsRetriedAfterOneSecond)
 {
     FakeClock clock;
     QEN::TickClock* previous = QEN::SetTickClock(&clock);
-    const int port = FreePort(SOCK_STREAM);
+    const RefusingPort refusing;
+    const int port = refusing.Port();
     auto http = ConnectionHTTP::Func__New();
     QEN::LogCapture log;
     http->Func_Connect("127.0.0.1", port, false);

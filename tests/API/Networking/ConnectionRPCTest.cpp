@@ -232,16 +232,17 @@ protected:
     {
         m_server = ConnectionRPC::Func__New();
         m_client = ConnectionRPC::Func__New();
-        const int port = FreePort(SOCK_STREAM);
         if (tls) {
-            ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port, Cert("localhost.pem"), Cert("localhost.key")));
+            const int port = HostRpc(*m_server, Cert("localhost.pem"), Cert("localhost.key"));
+            ASSERT_NE(port, 0);
             ASSERT_TRUE(m_client->Func_Connect("127.0.0.1", port, Cert("ca.pem"), "localhost"));
             ASSERT_TRUE(TickAllUntil([&] {
                 return m_client->Connected && m_server->Clients.size() == 1 && Object()->ConnectionTCP->StatusSend;
             }));
             return;
         }
-        ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port));
+        const int port = HostRpc(*m_server);
+        ASSERT_NE(port, 0);
         ASSERT_TRUE(m_client->Func_Connect("127.0.0.1", port));
         ASSERT_TRUE(
             TickAllUntil([&] { return m_client->CanUDP && m_server->Clients.size() == 1 && Object()->CanUDP; }));
@@ -815,8 +816,8 @@ TEST_F(ConnectionRPCMessages, OverTlsCallsTakeTheTlsChannelAndUDPStaysUnused)
 TEST_F(ConnectionRPCMessages, ATlsHandshakeFailureIsToldWithTheConnectionItBelongsTo)
 {
     m_server = ConnectionRPC::Func__New();
-    const int port = FreePort(SOCK_STREAM);
-    ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port, Cert("localhost.pem"), Cert("localhost.key")));
+    const int port = HostRpc(*m_server, Cert("localhost.pem"), Cert("localhost.key"));
+    ASSERT_NE(port, 0);
     // A client without TLS: its first frame is no TLS record, and the server's side of the handshake fails.
     m_client = ConnectionRPC::Func__New();
     ASSERT_TRUE(m_client->Func_Connect("127.0.0.1", port));
@@ -894,8 +895,8 @@ TEST_F(ConnectionRPCMessages, APythonServerSendsWhatAClientMustRefuse)
 TEST_F(ConnectionRPCMessages, APythonClientIsCheckedMessageByMessage)
 {
     m_server = ConnectionRPC::Func__New();
-    const int port = FreePort(SOCK_STREAM);
-    ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port));
+    const int port = HostRpc(*m_server);
+    ASSERT_NE(port, 0);
     // A node that is gone by the time its call arrives.
     Node removed = AddFunction("TestRemoved", S | C);
     const uint16_t removedId = Id(removed);
@@ -940,8 +941,8 @@ TEST_F(ConnectionRPCMessages, APythonClientIsCheckedMessageByMessage)
 TEST_F(ConnectionRPCMessages, MalformedMessagesAreDroppedAndTheConnectionGoesOn)
 {
     m_server = ConnectionRPC::Func__New();
-    const int port = FreePort(SOCK_STREAM);
-    ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port));
+    const int port = HostRpc(*m_server);
+    ASSERT_NE(port, 0);
     const std::string id = Le16(Id(m_reliable));
     const std::string payloads[] = {
         "", // no function id
@@ -988,8 +989,8 @@ TEST_F(ConnectionRPCMessages, ClientUDPWithoutAHostingUDPConnectionIsDropped)
 TEST_F(ConnectionRPCMessages, APeerVanishingMidFrameClosesItsClientObject)
 {
     m_server = ConnectionRPC::Func__New();
-    const int port = FreePort(SOCK_STREAM);
-    ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port));
+    const int port = HostRpc(*m_server);
+    ASSERT_NE(port, 0);
     Report report;
     const std::string partial = Frame(5, Le16(Id(m_both)) + Le32(4) + Le32(1)).substr(0, 12);
     PythonPeer peer({ "client", std::to_string(port), report.Path(), "--no-handshake", "tcp-bytes:" + Hex(partial),

@@ -32,9 +32,8 @@ struct Pair {
 
     bool Connect()
     {
-        const int port = FreePort(SOCK_STREAM);
-        if (!host->Func_Host("127.0.0.1", port, Protocol::E_TCP)
-            || !client->Func_Connect("127.0.0.1", port, Protocol::E_TCP))
+        if (!host->Func_Host("127.0.0.1", 0, Protocol::E_TCP)
+            || !client->Func_Connect("127.0.0.1", host->Port, Protocol::E_TCP))
             return false;
         return TickUntil(
             [&] {

@@ -218,7 +218,8 @@ TEST(ConnectionRaw, QueuedBytesGoOutAfterAReconnect)
     {
         // Nothing listens here: the connect is refused and the connection closes with its queue intact.
         QEN::LogCapture log;
-        ASSERT_TRUE(connection->Func_Connect("127.0.0.1", FreePort(SOCK_STREAM), Protocol::E_TCP));
+        const RefusingPort refusing;
+        ASSERT_TRUE(connection->Func_Connect("127.0.0.1", refusing.Port(), Protocol::E_TCP));
         ASSERT_TRUE(TickUntil([&] { return connection->GetSocket() == Platform::kNoSocket; }, { connection.Ptr() }));
     }
     EXPECT_EQ(connection->BufferSend.Get_Size(), 13);
@@ -231,11 +232,11 @@ TEST(ConnectionRaw, QueuedBytesGoOutAfterAReconnect)
 
 TEST(ConnectionRaw, HostsAcceptsAndTalksToItsOwnClient)
 {
-    const int port = FreePort(SOCK_STREAM);
     auto host = ConnectionRaw::Func__New();
     auto client = ConnectionRaw::Func__New();
     QEN::LogCapture log;
-    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", 0, Protocol::E_TCP));
+    const int port = host->Port;
     EXPECT_TRUE(host->Hosting);
     EXPECT_TRUE(host->Listening);
     EXPECT_FALSE(host->Func_Accept());
@@ -274,9 +275,9 @@ TEST(ConnectionRaw, ReportsNamesThatDoNotResolveAndPortsInUse)
         EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Verbose, "DNS could not resolve hostname.")) << log.Text();
         EXPECT_TRUE(connection->AddressIP.empty());
     }
-    const int port = FreePort(SOCK_STREAM);
     auto first = ConnectionRaw::Func__New();
-    ASSERT_TRUE(first->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    ASSERT_TRUE(first->Func_Host("127.0.0.1", 0, Protocol::E_TCP));
+    const int port = first->Port;
     QEN::LogCapture log;
     EXPECT_FALSE(connection->Func_Host("127.0.0.1", port, Protocol::E_TCP));
     EXPECT_TRUE(HasPrefix(log, Enum_LogLevel::E_Warning, "Socket bind on port " + std::to_string(port) + " error: "))
@@ -297,11 +298,11 @@ TEST(ConnectionRaw, ReportsNamesThatDoNotResolveAndPortsInUse)
 // binds the port at once all the same, while a second listener on a port in use is still refused.
 TEST(ConnectionRaw, AServerStartsAgainOnItsPortAtOnce)
 {
-    const int port = FreePort(SOCK_STREAM);
     auto host = ConnectionRaw::Func__New();
     auto client = ConnectionRaw::Func__New();
     QEN::LogCapture log;
-    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", 0, Protocol::E_TCP));
+    const int port = host->Port;
     ASSERT_TRUE(client->Func_Connect("127.0.0.1", port, Protocol::E_TCP));
     QEN::StrongPtr<ConnectionRaw> accepted;
     ASSERT_TRUE(TickUntil(
@@ -486,10 +487,10 @@ TEST(ConnectionRaw, FramesAreWeighedAgainstTheSharedLimitWhenTheirHeadersArrive)
 
 TEST(ConnectionRaw, HostedUdpReceivesAndDropsEmptyDatagrams)
 {
-    const int port = FreePort(SOCK_DGRAM);
     auto host = ConnectionRaw::Func__New();
     QEN::LogCapture log;
-    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_UDP));
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", 0, Protocol::E_UDP));
+    const int port = host->Port;
     EXPECT_FALSE(host->Listening);
     PythonPeer sender({ "udp-send", std::to_string(port), "", Hex(Frame(4, "after")) });
     ASSERT_TRUE(TickUntil([&] { return host->Func_ReceiveMessage(); }, { host.Ptr() }));
@@ -503,11 +504,11 @@ TEST(ConnectionRaw, HostedUdpReceivesAndDropsEmptyDatagrams)
 // Error, the next one that fits is read, and the socket stays open.
 TEST(ConnectionRaw, ADatagramBeyondTheBuffersLimitIsDropped)
 {
-    const int port = FreePort(SOCK_DGRAM);
     auto host = ConnectionRaw::Func__New();
     setenv("QEN_NETWORK_BUFFER_LIMIT", "64", 1);
     QEN::LogCapture log;
-    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_UDP));
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", 0, Protocol::E_UDP));
+    const int port = host->Port;
     PythonPeer sender({ "udp-send", std::to_string(port), Hex(Frame(4, String(100, 'x'))), Hex(Frame(5, "fits")) });
     ASSERT_TRUE(TickUntil([&] { return host->Func_ReceiveMessage(); }, { host.Ptr() }));
     unsetenv("QEN_NETWORK_BUFFER_LIMIT");
@@ -548,9 +549,9 @@ TEST(ConnectionRaw, EveryLiveReceiveBufferCountsTowardsTheSharedLimit)
 
 TEST(ConnectionRaw, RelayClientsOnOneAddressGetTheirOwnDatagrams)
 {
-    const int port = FreePort(SOCK_DGRAM);
     auto host = ConnectionRaw::Func__New();
-    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_UDP));
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", 0, Protocol::E_UDP));
+    const int port = host->Port;
     PythonPeer echo({ "udp-echo" });
     auto a = ConnectionRaw::Func__New();
     auto b = ConnectionRaw::Func__New();
@@ -594,9 +595,8 @@ TEST(ConnectionRaw, AnIdleRelayClientStillSendsWhatItQueuesLater)
     // A relay client as the server makes them (a socket of its own, never used), and one with no socket at all.
     for (const bool ownSocket : { true, false }) {
         SCOPED_TRACE(ownSocket ? "own socket" : "no socket");
-        const int port = FreePort(SOCK_DGRAM);
         auto host = ConnectionRaw::Func__New();
-        ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_UDP));
+        ASSERT_TRUE(host->Func_Host("127.0.0.1", 0, Protocol::E_UDP));
         PythonPeer echo({ "udp-echo" });
         auto client = ConnectionRaw::Func__New();
         if (ownSocket)
@@ -653,10 +653,10 @@ TEST(ConnectionRaw, VerboseLoggingTellsEachStep)
 // first byte, before a script has asked them for anything.
 TEST(ConnectionRaw, AServerWhoseClientTakesFramesChecksTheNextClientsFromTheStart)
 {
-    const int port = FreePort(SOCK_STREAM);
     auto host = ConnectionRaw::Func__New();
     QEN::LogCapture log;
-    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", 0, Protocol::E_TCP));
+    const int port = host->Port;
     auto first = ConnectionRaw::Func__New();
     ASSERT_TRUE(first->Func_Connect("127.0.0.1", port, Protocol::E_TCP));
     QEN::StrongPtr<ConnectionRaw> accepted;

@@ -41,14 +41,27 @@ protected:
     static std::string Path(const std::string& name) { return s_folder + "/" + name; }
     static std::string Text(const std::string& name) { return ReadFile(Path(name)); }
 
-    // openssl s_server on a free port with the named certificate, answering each line reversed.
+    // openssl s_server on the port the system gives it, with the named certificate, answering each line reversed;
+    // the port is the one its "ACCEPT 127.0.0.1:PORT" line names.
     static std::unique_ptr<ChildProcess> StartServer(const std::string& stem, int& port)
     {
-        port = FreePort(SOCK_STREAM);
         auto server = std::make_unique<ChildProcess>(
-            std::vector<std::string> { "openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
-                Path(stem + ".pem"), "-cert_chain", Path(stem + ".pem"), "-key", Path(stem + ".key"), "-rev" });
-        EXPECT_TRUE(server->WaitFor("ACCEPT")) << server->Output();
+            std::vector<std::string> { "openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", Path(stem + ".pem"),
+                "-cert_chain", Path(stem + ".pem"), "-key", Path(stem + ".key"), "-rev" });
+        const std::string accept = "ACCEPT 127.0.0.1:";
+        EXPECT_TRUE(server->WaitFor(accept)) << server->Output();
+        // The line is whole once its end has come.
+        for (int wait = 0; wait < 1000; ++wait) {
+            const std::string& output = server->Output();
+            const size_t at = output.find(accept);
+            if (at != std::string::npos && output.find('\n', at) != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const std::string& output = server->Output();
+        const size_t at = output.find(accept);
+        port = at == std::string::npos ? 0 : std::atoi(output.c_str() + at + accept.size());
+        EXPECT_GT(port, 0) << output;
         return server;
     }
 
@@ -194,7 +207,8 @@ TEST_F(TlsCertificates, EmptyCertificateTrustsTheRootsOfSslCertFile)
 
 TEST_F(TlsCertificates, RefusedPortClosesBeforeTheHandshake)
 {
-    const int port = FreePort(SOCK_STREAM);
+    const RefusingPort refusing;
+    const int port = refusing.Port();
     auto connection = ConnectionRaw::Func__New();
     QEN::LogCapture log;
     ASSERT_TRUE(connection->Func_Connect("127.0.0.1", port, Protocol::E_TLS, Text("ca.pem"), "localhost"));
@@ -207,11 +221,11 @@ TEST_F(TlsCertificates, ServerServesAVerifyingClient)
 {
     Root::gSystemLogOptions.LogNetworkingVerbose = true;
     auto listener = ConnectionRaw::Func__New();
-    const int port = FreePort(SOCK_STREAM);
     QEN::LogCapture log;
     // The certificate text carries the intermediate after the listener's own certificate.
-    ASSERT_TRUE(listener->Func_Host("127.0.0.1", port, Protocol::E_TLS, Text("chain.pem"), Text("chain.key")))
+    ASSERT_TRUE(listener->Func_Host("127.0.0.1", 0, Protocol::E_TLS, Text("chain.pem"), Text("chain.key")))
         << log.Text();
+    const int port = listener->Port;
     EXPECT_TRUE(listener->Listening);
     EXPECT_EQ(listener->Func_Accept(), nullptr);
     EXPECT_EQ(log.Count(), 0u) << log.Text();
@@ -244,8 +258,8 @@ TEST_F(TlsCertificates, ServerServesAVerifyingClient)
 TEST_F(TlsCertificates, QuietSessionsWaitOnTheFramesReportAndStillReadAndNoticeTheirPeer)
 {
     auto listener = ConnectionRaw::Func__New();
-    const int port = FreePort(SOCK_STREAM);
-    ASSERT_TRUE(listener->Func_Host("127.0.0.1", port, Protocol::E_TLS, Text("chain.pem"), Text("chain.key")));
+    ASSERT_TRUE(listener->Func_Host("127.0.0.1", 0, Protocol::E_TLS, Text("chain.pem"), Text("chain.key")));
+    const int port = listener->Port;
     auto client = ConnectionRaw::Func__New();
     ASSERT_TRUE(client->Func_Connect("127.0.0.1", port, Protocol::E_TLS, Text("ca.pem"), "localhost"));
     QEN::StrongPtr<ConnectionRaw> accepted;

@@ -2,6 +2,7 @@
 // tree built from the Root and Networking descriptions with the module's types bound.
 #pragma once
 
+#include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/NetworkingModule.h"
 #include "API/Networking/PythonPeer.h"
@@ -43,18 +44,46 @@ inline bool TickUntil(const std::function<bool()>& done, std::initializer_list<N
     return false;
 }
 
-// A loopback port that nothing uses right now.
-inline int FreePort(int type)
+// A loopback port this test holds bound and does not listen on, for as long as the object lives: a stream connect to
+// it is refused, and no other program can take it meanwhile.
+class RefusingPort {
+public:
+    explicit RefusingPort(int type = SOCK_STREAM)
+        : m_socket(socket(AF_INET, type, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket >= 0 && bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+            && getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (m_socket >= 0)
+            close(m_socket);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+// Hosts the RPC server on a port the system picks for its stream; its datagram socket then takes the same number,
+// which another program may hold: the host is tried again then, on a new port. The server's port, or 0.
+inline int HostRpc(Networking::ConnectionRPC& server, const String& certificate = {}, const String& key = {})
 {
-    const int probe = socket(AF_INET, type, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (server.Func_Host("127.0.0.1", 0, certificate, key) && server.ConnectionTCP)
+            return server.ConnectionTCP->Port;
+        server.Func_Close();
+    }
+    return 0;
 }
 
 inline std::string Hex(const std::string& bytes)

@@ -176,8 +176,8 @@ protected:
     {
         m_server = ConnectionRPC::Func__New();
         m_client = ConnectionRPC::Func__New();
-        const int port = FreePort(SOCK_STREAM);
-        ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port));
+        const int port = HostRpc(*m_server);
+        ASSERT_NE(port, 0);
         ASSERT_TRUE(m_client->Func_Connect("127.0.0.1", port));
         ASSERT_TRUE(TickEveryUntil([&] { return m_client->Connected && m_server->Clients.size() == 1; }));
         m_creator = m_server->Clients[0];
@@ -956,8 +956,8 @@ String FromHex(const String& hex)
 TEST_F(ResourceTransfer, APythonReceiverGetsTheChunksAsTheWireFormatTellsThem)
 {
     m_server = ConnectionRPC::Func__New();
-    const int port = FreePort(SOCK_STREAM);
-    ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port));
+    const int port = HostRpc(*m_server);
+    ASSERT_NE(port, 0);
     const TemporaryFolder folder("qen-transfer-peer");
     ASSERT_FALSE(folder.Path().empty());
     const std::string report = folder.Path() + "/report";

@@ -56,17 +56,16 @@ void UseTree()
     Root::SystemInfo::TickInterval = 0.0;
 }
 
-int FreePort()
+// Hosts the server on the port the system gives its stream (its datagram socket takes the same number, which another
+// program may hold: then a new port is tried). The port, or 0.
+int HostOnSystemPort(ConnectionRPC& server)
 {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (server.Func_Host("127.0.0.1", 0) && server.ConnectionTCP)
+            return server.ConnectionTCP->Port;
+        server.Func_Close();
+    }
+    return 0;
 }
 
 void TickAll()
@@ -84,8 +83,7 @@ void ResourceTransfer(benchmark::State& state)
     UseTree();
     QEN::StrongPtr<ConnectionRPC> server = ConnectionRPC::Func__New();
     QEN::StrongPtr<ConnectionRPC> client = ConnectionRPC::Func__New();
-    const int port = FreePort();
-    server->Func_Host("127.0.0.1", port);
+    const int port = HostOnSystemPort(*server);
     client->Func_Connect("127.0.0.1", port);
     while (!client->Connected || server->Clients.empty())
         TickAll();
