@@ -180,3 +180,40 @@ TEST(StopSignals, SighupDuringSavesLeavesTheFileWholeAndEndsAsOsExitDoes)
             EXPECT_EQ(entries, 1u);
     }
 }
+
+// A model read that stalls (a damaged SMD file the library reads until the reader's 30 s run out) holds the
+// user-interface thread in its wait for the reader: SIGTERM ends the run two seconds after it, not when the read gives
+// up.
+TEST(StopSignals, AStalledModelReadIsEndedTwoSecondsAfterTheSignal)
+{
+    QenRunOptions options;
+    options.files["cut.smd"] = ReadFileBytes(SourcePath("tests/data/model-reader/cut.smd"));
+    ASSERT_FALSE(options.files["cut.smd"].empty());
+    options.packArguments = { "--split", "SmdCut=cut.smd" };
+    options.files["project.xml"]
+        = "<Root Name=\"Stopped\"><Resources><Root.Model Name=\"SmdCut\"><Formats><Root.RFPackageEntry/></Formats>"
+          "</Root.Model></Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
+          "</Config></Plugins><Plugins Plugin=\"OpenGL\"/><API NodeType=\"namespace\">"
+        + Function("Start",
+            "SmdCut.AuxPaths = { 'cut.smd' }\n" + Say("'ready'") + "\nlocal format = SmdCut.RFModel\n" + Say("'never'"))
+        + "</API></Root>";
+    options.timeoutSeconds = 60;
+    const SignalledRun run = RunAndSignal(options, "App [Info] ready", SIGTERM);
+    ASSERT_TRUE(run.ready) << run.result.log << run.result.err;
+    const std::string& log = run.result.log;
+    // The exit code the run would have had: 1 after a warning or worse (without a display, the OpenGL context's).
+    const std::string before = log.substr(0, log.find("Stopping on"));
+    const int exitCode
+        = before.find("[Warning]") != std::string::npos || before.find("[Error]") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(run.result.exitCode, exitCode) << log << run.result.err;
+    EXPECT_EQ(MissingInOrder(log,
+                  { "App [Info] ready", "Engine [Info] Stopping on SIGTERM.",
+                      "Engine [Info] The user-interface thread did not reach the stop within 2 s: the player ends "
+                      "without it.",
+                      "Engine [Info] Quitting application.",
+                      "Engine [Info] Finishing application with exit code: 0x" + std::to_string(exitCode) }),
+        "")
+        << log;
+    EXPECT_EQ(log.find("never"), std::string::npos) << log;
+    EXPECT_EQ(log.find("did not finish within 30 seconds"), std::string::npos) << log;
+}
