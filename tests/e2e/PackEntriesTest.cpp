@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace QENTest;
 
@@ -167,4 +169,42 @@ TEST(PackEntries, AModelWrittenInsideASpriteReadsTheEntryThePackerNames)
         if (!row.splits.empty())
             EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     }
+}
+
+// The guide's loop through the player: pack into the project folder, run the player there (it writes its log under
+// Logs/), pack again. The second package is the first byte for byte: the log, the earlier package, a FIFO and a link
+// out of the folder lie in the folder, and the packer reads none of them, nor waits on the FIFO.
+TEST(PackEntries, PackingIntoTheFolderAfterARunThereGivesTheSamePackage)
+{
+    TempFolder temp;
+    ASSERT_FALSE(temp.Path().empty());
+    const std::string folder = temp.File("hello");
+    std::filesystem::create_directories(folder + "/Texts");
+    std::filesystem::create_directories(folder + "/API");
+    for (const char* name : { "project.xml", "Texts/greeting.txt", "API/plugins.xml" })
+        std::ofstream(folder + "/" + name, std::ios::binary)
+            << ReadFileBytes(SourcePath(std::string("examples/hello/") + name));
+    std::ofstream(temp.File("outside.txt")) << "not the project's";
+    ASSERT_EQ(mkfifo((folder + "/stray.fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(temp.File("outside.txt"), folder + "/link.txt");
+    const std::string pack = "timeout 60 '" + std::string(PYTHON_EXECUTABLE) + "' '" + SourcePath("tools/qenpack.py")
+        + "' '" + folder + "' -o '" + folder + "/app.qen' --split Texts/Greeting=Texts/greeting.txt";
+    ASSERT_EQ(RunCommand(pack + " 2>&1; echo status $?"), "status 0\n");
+    const std::string first = ReadFileBytes(folder + "/app.qen");
+    ASSERT_FALSE(first.empty());
+
+    std::ofstream(temp.File("answers.txt")) << "";
+    const std::string run = "cd '" + folder + "' && HOME='" + temp.Path() + "' QEN_DIALOG_ANSWERS='"
+        + temp.File("answers.txt") + "' timeout 60 '" + QenBinary() + "' >/dev/null 2>&1; echo status $?";
+    ASSERT_EQ(RunCommand(run), "status 0\n");
+    ASSERT_TRUE(std::filesystem::is_directory(folder + "/Logs"));
+    EXPECT_NE(RunCommand("cat '" + folder + "'/Logs/*.log").find("App [Info] Hello from the project script."),
+        std::string::npos);
+
+    ASSERT_EQ(RunCommand(pack + " 2>&1; echo status $?"), "status 0\n");
+    EXPECT_TRUE(ReadFileBytes(folder + "/app.qen") == first) << "the second package differs from the first";
+    // Asked, the packer names what it left out, the FIFO and the link among them.
+    const std::string unused = RunCommand("{ " + pack + " --list-unused 2>&1; }");
+    for (const char* left : { "Logs/App.", "app.qen", "link.txt", "stray.fifo" })
+        EXPECT_NE(unused.find(std::string("qenpack: warning: not packed: ") + left), std::string::npos) << unused;
 }
