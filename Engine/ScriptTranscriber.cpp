@@ -560,8 +560,8 @@ bool Evaluation::Member()
         }
         Node child = FindChildNamed(type, member.Text, true);
         if (!child)
-            return Error(
-                "\"" + member.Text + "\" is not a member of \"" + type->Name + "\"." + ReferenceLookupNote(*type));
+            return Error("\"" + member.Text + "\" is not a member of \"" + type->Name + "\"."
+                + ReferenceLookupNote(*type, &member.Text));
         const bool isStatic = child->Has(Enum_APINodeFlags::E_static);
         if (objectNode && objectNode->Is(Enum_APINodeType::E_class) && !isStatic)
             return Error("Attempting to access non-static member \"" + member.Text + "\" from a type: " + object.Text);
@@ -580,8 +580,8 @@ bool Evaluation::Member()
     Node owner = object.GetNode();
     Node child = FindChildNamed(owner, member.Text, false);
     if (!child)
-        return Error(
-            "\"" + member.Text + "\" is not a member of \"" + owner->Name + "\"." + ReferenceLookupNote(*owner));
+        return Error("\"" + member.Text + "\" is not a member of \"" + owner->Name + "\"."
+            + ReferenceLookupNote(*owner, &member.Text));
     Node type;
     int32_t flags = 0;
     if (child->Is(Enum_APINodeType::E_property) || child->Is(Enum_APINodeType::E_function)) {

@@ -240,7 +240,7 @@ template <class T> void BindType(const char* uri)
         T::sType = node;
     if constexpr (!AbstractClass<T> && !std::is_abstract_v<T> && std::is_destructible_v<T>)
         LuaSetDestroyFunction(node.Ptr(), &DestroyRecord<T>);
-    // Every binding states it: a node of a tree made again may take the address of another type's old node.
+    // A node made where an earlier tree's node of an inline record stood is told what it is itself.
     if constexpr (!AbstractClass<T> && !std::is_abstract_v<T> && kInlineRecord<T>)
         LuaSetInlineRecord(node.Ptr(), sizeof(T), &CopyInlineRecord<T>);
     else

@@ -13,6 +13,7 @@
 #include "Engine/Lua/GlueLua.h"
 #include "Engine/Lua/LuaInternal.h"
 #include "Engine/Lua/LuaScripter.h"
+#include "Engine/Lua/ReferenceNames.h"
 #include "Engine/Lua/ScriptContext.h"
 #include "Engine/Lua/ScriptRunner.h"
 
@@ -647,9 +648,13 @@ void* InstanceByPrefix(lua_State* state, LuaUserdataKind kind, void* memory, int
 
 // A method called without an object of its class (nil, a table, an empty handle, an object of an unrelated class, as
 // when it is called with "." instead of ":") is logged, and the call gives nothing: the script goes on.
-[[gnu::noinline]] void* RefuseInstance(const APINode& node)
+[[gnu::noinline]] void* RefuseInstance(lua_State* state, const APINode& node)
 {
-    LogError("Function expected instance: " + node.GetURI());
+    // Called with "." and nothing else, a method gets no object: the colon hands it over.
+    String note;
+    if (lua_gettop(state) == 0)
+        note = " (a method: call it on its object with a colon, value:" + node.Name + "())";
+    LogError("Function expected instance: " + node.GetURI() + note);
     return nullptr;
 }
 
@@ -665,14 +670,14 @@ void* MethodInstance(
     const void* metatable = kind != LuaUserdataKind::None ? record : LuaMetatableIdentity(state, 1);
     if (metatable && metatable == data.metatable) {
         void* instance = InstanceByPrefix(state, kind, memory, data.prefix, hold);
-        return instance ? instance : RefuseInstance(node);
+        return instance ? instance : RefuseInstance(state, node);
     }
     StrongPtr<APINode> type;
     const int prefix = LuaClassPrefixOfValue(state, 1, &type);
     void* instance = InstanceByPrefix(state, kind, memory, prefix, hold);
     // An engine handle or record holding no object is an empty value of its class.
     if (!instance || !TypeFits(type, node))
-        return RefuseInstance(node);
+        return RefuseInstance(state, node);
     if (metatable && LuaIsClassMetatable(state, metatable)) {
         data.metatable = metatable;
         data.prefix = prefix;

@@ -324,6 +324,8 @@ int LuaVariantLength(lua_State* state);
 int LuaStructureText(lua_State* state);
 int LuaStructureEqual(lua_State* state);
 int LuaObjectIdentity(lua_State* state);
+// tostring of a handle: its class and address, and whether it is null.
+int LuaObjectText(lua_State* state);
 int LuaCollectNewCPtr(lua_State* state);
 int LuaCollectStrong(lua_State* state);
 int LuaCollectWeak(lua_State* state);

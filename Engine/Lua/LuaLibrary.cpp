@@ -285,7 +285,13 @@ int ExitPlayer(lua_State* state)
 // ---- Collectors a script sets ----
 // Lua raises a failing "__gc" handler's error from whichever allocation ran the collection, and that may be an
 // engine frame's, which the error must not cross. So a script's handler runs under a protected call of its own, and
-// its error is logged as the player's Error: the script goes on.
+// its error is logged as the player's Error: the script goes on. A collection the script asked for with
+// collectgarbage raises the first such error from that call, as lua5.3 does; the others are logged.
+
+// collectgarbage calls under way, and the first handler's error of the innermost one while it runs.
+int g_askedCollections = 0;
+bool g_collectorFailed = false;
+String g_collectorError;
 
 int RunScriptCollector(lua_State* state)
 {
@@ -295,8 +301,37 @@ int RunScriptCollector(lua_State* state)
         return 0;
     const String text = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("no message");
     lua_pop(state, 1);
+    if (g_askedCollections > 0 && !g_collectorFailed) {
+        g_collectorFailed = true;
+        g_collectorError = text;
+        return 0;
+    }
     LogError("Lua error: error in __gc metamethod (" + text + ")");
     return 0;
+}
+
+// collectgarbage as the base library's (its upvalue), raising the first failing handler's error of the collection.
+int CollectGarbage(lua_State* state)
+{
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    const bool outerFailed = g_collectorFailed;
+    const String outerError = std::move(g_collectorError);
+    g_collectorFailed = false;
+    ++g_askedCollections;
+    const int status = LuaProtectedCall(state, lua_gettop(state) - 1, LUA_MULTRET, 0);
+    --g_askedCollections;
+    const bool failed = g_collectorFailed;
+    String error = std::move(g_collectorError);
+    g_collectorFailed = outerFailed;
+    g_collectorError = outerError;
+    if (status != LUA_OK)
+        LuaThrowTop();
+    if (failed) {
+        LuaPushString(state, "error in __gc metamethod (" + error + ")");
+        LuaThrowTop();
+    }
+    return lua_gettop(state);
 }
 
 // Lua marks an object for collection by its metatable's "__gc" when it is set, and calls the field's value then: the
@@ -370,6 +405,7 @@ const luaL_Reg kBaseFunctions[] = {
 };
 const WrappingFunction kBaseWrappers[] = {
     { "pairs", "next", LuaApiOnly<LuaWholePairs> },
+    { "collectgarbage", "collectgarbage", LuaEntry<CollectGarbage> },
     { nullptr, nullptr, nullptr },
 };
 

@@ -120,6 +120,9 @@ int ReadVariantArray(lua_State* state, const APINode& node, InstanceRule rule, c
     StrongPtr<Abstract> hold;
     auto* variant = static_cast<Root::Variant*>(TakeInstance(state, node, 1, rule, &hold));
     if (!variant) {
+        // The class table is no variant: a static member read through it is found as any class's.
+        if (lua_type(state, 1) == LUA_TTABLE)
+            return -1;
         LogError("Variant function expected instance.");
         return 0;
     }
@@ -733,10 +736,11 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
         int isInteger = 0;
         lua_tointegerx(state, 2, &isInteger);
         if (isInteger)
-            LogError("Attempting to access object of type " + Quoted(lookup->Name)
-                + " as if it were an array (index: " + Quoted(name) + ")." + ReferenceLookupNote(*lookup));
+            LogError("Attempting to access object of type " + Quoted(lookup->Name) + " as if it were an array (index: "
+                + Quoted(name) + ")." + ReferenceLookupNote(*lookup, nullptr) + ValueNote(state, 1, *lookup));
         else
-            LogError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + "." + ReferenceLookupNote(*lookup));
+            LogError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + "."
+                + ReferenceLookupNote(*lookup, &name) + NearbyMemberNote(*lookup, name) + ValueNote(state, 1, *lookup));
         return 0;
     }
     const auto type = static_cast<Enum_APINodeType>(member->NodeType);
@@ -831,7 +835,8 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     FoundMember hit = FindMember(state, &node, found, storage, lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE);
     APINode* member = hit.node;
     if (!member) {
-        LogError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + "." + ReferenceLookupNote(node));
+        LogError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + "." + ReferenceLookupNote(node, found)
+            + NearbyMemberNote(node, *found) + ValueNote(state, 1, node));
         return 0;
     }
     // The value goes back on top for the code below, which works on the three arguments.
@@ -847,7 +852,10 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         }
     }
     if (!member->Is(Enum_APINodeType::E_property)) {
-        LogError("Setter used on non-property.");
+        const char* kind = member->Is(Enum_APINodeType::E_event) ? "an event"
+            : member->Is(Enum_APINodeType::E_function)           ? "a function"
+                                                                 : "no property";
+        LogError("Setter used on non-property. (" + member->GetURI() + " is " + kind + ")");
         return 0;
     }
     if (member->LuaSetter) {
@@ -890,7 +898,9 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
     return functions;
 }
 
+// By the node's address, with the node itself: an entry whose node has gone is no other node's made at its address.
 struct InlineRecord {
+    WeakPtr<APINode> node;
     size_t size;
     LuaInlineCopy copy;
 };
@@ -978,21 +988,23 @@ void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
 
 void LuaSetInlineRecord(const APINode* type, size_t size, LuaInlineCopy copy)
 {
-    if (copy)
-        InlineRecords()[type] = { size, copy };
+    if (copy && type)
+        InlineRecords()[type] = { const_cast<APINode*>(type)->Self(), size, copy };
     else
         InlineRecords().erase(type);
 }
 
 bool LuaIsInlineRecord(const APINode* type)
 {
-    return InlineRecords().count(type) != 0;
+    size_t size = 0;
+    LuaInlineCopy copy = nullptr;
+    return LuaInlineRecordOf(type, size, copy);
 }
 
 bool LuaInlineRecordOf(const APINode* type, size_t& size, LuaInlineCopy& copy)
 {
     const auto found = InlineRecords().find(type);
-    if (found == InlineRecords().end())
+    if (found == InlineRecords().end() || found->second.node.PtrIfAlive() != type)
         return false;
     size = found->second.size;
     copy = found->second.copy;
@@ -1089,6 +1101,12 @@ int LuaObjectIdentity(lua_State* state)
     StrongPtr<Abstract> first = LuaReadStrongPtrOfType(state, 1, abstractType);
     StrongPtr<Abstract> second = LuaReadStrongPtrOfType(state, 2, abstractType);
     lua_pushboolean(state, first.Ptr() == second.Ptr() ? 1 : 0);
+    return 1;
+}
+
+int LuaObjectText(lua_State* state)
+{
+    LuaPushString(state, ObjectText(state, 1));
     return 1;
 }
 

@@ -1243,7 +1243,8 @@ String LuaArgumentCountText(const String& function, int least, int most, int giv
 {
     const String head = "Function '" + function + "' expected " + std::to_string(least);
     // A C++ name is followed by the call as the reference writes it.
-    const String tail = ", but " + std::to_string(given) + " was provided." + ReferenceCallNote(function);
+    const String tail = ", but " + std::to_string(given) + " was provided." + ReferenceCallNote(function)
+        + (given == 0 ? ReferenceDefaultNote(function) : String());
     if (least == most)
         return head + " argument(s)" + tail;
     return head + " to " + std::to_string(most) + " arguments" + tail;

@@ -384,7 +384,7 @@ int PushRunFunction(lua_State* state)
         if (PushRunValue(state, *value))
             names.push_back(name);
     }
-    run.chunk.PushRunFunction(state, names);
+    context.mBindsVariables = run.chunk.PushRunFunction(state, names);
     return 2;
 }
 

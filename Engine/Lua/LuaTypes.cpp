@@ -233,6 +233,8 @@ void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& n
         SetHandler(state, "__len", LuaEntry<LuaVariantLength>, box);
     if (raw && node.Get_IsStructure())
         SetPlainHandler(state, "__tostring", LuaEntry<LuaStructureText>);
+    else if (!raw)
+        SetPlainHandler(state, "__tostring", LuaEntry<LuaObjectText>);
     // Records Lua holds in place need no finalizer: without one a collection frees them as any other value.
     if (entry.collect && !(entry.kind == Kind::NewCPtr && LuaIsInlineRecord(&node)))
         SetPlainHandler(state, "__gc", entry.collect);

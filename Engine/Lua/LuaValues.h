@@ -106,7 +106,8 @@ void LuaPushBorrowed(lua_State* state, void* object, const Root::APINode* type, 
 // Lua holds in place (LuaSetInlineRecord) is copied into its value and the object destroyed at once.
 void LuaPushNewCPtr(lua_State* state, void* object, const Root::APINode* type);
 // A record type whose values Lua holds inside their userdata, without a block of their own and without a finalizer:
-// its destructor does nothing. copy copies a record of the type into raw storage of size bytes.
+// its destructor does nothing. copy copies a record of the type into raw storage of size bytes; without one the type
+// is no such record.
 using LuaInlineCopy = void (*)(void* to, const void* from);
 void LuaSetInlineRecord(const Root::APINode* type, size_t size, LuaInlineCopy copy);
 bool LuaIsInlineRecord(const Root::APINode* type);

@@ -219,8 +219,26 @@ int LuaAccessVariable(
         if (instance)
             FailAssertion("!instance");
         // Quiet here: the name may still be a plain Lua global, and a name found nowhere is reported once below.
-        if (Variant* variable = LuaFindVariable(state, LuaGlobalScope(context), global, true, false))
+        if (Variant* variable = LuaFindVariable(state, LuaGlobalScope(context), global, true, false)) {
+            // A variable the run's text names is its function's upvalue: read and written there, one variable for
+            // all the run's code (the stored local follows a write).
+            const bool plain = kind == uint32_t(Enum_APINodeGeneratedFlags::E_getter)
+                || kind == uint32_t(Enum_APINodeGeneratedFlags::E_setter);
+            int upvalue = 0;
+            if (plain && context && context->FindOwnLocal(global) == variable
+                && LuaPushRunUpvalue(state, *context, global, upvalue)) {
+                const int function = lua_gettop(state);
+                if (kind == uint32_t(Enum_APINodeGeneratedFlags::E_getter)) {
+                    lua_getupvalue(state, function, upvalue);
+                    lua_remove(state, function);
+                    return 1;
+                }
+                lua_pushvalue(state, function - 1);
+                lua_setupvalue(state, function, upvalue);
+                lua_pop(state, 1);
+            }
             return LuaArrayAccessor(state, kind, *variable);
+        }
         if (context && context->mPause)
             return 0;
         lua_pushglobaltable(state);

@@ -7,7 +7,13 @@
 #include "Engine/Lua/LuaInternal.h"
 #include "Engine/Lua/ScriptContext.h"
 
+#include <lauxlib.h>
 #include <lua.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <vector>
 
 namespace QEN {
 
@@ -108,6 +114,16 @@ String ReferenceCallNote(const String& native)
     return node ? " (" + ReferenceCallForm(*node) + ")" : String();
 }
 
+String ReferenceDefaultNote(const String& native)
+{
+    const APINode* node = ReferenceNodeOfNative(native);
+    const StrongPtr<APINode> owner = node ? node->Parent.lock() : nullptr;
+    if (!node || !owner || !(IsDescribedConstructor(*node) || node->Name.rfind("_New", 0) == 0)
+        || !owner->Func_FindChild({ "_New" }, false))
+        return {};
+    return " (" + owner->GetURI() + "._New() gives the default value)";
+}
+
 String ReferenceSetterNote(const String& native)
 {
     const APINode* node = ReferenceNodeOfNative(native);
@@ -120,7 +136,7 @@ String ReferenceMemberNote(const String& native)
     return node ? " (" + node->GetURI() + ")" : String();
 }
 
-String ReferenceLookupNote(const APINode& lookup)
+String ReferenceLookupNote(const APINode& lookup, const String* member)
 {
     // The class a resource's object is made of is generated for the resource ("_Res_Clock"); its base is the class
     // the reference describes.
@@ -130,8 +146,111 @@ String ReferenceLookupNote(const APINode& lookup)
     const String resource = lookup.Name.rfind(kResourceClassPrefix, 0) == 0
         ? lookup.Name.substr(std::char_traits<char>::length(kResourceClassPrefix))
         : lookup.Name;
-    return " (the object of the resource " + resource + ", a " + (type ? type->GetURI() : String("void"))
-        + ": a window or object resource's name already is its object)";
+    String text = " (the object of the resource " + resource + ", a " + (type ? type->GetURI() : String("void"));
+    if (member && *member == "Object")
+        text += ": a window or object resource's name already is its object";
+    return text + ")";
+}
+
+namespace {
+
+// Edits (a letter added, dropped or changed) between two names, up to most + 1; a letter of another case costs none.
+size_t NameDistance(std::string_view a, std::string_view b, size_t most)
+{
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > most)
+        return most + 1;
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1]))
+                == std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({ row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1) });
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The value at index as an engine handle: its object (null when the handle is empty), and whether it is one.
+bool HandleObject(lua_State* state, int index, const Abstract*& object)
+{
+    void* memory = nullptr;
+    if (LuaEngineUserdataKind(state, index, memory) != LuaUserdataKind::Handle)
+        return false;
+    if (LuaClassPrefixOfValue(state, index, nullptr) == kWeakPrefix)
+        object = static_cast<const WeakPtr<Abstract>*>(memory)->PtrIfAlive();
+    else
+        object = static_cast<const StrongPtr<Abstract>*>(memory)->Ptr();
+    return true;
+}
+
+} // namespace
+
+String NearbyMemberNote(const APINode& lookup, const String& name)
+{
+    // Members of the class and its bases, a bounded walk: the name within two edits (one for a short name) nearest.
+    constexpr int kMostLevels = 64;
+    // A name of a letter or two is near too many others to point at one.
+    if (name.size() < 3)
+        return {};
+    const size_t most = name.size() <= 4 ? 1 : 2;
+    String best;
+    size_t bestDistance = most + 1;
+    StrongPtr<APINode> level = lookup.Self();
+    for (int depth = 0; level && depth < kMostLevels; ++depth, level = level->Type.lock()) {
+        for (const StrongPtr<APINode>& child : level->Children) {
+            if (!child || child->Name.empty() || child->Name[0] == '_'
+                || !(child->Is(Enum_APINodeType::E_property) || child->Is(Enum_APINodeType::E_function)
+                    || child->Is(Enum_APINodeType::E_event)))
+                continue;
+            const size_t distance = NameDistance(name, child->Name, most);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = child->Name;
+            }
+        }
+    }
+    return best.empty() || best == name ? String() : " (did you mean " + best + "?)";
+}
+
+String ValueNote(lua_State* state, int index, const APINode& lookup)
+{
+    const Abstract* object = nullptr;
+    if (!HandleObject(state, index, object))
+        return {};
+    if (!object)
+        return " (the value is a null " + lookup.GetURI() + " handle: what gave it found nothing)";
+    const auto* instance = dynamic_cast<const Root::Instance*>(object);
+    if (!instance || instance->Name.empty() || lookup.Has(Enum_APINodeGeneratedFlags::E_primary))
+        return {};
+    String text = " (the value is the " + lookup.GetURI() + " '" + instance->Name + "'";
+    // A named object is a variable of its window's scripts: one named like a module hides the module there.
+    lua_pushglobaltable(state);
+    LuaPushString(state, instance->Name);
+    if (lua_rawget(state, -2) == LUA_TTABLE)
+        text += ", whose name hides the module " + instance->Name + " in this script";
+    lua_pop(state, 2);
+    return text + ")";
+}
+
+String ObjectText(lua_State* state, int index)
+{
+    String name = "userdata";
+    if (luaL_getmetafield(state, index, "__name") != LUA_TNIL) {
+        if (lua_type(state, -1) == LUA_TSTRING)
+            name = LuaToString(state, -1);
+        lua_pop(state, 1);
+    }
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", lua_topointer(state, index));
+    const Abstract* object = nullptr;
+    const bool null = HandleObject(state, index, object) && !object;
+    return name + ": " + address + (null ? " (null)" : "");
 }
 
 String MissingInstanceNote(lua_State* state, int index, const APINode& member, bool written)

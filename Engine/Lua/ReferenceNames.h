@@ -31,9 +31,18 @@ String ReferenceSetterNote(const String& native);
 // " (Root.Log.Entries)" after a message that starts with the C++ member name.
 String ReferenceMemberNote(const String& native);
 
-// After a look-up in a generated node: the class of a resource's object and that its name is the object. Empty for
-// a node the reference names itself.
-String ReferenceLookupNote(const Root::APINode& lookup);
+// After a look-up in a generated node: the class of a resource's object, and, where the member missing is Object (null
+// for an array index), that its name is the object. Empty for a node the reference names itself.
+String ReferenceLookupNote(const Root::APINode& lookup, const String* member);
+// After "... is not a member of ...": the member of the class or its bases named most like it, if one is close.
+String NearbyMemberNote(const Root::APINode& lookup, const String& name);
+// After a failed member access on the value at index: that the handle is null, or which named object it is (and that
+// its name hides a module of that name).
+String ValueNote(lua_State* state, int index, const Root::APINode& lookup);
+// What tostring gives an engine handle: "<class>: <address>", with " (null)" for an empty one.
+String ObjectText(lua_State* state, int index);
+// After a constructor's count message for a call without arguments: the function that gives the default value.
+String ReferenceDefaultNote(const String& native);
 
 // After "Function expected instance: " (read) or "Property expected instance: " (written) when the value at the index
 // is an engine value without its object: the member's kind and class, and that the handle is null.

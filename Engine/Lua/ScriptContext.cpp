@@ -58,6 +58,7 @@ void CopyMembers(ScriptContext& copy, ScriptContext& other)
     copy.mTypedReturn = other.mTypedReturn;
     copy.mChunk = other.mChunk;
     copy.mChunkThread = other.mChunkThread;
+    copy.mBindsVariables = other.mBindsVariables;
     copy.mWakeAt = other.mWakeAt;
     copy.mReady = other.mReady;
     copy.mReadySubject = other.mReadySubject;
@@ -230,6 +231,7 @@ void ScriptContext::ReleaseRun()
     mTypedReturn = false;
     mChunk.reset();
     mChunkThread.reset();
+    mBindsVariables = false;
     mInChunk = 0;
     mOverflow = false;
     mReportedBelow = false;

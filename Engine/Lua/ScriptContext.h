@@ -124,6 +124,8 @@ public:
     // in it where it stood. The copies of a paused context share both.
     std::shared_ptr<const LuaChunk> mChunk;
     std::shared_ptr<LuaLocalValues> mChunkThread;
+    // The run's function holds the run's variables its text names as upvalues (LuaPushRunUpvalue finds them).
+    bool mBindsVariables = false;
     // The run's coroutine is running: a pause inside it suspends the coroutine.
     int32_t mInChunk = 0;
     // The run failed past the engine's or Lua's bound on nesting, and the error raised in its caller is one

@@ -34,6 +34,8 @@ namespace {
 const char kPauseYield = 0;
 // What a resume hands a caller whose called function failed past the bound on nesting: its call fails there.
 const char kOverflowMark = 0;
+// The registry's table of the functions runs that bind their variables called, by their threads (weak keys).
+const char kRunFunctions = 0;
 // The registry's set of the threads scripts run in, with weak keys.
 const char kChunkThreads = 0;
 // The registry's function that makes a new upvalue holding its argument.
@@ -437,12 +439,34 @@ void Resume(lua_State* state, lua_State* thread, ChunkRun& run, int arguments)
     run.resumed = true;
 }
 
+// Notes the function at index as the one the context's run calls, by the run's thread.
+void KeepRunFunction(lua_State* state, const ScriptContext& context, int function)
+{
+    function = lua_absindex(state, function);
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kRunFunctions) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        lua_createtable(state, 0, 4);
+        lua_createtable(state, 0, 1);
+        lua_pushliteral(state, "k");
+        lua_setfield(state, -2, "__mode");
+        lua_setmetatable(state, -2);
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &kRunFunctions);
+    }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, context.mChunkThread->m_reference);
+    lua_pushvalue(state, function);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+}
+
 int StartRun(lua_State* state)
 {
     auto& run = *static_cast<ChunkRun*>(lua_touserdata(state, 1));
     // What the run keeps and the function it calls are at 2 and 3: the thread keeps the first below the call, to give
     // it back when the run has ended.
     lua_State* thread = TakeThread(state, run.context);
+    if (run.context.mBindsVariables)
+        KeepRunFunction(state, run.context, 3);
     lua_xmove(state, thread, 2);
     Resume(state, thread, run, 0);
     return 0;
@@ -788,14 +812,14 @@ bool LuaChunk::PushMaker(lua_State* state, const std::vector<const String*>& nam
     return true;
 }
 
-void LuaChunk::PushRunFunction(lua_State* state, const std::vector<const String*>& names) const
+bool LuaChunk::PushRunFunction(lua_State* state, const std::vector<const String*>& names) const
 {
     const int count = int(names.size());
     if (!m_compiled) {
         lua_pop(state, count);
         lua_pushnil(state);
         lua_pushnil(state);
-        return;
+        return false;
     }
     if (count > 0 && PushMaker(state, names)) {
         lua_insert(state, -count - 1);
@@ -804,14 +828,14 @@ void LuaChunk::PushRunFunction(lua_State* state, const std::vector<const String*
         lua_call(state, count + 1, 1);
         lua_pushboolean(state, 0);
         lua_insert(state, -2);
-        return;
+        return true;
     }
     // Without the maker the run's variables are found after the globals, as code made with load finds them.
     lua_pop(state, count);
     if (m_shared != LUA_NOREF) {
         lua_pushboolean(state, 0);
         lua_rawgeti(state, LUA_REGISTRYINDEX, m_shared);
-        return;
+        return false;
     }
     lua_rawgeti(state, LUA_REGISTRYINDEX, m_idle);
     const lua_Integer idle = lua_Integer(lua_rawlen(state, -1));
@@ -829,7 +853,7 @@ void LuaChunk::PushRunFunction(lua_State* state, const std::vector<const String*
             lua_call(state, 1, 1);
             lua_pushboolean(state, 0);
             lua_insert(state, -2);
-            return;
+            return false;
         }
         DumpReader reader { m_dump };
         if (lua_load(state, ReadDump, &reader, m_chunkName.c_str(), "b") != LUA_OK)
@@ -838,6 +862,7 @@ void LuaChunk::PushRunFunction(lua_State* state, const std::vector<const String*
     lua_pushglobaltable(state);
     GiveOwnEnvironment(state, -2);
     lua_pushvalue(state, -1);
+    return false;
 }
 
 void LuaChunk::GiveBack(lua_State* state, int index) const
@@ -928,6 +953,36 @@ void LuaStopRunsForQuit(ScriptContext* running)
 }
 
 // ---- Pauses ----
+
+bool LuaPushRunUpvalue(lua_State* state, const ScriptContext& context, const String& name, int& upvalue)
+{
+    if (!context.mBindsVariables || !context.mChunkThread || context.mChunkThread->m_stateAlive.expired()
+        || !lua_checkstack(state, 4))
+        return false;
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kRunFunctions) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        return false;
+    }
+    lua_rawgeti(state, LUA_REGISTRYINDEX, context.mChunkThread->m_reference);
+    const bool found = lua_rawget(state, -2) == LUA_TFUNCTION;
+    lua_remove(state, -2);
+    if (!found) {
+        lua_pop(state, 1);
+        return false;
+    }
+    for (int index = 1;; ++index) {
+        const char* held = lua_getupvalue(state, -1, index);
+        if (!held)
+            break;
+        lua_pop(state, 1);
+        if (name == held) {
+            upvalue = index;
+            return true;
+        }
+    }
+    lua_pop(state, 1);
+    return false;
+}
 
 bool LuaIsChunkThread(lua_State* state)
 {

@@ -49,7 +49,8 @@ public:
     // Pushes what a new run keeps below its call (the function to take back afterwards, or false) and the function it
     // calls. Given names (sorted, each once, at most kMostBoundNames), their values are on top of the stack and taken
     // off: they become the function's upvalues of those names.
-    void PushRunFunction(lua_State* state, const std::vector<const String*>& names) const;
+    // True when the names are the function's upvalues.
+    bool PushRunFunction(lua_State* state, const std::vector<const String*>& names) const;
     // Takes the function at index back for a later run, when it is one the chunk handed out to keep.
     void GiveBack(lua_State* state, int index) const;
 
@@ -121,6 +122,10 @@ int LuaSetScriptHook(lua_State* state);
 int LuaGetScriptHook(lua_State* state);
 // Sets the context's mLine to the line of its script that the running Lua code stands at.
 void LuaNoteLine(ScriptContext& context);
+// Pushes the function the context's run called and gives the place of its upvalue of that name: the run's variable its
+// text names, which code the run made with load and its reads and writes through _G reach too. False, pushing nothing,
+// where the run holds no such upvalue.
+bool LuaPushRunUpvalue(lua_State* state, const ScriptContext& context, const String& name, int& upvalue);
 // Whether the thread runs a script: to the script's own code it is the main thread.
 bool LuaIsChunkThread(lua_State* state);
 // Whether an engine pause holds the coroutine at index of the state (a pause of a run passed through it): it goes on

@@ -892,20 +892,21 @@ TEST(LuaPrograms, MemoryRunningOutInsideAnEngineCallIsALuaError)
 }
 #endif
 
-// A script's "__gc" handler that fails, whether the script's own collection runs it or the player's between frames,
-// is one logged Error with Lua's text, and the script goes on.
+// A script's "__gc" handler that fails in a collection the script asked for is that collectgarbage call's error, as in
+// lua5.3; in the player's own collection between frames it is one logged Error with Lua's text. The script goes on.
 TEST(LuaPrograms, AFailingCollectorIsLoggedAndTheScriptGoesOn)
 {
-    const std::string start = "setmetatable({}, { __gc = function() error('boom', 0) end })\ncollectgarbage()\n"
-                              "print('after the script collection')\n"
-                              "setmetatable({}, { __gc = function() error({}) end })\n"
-                              "Root.Delay(Root.Time(0.2))\nprint('after frames')"
+    const std::string start
+        = "setmetatable({}, { __gc = function() error('boom', 0) end })\nprint(pcall(collectgarbage))\n"
+          "print('after the script collection')\n"
+          "setmetatable({}, { __gc = function() error({}) end })\n"
+          "Root.Delay(Root.Time(0.2))\nprint('after frames')"
         + kFinish;
     QenResult result = RunProject(Function("Start", start));
-    EXPECT_EQ(result.out, "after the script collection\nafter frames\n") << result.log;
-    EXPECT_EQ(Count(result.log, "Engine [Error] Lua error: error in __gc metamethod (boom)\n"), 1u) << result.log;
+    EXPECT_EQ(result.out, "false\terror in __gc metamethod (boom)\nafter the script collection\nafter frames\n")
+        << result.log;
     EXPECT_EQ(Count(result.log, "Engine [Error] Lua error: error in __gc metamethod (no message)\n"), 1u) << result.log;
-    EXPECT_EQ(Count(result.log, "[Error]"), 2u) << result.log;
+    EXPECT_EQ(Count(result.log, "[Error]"), 1u) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;

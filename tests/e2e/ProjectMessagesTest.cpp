@@ -150,9 +150,12 @@ TEST(ProjectMessages, EachMessageGivesTheEnginesWordsThenTheReferencesNameAndCur
             " (the object of the resource Level, a Game.Scene" + resourceCure },
         { "window resource", "Dialog.Object = 1", "\"Object\" is not a member of \"_Res_Dialog\".",
             " (the object of the resource Dialog, a GUI.Window" + resourceCure },
+        // The cure belongs where the member missing is Object: any other is a member the class lacks.
         { "resource index", "return Clock[2]",
             "Attempting to access object of type \"_Res_Clock\" as if it were an array (index: \"2\").",
-            " (the object of the resource Clock, a Root.Timer" + resourceCure },
+            " (the object of the resource Clock, a Root.Timer)" },
+        { "resource member", "return Clock.Find", "\"Find\" is not a member of \"_Res_Clock\".",
+            " (the object of the resource Clock, a Root.Timer)" },
         // The first touch of a resource through App makes its object, as its bare name does.
         { "resource through App", "return App.Alarm.Limit", "end resource through App: true 7", "" },
         // An array property is a copy: its methods are the table's.

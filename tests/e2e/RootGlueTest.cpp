@@ -355,17 +355,17 @@ TEST(RootGlue, ConstructorCallsPickTheirConstructorByTheArgumentCount)
         {
             Fails("Root.Vector3()",
                 "Function 'Root::Vector3::_New2' expected 3 argument(s), but 0 was provided. (Root.Vector3(X: float, "
-                "Y: float, Z: float), or one of its 2 other forms)"),
+                "Y: float, Z: float), or one of its 2 other forms) (Root.Vector3._New() gives the default value)"),
             Is("(function() local v = Root.Vector3._New() return v.X == 0 and v.Y == 0 and v.Z == 0 end)()", "true"),
             Is("(function() local v = Root.Vector3(1, 2.5, 3) return v.X .. ',' .. v.Y .. ',' .. v.Z end)()",
                 "'1.0,2.5,3.0'"),
             Fails("Root.Vector2()",
                 "Function 'Root::Vector2::_New2' expected 2 argument(s), but 0 was provided. (Root.Vector2(X: float, "
-                "Y: float), or its one other form)"),
+                "Y: float), or its one other form) (Root.Vector2._New() gives the default value)"),
             Fails("Root.FontParameters()",
                 "Function 'Root::FontParameters::_New2' expected 1 to 5 arguments, but 0 was provided. "
                 "(Root.FontParameters(Family: String, Size: int = 12, Outline: float = 0, Bold: bool = false, Italics: "
-                "bool = false))"),
+                "bool = false)) (Root.FontParameters._New() gives the default value)"),
             Is("(function() local p = Root.FontParameters('Sans') return p.Family .. ' ' .. p.Size .. ' ' "
                ".. p.Outline .. ' ' .. tostring(p.Bold == false or p.Bold == 0) end)()",
                 "'Sans 12 0.0 true'"),
@@ -377,7 +377,7 @@ TEST(RootGlue, ConstructorCallsPickTheirConstructorByTheArgumentCount)
                 "true"),
             Fails("Root.StreamMemory()",
                 "Function 'Root::StreamMemory::_New2' expected 1 argument(s), but 0 was provided. "
-                "(Root.StreamMemory(Data: String))"),
+                "(Root.StreamMemory(Data: String)) (Root.StreamMemory._New() gives the default value)"),
             Is("Root.StreamMemory._New().Size", "0"),
             // A class without declared constructors is still made by its creator.
             Is("Root.Timer() ~= nil", "true"),

@@ -106,3 +106,19 @@ weak	0
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
 }
+
+// Root.Variant's constructor of a position among Root.VariantType's children makes a variant of that type holding no
+// value; its static ConstructionError is read and written through the class.
+TEST(ValueRecords, AVariantOfAVariantTypeAndTheClassesStaticError)
+{
+    const QenResult result = RunStart(R"(
+local v = Root.Variant._New12(1)
+print(v:IsVariantType(1), v:IsVariantType(0), v.Type.Name, v.Type.Parent.Name)
+print(Root.Variant.ConstructionError)
+Root.Variant._Set_ConstructionError(1)
+print(Root.Variant.ConstructionError, Root.Variant._Branch_ConstructionError())
+Root.Variant.ConstructionError = 0
+print(Root.Variant.ConstructionError))");
+    EXPECT_EQ(result.out, "1\t0\tVarious\tVariantType\n0\n1\t1\n0\n") << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}

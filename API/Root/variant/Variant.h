@@ -218,6 +218,9 @@ public:
     template <class T> QEN::Array<T> ValueArrayCopy() const;
 
     // Forms the object model and the API tree use.
+    // The constructor of a position among Root.VariantType's children: no value, that child node its type (an integer
+    // given to the constructor would otherwise make an integer variant).
+    static Variant Func__New12(int32_t marker) { return Variant(Enum_VariantType(marker)); }
     static Variant FromBool(bool value) { return Variant(value); }
     static Variant FromInt(int64_t value) { return Variant(value); }
     static Variant FromDouble(double value) { return Variant(value); }

@@ -50,7 +50,7 @@ TEST_F(OpenAILua, ConstructorsTakeTheirRangesAndDefaults)
             "test:1: Function 'OpenAI::AICompletionOptions::_New2' expected 1 to 7 arguments, but 0 was provided. "
             "(OpenAI.AICompletionOptions(Base: OpenAI.AIBaseOptions, Stop: String[] = {}, PresencePenalty: float = "
             "0.0, FrequencyPenalty: float = 0.0, BestOf: int = 0, LogitBias: OpenAI.AITokenBias[] = {}, "
-            "LogProbabilities: int = 5))" },
+            "LogProbabilities: int = 5)) (OpenAI.AICompletionOptions._New() gives the default value)" },
         { "return OpenAI.AICompletionOptions._New2('x')",
             "test:1: Value of type 'OpenAI.AIBaseOptions' expected; found: string" },
         { "local c = OpenAI.AICompletionOptions._New2(OpenAI.AIBaseOptions._New2(7)) return c.Base.MaxTokens .. ',' "

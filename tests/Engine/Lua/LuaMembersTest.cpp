@@ -171,7 +171,8 @@ TEST_F(LuaMembers, MemberMisuseIsLoggedAndTheRowGoesOn)
         { "local w = Test.Widget() return tostring(w[2.0])",
             "Attempting to access object of type \"Widget\" as if it were an array (index: \"2\").", "nil" },
         { "local w = Test.Widget() return tostring(w[1.5])", "\"1.5\" is not a member of \"Widget\".", "nil" },
-        { "local w = Test.Widget() w.Add = 1 return type(w.Add)", "Setter used on non-property.", "function" },
+        { "local w = Test.Widget() w.Add = 1 return type(w.Add)",
+            "Setter used on non-property. (Test.Widget.Add is a function)", "function" },
         { "return tostring(Test.Widget.Count)", "Function expected instance: Test.Widget.Count", "nil" },
         { "Test.Widget.Count = 1 return 'next'", "Property expected instance: Test.Widget.Count", "next" },
         { "local w = Test.Widget() w.Label = 'lamp' w.Label = { 1 } return '[' .. w.Label .. ']'",
@@ -377,7 +378,9 @@ TEST_F(LuaMembers, ABareStatesFunctionOutlivesItsMemberAndLetsItsBlockGo)
         lua_setglobal(state, "f");
         // Called without its object, it reaches its node.
         ASSERT_EQ(luaL_dostring(state, "assert(select('#', f()) == 0)"), LUA_OK) << lua_tostring(state, -1);
-        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Gone"))
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+            "Function expected instance: Test.Widget.Gone (a method: call it on its object with a colon, "
+            "value:Gone())"))
             << m_log.Text();
         std::erase(widget->Children, method);
     }
@@ -465,7 +468,9 @@ TEST_F(LuaMembers, EveryModuleFunctionReachesItsOwnNode)
         << m_log.Text();
     m_log.Clear();
     EXPECT_EQ(DoString("assert(select('#', Test.Widget.Add()) == 0)"), "");
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add")) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+        "Function expected instance: Test.Widget.Add (a method: call it on its object with a colon, value:Add())"))
+        << m_log.Text();
 }
 
 TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)

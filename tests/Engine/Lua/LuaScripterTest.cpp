@@ -80,7 +80,8 @@ TEST_F(LuaScripter, MetatableEntriesFollowTheKind)
         { "Class__WeakPtr__Test__Widget", "__gc", true },
         { "Class__StrongPtr__Test__Widget", "__call", true },
         { "Class__CPtr__Root__Vector2", "__tostring", true },
-        { "Class__StrongPtr__Root__Vector2", "__tostring", false },
+        // A handle prints its class and address, and says when it is null.
+        { "Class__StrongPtr__Root__Vector2", "__tostring", true },
         { "Class__CPtr__Root__Variant", "__len", true },
         { "Class__StrongPtr__Root__Variant", "__len", false },
         { "Class__CPtr__Test__Widget", "__len", false },
