@@ -259,7 +259,9 @@ TEST(EngineJoins, AScriptsLocalsLiveOnThroughCallsAndPauses)
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 1) << "the misuse is an error\n" << result.log;
     ExpectInOrder(result.log,
-        { "Engine [Error] Function expected instance: Root.Timer.Reset\n", "Engine [Error] Lua error: ",
+        { "Engine [Error] Function expected instance: Root.Timer.Reset (a method: call it on its object with a colon, "
+          "value:Reset())\n",
+            "Engine [Error] Lua error: ",
             "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided. (Root.Log.Add(Entry: "
             "Root.LogEntry))\n",
             "Engine [Verbose] Waiting on resource.",
