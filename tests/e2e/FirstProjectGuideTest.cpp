@@ -492,38 +492,51 @@ TEST(FirstProjectGuide, TwoPlayersSendMessagesBySendRPCAndByTheSender)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
-    // The guide's port may be taken on a test machine: both players take a free one instead.
-    const int port = FreePort();
-    ASSERT_NE(port, 0);
-    auto withPort = [port](QenRunOptions options) {
-        std::string& project = options.files.at("project.xml");
-        for (size_t at = project.find("4567"); at != std::string::npos; at = project.find("4567", at))
-            project.replace(at, 4, std::to_string(port));
-        return options;
-    };
-    QenRunOptions guestOptions = withPort(OptionsOf(Project("chat-guest")));
-    QenRunOptions hostOptions = withPort(OptionsOf(Project("chat")));
-    const LiveLog guestLog(guestOptions);
-    std::future<QenResult> guest = std::async(std::launch::async, [&] { return RunQen(guestOptions); });
-    // The host starts a moment after the guest found none, as the guide starts them.
-    EXPECT_TRUE(guestLog.WaitFor("App [Info] no host yet", 60)) << guestLog.Text();
-    std::future<QenResult> host = std::async(std::launch::async, [&] { return RunQen(hostOptions); });
-    ASSERT_EQ(guest.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "the guest did not end\n"
-                                                                                   << guestLog.Text();
-    ASSERT_EQ(host.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the host did not end";
-    const QenResult guestResult = guest.get();
-    const QenResult hostResult = host.get();
-    ExpectCleanEnd(guestResult);
-    ExpectCleanEnd(hostResult);
+    // The guide's port may be taken on a test machine: both players take one that was free instead. The guest names
+    // it before the host binds it, as the guide starts them: a host whose bind finds it taken by then ("hosting 0")
+    // is run again, with the guest, on another.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const int port = FreePort();
+        ASSERT_NE(port, 0);
+        auto withPort = [port](QenRunOptions options) {
+            std::string& project = options.files.at("project.xml");
+            for (size_t at = project.find("4567"); at != std::string::npos; at = project.find("4567", at))
+                project.replace(at, 4, std::to_string(port));
+            return options;
+        };
+        QenRunOptions guestOptions = withPort(OptionsOf(Project("chat-guest")));
+        QenRunOptions hostOptions = withPort(OptionsOf(Project("chat")));
+        const LiveLog guestLog(guestOptions);
+        const LiveLog hostLog(hostOptions);
+        std::future<QenResult> guest = std::async(std::launch::async, [&] { return RunQen(guestOptions); });
+        // The host starts a moment after the guest found none, as the guide starts them.
+        EXPECT_TRUE(guestLog.WaitFor("App [Info] no host yet", 60)) << guestLog.Text();
+        std::future<QenResult> host = std::async(std::launch::async, [&] { return RunQen(hostOptions); });
+        const bool taken = hostLog.WaitFor("App [Info] hosting ", 60) && hostLog.Count("App [Info] hosting 0\n") > 0;
+        if (taken && attempt < 3) {
+            // Neither player ends by itself now: each is stopped at its time limit.
+            guest.wait();
+            host.wait();
+            continue;
+        }
+        ASSERT_EQ(guest.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "the guest did not end\n"
+                                                                                       << guestLog.Text();
+        ASSERT_EQ(host.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the host did not end";
+        const QenResult guestResult = guest.get();
+        const QenResult hostResult = host.get();
+        ExpectCleanEnd(guestResult);
+        ExpectCleanEnd(hostResult);
 
-    std::vector<std::string> guestLines = AppLines(guestResult.log);
-    std::erase(guestLines, std::string("no host yet"));
-    EXPECT_EQ(guestLines,
-        (std::vector<std::string> { "post: only here", "sent 1", "sent 1", "reply: got hello", "reply: got bye" }))
-        << guestResult.log;
-    EXPECT_EQ(AppLines(hostResult.log),
-        (std::vector<std::string> { "hosting 1", "post: hello", "post: bye", "the guest left" }))
-        << hostResult.log;
+        std::vector<std::string> guestLines = AppLines(guestResult.log);
+        std::erase(guestLines, std::string("no host yet"));
+        EXPECT_EQ(guestLines,
+            (std::vector<std::string> { "post: only here", "sent 1", "sent 1", "reply: got hello", "reply: got bye" }))
+            << guestResult.log;
+        EXPECT_EQ(AppLines(hostResult.log),
+            (std::vector<std::string> { "hosting 1", "post: hello", "post: bye", "the guest left" }))
+            << hostResult.log;
+        return;
+    }
 }
 
 // The model is read from its package entry by the names its AuxPaths give, drawn textured by the hologram's Image

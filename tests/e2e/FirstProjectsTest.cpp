@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -443,21 +444,21 @@ std::string ChatProject(const std::string& caption, const std::string& start)
         + "</API></Root>";
 }
 
-std::string HostStart(int port)
+// The host binds port 0 and names the port it got.
+std::string HostStart()
 {
     return "local host = Networking.ConnectionRPC()\n"
-           "App.Say(\"hosting \" .. host:Host(\"127.0.0.1\", "
-        + std::to_string(port)
-        + "))\n"
-          "while App.Greeted < 2 do\n"
-          "  Root.Delay(Root.Time(0.05))\n"
-          "end\n"
-          "while #host.Clients > 0 do\n"
-          "  Root.Delay(Root.Time(0.05))\n"
-          "end\n"
-          "App.Say(\"guest left\")\n"
-          "host:Close()\n"
-          "Root.Quit()";
+           "App.Say(\"hosting \" .. host:Host(\"127.0.0.1\", 0))\n"
+           "App.Say(\"port \" .. host.ConnectionTCP.Port)\n"
+           "while App.Greeted < 2 do\n"
+           "  Root.Delay(Root.Time(0.05))\n"
+           "end\n"
+           "while #host.Clients > 0 do\n"
+           "  Root.Delay(Root.Time(0.05))\n"
+           "end\n"
+           "App.Say(\"guest left\")\n"
+           "host:Close()\n"
+           "Root.Quit()";
 }
 
 std::string GuestStart(int port)
@@ -488,21 +489,22 @@ TEST(FirstProjects, TwoPlayersCallEachOtherThroughTheirNetworkFunctions)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
-    const int port = FreePort();
-    ASSERT_NE(port, 0);
     QenRunOptions hostOptions = GuiRunOptions();
-    hostOptions.files["project.xml"] = ChatProject("Host", HostStart(port));
+    hostOptions.files["project.xml"] = ChatProject("Host", HostStart());
     hostOptions.timeoutSeconds = 120;
-    QenRunOptions guestOptions = hostOptions;
-    guestOptions.files["project.xml"] = ChatProject("Guest", GuestStart(port));
+    auto folder = std::make_shared<std::promise<std::string>>();
+    hostOptions.started = [folder](const std::string& path) { folder->set_value(path); };
     std::future<QenResult> host = std::async(std::launch::async, [&] { return RunQen(hostOptions); });
-    // The guest starts once the host listens, as a user starts the second player after the first.
-    for (int wait = 0; wait < 600 && !Listening(port); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!Listening(port)) {
+    // The guest starts once the host listens, on the port it names, as a user starts the second player after the
+    // first.
+    const int port = PortNamedInLog(folder->get_future().get(), "App [Info] port ");
+    if (port <= 0 || !Listening(port)) {
         const QenResult hosted = host.get();
         FAIL() << "the host never listened\n" << hosted.log << hosted.err;
     }
+    QenRunOptions guestOptions = GuiRunOptions();
+    guestOptions.timeoutSeconds = 120;
+    guestOptions.files["project.xml"] = ChatProject("Guest", GuestStart(port));
     const QenResult guest = RunQen(guestOptions);
     const QenResult hosted = host.get();
     for (const QenResult* result : { &hosted, &guest }) {
