@@ -77,6 +77,8 @@ public:
     // The character that masks a password box's text, a code point; 0 shows the text plainly.
     virtual void set_password_character(char32_t) { }
     virtual char32_t get_password_character() const { return 0; }
+    // Called after the front's style map was replaced.
+    virtual void apply_style() { }
 };
 
 // The item operations that list boxes, check lists and combo boxes share; one front forwards them. Indices are
@@ -193,6 +195,8 @@ public:
     virtual gui_size measure() = 0;
     virtual void add_tool(gui_tool* tool, gui_tool* parent) = 0;
     virtual void remove_tool(gui_tool* tool) = 0;
+    // Called after the front's own colours or font changed.
+    virtual void apply_colors() { }
 };
 
 } // namespace Toolkit

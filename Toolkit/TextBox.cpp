@@ -27,6 +27,13 @@ gui_size gui_textbox::get_natural_size()
 }
 
 // The front keeps the flags for every implementation, so that they read back the same from each.
+void gui_textbox::set_style(const gui_style& style)
+{
+    gui_widget::set_style(style);
+    if (m_impl)
+        m_impl->apply_style();
+}
+
 void gui_textbox::set_style_flags(uint32_t flags)
 {
     gui_widget::set_style_flags(flags);

@@ -24,6 +24,7 @@ public:
     ~gui_textbox() override;
 
     gui_size get_natural_size() override;
+    void set_style(const gui_style& style) override;
     void set_style_flags(uint32_t flags) override;
     const char* get_type_name() const override { return "gui_textbox"; }
     int32_t get_kind() const override { return gui_kind_textbox; }

@@ -25,6 +25,41 @@ gui_toolbar::~gui_toolbar()
     m_impl.reset();
 }
 
+void gui_toolbar::set_background_color(gui_color color)
+{
+    gui_widget::set_background_color(color);
+    if (m_impl)
+        m_impl->apply_colors();
+}
+
+void gui_toolbar::set_foreground_color(gui_color color)
+{
+    gui_widget::set_foreground_color(color);
+    if (m_impl)
+        m_impl->apply_colors();
+}
+
+void gui_toolbar::clear_background_color()
+{
+    gui_widget::clear_background_color();
+    if (m_impl)
+        m_impl->apply_colors();
+}
+
+void gui_toolbar::clear_foreground_color()
+{
+    gui_widget::clear_foreground_color();
+    if (m_impl)
+        m_impl->apply_colors();
+}
+
+void gui_toolbar::set_font(gui_font* font)
+{
+    gui_widget::set_font(font);
+    if (m_impl)
+        m_impl->apply_colors();
+}
+
 gui_size gui_toolbar::get_natural_size()
 {
     return m_impl ? m_impl->measure() : gui_size(0, 0);

@@ -24,6 +24,12 @@ public:
     gui_size get_natural_size() override;
     const char* get_type_name() const override { return "gui_toolbar"; }
     int32_t get_kind() const override { return gui_kind_toolbar; }
+    // The tools show the toolbar's own colours and font.
+    void set_background_color(gui_color color) override;
+    void set_foreground_color(gui_color color) override;
+    void clear_background_color() override;
+    void clear_foreground_color() override;
+    void set_font(gui_font* font) override;
 
     // parentIdentifier names a tool already added whose pop-up the tool joins; 0 for none.
     void add_tool(gui_tool* tool, int32_t identifier, int32_t parentIdentifier);

@@ -137,6 +137,15 @@ void gui_widget::set_background_color(gui_color color)
         m_native->set_background_color(color);
 }
 
+bool gui_widget::erases_background() const
+{
+    if (!(m_styleFlags & gui_style_background_set))
+        return false;
+    const gui_container* sizer = get_parent_container();
+    // The system's colour: alpha plays no part, the fill is opaque.
+    return !sizer || sizer->get_background_color().native() != get_background_color().native();
+}
+
 void gui_widget::set_foreground_color(gui_color color)
 {
     m_foreground = color;

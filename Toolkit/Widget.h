@@ -132,6 +132,9 @@ public:
     virtual void clear_foreground_color();
     virtual gui_color get_background_color() const { return m_background; }
     virtual gui_color get_foreground_color() const { return m_foreground; }
+    // Whether painting starts by filling the widget with its background colour: a colour was set and the sizer
+    // the widget sits in does not already show the same one.
+    bool erases_background() const;
     virtual void set_text(const std::string&) { }
     virtual std::string get_text() const { return {}; }
     virtual void enable(bool enabled);

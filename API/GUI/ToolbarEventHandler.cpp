@@ -47,17 +47,19 @@ void RunItemHandler(const QEN::StrongPtr<Root::Script>& script, Root::Instance& 
 // What a tool is called in the trace line of a click that no Clicked handler takes.
 String DescribeTool(const ToolbarTool& tool)
 {
-    String text = !tool.Name.empty() ? tool.Name : tool.Text;
-    if (!tool.TooltipText.empty())
-        return text + tool.TooltipText;
+    // The first of these that says something names the tool.
+    for (const String* text : { &tool.Name, &tool.Text, &tool.TooltipText }) {
+        if (!text->empty())
+            return *text;
+    }
     if (tool.Data) {
         QEN::StrongPtr<Root::APINode> type = Root::NodeOf(tool.Data->GetType(false));
         QEN::StrongPtr<Root::APINode> nodeType = Root::NodeOf(Root::APINode::sType);
         QEN::StrongPtr<Root::APINode> resourceType = Root::NodeOf(Root::Resource::sType);
         if (type && ((nodeType && type->Func_IsA(nodeType)) || (resourceType && type->Func_IsA(resourceType))))
-            return text + tool.Data->GetURI();
+            return tool.Data->GetURI();
     }
-    return text + String(std::to_string(tool.ToolID));
+    return String(std::to_string(tool.ToolID));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // tools are toggle tool buttons: a run of neighbouring radio tools is kept exclusive here, since a GTK
 // radio group cannot have none pressed.
 #include "Toolkit/App.h"
+#include "Toolkit/Font.h"
 #include "Toolkit/Gtk/GtkControls.h"
 #include "Toolkit/Gtk/GtkSurface.h"
 #include "Toolkit/Gtk/GtkWindow.h"
@@ -9,6 +10,8 @@
 #include "Toolkit/Toolbar.h"
 
 #include <map>
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace Toolkit {
 
@@ -89,6 +92,8 @@ public:
         m_toolbar = nullptr;
     }
     GtkToolItem* item() const { return m_item; }
+    // The toolbar's own text colour and font on the item's labels; GTK's buttons do not take them from the bar.
+    void restyle();
 
 private:
     // The front reports a separator's label, tooltip and icon before they get here; a separator keeps none.
@@ -99,6 +104,7 @@ private:
             return;
         gtk_tool_button_set_label(GTK_TOOL_BUTTON(m_item), m_label.empty() ? nullptr : m_label.c_str());
         gtk_tool_item_set_is_important(m_item, !m_label.empty());
+        restyle();
     }
     void release_neighbours();
     static void Clicked(GtkToolButton* button, gpointer self);
@@ -150,6 +156,14 @@ public:
         GtkToolItem* item = native->make_item(this);
         gtk_toolbar_insert(GTK_TOOLBAR(m_toolbar), item, -1);
         gtk_widget_show_all(GTK_WIDGET(item));
+        native->restyle();
+    }
+    void apply_colors() override
+    {
+        for (const gui_tool_entry& entry : m_front->get_tools()) {
+            if (gui_native_tool* native = NativeTool(entry.tool))
+                native->restyle();
+        }
     }
     void remove_tool(gui_tool* tool) override
     {
@@ -206,6 +220,34 @@ GtkToolItem* gui_native_tool::make_item(gui_native_toolbar* toolbar)
         g_signal_connect(m_item, "clicked", G_CALLBACK(Clicked), this);
     }
     return m_item;
+}
+
+void RestyleLabels(GtkWidget* widget, const GdkRGBA* color, const PangoFontDescription* font)
+{
+    if (GTK_IS_LABEL(widget)) {
+        gtk_widget_override_color(widget, GTK_STATE_FLAG_NORMAL, color);
+        gtk_widget_override_font(widget, font);
+        return;
+    }
+    if (!GTK_IS_CONTAINER(widget))
+        return;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child; child = child->next)
+        RestyleLabels(GTK_WIDGET(child->data), color, font);
+    g_list_free(children);
+}
+
+void gui_native_tool::restyle()
+{
+    if (!m_item || !m_toolbar)
+        return;
+    const gui_toolbar* bar = m_toolbar->front();
+    const gui_color own = bar->get_foreground_color();
+    const GdkRGBA rgba { own.r / 255.0, own.g / 255.0, own.b / 255.0, 1.0 };
+    const bool colored = (bar->get_style_flags() & gui_style_foreground_set) != 0;
+    gui_font* font = bar->get_font();
+    RestyleLabels(GTK_WIDGET(m_item), colored ? &rgba : nullptr,
+        font ? static_cast<const PangoFontDescription*>(font->get_native_handle()) : nullptr);
 }
 
 void gui_native_tool::set_icon(gui_image* icon)
@@ -278,3 +320,5 @@ std::unique_ptr<gui_toolbar_impl> gui_gtk_make_toolbar()
 }
 
 } // namespace Toolkit
+
+G_GNUC_END_IGNORE_DEPRECATIONS

@@ -955,6 +955,14 @@ bool gui_gtk_window::on_draw(cairo_t* cr)
     GdkRectangle clip;
     if (gdk_cairo_get_clip_rectangle(cr, &clip))
         record.update_area = { clip.x, clip.y, clip.width, clip.height };
+    // GTK's containers draw no background of their own: a coloured one fills its area before its children draw.
+    if (m_fixed && m_front->erases_background()) {
+        const gui_color color = m_front->get_background_color();
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
     if (!m_backBuffered) {
         record.device_context = cr;
         return gui_object::raise_event(record, gui_slot::on_paint);

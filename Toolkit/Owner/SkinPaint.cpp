@@ -26,6 +26,13 @@ gui_color gui_skin_paint::own_foreground(gui_color fallback) const
     return fallback;
 }
 
+gui_color gui_skin_paint::own_background(gui_color fallback) const
+{
+    if (m_front && (m_front->get_style_flags() & gui_style_background_set))
+        return m_front->get_background_color();
+    return fallback;
+}
+
 void gui_skin_paint::text(const gui_rect& rect, const std::string& text, gui_color color, int32_t alignment, bool wrap)
 {
     painter.draw_text(rect, text, { color, color, false, 1 }, alignment, wrap);

@@ -154,7 +154,15 @@ public:
         t->m_editor.top_line = uint32_t(std::max(t->m_scrollbar->get_position(), 0));
         t->refresh();
     }
-    void on_idle(gui_event&, void* self) override { static_cast<gui_skin_textbox*>(self)->blink(Now()); }
+    void on_idle(gui_event&, void* self) override
+    {
+        auto* t = static_cast<gui_skin_textbox*>(self);
+        if (t->m_barPending) {
+            t->m_barPending = false;
+            t->update_scrollbar();
+        }
+        t->blink(Now());
+    }
 };
 
 namespace {
@@ -208,6 +216,12 @@ gui_native_window* gui_skin_textbox::create(gui_widget* front, const std::string
     m_layout->set_parent(front);
     gui_app::instance().connect(&g_textboxParts, this);
     return m_layout->get_native_widget();
+}
+
+void gui_skin_textbox::apply_style()
+{
+    m_front->hand_style("scrollbar-", m_scrollbar.get());
+    refresh();
 }
 
 void gui_skin_textbox::set_text(const std::string& text)
@@ -278,10 +292,25 @@ void gui_skin_textbox::paint(gui_paint_event& event)
     gui_skin_paint paint(event, m_front);
     int32_t w = paint.size.width;
     int32_t h = paint.size.height;
-    paint.painter.draw_rectangle({ 0, 0, w, h }, { kBlack, { 255, 255, 255, 255 }, true, 1 });
+    const gui_color field = paint.style_if_set("background-color", paint.own_background({ 255, 255, 255, 255 }));
+    paint.painter.draw_rectangle({ 0, 0, w, h }, { field, field, true, 1 });
+    // The frame: the dark edges above and left, the light ones below and right, black unless the style says.
+    const gui_color dark = paint.style_if_set("dark-border-color", kBlack);
+    const gui_color light = paint.style_if_set("light-border-color", kBlack);
+    if (w > 0 && h > 0) {
+        paint.painter.draw_line({ 0, h - 1 }, { 0, 0 }, { dark, dark, false, 1 });
+        paint.painter.draw_line({ 0, 0 }, { w - 1, 0 }, { dark, dark, false, 1 });
+        paint.painter.draw_line({ w - 1, 0 }, { w - 1, h - 1 }, { light, light, false, 1 });
+        paint.painter.draw_line({ w - 1, h - 1 }, { 0, h - 1 }, { light, light, false, 1 });
+    }
     int32_t wrap = m_editor.word_wrap() ? w - 4 : 0;
     int32_t lineHeight = paint.painter.measure_text("M", 0).height;
+    const int32_t visibleBefore = m_editor.visible_lines;
     m_editor.visible_lines = lineHeight < 1 ? 0 : (h - 4) / lineHeight;
+    // The lines that fit are known only now: the bar a size change set up before the first paint is set up again
+    // once this paint is over, at the next idle event.
+    if (m_editor.visible_lines != visibleBefore)
+        m_barPending = true;
     m_editor.visible_width = std::max(w - 4, 1);
     gui_font* font = m_front->get_font();
     m_editor.layout_key = font
@@ -313,18 +342,25 @@ void gui_skin_textbox::paint(gui_paint_event& event)
     }
 }
 
+// The text and the caret: the system's colours, the front's own text colour over them, its style entry over that.
+gui_color gui_skin_textbox::text_color(const gui_skin_paint& paint) const
+{
+    if (m_state == gui_skin_disabled && !m_editor.read_only())
+        return gui_color::from_system(gui_system_gray_text);
+    return paint.style_if_set("text-color", paint.own_foreground(gui_color::from_system(gui_system_button_text)));
+}
+
 // A line other than the caret line, or any line with word wrap.
 void gui_skin_textbox::paint_line(gui_skin_paint& paint, size_t line, int32_t top, int32_t origin)
 {
     std::string text = m_editor.shown_line(line);
     int32_t lineHeight = m_editor.line_height;
     int32_t w = paint.size.width;
-    gui_color color = gui_color::from_system(
-        m_state == gui_skin_disabled && !m_editor.read_only() ? gui_system_gray_text : gui_system_button_text);
+    const gui_color color = text_color(paint);
     int32_t start = m_editor.line_start(line);
     if (m_editor.word_wrap()) {
         gui_size size = paint.painter.measure_text(WholeCharacters(text), w - 4);
-        paint.text({ 2, top, size.width, size.height }, text, kBlack, gui_text_left_top, true);
+        paint.text({ 2, top, size.width, size.height }, text, color, gui_text_left_top, true);
         if (line != m_editor.caret_line() || !m_caretShown)
             return;
         int32_t rows = 0;
@@ -332,7 +368,7 @@ void gui_skin_textbox::paint_line(gui_skin_paint& paint, size_t line, int32_t to
             rows += m_editor.x_at(start + i + 1) < m_editor.x_at(start + i) ? 1 : 0;
         int32_t x = m_editor.x_at(start + m_editor.caret) - origin + 2;
         int32_t y = top + rows * lineHeight;
-        paint.painter.draw_line({ x, y }, { x, y + lineHeight }, { kBlack, kBlack, false, 1 });
+        paint.painter.draw_line({ x, y }, { x, y + lineHeight }, { color, color, false, 1 });
         return;
     }
     int32_t first = -1;
@@ -361,8 +397,7 @@ bool gui_skin_textbox::paint_caret_line(gui_skin_paint& paint, size_t line, int3
     int32_t w = paint.size.width;
     int32_t start = m_editor.line_start(line);
     auto left = [&](int32_t m) { return m == 0 ? 0 : m_editor.x_at(start + m); };
-    gui_color color = gui_color::from_system(
-        m_state == gui_skin_disabled && !m_editor.read_only() ? gui_system_gray_text : gui_system_button_text);
+    const gui_color color = text_color(paint);
     int32_t first = -1, count = 0, selectionFirst = -1, selectionLast = -1, selectionX = 0, selectionWidth = 0;
     bool selection = m_editor.has_selection();
     for (int32_t m = 0; m < int32_t(text.size()); ++m) {
@@ -404,7 +439,7 @@ bool gui_skin_textbox::paint_caret_line(gui_skin_paint& paint, size_t line, int3
         return false;
     }
     if (m_caretShown)
-        paint.painter.draw_line({ x + 2, top }, { x + 2, top + lineHeight }, { kBlack, kBlack, false, 1 });
+        paint.painter.draw_line({ x + 2, top }, { x + 2, top + lineHeight }, { color, color, false, 1 });
     return true;
 }
 

@@ -37,6 +37,8 @@ public:
         return m_editor.password() ? char32_t(m_editor.mask_byte()) : 0;
     }
     bool needs_subclassing() const override { return false; }
+    // The scroll bar takes the front's "scrollbar-" entries.
+    void apply_style() override;
 
     // Style bits: 1 read-only, 2 multi-line, 4 word wrap, 8 password. Answers the layout's window.
     gui_native_window* create(gui_widget* front, const std::string& text, uint32_t style);
@@ -68,6 +70,7 @@ private:
     // Scroll bar, caret and repaint after a key or a typed character.
     void after_edit();
     void paint(gui_paint_event& event);
+    gui_color text_color(const gui_skin_paint& paint) const;
     void paint_line(gui_skin_paint& paint, size_t line, int32_t top, int32_t origin);
     bool paint_caret_line(gui_skin_paint& paint, size_t line, int32_t top, int32_t origin);
 
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<gui_sizer> m_layout;
     bool m_focused = false;
     bool m_caretShown = false;
+    bool m_barPending = false;
     int64_t m_blinkTime = 0;
 };
 

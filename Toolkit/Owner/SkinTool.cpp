@@ -5,6 +5,7 @@
 #include "Toolkit/Owner/SkinPaint.h"
 #include "Toolkit/SystemColor.h"
 #include "Toolkit/Tool.h"
+#include "Toolkit/Toolbar.h"
 
 namespace Toolkit {
 
@@ -122,8 +123,18 @@ void gui_skin_tool::paint(gui_paint_event& event)
     int32_t w = paint.size.width;
     int32_t h = paint.size.height;
     gui_rect all { 0, 0, w, h };
-    gui_skin_look::fill(paint.painter, all, gui_color::from_system(gui_system_button_face));
+    // The toolbar's own colours and font are its tools'.
+    auto* tool = dynamic_cast<gui_tool*>(m_front);
+    const gui_toolbar* toolbar = tool ? tool->get_toolbar() : nullptr;
+    const uint32_t flags = toolbar ? toolbar->get_style_flags() : 0;
+    if (toolbar && !m_front->get_font() && toolbar->get_font())
+        paint.painter.set_font(toolbar->get_font());
+    const gui_color face = (flags & gui_style_background_set) ? toolbar->get_background_color()
+                                                               : gui_color::from_system(gui_system_button_face);
+    gui_skin_look::fill(paint.painter, all, face);
     gui_color text = gui_color::from_system(m_enabled ? gui_system_button_text : gui_system_gray_text);
+    if (m_enabled && (flags & gui_style_foreground_set))
+        text = toolbar->get_foreground_color();
     gui_size label = m_caption.empty() ? gui_size(0, 0) : paint.painter.measure_text(m_caption, 0);
     int32_t iconTop = (h - 16) / 2;
     if (m_kind == GUI_TOOL_BUTTON || m_kind == GUI_TOOL_TOGGLEBUTTON || m_kind == GUI_TOOL_DROPDOWN) {

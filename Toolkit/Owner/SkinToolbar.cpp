@@ -173,6 +173,21 @@ gui_native_window* gui_skin_toolbar::create(gui_toolbar* owner)
     return m_layout->get_native_widget();
 }
 
+void gui_skin_toolbar::apply_colors()
+{
+    if (m_owner->get_style_flags() & gui_style_background_set)
+        m_layout->set_background_color(m_owner->get_background_color());
+    else
+        m_layout->clear_background_color();
+    m_layout->refresh();
+    for (const gui_tool_entry& entry : m_owner->get_tools()) {
+        if (entry.tool) {
+            // A changed font changes the labels' widths: the first paint sizes each tool again.
+            entry.tool->refresh();
+        }
+    }
+}
+
 gui_popup* gui_skin_toolbar::get_popup(int32_t identifier) const
 {
     auto it = m_popups.find(identifier);

@@ -41,6 +41,8 @@ public:
     void add_tool(gui_tool* tool, gui_tool* group) override;
     void remove_tool(gui_tool* tool) override;
     bool needs_subclassing() const override { return false; }
+    // The strip takes the toolbar's background colour; the tools are drawn again in the toolbar's colours.
+    void apply_colors() override;
 
     // Places the strip's tools for a strip of that size.
     void layout_strip(gui_size size);

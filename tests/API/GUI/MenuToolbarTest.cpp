@@ -406,7 +406,7 @@ TEST_F(MenuToolbarFixture, ToolClicksRaiseClickedThenSelected)
     save->evt_Clicked = nullptr;
     QEN::LogCapture log;
     ClickWidget(ToolWidget(*toolbar, *save));
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Trace, "Selected: ???.toolbar {Save7}")) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Trace, "Selected: ???.toolbar {Save}")) << log.Text();
     EXPECT_EQ(g_seen, (std::vector<std::string> { "toolbar 7 Save payload" }));
 
     // A push tool has no state: the toolkit refuses on the error stream and the tool reads false.
