@@ -336,6 +336,23 @@ void gui_native_scrollbar_wheel::on_wheel(gui_wheel_event& record, void* self)
     static_cast<gui_native_scrollbar*>(self)->forwarded_wheel(record);
 }
 
+// The theme pads a scale across its trough by more than a slider of the usual height leaves (24 pixels, as the
+// system's own slider draws its trough and thumb in): the trough and thumb would be squeezed to nothing. Without that
+// padding they stay centred in the height they are given.
+void ThinScale(GtkWidget* scale)
+{
+    static GtkCssProvider* const provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css,
+            "scale.horizontal { padding-top: 0; padding-bottom: 0; }"
+            "scale.vertical { padding-left: 0; padding-right: 0; }",
+            -1, nullptr);
+        return css;
+    }();
+    gtk_style_context_add_provider(
+        gtk_widget_get_style_context(scale), GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 // A scale with marks at every tick step, without the value drawn.
 class gui_native_slider : public gui_slider_impl {
 public:
@@ -350,6 +367,7 @@ public:
         gtk_scale_set_digits(GTK_SCALE(scale), 0);
         m_range.make(front, scale);
         apply();
+        ThinScale(scale);
         return new gui_gtk_window(scale, scale, nullptr);
     }
     gui_size measure() override { return m_range.exists() ? gui_gtk_preferred_size(m_range.m_range) : gui_size(0, 0); }

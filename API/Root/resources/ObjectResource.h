@@ -91,6 +91,9 @@ public:
     QEN::StrongPtr<APINode> Get_ClassNode();
     QEN::StrongPtr<APINode> Get_InstanceNode();
     void Func_UpdateAPI(const String& plugin, const String& description) override;
+    // The running application's tree holds a copy of the class node, which scripts are checked against: it takes
+    // the class node's members again.
+    void RefreshRunningClassNode();
 
     // ---- Abstract
     void Serialize(QEN::Serial* serial) override;

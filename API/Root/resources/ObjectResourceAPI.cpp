@@ -8,6 +8,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/InstanceMeta.h"
+#include "Engine/ApiBuilder.h"
 
 namespace Root {
 
@@ -163,6 +164,25 @@ void ObjectResource::Func_UpdateAPI(const String& plugin, const String& descript
         });
     instances.Visit(*Object);
     Get_InstanceNode();
+}
+
+void ObjectResource::RefreshRunningClassNode()
+{
+    if (!QEN::gAPI || !API)
+        return;
+    QEN::StrongPtr<APINode> classNode = Get_ClassNode();
+    QEN::StrongPtr<APINode> copy = QEN::gAPI->Find(API->Name + "." + classNode->Name);
+    if (!copy || copy == classNode || !copy->Is(Enum_APINodeType::E_class))
+        return;
+    copy->Children.clear();
+    copy->ChildNameCache.Clear();
+    for (const QEN::StrongPtr<APINode>& child : classNode->Children) {
+        QEN::StrongPtr<APINode> member = QEN::StaticCast<APINode>(QEN::CheckPointer(child)->AbstractClone());
+        copy->Children.push_back(member);
+        member->Parent = copy->Self();
+    }
+    QEN::gAPI->ClearCache();
+    QEN::gAPI->SpawnNode(copy);
 }
 
 void ObjectResource::AddEventFunctions(

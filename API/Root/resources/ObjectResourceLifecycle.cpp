@@ -112,6 +112,7 @@ void ObjectResource::Func_PrimeObject(bool refresh)
         return;
     }
     QEN::StrongPtr<ObjectResource> self = GetThis().lock();
+    const bool hadObject = Object != nullptr;
     // A prime started while another resource imports leaves that resource's slot as it found it.
     const QEN::WeakPtr<ObjectResource> outerPriming = PrimingResource;
     PrimingResource = self;
@@ -121,6 +122,12 @@ void ObjectResource::Func_PrimeObject(bool refresh)
     if (converted.Ptr() != this)
         QEN::FailAssertion("This == GetThis()");
     PrimingResource = outerPriming;
+    // The class node was made while the object was still in its entry: its members, the object's named instances
+    // and their events, are known only now.
+    if (!hadObject && Object && API) {
+        Func_UpdateAPI("App", String());
+        RefreshRunningClassNode();
+    }
     Func_RefreshProperties(Object, true);
 }
 

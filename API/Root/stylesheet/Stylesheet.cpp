@@ -9,6 +9,7 @@
 #include "API/Root/stylesheet/RFStylesheet.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Color.h"
+#include "API/Root/values/ColorHDR.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Log.h"
 #include "Base/PropertyChanger.h"
@@ -109,6 +110,17 @@ void ApplyDeclaration(const ResourceStylesheetRuleDeclaration& declaration, QEN:
         if (!declaration.Value.Get_IsNumeric())
             return;
         const Color color = Color::_New5(declaration.Value.Get_Int());
+        Change(target, changer, first, "Red", Variant(color.Red));
+        Change(target, changer, first, "Green", Variant(color.Green));
+        Change(target, changer, first, "Blue", Variant(color.Blue));
+        Change(target, changer, first, "Alpha", Variant(color.Alpha));
+        return;
+    }
+    // A CSS colour given to a floating-point colour: each byte in the range 0 to 1.
+    if (valueType && valueType == APINode::FindExisting("Root.ColorHDR")) {
+        if (!declaration.Value.Get_IsNumeric())
+            return;
+        const ColorHDR color = ColorHDR::_New4(Color::_New5(declaration.Value.Get_Int()));
         Change(target, changer, first, "Red", Variant(color.Red));
         Change(target, changer, first, "Green", Variant(color.Green));
         Change(target, changer, first, "Blue", Variant(color.Blue));
