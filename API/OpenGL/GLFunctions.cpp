@@ -405,9 +405,7 @@ void Func_ActiveTexture(int32_t texture)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glActiveTexture(GL_TEXTURE0 + Texture)");
     glActiveTexture(GLenum(GL_TEXTURE0 + uint32_t(texture)));
-    GLGuardAfter(": glActiveTexture(GL_TEXTURE0 + Texture)");
     g_activeUnit = uint32_t(texture);
 }
 
@@ -415,9 +413,7 @@ void Func_BindTexture(int32_t target, int32_t texture)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glBindTexture(Target, Texture)");
     glBindTexture(GLTarget(target), GLuint(texture));
-    GLGuardAfter(": glBindTexture(Target, Texture)");
     if (g_activeUnit == 0 && GLTarget(target) == GL_TEXTURE_2D)
         g_opaqueOnFirstUnit = IsOpaqueTexture(uint32_t(texture));
 }
@@ -426,9 +422,7 @@ void Func_BlendFunc(int32_t source, int32_t destination)
 {
     if (!GLReadyForSwitch())
         return;
-    GLGuardBefore(": glBlendFunc(SFactor, DFactor)");
     glBlendFunc(GLFactor(source), GLFactor(destination));
-    GLGuardAfter(": glBlendFunc(SFactor, DFactor)");
     NoteRunBlendFunc(GLFactor(source), GLFactor(destination));
 }
 
@@ -450,36 +444,28 @@ void Func_ClearColor(float red, float green, float blue, float alpha)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glClearColor(Red, Green, Blue, Alpha)");
     glClearColor(red, green, blue, alpha);
-    GLGuardAfter(": glClearColor(Red, Green, Blue, Alpha)");
 }
 
 void Func_ClearDepth(float depth)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glClearDepth(Depth)");
     glClearDepth(double(depth));
-    GLGuardAfter(": glClearDepth(Depth)");
 }
 
 void Func_ClearStencil(int32_t value)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glClearStencil(S)");
     glClearStencil(value);
-    GLGuardAfter(": glClearStencil(S)");
 }
 
 void Func_ColorMask(int32_t red, int32_t green, int32_t blue, int32_t alpha)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glColorMask(Red, Green, Blue, Alpha)");
     glColorMask(red != 0, green != 0, blue != 0, alpha != 0);
-    GLGuardAfter(": glColorMask(Red, Green, Blue, Alpha)");
 }
 
 // Its eight integers carry no enum types to convert, so it is left without effect.
@@ -489,9 +475,7 @@ void Func_CullFace(int32_t mode)
 {
     if (!GLReadyForSwitch())
         return;
-    GLGuardBefore(": glCullFace(Mode)");
     glCullFace(GLCullMode(mode));
-    GLGuardAfter(": glCullFace(Mode)");
     NoteRunSwitch(GL_CULL_FACE_MODE, int32_t(GLCullMode(mode)));
 }
 
@@ -499,9 +483,7 @@ void Func_DepthFunc(int32_t function)
 {
     if (!GLReadyForSwitch())
         return;
-    GLGuardBefore(": glDepthFunc(Func)");
     glDepthFunc(GLFunc(function));
-    GLGuardAfter(": glDepthFunc(Func)");
     NoteRunSwitch(GL_DEPTH_FUNC, int32_t(GLFunc(function)));
 }
 
@@ -509,9 +491,7 @@ void Func_DepthMask(bool flag)
 {
     if (!GLReadyForSwitch())
         return;
-    GLGuardBefore(": glDepthMask(Flag)");
     glDepthMask(flag ? GL_TRUE : GL_FALSE);
-    GLGuardAfter(": glDepthMask(Flag)");
     NoteRunSwitch(GL_DEPTH_WRITEMASK, flag ? GL_TRUE : GL_FALSE);
 }
 
@@ -519,9 +499,7 @@ void Func_DepthRange(float nearValue, float farValue)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glDepthRange(Near, Far)");
     glDepthRange(double(nearValue), double(farValue));
-    GLGuardAfter(": glDepthRange(Near, Far)");
 }
 
 void Func_Disable(int32_t capability)
@@ -530,9 +508,7 @@ void Func_Disable(int32_t capability)
         return;
     if (capability == int32_t(Enum_Cap::E_DEPTH_TEST))
         DepthRenderer()->CurrentDepth = false;
-    GLGuardBefore(": glDisable(Cap)");
     glDisable(GLCap(capability));
-    GLGuardAfter(": glDisable(Cap)");
     NoteRunSwitch(GLCap(capability), GL_FALSE);
 }
 
@@ -540,7 +516,7 @@ namespace {
 
 // Every draw call's bookkeeping around the call itself: what it writes is noted, and the run switches it draws under
 // settled for its length.
-template <typename Draw> void DrawNoted(const char* call, Draw&& draw)
+template <typename Draw> void DrawNoted(Draw&& draw)
 {
     if (!GLReady())
         return;
@@ -549,21 +525,19 @@ template <typename Draw> void DrawNoted(const char* call, Draw&& draw)
     ForgetDrawTarget();
     const UnblendedWhereSame unblended;
     const NearestWhereSame nearest;
-    GLGuardBefore(call);
     draw();
-    GLGuardAfter(call);
 }
 
 } // namespace
 
 void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
 {
-    DrawNoted(": glDrawArrays(Mode, First, Count)", [&] { glDrawArrays(GLMode(mode), first, count); });
+    DrawNoted([&] { glDrawArrays(GLMode(mode), first, count); });
 }
 
 void DrawRangeElements(Enum_Mode mode, uint32_t low, uint32_t high, int32_t count, Enum_Type type, size_t offset)
 {
-    DrawNoted(": glDrawRangeElements(Mode, Start, End, Count, Type, Indices)", [&] {
+    DrawNoted([&] {
         glDrawRangeElements(GLMode(int32_t(mode)), low, high, count, GLType(int32_t(type)),
             reinterpret_cast<const void*>(uintptr_t(offset)));
     });
@@ -571,8 +545,7 @@ void DrawRangeElements(Enum_Mode mode, uint32_t low, uint32_t high, int32_t coun
 
 void Func_DrawElements(int32_t mode, int32_t count, int32_t type, const void* indices)
 {
-    DrawNoted(": glDrawElements(Mode, Count, Type, Indices)",
-        [&] { glDrawElements(GLMode(mode), count, GLType(type), indices); });
+    DrawNoted([&] { glDrawElements(GLMode(mode), count, GLType(type), indices); });
 }
 
 void Func_Enable(int32_t capability)
@@ -581,9 +554,7 @@ void Func_Enable(int32_t capability)
         return;
     if (capability == int32_t(Enum_Cap::E_DEPTH_TEST))
         DepthRenderer()->CurrentDepth = true;
-    GLGuardBefore(": glEnable(Cap)");
     glEnable(GLCap(capability));
-    GLGuardAfter(": glEnable(Cap)");
     NoteRunSwitch(GLCap(capability), GL_TRUE);
 }
 
@@ -591,9 +562,7 @@ void Func_FrontFace(int32_t mode)
 {
     if (!GLReadyForSwitch())
         return;
-    GLGuardBefore(": glFrontFace(Mode)");
     glFrontFace(GLFrontFace(mode));
-    GLGuardAfter(": glFrontFace(Mode)");
     NoteRunSwitch(GL_FRONT_FACE, int32_t(GLFrontFace(mode)));
 }
 
@@ -621,36 +590,28 @@ void Func_StencilFunc(int32_t function, int32_t reference, int32_t mask)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glStencilFunc(Func, Ref, Mask)");
     glStencilFunc(GLFunc(function), reference, GLuint(mask));
-    GLGuardAfter(": glStencilFunc(Func, Ref, Mask)");
 }
 
 void Func_StencilMask(int32_t mask)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glStencilMask(Mask)");
     glStencilMask(GLuint(mask));
-    GLGuardAfter(": glStencilMask(Mask)");
 }
 
 void Func_StencilOp(int32_t fail, int32_t depthFail, int32_t depthPass)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glStencilOp(Fail, ZFail, ZPass)");
     glStencilOp(GLTest(fail), GLTest(depthFail), GLTest(depthPass));
-    GLGuardAfter(": glStencilOp(Fail, ZFail, ZPass)");
 }
 
 void Func_Viewport(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glViewport(X, Y, Width, Height)");
     glViewport(x, y, width, height);
-    GLGuardAfter(": glViewport(X, Y, Width, Height)");
 }
 
 // ---- Shaders and programs ----
@@ -659,9 +620,7 @@ int32_t Func_CreateShader(int32_t type)
 {
     if (!GLReady())
         return 0;
-    GLGuardBefore(": glCreateShader(Type)");
     const auto result = int32_t(glCreateShader(GLShaderType(type)));
-    GLGuardAfter(": glCreateShader(Type)");
     return result;
 }
 
@@ -718,9 +677,7 @@ int32_t Func_CreateProgram()
 {
     if (!GLReady())
         return 0;
-    GLGuardBefore(": glCreateProgram()");
     const auto result = int32_t(glCreateProgram());
-    GLGuardAfter(": glCreateProgram()");
     return result;
 }
 
@@ -728,9 +685,7 @@ void Func_AttachShader(int32_t program, int32_t shader)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glAttachShader(Program, Shader)");
     glAttachShader(GLuint(program), GLuint(shader));
-    GLGuardAfter(": glAttachShader(Program, Shader)");
 }
 
 void Func_LinkProgram(int32_t program)
@@ -773,18 +728,14 @@ void Func_UseProgram(int32_t program)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glUseProgram(Program)");
     glUseProgram(GLuint(program));
-    GLGuardAfter(": glUseProgram(Program)");
 }
 
 void Func_ValidateProgram(int32_t program)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glValidateProgram(Program)");
     glValidateProgram(GLuint(program));
-    GLGuardAfter(": glValidateProgram(Program)");
 }
 
 void Func_DeleteShader(int32_t shader)
@@ -809,9 +760,7 @@ int32_t Func_GetAttribLocation(int32_t program, const String& name)
 {
     if (!GLReady())
         return kGLInvalid;
-    GLGuardBefore(": glGetAttribLocation(Program, Name)");
     const auto result = int32_t(glGetAttribLocation(GLuint(program), name.c_str()));
-    GLGuardAfter(": glGetAttribLocation(Program, Name)");
     return result;
 }
 
@@ -819,9 +768,7 @@ int32_t Func_GetUniformLocation(int32_t program, const String& name)
 {
     if (!GLReady())
         return kGLInvalid;
-    GLGuardBefore(": glGetUniformLocation(Program, Name)");
     const auto result = int32_t(glGetUniformLocation(GLuint(program), name.c_str()));
-    GLGuardAfter(": glGetUniformLocation(Program, Name)");
     return result;
 }
 
@@ -832,9 +779,7 @@ void Func_Uniform1f(int32_t location, float value)
     CheckLocation(location, "Location != INVALID");
     if (!GLReady())
         return;
-    GLGuardBefore(": glUniform1f(Location, V0)");
     glUniform1f(location, value);
-    GLGuardAfter(": glUniform1f(Location, V0)");
 }
 
 void Func_Uniform1i(int32_t location, int32_t value)
@@ -842,9 +787,7 @@ void Func_Uniform1i(int32_t location, int32_t value)
     CheckLocation(location, "Location != INVALID");
     if (!GLReady())
         return;
-    GLGuardBefore(": glUniform1i(Location, V0)");
     glUniform1i(location, value);
-    GLGuardAfter(": glUniform1i(Location, V0)");
 }
 
 void Func_Uniform2fv(int32_t location, int32_t count, const float* values)
@@ -852,9 +795,7 @@ void Func_Uniform2fv(int32_t location, int32_t count, const float* values)
     CheckLocation(location, "Location != INVALID");
     if (!GLReady())
         return;
-    GLGuardBefore(": glUniform2fv(Location, Count, Value)");
     glUniform2fv(location, count, values);
-    GLGuardAfter(": glUniform2fv(Location, Count, Value)");
 }
 
 void Func_Uniform3fv(int32_t location, int32_t count, const float* values)
@@ -862,9 +803,7 @@ void Func_Uniform3fv(int32_t location, int32_t count, const float* values)
     CheckLocation(location, "Location != INVALID");
     if (!GLReady())
         return;
-    GLGuardBefore(": glUniform3fv(Location, Count, Value)");
     glUniform3fv(location, count, values);
-    GLGuardAfter(": glUniform3fv(Location, Count, Value)");
 }
 
 void Func_Uniform4fv(int32_t location, int32_t count, const float* values)
@@ -872,9 +811,7 @@ void Func_Uniform4fv(int32_t location, int32_t count, const float* values)
     CheckLocation(location, "Location != INVALID");
     if (!GLReady())
         return;
-    GLGuardBefore(": glUniform4fv(Location, Count, Value)");
     glUniform4fv(location, count, values);
-    GLGuardAfter(": glUniform4fv(Location, Count, Value)");
 }
 
 void Func_UniformMatrix4fv(int32_t location, int32_t count, bool transpose, const float* values)
@@ -882,9 +819,7 @@ void Func_UniformMatrix4fv(int32_t location, int32_t count, bool transpose, cons
     CheckLocation(location, "Location != INVALID");
     if (!GLReady())
         return;
-    GLGuardBefore(": glUniformMatrix4fv(Location, Count, Transpose, Value)");
     glUniformMatrix4fv(location, count, transpose ? GL_TRUE : GL_FALSE, values);
-    GLGuardAfter(": glUniformMatrix4fv(Location, Count, Transpose, Value)");
 }
 
 void Func_VertexAttribPointer(
@@ -893,27 +828,21 @@ void Func_VertexAttribPointer(
     CheckLocation(index, "Index != INVALID");
     if (!GLReady())
         return;
-    GLGuardBefore(": glVertexAttribPointer(Index, Size, Type, Normalized, Stride, Pointer)");
     glVertexAttribPointer(GLuint(index), size, GLType(type), normalized ? GL_TRUE : GL_FALSE, stride, pointer);
-    GLGuardAfter(": glVertexAttribPointer(Index, Size, Type, Normalized, Stride, Pointer)");
 }
 
 void Func_EnableVertexAttribArray(int32_t index)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glEnableVertexAttribArray(Index)");
     glEnableVertexAttribArray(GLuint(index));
-    GLGuardAfter(": glEnableVertexAttribArray(Index)");
 }
 
 void Func_DisableVertexAttribArray(int32_t index)
 {
     if (!GLReady())
         return;
-    GLGuardBefore(": glDisableVertexAttribArray(Index)");
     glDisableVertexAttribArray(GLuint(index));
-    GLGuardAfter(": glDisableVertexAttribArray(Index)");
 }
 
 } // namespace OpenGL

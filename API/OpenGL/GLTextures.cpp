@@ -107,9 +107,7 @@ void Func_TexParameteri(int32_t target, int32_t parameter, int32_t value)
     default:
         break;
     }
-    GLGuardBefore(": glTexParameteri(Target, PName, Param)");
     glTexParameteri(GLTarget(target), GLTexParameter(parameter), mapped);
-    GLGuardAfter(": glTexParameteri(Target, PName, Param)");
 }
 
 QEN::StrongPtr<Root::Image> Func_CreateTexture(

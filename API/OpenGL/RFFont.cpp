@@ -115,6 +115,10 @@ void RFFont::Func_AddCharacters(const String& characters)
     for (size_t position = 0; position < characters.size();) {
         const size_t start = position;
         const int32_t character = RFFreeTypeFont::DecodeCharacter(characters, position);
+        // A text cut inside a character ends in part of one: appended, it would take the lead byte of the next
+        // character added as its own and leave that character out for good.
+        if (character == 0 && position - start < RFFreeTypeFont::SequenceLength(uint8_t(characters[start])))
+            continue;
         // A character met again in the same text is appended once: a second copy would only make a second record.
         if (freeType->FindGlyph(character) || m_unloadable.count(character)
             || std::find(appended.begin(), appended.end(), character) != appended.end())

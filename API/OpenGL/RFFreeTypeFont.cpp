@@ -368,11 +368,16 @@ String RFFreeTypeFont::DefaultCharacters()
     return characters;
 }
 
+size_t RFFreeTypeFont::SequenceLength(uint8_t lead)
+{
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
+}
+
 int32_t RFFreeTypeFont::DecodeCharacter(const String& text, size_t& position)
 {
     static const uint32_t kOffsets[6] = { 0, 0x3080, 0xE2080, 0x3C82080, 0xFA082080u, 0x82082080u };
     const auto lead = uint8_t(text[position]);
-    const size_t extra = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3 : lead < 0xFC ? 4 : 5;
+    const size_t extra = SequenceLength(lead) - 1;
     if (position + extra >= text.size()) {
         position = text.size();
         return 0;

@@ -49,6 +49,8 @@ public:
     // One code point of UTF-8 text from position by its lead byte alone, without validation; position moves past
     // the sequence. A sequence cut short by the end of the text decodes as 0, and position moves to the end.
     static int32_t DecodeCharacter(const String& text, size_t& position);
+    // The bytes of the sequence that a lead byte starts, itself included.
+    static size_t SequenceLength(uint8_t lead);
     // The default character list: the bytes 1 to 126.
     static String DefaultCharacters();
 

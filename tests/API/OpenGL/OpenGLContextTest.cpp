@@ -277,57 +277,64 @@ TEST_F(GLCanvasFixture, AQueuedErrorIsOneWarningBeforeTheGuardedCall)
     EXPECT_EQ(capture.Count(), 1u) << capture.Text();
 }
 
-// Outside a script the values GL refuses come as often from project files as from the engine: the call's error is
-// one Error entry, nothing stays queued for the next guarded call, and the caller goes on.
-TEST_F(GLCanvasFixture, AGLErrorOutsideAScriptIsALoggedErrorAndTheRunGoesOn)
+// A reporting call's own GL error is one Error entry outside a script and nothing stays queued; an unguarded call
+// reports nothing: its error waits in GL's queue for the next reporting call, which logs it as one Warning.
+TEST_F(GLCanvasFixture, AGuardedCallsErrorIsAnErrorAndAnUnguardedOnesWaitsForTheNextGuardedCall)
 {
     ShowOne();
     const struct {
         void (*call)();
+        Enum_LogLevel level;
         const char* message;
     } errors[] = {
-        { [] { OpenGL::Func_DeleteShader(987654); }, "OpenGL Error #501: glDeleteShader(Shader)" },
-        { [] { OpenGL::Func_FrontFace(2); }, "OpenGL Error #500: glFrontFace(Mode)" },
-        { [] { OpenGL::Func_BindTexture(0, 987654); }, "OpenGL Error #502: glBindTexture(Target, Texture)" },
+        { [] { OpenGL::Func_DeleteShader(987654); }, Enum_LogLevel::E_Error,
+            "OpenGL Error #501: glDeleteShader(Shader)" },
+        { [] { OpenGL::Func_FrontFace(2); }, Enum_LogLevel::E_Warning, "OpenGL Previous Error #500: glClear(mask)" },
+        { [] { OpenGL::Func_BindTexture(0, 987654); }, Enum_LogLevel::E_Warning,
+            "OpenGL Previous Error #502: glClear(mask)" },
+        { [] { (void)OpenGL::Func_CreateShader(2); }, Enum_LogLevel::E_Warning,
+            "OpenGL Previous Error #500: glClear(mask)" },
     };
     for (const auto& e : errors) {
         SCOPED_TRACE(e.message);
         QEN::LogCapture capture;
         e.call();
-        EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, e.message)) << capture.Text();
-        EXPECT_EQ(capture.Count(), 1u) << capture.Text();
         OpenGL::Func_Clear(1);
+        EXPECT_TRUE(capture.Contains(e.level, e.message)) << capture.Text();
         EXPECT_EQ(capture.Count(), 1u) << capture.Text();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
 
-TEST_F(GLCanvasFixture, AScriptsGLErrorIsALuaErrorAndTheScriptGoesOn)
+TEST_F(GLCanvasFixture, AScriptsGuardedGLErrorIsALuaErrorAndAnUnguardedOneLetsTheScriptGoOn)
 {
     ShowOne();
     QEN::LogCapture capture;
     // Caught by the script, the error is the script's own: nothing is logged.
-    const struct {
-        const char* call;
-        const char* message;
-    } errors[] = {
-        { "OpenGL.DeleteShader, 987654", "false OpenGL Error #501: glDeleteShader(Shader)" },
-        { "OpenGL.BindTexture, 0, 987654", "false OpenGL Error #502: glBindTexture(Target, Texture)" },
-        { "OpenGL.FrontFace, 2", "false OpenGL Error #500: glFrontFace(Mode)" },
-        { "OpenGL.Enable, 99", "false OpenGL Error #500: glEnable(Cap)" },
-    };
-    for (const auto& e : errors)
-        EXPECT_EQ(Eval(String("local ok, e = pcall(") + e.call + ") return tostring(ok) .. ' ' .. e"), e.message);
+    EXPECT_EQ(Eval("local ok, e = pcall(OpenGL.DeleteShader, 987654) return tostring(ok) .. ' ' .. e"),
+        "false OpenGL Error #501: glDeleteShader(Shader)");
     // Generated glue reaches GL as well: its error is a Lua error too.
     EXPECT_NE(Eval("local ok, e = pcall(OpenGL.Surface._New2, -1, -1) return tostring(ok) .. ' ' .. tostring(e)")
                   .find("false OpenGL Error #"),
         String::npos);
-    // No error was left queued for the next guarded call.
     OpenGL::Func_Clear(1);
     size_t problems = 0;
     for (const QEN::LogRecord& entry : capture.Entries())
         problems += entry.level >= Enum_LogLevel::E_Warning;
     EXPECT_EQ(problems, 0u) << capture.Text();
+    // The unguarded calls give their results and the script goes on; their errors come with the next guarded call.
+    EXPECT_EQ(Eval("local s = OpenGL.CreateShader(2) OpenGL.Enable(99) OpenGL.BindTexture(0, 987654) "
+                   "return type(s) .. ' ' .. s"),
+        "number 0");
+    // GL keeps the first of them until it is read.
+    OpenGL::Func_Clear(1);
+    EXPECT_EQ(CountLevel(capture, Enum_LogLevel::E_Warning, "OpenGL Previous Error #500: glClear(mask)"), 1u)
+        << capture.Text();
+    size_t reported = 0;
+    for (const QEN::LogRecord& entry : capture.Entries())
+        reported += entry.level >= Enum_LogLevel::E_Warning && entry.message.find("OpenGL") != String::npos;
+    EXPECT_EQ(reported, 1u) << capture.Text();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     // Location -1 is passed over for scripts; count is clamped to the table of names.
     EXPECT_EQ(Eval("OpenGL.Uniform1f(-1, 2) OpenGL.Uniform1i(-1, 2) return 'on'"), "on");
     GLuint names[2] = {};
@@ -364,8 +371,9 @@ TEST_F(GLCanvasFixture, EnumTablesMatchGLsOwnState)
     OpenGL::Func_FrontFace(1);
     glGetIntegerv(GL_FRONT_FACE, &value);
     EXPECT_EQ(value, GL_CW);
-    // A value outside the table is GL's own error: a script's call raises it and the state stays.
-    EXPECT_EQ(Eval("return (select(2, pcall(OpenGL.FrontFace, 2)))"), "OpenGL Error #500: glFrontFace(Mode)");
+    // A value outside the table is GL's own error, left in its queue: the state stays.
+    EXPECT_EQ(Eval("OpenGL.FrontFace(2) return 'on'"), "on");
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
     glGetIntegerv(GL_FRONT_FACE, &value);
     EXPECT_EQ(value, GL_CW);
 
