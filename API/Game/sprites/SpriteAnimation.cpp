@@ -4,6 +4,7 @@
 #include "API/Game/objects/HandleArrays.h"
 #include "API/Game/sprites/SpriteData.h"
 #include "API/Game/sprites/SpriteSupport.h"
+#include "Base/CheckPointer.h"
 #include "Base/SerialTemplates.h"
 
 namespace Game {
@@ -15,8 +16,9 @@ QEN::StrongPtr<SpriteAnimationFrame> SpriteAnimationFrame::Func__New()
 
 int32_t SpriteAnimationFrame::Get_Index() const
 {
+    // Without its animation a frame has no place: the null guard says which parent is missing.
     QEN::StrongPtr<SpriteAnimation> animation = Parent.lock();
-    return animation ? FindHandle(animation->Frames, GetThis()) : -1;
+    return FindHandle(QEN::CheckPointer(animation)->Frames, GetThis());
 }
 
 void SpriteAnimationFrame::Serialize(QEN::Serial* serial)
@@ -49,7 +51,7 @@ QEN::StrongPtr<QEN::Abstract> SpriteAnimation::AbstractClone() const
 int32_t SpriteAnimation::Get_Index() const
 {
     QEN::StrongPtr<SpriteData> data = Parent.lock();
-    return data ? FindHandle(data->Animations, GetThis()) : -1;
+    return FindHandle(QEN::CheckPointer(data)->Animations, GetThis());
 }
 
 bool SpriteAnimation::operator==(const SpriteAnimation& other) const

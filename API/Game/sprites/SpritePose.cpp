@@ -5,6 +5,7 @@
 #include "API/Game/physics/Shape.h"
 #include "API/Game/sprites/SpriteSupport.h"
 #include "API/Game/sprites/SpriteTile.h"
+#include "Base/CheckPointer.h"
 #include "Base/SerialTemplates.h"
 
 #include <cfloat>
@@ -51,7 +52,7 @@ SpriteSequenceResult SpritePose::Func_FindClosestSequence(const Root::Vector4& o
     float best = FLT_MAX;
     int32_t usable = 0;
     for (const QEN::StrongPtr<SpriteSequence>& sequence : Sequences) {
-        if (!sequence || sequence->Tracks.empty())
+        if (QEN::CheckPointer(sequence)->Tracks.empty())
             continue;
         ++usable;
         const float distance = OrientationDistance(sequence->Orientation, orientation);
@@ -63,7 +64,7 @@ SpriteSequenceResult SpritePose::Func_FindClosestSequence(const Root::Vector4& o
     if (usable == 0 || best <= kCloseEnough)
         return result;
     QEN::StrongPtr<SpriteTile> tile = Parent.lock();
-    const int32_t flip = tile ? tile->DirectionFlip : 0;
+    const int32_t flip = QEN::CheckPointer(tile)->DirectionFlip;
     if (flip == 0)
         return result;
     const int32_t maxX = flip & 1;
@@ -76,7 +77,7 @@ SpriteSequenceResult SpritePose::Func_FindClosestSequence(const Root::Vector4& o
                 if (x == 0 && y == 0)
                     continue;
                 for (const QEN::StrongPtr<SpriteSequence>& sequence : Sequences) {
-                    if (!sequence || sequence->Tracks.empty())
+                    if (QEN::CheckPointer(sequence)->Tracks.empty())
                         continue;
                     Root::Vector4 mirrored = sequence->Orientation;
                     FlipOrientation(mirrored, x != 0, y != 0, z != 0);
@@ -134,7 +135,7 @@ float SpritePose::Get_SequenceDurationDisplay() const
 int32_t SpritePose::Get_Index() const
 {
     QEN::StrongPtr<SpriteTile> tile = Parent.lock();
-    return tile ? FindHandle(tile->Poses, GetThis()) : -1;
+    return FindHandle(QEN::CheckPointer(tile)->Poses, GetThis());
 }
 
 bool SpritePose::Get_Empty() const

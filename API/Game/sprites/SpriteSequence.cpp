@@ -4,6 +4,7 @@
 #include "API/Game/objects/HandleArrays.h"
 #include "API/Game/sprites/SpriteSupport.h"
 #include "API/Game/sprites/SpriteTile.h"
+#include "Base/CheckPointer.h"
 #include "Base/SerialTemplates.h"
 
 namespace Game {
@@ -87,7 +88,7 @@ QEN::Array<QEN::StrongPtr<SpriteSequenceTrack>> SpriteSequence::Func_GetAllTrack
 int32_t SpriteSequence::Get_Index() const
 {
     QEN::StrongPtr<SpritePose> pose = Parent.lock();
-    return pose ? FindHandle(pose->Sequences, GetThis()) : -1;
+    return FindHandle(QEN::CheckPointer(pose)->Sequences, GetThis());
 }
 
 bool SpriteSequence::operator==(const SpriteSequence& other) const

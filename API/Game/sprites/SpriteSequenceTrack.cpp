@@ -4,6 +4,7 @@
 #include "API/Game/objects/HandleArrays.h"
 #include "API/Game/sprites/SpriteData.h"
 #include "API/Game/sprites/SpriteSequence.h"
+#include "Base/CheckPointer.h"
 #include "Base/SerialTemplates.h"
 
 namespace Game {
@@ -37,7 +38,7 @@ QEN::StrongPtr<SpriteSequenceTrack> SpriteSequenceTrack::Func__New()
 int32_t SpriteSequenceTrack::Get_Index() const
 {
     QEN::StrongPtr<SpriteSequence> sequence = Parent.lock();
-    return sequence ? FindHandle(sequence->Tracks, GetThis()) : -1;
+    return FindHandle(QEN::CheckPointer(sequence)->Tracks, GetThis());
 }
 
 Root::Vector4 SpriteSequenceTrack::DefaultOrientation() const

@@ -8,6 +8,7 @@
 #include "API/Game/sprites/SpriteData.h"
 #include "API/Game/sprites/SpriteSupport.h"
 #include "API/OpenGL/RFModel.h"
+#include "Base/CheckPointer.h"
 #include "Base/SerialTemplates.h"
 
 namespace Game {
@@ -67,7 +68,7 @@ bool SpriteTile::Get_Empty() const
 int32_t SpriteTile::Get_Index() const
 {
     QEN::StrongPtr<SpriteData> data = Parent.lock();
-    return data ? FindHandle(data->Tiles, GetThis()) : -1;
+    return FindHandle(QEN::CheckPointer(data)->Tiles, GetThis());
 }
 
 Root::Box SpriteTile::Get_BoundingBox()

@@ -526,6 +526,8 @@ public:
         Set_Type(type);
     }
     const QEN::Array<QEN::WeakPtr<APINode>>& Get_GeneratedFunctions();
+    // Replaces the list whole and keeps each node's URI beside it, so that the getter finds an expired entry again.
+    void Set_GeneratedFunctions(const QEN::Array<QEN::WeakPtr<APINode>>& functions);
 
     bool Func_IsA(const QEN::StrongPtr<APINode>& other) const;
     // The same for a node the caller keeps alive otherwise, without a handle.

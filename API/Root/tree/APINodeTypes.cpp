@@ -160,6 +160,18 @@ const QEN::Array<QEN::WeakPtr<APINode>>& APINode::Get_GeneratedFunctions()
     return GeneratedFunctions.View();
 }
 
+void APINode::Set_GeneratedFunctions(const QEN::Array<QEN::WeakPtr<APINode>>& functions)
+{
+    GeneratedFunctions = functions;
+    QEN::Array<String> uris;
+    for (const QEN::WeakPtr<APINode>& function : functions) {
+        QEN::StrongPtr<APINode> node = function.lock();
+        uris.push_back(node ? node->GetURI() : String());
+    }
+    if (m_rarities.HasStorage() || !uris.empty())
+        m_rarities.Writable().GeneratedFunctionURIs = std::move(uris);
+}
+
 bool APINode::Func_IsA(const QEN::StrongPtr<APINode>& other) const
 {
     return IsA(other.Ptr());

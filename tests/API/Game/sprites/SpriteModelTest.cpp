@@ -9,10 +9,12 @@
 #include "API/Game/sprites/SpriteModelTextures.h"
 #include "API/Game/sprites/SpriteSupport.h"
 #include "API/OpenGL/RFModel.h"
+#include "Base/GuardFailure.h"
 #include "Base/LogCapture.h"
 
 #include <bit>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -23,6 +25,29 @@ using Shared = Game::Enum_SpriteSequenceShared;
 constexpr float kPi = 3.14159265358979f;
 
 class SpriteModel : public SpriteFixture { };
+
+struct GuardStop {
+    String text;
+};
+
+[[noreturn]] void ThrowGuardStop(const String& text)
+{
+    throw GuardStop { text };
+}
+
+// The text of the null guard that stops the call, as a running script would get it; empty when it returns.
+String NullGuardText(const std::function<void()>& call)
+{
+    const QEN::GuardFailureHandler previous = QEN::SetGuardFailureHandler(&ThrowGuardStop);
+    String text;
+    try {
+        call();
+    } catch (const GuardStop& stop) {
+        text = stop.text;
+    }
+    QEN::SetGuardFailureHandler(previous);
+    return text;
+}
 
 TEST_F(SpriteModel, NewObjectsHaveTheirDefaults)
 {
@@ -161,13 +186,17 @@ TEST_F(SpriteModel, TheClosestSequenceWinsAndMirrorsAreTriedBeyondPiOver64)
         EXPECT_EQ(result.FlipY, c.fy);
         EXPECT_EQ(result.FlipZ, c.fz);
     }
-    // Without usable sequences the tile is never needed, and without a tile no mirror is tried.
+    // Without usable sequences, or with one that fits, the tile is never needed; the mirrors need it, and a pose
+    // without one stops at the null guard, as does a null sequence.
     QEN::StrongPtr<Game::SpritePose> orphan = Game::SpritePose::Func__New();
     EXPECT_FALSE(orphan->Func_FindClosestSequence(Facing(1)).Sequence.lock());
     AddSequence(orphan, 0);
-    const Game::SpriteSequenceResult plain = orphan->Func_FindClosestSequence(Facing(kPi));
-    EXPECT_EQ(plain.Sequence.lock().Ptr(), orphan->Sequences[0].Ptr());
-    EXPECT_FALSE(plain.FlipX);
+    EXPECT_EQ(orphan->Func_FindClosestSequence(Facing(0)).Sequence.lock().Ptr(), orphan->Sequences[0].Ptr());
+    EXPECT_EQ(NullGuardText([&] { (void)orphan->Func_FindClosestSequence(Facing(kPi)); }),
+        "Unexpected null pointer of type: Game.SpriteTile");
+    orphan->Sequences.push_back(nullptr);
+    EXPECT_EQ(NullGuardText([&] { (void)orphan->Func_FindClosestSequence(Facing(0)); }),
+        "Unexpected null pointer of type: Game.SpriteSequence");
 }
 
 TEST_F(SpriteModel, FlippingMirrorsTheFacing)
@@ -382,9 +411,11 @@ TEST_F(SpriteModel, PositionsAndEmptiness)
     EXPECT_EQ(full->Tracks[0]->Get_Index(), 0);
     second->Poses.clear();
     EXPECT_EQ(pose->Get_Index(), -1);
+    // A child whose parent is gone has no place at all: the null guard names the missing parent's type.
     data = nullptr;
-    EXPECT_EQ(tile->Get_Index(), -1);
-    EXPECT_EQ(Game::SpriteSequenceTrack::Func__New()->Get_Index(), -1);
+    EXPECT_EQ(NullGuardText([&] { (void)tile->Get_Index(); }), "Unexpected null pointer of type: Game.SpriteData");
+    EXPECT_EQ(NullGuardText([] { (void)Game::SpriteSequenceTrack::Func__New()->Get_Index(); }),
+        "Unexpected null pointer of type: Game.SpriteSequence");
     (void)empty;
 }
 
