@@ -58,6 +58,11 @@ public:
     // A canvas drawn by OpenGL: its own native window, no back buffer, nothing painted on expose. False when the
     // back-end cannot give one.
     virtual bool enter_gl_mode() { return false; }
+    // The character whose key with Alt clicks the window's widget, as a mnemonic of its top-level window; 0 for
+    // none. For windows that show a caption of their own drawing.
+    virtual void set_mnemonic(char32_t) { }
+    // Whether the top-level window shows its mnemonics now (while Alt is held).
+    virtual bool shows_mnemonics() const { return false; }
     // Destroys the window with its tooltip registration and background; the object is gone afterwards.
     virtual void destroy() = 0;
 };

@@ -305,13 +305,23 @@ void gui_painter::blit(gui_point destination, const gui_rect& source)
     blit({ destination.x, destination.y, source.width, source.height }, source);
 }
 
-void gui_painter::draw_text(
-    const gui_rect& rect, const std::string& text, gui_draw_style style, int32_t alignment, bool wrap)
+void gui_painter::draw_text(const gui_rect& rect, const std::string& text, gui_draw_style style, int32_t alignment,
+    bool wrap, int32_t underlined)
 {
     auto* cr = static_cast<cairo_t*>(m_context);
     if (!cr || text.empty() || rect.width <= 0)
         return;
     PangoLayout* layout = MakeLayout(cr, static_cast<PangoFontDescription*>(text_font()), text);
+    if (underlined >= 0 && size_t(underlined) < text.size()) {
+        const size_t end = size_t(g_utf8_next_char(text.c_str() + underlined) - text.c_str());
+        PangoAttrList* attributes = pango_attr_list_new();
+        PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        underline->start_index = guint(underlined);
+        underline->end_index = guint(std::min(end, text.size()));
+        pango_attr_list_insert(attributes, underline);
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
     pango_layout_set_width(layout, rect.width * PANGO_SCALE);
     if (wrap) {
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -359,6 +369,34 @@ void gui_painter::draw_text(
 void gui_painter::draw_text_in_rect(const gui_rect& rect, const std::string& text, gui_draw_style style, bool wrap)
 {
     draw_text(rect, text, style, gui_text_left_top, wrap);
+}
+
+std::string gui_painter::mnemonic_text(const std::string& text, int32_t& underlined, char32_t& key)
+{
+    underlined = -1;
+    key = 0;
+    std::string shown;
+    shown.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '_') {
+            shown += text[at];
+            continue;
+        }
+        if (at + 1 < text.size() && text[at + 1] == '_') {
+            shown += '_';
+            ++at;
+            continue;
+        }
+        // The first marker that stands before a character names the mnemonic; later ones are only left out.
+        if (underlined < 0 && at + 1 < text.size()) {
+            const gunichar character = g_utf8_get_char_validated(text.c_str() + at + 1, gssize(text.size() - at - 1));
+            if (character != gunichar(-1) && character != gunichar(-2)) {
+                underlined = int32_t(shown.size());
+                key = char32_t(character);
+            }
+        }
+    }
+    return shown;
 }
 
 gui_size gui_painter::measure_text(const std::string& text, int32_t width)

@@ -70,7 +70,9 @@ public:
     void blit(const gui_rect& destination, const gui_rect& source);
     void blit(gui_point destination, const gui_rect& source);
     // Lines that do not fit end with an ellipsis; wrapping breaks at spaces, or inside a word too long for a line.
-    void draw_text(const gui_rect& rect, const std::string& text, gui_draw_style style, int32_t alignment, bool wrap);
+    // underlined: the byte offset in the text of a character to underline (a mnemonic shown), or -1.
+    void draw_text(const gui_rect& rect, const std::string& text, gui_draw_style style, int32_t alignment, bool wrap,
+        int32_t underlined = -1);
     void draw_text_in_rect(const gui_rect& rect, const std::string& text, gui_draw_style style, bool wrap);
     // Width 0 or less: no wrapping.
     gui_size measure_text(const std::string& text, int32_t width);
@@ -99,6 +101,9 @@ public:
 
     // Text size in a font (null: the default font) outside painting; an empty text measures as one space.
     static gui_size measure(gui_font* font, const std::string& text, int32_t width);
+    // A caption as it shows: a single '_' marks the next character as the mnemonic and is not shown, "__" shows one
+    // '_'. The mnemonic's byte offset in the shown text goes to underlined (-1: none), its character to key (0: none).
+    static std::string mnemonic_text(const std::string& text, int32_t& underlined, char32_t& key);
 
 private:
     // The painter's own text font (a PangoFontDescription), made from the current font on first use.

@@ -35,6 +35,11 @@ constexpr int32_t kMenusLine = 110;
 constexpr const char* kNotPopup
     = "Window menu bar cannot be shown as popup context menu without Popup property set to true.";
 constexpr const char* kNullMenu = "Cannot add a null menu to a menu bar.";
+// The owner-drawn menu bar has no window: a bar given the Custom theme, also through a rule for every control, would
+// be gone without a word.
+constexpr const char* kCustomBarHidden = "\" is not shown: a menu bar with the Custom theme draws nothing. Give it "
+                                         "the System theme (Theme=\"System\", or a later stylesheet rule "
+                                         "GUI.Menubar { Theme: System }).";
 
 int32_t ToolkitEntryKind(const Menu& entry)
 {
@@ -85,7 +90,14 @@ void Menubar::Func_Create()
             return;
         AdoptWidget(std::make_unique<Toolkit::gui_sizer>(1u, 1).release(), 0);
     } else {
-        const uint32_t bits = MenuStyleBits(IsFrozen() || CurrentTheme == Enum_ControlTheme::E_Custom);
+        const bool custom = CurrentTheme == Enum_ControlTheme::E_Custom;
+        if (custom && !IsFrozen() && !m_hiddenReported) {
+            QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
+            const String owned = owner && owner.Ptr() != this ? owner->Name + "." + Name : Name;
+            QEN::LogWarning("The menu bar \"" + owned + kCustomBarHidden);
+        }
+        m_hiddenReported = custom && !IsFrozen();
+        const uint32_t bits = MenuStyleBits(IsFrozen() || custom);
         AdoptWidget(std::make_unique<Toolkit::gui_menubar>(int32_t(bits)).release(), bits);
         Set_Menus(QEN::Array<MenuHandle>(Menus));
     }

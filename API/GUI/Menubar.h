@@ -76,6 +76,8 @@ private:
     void BuildMenuItem(const MenuHandle& entry, Menu* parent);
     // The items of the tree this bar built go before the bar's toolkit menu does.
     void ReleaseItems();
+    // Whether this bar said it is not shown for its theme; said once while the theme stays.
+    bool m_hiddenReported = false;
     // The items this bar built, with their entries; a copy of the bar starts without any.
     struct BuiltItems {
         std::vector<std::pair<QEN::WeakPtr<Menu>, Toolkit::gui_menu*>> items;

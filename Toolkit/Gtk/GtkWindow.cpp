@@ -88,6 +88,21 @@ void ShowSignal(GtkWidget* widget, gpointer self)
     }
 }
 
+gboolean MnemonicSignal(GtkWidget*, gboolean, gpointer self)
+{
+    return static_cast<gui_gtk_window*>(self)->on_mnemonic();
+}
+
+void HierarchySignal(GtkWidget*, GtkWidget*, gpointer self)
+{
+    static_cast<gui_gtk_window*>(self)->register_mnemonic();
+}
+
+void MnemonicsShownSignal(GObject*, GParamSpec*, gpointer self)
+{
+    static_cast<gui_gtk_window*>(self)->refresh(nullptr, false);
+}
+
 void PlaceChild(GtkWidget* child, gpointer)
 {
     if (gui_gtk_window* window = gui_gtk_window::from(child))
@@ -627,8 +642,62 @@ bool gui_gtk_window::get_screen_position(gui_point& position) const
     return true;
 }
 
+void gui_gtk_window::set_mnemonic(char32_t key)
+{
+    const guint keyval = key ? gdk_keyval_to_lower(gdk_unicode_to_keyval(guint32(key))) : 0;
+    if (keyval == m_mnemonic)
+        return;
+    m_mnemonic = keyval;
+    if (keyval && !m_mnemonicSignals) {
+        m_mnemonicSignals = true;
+        g_signal_connect(m_events, "mnemonic-activate", G_CALLBACK(MnemonicSignal), this);
+        g_signal_connect(m_outer, "hierarchy-changed", G_CALLBACK(HierarchySignal), this);
+    }
+    register_mnemonic();
+}
+
+void gui_gtk_window::register_mnemonic()
+{
+    if (m_mnemonicWindow) {
+        g_signal_handler_disconnect(m_mnemonicWindow, m_mnemonicsShown);
+        gtk_window_remove_mnemonic(GTK_WINDOW(m_mnemonicWindow), m_registeredMnemonic, m_events);
+        g_object_remove_weak_pointer(G_OBJECT(m_mnemonicWindow), reinterpret_cast<gpointer*>(&m_mnemonicWindow));
+        m_mnemonicWindow = nullptr;
+    }
+    GtkWidget* top = gtk_widget_get_toplevel(m_outer);
+    if (!m_mnemonic || m_destroyed || !GTK_IS_WINDOW(top) || top == m_outer)
+        return;
+    m_mnemonicWindow = top;
+    m_registeredMnemonic = m_mnemonic;
+    g_object_add_weak_pointer(G_OBJECT(top), reinterpret_cast<gpointer*>(&m_mnemonicWindow));
+    gtk_window_add_mnemonic(GTK_WINDOW(top), m_mnemonic, m_events);
+    m_mnemonicsShown = g_signal_connect(top, "notify::mnemonics-visible", G_CALLBACK(MnemonicsShownSignal), this);
+}
+
+bool gui_gtk_window::shows_mnemonics() const
+{
+    GtkWidget* top = gtk_widget_get_toplevel(m_outer);
+    return GTK_IS_WINDOW(top) && gtk_window_get_mnemonics_visible(GTK_WINDOW(top));
+}
+
+// Alt with the mnemonic's key clicks the widget, as a button's own mnemonic does.
+bool gui_gtk_window::on_mnemonic()
+{
+    busy_scope busy(*this);
+    if (!m_front || !gtk_widget_is_sensitive(m_events))
+        return false;
+    gui_mouse_event click;
+    click.sender = m_front;
+    click.position = { 0, 0 };
+    click.button = 1;
+    gui_object::raise_event(click, gui_slot::on_click);
+    return true;
+}
+
 void gui_gtk_window::destroy()
 {
+    m_mnemonic = 0;
+    register_mnemonic();
     if (m_confineWindow)
         confine_cursor(false);
     // The front is gone: nothing may reach it any more.

@@ -42,6 +42,8 @@ public:
     void destroy() override;
     bool get_system_window(void** display, unsigned long* window) override;
     bool enter_gl_mode() override;
+    void set_mnemonic(char32_t key) override;
+    bool shows_mnemonics() const override;
 
     GtkWidget* outer() const { return m_outer; }
     GtkWidget* events() const { return m_events; }
@@ -75,6 +77,9 @@ public:
     bool on_draw(cairo_t* cr);
     bool on_delete();
     bool on_configure(GdkEventConfigure* event);
+    bool on_mnemonic();
+    // The mnemonic goes to the top-level window the widget is in now, and leaves the one it was in before.
+    void register_mnemonic();
 
     // The cursor name shown for a toolkit cursor kind; null for kind 0 (the window's own) and unknown kinds.
     static const char* cursor_name(int32_t kind);
@@ -124,6 +129,13 @@ private:
     int32_t m_appliedCursor = 0;
     int32_t m_busy = 0;
     bool m_destroyed = false;
+    // The key value of the mnemonic (0: none), the top-level window it is registered with and the handler that
+    // repaints the widget when that window shows or hides its mnemonics.
+    guint m_mnemonic = 0;
+    guint m_registeredMnemonic = 0;
+    GtkWidget* m_mnemonicWindow = nullptr;
+    gulong m_mnemonicsShown = 0;
+    bool m_mnemonicSignals = false;
 };
 
 // The natural size GTK gives the widget.

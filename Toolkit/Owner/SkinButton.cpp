@@ -2,6 +2,7 @@
 #include "Toolkit/Owner/SkinButton.h"
 
 #include "Toolkit/Button.h"
+#include "Toolkit/NativeWindow.h"
 #include "Toolkit/Owner/SkinKeys.h"
 #include "Toolkit/Owner/SkinPaint.h"
 
@@ -69,26 +70,34 @@ gui_skin_button_handler g_buttonHandler;
 gui_native_window* gui_skin_button::create(gui_button* front, const std::string& text)
 {
     gui_native_window* native = create_surface(front, g_buttonHandler, this);
-    m_caption = text;
+    set_text(text);
     return native;
 }
 
+// The caption's mnemonic is the surface's: Alt with its key clicks the button.
 void gui_skin_button::set_text(const std::string& text)
 {
     m_caption = text;
+    int32_t underlined = -1;
+    char32_t key = 0;
+    (void)gui_painter::mnemonic_text(text, underlined, key);
+    if (gui_native_window* window = m_surface ? m_surface->get_native_widget() : nullptr)
+        window->set_mnemonic(key);
     refresh();
 }
 
 gui_size gui_skin_button::measure()
 {
-    gui_size text = gui_painter::measure(m_front->get_font(), m_caption, 0);
+    int32_t underlined = -1;
+    char32_t key = 0;
+    gui_size text = gui_painter::measure(m_front->get_font(), gui_painter::mnemonic_text(m_caption, underlined, key), 0);
     return { text.width + 12, text.height + 12 };
 }
 
 void gui_skin_button::paint(gui_paint_event& event)
 {
     gui_skin_paint paint(event, m_front);
-    paint.button(m_state, m_caption);
+    paint.button(m_state, m_caption, gui_skin_paint::caption_kind::mnemonic);
 }
 
 } // namespace Toolkit

@@ -33,7 +33,9 @@ void gui_skin_label::set_text(const std::string& text)
 
 gui_size gui_skin_label::measure()
 {
-    return gui_painter::measure(m_front->get_font(), m_caption, 0);
+    int32_t underlined = -1;
+    char32_t key = 0;
+    return gui_painter::measure(m_front->get_font(), gui_painter::mnemonic_text(m_caption, underlined, key), 0);
 }
 
 void gui_skin_label::paint(gui_paint_event& event)
@@ -44,7 +46,9 @@ void gui_skin_label::paint(gui_paint_event& event)
     // The default label part's colour is all zero, which draws black.
     gui_color color = m_state == gui_skin_disabled ? gui_color::from_system(gui_system_gray_text)
                                                    : paint.theme.get_label_part(m_front).foreground_color;
-    paint.text(all, m_caption, paint.own_foreground(color), gui_text_left_top, true);
+    int32_t underlined = -1;
+    const std::string shown = paint.mnemonic_caption(m_caption, underlined);
+    paint.text(all, shown, paint.own_foreground(color), gui_text_left_top, true, underlined);
 }
 
 } // namespace Toolkit

@@ -25,10 +25,16 @@ public:
     gui_color own_foreground(gui_color fallback) const;
     // The front's own background colour when one was set, else the fallback.
     gui_color own_background(gui_color fallback) const;
-    // Text in one colour, no background.
-    void text(const gui_rect& rect, const std::string& text, gui_color color, int32_t alignment, bool wrap);
-    // A push-button face over the whole surface with the caption centred on it, moved while pressed.
-    void button(int32_t state, const std::string& caption);
+    // Text in one colour, no background; underlined is the byte offset of a character to underline, or -1.
+    void text(const gui_rect& rect, const std::string& text, gui_color color, int32_t alignment, bool wrap,
+        int32_t underlined = -1);
+    // A push-button face over the whole surface with the caption centred on it, moved while pressed. A caption with
+    // a mnemonic shows it as a label does: the marker left out, its character underlined while the window shows its
+    // mnemonics.
+    enum class caption_kind { plain, mnemonic };
+    void button(int32_t state, const std::string& caption, caption_kind kind = caption_kind::plain);
+    // The caption as shown, and the offset to underline now (-1: none).
+    std::string mnemonic_caption(const std::string& caption, int32_t& underlined) const;
 
     gui_painter painter;
     gui_skin_look look;
