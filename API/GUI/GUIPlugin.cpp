@@ -240,13 +240,21 @@ QEN::StrongPtr<Config> DefaultConfig()
 
 } // namespace
 
+namespace {
+
+constexpr const char* kInvalidStartingWindow = "Starting window in \"Project Options\" is not valid: ";
+constexpr const char* kInvalidStartingWindowCure
+    = " (no GUI.WindowResource of the project has that name; the run goes on without a starting window)";
+
+} // namespace
+
 bool Func_PluginValidate(const QEN::StrongPtr<Config>& config)
 {
     const Config* checked = QEN::CheckPointer(config);
     if (QEN::StrongPtr<WindowResource> window = checked->StartingWindow.lock()) {
         if (!window->UnresolvedDomain.lock())
             return true;
-        QEN::LogError("Starting window in \"Project Options\" is not valid: " + window->GetURI());
+        QEN::LogError(kInvalidStartingWindow + window->GetURI());
         return false;
     }
     QEN::StrongPtr<Root::APINode> start = Root::APINode::Func_FindURI("App.Start");
@@ -260,6 +268,10 @@ void Func_PluginStart(const QEN::StrongPtr<Config>& config)
 {
     Root::gApprovedPaths.clear();
     QEN::StrongPtr<Config> chosen = config;
+    // A name that no window resource has would otherwise start nothing and end the run at once without a word.
+    if (QEN::StrongPtr<WindowResource> named = chosen ? chosen->StartingWindow.lock() : nullptr;
+        named && named->UnresolvedDomain.lock())
+        QEN::LogError(kInvalidStartingWindow + named->GetURI() + kInvalidStartingWindowCure);
     // Starting a resource may add to the project's resources.
     const QEN::Array<QEN::WeakPtr<Root::Resource>> resources = Root::SystemInfo::Resources;
     ForEachWindowResource(resources, [&](const QEN::StrongPtr<WindowResource>& resource) {
