@@ -90,7 +90,8 @@ gui_size gui_skin_button::measure()
 {
     int32_t underlined = -1;
     char32_t key = 0;
-    gui_size text = gui_painter::measure(m_front->get_font(), gui_painter::mnemonic_text(m_caption, underlined, key), 0);
+    gui_size text
+        = gui_painter::measure(m_front->get_font(), gui_painter::mnemonic_text(m_caption, underlined, key), 0);
     return { text.width + 12, text.height + 12 };
 }
 

@@ -130,7 +130,7 @@ void gui_skin_tool::paint(gui_paint_event& event)
     if (toolbar && !m_front->get_font() && toolbar->get_font())
         paint.painter.set_font(toolbar->get_font());
     const gui_color face = (flags & gui_style_background_set) ? toolbar->get_background_color()
-                                                               : gui_color::from_system(gui_system_button_face);
+                                                              : gui_color::from_system(gui_system_button_face);
     gui_skin_look::fill(paint.painter, all, face);
     gui_color text = gui_color::from_system(m_enabled ? gui_system_button_text : gui_system_gray_text);
     if (m_enabled && (flags & gui_style_foreground_set))

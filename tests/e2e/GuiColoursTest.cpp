@@ -228,8 +228,7 @@ TEST(GuiColours, WindowsContainersAndPanelsPaintTheirBackgroundsInBothThemes)
     });
     const QenResult result = run.Finish();
     ExpectCleanEnd(result);
-    EXPECT_NE(result.log.find("App [Info] Colours 255,224 160 160 2"), std::string::npos)
-        << result.log << result.err;
+    EXPECT_NE(result.log.find("App [Info] Colours 255,224 160 160 2"), std::string::npos) << result.log << result.err;
     for (const auto& [name, box] : boxes) {
         SCOPED_TRACE(name);
         ASSERT_EQ(box.width, 300);
@@ -333,23 +332,22 @@ TEST(GuiColours, ASystemSliderDrawsItsTroughAndThumbAt24PixelsAsAt40)
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
     QenRunOptions options = GuiRunOptions();
-    options.files["project.xml"] = Project(
-        "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
-        "<GUI.Window Name=\"Main\" Caption=\"Sliders\"><Size X=\"300\" Y=\"200\"/><Children>"
-        "<GUI.Container Name=\"Form\"><Children>"
-        "<GUI.Slider Name=\"Low\" Minimum=\"0\" Maximum=\"10\" Value=\"4\"><Position X=\"20\" Y=\"20\"/>"
-        "<Size X=\"200\" Y=\"24\"/></GUI.Slider>"
-        "<GUI.Slider Name=\"Tall\" Minimum=\"0\" Maximum=\"10\" Value=\"4\"><Position X=\"20\" Y=\"80\"/>"
-        "<Size X=\"200\" Y=\"40\"/></GUI.Slider>"
-        "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>",
-        "StartingWindow=\"Main\"", "");
+    options.files["project.xml"]
+        = Project("<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+                  "<GUI.Window Name=\"Main\" Caption=\"Sliders\"><Size X=\"300\" Y=\"200\"/><Children>"
+                  "<GUI.Container Name=\"Form\"><Children>"
+                  "<GUI.Slider Name=\"Low\" Minimum=\"0\" Maximum=\"10\" Value=\"4\"><Position X=\"20\" Y=\"20\"/>"
+                  "<Size X=\"200\" Y=\"24\"/></GUI.Slider>"
+                  "<GUI.Slider Name=\"Tall\" Minimum=\"0\" Maximum=\"10\" Value=\"4\"><Position X=\"20\" Y=\"80\"/>"
+                  "<Size X=\"200\" Y=\"40\"/></GUI.Slider>"
+                  "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>",
+            "StartingWindow=\"Main\"", "");
     Looked run(options, "gui-colours-sliders");
     const WindowBox box = run.Window("Sliders");
     auto filled = [](const unsigned char* p) { return p[2] > p[0] + 60; };
     const Area low { 20, 20, 200, 24 }, tall { 20, 80, 200, 40 };
-    const Pixels pixels = run.Picture("gui-colours-sliders.png", [&](const Pixels& shot) {
-        return Count(shot, box, low, filled) > 50 && Count(shot, box, tall, filled) > 50;
-    });
+    const Pixels pixels = run.Picture("gui-colours-sliders.png",
+        [&](const Pixels& shot) { return Count(shot, box, low, filled) > 50 && Count(shot, box, tall, filled) > 50; });
     const QenResult result = run.Finish();
     ExpectCleanEnd(result);
     EXPECT_EQ(result.err.find("Negative content height"), std::string::npos) << result.err;
@@ -398,8 +396,7 @@ TEST(GuiColours, AGameLabelTakesACssColourForItsTextColours)
         "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases ControlName=\"Screen\">"
         "<Scenes Scenes=\"Level\"/></Canvases></Game.Config></Config></Plugins>");
     // The camera looks along +X with +Z up; the label stands 10 in front of it, turned to face it.
-    options.files["Level.xml"]
-        = "<Data><Object><Game.Scene Name=\"Level\"><Event_Opened Code=\"" + XmlAttribute(opened)
+    options.files["Level.xml"] = "<Data><Object><Game.Scene Name=\"Level\"><Event_Opened Code=\"" + XmlAttribute(opened)
         + "\"/><DefaultCamera Clearing=\"Color\"><BackgroundColor Red=\"0.2\" Green=\"0.4\" Blue=\"0.8\" Alpha=\"1\"/>"
           "</DefaultCamera><Children><Game.Camera Name=\"Eye\"/><Game.Label Name=\"Title\" Text=\"Hello\">"
           "<Position X=\"10\" Y=\"0\" Z=\"0\"/><Orientation X=\"-0.5\" Y=\"-0.5\" Z=\"0.5\" W=\"0.5\"/></Game.Label>"
@@ -429,9 +426,9 @@ TEST(GuiColours, AnOwnerDrawnButtonShowsItsMnemonicAndACustomMenuBarSaysItIsNotS
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
     const std::string clicked = Say("'Clicked ' .. this.Name");
     auto button = [&](const char* name, const char* text, int y) {
-        return std::string("<GUI.Button Name=\"") + name + "\" Text=\"" + text + "\" Theme=\"Custom\"><Position X=\"10\" "
-            + "Y=\"" + std::to_string(y) + "\"/><Size X=\"120\" Y=\"30\"/><Event_Clicked Code=\"" + XmlAttribute(clicked)
-            + "\"/></GUI.Button>";
+        return std::string("<GUI.Button Name=\"") + name + "\" Text=\"" + text
+            + "\" Theme=\"Custom\"><Position X=\"10\" " + "Y=\"" + std::to_string(y)
+            + "\"/><Size X=\"120\" Y=\"30\"/><Event_Clicked Code=\"" + XmlAttribute(clicked) + "\"/></GUI.Button>";
     };
     const std::string window = "<Data><Object><GUI.Window Name=\"Main\" Caption=\"Mnemonics\"><Size X=\"300\" "
                                "Y=\"220\"/><Children><GUI.Container Name=\"Form\"><Children>"
@@ -441,9 +438,9 @@ TEST(GuiColours, AnOwnerDrawnButtonShowsItsMnemonicAndACustomMenuBarSaysItIsNotS
           "<GUI.Menubar Name=\"Bar\"><Menus Name=\"File\" Text=\"_File\"/></GUI.Menubar>"
           "</Children></GUI.Container></Children></GUI.Window></Object></Data>";
     QenRunOptions options = GuiRunOptions();
-    options.files["project.xml"] = Project(Stylesheet("Sheet", "GUI.Control { Theme: Custom }")
-            + EntryWindow("Main", "Sheet"),
-        "StartingWindow=\"Main\"", "");
+    options.files["project.xml"]
+        = Project(Stylesheet("Sheet", "GUI.Control { Theme: Custom }") + EntryWindow("Main", "Sheet"),
+            "StartingWindow=\"Main\"", "");
     options.files["Main.xml"] = window;
     options.packArguments = { "--split", "Main=Main.xml" };
     Looked run(options, "gui-colours-mnemonics");
@@ -479,9 +476,10 @@ TEST(GuiColours, AnOwnerDrawnButtonShowsItsMnemonicAndACustomMenuBarSaysItIsNotS
     EXPECT_EQ(inkMarked, inkPlain);
     EXPECT_GT(Count(pixels, box, doubled, ink), 20);
     EXPECT_EQ(Count(result.log, "App [Info] Clicked"), 1u) << result.log;
-    EXPECT_EQ(Count(result.log, "[Warning] The menu bar \"Main.Bar\" is not shown: a menu bar with the Custom theme "
-                                "draws nothing. Give it the System theme (Theme=\"System\", or a later stylesheet rule "
-                                "GUI.Menubar { Theme: System })."),
+    EXPECT_EQ(Count(result.log,
+                  "[Warning] The menu bar \"Main.Bar\" is not shown: a menu bar with the Custom theme "
+                  "draws nothing. Give it the System theme (Theme=\"System\", or a later stylesheet rule "
+                  "GUI.Menubar { Theme: System })."),
         1u)
         << result.log;
 }
