@@ -142,8 +142,10 @@ bool gui_widget::erases_background() const
     if (!(m_styleFlags & gui_style_background_set))
         return false;
     const gui_container* sizer = get_parent_container();
-    // The system's colour: alpha plays no part, the fill is opaque.
-    return !sizer || sizer->get_background_color().native() != get_background_color().native();
+    // The system's colour: alpha plays no part, the fill is opaque. A container without a colour of its own shows
+    // none, also when the widget's is black.
+    return !sizer || !(sizer->get_style_flags() & gui_style_background_set)
+        || sizer->get_background_color().native() != get_background_color().native();
 }
 
 void gui_widget::set_foreground_color(gui_color color)

@@ -221,6 +221,43 @@ TEST_F(Widget, BackgroundAndForegroundSetTheirStyleBits)
     EXPECT_EQ(w.get_foreground_color(), gui_color(5, 6, 7, 8));
 }
 
+// A widget paints its background colour first unless the container it sits in shows the same one: alpha plays no
+// part, and a widget without a colour of its own paints none.
+TEST_F(Widget, ABackgroundIsFilledWhereItDiffersFromTheContainersColour)
+{
+    struct Case {
+        const char* name;
+        bool own;
+        gui_color colour;
+        bool parent;
+        gui_color parentColour;
+        bool erases;
+    } cases[] = {
+        { "no colour", false, {}, false, {}, false },
+        { "no container", true, { 10, 20, 30, 255 }, false, {}, true },
+        { "container without colour", true, { 10, 20, 30, 255 }, true, {}, true },
+        { "black in a container without colour", true, { 0, 0, 0, 255 }, true, {}, true },
+        { "other colour", true, { 10, 20, 30, 255 }, true, { 10, 20, 31, 255 }, true },
+        { "same colour", true, { 10, 20, 30, 255 }, true, { 10, 20, 30, 255 }, false },
+        { "same colour, other alpha", true, { 10, 20, 30, 255 }, true, { 10, 20, 30, 1 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContainer holder(backend, "holder");
+        TestWidget w(backend, "w");
+        if (c.parent) {
+            holder.add_child(&w, 0, 0, false);
+            if (c.parentColour.a != 0)
+                holder.set_background_color(c.parentColour);
+        }
+        if (c.own)
+            w.set_background_color(c.colour);
+        EXPECT_EQ(w.erases_background(), c.erases);
+        if (c.parent)
+            holder.remove_child(&w);
+    }
+}
+
 TEST_F(Widget, SecondAttachReportsAlreadyInitialised)
 {
     TestWidget w(backend, "w");
