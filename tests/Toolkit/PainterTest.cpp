@@ -287,3 +287,32 @@ TEST_F(Painter, NoContextDrawsNothingAndDoesNotFail)
     painter.draw_text({ 0, 0, 50, 50 }, "x", red, gui_text_left_top, true);
     EXPECT_GT(painter.measure_text("x", 0).height, 0);
 }
+
+// A caption's mnemonic marker: a single underscore names the next character and is left out, two show one.
+TEST(PainterMnemonics, TheMarkerIsLeftOutAndNamesTheNextCharacter)
+{
+    const struct {
+        const char* caption;
+        const char* shown;
+        int32_t underlined;
+        char32_t key;
+    } cases[] = {
+        { "_Done", "Done", 0, U'D' },
+        { "Do_ne", "Done", 2, U'n' },
+        { "snake__case", "snake_case", -1, 0 },
+        { "__x_y", "_xy", 2, U'y' },
+        { "a_", "a", -1, 0 },
+        { "_a_b", "ab", 0, U'a' },
+        { "_\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", 0, U'\u00E9' },
+        { "plain", "plain", -1, 0 },
+        { "", "", -1, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        int32_t underlined = 7;
+        char32_t key = U'?';
+        EXPECT_EQ(gui_painter::mnemonic_text(c.caption, underlined, key), c.shown);
+        EXPECT_EQ(underlined, c.underlined);
+        EXPECT_EQ(key, c.key);
+    }
+}
