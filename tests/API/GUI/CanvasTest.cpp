@@ -734,7 +734,7 @@ TEST_F(DrawingLua, RenderContextMembersCheckTheirArgumentsAndDrawOnlyInsideAnEve
     EXPECT_EQ(Eval("local c = GUI.RenderContext._New() local s = c.Scaling s.Y = 4 return c.Scaling.Y"), "4.0");
     EXPECT_EQ(Eval("local ok, e = pcall(GUI.RenderContext._New2) return e"),
         "Function 'GUI::RenderContext::_New2' expected 1 argument(s), but 0 was provided. (GUI.RenderContext(Parent: "
-        "GUI.Control))");
+        "GUI.Control)) (GUI.RenderContext._New() gives the default value)");
     EXPECT_EQ(Eval("local c = GUI.Canvas() local r = GUI.RenderContext._New2(c) return r.Parent == c"), "true");
 }
 
