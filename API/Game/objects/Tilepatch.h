@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace OpenGL {
 class Renderer;
@@ -91,9 +92,15 @@ private:
     // along the given axes.
     std::array<int32_t, 3> CellOfVector(const Root::Vector3& position, const Root::Vector3& axisX,
         const Root::Vector3& axisY, const Root::Vector3& axisZ);
-    // Calls the visitor with each slot of the span that Tiles holds, X outermost and Z innermost. Slots of the grid
-    // beyond the array are not visited and are reported once for the array and grid, not once a slot and a frame.
+    // Calls the visitor with each slot of the span that Tiles holds and its grid coordinate (slot, x, y, z), X
+    // outermost and Z innermost. Slots of the grid beyond the array are not visited and are reported once for the
+    // array and grid, not once a slot and a frame.
     template <class F> void ForEachSpanSlot(F&& visit) const;
+    // Which blocks of the span's slots (kCullBlock by kCullBlock cells of a layer) can show inside the planes, one flag
+    // a block, X outermost; empty when the tiles' extent is not known, and then every slot is drawn.
+    std::vector<bool> VisibleBlocks(const SpriteData& data, const Root::Matrix4x4& world, const FrustumPlanes& planes,
+        int32_t& blocksY, int32_t& blocksZ) const;
+    static constexpr int32_t kCullBlock = 16;
     void ReportSlotsBeyondTiles() const;
     void DrawSlot(int32_t slot, const QEN::StrongPtr<SpriteData>& data, OpenGL::Renderer& renderer,
         const Root::Matrix4x4& world, const QEN::StrongPtr<GUI::RenderContext>& context);

@@ -90,4 +90,27 @@ CullResult CullTest(const FrustumPlanes& planes, const Root::Box& box)
     return result;
 }
 
+namespace {
+
+// Drawing runs on the user-interface thread alone.
+const FrustumPlanes* g_drawPassFrustum = nullptr;
+
+} // namespace
+
+const FrustumPlanes* DrawPassFrustum()
+{
+    return g_drawPassFrustum;
+}
+
+DrawPassFrustumScope::DrawPassFrustumScope(const FrustumPlanes* planes)
+    : m_outer(g_drawPassFrustum)
+{
+    g_drawPassFrustum = planes;
+}
+
+DrawPassFrustumScope::~DrawPassFrustumScope()
+{
+    g_drawPassFrustum = m_outer;
+}
+
 } // namespace Game

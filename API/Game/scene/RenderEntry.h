@@ -54,4 +54,19 @@ enum class CullResult { Outside = 0, Intersecting = 1, Inside = 2 };
 // Tests a world box against the planes.
 CullResult CullTest(const FrustumPlanes& planes, const Root::Box& box);
 
+// The planes the scene whose list draws now culls its entries against, or null (no camera, or no scene drawing): an
+// object that draws many parts may leave out those that lie wholly outside them.
+const FrustumPlanes* DrawPassFrustum();
+// Sets the planes for the draws of a list, and gives back the ones before when it ends.
+class DrawPassFrustumScope {
+public:
+    explicit DrawPassFrustumScope(const FrustumPlanes* planes);
+    ~DrawPassFrustumScope();
+    DrawPassFrustumScope(const DrawPassFrustumScope&) = delete;
+    DrawPassFrustumScope& operator=(const DrawPassFrustumScope&) = delete;
+
+private:
+    const FrustumPlanes* m_outer;
+};
+
 } // namespace Game

@@ -269,6 +269,7 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
         } leaving;
         // The project's configuration is found once for the list's draws (the actors' primary poses ask it).
         const RenderListConfigScope configuration;
+        const DrawPassFrustumScope frustumScope(cull ? &planes : nullptr);
         for (size_t i = 0; i < count; ++i) {
             const QEN::Array<RenderEntry>& list = walk.moved ? walk.handed : RenderList;
             if (i >= list.size())
