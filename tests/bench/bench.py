@@ -25,6 +25,7 @@ import games
 import handlers
 import idle_links
 import listbox
+import user_games
 
 TIME = "/usr/bin/time"
 PASSES = 2_000_000
@@ -554,15 +555,17 @@ def rows(bench):
             ("500 boxes, LOVE 8/3+2000 boxes, LOVE 8/3", "ms", None, love(lambda: bench.games.box2d_love()), None),
         ]),
         "listbox": listbox.row(bench),
+        **user_games.rows(bench),
     }
 
 
 ALL_ROWS = ("sprites,frame,firstframe,box2d,rpc,startup,resources,call,method,getter,record,while,for,rawget,coroutine,"
-            "pcall,xml,zlib,model,glue,children,named,waiting,everyframe,idle,listbox," + handlers.ROWS)
+            "pcall,xml,zlib,model,glue,children,named,waiting,everyframe,idle,listbox,swarm,swarmmemory,still,platform,"
+            "shower,labels," + handlers.ROWS)
 
 # Rows whose figure is a median of frame times: their runs are summed up by the median, every other row does a fixed
 # piece of work, which noise only ever slows, so its runs are summed up by the fastest.
-MEDIAN_ROWS = ("frame",)
+MEDIAN_ROWS = ("frame", "swarm", "swarmmemory", "still", "platform", "shower", "labels")
 # Load averages above this mean the other programs on the machine take cores from the measured ones.
 BUSY_LOAD = 2.0
 # A row's fastest run counts as settled once another run of the same side comes within this share of it.
@@ -758,11 +761,16 @@ def goal_text(goal):
     return " / ".join("%.1fx" % value for value in goals)
 
 
+# The shares of the batched limit the two sprite rows are to reach.
+SPRITE_SHARES = (0.95, 0.90)
+
+
 def print_sprites(counts, goal):
     """Sprites drawn at 60 fps: more is better, so the ratio is the player's count over LOVE's; beside it the player's
     share of the limit, the count one batched draw a frame reaches."""
     images, holograms, theirs, limit = counts
-    for label, ours in (("one image draw each", images), ("one hologram each", holograms)):
+    for label, ours, share in (("one image draw each", images, SPRITE_SHARES[0]),
+                               ("one hologram each", holograms, SPRITE_SHARES[1])):
         line = "  %-28s player %10s" % (label, "failed" if ours is None else "%d" % ours)
         if theirs:
             ratio = ours / theirs if ours else 0.0
@@ -771,7 +779,9 @@ def print_sprites(counts, goal):
         else:
             line += "   anchor missing (love could not be installed)"
         if limit:
-            line += "   limit %d, share %3.0f%%" % (limit, 100.0 * (ours or 0) / limit)
+            part = (ours or 0) / limit
+            line += "   limit %d, share %3.0f%% (goal >= %.0f%%%s)" % (
+                limit, 100.0 * part, 100.0 * share, ", meets goal" if part >= share else ", BELOW GOAL")
         else:
             line += "   limit failed"
         print(line)
@@ -811,6 +821,31 @@ def print_row(name, measure, unit, players, anchors, kind, goal, missing, same_p
             if same_process:
                 line += ", of the ratio %.0f%%" % (100 * ratio_spread(players, anchors, ratios)[i])
         print(line)
+    print_game_checks(players, anchors)
+
+
+def print_game_checks(players, anchors):
+    """Below a game row's figures: the frames a second of each side (the medians of their runs) and their ratio, and
+    the checks each side's game made of itself in its runs (each check's range over the runs)."""
+    sides = [("player", players)] + ([("anchor", anchors)] if anchors else [])
+    if not any(hasattr(value, "checks") for _, values in sides for value in values):
+        return
+    fps = [[value.fps for value in values if getattr(value, "fps", None)] for _, values in sides]
+    if all(fps):
+        medians = [statistics.median(column) for column in fps]
+        line = "    frames a second: player %.1f" % medians[0]
+        if len(medians) > 1:
+            line += ", anchor %.1f, %.2fx" % (medians[1], medians[0] / medians[1])
+        print(line)
+    for label, values in sides:
+        checks = {}
+        for value in values:
+            for name, figure in getattr(value, "checks", {}).items():
+                checks.setdefault(name, []).append(figure)
+        if checks:
+            print("    %s checks: %s" % (label, ", ".join(
+                "%s %s" % (name, ("%g" % min(v)) if min(v) == max(v) else "%g-%g" % (min(v), max(v)))
+                for name, v in checks.items())))
 
 
 if __name__ == "__main__":

@@ -192,10 +192,11 @@ class RowTest(unittest.TestCase):
         self.assertEqual(games.box2d_fastest(runs[:1]).steps, runs[0].steps)
         self.assertEqual(tuple(games.box2d_fastest(runs[:1])), (3.0, 15.0))
 
-    def test_only_the_frame_row_is_summed_up_by_its_median(self):
+    def test_only_the_frame_rows_are_summed_up_by_their_median(self):
+        frames = ("frame", "swarm", "swarmmemory", "still", "platform", "shower", "labels")
         for name in bench.ALL_ROWS.split(","):
             with self.subTest(row=name):
-                self.assertEqual(bench.kind_of(name), "median" if name == "frame" else "minimum")
+                self.assertEqual(bench.kind_of(name), "median" if name in frames else "minimum")
 
 
 class PairedLuaCasesTest(unittest.TestCase):
