@@ -86,6 +86,12 @@ in vec4 inColor;
 #ifdef GFX_SPECULAR
 in vec4 inSpecular;
 #endif
+#if defined(GFX_TINT) && defined(GFX_VERTEX_TINT)
+in vec4 inTint;
+in vec4 inTintSpecular;
+flat out vec4 vertexTint;
+flat out vec4 vertexTintSpecular;
+#endif
 #endif
 
 void main()
@@ -137,6 +143,10 @@ void main()
 #ifdef GFX_SPECULAR
     specular = vec4(inSpecular.rgb, 1.0);
 #endif
+#if defined(GFX_TINT) && defined(GFX_VERTEX_TINT)
+    vertexTint = inTint;
+    vertexTintSpecular = inTintSpecular;
+#endif
 #endif
 #ifdef GFX_TEXTURE
     uv = inUV0 * inUV0Scale + inUV0Offset;
@@ -180,8 +190,15 @@ uniform vec4 matSpecular;
 uniform vec4 matEmissive;
 #endif
 #ifdef GFX_TINT
+#ifdef GFX_VERTEX_TINT
+flat in vec4 vertexTint;
+flat in vec4 vertexTintSpecular;
+#define inTintColor vertexTint
+#define inTintSpecular vertexTintSpecular
+#else
 uniform vec4 inTintColor;
 uniform vec4 inTintSpecular;
+#endif
 #endif
 #ifdef GFX_FOG
 uniform vec4 fogColor;

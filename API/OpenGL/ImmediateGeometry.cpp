@@ -366,6 +366,31 @@ Shader* TexelShader(const Renderer& renderer)
     return made.Ptr();
 }
 
+Shader* VertexTintShader(const Renderer& renderer)
+{
+    static QEN::WeakPtr<Shader> seenModel;
+    static QEN::WeakPtr<Shader> seenGeneral;
+    static QEN::WeakPtr<Shader> kept;
+    const QEN::StrongPtr<Shader>& model = renderer.ShaderModel;
+    const QEN::StrongPtr<Shader>& general = renderer.ShaderGeneral;
+    Shader* found = kept.PtrIfAlive();
+    if (found && model.Block() == seenModel.Block() && general.Block() == seenGeneral.Block())
+        return found;
+    seenModel = model;
+    seenGeneral = general;
+    kept.reset();
+    if (!renderer.BuiltinModelShaders() || !general)
+        return nullptr;
+    const auto* metadata = dynamic_cast<const ResourceShaderParametersMetadata*>(model->Metadata.Ptr());
+    if (!metadata)
+        return nullptr;
+    Root::MapSymbolVariant defines = metadata->SearchDefines;
+    defines.Set(ShaderSymbol(ShaderDefine::VertexTint), Root::Variant(true));
+    const QEN::StrongPtr<Shader> made = general->Func_Permutate(defines);
+    kept = made;
+    return made.Ptr();
+}
+
 uint64_t ImmediateBindCount()
 {
     return g_bindCount;

@@ -62,6 +62,11 @@ QEN::StrongPtr<RFShader> ImmediateChangeShader(
 // null when the built-in shaders are not in place. Not a permutation of ShaderColor, so that a change of shader
 // between the two always binds the other program.
 Shader* TexelShader(const Renderer& renderer);
+// ShaderModel taking the tint and tint specular of each vertex (GFX_VERTEX_TINT) instead of as uniforms: a merged run
+// of the model shader draws with it, so that meshes of different tints share its draw calls. A permutation of
+// ShaderGeneral with ShaderModel's defines, held by ShaderGeneral's cache as the texel shader is: answered without a
+// handle, null when the built-in shaders are not in place.
+Shader* VertexTintShader(const Renderer& renderer);
 
 // Draws the pending merged run, if any: of image quads, or of meshes (at most one of them is pending); every GL
 // state change, read-back and swap comes after it. The module's GL calls reach the runs that wait through

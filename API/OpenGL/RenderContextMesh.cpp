@@ -13,6 +13,7 @@
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ResolveFormat.h"
+#include "API/OpenGL/ResourceShaderParametersMetadata.h"
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/ShaderDefines.h"
 #include "Platform/GLContext.h"
@@ -220,6 +221,33 @@ struct Switches {
     }
 };
 
+// Where a program reads a mesh's tint and tint specular per vertex (VertexTintShader), -1 where it reads them as
+// uniforms; asked of GL once for each linked program.
+struct TintLocations {
+    int32_t tint = -1;
+    int32_t specular = -1;
+};
+
+TintLocations TintLocationsOf(const RFShader& program)
+{
+    static const RFShader* seen = nullptr;
+    static int32_t seenHandle = 0;
+    static TintLocations found;
+    if (&program == seen && program.Handle == seenHandle)
+        return found;
+    found = {};
+    bool listed = false;
+    for (const ShaderVariable& attribute : program.Attributes)
+        listed = listed || attribute.Name == "inTint";
+    if (listed && Platform::GLIsCurrent() && program.Handle != 0) {
+        found.tint = glGetAttribLocation(GLuint(program.Handle), "inTint");
+        found.specular = glGetAttribLocation(GLuint(program.Handle), "inTintSpecular");
+    }
+    seen = &program;
+    seenHandle = program.Handle;
+    return found;
+}
+
 // Where each attribute a run's program reads sits in its packed vertex, in floats (-1: not read). The driver fetches
 // and the module copies only these, instead of the whole mesh vertex.
 struct RunLayout {
@@ -227,6 +255,9 @@ struct RunLayout {
     int32_t color = -1;
     int32_t specular = -1;
     int32_t bitangent = -1;
+    // The tint and tint specular of each mesh, where the program takes them per vertex (VertexTintShader).
+    int32_t tint = -1;
+    int32_t tintSpecular = -1;
     int32_t floats = 3;
 
     static RunLayout For(const RFShader& program)
@@ -242,13 +273,19 @@ struct RunLayout {
         take(program.AttributeColor, layout.color, 4);
         take(program.AttributeSpecular, layout.specular, 4);
         take(program.AttributeBitangent, layout.bitangent, 3);
+        const TintLocations tints = TintLocationsOf(program);
+        if (tints.tint != -1 && tints.specular != -1) {
+            take(tints.tint, layout.tint, 4);
+            take(tints.specular, layout.tintSpecular, 4);
+        }
         return layout;
     }
     // The layout in one number, a byte a place (-1 as 0): a memo compares it at once.
     uint64_t Key() const
     {
         auto at = [](int32_t offset, int shift) { return uint64_t(uint8_t(offset + 1)) << shift; };
-        return at(uv, 0) | at(color, 8) | at(specular, 16) | at(bitangent, 24) | at(floats, 32);
+        return at(uv, 0) | at(color, 8) | at(specular, 16) | at(bitangent, 24) | at(floats, 32) | at(tint, 40)
+            | at(tintSpecular, 48);
     }
     // From the given vertex on: index 0 is that vertex.
     void Point(VertexStream& stream, const RFShader& program, size_t firstVertex) const
@@ -264,6 +301,11 @@ struct RunLayout {
         at(program.AttributeColor, 4, color);
         at(program.AttributeSpecular, 4, specular);
         at(program.AttributeBitangent, 3, bitangent);
+        if (tint != -1) {
+            const TintLocations tints = TintLocationsOf(program);
+            at(tints.tint, 4, tint);
+            at(tints.specular, 4, tintSpecular);
+        }
     }
 };
 
@@ -501,12 +543,24 @@ bool SameShaderMap(const Root::MapSymbolVariant& first, const Root::MapSymbolVar
     return true;
 }
 
+// Whether a tint and tint specular could let ShadesAsTexel choose the bare texel: white, opaque, black.
+bool TexelTint(const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+{
+    return tint.Red == 1.0f && tint.Green == 1.0f && tint.Blue == 1.0f && tint.Alpha == 1.0f && tintSpecular.Red == 0.0f
+        && tintSpecular.Green == 0.0f && tintSpecular.Blue == 0.0f;
+}
+
+// The colours of the run, bit for bit; a run that takes its tints per vertex takes every tint that cannot choose the
+// bare texel (its shader's choice is then the run's).
 bool SameColours(
     const MeshRun& run, const ModelMaterial& material, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
 {
-    return SameColour(material.Ambient, run.ambient) && SameColour(material.Diffuse, run.diffuse)
-        && SameColour(material.Specular, run.specular) && SameColour(material.Emissive, run.emissive)
-        && SameColour(tint, run.tint) && SameColour(tintSpecular, run.tintSpecular);
+    if (!(SameColour(material.Ambient, run.ambient) && SameColour(material.Diffuse, run.diffuse)
+            && SameColour(material.Specular, run.specular) && SameColour(material.Emissive, run.emissive)))
+        return false;
+    if (run.layout.tint != -1 && !TexelTint(tint, tintSpecular))
+        return true;
+    return SameColour(tint, run.tint) && SameColour(tintSpecular, run.tintSpecular);
 }
 
 // Whether an unskinned draw without a shader of its own would choose the shader the pending run chose: every input of
@@ -592,7 +646,11 @@ bool Whole(double value)
 bool PixelGrid(MeshRun& run, const Renderer& renderer)
 {
     const RFTexture* texture = run.textureFormat;
-    if (run.layout.uv == -1 || !texture || texture->Width <= 0 || texture->Height <= 0 || !IsAffine(run.clip)
+    // A texture sampled nearest already gains nothing from the answer: only linear filters are sampled otherwise.
+    const auto linear = uint32_t(Enum_TexParameterFilter::E_LINEAR);
+    if (!texture || texture->FilteringMin != linear || texture->FilteringMag != linear)
+        return false;
+    if (run.layout.uv == -1 || texture->Width <= 0 || texture->Height <= 0 || !IsAffine(run.clip)
         || !renderer.ViewportIsCanvasPixels() || !Whole(renderer.CurrentRenderViewport.Width)
         || !Whole(renderer.CurrentRenderViewport.Height))
         return false;
@@ -734,6 +792,7 @@ static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float), "a matrix is its ro
 // no division: the products are those of the full transform. Answers whether a vertex lies outside the view volume.
 bool Pack(const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, float* out)
 {
+    // The tints are written by the caller (WriteTints): a memo's copy of packed vertices takes the draw's own.
     const RunLayout& layout = run.layout;
     const size_t floats = size_t(layout.floats);
     const float* c = &run.clip.M11;
@@ -768,6 +827,20 @@ bool Pack(const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, f
         out += floats;
     }
     return outside;
+}
+
+// The draw's tint and tint specular into each of its packed vertices, where the run takes them per vertex.
+void WriteTints(
+    const MeshRun& run, float* out, size_t vertexCount, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+{
+    const RunLayout& layout = run.layout;
+    if (layout.tint == -1)
+        return;
+    const size_t floats = size_t(layout.floats);
+    for (size_t i = 0; i < vertexCount; ++i, out += floats) {
+        std::memcpy(out + layout.tint, &tint, 4 * sizeof(float));
+        std::memcpy(out + layout.tintSpecular, &tintSpecular, 4 * sizeof(float));
+    }
 }
 
 // Whether the memo holds this mesh packed under this world matrix for a run of this view, projection and layout.
@@ -806,7 +879,8 @@ void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& m
 
 // The mesh in world space, packed by the run's layout (Pack), with its indices; a memo of the caller's gives the
 // packing of the same mesh, matrix and run again (held: as for MemoHolds).
-void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshDrawMemo* memo, const MeshSnapshot* held)
+void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshDrawMemo* memo, const MeshSnapshot* held,
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
 {
     const size_t base = run.vertexCount;
     const size_t floats = size_t(run.layout.floats);
@@ -829,6 +903,7 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
             kept = &memo->packed;
         }
     }
+    WriteTints(run, out, vertexCount, tint, tintSpecular);
     // The same packed vertices under the same grid give the same answer: a memo keeps it.
     if (run.onPixels) {
         if (kept && kept->grid == run.gridNumber) {
@@ -1031,7 +1106,7 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
         loaded = TextureFormatOf(image);
     const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material, snapshot);
     if (mergeable && JoinsRun(run, renderer, requested, material, loaded, window, tintColor, tintSpecular, likeRun)) {
-        Append(run, mesh, renderer.MatrixWorld, memo, snapshot);
+        Append(run, mesh, renderer.MatrixWorld, memo, snapshot, tintColor, tintSpecular);
         if (run.vertexCount >= kRunCornersPerHandOver) {
             FlushMeshRun();
             HandOverRun();
@@ -1076,29 +1151,55 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
         }
     }
 
-    const float offset[2] = { window.X, window.Y };
-    const float scale[2] = { window.Width, window.Height };
-    if (program.UniformUV0Offset != -1)
-        Func_Uniform2fv(program.UniformUV0Offset, 1, offset);
-    if (program.UniformUV0Scale != -1)
-        Func_Uniform2fv(program.UniformUV0Scale, 1, scale);
-    SetColour(program.UniformTintColor, tintColor);
-    SetColour(program.UniformTintSpecular, tintSpecular);
-    ApplyMaterialColours(program, material);
-
-    renderer.Func_ChangeTexture(0, program.UniformTextureDiffuse, material.TextureDiffuse);
-    if (program.UniformTextureNormal != -1)
-        renderer.Func_ChangeTexture(1, program.UniformTextureNormal, material.TextureNormal);
-    if (own)
-        renderer.Func_ApplyUniforms(material.Uniforms);
+    // The program's inputs of this draw: texture window, colours and textures.
+    auto setInputs = [&](const RFShader& bound) {
+        const float offset[2] = { window.X, window.Y };
+        const float scale[2] = { window.Width, window.Height };
+        if (bound.UniformUV0Offset != -1)
+            Func_Uniform2fv(bound.UniformUV0Offset, 1, offset);
+        if (bound.UniformUV0Scale != -1)
+            Func_Uniform2fv(bound.UniformUV0Scale, 1, scale);
+        SetColour(bound.UniformTintColor, tintColor);
+        SetColour(bound.UniformTintSpecular, tintSpecular);
+        ApplyMaterialColours(bound, material);
+        renderer.Func_ChangeTexture(0, bound.UniformTextureDiffuse, material.TextureDiffuse);
+        if (bound.UniformTextureNormal != -1)
+            renderer.Func_ChangeTexture(1, bound.UniformTextureNormal, material.TextureNormal);
+        if (own)
+            renderer.Func_ApplyUniforms(material.Uniforms);
+    };
+    setInputs(program);
 
     // A lit program is drawn on its own: normals taken into world space here round otherwise than the shader's normal
     // matrix, which moves pixels of the light.
     if (mergeable && program.AttributeNormal == -1 && program.UniformTextureNormal == -1
         && program.AttributeTangent == -1) {
-        Begin(run, renderer, shader, held, material, window, tintColor, tintSpecular, texel != nullptr,
+        QEN::StrongPtr<RFShader> runProgram = held;
+        // A run of the built-in model shader takes each mesh's tint per vertex, so that meshes of other tints join it:
+        // the same shader as the uniform one but for where the tint comes from, flat across each triangle.
+        if (!own && !texel && chosen == &renderer.ShaderModel) {
+            Shader* tinted = VertexTintShader(renderer);
+            const QEN::StrongPtr<Shader> tintedHeld
+                = tinted ? QEN::StaticCast<Shader>(tinted->GetThis().lock()) : QEN::StrongPtr<Shader>();
+            if (tintedHeld) {
+                renderer.Set_MatrixWorld(Root::Matrix4x4::CreateIdentity());
+                QEN::StrongPtr<RFShader> other = ImmediateChangeShader(renderer, tintedHeld, nullptr, true);
+                const bool usable = other && TintLocationsOf(*other).tint != -1
+                    && TintLocationsOf(*other).specular != -1 && other->AttributeNormal == -1
+                    && !MissingMeshLocation(*other, false);
+                if (!usable)
+                    other = ImmediateChangeShader(renderer, shader, nullptr, true);
+                renderer.Set_MatrixWorld(world);
+                if (!other)
+                    return;
+                setInputs(*other);
+                if (usable)
+                    runProgram = other;
+            }
+        }
+        Begin(run, renderer, shader, runProgram, material, window, tintColor, tintSpecular, texel != nullptr,
             snapshot ? snapshot->opaqueWhite : OpaqueWhite(mesh));
-        Append(run, mesh, world, memo, snapshot);
+        Append(run, mesh, world, memo, snapshot, tintColor, tintSpecular);
         return;
     }
     if (mergeable) {

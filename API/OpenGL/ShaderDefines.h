@@ -20,6 +20,9 @@ inline constexpr const char* HitTest = "GFX_HITTEST";
 inline constexpr const char* Color = "GFX_COLOR";
 inline constexpr const char* Specular = "GFX_SPECULAR";
 inline constexpr const char* Tint = "GFX_TINT";
+// With GFX_TINT: the tint and its specular come with each vertex (inTint, inTintSpecular), flat across a triangle,
+// instead of as uniforms, so that meshes of different tints share a draw.
+inline constexpr const char* VertexTint = "GFX_VERTEX_TINT";
 inline constexpr const char* Lighting = "GFX_LIGHTING";
 inline constexpr const char* NoLight = "GFX_NO_LIGHT";
 inline constexpr const char* SphericalLighting = "GFX_SPHERICALLIGHTING";

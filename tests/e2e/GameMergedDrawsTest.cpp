@@ -1,9 +1,10 @@
 // Scene objects drawn in merged runs against the same scenes drawn object by object (QEN_DRAW_PER_OBJECT=1), through
 // the real player: two game canvases side by side, the right one a scene of actors of one and of two layers with their
 // own tints and alpha edges overlapping one another, a hidden actor, a label and a tinted hologram standing between
-// actors in the draw order, and a tile patch of tiles of several images scrolled half out of view; the left one a
-// scene whose directional light draws a shadow map, a box throwing its shadow onto a wall. Both runs click the same
-// actor. The two pictures are the same, pixel for pixel, and each draws what its scene holds.
+// actors in the draw order, a row of overlapping holograms each of its own tint, and a tile patch of tiles of several
+// images scrolled half out of view; the left one a scene whose directional light draws a shadow map, a box throwing its
+// shadow onto a wall. Both runs click the same actor. The two pictures are the same, pixel for pixel, and each draws
+// what its scene holds.
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -91,6 +92,15 @@ std::string PlainScene()
             children += "<Game.Hologram Name=\"Sign\" Image=\"Stone\" PhysicsType=\"Disabled\">" + At(34, -76)
                 + "<Scale X=\"24\" Y=\"24\" Z=\"24\"/>" + Colour("TintColor", 1, 0.7f, 0.7f, 0.85f)
                 + "</Game.Hologram>";
+    }
+    // A row of holograms of one image, each of its own tint (one white), overlapping: one run takes their tints.
+    const float shades[][4] = { { 1, 0.3f, 0.3f, 1 }, { 0.3f, 1, 0.3f, 0.7f }, { 1, 1, 1, 1 }, { 0.3f, 0.3f, 1, 1 },
+        { 1, 1, 0.2f, 0.5f }, { 0.8f, 0.4f, 1, 1 }, { 0.2f, 0.9f, 0.9f, 1 }, { 1, 0.6f, 0.1f, 0.9f } };
+    for (int i = 0; i < 8; ++i) {
+        const float* c = shades[i];
+        children += "<Game.Hologram Name=\"Drop" + std::to_string(i) + "\" Image=\"Stone\" PhysicsType=\"Disabled\">"
+            + At(-140.0f + 12.0f * float(i), 48) + "<Scale X=\"16\" Y=\"16\" Z=\"16\"/>"
+            + Colour("TintColor", c[0], c[1], c[2], c[3]) + "</Game.Hologram>";
     }
     children += Actor("Knight", -60, 0,
         "<Layers Sprite=\"Hero\" Tile=\"0\"/><Layers Sprite=\"Hero\" Tile=\"5\">" + Colour("TintColor", 1, 0.5f, 1)

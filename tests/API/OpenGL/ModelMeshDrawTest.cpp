@@ -281,7 +281,7 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
 // An unlit mesh under a white ambient light with the default material, a white tint and white vertex colours is its
 // bare texel: it goes through the colour shader without its vertex colour, and gives the pixels the model shader gives
 // the same mesh with other vertex colours (which the model shader leaves out); a tint that is not white keeps the model
-// shader.
+// shader, as its merged runs take it, with the tint per vertex.
 TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheTexelShaderWithTheModelShadersPixels)
 {
     const ModelMaterial material = AlphaRampMaterial();
@@ -299,9 +299,10 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheTexelShaderWithTheModelShade
     const OpenGL::Shader* texel = OpenGL::TexelShader(renderer);
     ASSERT_NE(texel, nullptr);
     EXPECT_NE(texel, renderer.ShaderColor.Ptr());
-    const Case cases[]
-        = { { white, ColorHDR(1, 1, 1, 1), texel }, { coloured, ColorHDR(1, 1, 1, 1), renderer.ShaderModel.Ptr() },
-              { white, ColorHDR(1, 1, 1, 0.5f), renderer.ShaderModel.Ptr() } };
+    const OpenGL::Shader* model = OpenGL::VertexTintShader(renderer);
+    ASSERT_NE(model, nullptr);
+    const Case cases[] = { { white, ColorHDR(1, 1, 1, 1), texel }, { coloured, ColorHDR(1, 1, 1, 1), model },
+        { white, ColorHDR(1, 1, 1, 0.5f), model } };
     std::vector<QENTest::ModelFrame> frames;
     for (const Case& c : cases) {
         QEN::WeakPtr<OpenGL::Shader> used;
@@ -362,7 +363,7 @@ TEST_F(MeshDraw, UnderAPerspectiveCameraATexelMeshGivesTheModelShadersPixels)
         }));
         const size_t calls = OpenGL::RecordedImmediateDraws().size();
         OpenGL::RecordImmediateDraws(false);
-        EXPECT_EQ(used.lock().Ptr(), c.texel ? OpenGL::TexelShader(renderer) : renderer.ShaderModel.Ptr());
+        EXPECT_EQ(used.lock().Ptr(), c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer));
         if (c.texel)
             EXPECT_EQ(calls, 1u) << "the copies are one merged draw";
     }
@@ -397,7 +398,7 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsEachChangeOfTheAmbientLight)
             OpenGL::FlushImageBatch();
             used = QENTest::ActiveModelRenderer().CurrentShader;
         });
-        EXPECT_EQ(used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : renderer.ShaderModel.Ptr()));
+        EXPECT_EQ(used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer)));
     }
     renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
     renderer.GlobalShaderUniformsChanged = true;
@@ -525,6 +526,43 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
 
 // A change of the view, the projection or the surface between two draws that could be merged is seen by the second:
 // it lands where the changed state puts it, as drawn one by one; a change of the world matrix alone keeps the run.
+// Meshes of the model shader that differ in their tints alone (tint and tint specular, opaque or not, lit by a dim
+// ambient light) overlap one another: merged, one draw takes every tint per vertex and gives the pixels of one call
+// each; a white tint among them keeps the bare-texel choice of its own where the light is white.
+TEST_F(MeshDraw, MeshesDifferingInTheirTintsShareOneMergedDrawWithThePixelsOfOneCallEach)
+{
+    const QEN::Array<ModelMaterial> materials { AlphaRampMaterial() };
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    struct Tint {
+        ColorHDR colour;
+        ColorHDR specular;
+    };
+    const Tint tints[] = { { ColorHDR(1, 0.2f, 0.2f, 1), ColorHDR(0, 0, 0, 1) },
+        { ColorHDR(0.3f, 1, 0.4f, 0.6f), ColorHDR(0.1f, 0, 0.2f, 1) },
+        { ColorHDR(0.2f, 0.5f, 1, 1), ColorHDR(0, 0, 0, 1) }, { ColorHDR(1, 1, 0.3f, 0.35f), ColorHDR(0, 0.3f, 0, 1) },
+        { ColorHDR(0.9f, 0.9f, 0.9f, 1), ColorHDR(0, 0, 0, 1) } };
+    for (const float light : { 0.6f, 1.0f }) {
+        SCOPED_TRACE(testing::Message() << "ambient " << light);
+        renderer.GlobalShaderUniforms.Set(
+            OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { light, light, light, 1.0f }));
+        renderer.GlobalShaderUniformsChanged = true;
+        const BothWays both = DrawBothWays([&](OpenGL::RenderContext& context) {
+            for (size_t i = 0; i < std::size(tints); ++i) {
+                renderer.Set_MatrixWorld(Placed(10.0f + 25.0f * float(i), 20.0f + 10.0f * float(i), 1, false));
+                context.Func_DrawMesh(Quad(0, 0, 60, 50), materials, tints[i].colour, tints[i].specular);
+            }
+            renderer.Set_MatrixWorld(Root::Matrix4x4());
+        });
+        EXPECT_EQ(both.singleCalls, std::size(tints));
+        EXPECT_EQ(both.mergedCalls, 1u);
+        EXPECT_EQ(QENTest::DifferingBytes(both.single.rgba, both.merged.rgba), 0u);
+        EXPECT_EQ(both.mergedProblems, 0u) << both.mergedLog;
+        EXPECT_GT(QENTest::PaintedPixels(both.merged.rgba), both.merged.rgba.size() / 4 / 4) << "the quads show";
+    }
+    renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
+    renderer.GlobalShaderUniformsChanged = true;
+}
+
 TEST_F(MeshDraw, AChangeOfViewProjectionOrSurfaceBetweenTwoLikeDrawsIsSeenByTheSecond)
 {
     const QEN::Array<ModelMaterial> materials { Glowing(ColorHDR(1, 0, 0, 1)) };
@@ -648,7 +686,8 @@ TEST_F(MeshDraw, ADrawAfterATexelRunChoosesItsShaderAgainWhenAnInputOfTheChoiceD
         if (c.shader == Expect::Texel)
             EXPECT_EQ(used.lock().Ptr(), texel);
         else if (c.shader == Expect::Model)
-            EXPECT_EQ(used.lock().Ptr(), model.Ptr());
+            // The merged run, drawn last, takes the model shader with the tint per vertex.
+            EXPECT_EQ(used.lock().Ptr(), OpenGL::VertexTintShader(renderer));
         else
             EXPECT_NE(used.lock().Ptr(), texel);
         EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
@@ -691,7 +730,8 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsVertexColoursWrittenInPlaceUnderAMemo)
                 OpenGL::FlushImageBatch();
                 used = QENTest::ActiveModelRenderer().CurrentShader;
             });
-            EXPECT_EQ(used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : renderer.ShaderModel.Ptr()));
+            EXPECT_EQ(
+                used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer)));
         }
         EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
     }

@@ -245,6 +245,9 @@ TEST_F(GLShaderFixture, BuiltinShadersLinkAndTheirFailuresAreReported)
         { "animated", Renderer().ShaderModelAnimated },
         { "model with lights", Renderer().ShaderModel->Func_Permutate(lights) },
         { "animated with lights", Renderer().ShaderModelAnimated->Func_Permutate(lights) },
+        { "model with its tint per vertex",
+            Renderer().ShaderModel->Func_Permutate(
+                ShaderDefinesOf({ { OpenGL::ShaderDefine::VertexTint, Variant(true) } })) },
     };
     const size_t plain = shaders.size();
     for (size_t i = 0; i < plain; ++i)
