@@ -56,19 +56,21 @@ def measure_draw(name, checks):
   local M = rawget(_G, 'Measure')
   local now = Root.Time.Now().TotalSeconds
   if not M then
-    M = { first = now, frames = 0 }
+    -- QEN_BENCH_SECONDS lengthens the measure, for a profile of the game.
+    local seconds = tonumber(os.getenv('QEN_BENCH_SECONDS') or '')
+    M = { first = now, frames = 0, warm = %(warm)s, seconds = seconds or %(seconds)s }
     rawset(_G, 'Measure', M)
   end
-  if not M.start and now - M.first >= %(warm)s then
+  if not M.start and now - M.first >= M.warm then
     M.start = now
     M.frames = 0
     M.begin = rawget(_G, 'MeasureBegin')
     if M.begin then M.begin() end
   elseif M.start and not M.done then
     M.frames = M.frames + 1
-    if now - M.start >= %(seconds)s then
+    if now - M.start >= M.seconds then
       M.done = true
-      M.seconds = now - M.start
+      M.elapsed = now - M.start
       local statm = io.open('/proc/self/statm')
       local pages = tonumber(statm:read('a'):match('%%d+%%s+(%%d+)'))
       statm:close()
@@ -78,7 +80,7 @@ def measure_draw(name, checks):
   end
 end
 """ % {"warm": WARM, "seconds": SECONDS,
-       "say": SAY % ("string.format('Game %s %%d fps %%.3f rss %%d', COUNT, M.frames / M.seconds, pages * 4096) .. %s"
+       "say": SAY % ("string.format('Game %s %%d fps %%.3f rss %%d', COUNT, M.frames / M.elapsed, pages * 4096) .. %s"
                      % (name, checks))}
 
 
@@ -161,7 +163,7 @@ Player.Velocity = Root.Vector3(20, 0, 0)
 rawset(_G, 'MeasureBegin', function() rawset(_G, 'StepsBefore', App.Steps) end)
 """
 
-SWARM_CHECKS = ("string.format(' steps %.3f misplaced %d', (App.Steps - rawget(_G, 'StepsBefore')) / M.seconds "
+SWARM_CHECKS = ("string.format(' steps %.3f misplaced %d', (App.Steps - rawget(_G, 'StepsBefore')) / M.elapsed "
                 "/ (COUNT / 0.6), App.Misplaced)")
 
 
@@ -217,24 +219,24 @@ end
 """
 
 # The measure of love.draw, as the player's: frames over SECONDS after WARM, then the figures line and the end.
-LOVE_MEASURE = """local Measure = { frames = 0 }
+LOVE_MEASURE = """local Measure = { frames = 0, warm = %(warm)s, seconds = tonumber(os.getenv("QEN_BENCH_SECONDS") or "") or %(seconds)s }
 local function measure(name, count, checks, begin)
   local M = Measure
   local now = love.timer.getTime()
   M.first = M.first or now
-  if not M.start and now - M.first >= %(warm)s then
+  if not M.start and now - M.first >= M.warm then
     M.start = now
     M.frames = 0
     if begin then begin() end
   elseif M.start and not M.done then
     M.frames = M.frames + 1
-    if now - M.start >= %(seconds)s then
+    if now - M.start >= M.seconds then
       M.done = true
-      M.seconds = now - M.start
+      M.elapsed = now - M.start
       local statm = io.open("/proc/self/statm")
       local pages = tonumber(statm:read("*a"):match("%%d+%%s+(%%d+)"))
       statm:close()
-      io.write(string.format("Game %%s %%d fps %%.3f rss %%d", name, count, M.frames / M.seconds, pages * 4096)
+      io.write(string.format("Game %%s %%d fps %%.3f rss %%d", name, count, M.frames / M.elapsed, pages * 4096)
         .. checks(M) .. "\\n")
       io.flush()
       love.event.quit()
@@ -314,7 +316,7 @@ function love.draw()
   love.graphics.draw(image, player:getX(), player:getY(), 0, 1, 1, 8, 8)
   love.graphics.print("Score " .. steps, 10, 10)
   measure("swarm", COUNT, function(M)
-    return string.format(" steps %.3f misplaced %d", (steps - stepsBefore) / M.seconds / (COUNT / 0.6), misplaced)
+    return string.format(" steps %.3f misplaced %d", (steps - stepsBefore) / M.elapsed / (COUNT / 0.6), misplaced)
   end, function() stepsBefore = steps end)
 end
 """
