@@ -12,7 +12,8 @@ namespace Toolkit {
 using gui_style_value = std::variant<gui_color>;
 using gui_style = std::unordered_map<std::string, gui_style_value>;
 
-// The entry as a colour; a missing entry yields the caller's default.
+// The entry as a colour; a missing entry, or a colour without alpha (no colour, as for a control's own colours),
+// yields the caller's default.
 gui_color gui_style_color(const gui_style& style, const std::string& name, gui_color fallback);
 
 } // namespace Toolkit

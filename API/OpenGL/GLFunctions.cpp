@@ -566,24 +566,11 @@ void Func_FrontFace(int32_t mode)
     NoteRunSwitch(GL_FRONT_FACE, int32_t(GLFrontFace(mode)));
 }
 
+// Always no error, and OpenGL is not asked: reading its queue would empty it, and the next checked call could no longer
+// report what an earlier call left there.
 int32_t Func_GetError()
 {
-    if (!GLReady())
-        return 0;
-    switch (glGetError()) {
-    case GL_NO_ERROR:
-        return int32_t(Enum_Error::E_NO_ERROR);
-    case GL_INVALID_ENUM:
-        return int32_t(Enum_Error::E_INVALID_ENUM);
-    case GL_INVALID_VALUE:
-        return int32_t(Enum_Error::E_INVALID_VALUE);
-    case GL_INVALID_FRAMEBUFFER_OPERATION:
-        return int32_t(Enum_Error::E_INVALID_FRAMEBUFFER_OPERATION);
-    case GL_OUT_OF_MEMORY:
-        return int32_t(Enum_Error::E_OUT_OF_MEMORY);
-    default:
-        return int32_t(Enum_Error::E_INVALID_OPERATION);
-    }
+    return int32_t(Enum_Error::E_NO_ERROR);
 }
 
 void Func_StencilFunc(int32_t function, int32_t reference, int32_t mask)

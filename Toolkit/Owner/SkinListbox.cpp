@@ -214,8 +214,8 @@ void gui_skin_listbox::paint(gui_paint_event& event)
     gui_color selection = paint.style("selection-color", gui_color::from_system(gui_system_highlight));
     gui_color selectionText = paint.style("selection-text-color", gui_color::from_system(gui_system_highlight_text));
     // The list box control names its selection colours as it hands them to a drop-down's list.
-    selection = paint.style_if_set("listbox-selection-color", selection);
-    selectionText = paint.style_if_set("listbox-selection-text-color", selectionText);
+    selection = paint.style("listbox-selection-color", selection);
+    selectionText = paint.style("listbox-selection-text-color", selectionText);
     int32_t w = paint.size.width;
     int32_t h = m_rowHeight;
     int32_t y = m_scrollbar->is_visible() ? -(scroll_position() * h) : 0;

@@ -13,14 +13,8 @@ class gui_skin_paint {
 public:
     gui_skin_paint(gui_paint_event& event, gui_widget* front);
 
-    // The entry of the front's style map, or the fallback.
+    // The entry of the front's style map, or the fallback (also for a colour without alpha, never set).
     gui_color style(const char* name, gui_color fallback) const { return gui_style_color(m_style, name, fallback); }
-    // The same for an entry the GUI module always fills: a colour without alpha was never set and leaves the fallback.
-    gui_color style_if_set(const char* name, gui_color fallback) const
-    {
-        const gui_color color = style(name, gui_color());
-        return color.a != 0 ? color : fallback;
-    }
     // The front's own foreground colour when one was set, else the fallback.
     gui_color own_foreground(gui_color fallback) const;
     // The front's own background colour when one was set, else the fallback.

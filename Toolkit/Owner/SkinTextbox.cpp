@@ -292,11 +292,11 @@ void gui_skin_textbox::paint(gui_paint_event& event)
     gui_skin_paint paint(event, m_front);
     int32_t w = paint.size.width;
     int32_t h = paint.size.height;
-    const gui_color field = paint.style_if_set("background-color", paint.own_background({ 255, 255, 255, 255 }));
+    const gui_color field = paint.style("background-color", paint.own_background({ 255, 255, 255, 255 }));
     paint.painter.draw_rectangle({ 0, 0, w, h }, { field, field, true, 1 });
     // The frame: the dark edges above and left, the light ones below and right, black unless the style says.
-    const gui_color dark = paint.style_if_set("dark-border-color", kBlack);
-    const gui_color light = paint.style_if_set("light-border-color", kBlack);
+    const gui_color dark = paint.style("dark-border-color", kBlack);
+    const gui_color light = paint.style("light-border-color", kBlack);
     if (w > 0 && h > 0) {
         paint.painter.draw_line({ 0, h - 1 }, { 0, 0 }, { dark, dark, false, 1 });
         paint.painter.draw_line({ 0, 0 }, { w - 1, 0 }, { dark, dark, false, 1 });
@@ -347,7 +347,7 @@ gui_color gui_skin_textbox::text_color(const gui_skin_paint& paint) const
 {
     if (m_state == gui_skin_disabled && !m_editor.read_only())
         return gui_color::from_system(gui_system_gray_text);
-    return paint.style_if_set("text-color", paint.own_foreground(gui_color::from_system(gui_system_button_text)));
+    return paint.style("text-color", paint.own_foreground(gui_color::from_system(gui_system_button_text)));
 }
 
 // A line other than the caret line, or any line with word wrap.

@@ -143,3 +143,14 @@ TEST(gui_style, EntryNamesMatchExactly)
     EXPECT_EQ(gui_style_color(style, "Text-Color", gui_color(1, 1, 1, 1)), gui_color(1, 1, 1, 1));
     EXPECT_EQ(gui_style_color(style, "border-color", gui_color(2, 2, 2, 2)), gui_color(2, 2, 2, 2));
 }
+
+// The GUI module fills every entry of a control, also from colours never set: those have no alpha and leave the
+// default, whatever their other bytes.
+TEST(gui_style, AColourWithoutAlphaLeavesTheDefault)
+{
+    gui_style style { { "text-color", gui_color(0, 0, 0, 0) }, { "background-color", gui_color(255, 0, 0, 0) },
+        { "border-color", gui_color(1, 2, 3, 1) } };
+    EXPECT_EQ(gui_style_color(style, "text-color", gui_color(5, 5, 5, 255)), gui_color(5, 5, 5, 255));
+    EXPECT_EQ(gui_style_color(style, "background-color", gui_color(6, 6, 6, 255)), gui_color(6, 6, 6, 255));
+    EXPECT_EQ(gui_style_color(style, "border-color", gui_color(7, 7, 7, 255)), gui_color(1, 2, 3, 1));
+}

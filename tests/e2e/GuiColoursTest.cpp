@@ -483,3 +483,76 @@ TEST(GuiColours, AnOwnerDrawnButtonShowsItsMnemonicAndACustomMenuBarSaysItIsNotS
         1u)
         << result.log;
 }
+
+namespace {
+
+const Rgb kWhite { 255, 255, 255 };
+const Rgb kHighlight { 0, 120, 215 };
+const Rgb kShadow { 160, 160, 160 };
+
+bool Ink(const unsigned char* p)
+{
+    return p[0] < 100 && p[1] < 100 && p[2] < 100;
+}
+
+} // namespace
+
+// Owner-drawn lists given no colours of their own draw in the theme's: a white field in the shadow-grey frame, dark
+// text, the selected row in the highlight colour; the same for a check list and for a drop-down's field and its open
+// list, whose row under the pointer is drawn selected.
+TEST(GuiColours, OwnerDrawnListsWithoutColoursDrawInTheThemesColours)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"]
+        = Project("<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+                  "<GUI.Window Name=\"Main\" Caption=\"Plain lists\"><Size X=\"420\" Y=\"240\"/><Children>"
+                  "<GUI.Container Name=\"Form\"><Children>"
+                  "<GUI.Listbox Name=\"Names\" Theme=\"Custom\" Items0=\"apple\" Items1=\"banana\" Items2=\"cherry\">"
+                  "<Position X=\"10\" Y=\"10\"/><Size X=\"150\" Y=\"90\"/></GUI.Listbox>"
+                  "<GUI.Listbox Name=\"Checks\" Theme=\"Custom\" Style=\"Checkbox\" Items0=\"first\" Items1=\"second\">"
+                  "<Position X=\"10\" Y=\"120\"/><Size X=\"150\" Y=\"60\"/></GUI.Listbox>"
+                  "<GUI.Listbox Name=\"Drop\" Theme=\"Custom\" Style=\"Dropdown\" Items0=\"one\" Items1=\"two\" "
+                  "Items2=\"three\"><Position X=\"200\" Y=\"10\"/><Size X=\"150\" Y=\"28\"/></GUI.Listbox>"
+                  "</Children></GUI.Container></Children>"
+                  "<Event_Opened Code=\"Names.SelectedIndex = 1\nDrop.SelectedIndex = 1\"/></GUI.Window></Object>"
+                  "</GUI.WindowResource>",
+            "StartingWindow=\"Main\"", "");
+    Looked run(options, "gui-colours-plain-lists");
+    std::string id;
+    const WindowBox box = run.Window("Plain lists", &id);
+    const Area names { 11, 11, 148, 88 }, checks { 11, 121, 148, 58 }, field { 201, 11, 110, 26 },
+        dropped { 200, 38, 150, 46 };
+    const Pixels closed = run.Picture("gui-colours-plain-lists.png",
+        [&](const Pixels& shot) { return Count(shot, box, names, Like(kHighlight)) > 1000; });
+    ASSERT_FALSE(id.empty());
+    // A press on the read-only field opens its list; the pointer then rests on the list's first row.
+    EXPECT_TRUE(ClickOn(id, box.x + 260, box.y + 24));
+    Xdo("mousemove " + std::to_string(box.x + 260) + " " + std::to_string(box.y + 44), 500);
+    const Pixels open = run.Picture("gui-colours-plain-lists-open.png",
+        [&](const Pixels& shot) { return Count(shot, box, dropped, Like(kHighlight)) > 800; });
+    const QenResult result = run.Finish();
+    ExpectCleanEnd(result);
+    ASSERT_EQ(box.width, 420);
+    // The list box: white, a highlighted row, dark text, the grey frame; no black field.
+    EXPECT_GT(Count(closed, box, names, Like(kWhite)), 148 * 88 / 2);
+    EXPECT_GT(Count(closed, box, names, Like(kHighlight)), 1000);
+    EXPECT_GE(Count(closed, box, names, Ink), 40);
+    EXPECT_LT(Count(closed, box, names, Ink), 148 * 88 / 10);
+    EXPECT_EQ(Count(closed, box, { 10, 45, 1, 50 }, Like(kShadow, 4)), 50);
+    // The selected row's text is drawn in the highlight text colour over the highlight.
+    EXPECT_GE(Count(closed, box, { 12, 26, 60, 12 }, Like(kWhite, 60)), 15);
+    // The check list and the drop-down's field.
+    EXPECT_GT(Count(closed, box, checks, Like(kWhite)), 148 * 58 / 2);
+    EXPECT_GE(Count(closed, box, checks, Ink), 20);
+    EXPECT_LT(Count(closed, box, checks, Ink), 148 * 58 / 5);
+    EXPECT_GT(Count(closed, box, field, Like(kWhite)), 110 * 26 / 2);
+    EXPECT_GE(Count(closed, box, field, Ink), 10);
+    EXPECT_LT(Count(closed, box, field, Ink), 110 * 26 / 5);
+    // The open list: the row under the pointer highlighted, the others white with dark text.
+    EXPECT_GT(Count(open, box, dropped, Like(kHighlight)), 800);
+    EXPECT_GT(Count(open, box, dropped, Like(kWhite)), 1500);
+    EXPECT_GE(Count(open, box, dropped, Ink), 20);
+    EXPECT_LT(Count(open, box, dropped, Ink), 150 * 46 / 5);
+}

@@ -153,19 +153,21 @@ TEST(OpenGLScriptCalls, ATextCutInsideACharacterLeavesLaterTextsWhole)
 }
 
 // CreateShader with type 2 and Enable with 99 ask OpenGL for what it refuses: they give their results and the script
-// goes on; the next reporting call (Clear) logs the queued error as one Warning, and nothing else is logged.
+// goes on; GetError answers no error and leaves the queue alone, so the next reporting call (Clear) logs the queued
+// error as one Warning, and nothing else is logged.
 TEST(OpenGLScriptCalls, AnUnguardedCallsErrorWaitsForTheNextReportingCall)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
     const std::string calls = "local shader = OpenGL.CreateShader(2)\nOpenGL.Enable(99)\n"
-        + Say("'Shader ' .. math.type(shader) .. ' ' .. shader") + "\nOpenGL.Clear(1)\n" + Say("'Went on'");
+        + Say("'Shader ' .. math.type(shader) .. ' ' .. shader") + "\n" + Say("'Asked ' .. OpenGL.GetError()")
+        + "\nOpenGL.Clear(1)\n" + Say("'Went on'");
     const Drawn drawn = RunAndCapture(Project(calls, ""), "opengl-script-calls-errors.png");
     const QenResult& result = drawn.result;
     ASSERT_TRUE(drawn.shown) << result.log << result.err;
     EXPECT_EQ(MissingInOrder(result.log,
-                  { "App [Info] Shader integer 0", "Engine [Warning] OpenGL Previous Error #500: glClear(mask)",
-                      "App [Info] Went on" }),
+                  { "App [Info] Shader integer 0", "App [Info] Asked 0",
+                      "Engine [Warning] OpenGL Previous Error #500: glClear(mask)", "App [Info] Went on" }),
         "")
         << result.log;
     EXPECT_EQ(Count(result.log, "[Warning]"), 1u) << result.log;
