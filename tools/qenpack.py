@@ -32,6 +32,7 @@ import struct
 import sys
 import urllib.parse
 import xml.etree.ElementTree as ET
+import xml.parsers.expat
 import zlib
 
 MAX_COUNT = 0x4000000
@@ -242,7 +243,8 @@ MTL_MAPS = ("map_ka", "map_kd", "map_ks", "map_ke", "map_ns", "map_d", "map_bump
 
 
 def gltf_uris(document):
-    """The files a glTF document names for its buffers and images (embedded data left out)."""
+    """The files a glTF document names for its buffers and images (embedded data left out), each as written and as
+    the file name it stands for."""
     uris = []
     if not isinstance(document, dict):
         return uris
@@ -251,7 +253,7 @@ def gltf_uris(document):
         for item in items if isinstance(items, list) else []:
             uri = item.get("uri") if isinstance(item, dict) else None
             if isinstance(uri, str) and uri and not uri.startswith("data:"):
-                uris.append(urllib.parse.unquote(uri))
+                uris.append((uri, urllib.parse.unquote(uri)))
     return uris
 
 
@@ -281,7 +283,8 @@ def line_names(data, keys):
 
 
 def side_names(rel, data):
-    """The side files a model's own text names, relative to the model, and whether each is a material library."""
+    """The side files a model's own text (or a material library's) names, relative to it: each name as the text
+    writes it, which the model reader asks for, and as the file name it stands for."""
     extension = os.path.splitext(rel)[1].lower()
     if extension in (".gltf", ".glb"):
         text = glb_json(data) if extension == ".glb" else data
@@ -291,9 +294,11 @@ def side_names(rel, data):
             document = json.loads(text.decode("utf-8"))
         except (ValueError, UnicodeDecodeError):
             return []
-        return [(uri, False) for uri in gltf_uris(document)]
+        return gltf_uris(document)
     if extension == ".obj":
-        return [(name, True) for name in line_names(data, ("mtllib",))]
+        return [(name, name) for name in line_names(data, ("mtllib",))]
+    if extension == ".mtl":
+        return [(name, name) for name in line_names(data, MTL_MAPS)]
     return []
 
 
@@ -309,6 +314,136 @@ def side_file(folder, model, name):
                 and folder.exists(candidate):
             return candidate
     return None
+
+
+# ---- a packed model's entry ---------------------------------------------------------------
+#
+# A model kept as a package entry finds the files it names by its AuxPaths alone: one name for each file of its entry,
+# in the entry's order, the model's own file first, matched by file name. The entry of a model whose project gives
+# no AuxPaths, or one for each file the command packs for it, gets the side files its files name as further files, and
+# the names as its next AuxPaths in the packed project.xml (those of the command's files first when the project gives
+# none), as a model read from the disk records them. The project folder's own project.xml is never changed.
+
+AUX_PATHS = re.compile(r"AuxPaths(\d+)$")
+
+
+def given_aux_paths(element):
+    """The AuxPaths a project's model element gives, as the player reads them (AuxPaths0, AuxPaths1, ... up to the
+    first one missing), or None when it numbers others too."""
+    names = []
+    while "AuxPaths%d" % len(names) in element.attrib:
+        names.append(element.get("AuxPaths%d" % len(names)))
+    numbered = [key for key in element.attrib if AUX_PATHS.match(key)]
+    return names if len(numbered) == len(names) else None
+
+
+def entry_aux_paths(model, entry, parts, warnings):
+    """The AuxPaths of a model's entry of these files, and whether the project gives them: the project's when they
+    name the files one for one, else the files' own paths when it gives none. None, with a warning, when the project's
+    do not fit the entry."""
+    given = given_aux_paths(model["element"])
+    if given == []:
+        return parts, False
+    if given is not None and len(given) == len(parts):
+        return given, True
+    if given is None:
+        text = "numbers its AuxPaths with a gap (the player reads them up to the first one missing)"
+    else:
+        text = "names %d files in its AuxPaths and its entry %s holds %d" % (len(given), entry, len(parts))
+    warnings.append("warning: the model %s %s: its side files are not added to its entry; write one AuxPaths for "
+                    "each file of the entry, or none" % (model["uri"], text))
+    return None
+
+
+def same_file_name(a, b):
+    """Whether the player takes the two names for one file: the same file name with extension, in any case."""
+    return posixpath.basename(a.replace("\\", "/")).lower() == posixpath.basename(b.replace("\\", "/")).lower()
+
+
+def packed_model(uri, models):
+    """The model resource an entry of this name is read for: the model of that URI, or one a script adds to a sprite,
+    read under the sprite's name for it."""
+    if uri in models:
+        return models[uri]
+    return next((model for name, model in models.items() if uri.endswith(":" + name)), None)
+
+
+def model_side_files(folder, files, take, warnings):
+    """The files a model entry's files name in turn, as (name, package path): files is its (AuxPaths name, package
+    path, bytes) so far. Each file is added once; one the folder lacks, or one the player would take for another of
+    the same file name, is a warning."""
+    known = [(name, rel) for name, rel, _ in files]
+    pending = [(rel, data) for _, rel, data in files]
+    added = []
+    while pending:
+        rel, data = pending.pop(0)
+        for name, lookup in side_names(rel, data):
+            side = side_file(folder, rel, lookup)
+            if side is None:
+                warnings.append("warning: the model %s names the file %s, which is not in the project folder"
+                                % (rel, lookup))
+                continue
+            if any(side == path for _, path in known):
+                continue
+            clash = next((path for other, path in known if same_file_name(other, name)), None)
+            if clash is not None:
+                warnings.append("warning: the model %s names the file %s, which a packed model cannot tell from %s "
+                                "(it finds its files by their names alone); it is left out" % (rel, side, clash))
+                continue
+            known.append((name, side))
+            side_data = take(side, INFLATE_LIMIT, part_limit)
+            if side_data is not None:
+                added.append((name, side))
+                pending.append((side, side_data))
+    return added
+
+
+def start_tag_offsets(data):
+    """The byte position of each element's start tag, in document order."""
+    offsets = []
+    parser = xml.parsers.expat.ParserCreate()
+    parser.StartElementHandler = lambda name, attributes: offsets.append(parser.CurrentByteIndex)
+    parser.Parse(data, True)
+    return offsets
+
+
+def start_tag_end(data, at):
+    """Where attributes may be added to the start tag at this position: before its "/>" or ">"."""
+    quote = None
+    for index in range(at + 1, len(data)):
+        byte = data[index:index + 1]
+        if quote is not None:
+            if byte == quote:
+                quote = None
+        elif byte in (b'"', b"'"):
+            quote = byte
+        elif byte == b">":
+            return index - 1 if data[index - 1:index] == b"/" else index
+    raise PackError("project.xml: a start tag does not end")
+
+
+def attribute_text(value):
+    """A value as an XML attribute's text, in any encoding that keeps ASCII."""
+    return "".join("&#%d;" % ord(c) if c in "&<>\"'" or not " " <= c <= "~" else c for c in value).encode("ascii")
+
+
+def with_aux_paths(project, root, additions):
+    """project.xml with these AuxPaths added: additions maps an element of root, the tree parsed from it, to its
+    first new index and the names."""
+    elements = list(root.iter())
+    offsets = start_tag_offsets(project)
+    if len(offsets) != len(elements):
+        raise PackError("project.xml: its elements could not be placed to add a model's AuxPaths")
+    places = []
+    for element, offset in zip(elements, offsets):
+        if id(element) in additions:
+            first, names = additions[id(element)]
+            text = b"".join(b' AuxPaths%d="%s"' % (first + i, attribute_text(name)) for i, name in enumerate(names))
+            places.append((start_tag_end(project, offset), text))
+    out = project
+    for position, text in sorted(places, reverse=True):
+        out = out[:position] + text + out[position:]
+    return out
 
 
 # ---- descriptions and entries ----------------------------------------------------------
@@ -523,7 +658,11 @@ def project_path(path):
 
 def pack(folder_path, output, api_folder, split_specs, image_list_specs=(), list_unused=False):
     """Packs project.xml, the project's API/ folder and the files the project names: its file lists' files, the
-    --split and --image-list files and the side files of the models among them. Nothing else in the folder is read."""
+    --split and --image-list files and the side files of the models among them. Nothing else in the folder is read.
+
+    The side files of a model kept as a package entry join its entry, their names its AuxPaths in the packed
+    project.xml, when the project gives the model no AuxPaths or one for each file of its --split; the side files of
+    other models are packed as files of their own."""
     if not os.path.isdir(folder_path):
         raise PackError("not a project folder: %s" % folder_path)
     folder = ProjectFolder(folder_path)
@@ -550,8 +689,10 @@ def pack(folder_path, output, api_folder, split_specs, image_list_specs=(), list
 
     errors = []
     resources = []
+    root = None
     if xml_fault("project.xml", project) is None:
-        resources = declared_resources(ET.fromstring(project))
+        root = ET.fromstring(project)
+        resources = declared_resources(root)
     named = ["project.xml"]
     if folder.exists("API"):
         try:
@@ -577,6 +718,13 @@ def pack(folder_path, output, api_folder, split_specs, image_list_specs=(), list
     split = []
     in_split = set()
     parts_read = []
+    side_warnings = []
+    models = {resource["uri"]: resource for resource in resources if resource["tag"] in ("Root.Model", "Models")
+              and "Root.RFPackageEntry" in resource["formats"]}
+    # Per model element: the files the command gave its entry, their AuxPaths, whether the project gave those, and
+    # the side files added.
+    completed = {}
+    in_entries = set()
     for spec, as_image_list in specs:
         path, parts = parse_split(spec)
         datas = []
@@ -587,14 +735,29 @@ def pack(folder_path, output, api_folder, split_specs, image_list_specs=(), list
             data = take(part, INFLATE_LIMIT, part_limit)
             if data is not None:
                 datas.append(data)
-                parts_read.append((part, data))
             in_split.add(part)
+        model = None if as_image_list or not parts or len(datas) != len(parts) else packed_model(path, models)
+        names = None if model is None else entry_aux_paths(model, path, parts, side_warnings)
+        if names is not None:
+            key = id(model["element"])
+            if key not in completed:
+                added = model_side_files(folder, list(zip(names[0], parts, datas)), take, side_warnings)
+                completed[key] = (parts, names[0], names[1], added)
+            if completed[key][0] == parts:
+                added = completed[key][3]
+                datas += [contents[rel] for _, rel in added]
+                in_entries.update(rel for _, rel in added)
+                split.append((path, datas))
+                continue
+            side_warnings.append("warning: the model %s is packed twice with other files (%s and %s): its AuxPaths "
+                                 "name the first entry's files" % (model["uri"], ",".join(completed[key][0]),
+                                                                   ",".join(parts)))
+        parts_read += [(part, contents[part]) for part in parts if contents.get(part) is not None]
         split.append((path, [image_list(datas)] if as_image_list else datas))
 
     # What the packed files name in turn: a stylesheet's url() targets, a model's side files, a material library's
     # textures. Each file is read once, so a loop of names ends.
     plain_names = []
-    side_warnings = []
     pending = [rel for rel in named if rel not in in_split]
 
     def follow(rel, data):
@@ -603,10 +766,7 @@ def pack(folder_path, output, api_folder, split_specs, image_list_specs=(), list
                 relative = project_path(path)
                 if relative is not None and folder.exists(relative):
                     pending.append(relative)
-        names = side_names(rel, data)
-        if rel.lower().endswith(".mtl"):
-            names = [(texture, False) for texture in line_names(data, MTL_MAPS)]
-        for name, _ in names:
+        for _, name in side_names(rel, data):
             side = side_file(folder, rel, name)
             if side is None:
                 side_warnings.append("warning: the model %s names the file %s, which is not in the project folder"
@@ -631,6 +791,15 @@ def pack(folder_path, output, api_folder, split_specs, image_list_specs=(), list
                                       if rel.lower().endswith(".xml")) if fault]
     if xml_errors or errors:
         raise PackError(*(xml_errors + errors))
+    additions = {}
+    for key, (parts, names, given, added) in completed.items():
+        # A model's file alone, named by nothing, is found as the entry's first file: it is left as the project has it.
+        new = ([] if given else names if added or len(parts) > 1 else []) + [name for name, _ in added]
+        if new:
+            additions[key] = (len(names) if given else 0, new)
+    if additions:
+        contents["project.xml"] = with_aux_paths(project, root, additions)
+        check_well_formed("project.xml", contents["project.xml"])
 
     for line in side_warnings:
         sys.stderr.write("qenpack: %s\n" % line)
@@ -642,7 +811,7 @@ def pack(folder_path, output, api_folder, split_specs, image_list_specs=(), list
 
     data = build_package(plain, split)
     if list_unused:
-        packed = set(plain_names) | in_split
+        packed = set(plain_names) | in_split | in_entries
         for rel in folder.names():
             if rel not in packed:
                 sys.stderr.write("qenpack: warning: not packed: %s\n" % rel)

@@ -3,6 +3,7 @@
 import io
 import json
 import os
+import re
 import shutil
 import socket
 import struct
@@ -10,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ET
 import zlib
 
 SOURCE = os.environ.get("QEN_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -579,6 +581,144 @@ class WhatThePackerReads(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr, "qenpack: Models/pic.png leads out of the project folder (to %s)\n"
                          % os.path.realpath(os.path.join(self.temp.name, "elsewhere", "x.png")))
+
+
+def file_name(path):
+    """A path's file name as the player compares it: after the last slash or backslash, in any case."""
+    return path.replace("\\", "/").rsplit("/", 1)[-1].lower()
+
+
+class PackedModelEntries(unittest.TestCase):
+    """A model kept as a package entry finds the files it names through its AuxPaths alone: name i, matched by file
+    name in any case, is file i of its entry. Packed from its own file, the entry gets each file the model's text
+    names, and the packed project.xml the names; what the project gives itself is kept."""
+
+    OBJ = b"mtllib box.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n"
+    MTL = b"newmtl a\nKd 1 1 1\nmap_Kd -s 1 1 1 Textures/Wood.png\nbump normal.png\n"
+    GLTF = json.dumps({"buffers": [{"uri": "ship%20data.bin"}, {"uri": "data:application/octet-stream;base64,AA=="}],
+                       "images": [{"uri": "hull%20%26%20deck.png"}]}).encode()
+    FILES = {"Box/box.obj": OBJ, "Box/box.mtl": MTL, "Box/Textures/Wood.png": b"wood", "Box/normal.png": b"normal",
+             "Ship/ship.gltf": GLTF, "Ship/ship data.bin": b"\0" * 8, "Ship/hull & deck.png": b"hull",
+             "tri.obj": b"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"}
+    BOX_NAMES = ["box.obj", "box.mtl", "wood.png", "normal.png"]
+    BOX_BYTES = [OBJ, MTL, b"wood", b"normal"]
+
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.folder = os.path.join(self.temp.name, "project")
+        self.package = os.path.join(self.temp.name, "app.qen")
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    def pack(self, models, extra, files=None):
+        """Packs a project of these model elements; gives the stderr, the folder's and the packed project.xml and the
+        entries by path, each with its parts inflated."""
+        project = ('<?xml version="1.0" encoding="UTF-8"?>\n<Root Name="T">\n  <Resources>\n%s\n  </Resources>\n'
+                   '</Root>\n' % models).encode()
+        write_files(self.folder, dict(files or self.FILES, **{"project.xml": project}))
+        result = run_tool(self.folder, "-o", self.package, *extra)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.package, "rb") as handle:
+            package = handle.read()
+        entries = {}
+        for path, offsets, sizes, data in decode(self, package)[2]:
+            parts = [zlib.decompress(package[o:o + n]) for o, n in zip(offsets, sizes)]
+            entries[path] = (parts, data)
+        with open(os.path.join(self.folder, "project.xml"), "rb") as handle:
+            self.assertEqual(handle.read(), project, "the folder's project.xml is not changed")
+        return result.stderr, project, entries["project.xml"][1], entries
+
+    def aux_paths(self, packed, name):
+        element = next(e for e in ET.fromstring(packed).iter() if e.get("Name") == name)
+        paths = []
+        while element.get("AuxPaths%d" % len(paths)) is not None:
+            paths.append(element.get("AuxPaths%d" % len(paths)))
+        return paths
+
+    def found(self, packed, entries, model, entry, names):
+        """The bytes the player finds for each name, as it looks for them: the first AuxPaths of the same file name
+        gives the file of the entry."""
+        paths = [file_name(path) for path in self.aux_paths(packed, model)]
+        parts = entries[entry][0]
+        self.assertEqual(len(paths), len(parts), "one AuxPaths for each file of the entry")
+        return [parts[paths.index(file_name(name))] if file_name(name) in paths else None for name in names]
+
+    def test_a_model_packed_from_its_own_file_gets_the_files_its_text_names_in_its_entry(self):
+        # (case, model elements, pack arguments, entry, model name, the project's AuxPaths kept as they are)
+        box = '<Root.Model Name="Box"%s><Formats><Root.RFPackageEntry/></Formats></Root.Model>'
+        cases = [
+            ("an OBJ, its material library and the pictures it names", box % "", ["--split", "Box=Box/box.obj"],
+             "Box", "Box", []),
+            ("the model's own name given", box % ' AuxPaths0="BOX.OBJ"', ["--split", "Box=Box/box.obj"], "Box", "Box",
+             ["BOX.OBJ"]),
+            ("files listed without names", box % "", ["--split", "Box=Box/box.obj,Box/normal.png"], "Box", "Box", []),
+            ("added to a sprite", box % "", ["--split", "S:Hero:Box=Box/box.obj"], "S:Hero:Box", "Box", []),
+            ("a member model, on several lines",
+             '<Game.Sprite Name="S"><Object><Game.SpriteData Name="Hero">\n<Models\n Name="Box" >\n<Formats>'
+             '<Root.RFPackageEntry/></Formats></Models>\n</Game.SpriteData></Object></Game.Sprite>',
+             ["--split", "S:Hero:Box=Box/box.obj"], "S:Hero:Box", "Box", []),
+        ]
+        for name, models, extra, entry, model, kept in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                stderr, project, packed, entries = self.pack(models, extra)
+                self.assertEqual(stderr, "")
+                self.assertEqual(self.found(packed, entries, model, entry, self.BOX_NAMES), self.BOX_BYTES)
+                self.assertEqual(self.aux_paths(packed, model)[:len(kept)], kept)
+                # The side files are in the entry only, and nothing else of the project changed.
+                self.assertFalse(set(entries) & {"Box/box.mtl", "Box/Textures/Wood.png", "Box/normal.png"})
+                stripped = re.sub(rb' AuxPaths[1-9]="[^"]*"' if kept else rb' AuxPaths\d+="[^"]*"', b"", packed)
+                self.assertEqual(stripped, project)
+
+    def test_a_gltf_gets_its_buffers_and_images_by_the_names_it_writes(self):
+        ship = '<Root.Model Name="Ship"><Formats><Root.RFPackageEntry/></Formats></Root.Model>'
+        stderr, project, packed, entries = self.pack(ship, ["--split", "Ship=Ship/ship.gltf"])
+        self.assertEqual(stderr, "")
+        self.assertEqual(self.aux_paths(packed, "Ship"),
+                         ["Ship/ship.gltf", "ship%20data.bin", "hull%20%26%20deck.png"])
+        self.assertEqual(entries["Ship"][0], [self.GLTF, b"\0" * 8, b"hull"])
+        self.assertIn(b'AuxPaths2="hull%20%26%20deck.png"', packed)
+
+    def test_what_the_project_gives_itself_is_kept_and_what_does_not_fit_is_named(self):
+        all_named = ('<Root.Model Name="Box" AuxPaths0="box.obj" AuxPaths1="box.mtl" AuxPaths2="Wood.png" '
+                     'AuxPaths3="normal.png"><Formats><Root.RFPackageEntry/></Formats></Root.Model>')
+        all_files = ["--split", "Box=Box/box.obj,Box/box.mtl,Box/Textures/Wood.png,Box/normal.png"]
+        tri = '<Root.Model Name="Tri"><Formats><Root.RFPackageEntry/></Formats></Root.Model>'
+        fit = "its side files are not added to its entry; write one AuxPaths for each file of the entry, or none"
+        # (case, model elements, pack arguments, the warnings, whether the side files are packed as files of their own)
+        cases = [
+            ("the guide's long form: every file named and packed", all_named, all_files, [], False),
+            ("a model that names no file", tri, ["--split", "Tri=tri.obj"], [], False),
+            ("fewer names than files", all_named.replace(' AuxPaths3="normal.png"', ""), all_files,
+             ["the model Box names 3 files in its AuxPaths and its entry Box holds 4: " + fit], False),
+            ("a gap in the names", all_named.replace('AuxPaths1="box.mtl" ', ""), ["--split", "Box=Box/box.obj"],
+             ["the model Box numbers its AuxPaths with a gap (the player reads them up to the first one missing): "
+              + fit], True),
+        ]
+        for name, models, extra, warnings, plain in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                stderr, project, packed, entries = self.pack(models, extra)
+                self.assertEqual(stderr.splitlines(), ["qenpack: warning: " + line for line in warnings])
+                self.assertEqual(packed, project, "the project's AuxPaths are kept as they are")
+                self.assertEqual("Box/box.mtl" in entries, plain)
+        self.assertEqual(entries["Box/Textures/Wood.png"][1], b"wood")
+
+    def test_a_file_the_entry_cannot_tell_from_another_or_the_folder_lacks_is_named_and_left_out(self):
+        files = dict(self.FILES)
+        files["Box/box.mtl"] = self.MTL + b"map_Ks wood.png\nmap_d gone.png\n"
+        files["Box/wood.png"] = b"other wood"
+        box = '<Root.Model Name="Box"><Formats><Root.RFPackageEntry/></Formats></Root.Model>'
+        stderr, project, packed, entries = self.pack(box, ["--split", "Box=Box/box.obj"], files)
+        self.assertEqual(stderr.splitlines(), [
+            "qenpack: warning: the model Box/box.mtl names the file Box/wood.png, which a packed model cannot tell "
+            "from Box/Textures/Wood.png (it finds its files by their names alone); it is left out",
+            "qenpack: warning: the model Box/box.mtl names the file gone.png, which is not in the project folder"])
+        self.assertEqual(self.found(packed, entries, "Box", "Box", self.BOX_NAMES),
+                         [self.OBJ, files["Box/box.mtl"], b"wood", b"normal"])
 
 
 class RepositoryPackage(unittest.TestCase):
