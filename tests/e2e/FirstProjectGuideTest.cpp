@@ -186,16 +186,12 @@ TEST(FirstProjectGuide, NamesEightProjectsEachPackedAndRunByTheCheckoutsPlayerOu
     EXPECT_EQ(Project("styled").packArguments, (std::vector<std::string> { "--split", "Main=Main.xml" }));
     EXPECT_TRUE(Project("styled").files.count("Main.xml"));
     EXPECT_FALSE(Project("crates").files.at("crate.png").empty());
-    // The model's files are packed in the order its AuxPaths name them.
+    // The model is packed from its own file, which brings the files it names; the project names none of them.
     EXPECT_EQ(Project("yard").packArguments,
-        (std::vector<std::string> {
-            "--split", "CrateModel=crate.obj,crate.mtl,crate.png", "--split", "CrateImage=crate.png" }));
+        (std::vector<std::string> { "--split", "CrateModel=crate.obj", "--split", "CrateImage=crate.png" }));
     for (const char* file : { "crate.obj", "crate.mtl", "crate.png" })
         EXPECT_FALSE(Project("yard").files.at(file).empty()) << file;
-    EXPECT_NE(Project("yard")
-                  .files.at("project.xml")
-                  .find("AuxPaths0=\"crate.obj\" AuxPaths1=\"crate.mtl\" AuxPaths2=\"crate.png\""),
-        std::string::npos);
+    EXPECT_EQ(Project("yard").files.at("project.xml").find("AuxPaths"), std::string::npos);
     // The first commands leave the checkout, remembering it as QEN; no later one names a path inside it but by $QEN.
     ASSERT_GE(commands.size(), 3u);
     EXPECT_EQ(commands[0], "scripts/run-example");
@@ -539,7 +535,8 @@ TEST(FirstProjectGuide, TwoPlayersSendMessagesBySendRPCAndByTheSender)
     }
 }
 
-// The model is read from its package entry by the names its AuxPaths give, drawn textured by the hologram's Image
+// The model is read from its package entry by the names the packer gave its AuxPaths, drawn textured by the
+// hologram's Image
 // through the perspective camera; the crate the scene's Opened handler adds gets its Created once, after App.Start
 // began; a wait of Root.Time(0) sees no frame drawn. Held a moment, the left button picks the crate under it through
 // the cursor's Action. Nothing is logged as a Warning: every side file was found.

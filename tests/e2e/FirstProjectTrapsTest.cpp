@@ -72,8 +72,8 @@ std::string LineWith(const std::string& log, const std::string& part)
 
 } // namespace
 
-// The hologram asks for its model on every frame it draws. Packed without AuxPaths, the model's reader finds its
-// buffer file by no name: one Warning names the file and the cure, one the failed read and one the failed conversion,
+// The hologram asks for its model on every frame it draws. Packed as three files with AuxPaths that name only the
+// first (which the package tool leaves as they are), the model's reader finds its buffer file by no name: one Warning names the file and the cure, one the failed read and one the failed conversion,
 // over a hundred frames. Once a script names the files, the model is read on the next frame, its texture (packed
 // third, named by nothing) reported once the same way.
 TEST(FirstProjectTraps, AModelsMissingSideFileIsReportedOnceWithItsCureOverAHundredFrames)
@@ -93,7 +93,8 @@ TEST(FirstProjectTraps, AModelsMissingSideFileIsReportedOnceWithItsCureOverAHund
               "#format.Meshes")
         + "\nRoot.Quit()";
     options.files["project.xml"] = "<Root Name=\"Traps\"><Resources>" + Window(kCountFrames)
-        + "<Root.Model Name=\"Box\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>" + scene + "</Resources>"
+        + "<Root.Model Name=\"Box\" AuxPaths0=\"BoxTextured.gltf\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>"
+        + scene + "</Resources>"
         + Plugins("<Canvases ControlName=\"Screen\"><Scenes Scenes=\"Yard\"/></Canvases>") + Start(start) + "</Root>";
     for (const char* file : { "BoxTextured.gltf", "BoxTextured0.bin", "CesiumLogoFlat.png" })
         options.files[file] = ReadFileBytes(kModels + file);
@@ -108,8 +109,8 @@ TEST(FirstProjectTraps, AModelsMissingSideFileIsReportedOnceWithItsCureOverAHund
         missing
             + " (a packed model finds the files it names by its AuxPaths, one name for each file of its package "
               "entry in the entry's order, the model's own file first; the entry holds 3 files and AuxPaths names "
-              "nothing: write AuxPaths0=\"MODEL-FILE\" AuxPaths1=\"BoxTextured0.bin\" on the Root.Model Box and pack "
-              "the files in that order, --split Box=MODEL-FILE,BoxTextured0.bin)");
+              "BoxTextured.gltf: write AuxPaths0=\"BoxTextured.gltf\" AuxPaths1=\"BoxTextured0.bin\" on the Root.Model "
+              "Box and pack the files in that order, --split Box=BoxTextured.gltf,BoxTextured0.bin)");
     EXPECT_EQ(Count(result.log, "Engine [Warning] Failed to load model: "), 1u) << result.log;
     EXPECT_EQ(Count(result.log, "Engine [Warning] Failed resource conversion 'Box' "), 1u) << result.log;
     // The texture the named files leave out: once, with the same cure.
