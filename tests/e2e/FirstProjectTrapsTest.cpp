@@ -73,9 +73,10 @@ std::string LineWith(const std::string& log, const std::string& part)
 } // namespace
 
 // The hologram asks for its model on every frame it draws. Packed as three files with AuxPaths that name only the
-// first (which the package tool leaves as they are), the model's reader finds its buffer file by no name: one Warning names the file and the cure, one the failed read and one the failed conversion,
-// over a hundred frames. Once a script names the files, the model is read on the next frame, its texture (packed
-// third, named by nothing) reported once the same way.
+// first (which the package tool leaves as they are), the model's reader finds its buffer file by no name: one Warning
+// names the file and the cure, one the failed read and one the failed conversion, over a hundred frames. Once a script
+// names the files, the model is read on the next frame, its texture (packed third, named by nothing) reported once the
+// same way.
 TEST(FirstProjectTraps, AModelsMissingSideFileIsReportedOnceWithItsCureOverAHundredFrames)
 {
     if (!HaveDisplayTools())
@@ -93,9 +94,10 @@ TEST(FirstProjectTraps, AModelsMissingSideFileIsReportedOnceWithItsCureOverAHund
               "#format.Meshes")
         + "\nRoot.Quit()";
     options.files["project.xml"] = "<Root Name=\"Traps\"><Resources>" + Window(kCountFrames)
-        + "<Root.Model Name=\"Box\" AuxPaths0=\"BoxTextured.gltf\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>"
-        + scene + "</Resources>"
-        + Plugins("<Canvases ControlName=\"Screen\"><Scenes Scenes=\"Yard\"/></Canvases>") + Start(start) + "</Root>";
+        + "<Root.Model Name=\"Box\" "
+          "AuxPaths0=\"BoxTextured.gltf\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>"
+        + scene + "</Resources>" + Plugins("<Canvases ControlName=\"Screen\"><Scenes Scenes=\"Yard\"/></Canvases>")
+        + Start(start) + "</Root>";
     for (const char* file : { "BoxTextured.gltf", "BoxTextured0.bin", "CesiumLogoFlat.png" })
         options.files[file] = ReadFileBytes(kModels + file);
     ASSERT_FALSE(options.files["BoxTextured0.bin"].empty()) << "the assimp test models are not installed";
