@@ -680,6 +680,10 @@ class PackedModelEntries(unittest.TestCase):
                          ["Ship/ship.gltf", "ship%20data.bin", "hull%20%26%20deck.png"])
         self.assertEqual(entries["Ship"][0], [self.GLTF, b"\0" * 8, b"hull"])
         self.assertIn(b'AuxPaths2="hull%20%26%20deck.png"', packed)
+        # Asked what it leaves out, it names no file of the entry.
+        result = run_tool(self.folder, "-o", self.package, "--split", "Ship=Ship/ship.gltf", "--list-unused")
+        self.assertEqual(result.stderr.splitlines(), ["qenpack: warning: not packed: %s" % rel for rel in (
+            "Box/Textures/Wood.png", "Box/box.mtl", "Box/box.obj", "Box/normal.png", "tri.obj")])
 
     def test_what_the_project_gives_itself_is_kept_and_what_does_not_fit_is_named(self):
         all_named = ('<Root.Model Name="Box" AuxPaths0="box.obj" AuxPaths1="box.mtl" AuxPaths2="Wood.png" '
@@ -693,6 +697,10 @@ class PackedModelEntries(unittest.TestCase):
             ("a model that names no file", tri, ["--split", "Tri=tri.obj"], [], False),
             ("fewer names than files", all_named.replace(' AuxPaths3="normal.png"', ""), all_files,
              ["the model Box names 3 files in its AuxPaths and its entry Box holds 4: " + fit], False),
+            ("one model packed twice with other files", tri.replace("Tri", "Box"),
+             ["--split", "Box=Box/box.obj", "--split", "S:Hero:Box=Box/box.obj,Box/normal.png"],
+             ["the model Box is packed twice with other files (Box/box.obj and Box/box.obj,Box/normal.png): its "
+              "AuxPaths name the first entry's files"], None),
             ("a gap in the names", all_named.replace('AuxPaths1="box.mtl" ', ""), ["--split", "Box=Box/box.obj"],
              ["the model Box numbers its AuxPaths with a gap (the player reads them up to the first one missing): "
               + fit], True),
@@ -703,6 +711,8 @@ class PackedModelEntries(unittest.TestCase):
                 self.setUp()
                 stderr, project, packed, entries = self.pack(models, extra)
                 self.assertEqual(stderr.splitlines(), ["qenpack: warning: " + line for line in warnings])
+                if plain is None:
+                    continue
                 self.assertEqual(packed, project, "the project's AuxPaths are kept as they are")
                 self.assertEqual("Box/box.mtl" in entries, plain)
         self.assertEqual(entries["Box/Textures/Wood.png"][1], b"wood")
