@@ -437,6 +437,10 @@ def with_aux_paths(project, root, additions):
     places = []
     for element, offset in zip(elements, offsets):
         if id(element) in additions:
+            # An element an entity's text makes has no start tag of its own in the file.
+            if not project.startswith(b"<" + element.tag.encode("utf-8"), offset):
+                raise PackError("project.xml: the start tag of a model's element could not be found to add its "
+                                "AuxPaths")
             first, names = additions[id(element)]
             text = b"".join(b' AuxPaths%d="%s"' % (first + i, attribute_text(name)) for i, name in enumerate(names))
             places.append((start_tag_end(project, offset), text))

@@ -717,6 +717,15 @@ class PackedModelEntries(unittest.TestCase):
                 self.assertEqual("Box/box.mtl" in entries, plain)
         self.assertEqual(entries["Box/Textures/Wood.png"][1], b"wood")
 
+    def test_a_model_element_without_a_start_tag_of_its_own_is_refused_not_written_elsewhere(self):
+        write_files(self.folder, dict(self.FILES, **{"project.xml": (
+            b'<?xml version="1.0"?>\n<!DOCTYPE Root [<!ENTITY m "<Root.Model Name=\'Box\'><Formats>'
+            b'<Root.RFPackageEntry/></Formats></Root.Model>">]>\n<Root Name="T"><Resources>&m;</Resources></Root>\n')}))
+        result = run_tool(self.folder, "-o", self.package, "--split", "Box=Box/box.obj")
+        self.assertEqual((result.returncode, result.stderr), (1, "qenpack: project.xml: the start tag of a model's "
+                                                              "element could not be found to add its AuxPaths\n"))
+        self.assertFalse(os.path.exists(self.package))
+
     def test_a_file_the_entry_cannot_tell_from_another_or_the_folder_lacks_is_named_and_left_out(self):
         files = dict(self.FILES)
         files["Box/box.mtl"] = self.MTL + b"map_Ks wood.png\nmap_d gone.png\n"
