@@ -43,6 +43,33 @@ void DrawWaitingImageQuads();
 void NoteRunSwitch(uint32_t name, int32_t value);
 void NoteRunBlendFunc(uint32_t source, uint32_t destination);
 
+// The GL switches a merged run outlives, read from GL itself when a run begins (code outside the module functions sets
+// some of them) and followed through the module's switch functions while it is pending; the run is drawn under those
+// it began with.
+struct RunSwitches {
+    uint8_t depthTest = 0;
+    uint8_t cullFace = 0;
+    uint8_t blend = 0;
+    uint8_t depthMask = 1;
+    int32_t values[8] = {};
+
+    static RunSwitches Read();
+    void Apply() const;
+    bool operator==(const RunSwitches& other) const;
+};
+
+// The switches as they are while a run is pending, so that a draw joining it need not read them back from GL: read
+// when the run begins, then kept as the module's switch functions tell the waiting run. Any other GL call of the module
+// draws the run first, which ends the mirror.
+struct SwitchMirror {
+    bool valid = false;
+    RunSwitches switches;
+};
+SwitchMirror& Mirror();
+// What a switch function (a GL name and value) or a blend function set, into the mirror while it is valid.
+void MirrorSwitch(uint32_t name, int32_t value);
+void MirrorBlendFunc(uint32_t source, uint32_t destination);
+
 // ---- Draws that take a shortcut ----
 // The bare-texel permutation that TexelShader (ImmediateGeometry.h) keeps, or null: a draw call compares the program
 // it runs with its program.

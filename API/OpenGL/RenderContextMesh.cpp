@@ -180,46 +180,7 @@ bool SameColour(const Root::ColorHDR& first, const Root::ColorHDR& second)
     return std::memcmp(&first, &second, sizeof(Root::ColorHDR)) == 0;
 }
 
-// The GL switches a run outlives, read from GL itself when a run begins (code outside the module functions sets some
-// of them) and followed through the module's switch functions while it is pending.
-struct Switches {
-    GLboolean depthTest = GL_FALSE;
-    GLboolean cullFace = GL_FALSE;
-    GLboolean blend = GL_FALSE;
-    GLboolean depthMask = GL_TRUE;
-    GLint values[8] = {};
-
-    static Switches Read()
-    {
-        Switches state;
-        state.depthTest = glIsEnabled(GL_DEPTH_TEST);
-        state.cullFace = glIsEnabled(GL_CULL_FACE);
-        state.blend = glIsEnabled(GL_BLEND);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &state.depthMask);
-        const GLenum names[8] = { GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA,
-            GL_CULL_FACE_MODE, GL_FRONT_FACE, GL_DEPTH_FUNC, GL_NONE };
-        for (int i = 0; i < 7; ++i)
-            glGetIntegerv(names[i], &state.values[i]);
-        return state;
-    }
-    void Apply() const
-    {
-        auto set = [](GLenum capability, GLboolean on) { on ? glEnable(capability) : glDisable(capability); };
-        set(GL_DEPTH_TEST, depthTest);
-        set(GL_CULL_FACE, cullFace);
-        set(GL_BLEND, blend);
-        glDepthMask(depthMask);
-        glBlendFuncSeparate(GLenum(values[0]), GLenum(values[1]), GLenum(values[2]), GLenum(values[3]));
-        glCullFace(GLenum(values[4]));
-        glFrontFace(GLenum(values[5]));
-        glDepthFunc(GLenum(values[6]));
-    }
-    bool operator==(const Switches& other) const
-    {
-        return depthTest == other.depthTest && cullFace == other.cullFace && blend == other.blend
-            && depthMask == other.depthMask && std::memcmp(values, other.values, sizeof(values)) == 0;
-    }
-};
+using Switches = RunSwitches;
 
 // Where a program reads a mesh's tint and tint specular per vertex (VertexTintShader), -1 where it reads them as
 // uniforms; asked of GL once for each linked program.
@@ -382,65 +343,6 @@ MeshRun& Run()
 {
     static MeshRun run;
     return run;
-}
-
-// The switches as they are while a run is pending, so that a mesh joining it need not read them back from GL: read
-// when the run begins, then kept as the module's switch functions tell the waiting run (NoteRunSwitch). Any other GL
-// call of the module draws the run first, which ends the mirror.
-struct SwitchMirror {
-    bool valid = false;
-    Switches switches;
-};
-
-SwitchMirror& Mirror()
-{
-    static SwitchMirror mirror;
-    return mirror;
-}
-
-void MirrorSwitch(uint32_t name, int32_t value)
-{
-    SwitchMirror& mirror = Mirror();
-    if (!mirror.valid)
-        return;
-    Switches& switches = mirror.switches;
-    const auto on = GLboolean(value != 0 ? GL_TRUE : GL_FALSE);
-    switch (name) {
-    case GL_DEPTH_TEST:
-        switches.depthTest = on;
-        break;
-    case GL_CULL_FACE:
-        switches.cullFace = on;
-        break;
-    case GL_BLEND:
-        switches.blend = on;
-        break;
-    case GL_DEPTH_WRITEMASK:
-        switches.depthMask = on;
-        break;
-    case GL_CULL_FACE_MODE:
-        switches.values[4] = value;
-        break;
-    case GL_FRONT_FACE:
-        switches.values[5] = value;
-        break;
-    case GL_DEPTH_FUNC:
-        switches.values[6] = value;
-        break;
-    default:
-        mirror.valid = false;
-        break;
-    }
-}
-
-void MirrorBlendFunc(uint32_t source, uint32_t destination)
-{
-    SwitchMirror& mirror = Mirror();
-    if (!mirror.valid)
-        return;
-    GLint* values = mirror.switches.values;
-    values[0] = values[2] = GLint(source);
-    values[1] = values[3] = GLint(destination);
 }
 
 // Whether the switches are as the run began under: the mirror compared in place while it holds them.

@@ -1,11 +1,13 @@
 // Text on the OpenGL render context: the font's FreeType metrics lay the text out by code points, with word wrap at
-// a width, and its glyph atlas draws it as one textured quad per glyph, one draw call per atlas page. Measuring
-// follows the same rules.
+// a width, and its glyph atlas draws it as one textured quad per glyph, one draw call per atlas page; consecutive
+// texts of the colour shader and one page are merged into runs. Measuring follows the same rules.
 #include "API/GUI/RFImageAtlas.h"
+#include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFFont.h"
 #include "API/OpenGL/RFFreeTypeFont.h"
+#include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ResolveFormat.h"
@@ -15,6 +17,9 @@
 #include "API/Root/system/SystemInfo.h"
 #include "Base/Assert.h"
 #include "Base/NumberCast.h"
+#include "Platform/GLContext.h"
+
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -236,9 +241,327 @@ private:
     size_t m_vertices = 0;
 };
 
+// ---- Merged runs of text ----
+
+// Text drawn with the built-in colour shader in a plain Draw pass joins the run of text before it while the page,
+// the program, the view and projection and the switches are the same: its glyphs are taken into world space on the way
+// (the world matrix moves points without a projective part) and the run is drawn under an identity world matrix.
+// A run is drawn in groups of one depth mask each, in order. A text drawn under the mask of the group before the last
+// one goes into that group when none of its glyphs covers a pixel the last group's glyphs cover: the two draws then
+// give each pixel what they gave in their own order (a label's shadow and text, one without depth writes and one with,
+// take two draw calls for a whole row of labels instead of two a label).
+struct TextGroup {
+    bool depthMask = true;
+    std::vector<Root::Vector3> positions;
+    std::vector<Root::Vector2> uvs;
+    std::vector<Root::Color> colors;
+};
+
+struct TextRun {
+    bool pending = false;
+    RunTarget target;
+    const Shader* requested = nullptr;
+    QEN::StrongPtr<RFShader> program;
+    QEN::StrongPtr<Root::Image> page;
+    const RFTexture* pageFormat = nullptr;
+    uint32_t filteringMin = 0;
+    uint32_t filteringMag = 0;
+    RunSwitches switches;
+    // The groups in drawing order; the vectors of the unused ones keep their room.
+    std::vector<TextGroup> groups;
+    size_t used = 0;
+    size_t vertices = 0;
+    // Where a clip position lands in pixels; known (reorder) only for a view and projection without perspective.
+    Root::Matrix4x4 clip;
+    bool reorder = false;
+    float pixelScale[2] = {};
+    float pixelOffset[2] = {};
+    // The cells of kTextCell pixels the last group's glyphs touch, and the rectangle of cells marked since the last
+    // group began (to clear).
+    int32_t columns = 0;
+    int32_t rows = 0;
+    std::vector<uint8_t> cells;
+    int32_t marked[4] = { 0, 0, -1, -1 };
+    VertexStream positionStream;
+    VertexStream uvStream;
+    VertexStream colorStream;
+};
+
+constexpr int32_t kTextCell = 2;
+
+TextRun& Text()
+{
+    static TextRun run;
+    return run;
+}
+
+bool AffineMatrix(const Root::Matrix4x4& m)
+{
+    return m.M14 == 0.0f && m.M24 == 0.0f && m.M34 == 0.0f && m.M44 == 1.0f;
+}
+
+void ClearCoverage(TextRun& run)
+{
+    for (int32_t y = run.marked[1]; y <= run.marked[3]; ++y)
+        std::fill_n(run.cells.data() + size_t(y) * size_t(run.columns) + size_t(run.marked[0]),
+            size_t(run.marked[2] - run.marked[0] + 1), uint8_t(0));
+    run.marked[0] = run.marked[1] = 0;
+    run.marked[2] = run.marked[3] = -1;
+}
+
+// The cells a quad's corners (six vertices, in world space) span, a pixel more each way; false when the run cannot
+// tell (a corner lands on no finite pixel).
+bool QuadCells(const TextRun& run, const Root::Vector3* corner, int32_t cells[4])
+{
+    const float* c = &run.clip.M11;
+    float low[2] = { INFINITY, INFINITY };
+    float high[2] = { -INFINITY, -INFINITY };
+    for (int i = 0; i < 6; ++i) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const float clip
+                = corner[i].X * c[axis] + corner[i].Y * c[4 + axis] + corner[i].Z * c[8 + axis] + c[12 + axis];
+            const float pixel = clip * run.pixelScale[axis] + run.pixelOffset[axis];
+            if (!std::isfinite(pixel))
+                return false;
+            low[axis] = std::min(low[axis], pixel);
+            high[axis] = std::max(high[axis], pixel);
+        }
+    }
+    const int32_t limits[2] = { run.columns - 1, run.rows - 1 };
+    for (int axis = 0; axis < 2; ++axis) {
+        cells[axis] = std::clamp(int32_t(std::floor((low[axis] - 1.0f) / kTextCell)), 0, limits[axis]);
+        cells[axis + 2] = std::clamp(int32_t(std::floor((high[axis] + 1.0f) / kTextCell)), 0, limits[axis]);
+    }
+    return true;
+}
+
+// Whether any glyph of the vertices touches a cell the last group's glyphs touch.
+bool CoversLastGroup(const TextRun& run, const Root::Vector3* positions, size_t vertices)
+{
+    for (size_t first = 0; first + 6 <= vertices; first += 6) {
+        int32_t cells[4];
+        if (!QuadCells(run, positions + first, cells))
+            return true;
+        for (int32_t y = cells[1]; y <= cells[3]; ++y) {
+            const uint8_t* row = run.cells.data() + size_t(y) * size_t(run.columns);
+            for (int32_t x = cells[0]; x <= cells[2]; ++x)
+                if (row[x])
+                    return true;
+        }
+    }
+    return false;
+}
+
+void MarkLastGroup(TextRun& run, const Root::Vector3* positions, size_t vertices)
+{
+    for (size_t first = 0; first + 6 <= vertices; first += 6) {
+        int32_t cells[4];
+        if (!QuadCells(run, positions + first, cells)) {
+            // A glyph that lands nowhere known covers everything: no later text goes past this group.
+            cells[0] = cells[1] = 0;
+            cells[2] = run.columns - 1;
+            cells[3] = run.rows - 1;
+        }
+        for (int32_t y = cells[1]; y <= cells[3]; ++y)
+            std::fill_n(run.cells.data() + size_t(y) * size_t(run.columns) + size_t(cells[0]),
+                size_t(cells[2] - cells[0] + 1), uint8_t(1));
+        if (run.marked[2] < run.marked[0]) {
+            std::copy_n(cells, 4, run.marked);
+        } else {
+            run.marked[0] = std::min(run.marked[0], cells[0]);
+            run.marked[1] = std::min(run.marked[1], cells[1]);
+            run.marked[2] = std::max(run.marked[2], cells[2]);
+            run.marked[3] = std::max(run.marked[3], cells[3]);
+        }
+    }
+}
+
+void FlushTextRun()
+{
+    TextRun& run = Text();
+    Mirror().valid = false;
+    if (!run.pending)
+        return;
+    // Cleared first: the calls below pass the module's guard, which flushes again.
+    run.pending = false;
+    MeshRunWaits({});
+    const QEN::StrongPtr<RFShader> program = std::move(run.program);
+    // Held until the draw calls are made: the run may hold the page's last handle.
+    const QEN::StrongPtr<Root::Image> page = std::move(run.page);
+    const size_t used = run.used;
+    run.used = 0;
+    run.vertices = 0;
+    ClearCoverage(run);
+    if (!Platform::GLIsCurrent() || !program)
+        return;
+    const RunSwitches now = RunSwitches::Read();
+    const bool switched = !(now == run.switches);
+    if (switched)
+        run.switches.Apply();
+    for (size_t i = 0; i < used; ++i) {
+        const TextGroup& group = run.groups[i];
+        const size_t vertices = group.positions.size();
+        if (vertices == 0)
+            continue;
+        glDepthMask(group.depthMask ? GL_TRUE : GL_FALSE);
+        run.positionStream.Upload(group.positions.data(), vertices * sizeof(Root::Vector3));
+        run.positionStream.Point(program->AttributePosition, 3, kTextFloat, false);
+        if (program->AttributeUV0 != -1) {
+            run.uvStream.Upload(group.uvs.data(), vertices * sizeof(Root::Vector2));
+            run.uvStream.Point(program->AttributeUV0, 2, kTextFloat, false);
+        }
+        if (program->AttributeColor != -1) {
+            run.colorStream.Upload(group.colors.data(), vertices * sizeof(Root::Color));
+            run.colorStream.Point(program->AttributeColor, 4, kTextUnsignedByte, true);
+        }
+        ImmediateDrawArrays(Enum_Mode::E_TRIANGLES, int32_t(vertices), ImmediateFacing::BothSides);
+    }
+    if (switched)
+        now.Apply();
+    else
+        glDepthMask(now.depthMask ? GL_TRUE : GL_FALSE);
+}
+
+// The page's texture format, when it is no placeholder.
+const RFTexture* PageFormat(Root::Image& page)
+{
+    if (page.Is_Placeholder())
+        return nullptr;
+    return dynamic_cast<const RFTexture*>(page.Get_RFTexture().PtrIfAlive());
+}
+
+// Whether a text of the page drawn now may join the pending run.
+bool JoinsText(const TextRun& run, const Renderer& renderer, Root::Image& page)
+{
+    if (!run.pending || run.page.Ptr() != &page || run.requested != renderer.ShaderColor.Ptr()
+        || !run.target.Matches(renderer) || renderer.GlobalShaderDefinesChanged || renderer.GlobalShaderUniformsChanged)
+        return false;
+    if (run.pageFormat
+        && (PageFormat(page) != run.pageFormat || run.pageFormat->FilteringMin != run.filteringMin
+            || run.pageFormat->FilteringMag != run.filteringMag))
+        return false;
+    const SwitchMirror& mirror = Mirror();
+    RunSwitches now = mirror.valid ? mirror.switches : RunSwitches::Read();
+    now.depthMask = run.switches.depthMask;
+    return now == run.switches;
+}
+
+// Begins a run of the page's text: the colour shader under an identity world matrix, its texture and its inputs. False
+// when the program cannot be had.
+bool BeginText(TextRun& run, Renderer& renderer, const QEN::StrongPtr<Root::Image>& page)
+{
+    FlushImageBatch();
+    const Root::Matrix4x4 world = renderer.MatrixWorld;
+    renderer.Set_MatrixWorld(Root::Matrix4x4::CreateIdentity());
+    QEN::StrongPtr<RFShader> program = ImmediateChangeShader(renderer, renderer.ShaderColor, nullptr, true);
+    renderer.Set_MatrixWorld(world);
+    if (!program)
+        return false;
+    static const float offset[2] = { 0.0f, 0.0f };
+    static const float scale[2] = { 1.0f, 1.0f };
+    if (program->UniformTextureDiffuse != -1)
+        Func_Uniform1i(program->UniformTextureDiffuse, 0);
+    if (program->UniformUV0Offset != -1)
+        Func_Uniform2fv(program->UniformUV0Offset, 1, offset);
+    if (program->UniformUV0Scale != -1)
+        Func_Uniform2fv(program->UniformUV0Scale, 1, scale);
+    renderer.Func_ChangeTexture(0, -1, page);
+    run.pending = true;
+    MeshRunWaits({ FlushTextRun, MirrorSwitch, MirrorBlendFunc });
+    run.switches = RunSwitches::Read();
+    Mirror() = { true, run.switches };
+    run.target = RunTarget::Of(renderer);
+    run.requested = renderer.ShaderColor.Ptr();
+    run.program = program;
+    run.page = page;
+    run.pageFormat = PageFormat(*page);
+    run.filteringMin = run.pageFormat ? run.pageFormat->FilteringMin : 0;
+    run.filteringMag = run.pageFormat ? run.pageFormat->FilteringMag : 0;
+    run.used = 0;
+    run.vertices = 0;
+    run.clip = Root::Matrix4x4::Multiply(renderer.MatrixView, renderer.MatrixProjection);
+    const Root::Rect& pixels = renderer.CurrentRenderViewport;
+    run.reorder = AffineMatrix(run.clip) && pixels.Width >= 1.0f && pixels.Height >= 1.0f && pixels.Width <= 16384.0f
+        && pixels.Height <= 16384.0f;
+    if (run.reorder) {
+        run.pixelScale[0] = pixels.Width / 2;
+        run.pixelScale[1] = pixels.Height / 2;
+        run.pixelOffset[0] = pixels.Width / 2;
+        run.pixelOffset[1] = pixels.Height / 2;
+        const int32_t columns = int32_t(std::ceil(pixels.Width / kTextCell));
+        const int32_t rows = int32_t(std::ceil(pixels.Height / kTextCell));
+        if (columns != run.columns || rows != run.rows) {
+            run.columns = columns;
+            run.rows = rows;
+            run.cells.assign(size_t(columns) * size_t(rows), 0);
+            run.marked[0] = run.marked[1] = 0;
+            run.marked[2] = run.marked[3] = -1;
+        }
+    }
+    return true;
+}
+
+// Takes the text's glyphs of the page (the text buffers' first vertices) into the run; false when the text is drawn on
+// its own instead.
+bool AppendText(
+    Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QEN::StrongPtr<Root::Image>& page, size_t vertices)
+{
+    if (!ImageBatching() || shader || !page || renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw
+        || !renderer.ShaderColor || !AffineMatrix(renderer.MatrixWorld))
+        return false;
+    TextRun& run = Text();
+    if (!JoinsText(run, renderer, *page) && !BeginText(run, renderer, page))
+        return false;
+    const SwitchMirror& mirror = Mirror();
+    const bool mask = (mirror.valid ? mirror.switches.depthMask : run.switches.depthMask) != 0;
+    const TextBuffers& buffers = Buffers();
+    // The glyphs in world space, as the shader would take them under the world matrix.
+    const Root::Matrix4x4& m = renderer.MatrixWorld;
+    static std::vector<Root::Vector3> placed;
+    placed.resize(vertices);
+    for (size_t i = 0; i < vertices; ++i) {
+        const Root::Vector3& v = buffers.positions[i];
+        placed[i] = Root::Vector3(v.X * m.M11 + v.Y * m.M21 + v.Z * m.M31 + m.M41,
+            v.X * m.M12 + v.Y * m.M22 + v.Z * m.M32 + m.M42, v.X * m.M13 + v.Y * m.M23 + v.Z * m.M33 + m.M43);
+    }
+    TextGroup* group = nullptr;
+    bool last = true;
+    if (run.used > 0 && run.groups[run.used - 1].depthMask == mask) {
+        group = &run.groups[run.used - 1];
+    } else if (run.used > 1 && run.groups[run.used - 2].depthMask == mask && run.reorder
+        && !CoversLastGroup(run, placed.data(), vertices)) {
+        group = &run.groups[run.used - 2];
+        last = false;
+    } else {
+        if (run.groups.size() <= run.used)
+            run.groups.emplace_back();
+        group = &run.groups[run.used++];
+        group->depthMask = mask;
+        group->positions.clear();
+        group->uvs.clear();
+        group->colors.clear();
+        if (run.reorder)
+            ClearCoverage(run);
+    }
+    group->positions.insert(group->positions.end(), placed.begin(), placed.end());
+    group->uvs.insert(group->uvs.end(), buffers.uvs.begin(), buffers.uvs.begin() + std::ptrdiff_t(vertices));
+    group->colors.insert(
+        group->colors.end(), buffers.colors.begin(), buffers.colors.begin() + std::ptrdiff_t(vertices));
+    if (last && run.reorder)
+        MarkLastGroup(run, placed.data(), vertices);
+    run.vertices += vertices;
+    if (run.vertices >= kRunCornersPerHandOver * 3 / 2) {
+        FlushTextRun();
+        HandOverRun();
+    }
+    return true;
+}
+
 void DrawPage(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QEN::StrongPtr<Root::Image>& page,
     size_t vertices, bool resized)
 {
+    if (AppendText(renderer, shader, page, vertices))
+        return;
     FlushImageBatch();
     TextBuffers& buffers = Buffers();
     QEN::StrongPtr<RFShader> program

@@ -545,15 +545,16 @@ function love.draw()
 end
 """
 
-# ---- Labels: COUNT labels in a grid, each showing a number that the scene's one script changes every frame.
-# Changed is the frames a label's text changed in over the frames drawn.
+# ---- Labels: COUNT labels in a grid of 40 columns 20 pixels apart and rows 12 apart, none over another, each showing
+# a number below 100 that the scene's one script changes every frame. Shown says whether the first label shows the
+# script's last number.
 LABELS_OPENED = """local count = tonumber(os.getenv('QEN_BENCH_COUNT') or '2000')
 rawset(_G, 'COUNT', count)
 local labels = {}
 for i = 1, count do
   local label = Game.Label()
   label.PhysicsType = Game.PhysicsType.Disabled
-  label.Position = Root.Vector3(-396 + ((i - 1) % 40) * 20, -296 + ((i - 1) // 40) * 12, 0)
+  label.Position = Root.Vector3(-396 + ((i - 1) % 40) * 20, -298 + ((i - 1) // 40) * 12, 0)
   label.Text = tostring(i)
   this:_Add_Children(label)
   labels[i] = label
@@ -564,14 +565,14 @@ while true do
   frame = frame + 1
   rawset(_G, 'Changes', frame)
   for i = 1, count do
-    labels[i].Text = tostring((frame + i) % 1000)
+    labels[i].Text = tostring((frame + i) % 100)
   end
   Root.Delay(Root.Time(0))
 end
 """
 
 LABELS_CHECKS = ("(function() local labels = rawget(_G, 'Labels') "
-                 "return string.format(' shown %.3f', tonumber(labels[1].Text) == (rawget(_G, 'Changes') + 1) % 1000 "
+                 "return string.format(' shown %.3f', tonumber(labels[1].Text) == (rawget(_G, 'Changes') + 1) % 100 "
                  "and 1 or 0) end)()")
 
 
@@ -602,14 +603,14 @@ local frame = 0
 function love.update(dt)
   frame = frame + 1
   for i = 1, COUNT do
-    texts[i] = tostring((frame + i) % 1000)
+    texts[i] = tostring((frame + i) % 100)
   end
 end
 
 function love.draw()
   love.graphics.clear(0.2, 0.4, 0.2, 1)
   for i = 1, COUNT do
-    love.graphics.print(texts[i], 4 + ((i - 1) % 40) * 20, 4 + math.floor((i - 1) / 40) * 12)
+    love.graphics.print(texts[i], 4 + ((i - 1) % 40) * 20, 2 + math.floor((i - 1) / 40) * 12)
   end
   measure("labels", COUNT, function(M) return " shown 1.000" end)
 end

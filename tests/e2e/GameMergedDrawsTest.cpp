@@ -1,10 +1,10 @@
 // Scene objects drawn in merged runs against the same scenes drawn object by object (QEN_DRAW_PER_OBJECT=1), through
 // the real player: two game canvases side by side, the right one a scene of actors of one and of two layers with their
 // own tints and alpha edges overlapping one another, a hidden actor, a label and a tinted hologram standing between
-// actors in the draw order, a row of overlapping holograms each of its own tint, and a tile patch of tiles of several
-// images scrolled half out of view; the left one a scene whose directional light draws a shadow map, a box throwing its
-// shadow onto a wall. Both runs click the same actor. The two pictures are the same, pixel for pixel, and each draws
-// what its scene holds.
+// actors in the draw order, a row of overlapping holograms each of its own tint, a row of labels and two labels over
+// each other, and a tile patch of tiles of several images scrolled half out of view; the left one a scene whose
+// directional light draws a shadow map, a box throwing its shadow onto a wall. Both runs click the same actor. The two
+// pictures are the same, pixel for pixel, and each draws what its scene holds.
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -102,6 +102,18 @@ std::string PlainScene()
             + At(-140.0f + 12.0f * float(i), 48) + "<Scale X=\"16\" Y=\"16\" Z=\"16\"/>"
             + Colour("TintColor", c[0], c[1], c[2], c[3]) + "</Game.Hologram>";
     }
+    // A row of labels apart from one another, whose shadows and texts merge into two runs, and two labels over one
+    // another, whose shadow and text each draw in their order.
+    for (int i = 0; i < 6; ++i)
+        children += "<Game.Label Name=\"Tag" + std::to_string(i) + "\" PhysicsType=\"Disabled\" Text=\"T"
+            + std::to_string(i * 7) + "\" ShadowDistance=\"0.15\">" + At(-150.0f + 36.0f * float(i), 22)
+            + Colour("ShadowColor", 0, 0, 0, 0.7f) + "</Game.Label>";
+    for (int i = 0; i < 2; ++i)
+        children += "<Game.Label Name=\"Over" + std::to_string(i)
+            + "\" PhysicsType=\"Disabled\" Text=\"Over\" "
+              "ShadowDistance=\"0.2\">"
+            + At(80.0f + 3.0f * float(i), 20.0f + 2.0f * float(i)) + Colour("TextColorTop", 1, i ? 0.3f : 1, 0.3f)
+            + Colour("ShadowColor", 0, 0, 0, 0.6f) + "</Game.Label>";
     children += Actor("Knight", -60, 0,
         "<Layers Sprite=\"Hero\" Tile=\"0\"/><Layers Sprite=\"Hero\" Tile=\"5\">" + Colour("TintColor", 1, 0.5f, 1)
             + "</Layers>");
