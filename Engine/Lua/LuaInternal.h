@@ -444,6 +444,8 @@ Root::Variant* LuaFindVariable(
     lua_State* state, const String& scope, const String& name, bool searchContext, bool reportMissing);
 // The engine scope a run's global names are found in: its plug-in project's application node's, else "App".
 String LuaGlobalScope(const ScriptContext* context);
+// Whether the variable holds the placeholder of an object resource not loaded yet.
+bool LuaHoldsPlaceholder(const Root::Variant& value);
 // The accessor over one variant: the value (getter, setter) and, for arrays, the element operations.
 int LuaArrayAccessor(lua_State* state, uint32_t kind, Root::Variant& variant);
 // A new table for an engine array: elements at 1..n, a metatable of its own holding "__index".

@@ -401,6 +401,7 @@ const luaL_Reg kBaseFunctions[] = {
     { "setmetatable", LuaEntry<SetMetatable> },
     { "next", LuaApiOnly<LuaWholeNext> },
     { "rawget", LuaApiOnly<LuaWholeRawGet> },
+    { "rawset", LuaApiOnly<LuaWholeRawSet> },
     { nullptr, nullptr },
 };
 const WrappingFunction kBaseWrappers[] = {

@@ -11,10 +11,11 @@ void LuaReplaceLibraryFunctions(lua_State* state);
 // Whether the player quits (os.exit, Root.Quit): a script's protected call or resume lets the error it caught go on.
 bool LuaPlayerQuitting();
 
-// next, pairs (with next as its upvalue) and rawget, on the engine's tables made whole first; they live beside the
-// publishing they call on.
+// next, pairs (with next as its upvalue) and rawget, on the engine's tables made whole first, and rawset; on the
+// globals table they reach the project's variables too. They live beside the publishing they call on.
 int LuaWholeNext(lua_State* state);
 int LuaWholePairs(lua_State* state);
 int LuaWholeRawGet(lua_State* state);
+int LuaWholeRawSet(lua_State* state);
 
 } // namespace QEN

@@ -323,18 +323,35 @@ struct FunctionRun {
     const LuaChunk& chunk;
 };
 
-// A run's variable named like a global takes the global's place in the run: said once per name, since a handler that
-// runs every frame would say it every frame.
-void NoteConflict(lua_State* state, LuaScripter& scripter, int globals, const String& name, const Variant& value)
+// Globals the engine's own code reads while a run goes on: a run's variable of the name never takes them off.
+bool EngineGlobal(const String& name)
 {
-    if (scripter.Conflicted(name))
-        return;
+    return name == "_G" || name == "null" || name.rfind("_QEN_", 0) == 0;
+}
+
+// A run's variable named like a global takes the global's place while the run goes on: a field of the globals is
+// taken off the table then (HideGlobals), a project variable is found after the run's variables anyway. Said once per
+// name, since a handler that runs every frame would say it every frame.
+void NoteConflict(lua_State* state, LuaScripter& scripter, int globals, ScriptContext& context, const String& name,
+    const Variant& value)
+{
     LuaPushString(state, name);
-    const bool present = lua_rawget(state, globals) != LUA_TNIL;
+    const bool field = lua_rawget(state, globals) != LUA_TNIL;
     lua_pop(state, 1);
-    if (!present || !PushRunValue(state, value))
+    if (!field && !(scripter.IsProjectVariable(name) && scripter.ShowsGlobal(state, name)))
+        return;
+    // A named object of the run's window or scene is found before the project's variable of its name by rule
+    // (App.<name> reaches the variable), as a project's objects are commonly named like the properties that keep
+    // them.
+    Variant found;
+    if (!field && context.mNamed && context.mNamed->FindIndexed(name, found))
+        return;
+    // A variable that gives Lua no value takes no global's place.
+    if (!PushRunValue(state, value))
         return;
     lua_pop(state, 1);
+    if (field && !EngineGlobal(name))
+        context.mHiddenGlobals.push_back({ name });
     if (scripter.FirstConflict(name))
         LogWarning("Variable name conflict: " + name);
 }
@@ -355,7 +372,7 @@ int PushRunFunction(lua_State* state)
         static const String kNames[] = { "owner", "this" };
         const String& name = kNames[which];
         bool wanted = which == 0 ? run.chunk.BindsOwner() : run.chunk.BindsThis();
-        if (!wanted && !run.scripter.Conflicted(name)) {
+        if (!wanted) {
             // A literal's address finds its string in Lua's cache without hashing it again.
             lua_pushstring(state, which == 0 ? "owner" : "this");
             wanted = lua_rawget(state, globals) != LUA_TNIL;
@@ -370,7 +387,7 @@ int PushRunFunction(lua_State* state)
         const String& name = entry.first;
         if (!value || name == "_Delays")
             continue;
-        NoteConflict(state, run.scripter, globals, name, *value);
+        NoteConflict(state, run.scripter, globals, context, name, *value);
         if (run.chunk.CanBind(name))
             bound.emplace_back(&name, value);
     }
@@ -400,14 +417,270 @@ String ScriptName(const ScriptContext& context)
 
 } // namespace
 
-void LuaScripter::DefineVariable(const String& name, bool, Variant& value, bool quiet)
+namespace {
+
+Engine* EngineOf(const LuaScripter& scripter)
 {
+    Engine* engine = gEngine;
+    return engine && engine->FindScripter(3) == &scripter ? engine : nullptr;
+}
+
+// The scope of the engine whose entry the value is; null for a value of no scope (a value the caller holds).
+const String* ScopeHolding(Engine& engine, const String& name, const Variant* value)
+{
+    for (const auto& [scope, meta] : engine.mScopes) {
+        const Variant* entry = Root::FindInstanceValue(meta, name);
+        if (entry && (!value || entry == value))
+            return &scope;
+    }
+    return nullptr;
+}
+
+// Takes a field of the globals off the table (a library a project variable is named like): the variable takes its
+// place.
+void ClearGlobalField(lua_State* state, const String& name, bool quiet)
+{
+    // No library or API name is that long: a resource's name may be megabytes, which a Lua string would hold once more.
+    if (name.size() > LuaPendingNames::kLongName)
+        return;
+    lua_pushglobaltable(state);
+    LuaPushString(state, name);
+    lua_pushvalue(state, -1);
+    if (lua_rawget(state, -3) != LUA_TNIL) {
+        lua_pop(state, 1);
+        if (!quiet)
+            LogWarning("Variable name conflict: " + name);
+        lua_pushnil(state);
+        lua_rawset(state, -3);
+        lua_pop(state, 1);
+    } else {
+        lua_pop(state, 3);
+    }
+}
+
+} // namespace
+
+void LuaScripter::PublishProjectVariable(const String& name, const String& scope)
+{
+    GlobalsChanged();
+    auto [entry, added] = m_projectVariables.try_emplace(name, ProjectVariable { scope, m_projectNames.size() });
+    if (added)
+        m_projectNames.push_back(&entry->first);
+    else
+        entry->second.scope = scope;
+    // The function global that waits under the name gives way to the variable.
+    if (!m_pendingGlobals.Empty())
+        m_pendingGlobals.Take(name);
+}
+
+void LuaScripter::DefineVariable(const String& name, bool global, Variant& value, bool quiet)
+{
+    // An entry of the engine's scope is the variable's one value: the globals reach it where it is.
+    if (Engine* engine = global ? EngineOf(*this) : nullptr) {
+        if (const String* scope = ScopeHolding(*engine, name, &value)) {
+            // A raw write of the globals reaches the variable once it is one: only a new one may meet a field.
+            const bool added = !IsProjectVariable(name);
+            PublishProjectVariable(name, *scope);
+            if (added)
+                Protected(mLuaState, [&](lua_State* state) { ClearGlobalField(state, name, quiet); });
+            return;
+        }
+    }
     Protected(mLuaState, [&](lua_State* state) { DefineInState(state, name, value, quiet); });
 }
 
-void LuaScripter::UndefineVariable(const String& name, bool, bool copyBack, Variant& value)
+void LuaScripter::UndefineVariable(const String& name, bool global, bool copyBack, Variant& value)
 {
+    // A project variable stays one: its entry, which may hold a resource not loaded yet, shows what it holds.
+    if (Engine* engine = global ? EngineOf(*this) : nullptr) {
+        if (IsProjectVariable(name))
+            return;
+        if (const String* scope = ScopeHolding(*engine, name, nullptr)) {
+            PublishProjectVariable(name, *scope);
+            Protected(mLuaState, [&](lua_State* state) { ClearGlobalField(state, name, true); });
+            return;
+        }
+    }
     Protected(mLuaState, [&](lua_State* state) { UndefineInState(state, name, copyBack, value); });
+}
+
+namespace {
+
+// What a raw read of the globals shows of a project variable's entry: nothing for a resource not loaded yet (its
+// read loads it), a native pointer or an empty value, a live view of an array.
+bool PushShownValue(lua_State* state, const Variant& value)
+{
+    if (LuaHoldsPlaceholder(value))
+        return false;
+    const uint32_t flags = value.Get_Flags();
+    if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
+        StrongPtr<Root::APINode> variantType = LuaVariantType();
+        LuaPushCPtr(state, const_cast<Variant*>(&value), variantType.Ptr());
+        return true;
+    }
+    if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer))
+        return false;
+    if (value.Flags == 0 && value.TypeURI.empty() && !value.Type.PtrIfAlive())
+        return false;
+    LuaPushValue(state, value);
+    if (!lua_isnil(state, -1))
+        return true;
+    lua_pop(state, 1);
+    return false;
+}
+
+bool HidesName(const ScriptContext* context, const String& name)
+{
+    if (!context)
+        return false;
+    return std::any_of(context->mHiddenGlobals.begin(), context->mHiddenGlobals.end(),
+        [&](const ScriptContext::HiddenGlobal& hidden) { return hidden.name == name; });
+}
+
+Engine* RunningEngine(lua_State* state)
+{
+    const ScriptContext* context = LuaRunningContext(state);
+    return context && context->mEngine ? context->mEngine : gEngine;
+}
+
+} // namespace
+
+const Variant* LuaScripter::ProjectValue(lua_State* state, const String& name) const
+{
+    const auto found = m_projectVariables.find(name);
+    Engine* engine = found == m_projectVariables.end() ? nullptr : RunningEngine(state);
+    if (!engine)
+        return nullptr;
+    const auto scope = engine->mScopes.find(found->second.scope);
+    return scope == engine->mScopes.end() ? nullptr : Root::FindInstanceValue(scope->second, name);
+}
+
+bool LuaScripter::PushBeyondFields(lua_State* state, const String& name)
+{
+    ScriptContext* context = LuaRunningContext(state);
+    const bool project = IsProjectVariable(name);
+    // The running script's variable where it takes the global's place.
+    if (context && (project || HidesName(context, name)) && context->FindLocal(name)) {
+        LuaAccessVariable(state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_getter), name);
+        return true;
+    }
+    const Variant* value = project ? ProjectValue(state, name) : nullptr;
+    return value && PushShownValue(state, *value);
+}
+
+bool LuaScripter::ShowsGlobal(lua_State* state, const String& name)
+{
+    lua_pushglobaltable(state);
+    LuaPushString(state, name);
+    const bool field = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 2);
+    if (field)
+        return true;
+    const Variant* value = IsProjectVariable(name) ? ProjectValue(state, name) : nullptr;
+    if (!value || !PushShownValue(state, *value))
+        return false;
+    lua_pop(state, 1);
+    return true;
+}
+
+bool LuaScripter::PushGlobalBeyondFields(lua_State* state, int, int keyIndex)
+{
+    if (lua_type(state, keyIndex) != LUA_TSTRING)
+        return false;
+    return PushBeyondFields(state, KeyName(state, keyIndex));
+}
+
+bool LuaScripter::WritesBeyondFields(lua_State* state, int, int keyIndex)
+{
+    if (lua_type(state, keyIndex) != LUA_TSTRING)
+        return false;
+    const String name = KeyName(state, keyIndex);
+    return IsProjectVariable(name) || HidesName(LuaRunningContext(state), name);
+}
+
+int LuaScripter::NextGlobalBeyondFields(lua_State* state, int tableIndex, int keyIndex)
+{
+    tableIndex = lua_absindex(state, tableIndex);
+    const ScriptContext* context = LuaRunningContext(state);
+    const size_t hidden = context ? context->mHiddenGlobals.size() : 0;
+    // The names past the fields: the project variables in the order they were published, then the globals the running
+    // script's variables take the place of.
+    const auto nameAt = [&](size_t position) -> const String& {
+        return position < m_projectNames.size() ? *m_projectNames[position]
+                                                : context->mHiddenGlobals[position - m_projectNames.size()].name;
+    };
+    const size_t count = m_projectNames.size() + hidden;
+    size_t position = 0;
+    if (!lua_isnil(state, keyIndex)) {
+        if (lua_type(state, keyIndex) != LUA_TSTRING)
+            return -1;
+        const String key = KeyName(state, keyIndex);
+        if (const auto found = m_projectVariables.find(key); found != m_projectVariables.end()) {
+            position = found->second.order + 1;
+        } else {
+            size_t at = 0;
+            while (at < hidden && context->mHiddenGlobals[at].name != key)
+                ++at;
+            if (at == hidden)
+                return -1;
+            position = m_projectNames.size() + at + 1;
+        }
+    }
+    for (; position < count; ++position) {
+        const String& name = nameAt(position);
+        // A field of the name was walked already.
+        LuaPushString(state, name);
+        lua_pushvalue(state, -1);
+        if (lua_rawget(state, tableIndex) != LUA_TNIL) {
+            lua_pop(state, 2);
+            continue;
+        }
+        lua_pop(state, 1);
+        if (PushBeyondFields(state, name))
+            return 1;
+        lua_pop(state, 1);
+    }
+    return 0;
+}
+
+// ---- Globals a run's variables take the place of ----
+
+void LuaScripter::HideGlobals(lua_State* state, ScriptContext& context)
+{
+    Protected(state, [&](lua_State* own) {
+        lua_pushglobaltable(own);
+        for (ScriptContext::HiddenGlobal& hidden : context.mHiddenGlobals) {
+            if (hidden.reference != LUA_NOREF)
+                continue;
+            LuaPushString(own, hidden.name);
+            lua_pushvalue(own, -1);
+            if (lua_rawget(own, -3) == LUA_TNIL) {
+                lua_pop(own, 2);
+                continue;
+            }
+            hidden.reference = luaL_ref(own, LUA_REGISTRYINDEX);
+            lua_pushnil(own);
+            lua_rawset(own, -3);
+        }
+        lua_pop(own, 1);
+    });
+}
+
+void LuaScripter::RestoreGlobals(lua_State* state, ScriptContext& context)
+{
+    Protected(state, [&](lua_State* own) {
+        lua_pushglobaltable(own);
+        for (ScriptContext::HiddenGlobal& hidden : context.mHiddenGlobals) {
+            if (hidden.reference == LUA_NOREF)
+                continue;
+            LuaPushString(own, hidden.name);
+            lua_rawgeti(own, LUA_REGISTRYINDEX, hidden.reference);
+            lua_rawset(own, -3);
+            luaL_unref(own, LUA_REGISTRYINDEX, hidden.reference);
+            hidden.reference = LUA_NOREF;
+        }
+        lua_pop(own, 1);
+    });
 }
 
 LuaLocalValues::LuaLocalValues(lua_State* state, std::weak_ptr<const bool> stateAlive, int reference)
@@ -445,10 +718,25 @@ std::shared_ptr<const LuaChunk> LuaScripter::ChunkFor(const String& code, const 
     return chunk;
 }
 
+void LuaScripter::RunHiding(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk)
+{
+    if (context.mHiddenGlobals.empty()) [[likely]] {
+        RunLuaChunk(state, context, chunk);
+        return;
+    }
+    HideGlobals(state, context);
+    RunLuaChunk(state, context, chunk);
+    RestoreGlobals(state, context);
+}
+
 void LuaScripter::Run(ScriptContext& context, const String& code)
 {
     lua_State* state = mLuaState;
     ScriptContext* outer = LuaRunningContext(state);
+    // The globals the outer run's variables took the place of are back while this one goes on.
+    const bool outerHides = outer && !outer->mHiddenGlobals.empty();
+    if (outerHides) [[unlikely]]
+        RestoreGlobals(state, *outer);
     LuaSetRunningContext(state, &context);
     // Only the run's end sets its value: a resumed run has none yet.
     if (!context.mResuming)
@@ -487,13 +775,13 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
             context.mFailed = true;
             context.mPause = false;
         } else if (context.mResuming) {
-            RunLuaChunk(state, context, chunk);
+            RunHiding(state, context, chunk);
         } else {
             FunctionRun run { *this, context, *chunk };
             lua_pushcfunction(state, LuaEntry<PushRunFunction>);
             lua_pushlightuserdata(state, &run);
             if (LuaProtectedCall(state, 1, 2, 0) == LUA_OK) {
-                RunLuaChunk(state, context, chunk);
+                RunHiding(state, context, chunk);
             } else {
                 const String text
                     = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
@@ -504,6 +792,8 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
         }
     }
     LuaSetRunningContext(state, outer);
+    if (outerHides) [[unlikely]]
+        HideGlobals(state, *outer);
 }
 
 // ---- Running context ----

@@ -17,6 +17,7 @@ namespace QEN {
 
 class LuaChunk;
 class NamedObjects;
+class ScriptContext;
 
 // A Lua value kept in the state's registry for engine code (the thread a script runs in): let go when the last
 // holder goes, unless the state has closed since.
@@ -94,6 +95,32 @@ public:
     {
         return metatable == table || metatable == m_classKindMetatable || table == m_globals || table == m_registry;
     }
+    // ---- Project variables ----
+    // A project's variables are globals whose one value is the entry of the engine's scope: a script reads and writes
+    // them through the globals' look-up, and a raw read (rawget), a walk (next, pairs) and a raw write (rawset) of
+    // the globals table reach that entry too, so that a change from either side is seen by the other at once.
+    void PublishProjectVariable(const String& name, const String& scope);
+    bool IsProjectVariable(const String& name) const { return m_projectVariables.count(name) != 0; }
+    // Whether a raw read of the globals finds a value under the name: a raw field, or a project variable's value.
+    bool ShowsGlobal(lua_State* state, const String& name);
+    // A raw read of the globals (at tableIndex) that found no field for the key at keyIndex: pushes the project
+    // variable's value, or the running script's variable that takes a global's place; false, pushing nothing, where
+    // neither holds the name.
+    bool PushGlobalBeyondFields(lua_State* state, int tableIndex, int keyIndex);
+    // A walk of the globals (at tableIndex) goes on past the fields through those names: pushes the name after the key
+    // at keyIndex (nil: the first) with its value and gives 1; 0 at the end, -1 for a key that is no such name.
+    int NextGlobalBeyondFields(lua_State* state, int tableIndex, int keyIndex);
+    // Whether a raw write of the globals under the key at keyIndex goes to a project variable or the running script's
+    // variable instead of a field.
+    bool WritesBeyondFields(lua_State* state, int tableIndex, int keyIndex);
+    const void* GlobalsTable() const { return m_globals; }
+
+    // A run's variables named like a global take its place while the run goes on (its own text, code it makes with
+    // load, _G.<name>); the global is back while the run waits or once it has ended. Hide takes the globals of the
+    // context's variables off the table, Restore puts them back.
+    void HideGlobals(lua_State* state, ScriptContext& context);
+    void RestoreGlobals(lua_State* state, ScriptContext& context);
+
     // The scripter whose state this is (any of its threads); null while none is installed.
     static LuaScripter* Of(lua_State* state);
     // The data of this state's function closures, which hold it by a light pointer rather than as a collectable
@@ -101,6 +128,12 @@ public:
     std::shared_ptr<void>& ClosureData() { return m_closureData; }
 
 private:
+    // Runs the chunk with the globals the context's variables take the place of off the table.
+    void RunHiding(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk);
+    // The entry of the project variable of that name, in the running engine's scope; null for none.
+    const Root::Variant* ProjectValue(lua_State* state, const String& name) const;
+    // Pushes what a raw read of the globals shows for a name no field holds (see PushGlobalBeyondFields).
+    bool PushBeyondFields(lua_State* state, const String& name);
     // The registry's look-up that publishes classes asked for by name, and this scripter's entry for the hooks.
     void InstallPublishing();
     void StopPublishing();
@@ -123,6 +156,14 @@ private:
     lua_State* mLuaState = nullptr;
     int m_runDepth = 0;
     std::unordered_set<String> m_conflicts;
+    // The project variables by name: the scope that holds each, and its place in the walk's order.
+    struct ProjectVariable {
+        String scope;
+        size_t order;
+    };
+    std::unordered_map<String, ProjectVariable> m_projectVariables;
+    // Their names in that order: the map's own keys, which a resource's long name may make megabytes each.
+    std::vector<const String*> m_projectNames;
     uint64_t m_globalsGeneration = 0;
     // Lives as long as the state is open: kept values outliving it are not let go into a closed state.
     std::shared_ptr<const bool> m_stateAlive = std::make_shared<const bool>(true);

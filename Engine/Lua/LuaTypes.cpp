@@ -1027,6 +1027,76 @@ thread_local PlainTable tPlainTable;
     return marked;
 }
 
+// Whether the table is the globals table of the scripter's state: its raw reads, writes and walks reach the project's
+// variables and the running script's variables that take a global's place.
+[[gnu::always_inline]] inline bool IsGlobals(lua_State* state, const void* table)
+{
+    const LuaScripter* scripter = ScripterOf(state);
+    return scripter && scripter->GlobalsTable() == table;
+}
+
+enum class GlobalsStep { Get, Set, Next };
+
+// The raw read, write or walk's step on the globals table at 1 (key at 2, a written value at 3), as the engine's work.
+int GlobalsStepAt1(lua_State* state)
+{
+    LuaScripter* scripter = ScripterOf(state);
+    const auto step = GlobalsStep(lua_tointeger(state, lua_upvalueindex(1)));
+    if (step == GlobalsStep::Get) {
+        if (!scripter || !scripter->PushGlobalBeyondFields(state, 1, 2))
+            lua_pushnil(state);
+        return 1;
+    }
+    if (step == GlobalsStep::Set) {
+        if (scripter && scripter->WritesBeyondFields(state, 1, 2)) {
+            lua_pushvalue(state, 3);
+            LuaAccessVariable(state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_setter),
+                LuaUnescapeKeyword(LuaToString(state, 2)));
+        } else {
+            lua_settop(state, 3);
+            lua_rawset(state, 1);
+        }
+        lua_settop(state, 1);
+        return 1;
+    }
+    // A key no field holds may be one of the names past the fields; otherwise the table's own walk, which past its
+    // last field goes on through those names.
+    const bool field = lua_isnil(state, 2) || [&] {
+        lua_pushvalue(state, 2);
+        const bool held = lua_rawget(state, 1) != LUA_TNIL;
+        lua_pop(state, 1);
+        return held;
+    }();
+    if (!field) {
+        const int step = scripter ? scripter->NextGlobalBeyondFields(state, 1, 2) : -1;
+        if (step > 0)
+            return 2;
+        if (step == 0) {
+            lua_pushnil(state);
+            return 1;
+        }
+        // No name of the walk: Lua's own error for the key.
+    }
+    lua_pushvalue(state, 2);
+    if (lua_next(state, 1))
+        return 2;
+    lua_pushnil(state);
+    if (scripter && scripter->NextGlobalBeyondFields(state, 1, lua_gettop(state)) > 0)
+        return 2;
+    lua_pushnil(state);
+    return 1;
+}
+
+[[gnu::noinline]] int GlobalsThroughEntry(lua_State* state, GlobalsStep step)
+{
+    const int arguments = lua_gettop(state);
+    lua_pushinteger(state, lua_Integer(step));
+    lua_pushcclosure(state, LuaEntry<GlobalsStepAt1>, 1);
+    lua_insert(state, 1);
+    lua_call(state, arguments, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
 } // namespace
 
 // The base library's next, pairs and rawget, on tables made whole first: a walk or a raw read sees what a tree
@@ -1038,8 +1108,12 @@ int LuaWholeNext(lua_State* state)
     luaL_checktype(state, 1, LUA_TTABLE);
     lua_settop(state, 2);
     const void* table = lua_topointer(state, 1);
-    if (!KnownPlain(table) && lua_type(state, 2) == LUA_TNIL && MayWaitToPublish(state, table, 2)) [[unlikely]]
-        PublishWholeThroughEntry(state, 2);
+    if (!KnownPlain(table)) [[unlikely]] {
+        if (lua_type(state, 2) == LUA_TNIL && MayWaitToPublish(state, table, 2))
+            PublishWholeThroughEntry(state, 2);
+        if (IsGlobals(state, table))
+            return GlobalsThroughEntry(state, GlobalsStep::Next);
+    }
     if (lua_next(state, 1))
         return 2;
     lua_pushnil(state);
@@ -1073,7 +1147,22 @@ int LuaWholeRawGet(lua_State* state)
     if (KnownPlain(table) || !MayWaitToPublish(state, table, lua_gettop(state)))
         return 1;
     PublishWholeThroughEntry(state, 2);
-    lua_rawget(state, 1);
+    lua_pushvalue(state, 2);
+    if (lua_rawget(state, 1) != LUA_TNIL || !IsGlobals(state, table))
+        return 1;
+    lua_pop(state, 1);
+    return GlobalsThroughEntry(state, GlobalsStep::Get);
+}
+
+int LuaWholeRawSet(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    luaL_checkany(state, 2);
+    luaL_checkany(state, 3);
+    lua_settop(state, 3);
+    if (IsGlobals(state, lua_topointer(state, 1))) [[unlikely]]
+        return GlobalsThroughEntry(state, GlobalsStep::Set);
+    lua_rawset(state, 1);
     return 1;
 }
 

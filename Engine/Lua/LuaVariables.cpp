@@ -14,6 +14,7 @@
 #include "Base/Log.h"
 #include "Engine/Engine.h"
 #include "Engine/Lua/LuaInternal.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "Engine/Lua/ScriptContext.h"
 #include "Engine/Lua/ScriptRunner.h"
 
@@ -181,6 +182,11 @@ void SetVariable(
 
 } // namespace
 
+bool LuaHoldsPlaceholder(const Variant& value)
+{
+    return HoldsPlaceholder(value);
+}
+
 String LuaGlobalScope(const ScriptContext* context)
 {
     if (context && context->mPluginProject && context->mPluginProject->AppNode)
@@ -196,8 +202,13 @@ Variant* LuaFindVariable(
     Variant* entry = nullptr;
     if (searchContext && context) {
         entry = const_cast<Variant*>(context->FindLocal(name));
-        if (!entry && context->mThis && context->mThis->mMeta)
+        // A project variable is a global, which the object's own variables do not hide.
+        if (!entry && context->mThis && context->mThis->mMeta) {
             entry = const_cast<Variant*>(Root::FindInstanceValue(*context->mThis->mMeta, name));
+            const LuaScripter* scripter = entry ? LuaScripter::Of(state) : nullptr;
+            if (scripter && scripter->IsProjectVariable(name))
+                entry = nullptr;
+        }
     }
     if (!entry && engine)
         entry = const_cast<Variant*>(Root::FindInstanceValue(engine->GetScope(scope), name));

@@ -63,6 +63,10 @@ void CopyMembers(ScriptContext& copy, ScriptContext& other)
     copy.mReady = other.mReady;
     copy.mReadySubject = other.mReadySubject;
     copy.mChained = other.mChained;
+    // The names alone: a global is off the table only while its run goes on, never in a kept copy.
+    copy.mHiddenGlobals.clear();
+    for (const ScriptContext::HiddenGlobal& hidden : other.mHiddenGlobals)
+        copy.mHiddenGlobals.push_back({ hidden.name });
     other.mLatestCopy = &copy;
 }
 
@@ -242,6 +246,7 @@ void ScriptContext::ReleaseRun()
     mReadySubject = nullptr;
     mChained = false;
     mWaitsAlone = false;
+    mHiddenGlobals.clear();
 }
 
 void ScriptContext::ReleaseEngine()

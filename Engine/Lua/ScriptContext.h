@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Root {
 class APINode;
@@ -145,6 +146,13 @@ public:
     bool mChained = false;
     // The caller cannot wait for this run (Lua cannot suspend it there): a pause keeps the run as a chain of its own.
     bool mWaitsAlone = false;
+    // The globals this run's variables take the place of while it goes on: each name, with the registry reference of
+    // the global's value while it is off the globals table (LUA_NOREF, -2, otherwise).
+    struct HiddenGlobal {
+        String name;
+        int reference = -2;
+    };
+    std::vector<HiddenGlobal> mHiddenGlobals;
 };
 
 // The context of one handler's runs, kept between them. Each run starts exactly as in a fresh context from Create:

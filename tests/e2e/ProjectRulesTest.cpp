@@ -91,13 +91,13 @@ TEST(ProjectRules, EachRuleOfTheScriptsHoldsInItsRow)
         { "a declared property without the user flag",
             "local ok, message = pcall(function() return App.Plain end)\n" + Say("'plain ' .. message"),
             { "App [Info] plain App.Start:", ": Property 'App.Plain' has no native getter." } },
-        // Inside its run, code made with load reads the run's variables that no global is named like; later, in
-        // another run, it finds none of them.
+        // Inside its run, code made with load reads the run's variables, one named like a global among them; later,
+        // in another run, it finds none of them.
         { "code made with load",
             "local seen = App.Loaded('argument', 'own')\nlocal f = rawget(_G, 'Made')\nlocal a, b = f()\n"
                 + Say("'loaded ' .. seen .. ', later ' .. tostring(a) .. ' ' .. type(b)"),
             { "[Warning] Variable name conflict: type", "[Error] Variable does not exist: Text",
-                "App [Info] loaded argument function own, later nil function" } },
+                "App [Info] loaded argument own own, later nil function" } },
         { "a pause where Lua cannot suspend",
             "local ok, message = pcall(table.sort, { 3, 2, 1 }, function(a, b) Root.Delay(Root.Time(0)) return a < b "
             "end)\n"
@@ -169,14 +169,15 @@ TEST(ProjectRules, AnObjectResourceIsMadeWhenAScriptFirstTouchesIt)
         return "<Root.ObjectResource Name=\"" + name
             + "\" Type=\"Root.Timer\"><Formats><Root.RFInternal/></Formats><Object><Root.Timer Started=\"true\">"
               "<Interval Value=\"100000\"/><Event_Ticked Code=\""
-            + XmlAttribute("rawset(_G, '" + name + "', (rawget(_G, '" + name + "') or 0) + 1)")
+            + XmlAttribute("rawset(_G, '" + name + "Ticks', (rawget(_G, '" + name + "Ticks') or 0) + 1)")
             + "\"/></Root.Timer></Object></Root.ObjectResource>";
     };
     // "Touched" every 10 ms for 300 ms; "Untouched" would tick as often.
     QenRunOptions options = WindowlessProject(Function("Start",
                                                   "local _ = Touched\nRoot.Delay(Root.Time(0.3))\n"
-                                                      + Say("'touched ' .. tostring(rawget(_G, 'Touched') or 0) .. "
-                                                            "' untouched ' .. tostring(rawget(_G, 'Untouched') or 0)")
+                                                      + Say("'touched ' .. tostring(rawget(_G, 'TouchedTicks') or 0) "
+                                                            ".. ' untouched ' .. tostring(rawget(_G, 'UntouchedTicks') "
+                                                            "or 0)")
                                                       + "\nApp.Finished = 1"),
         timer("Touched") + timer("Untouched"));
     const QenResult result = RunQen(options);

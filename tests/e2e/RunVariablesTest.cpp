@@ -70,6 +70,95 @@ TEST(RunVariables, ARunsVariableIsOneVariableForItsTextLoadAndTheGlobalsTable)
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
 }
 
+// The same program for lua5.3, with the player's run of a project function as the Parts have it: the run's variables
+// are published as globals for as long as it goes on, taken back (their values kept) while a run it calls goes on,
+// and the globals they took the place of are put back once it has ended.
+const char* const kRunsAsGlobals = R"(
+local running = {}
+function Run(variables, text, ...)
+  local outer = running[#running]
+  if outer then
+    for name in pairs(outer.values) do outer.values[name] = rawget(_G, name) rawset(_G, name, outer.saved[name]) end
+  end
+  local saved = {}
+  for name, value in pairs(variables) do saved[name] = rawget(_G, name) rawset(_G, name, value) end
+  running[#running + 1] = { values = variables, saved = saved }
+  load(text)(...)
+  running[#running] = nil
+  for name in pairs(variables) do rawset(_G, name, saved[name]) end
+  if outer then
+    for name, value in pairs(outer.values) do outer.saved[name] = rawget(_G, name) rawset(_G, name, value) end
+  end
+end
+)";
+
+// Prints the value a walk of the globals finds under the name, or nil.
+const char* const kWalked
+    = "local function walked(name) for key, value in pairs(_G) do if key == name then return value "
+      "end end end\n";
+
+TEST(RunVariables, AProjectsVariablesAreGlobalsOfOneValueWithTheEnginesEntry)
+{
+    const std::string start = std::string(kWalked)
+        + "print(rawget(_G, 'Shared'), walked('Shared'), Shared)\n"
+          "App.Shared = 5\n"
+          "print(rawget(_G, 'Shared'), walked('Shared'), Shared)\n"
+          "rawset(_G, 'Shared', 6)\n"
+          "print(App.Shared, Shared, _G.Shared)\n"
+          "Shared = 7\n"
+          "print(rawget(_G, 'Shared'), App.Shared)\n"
+          "App.G(3)\n"
+          "print(Shared, rawget(_G, 'Shared'), App.Shared)";
+    const std::string g = std::string(kWalked)
+        + "print(Shared, _G.Shared, rawget(_G, 'Shared'), walked('Shared'))\n"
+          "Root.Delay(Root.Time(0))\n"
+          "Shared = Shared + 1\n"
+          "print(_G.Shared, load('return Shared')(), rawget(_G, 'Shared'))";
+    const QenResult result
+        = RunFunctions("<Children NodeType=\"property\" Name=\"Shared\" Type=\"int\" GeneratedFlags=\"user\"/>"
+            + Function("G", g, "<Children NodeType=\"arg\" Name=\"Shared\" Type=\"int\"/>")
+            + Function("Start", start + "\nrawset(_G, 'Done', 1)"));
+    const std::string expected = RunLua(std::string(kRunsAsGlobals)
+            + "Shared = 0 App = setmetatable({}, { __index = _G, __newindex = _G })\n"
+              "rawset(App, 'G', function(value) Run({ Shared = value }, "
+            + LuaQuoted(g) + ") end)",
+        start);
+    EXPECT_EQ(expected, "0\t0\t0\n5\t5\t5\n6\t6\t6\n7\t7\n3\t3\t3\t3\n4\t4\t4\n7\t7\t7\n");
+    EXPECT_EQ(result.out, expected) << result.log;
+    EXPECT_EQ(Count(result.log, "[Warning] Variable name conflict: Shared"), 1u) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
+
+// A run's variable named like a global (a library here) is that global for all the run's code while the run goes on,
+// before and after a pause; a run it calls meanwhile, and every run after it, finds the library.
+TEST(RunVariables, ARunsVariableNamedLikeAGlobalTakesItsPlaceWhileTheRunGoesOn)
+{
+    const std::string g = std::string(kWalked)
+        + "print(string, _G.string, load('return string')(), rawget(_G, 'string'), walked('string'))\n"
+          "string = 'b'\n"
+          "print(_G.string, load('return string')())\n"
+          "_G.string = 'c'\n"
+          "print(string, rawget(_G, 'string'))\n"
+          "App.H()\n"
+          "Root.Delay(Root.Time(0))\n"
+          "print(string, _G.string, walked('string'))\n"
+          "rawset(_G, 'string', 'd')\n"
+          "print(string, load('return string')())";
+    const std::string h = "print('H', type(string), string.upper('h'))";
+    const std::string start = "App.G('a')\nprint(type(string), string.upper('x'), type(rawget(_G, 'string')))";
+    const QenResult result
+        = RunFunctions(Function("G", g, "<Children NodeType=\"arg\" Name=\"string\" Type=\"String\"/>")
+            + Function("H", h) + Function("Start", start + "\nrawset(_G, 'Done', 1)"));
+    const std::string expected
+        = RunLua(std::string(kRunsAsGlobals) + "App = {}\n" + "function App.G(value) Run({ string = value }, "
+                + LuaQuoted(g) + ") end\n" + "function App.H() Run({}, " + LuaQuoted(h) + ") end",
+            start);
+    EXPECT_EQ(expected, "a\ta\ta\ta\ta\nb\tb\nc\tc\nH\ttable\tH\nc\tc\tc\nd\td\ntable\tX\ttable\n");
+    EXPECT_EQ(result.out, expected) << result.log;
+    EXPECT_EQ(Count(result.log, "[Warning] Variable name conflict: string"), 1u) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
+
 // collectgarbage raises the first failing "__gc" handler's error of the collection it runs, as lua5.3 does, and the
 // script goes on past its pcall.
 TEST(RunVariables, ACollectionAScriptAsksForRaisesItsCollectorsError)

@@ -120,11 +120,12 @@ void Project::Register(bool start)
         if (PublishesVariable(*QEN::CheckPointer(resource), types))
             InstanceValue(scope, resource->Get_AppNodeIdentifier()) = ResourceValue(resource, types);
     }
+    // The properties the project declares are variables too, so the scope has them before it is published.
+    scope.InitializeMembers(nullptr, AppNode);
     for (auto& [name, value] : scope.mValues) {
         if (Variant* variant = std::any_cast<Variant>(&value))
             engine->DefineVariable(name, true, *variant, false);
     }
-    scope.InitializeMembers(nullptr, AppNode);
     if (!start)
         return;
 
