@@ -34,12 +34,44 @@ using Root::Enum_APINodeGeneratedFlags;
 using Root::Enum_APINodeType;
 using Root::Enum_ScriptLanguage;
 
-// The member a generated node was made from, or the node itself.
+// The links of clone sources followed at most: a tree's copies are a few levels deep.
+constexpr int kMostCloneLinks = 64;
+
+// The member a generated node was made from, or the node itself. A generated member is named apart from its source
+// ("_Get_" and the property's name); a copy keeps its source's name and is a member of its own, whose script is the
+// one the copy holds, so a script given to the node a look-up finds is the one its call runs. A copy of a generated
+// member finds the member that was generated from through the copies.
 StrongPtr<APINode> Origin(APINode& node)
 {
-    if (StrongPtr<APINode> source = node.CloneSource.lock())
-        return source;
+    const APINode* at = &node;
+    for (int link = 0; link < kMostCloneLinks; ++link) {
+        StrongPtr<APINode> source = at->CloneSource.lock();
+        if (!source || source.Ptr() == at)
+            break;
+        if (source->Name != at->Name)
+            return source;
+        at = source.Ptr();
+    }
     return node.Self();
+}
+
+// Whether the node still stands among its parent's children: a function taken off the tree is not called any more.
+// The place it stood at last is looked at first.
+bool StandsInTree(const APINode& node, uint32_t& place)
+{
+    const StrongPtr<APINode> parent = node.Parent.lock();
+    if (!parent)
+        return false;
+    const auto& children = parent->Children;
+    if (place < children.size() && children[place].Ptr() == &node)
+        return true;
+    for (size_t at = 0; at < children.size(); ++at) {
+        if (children[at].Ptr() == &node) {
+            place = uint32_t(at);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool HasScript(const APINode& node)
@@ -312,6 +344,8 @@ struct FunctionUpvalue {
     // The node's control block, kept allocated by a weak reference of the data's owner (null for a node no handle
     // owns): a script may keep the function past the node's life.
     PtrBlock* block = nullptr;
+    // Where a script function's node stood among its parent's children when last called.
+    uint32_t place = 0;
 };
 
 // A function of a member the API's owner has removed since: the call names what is gone and gives nothing.
@@ -798,6 +832,11 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     if (instance)
         LuaRefuseRecordMember(state, 1, node);
     StrongPtr<APINode> origin = Origin(node);
+    // A script function a script took off the tree (or whose parent it cleared) has gone as a member.
+    if (HasScript(*origin) && origin->Is(Enum_APINodeType::E_function) && !StandsInTree(*origin, data.place)) {
+        LogError("Function called after its member was removed: " + origin->GetURI());
+        return 0;
+    }
     if (!origin->Parent.lock())
         FailAssertion("originalFunc->Get_Parent()");
     auto* abstract = static_cast<Abstract*>(instance);

@@ -1,6 +1,8 @@
 // A run's variables through the real player, beside lua5.3 running the same text with them as globals: one variable
 // for the run's own text, the functions it defines, code it makes with load and its reads and writes through _G,
-// before and after a pause; a collection the script asks for raises its first failing collector's error there.
+// before and after a pause; a project's variables are globals of one value with the engine's; a project function runs
+// the script of the node a look-up finds; a collection the script asks for raises its first failing collector's error
+// there.
 #include "TempFolder.h"
 #include "e2e/QenRun.h"
 
@@ -157,6 +159,32 @@ TEST(RunVariables, ARunsVariableNamedLikeAGlobalTakesItsPlaceWhileTheRunGoesOn)
     EXPECT_EQ(result.out, expected) << result.log;
     EXPECT_EQ(Count(result.log, "[Warning] Variable name conflict: string"), 1u) << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
+
+// A project function runs the script of the node a look-up finds: a script given to it, or changed in place, is what
+// the next call runs; once the node is taken off its parent, a call runs nothing and says so.
+TEST(RunVariables, AProjectFunctionRunsTheScriptOfTheNodeALookUpFinds)
+{
+    const std::string start = "local node = Root.APINode.FindURI('App.F')\n"
+                              "print(App.F())\n"
+                              "local script = Root.Script()\n"
+                              "script.Language = 3\n"
+                              "script.Code = \"return 'given'\"\n"
+                              "node.Script = script\n"
+                              "print(App.F(), F())\n"
+                              "node.Script.Code = \"return 'changed'\"\n"
+                              "print(App.F())\n"
+                              "local parent = node.Parent\n"
+                              "for i = 0, parent:_Size_Children() - 1 do\n"
+                              "  if parent:_GetAt_Children(i) == node then parent:_RemoveAt_Children(i) break end\n"
+                              "end\n"
+                              "print(select('#', App.F()), select('#', F()))";
+    const QenResult result = RunFunctions(
+        "<Children NodeType=\"function\" Name=\"F\" Type=\"String\"><Script Code=\"return 'old'\"/></Children>"
+        + Function("Start", start + "\nrawset(_G, 'Done', 1)"));
+    EXPECT_EQ(result.out, "old\ngiven\tgiven\nchanged\n0\t0\n") << result.log;
+    EXPECT_EQ(Count(result.log, "[Error] Function called after its member was removed: App.F"), 2u) << result.log;
+    EXPECT_EQ(Count(result.log, "[Error]"), 2u) << result.log;
 }
 
 // collectgarbage raises the first failing "__gc" handler's error of the collection it runs, as lua5.3 does, and the
