@@ -351,13 +351,12 @@ QEN::StrongPtr<Root::Image> RFImage::Func_ManipulateImage(Root::ImageParameters&
 }
 
 QEN::StrongPtr<Root::Image> RFImage::ManipulateHook(
-    const QEN::StrongPtr<Root::ResourceFormat>& format, const Root::ImageParameters& parameters)
+    const QEN::StrongPtr<Root::ResourceFormat>& format, Root::ImageParameters& parameters)
 {
     auto* image = dynamic_cast<RFImage*>(format.Ptr());
     if (!image)
         return {};
-    Root::ImageParameters request = parameters;
-    return image->Func_ManipulateImage(request);
+    return image->Func_ManipulateImage(parameters);
 }
 
 QEN::StrongPtr<RFImage> RFImage::Of(QEN::StrongPtr<Root::Image>& image)

@@ -63,6 +63,8 @@ public:
         Root::ImageParameters request = parameters;
         return Func_ManipulateImage(request);
     }
+    // A temporary request would lose the cached format: callers (the script glue among them) pass their own record.
+    QEN::StrongPtr<Root::Image> Func_ManipulateImage(Root::ImageParameters&& parameters) = delete;
 
     int32_t Get_Manipulations() const { return Manipulations; }
     void Set_Manipulations(int32_t count) { Manipulations = count; }
@@ -75,9 +77,9 @@ public:
 
     // The GUI::RFImage of an image, resolving a placeholder first (the handle is then replaced by the resource).
     static QEN::StrongPtr<RFImage> Of(QEN::StrongPtr<Root::Image>& image);
-    // Root::Image::sManipulate: the manipulation of an image's format, with a private copy of the parameters.
+    // Root::Image::sManipulate: the manipulation of an image's format, with the caller's parameters.
     static QEN::StrongPtr<Root::Image> ManipulateHook(
-        const QEN::StrongPtr<Root::ResourceFormat>& format, const Root::ImageParameters& parameters);
+        const QEN::StrongPtr<Root::ResourceFormat>& format, Root::ImageParameters& parameters);
 
     // Decoders of outside data, shared with the fuzz target: a BGRA32 raster or null.
     static Raster DecodeFreeImageMemory(const uint8_t* data, size_t size);

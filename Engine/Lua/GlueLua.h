@@ -425,12 +425,18 @@ requires(Record<T> && !std::is_same_v<T, Root::Variant> && std::is_abstract_v<T>
     static T& Read(lua_State* state, int index) { return *RecordPointer<T>(state, index); }
 };
 
+// A record argument is the member's own copy: nothing the call does to the value Lua holds (an array it points into
+// that grows, a script the call runs) reaches the parameter. A member whose native writes its parameter gets the
+// record Lua holds instead (LuaWrittenLocal).
 template <class T>
-requires(
-    Record<T> && !std::is_same_v<T, Root::Variant> && !std::is_abstract_v<T> && std::is_copy_constructible_v<T>) struct
-    LuaValue<T> {
+concept CopiedRecord
+    = Record<T> && !std::is_same_v<T, Root::Variant> && !std::is_abstract_v<T> && std::is_copy_constructible_v<T>;
+
+template <class T>
+requires CopiedRecord<T>
+struct LuaValue<T> {
     using Local = T;
-    static T Read(lua_State* state, int index) { return *RecordPointer<T>(state, index); }
+    static T& Read(lua_State* state, int index) { return *RecordPointer<T>(state, index); }
     static void Push(lua_State* state, const T& value) { PushRecordCopy(state, value); }
 };
 
@@ -536,6 +542,17 @@ struct LuaValue<LuaSequence<Array<T>>> {
 
 template <class T> using LuaLocal = typename LuaValue<T>::Local;
 
+// The argument as a member that writes its parameter takes it: a record is the one Lua holds.
+template <class T> struct LuaWritten {
+    using Type = LuaLocal<T>;
+};
+template <class T>
+requires CopiedRecord<T>
+struct LuaWritten<T> {
+    using Type = T&;
+};
+template <class T> using LuaWrittenLocal = typename LuaWritten<T>::Type;
+
 template <class T> struct IsRecordArray : std::false_type {
 };
 template <class T> struct IsRecordArray<Array<T>> : std::bool_constant<Record<T>> {
@@ -599,10 +616,11 @@ concept CallableWithPrefix = requires(C* self, Args&&... arguments)
 
 // Calls the member with the first k parameters, argument i (0-based) read at stack index first + i: the stack holds
 // the arguments alone above the object, and an absolute index is the shortest way into Lua's stack.
-template <class C, class M, class Parameters, size_t... I>
+template <class C, class M, class Parameters, bool Written, size_t... I>
 int LuaInvoke(lua_State* state, C* object, int first, std::index_sequence<I...>)
 {
-    using Locals = std::tuple<LuaLocal<std::tuple_element_t<I, Parameters>>...>;
+    using Locals = std::conditional_t<Written, std::tuple<LuaWrittenLocal<std::tuple_element_t<I, Parameters>>...>,
+        std::tuple<LuaLocal<std::tuple_element_t<I, Parameters>>...>>;
     // Braces read the arguments in parameter order, so the first bad one is the one reported.
     Locals values { LuaValue<std::tuple_element_t<I, Parameters>>::Read(state, first + int(I))... };
     using R = decltype(M::Call(object, std::forward<std::tuple_element_t<I, Locals>>(std::get<I>(values))...));
@@ -624,19 +642,30 @@ template <class C, class M, class... Args> constexpr bool PrefixCallableWith()
         return false;
 }
 
-template <class C, class M, class Parameters, size_t Count> constexpr bool PrefixCallable()
+// Callable with the first Count arguments as copies, or (Written) as a member that writes its parameters takes them.
+template <class C, class M, class Parameters, size_t Count, bool Written> constexpr bool PrefixCallableAs()
 {
     return []<size_t... I>(std::index_sequence<I...>)
     {
-        return PrefixCallableWith<C, M, LuaLocal<std::tuple_element_t<I, Parameters>>...>();
+        if constexpr (Written)
+            return PrefixCallableWith<C, M, LuaWrittenLocal<std::tuple_element_t<I, Parameters>>...>();
+        else
+            return PrefixCallableWith<C, M, LuaLocal<std::tuple_element_t<I, Parameters>>...>();
     }
     (std::make_index_sequence<Count>());
 }
 
+template <class C, class M, class Parameters, size_t Count> constexpr bool PrefixCallable()
+{
+    return PrefixCallableAs<C, M, Parameters, Count, false>() || PrefixCallableAs<C, M, Parameters, Count, true>();
+}
+
 template <class C, class M, class Parameters, size_t Count> int LuaInvokeCount(lua_State* state, C* object, int first)
 {
-    if constexpr (PrefixCallable<C, M, Parameters, Count>())
-        return LuaInvoke<C, M, Parameters>(state, object, first, std::make_index_sequence<Count>());
+    if constexpr (PrefixCallableAs<C, M, Parameters, Count, false>())
+        return LuaInvoke<C, M, Parameters, false>(state, object, first, std::make_index_sequence<Count>());
+    else if constexpr (PrefixCallableAs<C, M, Parameters, Count, true>())
+        return LuaInvoke<C, M, Parameters, true>(state, object, first, std::make_index_sequence<Count>());
     else
         return 0;
 }

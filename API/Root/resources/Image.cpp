@@ -68,7 +68,7 @@ const Image::FormatReference& Image::RefreshedRFTexture()
     return detail::RefreshedTypedFormat(*this, RFTexture, "OpenGL.RFTexture");
 }
 
-QEN::StrongPtr<Image> Image::Func_ManipulateImage(const ImageParameters& parameters)
+QEN::StrongPtr<Image> Image::Func_ManipulateImage(ImageParameters& parameters)
 {
     QEN::StrongPtr<Resource> self = QEN::StaticCast<Resource>(QEN::Abstract::GetThis().lock());
     QEN::CheckPointer(self);

@@ -18,9 +18,10 @@ public:
     FormatReference RFImage;
     FormatReference RFTexture;
 
-    // The GUI image format's manipulation; installed by the GUI module.
-    using ManipulateFunction = QEN::StrongPtr<Image> (*)(
-        const QEN::StrongPtr<ResourceFormat>& imageFormat, const ImageParameters& parameters);
+    // The GUI image format's manipulation, which caches the blending image's format in the parameters; installed by
+    // the GUI module.
+    using ManipulateFunction
+        = QEN::StrongPtr<Image> (*)(const QEN::StrongPtr<ResourceFormat>& imageFormat, ImageParameters& parameters);
     static inline ManipulateFunction sManipulate = nullptr;
 
     FormatReference Get_RFImage();
@@ -30,7 +31,8 @@ public:
     void Set_RFImage(const FormatReference& format) { RFImage = format; }
     void Set_RFTexture(const FormatReference& format) { RFTexture = format; }
     Vector2 Get_Size() const { return Vector2(float(Width), float(Height)); }
-    QEN::StrongPtr<Image> Func_ManipulateImage(const ImageParameters& parameters);
+    // The parameters are the caller's own: the manipulation writes their cached blending format.
+    QEN::StrongPtr<Image> Func_ManipulateImage(ImageParameters& parameters);
 
     static QEN::StrongPtr<Image> Func__New();
     static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
