@@ -229,7 +229,8 @@ int LuaPushCallResult(lua_State* state, const APINode& origin, ScriptContext& ch
         if (!(gEngine && gEngine->mQuitting))
             LogError("Function expected a return value: " + origin.GetURI());
     } else if (returned && !child.mFailed) {
-        LogError("Function did not expect a return value: " + origin.GetURI());
+        LogError("Function did not expect a return value: " + origin.GetURI()
+            + " (a function that returns a value names its type: Type=\"int\", for one, on its node)");
     }
     return 0;
 }

@@ -250,7 +250,8 @@ TEST(GUIWindows, AnErrorFromACalledFunctionShowsTheLineOfTheCall)
         const std::string boxes = ReadFileBytes(record);
         std::filesystem::remove_all(folder);
         EXPECT_EQ(CountOf(boxes, "message-box\t"), 1u) << boxes << result.log;
-        EXPECT_NE(boxes.find("text=Function did not expect a return value: App.Slow\\nFunction: App.Start\\n"
+        EXPECT_NE(boxes.find("text=Function did not expect a return value: App.Slow (a function that returns a value "
+                             "names its type: Type=\"int\", for one, on its node)\\nFunction: App.Start\\n"
                              "Line 6: local v = App.Slow()\t"),
             std::string::npos)
             << boxes;

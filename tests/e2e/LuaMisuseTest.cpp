@@ -209,7 +209,10 @@ TEST(LuaMisuse, CallAndValueMisuseIsLoggedAndTheNextRowRuns)
             "nil" },
         { "range", "return App.Range(1)", nullptr, "6" },
         { "no value", "return App.NoValue()", "Function expected a return value: App.NoValue", "nil" },
-        { "unwanted value", "return App.Unwanted()", "Function did not expect a return value: App.Unwanted", "nil" },
+        { "unwanted value", "return App.Unwanted()",
+            "Function did not expect a return value: App.Unwanted (a function that returns a value names its type: "
+            "Type=\"int\", for one, on its node)",
+            "nil" },
         { "variant read", "return debug.getmetatable(Numbers).__index(5, 1)", "Variant function expected instance.",
             "nil" },
         { "variant size", "return debug.getmetatable(Numbers).__len(5)", "Size function expected instance.", "nil" },

@@ -620,11 +620,13 @@ TEST_F(LuaMembers, ScriptFunctionResultsAndConstructorsWithoutScriptAreLoggedAnd
         { "Scripted", "local unused = A", Root::Enum_ScriptLanguage::E_Lua, "w:Scripted(1)", "0 nil",
             "Function expected a return value: Test.Widget.Scripted" },
         { "Act", "return 5", Root::Enum_ScriptLanguage::E_Lua, "w:Act()", "0 nil",
-            "Function did not expect a return value: Test.Widget.Act" },
+            "Function did not expect a return value: Test.Widget.Act (a function that returns a value names its type: "
+            "Type=\"int\", for one, on its node)" },
         { "Scripted", "5", Root::Enum_ScriptLanguage::E_CPP, "w:Scripted(1)", "1 5",
             "Unexpected scripting language returned a value from: Test.Widget.Scripted" },
         { "Act", "5", Root::Enum_ScriptLanguage::E_CPP, "w:Act()", "0 nil",
-            "Function did not expect a return value: Test.Widget.Act" },
+            "Function did not expect a return value: Test.Widget.Act (a function that returns a value names its type: "
+            "Type=\"int\", for one, on its node)" },
         { "Scripted", "return A + B", Root::Enum_ScriptLanguage::E_Lua, "w:Scripted(1)", "1 11", nullptr },
         { "Act", "local unused = 1", Root::Enum_ScriptLanguage::E_Lua, "w:Act()", "0 nil", nullptr },
         { nullptr, nullptr, Root::Enum_ScriptLanguage::E_Lua, "Test.Widget.Make(3)", "0 nil",
