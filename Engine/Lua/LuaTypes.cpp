@@ -1160,8 +1160,15 @@ int LuaWholeRawSet(lua_State* state)
     luaL_checkany(state, 2);
     luaL_checkany(state, 3);
     lua_settop(state, 3);
-    if (IsGlobals(state, lua_topointer(state, 1))) [[unlikely]]
-        return GlobalsThroughEntry(state, GlobalsStep::Set);
+    if (IsGlobals(state, lua_topointer(state, 1))) [[unlikely]] {
+        // A field the globals hold is written in place: a project variable, or a global a run's variable stands
+        // for, has none.
+        lua_pushvalue(state, 2);
+        const bool field = lua_rawget(state, 1) != LUA_TNIL;
+        lua_pop(state, 1);
+        if (!field)
+            return GlobalsThroughEntry(state, GlobalsStep::Set);
+    }
     lua_rawset(state, 1);
     return 1;
 }
