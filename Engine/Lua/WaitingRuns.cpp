@@ -17,9 +17,10 @@ namespace {
 constexpr uint64_t kLabelSpacing = uint64_t(1) << 32;
 constexpr uint64_t kInsertStep = uint64_t(1) << 16;
 
-bool LaterDueFirst(int64_t a, int64_t b)
+// The heap's order: the earlier due sum first, then the earlier label.
+template <class N> bool LaterDueFirst(const N& a, const N& b)
 {
-    return a > b;
+    return a.due != b.due ? a.due > b.due : a.label > b.label;
 }
 
 // The paused context's own test, asked with what it waits on; a wait on something gone has ended.
@@ -270,15 +271,13 @@ void WaitingRuns::Relabel()
 
 void WaitingRuns::PushLater(WaitingRun& run)
 {
-    m_later.push_back({ &run, run.generation, run.due });
-    std::push_heap(
-        m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
+    m_later.push_back({ &run, run.generation, run.due, run.label });
+    std::push_heap(m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a, b); });
 }
 
 WaitingRuns::Noted WaitingRuns::PopLater()
 {
-    std::pop_heap(
-        m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
+    std::pop_heap(m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a, b); });
     const Noted noted = m_later.back();
     m_later.pop_back();
     return noted;
@@ -290,8 +289,7 @@ void WaitingRuns::DropStaleLater()
     if (m_staleLater < 1024 || m_staleLater < m_later.size() / 2)
         return;
     std::erase_if(m_later, [this](const Noted& noted) { return !Holds(noted, WaitingRun::Place::Later); });
-    std::make_heap(
-        m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a.due, b.due); });
+    std::make_heap(m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a, b); });
     m_staleLater = 0;
 }
 

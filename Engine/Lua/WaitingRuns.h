@@ -77,6 +77,9 @@ private:
         uint32_t generation;
         // The due sum the heap orders by, as it was when the entry was made.
         int64_t due = 0;
+        // The chain's label then: entries due together leave the heap in the order of going on, as a pass takes them,
+        // where no relabelling came between.
+        uint64_t label = 0;
     };
     // A pass under way: where the chains it keeps go in the order, and the chains due in it.
     struct Pass {
