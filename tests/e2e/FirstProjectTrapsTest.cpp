@@ -3,14 +3,23 @@
 // AuxPaths do not name is reported once over a hundred drawn frames and read once they are named; objects a scene's
 // Opened handler adds get their Created once, with the scene's own; a ring of scene objects is refused naming the
 // member as the reference does; a query whose placeholder an empty value leaves in place warns once for its statement.
+// The guide's own snippets for the rules that have one run as they stand and do what their rules say: an HTTP error
+// page, a database session the server drops, a function returning an undeclared value, a menu item's shortcut text.
 #include "API/DatabaseMySQL/MariaDBServer.h"
+#include "API/Networking/ChildProcess.h"
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace QENTest;
@@ -69,6 +78,77 @@ std::string LineWith(const std::string& log, const std::string& part)
     const size_t start = log.rfind('\n', at) + 1;
     return log.substr(start, log.find('\n', at) - start);
 }
+
+// The bullet of the guide's rule with that bold title, up to the next bullet.
+std::string GuideRule(const std::string& title)
+{
+    static const std::string guide = ReadFileBytes(SourcePath("docs/first-project.md"));
+    const size_t at = guide.find("- **" + title + "**");
+    if (at == std::string::npos)
+        return {};
+    return guide.substr(at, guide.find("\n- **", at + 1) - at);
+}
+
+// The code block inside the rule's bullet, as a user copies it (without the bullet's indentation).
+std::string RuleSnippet(const std::string& title)
+{
+    std::istringstream in(GuideRule(title));
+    std::string code;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("  ```", 0) == 0) {
+            if (inside)
+                return code;
+            inside = true;
+        } else if (inside) {
+            code += (line.size() > 2 ? line.substr(2) : std::string()) + "\n";
+        }
+    }
+    return {};
+}
+
+// A project without a window whose App.Start runs the code: the App plug-in keeps it running until the code is
+// through, as the guide's rule for such projects says. App.Say logs its text at Info.
+QenRunOptions RuleProject(const std::string& module, const std::string& start, const std::string& functions = {})
+{
+    QenRunOptions options;
+    options.files["API/App.xml"]
+        = "<namespace Name=\"App\"><function Name=\"PluginDone\" Flags=\"static\" Type=\"bool\"/></namespace>";
+    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/>"
+        + (module.empty() ? std::string() : "<Plugin Name=\"" + module + "\"/>") + "<Plugin Name=\"App\"/></Root>";
+    options.files["project.xml"]
+        = "<Root Name=\"Rules\"><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
+          "</Config></Plugins>"
+        + (module.empty() ? std::string() : "<Plugins Plugin=\"" + module + "\"/>")
+        + "<Plugins Plugin=\"App\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Say\">"
+          "<Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/><Script Code=\"Root.Log.Add(Root.LogEntry("
+          "Root.LogProcess.App, Root.LogLevel.Info, Text))\"/></Children>"
+          "<Children NodeType=\"function\" Name=\"PluginDone\" Type=\"bool\"><Script Code=\"return rawget(_G, "
+          "'Through') == true\"/></Children>"
+        + functions + "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start + "\nrawset(_G, 'Through', true)") + "\"/></Children></API></Root>";
+    // A script error leaves the code unfinished: the run is then ended sooner than the usual minute.
+    options.timeoutSeconds = 30;
+    return options;
+}
+
+// An HTTP server on a loopback port the kernel gives, printed on its first line, that answers every GET with
+// "404 Not Found" and the page "No such page".
+const char* const kNotFoundServer = R"(
+import http.server
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        page = b'No such page'
+        self.send_response(404)
+        self.send_header('Content-Length', str(len(page)))
+        self.end_headers()
+        self.wfile.write(page)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(('127.0.0.1', 0), Handler)
+print(server.server_port, flush=True)
+server.serve_forever()
+)";
 
 } // namespace
 
@@ -203,4 +283,140 @@ TEST(FirstProjectTraps, AQueryWhosePlaceholderAnEmptyValueLeavesWarnsOnceForItsS
     std::string rows;
     ASSERT_TRUE(server.Execute("SELECT v FROM qen_test.kept_rows ORDER BY id", &rows));
     EXPECT_EQ(rows, "********\n********\n********\ngiven\n");
+}
+
+// The guide's snippets for an HTTP answer and a dropped database session, run as they stand (the server's port put in
+// place of the guide's): a 404's page reads as the answer, with no status to read; a session the server kills comes
+// back at the next statement without a word, Connected still 1, and Close clears it.
+TEST(FirstProjectTraps, TheGuidesSnippetsForAnHttpAnswerAndADroppedSessionDoWhatTheirRulesSay)
+{
+    NetTest::ChildProcess http({ "python3", "-c", kNotFoundServer });
+    ASSERT_TRUE(http.WaitFor("\n")) << http.Output();
+    const std::string port = std::to_string(std::atoi(http.Output().c_str()));
+    MySQLTest::MariaDBServer& server = MySQLTest::MariaDBServer::Get();
+    ASSERT_TRUE(server.Running()) << server.Failure();
+    struct Case {
+        const char* rule;
+        const char* module;
+        std::function<std::string(std::string)> adapt; // the snippet as the test runs it
+        std::vector<std::string> lines;
+        std::string error; // the run's one Error, or none with no Warning either
+    };
+    const Case cases[] = {
+        { "An HTTP answer's status is not kept.", "Networking",
+            [&](std::string code) {
+                const size_t at = code.find("8080");
+                return at == std::string::npos ? std::string() : code.replace(at, 4, port) + "local _ = answer.Status";
+            },
+            { "App [Info] answer: No such page" }, "\"Status\" is not a member of \"RequestResult\"." },
+        { "A dropped database connection comes back by itself.", "DatabaseMySQL", [](std::string code) { return code; },
+            { "App [Info] new session: true, Connected 1", "App [Info] after Close, Connected 0" }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const std::string code = c.adapt(RuleSnippet(c.rule));
+        ASSERT_FALSE(code.empty()) << "the guide's rule has no snippet";
+        const QenResult result = RunQen(RuleProject(c.module, code));
+        EXPECT_EQ(result.exitCode, c.error.empty() ? 0 : 1) << result.log << result.err;
+        EXPECT_EQ(MissingInOrder(result.log, c.lines), "") << result.log;
+        EXPECT_EQ(Count(result.log, "[Warning]"), 0u) << result.log;
+        EXPECT_EQ(Count(result.log, "[Error]"), c.error.empty() ? 0u : 1u) << result.log;
+        if (!c.error.empty())
+            EXPECT_EQ(Count(result.log, "[Error] " + c.error + "\n"), 1u) << result.log;
+        EXPECT_EQ(result.log.find("404"), std::string::npos) << result.log;
+    }
+}
+
+// The message the guide quotes for a project function that returns a value it does not declare stands in the log as
+// the guide gives it, and the caller gets nothing.
+TEST(FirstProjectTraps, AFunctionReturningAnUndeclaredValueLogsTheGuidesQuote)
+{
+    std::string rule = GuideRule("A project function that returns a value names its type.");
+    for (size_t at; (at = rule.find("\n  ")) != std::string::npos;)
+        rule.replace(at, 3, " ");
+    const size_t from = rule.find("logs \"");
+    const size_t to = rule.find("\" and the caller");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << rule;
+    const std::string quote = rule.substr(from + 6, to - from - 6);
+    const QenResult result = RunQen(RuleProject({}, Say("'values: ' .. select('#', App.Twice(2))"),
+        "<Children NodeType=\"function\" Name=\"Twice\"><Children NodeType=\"arg\" Name=\"A\" Type=\"int\"/>"
+        "<Script Code=\"return A * 2\"/></Children>"));
+    EXPECT_EQ(Count(result.log, "[Error] " + quote + "\n"), 1u) << quote << "\n" << result.log;
+    EXPECT_NE(result.log.find("App [Info] values: 0\n"), std::string::npos) << result.log;
+    EXPECT_EQ(result.exitCode, 1) << result.log;
+}
+
+// The guide's window with a menu item whose text holds a tab: the item shows its shortcut at its right, Ctrl+S typed
+// into the window reaches the window's KeyPressed as its two keys and chooses no item, and the item still answers a
+// click.
+TEST(FirstProjectTraps, AMenuItemsShortcutTextIsDrawnButTheKeysGoToTheWindow)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display";
+    const std::string window = RuleSnippet("A menu item's text after a tab is drawn as a shortcut, but is none.");
+    ASSERT_FALSE(window.empty());
+    QenRunOptions options = GuiRunOptions();
+    // Choosing the item by the mouse ends the run.
+    options.files["project.xml"]
+        = "<Root Name=\"Editor\"><Resources><GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats>"
+          "<Root.RFInternal/></Formats><Object>"
+        + window
+        + "</Object></GUI.WindowResource></Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig "
+          "BrandingType=\"NoBranding\"/></Config></Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config "
+          "StartingWindow=\"Main\"/></Config></Plugins><API NodeType=\"namespace\"><Children NodeType=\"function\" "
+          "Name=\"Say\"><Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/><Script Code=\""
+        + XmlAttribute("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))\n"
+                       "if Text == 'saved by the menu' then Root.Quit() end")
+        + "\"/></Children></API></Root>";
+    options.timeoutSeconds = 120;
+    const LiveLog log(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Editor", 60);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Editor appeared\n" << result.log << result.err;
+    }
+    const WindowBox origin = WaitForSteadyGeometry(id, 20);
+    bool focused = false;
+    for (int i = 0; i < 200 && !focused; ++i) {
+        focused = RunCommand("xdotool getwindowfocus getwindowname") == "Editor\n";
+        if (!focused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(focused) << RunCommand("xdotool getwindowfocus getwindowname");
+    Xdo("key ctrl+s", 0);
+    EXPECT_TRUE(log.WaitFor("App [Info] saved by Ctrl+S", 30)) << log.Text();
+    // The menu opens on its title at the bar's left; the item lies below it.
+    const std::vector<std::string> before = ViewableWindows();
+    EXPECT_TRUE(ClickOn(id, origin.x + 20, origin.y + 12));
+    const std::string menu = WaitForNewWindow(before, 30, id);
+    ASSERT_FALSE(menu.empty()) << "the File menu did not open\n" << log.Text();
+    const WindowBox box = WaitForSteadyGeometry(menu, 10);
+    const std::string shot = ProgramFolder() + std::string("/first-project-traps-menu.png");
+    RunCommand("import -window " + menu + " '" + shot + "'");
+    // The item's two texts: "Save" at the left, "Ctrl+S" past a wide gap in the right half.
+    Pixels pixels;
+    EXPECT_TRUE(ReadPicture(shot, pixels)) << shot;
+    std::vector<int> dark;
+    for (int x = 0; x < pixels.width; ++x)
+        for (int y = 0; y < pixels.height; ++y)
+            if (const unsigned char* p = pixels.At(x, y); p[0] + p[1] + p[2] < 300) {
+                dark.push_back(x);
+                break;
+            }
+    size_t gap = 0;
+    for (size_t i = 1; i < dark.size(); ++i)
+        if (dark[i] - dark[i - 1] > dark[gap] - dark[gap > 0 ? gap - 1 : 0])
+            gap = i;
+    ASSERT_GT(gap, 0u) << "see " << shot;
+    EXPECT_GE(dark[gap] - dark[gap - 1], 20) << "see " << shot;
+    EXPECT_GT(dark[gap], pixels.width / 2) << "see " << shot;
+    EXPECT_TRUE(ClickOn(menu, box.x + 20, box.y + box.height / 2));
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end";
+    const QenResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_EQ(MissingInOrder(result.log, { "App [Info] saved by Ctrl+S", "App [Info] saved by the menu" }), "")
+        << result.log;
+    EXPECT_EQ(Count(result.log, "App [Info] saved by"), 2u) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
