@@ -132,6 +132,24 @@ QenRunOptions RuleProject(const std::string& module, const std::string& start, c
     return options;
 }
 
+// The guide's text as it reads: lines of a bullet joined, quotes inside a quote without their backslashes.
+std::string AsRead(std::string text)
+{
+    for (size_t at = 0; (at = text.find("\n  ", at)) != std::string::npos;)
+        text.replace(at, 3, " ");
+    for (size_t at = 0; (at = text.find("\\\"", at)) != std::string::npos;)
+        text.erase(at, 1);
+    return text;
+}
+
+// The text between the two parts.
+std::string Between(const std::string& text, const std::string& before, const std::string& after)
+{
+    const size_t from = text.find(before);
+    const size_t to = from == std::string::npos ? from : text.find(after, from + before.size());
+    return to == std::string::npos ? std::string() : text.substr(from + before.size(), to - from - before.size());
+}
+
 // An HTTP server on a loopback port the kernel gives, printed on its first line, that answers every GET with
 // "404 Not Found" and the page "No such page".
 const char* const kNotFoundServer = R"(
@@ -327,17 +345,15 @@ TEST(FirstProjectTraps, TheGuidesSnippetsForAnHttpAnswerAndADroppedSessionDoWhat
     }
 }
 
-// The message the guide quotes for a project function that returns a value it does not declare stands in the log as
-// the guide gives it, and the caller gets nothing.
+// The message the guide quotes for a project function that returns a value it does not declare, in its rule and in
+// project 8, stands in the log as the guide gives it, and the caller gets nothing.
 TEST(FirstProjectTraps, AFunctionReturningAnUndeclaredValueLogsTheGuidesQuote)
 {
-    std::string rule = GuideRule("A project function that returns a value names its type.");
-    for (size_t at; (at = rule.find("\n  ")) != std::string::npos;)
-        rule.replace(at, 3, " ");
-    const size_t from = rule.find("logs \"");
-    const size_t to = rule.find("\" and the caller");
-    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << rule;
-    const std::string quote = rule.substr(from + 6, to - from - 6);
+    const std::string quote = Between(
+        AsRead(GuideRule("A project function that returns a value names its type.")), "logs \"", "\" and the caller");
+    ASSERT_FALSE(quote.empty());
+    EXPECT_EQ(
+        Between(AsRead(ReadFileBytes(SourcePath("docs/first-project.md"))), "would log \"", "\" at Error"), quote);
     const QenResult result = RunQen(RuleProject({}, Say("'values: ' .. select('#', App.Twice(2))"),
         "<Children NodeType=\"function\" Name=\"Twice\"><Children NodeType=\"arg\" Name=\"A\" Type=\"int\"/>"
         "<Script Code=\"return A * 2\"/></Children>"));
