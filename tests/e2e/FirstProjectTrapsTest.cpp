@@ -4,7 +4,8 @@
 // Opened handler adds get their Created once, with the scene's own; a ring of scene objects is refused naming the
 // member as the reference does; a query whose placeholder an empty value leaves in place warns once for its statement.
 // The guide's own snippets for the rules that have one run as they stand and do what their rules say: an HTTP error
-// page, a database session the server drops, a function returning an undeclared value, a menu item's shortcut text.
+// page, a database session the server drops, a function returning an undeclared value, a menu item's shortcut text;
+// a key tapped between two passes of the tick is not pressed, one held a moment is.
 #include "API/DatabaseMySQL/MariaDBServer.h"
 #include "API/Networking/ChildProcess.h"
 #include "TestPaths.h"
@@ -434,5 +435,58 @@ TEST(FirstProjectTraps, AMenuItemsShortcutTextIsDrawnButTheKeysGoToTheWindow)
     EXPECT_EQ(MissingInOrder(result.log, { "App [Info] saved by Ctrl+S", "App [Info] saved by the menu" }), "")
         << result.log;
     EXPECT_EQ(Count(result.log, "App [Info] saved by"), 2u) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
+
+// Key bindings read the keyboard at each pass of the tick. Right pressed and let go while a script keeps the player
+// busy falls between two passes and raises nothing; held a moment (keydown, a pause, keyup) it is pressed once.
+TEST(FirstProjectTraps, AKeyLetGoBetweenTwoPassesIsNotPressedAndOneHeldAMomentIs)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display";
+    QenRunOptions options = DisplayOptions();
+    const std::string keybinds
+        = "<Game.Keybinds Name=\"Controls\" Type=\"Game.KeybindsData\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<Game.KeybindsData Name=\"Controls\"><Keybinds Name=\"Walk\"><Inputs KeyboardKey=\"Right\"/>"
+          "<Event_Pressed Code=\"App.Say('pressed')\"/><Event_Released Code=\"App.Say('released')&#10;Root.Quit()\"/>"
+          "</Keybinds></Game.KeybindsData></Object></Game.Keybinds>";
+    const std::string scene = "<Game.SceneResource Name=\"Field\" Type=\"Game.Scene\"><Formats><Root.RFInternal/>"
+                              "</Formats><Object><Game.Scene Name=\"Field\"/></Object></Game.SceneResource>";
+    const std::string start = WaitForFrames("3")
+        + "App.Say('busy')\nlocal since = os.clock()\nwhile os.clock() - since < 3 do end\nApp.Say('free')";
+    options.files["project.xml"] = "<Root Name=\"Traps\"><Resources>" + Window(kCountFrames) + scene + keybinds
+        + "</Resources>"
+        + Plugins("<Canvases ControlName=\"Screen\"><Scenes Scenes=\"Field\"/></Canvases><Keybinds "
+                  "Keybinds=\"Controls\"/>")
+        + "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Say\"><Children NodeType=\"arg\" "
+          "Name=\"Text\" Type=\"String\"/><Script Code=\"Root.Log.Add(Root.LogEntry(Root.LogProcess.App, "
+          "Root.LogLevel.Info, Text))\"/></Children><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start) + "\"/></Children></API></Root>";
+    const LiveLog log(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Traps", 60);
+    if (id.empty()) {
+        const QenResult result = run.get();
+        FAIL() << "no window titled Traps appeared\n" << result.log << result.err;
+    }
+    WaitForSteadyGeometry(id, 20);
+    RunCommand("xdotool windowfocus --sync " + id);
+    EXPECT_TRUE(log.WaitFor("App [Info] busy", 60)) << log.Text();
+    RunCommand("xdotool key Right");
+    const bool whileBusy = log.Count("App [Info] free") == 0;
+    EXPECT_TRUE(log.WaitFor("App [Info] free", 60)) << log.Text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RunCommand("xdotool keydown Right");
+    EXPECT_TRUE(log.WaitFor("App [Info] pressed", 30)) << log.Text();
+    RunCommand("xdotool sleep 0.3 keyup Right");
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end";
+    const QenResult result = run.get();
+    EXPECT_TRUE(whileBusy) << "the short press came after the busy script";
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_EQ(MissingInOrder(
+                  result.log, { "App [Info] busy", "App [Info] free", "App [Info] pressed", "App [Info] released" }),
+        "")
+        << result.log;
+    EXPECT_EQ(Count(result.log, "App [Info] pressed\n"), 1u) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
