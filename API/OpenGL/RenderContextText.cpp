@@ -3,6 +3,7 @@
 // texts of the colour shader and one page are merged into runs. Measuring follows the same rules.
 #include "API/GUI/RFImageAtlas.h"
 #include "API/OpenGL/GLContextState.h"
+#include "API/OpenGL/GLFunctions.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFFont.h"
@@ -246,6 +247,8 @@ private:
 // Text drawn with the built-in colour shader in a plain Draw pass joins the run of text before it while the page,
 // the program, the view and projection and the switches are the same: its glyphs are taken into world space on the way
 // (the world matrix moves points without a projective part) and the run is drawn under an identity world matrix.
+// A glyph keeps four of its six corners (top-left, bottom-left, top-right, bottom-right), drawn through indices as
+// the same two triangles with their corners in the same order: the driver shades four corners a glyph, not six.
 // A run is drawn in groups of one depth mask each, in order. A text drawn under the mask of the group before the last
 // one goes into that group when none of its glyphs covers a pixel the last group's glyphs cover: the two draws then
 // give each pixel what they gave in their own order (a label's shadow and text, one without depth writes and one with,
@@ -270,7 +273,7 @@ struct TextRun {
     // The groups in drawing order; the vectors of the unused ones keep their room.
     std::vector<TextGroup> groups;
     size_t used = 0;
-    size_t vertices = 0;
+    size_t corners = 0;
     // Where a clip position lands in pixels; known (reorder) only for a view and projection without perspective.
     Root::Matrix4x4 clip;
     bool reorder = false;
@@ -285,9 +288,16 @@ struct TextRun {
     VertexStream positionStream;
     VertexStream uvStream;
     VertexStream colorStream;
+    // The two triangles of each of kTextQuadsPerCall glyphs, counted from a call's first corner.
+    std::vector<uint16_t> indices;
+    VertexStream indexStream;
 };
 
 constexpr int32_t kTextCell = 2;
+// The glyphs of one draw call: a group's calls stay within the driver's batch of indices.
+constexpr size_t kTextQuadsPerCall = kRangeIndices / 6;
+// The corners of the six vertices of a glyph that a run keeps.
+constexpr size_t kKeptCorners[4] = { 0, 1, 2, 5 };
 
 TextRun& Text()
 {
@@ -309,14 +319,14 @@ void ClearCoverage(TextRun& run)
     run.marked[2] = run.marked[3] = -1;
 }
 
-// The cells a quad's corners (six vertices, in world space) span, a pixel more each way; false when the run cannot
+// The cells a glyph's four corners (in world space) span, a pixel more each way; false when the run cannot
 // tell (a corner lands on no finite pixel).
 bool QuadCells(const TextRun& run, const Root::Vector3* corner, int32_t cells[4])
 {
     const float* c = &run.clip.M11;
     float low[2] = { INFINITY, INFINITY };
     float high[2] = { -INFINITY, -INFINITY };
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 4; ++i) {
         for (int axis = 0; axis < 2; ++axis) {
             const float clip
                 = corner[i].X * c[axis] + corner[i].Y * c[4 + axis] + corner[i].Z * c[8 + axis] + c[12 + axis];
@@ -335,10 +345,10 @@ bool QuadCells(const TextRun& run, const Root::Vector3* corner, int32_t cells[4]
     return true;
 }
 
-// Whether any glyph of the vertices touches a cell the last group's glyphs touch.
-bool CoversLastGroup(const TextRun& run, const Root::Vector3* positions, size_t vertices)
+// Whether any of the glyphs (four corners each) touches a cell the last group's glyphs touch.
+bool CoversLastGroup(const TextRun& run, const Root::Vector3* positions, size_t corners)
 {
-    for (size_t first = 0; first + 6 <= vertices; first += 6) {
+    for (size_t first = 0; first + 4 <= corners; first += 4) {
         int32_t cells[4];
         if (!QuadCells(run, positions + first, cells))
             return true;
@@ -352,9 +362,9 @@ bool CoversLastGroup(const TextRun& run, const Root::Vector3* positions, size_t 
     return false;
 }
 
-void MarkLastGroup(TextRun& run, const Root::Vector3* positions, size_t vertices)
+void MarkLastGroup(TextRun& run, const Root::Vector3* positions, size_t corners)
 {
-    for (size_t first = 0; first + 6 <= vertices; first += 6) {
+    for (size_t first = 0; first + 4 <= corners; first += 4) {
         int32_t cells[4];
         if (!QuadCells(run, positions + first, cells)) {
             // A glyph that lands nowhere known covers everything: no later text goes past this group.
@@ -390,7 +400,7 @@ void FlushTextRun()
     const QEN::StrongPtr<Root::Image> page = std::move(run.page);
     const size_t used = run.used;
     run.used = 0;
-    run.vertices = 0;
+    run.corners = 0;
     ClearCoverage(run);
     if (!Platform::GLIsCurrent() || !program)
         return;
@@ -398,24 +408,49 @@ void FlushTextRun()
     const bool switched = !(now == run.switches);
     if (switched)
         run.switches.Apply();
+    if (run.indices.empty()) {
+        for (size_t quad = 0; quad < kTextQuadsPerCall; ++quad)
+            for (uint32_t corner : { 0u, 1u, 2u, 2u, 1u, 3u })
+                run.indices.push_back(uint16_t(quad * 4 + corner));
+    }
+    // Uploaded once a context: the pattern never changes.
+    if (run.indexStream.Holds())
+        run.indexStream.BindIndices();
+    else
+        run.indexStream.UploadIndices(run.indices.data(), run.indices.size() * sizeof(uint16_t));
+    // Text faces either way (the y-down projection reverses its winding): culling is off for the run's calls.
+    const bool culled = run.switches.cullFace != 0;
+    if (culled)
+        glDisable(GL_CULL_FACE);
     for (size_t i = 0; i < used; ++i) {
         const TextGroup& group = run.groups[i];
-        const size_t vertices = group.positions.size();
-        if (vertices == 0)
+        const size_t corners = group.positions.size();
+        if (corners == 0)
             continue;
         glDepthMask(group.depthMask ? GL_TRUE : GL_FALSE);
-        run.positionStream.Upload(group.positions.data(), vertices * sizeof(Root::Vector3));
-        run.positionStream.Point(program->AttributePosition, 3, kTextFloat, false);
-        if (program->AttributeUV0 != -1) {
-            run.uvStream.Upload(group.uvs.data(), vertices * sizeof(Root::Vector2));
-            run.uvStream.Point(program->AttributeUV0, 2, kTextFloat, false);
+        run.positionStream.Upload(group.positions.data(), corners * sizeof(Root::Vector3));
+        const bool uv = program->AttributeUV0 != -1;
+        const bool color = program->AttributeColor != -1;
+        if (uv)
+            run.uvStream.Upload(group.uvs.data(), corners * sizeof(Root::Vector2));
+        if (color)
+            run.colorStream.Upload(group.colors.data(), corners * sizeof(Root::Color));
+        for (size_t first = 0; first < corners; first += kTextQuadsPerCall * 4) {
+            const size_t quads = std::min(kTextQuadsPerCall, (corners - first) / 4);
+            run.positionStream.Point(
+                program->AttributePosition, 3, kTextFloat, false, 0, first * sizeof(Root::Vector3));
+            if (uv)
+                run.uvStream.Point(program->AttributeUV0, 2, kTextFloat, false, 0, first * sizeof(Root::Vector2));
+            if (color)
+                run.colorStream.Point(
+                    program->AttributeColor, 4, kTextUnsignedByte, true, 0, first * sizeof(Root::Color));
+            CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, int32_t(quads * 6));
+            DrawRangeElements(
+                Enum_Mode::E_TRIANGLES, 0, uint32_t(quads * 4 - 1), int32_t(quads * 6), Enum_Type::E_UNSIGNED_SHORT, 0);
         }
-        if (program->AttributeColor != -1) {
-            run.colorStream.Upload(group.colors.data(), vertices * sizeof(Root::Color));
-            run.colorStream.Point(program->AttributeColor, 4, kTextUnsignedByte, true);
-        }
-        ImmediateDrawArrays(Enum_Mode::E_TRIANGLES, int32_t(vertices), ImmediateFacing::BothSides);
     }
+    if (culled)
+        glEnable(GL_CULL_FACE);
     if (switched)
         now.Apply();
     else
@@ -478,7 +513,7 @@ bool BeginText(TextRun& run, Renderer& renderer, const QEN::StrongPtr<Root::Imag
     run.filteringMin = run.pageFormat ? run.pageFormat->FilteringMin : 0;
     run.filteringMag = run.pageFormat ? run.pageFormat->FilteringMag : 0;
     run.used = 0;
-    run.vertices = 0;
+    run.corners = 0;
     run.clip = Root::Matrix4x4::Multiply(renderer.MatrixView, renderer.MatrixProjection);
     const Root::Rect& pixels = renderer.CurrentRenderViewport;
     run.reorder = AffineMatrix(run.clip) && pixels.Width >= 1.0f && pixels.Height >= 1.0f && pixels.Width <= 16384.0f
@@ -515,21 +550,24 @@ bool AppendText(
     const SwitchMirror& mirror = Mirror();
     const bool mask = (mirror.valid ? mirror.switches.depthMask : run.switches.depthMask) != 0;
     const TextBuffers& buffers = Buffers();
-    // The glyphs in world space, as the shader would take them under the world matrix.
+    // The glyphs' kept corners in world space, as the shader would take them under the world matrix.
     const Root::Matrix4x4& m = renderer.MatrixWorld;
+    const size_t corners = vertices / 6 * 4;
     static std::vector<Root::Vector3> placed;
-    placed.resize(vertices);
-    for (size_t i = 0; i < vertices; ++i) {
-        const Root::Vector3& v = buffers.positions[i];
-        placed[i] = Root::Vector3(v.X * m.M11 + v.Y * m.M21 + v.Z * m.M31 + m.M41,
-            v.X * m.M12 + v.Y * m.M22 + v.Z * m.M32 + m.M42, v.X * m.M13 + v.Y * m.M23 + v.Z * m.M33 + m.M43);
+    placed.resize(corners);
+    for (size_t quad = 0; quad < vertices / 6; ++quad) {
+        for (size_t k = 0; k < 4; ++k) {
+            const Root::Vector3& v = buffers.positions[quad * 6 + kKeptCorners[k]];
+            placed[quad * 4 + k] = Root::Vector3(v.X * m.M11 + v.Y * m.M21 + v.Z * m.M31 + m.M41,
+                v.X * m.M12 + v.Y * m.M22 + v.Z * m.M32 + m.M42, v.X * m.M13 + v.Y * m.M23 + v.Z * m.M33 + m.M43);
+        }
     }
     TextGroup* group = nullptr;
     bool last = true;
     if (run.used > 0 && run.groups[run.used - 1].depthMask == mask) {
         group = &run.groups[run.used - 1];
     } else if (run.used > 1 && run.groups[run.used - 2].depthMask == mask && run.reorder
-        && !CoversLastGroup(run, placed.data(), vertices)) {
+        && !CoversLastGroup(run, placed.data(), corners)) {
         group = &run.groups[run.used - 2];
         last = false;
     } else {
@@ -544,13 +582,16 @@ bool AppendText(
             ClearCoverage(run);
     }
     group->positions.insert(group->positions.end(), placed.begin(), placed.end());
-    group->uvs.insert(group->uvs.end(), buffers.uvs.begin(), buffers.uvs.begin() + std::ptrdiff_t(vertices));
-    group->colors.insert(
-        group->colors.end(), buffers.colors.begin(), buffers.colors.begin() + std::ptrdiff_t(vertices));
+    for (size_t quad = 0; quad < vertices / 6; ++quad) {
+        for (size_t corner : kKeptCorners) {
+            group->uvs.push_back(buffers.uvs[quad * 6 + corner]);
+            group->colors.push_back(buffers.colors[quad * 6 + corner]);
+        }
+    }
     if (last && run.reorder)
-        MarkLastGroup(run, placed.data(), vertices);
-    run.vertices += vertices;
-    if (run.vertices >= kRunCornersPerHandOver * 3 / 2) {
+        MarkLastGroup(run, placed.data(), corners);
+    run.corners += corners;
+    if (run.corners >= kRunCornersPerHandOver) {
         FlushTextRun();
         HandOverRun();
     }
