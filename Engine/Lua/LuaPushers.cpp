@@ -6,6 +6,7 @@
 #include "Base/Assert.h"
 #include "Engine/Lua/LuaInternal.h"
 
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -334,7 +335,14 @@ void* LuaNewInlineRecord(lua_State* state, size_t size)
 
 void LuaSetInlineMetatable(lua_State* state, const APINode& type)
 {
-    LuaPushClassMetatable(state, kLuaNewCPtrPrefix, type);
+    // The common case, a metatable the registry holds as a table, is set without asking again what it is.
+    if (LuaPushClassMetatable(state, kLuaNewCPtrPrefix, type) == LUA_TTABLE) [[likely]] {
+        const void* record = lua_topointer(state, -1);
+        auto* memory = static_cast<char*>(lua_touserdata(state, -2));
+        std::memcpy(memory + lua_rawlen(state, -2) - 2 * sizeof(uint64_t), &record, sizeof record);
+        lua_setmetatable(state, -2);
+        return;
+    }
     LuaSetEngineMetatable(state);
 }
 

@@ -184,6 +184,9 @@ struct StateCache {
         MetatableInfo* info = nullptr;
     };
     std::array<Recent, 16> recent {};
+    // The class metatable pushed last, by its key: a loop makes its values of one class.
+    uintptr_t lastMetatableKey = 0;
+    int lastMetatable = LUA_NOREF;
 };
 
 // The registry userdata that owns a state's cache; collected with the state.
@@ -293,8 +296,13 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& t
         return luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
     StateCache& cache = CacheOf(state);
     const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | slot;
-    if (auto found = cache.metatables.find(key); found != cache.metatables.end())
+    if (key == cache.lastMetatableKey)
+        return lua_rawgeti(state, LUA_REGISTRYINDEX, cache.lastMetatable);
+    if (auto found = cache.metatables.find(key); found != cache.metatables.end()) {
+        cache.lastMetatableKey = key;
+        cache.lastMetatable = found->second.reference;
         return lua_rawgeti(state, LUA_REGISTRYINDEX, found->second.reference);
+    }
     // A class is published to the state, and its metatable of this kind made, when a value first needs it.
     const int kind = LuaPublishClassKind(state, type, slot);
     if (kind == LUA_TTABLE) {
