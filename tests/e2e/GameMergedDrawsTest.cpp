@@ -321,4 +321,11 @@ TEST(GameMergedDraws, MergedRunsShowWhatTheObjectByObjectDrawShowsAndPickTheSame
     for (int x = 0; x < kWidth; ++x)
         background += IsColour(a, x, 120, 51, 102, 204) ? 1 : 0;
     EXPECT_LT(background, kWidth);
+    // The box's shadow falls on the wall right of the box, which is lit elsewhere.
+    auto brightness = [&](int x, int y) {
+        const unsigned char* p = a.At(x, y);
+        return p[0] + p[1] + p[2];
+    };
+    EXPECT_LT(brightness(200, 120) * 3, brightness(60, 60));
+    EXPECT_LT(brightness(212, 110) * 3, brightness(100, 200));
 }
