@@ -1024,10 +1024,13 @@ bool gui_gtk_window::on_draw(cairo_t* cr)
     GdkRectangle clip;
     if (gdk_cairo_get_clip_rectangle(cr, &clip))
         record.update_area = { clip.x, clip.y, clip.width, clip.height };
-    // GTK's containers draw no background of their own: a coloured one fills its area before its children draw.
+    // GTK's containers draw no background of their own: a coloured one fills its area before its children draw. Only
+    // its own area: a container without a window of its own draws on its parent's, whose repaint may span siblings.
     if (m_fixed && m_front->erases_background()) {
         const gui_color color = m_front->get_background_color();
         cairo_save(cr);
+        cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(m_events), gtk_widget_get_allocated_height(m_events));
+        cairo_clip(cr);
         cairo_set_source_rgb(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0);
         cairo_paint(cr);
         cairo_restore(cr);
