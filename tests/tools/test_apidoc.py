@@ -153,8 +153,9 @@ class Completeness(unittest.TestCase):
 
 
 class StyleLines(unittest.TestCase):
-    """Each class names the properties a stylesheet sets on it: those whose declaration nearest the class, up its
-    base chain and across modules, is flagged style, as a stylesheet looks a name up."""
+    """Each class names the properties a stylesheet sets on it, in its two lines together (those it shows, those it
+    does not draw): those whose declaration nearest the class, up its base chain and across modules, is flagged
+    style, as a stylesheet looks a name up."""
 
     def test_each_class_names_what_a_stylesheet_sets(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -174,13 +175,13 @@ class StyleLines(unittest.TestCase):
                         names.append(name)
                 with open(os.path.join(folder, module + ".md"), encoding="utf-8") as handle:
                     lines = sections(handle.read())[uri]
-                found = [line for line in lines if line.startswith("A stylesheet sets: ")]
+                found = [line for line in lines if line.startswith(("A stylesheet sets: ", "It also sets "))]
                 if not names:
                     self.assertEqual(found, [], uri)
                     continue
                 styled_classes += 1
-                self.assertEqual(len(found), 1, uri)
-                listed = re.findall(r"`([^`]+)`", found[0])
+                self.assertIn(len(found), (1, 2), uri)
+                listed = [name for line in found for name in re.findall(r"`([^`]+)`", line)]
                 self.assertEqual(sorted(listed), sorted(names), uri)
             self.assertGreater(styled_classes, 20)
 
@@ -227,6 +228,57 @@ class StyleLines(unittest.TestCase):
             self.assertIn("A stylesheet sets: `Width`, `Tint`.", found["Toy.Box"])
             self.assertIn("A stylesheet sets: `Tint`, `Lid`.", found["Toy.Crate"])
             self.assertFalse(any(line.startswith("A stylesheet sets") for line in found["Toy.Plain"]))
+
+    def toy(self, folder, marks):
+        api = os.path.join(folder, "API")
+        os.makedirs(os.path.join(api, "Toy"))
+        with open(os.path.join(api, "plugins.xml"), "w") as handle:
+            handle.write('<Root><Plugin Name="Toy"/></Root>')
+        with open(os.path.join(api, "Toy", "Toy.xml"), "w") as handle:
+            handle.write('''<namespace Name="Toy">
+    <class Name="Box">
+        <property Name="Width" Flags="style" Type="int" Default=""/>
+        <property Name="Tint" Flags="style" Type="int" Default=""/>
+        <property Name="Edge" Flags="style" Type="int" Default=""/>
+    </class>
+    <class Name="Crate" Type="Toy.Box">
+        <property Name="Lid" Flags="style" Type="int" Default=""/>
+        <property Name="Depth" Type="int" Default=""/>
+    </class>
+</namespace>''')
+        # The marks file where the tool looks beside the API folder.
+        os.makedirs(os.path.join(folder, "tools"))
+        with open(os.path.join(folder, "tools", "apidoc-styles.txt"), "w") as handle:
+            handle.write(marks)
+        out = os.path.join(folder, "out")
+        return run("--api", api, "--out", out), out
+
+    def test_a_member_the_control_does_not_draw_or_draws_in_one_theme(self):
+        """The marks say which members a class does not draw and which one theme alone shows; those it does not
+        draw leave the list for a line of their own, its base's list stays whole."""
+        with tempfile.TemporaryDirectory() as folder:
+            result, out = self.toy(folder, "# a comment\nToy.Crate not drawn: Width,\n    Lid\n"
+                                           "Toy.Crate Custom theme only: Edge  # the frame\n"
+                                           "Toy.Crate System theme only: Tint\n")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(out, "Toy.md")) as handle:
+                found = sections(handle.read())
+            self.assertIn("A stylesheet sets: `Width`, `Tint`, `Edge`.", found["Toy.Box"])
+            self.assertFalse(any(line.startswith("It also sets") for line in found["Toy.Box"]))
+            self.assertIn("A stylesheet sets: `Tint` (System theme only), `Edge` (Custom theme only).",
+                          found["Toy.Crate"])
+            self.assertIn("It also sets `Width`, `Lid`, which this control does not draw.", found["Toy.Crate"])
+
+    def test_a_mark_naming_no_style_member_of_a_class_fails(self):
+        for marks, named in (("Toy.Crate not drawn: Depth\n", "Depth"),
+                             ("Toy.Box not drawn: Lid\n", "Lid"),
+                             ("Toy.Barrel not drawn: Width\n", "Toy.Barrel"),
+                             ("Toy.Crate not drawn: Lid\nToy.Crate Custom theme only: Lid\n", "Lid"),
+                             ("Toy.Crate hidden: Lid\n", "apidoc-styles.txt:1")):
+            with self.subTest(marks=marks), tempfile.TemporaryDirectory() as folder:
+                result, _ = self.toy(folder, marks)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(named, result.stderr)
 
 
 class ShortLines(unittest.TestCase):
