@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -555,4 +556,59 @@ TEST(GuiColours, OwnerDrawnListsWithoutColoursDrawInTheThemesColours)
     EXPECT_GT(Count(open, box, dropped, Like(kWhite)), 1500);
     EXPECT_GE(Count(open, box, dropped, Ink), 20);
     EXPECT_LT(Count(open, box, dropped, Ink), 150 * 46 / 5);
+}
+
+// A label made without a size takes its text's, owner-drawn as native: the Custom label reads back about the System
+// one's size and shows all of its text, and a longer text widens it.
+TEST(GuiColours, AnOwnerDrawnLabelWithoutASizeTakesItsTexts)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    QenRunOptions options = GuiRunOptions();
+    const std::string opened = Say("'Sizes ' .. Sys.Size.X .. 'x' .. Sys.Size.Y .. ' ' .. Own.Size.X .. 'x' .. "
+                                   "Own.Size.Y")
+        + "\nLonger.Text = 'Custom label, and more of it'\n"
+        + Say("'Longer ' .. Longer.Size.X .. 'x' .. Longer.Size.Y");
+    options.files["project.xml"]
+        = Project("<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+                  "<GUI.Window Name=\"Main\" Caption=\"Label sizes\"><Size X=\"420\" Y=\"200\"/><Children>"
+                  "<GUI.Container Name=\"Form\"><Children>"
+                  "<GUI.Label Name=\"Sys\" Text=\"Custom label\"><Position X=\"10\" Y=\"10\"/></GUI.Label>"
+                  "<GUI.Label Name=\"Own\" Theme=\"Custom\" Text=\"Custom label\"><Position X=\"10\" Y=\"60\"/>"
+                  "</GUI.Label>"
+                  "<GUI.Label Name=\"Longer\" Theme=\"Custom\" Text=\"Custom label\"><Position X=\"10\" Y=\"110\"/>"
+                  "</GUI.Label></Children></GUI.Container></Children><Event_Opened Code=\""
+                + XmlAttribute(opened) + "\"/></GUI.Window></Object></GUI.WindowResource>",
+            "StartingWindow=\"Main\"", "");
+    Looked run(options, "gui-colours-label-sizes");
+    const WindowBox box = run.Window("Label sizes");
+    auto ink = [](const unsigned char* p) { return p[0] < 120 && p[1] < 120 && p[2] < 120; };
+    const Area native { 0, 5, 400, 30 }, owner { 0, 55, 400, 30 }, longer { 0, 105, 400, 30 };
+    ASSERT_TRUE(run.Log().WaitFor("App [Info] Longer", 30)) << run.Log().Text();
+    const Pixels pixels = run.Picture("gui-colours-label-sizes.png",
+        [&](const Pixels& shot) { return Count(shot, box, longer, ink) > Count(shot, box, native, ink) + 40; });
+    const QenResult result = run.Finish();
+    ExpectCleanEnd(result);
+    double nativeWidth = 0, nativeHeight = 0, ownWidth = 0, ownHeight = 0, longerWidth = 0, longerHeight = 0;
+    const size_t sizes = result.log.find("App [Info] Sizes ");
+    ASSERT_NE(sizes, std::string::npos) << result.log;
+    ASSERT_EQ(std::sscanf(result.log.c_str() + sizes, "App [Info] Sizes %lfx%lf %lfx%lf", &nativeWidth, &nativeHeight,
+                  &ownWidth, &ownHeight),
+        4)
+        << result.log;
+    const size_t grown = result.log.find("App [Info] Longer ");
+    ASSERT_NE(grown, std::string::npos) << result.log;
+    ASSERT_EQ(std::sscanf(result.log.c_str() + grown, "App [Info] Longer %lfx%lf", &longerWidth, &longerHeight), 2)
+        << result.log;
+    EXPECT_GT(nativeWidth, 40);
+    EXPECT_NEAR(ownWidth, nativeWidth, 6);
+    EXPECT_NEAR(ownHeight, nativeHeight, 4);
+    EXPECT_GT(longerWidth, ownWidth + 40);
+    EXPECT_DOUBLE_EQ(longerHeight, ownHeight);
+    // The owner-drawn text shows whole: as much ink as the native one's, more for the longer text.
+    const int nativeInk = Count(pixels, box, native, ink);
+    EXPECT_GT(nativeInk, 40);
+    EXPECT_GT(Count(pixels, box, owner, ink), nativeInk * 2 / 3);
+    EXPECT_GT(Count(pixels, box, longer, ink), nativeInk + 40);
+    EXPECT_LT(Count(pixels, box, owner, ink), nativeInk * 3 / 2);
 }
