@@ -1,9 +1,11 @@
 // The reference's account of what a stylesheet sets, held against the screen: for each control of the pages in
-// docs/api, every member its line "A stylesheet sets:" lists changes what the control draws when a stylesheet sets
-// it (in the theme the line names, else in both), and every member its line "It also sets" names changes nothing.
-// Each theme's window holds, for every control kind, one copy left as it is and one copy per member, which a rule
-// naming it gives the member; the pictures are kept in the build tree ("gui-style-reference-<theme>.png"). The
-// pointer's shape (CursorIcon) is not in a picture and is left to the stylesheet tests.
+// docs/api, every member its line "A stylesheet sets:" lists changes what the control draws when the project's
+// stylesheet sets it (in the theme the line names, else in both), and every member its line "It also sets" names
+// changes nothing. Each theme's window holds, for every control kind, one copy left as it is and one copy per member,
+// which a rule naming it gives the member; the pictures are kept in the build tree
+// ("gui-style-reference-<theme>.png"). A button's light edges, drawn under the pointer, are pictured with the
+// pointer over its copy, then over the plain one. The pointer's shape (CursorIcon) is in no picture, and a list's
+// hovered row and a graphic list box's images are not pictured here.
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -82,8 +84,11 @@ const char* const kNothingDrawn = "<Event_DrawItem Code=\"local drawn = true\"/>
 
 std::vector<Kind> Kinds()
 {
+    // Headings show once their text and background colours differ.
     static const std::string graphicRows
-        = std::string("<Items Key=\"heading\"><Size X=\"80\" Y=\"14\"/></Items>"
+        = std::string("<CategoryBackgroundColor Red=\"200\" Green=\"200\" Blue=\"200\" Alpha=\"255\"/>"
+                      "<CategoryTextColor Red=\"0\" Green=\"0\" Blue=\"0\" Alpha=\"255\"/>"
+                      "<Items Key=\"heading\"><Size X=\"80\" Y=\"14\"/></Items>"
                       "<Items Key=\"branch\" ParentKey=\"heading\"><Size X=\"80\" "
                       "Y=\"14\"/></Items>"
                       "<Items Key=\"leaf\" ParentKey=\"branch\"><Size X=\"80\" Y=\"14\"/>"
@@ -116,6 +121,10 @@ std::vector<Kind> Kinds()
             "<Tools Name=\"One\" Text=\"One\" Icon=\"Icon\"/><Tools Name=\"Two\" Text=\"Two\" Icon=\"Icon\"/>" },
         { "GUI.md", "GUI.Notebook", "TabDirection=\"Up\"",
             "<Tabs Text=\"First\"/><Tabs Text=\"Second\"/><Children><GUI.Container/><GUI.Container/></Children>" },
+        // More tabs than fit: the strip scrolls with its arrows.
+        { "GUI.md", "GUI.Notebook", "TabDirection=\"Up\"",
+            "<Tabs Text=\"First\"/><Tabs Text=\"Second\"/><Tabs Text=\"Third\"/><Tabs Text=\"Fourth\"/><Children>"
+            "<GUI.Container/><GUI.Container/><GUI.Container/><GUI.Container/></Children>" },
         { "GUI.md", "GUI.Canvas", "", "" },
         { "GUI.md", "GUI.Spacer", "", "" },
         { "GUI.md", "GUI.Container", "",
@@ -219,18 +228,36 @@ std::string Project(const std::string& css)
           "</Config></Plugins></Root>";
 }
 
-// The pixels of the cell unlike the same pixel of the kind's unstyled copy.
-int Differing(const Pixels& pixels, const WindowBox& box, const Cell& cell, const Cell& plain)
+// Members a control draws only under the pointer: a button's light edges. Their copies are pictured with the pointer
+// over each.
+bool UnderThePointer(const std::string& type, const std::string& member)
+{
+    return type == "GUI.Button" && member == "BorderLightColor";
+}
+
+// Members this window does not show: a graphic list box's tree arrows and background picture, taken from images,
+// and the hovered row of the lists that their handlers draw.
+bool NotInThePicture(const std::string& type, const std::string& member)
+{
+    if (member == "HoveringBorderColor" || member == "HoveringBackgroundColor")
+        return true;
+    return type == "GUI.GraphicListbox"
+        && (member == "CollapseImage" || member == "ExpandImage" || member == "ExpandCollapseTintColor"
+            || member == "BackgroundImage" || member == "BackgroundImageTintColor" || member == "BackgroundImageScale");
+}
+
+// The cell's pixels in one picture unlike those of the other cell in another.
+int DifferingBetween(const Pixels& one, const Pixels& other, const WindowBox& box, const Cell& cell, const Cell& plain)
 {
     int differing = 0;
     for (int y = 0; y < cell.kind->height; ++y) {
         for (int x = 0; x < cell.kind->width; ++x) {
             const int ax = box.x + cell.x + x, ay = box.y + cell.y + y;
             const int bx = box.x + plain.x + x, by = box.y + plain.y + y;
-            if (ax >= pixels.width || ay >= pixels.height || bx >= pixels.width || by >= pixels.height)
+            if (ax >= one.width || ay >= one.height || bx >= other.width || by >= other.height)
                 continue;
-            const unsigned char* a = pixels.At(ax, ay);
-            const unsigned char* b = pixels.At(bx, by);
+            const unsigned char* a = one.At(ax, ay);
+            const unsigned char* b = other.At(bx, by);
             if (std::abs(a[0] - b[0]) > 40 || std::abs(a[1] - b[1]) > 40 || std::abs(a[2] - b[2]) > 40)
                 ++differing;
         }
@@ -238,22 +265,15 @@ int Differing(const Pixels& pixels, const WindowBox& box, const Cell& cell, cons
     return differing;
 }
 
-// Members a control draws only in a state a picture of the resting window does not make: a button's light edges
-// (under the pointer or pressed), a list's hovered row, a notebook's scroll arrows (more tabs than fit), a graphic
-// list box's heading borders, tree arrows and background picture.
-bool NotInThePicture(const std::string& type, const std::string& member)
+// A picture of the screen with the pointer resting over the cell, on its third row of 12 to 14 pixels.
+Pixels PointedAt(const WindowBox& box, const Cell& cell, const std::string& path)
 {
-    static const std::vector<std::pair<std::string, std::string>> members = { { "GUI.Button", "BorderLightColor" },
-        { "GUI.Notebook", "ArrowColor" }, { "GUI.GraphicListbox", "CategoryBorderColor" },
-        { "GUI.GraphicListbox", "CollapseImage" }, { "GUI.GraphicListbox", "ExpandImage" },
-        { "GUI.GraphicListbox", "ExpandCollapseTintColor" }, { "GUI.GraphicListbox", "BackgroundImage" },
-        { "GUI.GraphicListbox", "BackgroundImageTintColor" }, { "GUI.GraphicListbox", "BackgroundImageScale" } };
-    if (member == "HoveringBorderColor" || member == "HoveringBackgroundColor")
-        return true;
-    for (const auto& [kind, name] : members)
-        if (kind == type && name == member)
-            return true;
-    return false;
+    Xdo("mousemove " + std::to_string(box.x + cell.x + 30) + " " + std::to_string(box.y + cell.y + 34), 400);
+    std::filesystem::remove(path);
+    RunCommand("import -window root '" + path + "'");
+    Pixels pixels;
+    ReadPicture(path, pixels);
+    return pixels;
 }
 
 // A change shows in at least this many pixels; copies alike differ in none.
@@ -315,7 +335,15 @@ void CheckTheme(bool custom)
     for (const Cell& cell : cells) {
         if (cell.member.empty())
             continue;
-        const int differing = Differing(pixels, box, cell, *plain.at(cell.kind));
+        const Cell& unstyled = *plain.at(cell.kind);
+        int differing = 0;
+        if (UnderThePointer(cell.kind->type, cell.member)) {
+            const std::string pointed = std::string(QENTest::ProgramFolder()) + "/gui-style-reference-pointer.png";
+            const Pixels styled = PointedAt(box, cell, pointed);
+            differing = DifferingBetween(styled, PointedAt(box, unstyled, pointed), box, cell, unstyled);
+        } else {
+            differing = DifferingBetween(pixels, pixels, box, cell, unstyled);
+        }
         auto& entry = most[{ cell.kind->type, cell.member }];
         if (!entry.second || differing > entry.first)
             entry = { differing, &cell };
