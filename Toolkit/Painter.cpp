@@ -426,4 +426,20 @@ gui_size gui_painter::measure(gui_font* font, const std::string& text, int32_t w
     return size;
 }
 
+int32_t gui_painter::widest(gui_font* font, int32_t count, const std::function<std::string(int32_t)>& text)
+{
+    PangoFontDescription* description = gui_make_pango_font(font);
+    PangoLayout* layout = MakeLayout(MeasuringContext(), description, std::string());
+    int32_t widest = 0;
+    for (int32_t index = 0; index < count; ++index) {
+        const std::string shown = text(index);
+        const std::string& measured = shown.empty() ? std::string(" ") : shown;
+        pango_layout_set_text(layout, measured.data(), int(measured.size()));
+        widest = std::max(widest, LayoutSize(layout).width);
+    }
+    g_object_unref(layout);
+    pango_font_description_free(description);
+    return widest;
+}
+
 } // namespace Toolkit

@@ -6,6 +6,7 @@
 #include "Toolkit/Event.h"
 #include "Toolkit/Rect.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ public:
 
     // Text size in a font (null: the default font) outside painting; an empty text measures as one space.
     static gui_size measure(gui_font* font, const std::string& text, int32_t width);
+    // The widest of the texts text(0) to text(count - 1), one line each, in a font (null: the default font); one
+    // layout measures them all.
+    static int32_t widest(gui_font* font, int32_t count, const std::function<std::string(int32_t)>& text);
     // A caption as it shows: a single '_' marks the next character as the mnemonic and is not shown, "__" shows one
     // '_'. The mnemonic's byte offset in the shown text goes to underlined (-1: none), its character to key (0: none).
     static std::string mnemonic_text(const std::string& text, int32_t& underlined, char32_t& key);

@@ -53,10 +53,8 @@ int32_t ModelFind(GtkTreeModel* model, const std::string& text)
 gui_size MeasureItems(gui_widget* front, GtkTreeModel* model)
 {
     constexpr int32_t frame = 2 * (2 + 3);
-    int32_t widest = 0;
-    int32_t count = ModelCount(model);
-    for (int32_t index = 0; index < count; ++index)
-        widest = std::max(widest, gui_painter::measure(front->get_font(), ModelText(model, index), 0).width);
+    const int32_t widest = gui_painter::widest(
+        front->get_font(), ModelCount(model), [model](int32_t index) { return ModelText(model, index); });
     gui_size line = gui_painter::measure(front->get_font(), " ", 0);
     return { frame + widest, frame + line.height };
 }
@@ -562,6 +560,15 @@ public:
         m_front = front;
         m_entry = !(style & gui_combobox_list_only);
         m_combo = m_entry ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
+        // The rows drop down as a list, as a list box shows them, not as a menu: a menu holds a widget for every row,
+        // which each new model makes anew (10,000 rows: most of half a second a refill).
+        static GtkCssProvider* asList = [] {
+            GtkCssProvider* provider = gtk_css_provider_new();
+            gtk_css_provider_load_from_data(provider, "combobox { -GtkComboBox-appears-as-list: true; }", -1, nullptr);
+            return provider;
+        }();
+        gtk_style_context_add_provider(
+            gtk_widget_get_style_context(m_combo), GTK_STYLE_PROVIDER(asList), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         g_signal_connect(m_combo, "changed", G_CALLBACK(Changed), this);
         m_front->set_state_bits(m_front->get_state_bits() | gui_state_items_changed);
         return new gui_gtk_window(m_combo, m_combo, nullptr);
@@ -661,8 +668,8 @@ private:
     GtkTreeModel* model() const { return gtk_combo_box_get_model(GTK_COMBO_BOX(m_combo)); }
 
     // A new model of the text combo box's two columns (text, ID), filled before the combo box has it: each row given
-    // to the combo box's own model inserts an item into its drop-down menu, in a time that grows with the items there
-    // (2,000 rows took 2.4 s); a new model has the menu made anew at once.
+    // to the combo box's own model inserts a row into its drop-down, in a time that grows with the rows there (2,000
+    // rows took 2.4 s with a menu); a new model has the drop-down made anew at once.
     void refill(const std::vector<std::string>& items)
     {
         QuietScope quiet(m_quiet);

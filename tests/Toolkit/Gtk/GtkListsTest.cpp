@@ -289,3 +289,25 @@ TEST_F(GtkLists, ADropDownRefilledWhileShownHoldsItsRows)
     EXPECT_TRUE(log.with("change").empty());
     EXPECT_TRUE(log.with("select").empty());
 }
+
+// A drop-down's rows drop down as a list, as a list box shows them: a refill of ten thousand rows makes no menu with
+// an item a row, with or without an edit field, and the rows read back.
+TEST_F(GtkLists, ADropDownRefilledWithTenThousandRowsMakesNoMenuOfThem)
+{
+    auto* edit = add<gui_combobox>(0);
+    auto* list = add<gui_combobox>(int32_t(gui_combobox_list_only));
+    show();
+    for (gui_combobox* combo : { edit, list }) {
+        SCOPED_TRACE(combo == edit ? "with an edit field" : "list only");
+        for (int fill = 0; fill < 2; ++fill) {
+            combo->set_items(Rows(kRows));
+            Settle();
+        }
+        EXPECT_EQ(gtk_menu_get_for_attach_widget(EventWidget(*combo)), nullptr);
+        EXPECT_EQ(combo->get_count(), kRows);
+        EXPECT_EQ(combo->get_item_text(kRows - 1), "row 9999");
+        combo->select(kRows - 2);
+        EXPECT_EQ(combo->get_selected_text(), "row 9998");
+    }
+    EXPECT_TRUE(log.with("select").empty());
+}
