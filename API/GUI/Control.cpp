@@ -241,6 +241,14 @@ Control::Enum_ControlTheme Control::Get_ConcreteTheme() const
 
 // ---- Creation ----
 
+void Control::FitContent()
+{
+    if (!mFitsContent || !Handle)
+        return;
+    const Toolkit::gui_size best = Handle->get_best_size();
+    Handle->resize(best.width, best.height, true);
+}
+
 uint32_t Control::StyleBits() const
 {
     return CurrentTheme == Enum_ControlTheme::E_Custom ? 0x80000000u : 0u;
@@ -300,6 +308,10 @@ void Control::CreateBase()
     }
     if (!IsOfType("GUI.Window") && (Size.X > 0 || Size.Y > 0))
         widget->set_outer_size(ScaleToDevice(Size.X), ScaleToDevice(Size.Y));
+    // A native widget made without a size takes its content's from the system; an owner-drawn one is given it.
+    mFitsContent = CurrentTheme == Enum_ControlTheme::E_Custom && Size.X <= 0 && Size.Y <= 0 && !widget->is_container()
+        && !IsOfType("GUI.Window");
+    FitContent();
     QEN::StrongPtr<Control> parent = Parent.lock();
     if (!(parent && parent->IsOfType("GUI.Window")) && !(Position.X == 0 && Position.Y == 0))
         widget->set_outer_position(ScaleToDevice(Position.X), ScaleToDevice(Position.Y));

@@ -218,6 +218,8 @@ protected:
     // Stores a new widget built by a class's Func_Create with its style bits.
     void AdoptWidget(Toolkit::gui_widget* widget, uint32_t styleBits);
     uint32_t StyleBits() const;
+    // An owner-drawn control made without a size takes its content's, again after the content changed.
+    void FitContent();
     // A class's Func_Create on a control that has a widget: true when the widget was built anew in its place.
     bool ReplaceWidget();
 
@@ -257,6 +259,8 @@ private:
     // down the children, which a script building a deep chain would pay for at every step.
     bool m_heldAsChild = false;
     bool m_namedAsParent = false;
+    // Owner-drawn and made without a size (FitContent).
+    bool mFitsContent = false;
     // The last walk over descendants that went through this control's children; a later walk that meets the control
     // again (it is held twice) does not walk them again.
     uint64_t m_walkMark = 0;

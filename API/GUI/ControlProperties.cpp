@@ -429,6 +429,7 @@ void Control::Func_Refresh(const Root::Rect& area)
 
 void Control::Func_UpdateSize()
 {
+    FitContent();
     if (Toolkit::gui_container* sizer = ParentSizer(Handle))
         sizer->layout();
 }

@@ -31,17 +31,6 @@ void Label::Func_Create()
     const uint32_t bits = StyleBits();
     AdoptWidget(std::make_unique<Toolkit::gui_label>(Text, int32_t(bits)).release(), bits);
     CreateBase();
-    // A native label without a size takes its text's from the system; an owner-drawn one is given it.
-    mFitsText = int32_t(bits) < 0 && Size.X <= 0 && Size.Y <= 0;
-    FitText();
-}
-
-void Label::FitText()
-{
-    if (!mFitsText || !Handle)
-        return;
-    const Toolkit::gui_size best = Handle->get_best_size();
-    Handle->resize(best.width, best.height, true);
 }
 
 String Label::Get_Text()
@@ -63,7 +52,6 @@ void Label::Set_Text(const String& text)
         Func_Recreate();
         return;
     }
-    FitText();
     Func_UpdateSize();
 }
 

@@ -28,11 +28,6 @@ protected:
     Label() = default;
     Label(const Label& other) = default;
     Label& operator=(const Label& other) = default;
-
-private:
-    // An owner-drawn label made without a size takes its text's.
-    void FitText();
-    bool mFitsText = false;
 };
 
 } // namespace GUI

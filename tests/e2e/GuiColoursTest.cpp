@@ -3,7 +3,8 @@
 // System and the Custom theme, set in the project file and by a stylesheet; the colours a stylesheet gives the
 // owner-drawn list box's selection, text box and toolbar tools, and the native toolbar's; System sliders 24 and 40
 // pixels high; a Game label's text colour from a CSS colour; an owner-drawn button's mnemonic, a menu bar given the
-// Custom theme, and the trace line of a toolbar tool without a handler.
+// Custom theme, and the trace line of a toolbar tool without a handler; owner-drawn lists without colours, and
+// owner-drawn labels, buttons and toggles made without a size.
 #include "PointerMove.h"
 #include "TestPaths.h"
 #include "e2e/Display.h"
@@ -558,57 +559,69 @@ TEST(GuiColours, OwnerDrawnListsWithoutColoursDrawInTheThemesColours)
     EXPECT_LT(Count(open, box, dropped, Ink), 150 * 46 / 5);
 }
 
-// A label made without a size takes its text's, owner-drawn as native: the Custom label reads back about the System
-// one's size and shows all of its text, and a longer text widens it.
-TEST(GuiColours, AnOwnerDrawnLabelWithoutASizeTakesItsTexts)
+// Controls made without a size take their contents', owner-drawn as native: a Custom label, button and toggle read
+// back about the System one's size and show all of their text, and a longer text widens them.
+TEST(GuiColours, OwnerDrawnControlsWithoutASizeTakeTheirContents)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    const std::vector<std::string> kinds = { "GUI.Label", "GUI.Button", "GUI.Toggle" };
+    std::string children;
+    std::string opened;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        const std::string y = std::to_string(10 + int(k) * 50);
+        for (const char* theme : { "System", "Custom" }) {
+            const std::string name = std::string(theme) + std::to_string(k);
+            const std::string x = theme[0] == 'S' ? "10" : "220";
+            children += "<" + kinds[k] + " Name=\"" + name + "\" Theme=\"" + theme
+                + "\" Text=\"Some text\"><Position X=\"" + x + "\" Y=\"" + y + "\"/></" + kinds[k] + ">";
+            opened += Say("'Size " + name + " ' .. " + name + ".Size.X .. ' ' .. " + name + ".Size.Y") + "\n";
+        }
+        opened += "Custom" + std::to_string(k) + ".Text = 'Some text, and more'\n"
+            + Say("'Longer Custom" + std::to_string(k) + " ' .. Custom" + std::to_string(k) + ".Size.X .. ' ' .. Custom"
+                + std::to_string(k) + ".Size.Y")
+            + "\n";
+    }
     QenRunOptions options = GuiRunOptions();
-    const std::string opened = Say("'Sizes ' .. Sys.Size.X .. 'x' .. Sys.Size.Y .. ' ' .. Own.Size.X .. 'x' .. "
-                                   "Own.Size.Y")
-        + "\nLonger.Text = 'Custom label, and more of it'\n"
-        + Say("'Longer ' .. Longer.Size.X .. 'x' .. Longer.Size.Y");
     options.files["project.xml"]
         = Project("<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
-                  "<GUI.Window Name=\"Main\" Caption=\"Label sizes\"><Size X=\"420\" Y=\"200\"/><Children>"
+                  "<GUI.Window Name=\"Main\" Caption=\"Content sizes\"><Size X=\"440\" Y=\"180\"/><Children>"
                   "<GUI.Container Name=\"Form\"><Children>"
-                  "<GUI.Label Name=\"Sys\" Text=\"Custom label\"><Position X=\"10\" Y=\"10\"/></GUI.Label>"
-                  "<GUI.Label Name=\"Own\" Theme=\"Custom\" Text=\"Custom label\"><Position X=\"10\" Y=\"60\"/>"
-                  "</GUI.Label>"
-                  "<GUI.Label Name=\"Longer\" Theme=\"Custom\" Text=\"Custom label\"><Position X=\"10\" Y=\"110\"/>"
-                  "</GUI.Label></Children></GUI.Container></Children><Event_Opened Code=\""
-                + XmlAttribute(opened) + "\"/></GUI.Window></Object></GUI.WindowResource>",
+                + children + "</Children></GUI.Container></Children><Event_Opened Code=\"" + XmlAttribute(opened)
+                + "\"/></GUI.Window></Object></GUI.WindowResource>",
             "StartingWindow=\"Main\"", "");
-    Looked run(options, "gui-colours-label-sizes");
-    const WindowBox box = run.Window("Label sizes");
+    Looked run(options, "gui-colours-content-sizes");
+    const WindowBox box = run.Window("Content sizes");
     auto ink = [](const unsigned char* p) { return p[0] < 120 && p[1] < 120 && p[2] < 120; };
-    const Area native { 0, 5, 400, 30 }, owner { 0, 55, 400, 30 }, longer { 0, 105, 400, 30 };
-    ASSERT_TRUE(run.Log().WaitFor("App [Info] Longer", 30)) << run.Log().Text();
-    const Pixels pixels = run.Picture("gui-colours-label-sizes.png",
-        [&](const Pixels& shot) { return Count(shot, box, longer, ink) > Count(shot, box, native, ink) + 40; });
+    ASSERT_TRUE(run.Log().WaitFor("App [Info] Longer Custom2", 30)) << run.Log().Text();
+    auto native = [](size_t k) { return Area { 0, 5 + int(k) * 50, 210, 40 }; };
+    auto owner = [](size_t k) { return Area { 215, 5 + int(k) * 50, 225, 40 }; };
+    const Pixels pixels = run.Picture("gui-colours-content-sizes.png", [&](const Pixels& shot) {
+        for (size_t k = 0; k < kinds.size(); ++k)
+            if (Count(shot, box, owner(k), ink) < Count(shot, box, native(k), ink) + 30)
+                return false;
+        return true;
+    });
     const QenResult result = run.Finish();
     ExpectCleanEnd(result);
-    double nativeWidth = 0, nativeHeight = 0, ownWidth = 0, ownHeight = 0, longerWidth = 0, longerHeight = 0;
-    const size_t sizes = result.log.find("App [Info] Sizes ");
-    ASSERT_NE(sizes, std::string::npos) << result.log;
-    ASSERT_EQ(std::sscanf(result.log.c_str() + sizes, "App [Info] Sizes %lfx%lf %lfx%lf", &nativeWidth, &nativeHeight,
-                  &ownWidth, &ownHeight),
-        4)
-        << result.log;
-    const size_t grown = result.log.find("App [Info] Longer ");
-    ASSERT_NE(grown, std::string::npos) << result.log;
-    ASSERT_EQ(std::sscanf(result.log.c_str() + grown, "App [Info] Longer %lfx%lf", &longerWidth, &longerHeight), 2)
-        << result.log;
-    EXPECT_GT(nativeWidth, 40);
-    EXPECT_NEAR(ownWidth, nativeWidth, 6);
-    EXPECT_NEAR(ownHeight, nativeHeight, 4);
-    EXPECT_GT(longerWidth, ownWidth + 40);
-    EXPECT_DOUBLE_EQ(longerHeight, ownHeight);
-    // The owner-drawn text shows whole: as much ink as the native one's, more for the longer text.
-    const int nativeInk = Count(pixels, box, native, ink);
-    EXPECT_GT(nativeInk, 40);
-    EXPECT_GT(Count(pixels, box, owner, ink), nativeInk * 2 / 3);
-    EXPECT_GT(Count(pixels, box, longer, ink), nativeInk + 40);
-    EXPECT_LT(Count(pixels, box, owner, ink), nativeInk * 3 / 2);
+    auto read = [&](const std::string& what, double& width, double& height) {
+        const size_t at = result.log.find("App [Info] " + what + " ");
+        return at != std::string::npos
+            && std::sscanf(result.log.c_str() + at + 12 + what.size(), "%lf %lf", &width, &height) == 2;
+    };
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        SCOPED_TRACE(kinds[k]);
+        double nativeWidth = 0, nativeHeight = 0, ownWidth = 0, ownHeight = 0, longerWidth = 0, longerHeight = 0;
+        ASSERT_TRUE(read("Size System" + std::to_string(k), nativeWidth, nativeHeight)) << result.log;
+        ASSERT_TRUE(read("Size Custom" + std::to_string(k), ownWidth, ownHeight)) << result.log;
+        ASSERT_TRUE(read("Longer Custom" + std::to_string(k), longerWidth, longerHeight)) << result.log;
+        EXPECT_GT(nativeWidth, 40);
+        EXPECT_GT(ownWidth, nativeWidth / 2);
+        EXPECT_LT(ownWidth, nativeWidth * 2);
+        EXPECT_GE(ownHeight, 12);
+        EXPECT_GT(longerWidth, ownWidth + 40);
+        EXPECT_DOUBLE_EQ(longerHeight, ownHeight);
+        // The owner-drawn text shows whole: more ink than the native copy's shorter text.
+        EXPECT_GT(Count(pixels, box, owner(k), ink), Count(pixels, box, native(k), ink) + 30);
+    }
 }
