@@ -155,7 +155,7 @@ bool NamedObjects::FindIndexed(const String& name, Root::Variant& value)
     return found != m_objects.end() && ValueOf(found->second, value);
 }
 
-bool NamedObjects::Find(const String& name, Root::Variant& value)
+bool NamedObjects::Find(const String& name, Root::Variant& value, bool walkMissing)
 {
     if (name.empty())
         return false;
@@ -165,6 +165,8 @@ bool NamedObjects::Find(const String& name, Root::Variant& value)
         StrongPtr<Root::Instance> object = found->second.object.lock();
         if (object && object->Name == name && InTree(object, found->second.root))
             return ValueOf(found->second, value);
+    } else if (!walkMissing) {
+        return false;
     }
     // Not as the index saw it: the tree has changed since, and a walk tells how.
     Rebuild();

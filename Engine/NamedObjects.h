@@ -29,7 +29,9 @@ public:
 
     // The object of that name as the run's local would hold it (the root weakly, the others strongly): the index's
     // entry while the object still has the name and is still in the tree, else what a walk of the resource finds.
-    bool Find(const String& name, Root::Variant& value);
+    // Without walkMissing a name the index does not hold is answered by the index alone: an entry gone stale still
+    // tells that the tree changed, and a walk finds where the name went.
+    bool Find(const String& name, Root::Variant& value, bool walkMissing = true);
     // The same from the index alone, without a walk.
     bool FindIndexed(const String& name, Root::Variant& value);
     // The names the index holds, in the order the walk met them, and a number that changes whenever that list does.

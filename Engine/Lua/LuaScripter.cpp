@@ -560,7 +560,7 @@ bool LuaScripter::PushBeyondFields(lua_State* state, const String& name)
     ScriptContext* context = LuaRunningContext(state);
     const bool project = IsProjectVariable(name);
     // The running script's variable where it takes the global's place.
-    if (context && (project || HidesName(context, name)) && context->FindLocal(name)) {
+    if (context && (project || HidesName(context, name)) && context->FindLocal(name, !project)) {
         LuaAccessVariable(state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_getter), name);
         return true;
     }

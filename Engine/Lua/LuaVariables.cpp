@@ -201,14 +201,14 @@ Variant* LuaFindVariable(
     Engine* engine = ContextEngine(context);
     Variant* entry = nullptr;
     if (searchContext && context) {
-        entry = const_cast<Variant*>(context->FindLocal(name));
+        const LuaScripter* scripter = LuaScripter::Of(state);
+        const bool project = scripter && scripter->IsProjectVariable(name);
+        // A project variable's read is a global's, as common as any: the named objects that hide it are those this
+        // frame's index holds, not looked for by a walk over the whole tree on every read.
+        entry = const_cast<Variant*>(context->FindLocal(name, !project));
         // A project variable is a global, which the object's own variables do not hide.
-        if (!entry && context->mThis && context->mThis->mMeta) {
+        if (!entry && context->mThis && context->mThis->mMeta && !project)
             entry = const_cast<Variant*>(Root::FindInstanceValue(*context->mThis->mMeta, name));
-            const LuaScripter* scripter = entry ? LuaScripter::Of(state) : nullptr;
-            if (scripter && scripter->IsProjectVariable(name))
-                entry = nullptr;
-        }
     }
     if (!entry && engine)
         entry = const_cast<Variant*>(Root::FindInstanceValue(engine->GetScope(scope), name));

@@ -346,11 +346,11 @@ Root::Variant& ScriptContext::Local(const String& name)
     return Root::InstanceValue(mLocals, name);
 }
 
-const Root::Variant* ScriptContext::FindLocal(const String& name) const
+const Root::Variant* ScriptContext::FindLocal(const String& name, bool walkMissing) const
 {
     if (const Root::Variant* own = FindOwnLocal(name))
         return own;
-    return const_cast<ScriptContext*>(this)->BindNamedObject(name) ? FindOwnLocal(name) : nullptr;
+    return const_cast<ScriptContext*>(this)->BindNamedObject(name, walkMissing) ? FindOwnLocal(name) : nullptr;
 }
 
 const Root::Variant* ScriptContext::FindOwnLocal(const String& name) const
@@ -359,12 +359,12 @@ const Root::Variant* ScriptContext::FindOwnLocal(const String& name) const
     return Root::FindInstanceValue(mLocals, name);
 }
 
-bool ScriptContext::BindNamedObject(const String& name)
+bool ScriptContext::BindNamedObject(const String& name, bool walkMissing)
 {
     if (!mNamed || FindOwnLocal(name))
         return false;
     Root::Variant value;
-    if (!mNamed->Find(name, value))
+    if (!mNamed->Find(name, value, walkMissing))
         return false;
     Local(name) = value;
     return true;

@@ -73,12 +73,13 @@ public:
 
     // The local of that name, created empty when missing.
     Root::Variant& Local(const String& name);
-    // The local of that name; a named object of the resource becomes one when first asked for.
-    const Root::Variant* FindLocal(const String& name) const;
+    // The local of that name; a named object of the resource becomes one when first asked for. Without walkMissing
+    // a name this frame's index of the named objects does not hold is not looked for in the tree (NamedObjects::Find).
+    const Root::Variant* FindLocal(const String& name, bool walkMissing = true) const;
     // The locals the run holds now, without the named objects not yet asked for.
     const Root::Variant* FindOwnLocal(const String& name) const;
     // Makes the named object of that name a local of the run, unless a local holds the name: true when it did.
-    bool BindNamedObject(const String& name);
+    bool BindNamedObject(const String& name, bool walkMissing = true);
     // "owner" and "this" wait outside the locals until a run names them or asks for them: most handlers never do,
     // and an entry costs the run a block or two. Makes the one of that name a local now, if it waits.
     void BindDeferredLocal(const String& name) const;

@@ -100,6 +100,49 @@ TEST(NamedObjects, ChangesToTheTreeWithinAFrameAreSeenByTheNextLookUp)
     }
 }
 
+// A look-up that does not walk for a missing name answers from the index: an object added since is found only by a
+// look-up that walks or by the next frame's index, while an entry gone stale still has the tree walked at once.
+TEST(NamedObjects, ALookUpWithoutTheWalkForAMissingNameAnswersFromTheIndex)
+{
+    struct Case {
+        const char* what;
+        void (*change)(Scene&);
+        const char* name;
+        bool withoutWalk;
+        bool afterWalk;
+    };
+    const Case cases[] = {
+        { "unchanged", [](Scene&) {}, "Inner", true, true },
+        { "missing", [](Scene&) {}, "Nowhere", false, false },
+        { "added", [](Scene& s) { s.resource->Add(Named("Late"), s.owner); }, "Late", false, true },
+        { "removed", [](Scene& s) { s.resource->Remove(s.inner); }, "Inner", false, false },
+        { "renamed: the old name", [](Scene& s) { s.inner->Name = "Renamed"; }, "Inner", false, false },
+        { "renamed: the new name", [](Scene& s) { s.inner->Name = "Renamed"; }, "Renamed", false, true },
+        { "replaced by one of the same name",
+            [](Scene& s) {
+                s.resource->Remove(s.inner);
+                s.resource->Add(Named("Inner"), s.ok);
+            },
+            "Inner", true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        ASSERT_NE(Found(*scene.named, "Inner"), nullptr);
+        c.change(scene);
+        Root::Variant value;
+        EXPECT_EQ(scene.named->Find(c.name, value, false), c.withoutWalk);
+        if (c.withoutWalk)
+            EXPECT_EQ(value.Get_Pointer().Ptr(), scene.resource->objects.back().Ptr());
+        EXPECT_EQ(Found(*scene.named, c.name) != nullptr, c.afterWalk);
+        // The next frame's index holds what the tree holds then.
+        Scene next;
+        c.change(next);
+        QEN::NamedObjects::NewFrame();
+        EXPECT_EQ(next.named->Find(c.name, value, false), c.afterWalk);
+    }
+}
+
 // The owner is held weakly as the root; a later object of a name wins; with the owner gone the index stays.
 TEST(NamedObjects, TheIndexHoldsTheRootWeaklyTheLastOfANameAndOutlivesItsOwner)
 {
