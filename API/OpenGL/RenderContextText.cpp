@@ -481,6 +481,20 @@ bool JoinsText(const TextRun& run, const Renderer& renderer, Root::Image& page)
     return now == run.switches;
 }
 
+// A glyph page samples whole, from texture unit 0. A project's shader may leave these inputs out; the glyphs then take
+// its own sampling.
+void SetPageSampling(const RFShader& program)
+{
+    static const float offset[2] = { 0.0f, 0.0f };
+    static const float scale[2] = { 1.0f, 1.0f };
+    if (program.UniformTextureDiffuse != -1)
+        Func_Uniform1i(program.UniformTextureDiffuse, 0);
+    if (program.UniformUV0Offset != -1)
+        Func_Uniform2fv(program.UniformUV0Offset, 1, offset);
+    if (program.UniformUV0Scale != -1)
+        Func_Uniform2fv(program.UniformUV0Scale, 1, scale);
+}
+
 // Begins a run of the page's text: the colour shader under an identity world matrix, its texture and its inputs. False
 // when the program cannot be had.
 bool BeginText(TextRun& run, Renderer& renderer, const QEN::StrongPtr<Root::Image>& page)
@@ -492,14 +506,7 @@ bool BeginText(TextRun& run, Renderer& renderer, const QEN::StrongPtr<Root::Imag
     renderer.Set_MatrixWorld(world);
     if (!program)
         return false;
-    static const float offset[2] = { 0.0f, 0.0f };
-    static const float scale[2] = { 1.0f, 1.0f };
-    if (program->UniformTextureDiffuse != -1)
-        Func_Uniform1i(program->UniformTextureDiffuse, 0);
-    if (program->UniformUV0Offset != -1)
-        Func_Uniform2fv(program->UniformUV0Offset, 1, offset);
-    if (program->UniformUV0Scale != -1)
-        Func_Uniform2fv(program->UniformUV0Scale, 1, scale);
+    SetPageSampling(*program);
     renderer.Func_ChangeTexture(0, -1, page);
     run.pending = true;
     MeshRunWaits({ FlushTextRun, MirrorSwitch, MirrorBlendFunc });
@@ -618,15 +625,7 @@ void DrawPage(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QE
             buffers.uvStream.Point(program->AttributeUV0, 2, kTextFloat, false);
         if (program->AttributeColor != -1)
             buffers.colorStream.Point(program->AttributeColor, 4, kTextUnsignedByte, true);
-        static const float offset[2] = { 0.0f, 0.0f };
-        static const float scale[2] = { 1.0f, 1.0f };
-        // A project's shader may leave these out; the glyphs then take its own sampling.
-        if (program->UniformTextureDiffuse != -1)
-            Func_Uniform1i(program->UniformTextureDiffuse, 0);
-        if (program->UniformUV0Offset != -1)
-            Func_Uniform2fv(program->UniformUV0Offset, 1, offset);
-        if (program->UniformUV0Scale != -1)
-            Func_Uniform2fv(program->UniformUV0Scale, 1, scale);
+        SetPageSampling(*program);
     }
     renderer.Func_ChangeTexture(0, -1, page);
     ImmediateDrawArrays(Enum_Mode::E_TRIANGLES, int32_t(vertices), ImmediateFacing::BothSides);
