@@ -7,7 +7,6 @@
 #include "Base/Log.h"
 
 #include <map>
-#include <unordered_set>
 #include <utility>
 
 namespace QEN {
@@ -93,10 +92,24 @@ void NamedObjects::Rebuild()
     const String identifier = resource->Get_AppNodeIdentifier();
     bool first = true;
     // A walk that hands out an object a second time would hand out the same ones again for ever: it ends there.
-    std::unordered_set<const Root::Instance*> met;
+    // A walk inside this one (none is known to happen) takes a set of its own.
+    PointerSet own;
+    PointerSet& met = m_walking ? own : m_met;
+    met.Clear();
+    const bool outer = !m_walking;
+    m_walking = true;
+    struct EndWalk {
+        bool& walking;
+        bool outer;
+        ~EndWalk()
+        {
+            if (outer)
+                walking = false;
+        }
+    } endWalk { m_walking, outer };
     for (StrongPtr<Root::Instance> object = resource->Func_GetNextInstance(owner, nullptr); object;
          object = resource->Func_GetNextInstance(owner, object)) {
-        if (!met.insert(object.Ptr()).second) {
+        if (!met.Insert(object.Ptr())) {
             LogError("The walk over the objects of '" + identifier + "' met '" + object->Name
                 + "' a second time: it stops there.");
             break;

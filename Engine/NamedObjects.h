@@ -4,6 +4,7 @@
 
 #include "API/Root/variant/Variant.h"
 #include "Base/Array.h"
+#include "Base/PointerSet.h"
 #include "Base/Ptr.h"
 
 #include <cstdint>
@@ -54,6 +55,9 @@ private:
     Array<String> m_names;
     uint64_t m_frame = 0;
     uint64_t m_build = 0;
+    // The objects the last walk met, kept so that the walk of every frame reuses the room.
+    PointerSet m_met;
+    bool m_walking = false;
 };
 
 } // namespace QEN

@@ -3,10 +3,10 @@
 // instances hold, a ring back to the root), so that every walk ends and takes time in step with the lists' length.
 #pragma once
 
+#include "Base/PointerSet.h"
 #include "Base/Ptr.h"
 
 #include <cstddef>
-#include <unordered_set>
 #include <vector>
 
 namespace Root {
@@ -35,7 +35,7 @@ public:
             Forget();
             m_root = root;
             m_last = root;
-            m_seen.insert(root.Ptr());
+            m_seen.Insert(root.Ptr());
             if (current != root.Ptr()) {
                 QEN::StrongPtr<T> at;
                 do
@@ -61,7 +61,7 @@ private:
         m_root.reset();
         m_last.reset();
         m_path.clear();
-        m_seen.clear();
+        m_seen.Clear();
         m_tooDeep = false;
     }
 
@@ -79,7 +79,7 @@ private:
             const size_t count = holder ? holder->Children.size() : 0;
             while (level.next < count) {
                 QEN::StrongPtr<T> child = holder->Children[level.next++];
-                if (child && m_seen.insert(child.Ptr()).second) {
+                if (child && m_seen.Insert(child.Ptr())) {
                     m_last = child;
                     return child;
                 }
@@ -93,7 +93,7 @@ private:
     QEN::WeakPtr<T> m_root;
     QEN::WeakPtr<T> m_last;
     std::vector<Level> m_path;
-    std::unordered_set<const T*> m_seen;
+    QEN::PointerSet m_seen;
     size_t m_mostLevels = 0;
     bool m_tooDeep = false;
 };
