@@ -58,8 +58,9 @@ InstanceMeta::InstanceMeta(Empty)
     mScriptGuard.max_load_factor(1.0f);
 }
 
+// A copy of a holder without entries allocates nothing: most copies are of such holders (a cloned script's locals).
 InstanceMeta::InstanceMeta(const InstanceMeta& other)
-    : InstanceMeta()
+    : InstanceMeta(Empty {})
 {
     *this = other;
 }
@@ -70,8 +71,15 @@ InstanceMeta& InstanceMeta::operator=(const InstanceMeta& other)
 {
     if (this == &other)
         return *this;
-    mValues = other.mValues;
-    mPropertyScripts = other.mPropertyScripts;
+    // Assigning an empty map would still take the other's room for buckets.
+    if (other.mValues.empty())
+        mValues.clear();
+    else
+        mValues = other.mValues;
+    if (other.mPropertyScripts.empty())
+        mPropertyScripts.clear();
+    else
+        mPropertyScripts = other.mPropertyScripts;
     mFlag = other.mFlag;
     mObjectResource = other.mObjectResource;
     mOverrideType = other.mOverrideType;
