@@ -243,3 +243,80 @@ TEST(GameObjects, GatheredShapesAreMadeForEachGathering)
     EXPECT_EQ(result.exitCode, 0) << result.log;
     ExpectRows(result.log, rows);
 }
+
+// The event scripts of clones: each clone runs its template's script, and a change to the script of one object, made
+// through a handle a script holds, reaches that object alone (the template, a clone, a clone of a clone, a clone made
+// after the handle was taken).
+TEST(GameObjects, AChangedEventScriptStaysTheObjectsOwn)
+{
+    const char* const scene
+        = R"XML(<Game.SceneResource Name="Field" Type="Game.Scene"><Formats><Root.RFInternal/></Formats>
+<Object><Game.Scene Name="Field"><Children><Game.Object Name="T" PhysicsType="Disabled">
+<Event_Created Code="Say('created ' .. this.Name .. ' one')"/></Game.Object></Children></Game.Scene></Object>
+</Game.SceneResource>)XML";
+    const char* const start = R"LUA(local node = Root.APINode.FindURI('Game.Object.Created')
+local function script(o) return Root.SystemInfo.GetObjectEventScript(o, {node}, {-1}) end
+local function says(o, word) script(o).Code = "Say('created ' .. this.Name .. ' " .. word .. "')" end
+local live = Field
+while live.Finished == 0 do Root.Delay(Root.Time(0)) end
+local template = Field.Children[1]
+local function again(...) for _, o in ipairs({...}) do live:_Remove_Children(o) live:_Add_Children(o) end end
+Say('made')
+local a = template:_Clone() a.Name = 'A'
+local b = template:_Clone() b.Name = 'B'
+local c = a:_Clone() c.Name = 'C'
+live:_Add_Children(a) live:_Add_Children(b) live:_Add_Children(c)
+Say('a changed')
+says(a, 'two')
+again(a, b, c)
+Say('template changed')
+says(template, 'three')
+local d = template:_Clone() d.Name = 'D'
+live:_Add_Children(d)
+again(b, c)
+Say('b changed after its handle was taken')
+local held = script(b)
+local e = b:_Clone() e.Name = 'E'
+held.Code = "Say('created ' .. this.Name .. ' four')"
+live:_Add_Children(e)
+again(b)
+Say('distinct ' .. tostring(script(b) ~= script(e)) .. ' ' .. tostring(script(c) ~= script(template)))
+Root.Quit())LUA";
+    const std::string project = std::string("<Root Name=\"Clones\"><Resources>") + scene
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"Game\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" "
+          "Name=\"Say\"><Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/><Script Code=\""
+        + XmlAttribute("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))")
+        + "\"/></Children><Children NodeType=\"function\" Name=\"Start\"><Script Code=\"" + XmlAttribute(start)
+        + "\"/></Children></API></Root>";
+    QenRunOptions options;
+    options.files["project.xml"] = project;
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    const char* const expected[] = {
+        "App [Info] made",
+        "App [Info] created A one",
+        "App [Info] created B one",
+        "App [Info] created C one",
+        "App [Info] a changed",
+        "App [Info] created A two",
+        "App [Info] created B one",
+        "App [Info] created C one",
+        "App [Info] template changed",
+        "App [Info] created D three",
+        "App [Info] created B one",
+        "App [Info] created C one",
+        "App [Info] b changed after its handle was taken",
+        "App [Info] created E one",
+        "App [Info] created B four",
+        "App [Info] distinct true true",
+    };
+    size_t from = 0;
+    for (const char* line : expected) {
+        const size_t at = result.log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << result.log;
+        from = at + 1;
+    }
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}

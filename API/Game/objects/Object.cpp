@@ -102,6 +102,18 @@ QEN::StrongPtr<Root::Script>& Object::EventHolder(int index)
     return this->*kHolders[index];
 }
 
+QEN::StrongPtr<Root::Script>& Object::OwnEventHolder(int index)
+{
+    QEN::StrongPtr<Root::Script>& holder = EventHolder(index);
+    const uint16_t bit = uint16_t(1u << index);
+    if (m_eventSharing.shared & bit) {
+        m_eventSharing.shared &= uint16_t(~bit);
+        if (holder)
+            holder = CastTo<Root::Script>(holder->AbstractClone());
+    }
+    return holder;
+}
+
 QEN::StrongPtr<Root::Resource> Object::Get_OwnerResource() const
 {
     QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
@@ -677,6 +689,13 @@ struct ClonePass {
 
 thread_local ClonePass* t_clonePass = nullptr;
 
+// The object a clone is being made of, while the clone's events are copied: the clone shares its scripts.
+struct EventSource {
+    const Object* copy = nullptr;
+    const Object* source = nullptr;
+};
+thread_local EventSource t_eventSource;
+
 // Sets the clone pass in progress for a while. What runs besides the clones themselves (the events of an attached
 // child, the copies' own start) runs outside the pass: the clones it makes are its own.
 class ClonePassScope {
@@ -729,7 +748,9 @@ void Object::CloneInto(Object& copy, const Object& source)
     }
     const ClonePassScope pause(nullptr);
     copy.PhysicsBody = 0;
+    const EventSource held = std::exchange(t_eventSource, EventSource { &copy, &source });
     Root::Instance::CloneFrom(&copy, source);
+    t_eventSource = held;
     copy.EffectInstances.clear();
     copy.PostInit();
 }
@@ -752,12 +773,27 @@ void Object::Func__Copy(QEN::StrongPtr<Object> source)
         *this = *source;
 }
 
+// A clone shares its template's event scripts, which neither changes until OwnEventHolder gives it a copy: thousands
+// of clones of one template hold one script. A script a handle went out for, or one that chains another, is copied.
 void Object::CopyEvents()
 {
+    const Object* source = t_eventSource.copy == this ? t_eventSource.source : nullptr;
+    t_eventSource = EventSource {};
     for (int i = 0; i < kEventCount; ++i) {
         QEN::StrongPtr<Root::Script>& holder = EventHolder(i);
-        if (holder)
+        const uint16_t bit = uint16_t(1u << i);
+        m_eventSharing.exposed &= uint16_t(~bit);
+        m_eventSharing.shared &= uint16_t(~bit);
+        if (!holder)
+            continue;
+        const bool shareable = source && const_cast<Object*>(source)->EventHolder(i).Ptr() == holder.Ptr()
+            && !(source->m_eventSharing.exposed & bit) && !holder->LinkedScript;
+        if (shareable) {
+            m_eventSharing.shared |= bit;
+            source->m_eventSharing.shared |= bit;
+        } else {
             holder = CastTo<Root::Script>(holder->AbstractClone());
+        }
     }
 }
 

@@ -203,6 +203,9 @@ public:
 
     // The handler of event i of kEventNames.
     QEN::StrongPtr<Root::Script>& EventHolder(int index);
+    // The holder for a change of its script: a script shared with a clone's template, or with its clones, is copied
+    // into it first, so that the change stays this object's.
+    QEN::StrongPtr<Root::Script>& OwnEventHolder(int index);
     // Raises event i through the common dispatch with both options; true when the caller must stop.
     bool RaiseEvent(int index);
 
@@ -215,6 +218,17 @@ private:
     friend class TreeWalk;
     // Beside the children: a walk looks at both.
     TreeWalkMarks m_walkMarks;
+    // A bit an event. Shared: the script is the one of the object this was cloned from, or of a clone of this one,
+    // until a change could reach it. Exposed: a handle to the script may have gone out (a property path read it),
+    // so a clone takes a copy of its own at once, as a change through that handle must not reach the clone.
+    struct EventSharing {
+        uint16_t shared = 0;
+        uint16_t exposed = 0;
+    };
+    mutable EventSharing m_eventSharing;
+    // Before a serial visits the event holders: the stored forms' writers only read them; every other serial may
+    // change a script or hand one out.
+    void OwnEventsFor(QEN::Serial* serial);
 
 public:
     // Beside the position: a physics step reads and writes both for every body.

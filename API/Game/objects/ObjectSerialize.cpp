@@ -12,6 +12,12 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/script/Script.h"
 #include "Base/Serial.h"
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
+#include "Base/SerialStreamRead.h"
+#include "Base/SerialStreamWrite.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
 #include "Root/RootEnums.gen.h"
 
 #include <typeinfo>
@@ -179,11 +185,32 @@ void Object::Serialize(QEN::Serial* serial)
     serial->Serialize("TickCallInterval", &TickCallInterval, 0.015f);
 
     const QEN::StrongPtr<Root::APINode> scriptType = Root::NodeOf(Root::Script::sType);
+    OwnEventsFor(serial);
     for (int i = 0; i < kEventCount; ++i) {
         const String name = String("Event_") + kEventNames[i];
         serial->SerializePointer(name.c_str(), &EventHolder(i), scriptType, &NewEventScript, false);
     }
     Root::Instance::Serialize(serial);
+}
+
+void Object::OwnEventsFor(QEN::Serial* serial)
+{
+    uint16_t held = 0;
+    for (int i = 0; i < kEventCount; ++i)
+        if (EventHolder(i))
+            held |= uint16_t(1u << i);
+    if (!held && !m_eventSharing.shared)
+        return;
+    const bool writer = dynamic_cast<QEN::SerialXMLWrite*>(serial) || dynamic_cast<QEN::SerialBinaryWrite*>(serial)
+        || dynamic_cast<QEN::SerialStreamWrite*>(serial);
+    if (writer)
+        return;
+    const bool reader = dynamic_cast<QEN::SerialXMLRead*>(serial) || dynamic_cast<QEN::SerialBinaryRead*>(serial)
+        || dynamic_cast<QEN::SerialStreamRead*>(serial);
+    for (int i = 0; i < kEventCount; ++i)
+        OwnEventHolder(i);
+    if (!reader)
+        m_eventSharing.exposed |= held;
 }
 
 void Object::Func_DrawPre(QEN::StrongPtr<GUI::RenderContext>)
