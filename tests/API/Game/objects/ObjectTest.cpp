@@ -969,7 +969,7 @@ TEST_F(GameObject, StoredFormRoundTripsThroughXMLAndBinary)
     ASSERT_EQ(fromBinary->Children.size(), 1u);
 }
 
-TEST_F(GameObject, ClonesCopyTheTreeAndShareNoHandlers)
+TEST_F(GameObject, ClonesCopyTheTreeAndKeepTheirHandlersApart)
 {
     ObjectPtr object = MakeObject("A");
     object->Func__Add_Children(MakeObject("K"));
@@ -981,6 +981,13 @@ TEST_F(GameObject, ClonesCopyTheTreeAndShareNoHandlers)
     EXPECT_NE(copy->Children[0], object->Children[0]);
     EXPECT_EQ(copy->Children[0]->Parent.lock(), copy);
     EXPECT_EQ(copy->PhysicsBody, 0u);
+    // The clone holds its template's handler until one of them is to change it: then each takes a copy of its own.
+    const QEN::StrongPtr<Root::Script> original = object->Event_Ticked;
+    EXPECT_EQ(copy->Event_Ticked, original);
+    EXPECT_NE(copy->OwnEventHolder(5), original);
+    EXPECT_EQ(copy->OwnEventHolder(5), copy->Event_Ticked);
+    EXPECT_NE(object->OwnEventHolder(5), original);
+    EXPECT_NE(object->Event_Ticked, copy->Event_Ticked);
     copy->CopyEvents();
     EXPECT_NE(copy->Event_Ticked, object->Event_Ticked);
     // Objects that differ only in a handler compare equal.
