@@ -10,6 +10,8 @@
 #include "Engine/PropertyInterpolation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace QEN {
 
@@ -30,79 +32,38 @@ void CollectLuaGarbage(Engine& engine)
 
 // ---- Collection in spare time ----
 // A full collection traverses everything the state holds, so with many paused runs (each a coroutine with its stack)
-// a full collection in every frame's spare time would take longer than the frame. The collector's own cycle goes on in
-// the spare time instead, up to the frame's end; a new cycle starts once memory has grown since the last one ended: at
-// once while a whole cycle fits in the spare time (a small state's finalizers then run between frames, as with a full
-// collection), else once it has grown by an eighth. The collection forced once a second of frame time goes on for at
-// least a frame interval of its own.
+// a full collection in each frame's spare time would keep the process collecting at high frame rates. The spare time
+// does the collector's work for what the scripts allocated since the last step instead, paced as Lua paces its own
+// steps: it goes on with the cycle in progress and starts one only where Lua's own pacing would; a finalizer the cycle
+// reaches runs here, between frames. The collection forced once a second of frame time is the same step, taken when
+// the frames leave no time to spare.
 
-constexpr int64_t kForcedStepsNanoseconds = 1000 * 1000;
-
-struct SpareCollection {
-    const lua_State* state = nullptr;
-    bool inCycle = false;
-    size_t bytesAtEnd = 0;
-    int64_t cycleCost = 0;
-    int64_t lastCycleCost = 0;
-};
-
-SpareCollection g_spare;
-
-size_t BytesInUse(lua_State* state)
+int StepFor(lua_State* state)
 {
-    return size_t(lua_gc(state, LUA_GCCOUNT, 0)) * 1024 + size_t(lua_gc(state, LUA_GCCOUNTB, 0));
-}
-
-struct CollectionSteps {
-    int64_t deadline;
-    bool ended;
-};
-
-int StepUntil(lua_State* state)
-{
-    auto& steps = *static_cast<CollectionSteps*>(lua_touserdata(state, 1));
-    TickClock& clock = GetTickClock();
-    do
-        steps.ended = lua_gc(state, LUA_GCSTEP, 0) != 0;
-    while (!steps.ended && clock.Now() < steps.deadline);
+    const auto kilobytes = static_cast<int>(reinterpret_cast<intptr_t>(lua_touserdata(state, 1)));
+    lua_gc(state, LUA_GCSTEP, kilobytes);
     return 0;
 }
 
-void CollectInSpareTime(Engine& engine, int64_t deadline, bool forced)
+void CollectInSpareTime(Engine& engine, int64_t, bool)
 {
     auto& scripter = static_cast<LuaScripter&>(engine.GetScripter(kHooksLua));
     lua_State* state = scripter.GetState();
     if (!state)
         return;
-    if (g_spare.state != state)
-        g_spare = { state, false, 0, 0, 0 };
-    TickClock& clock = GetTickClock();
-    const int64_t start = clock.Now();
-    if (!g_spare.inCycle) {
-        const size_t bytes = BytesInUse(state);
-        const size_t grown = bytes > g_spare.bytesAtEnd ? bytes - g_spare.bytesAtEnd : 0;
-        const bool fits = g_spare.lastCycleCost <= deadline - start;
-        if (grown == 0 || (!forced && !fits && grown < g_spare.bytesAtEnd / 8))
-            return;
-        g_spare.inCycle = true;
-        g_spare.cycleCost = 0;
-    }
-    // The collection may run __gc handlers that look at the current engine; what a finalizer step raises is dropped,
-    // as in a full collection.
+    const size_t kilobytes = LuaTakeAllocatedBytes() >> 10;
+    if (kilobytes == 0)
+        return;
+    // The collection may run __gc handlers that look at the current engine; what a finalizer raises is dropped, as in
+    // a full collection.
     Engine* previous = gEngine;
     gEngine = &engine;
-    CollectionSteps steps { forced ? std::max(deadline, start + kForcedStepsNanoseconds) : deadline, false };
-    lua_pushcfunction(state, LuaEntry<StepUntil>);
-    lua_pushlightuserdata(state, &steps);
+    lua_pushcfunction(state, LuaEntry<StepFor>);
+    lua_pushlightuserdata(state,
+        reinterpret_cast<void*>(static_cast<intptr_t>(std::min<size_t>(kilobytes, std::numeric_limits<int>::max()))));
     if (LuaProtectedCall(state, 1, 0, 0) != LUA_OK)
         lua_pop(state, 1);
     gEngine = previous;
-    g_spare.cycleCost += clock.Now() - start;
-    if (steps.ended) {
-        g_spare.inCycle = false;
-        g_spare.lastCycleCost = g_spare.cycleCost;
-        g_spare.bytesAtEnd = BytesInUse(state);
-    }
 }
 
 bool AppStarted(const Engine& engine)

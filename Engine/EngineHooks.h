@@ -11,8 +11,8 @@ class Engine;
 struct EngineHooks {
     // A full garbage collection of the engine's Lua state, with the engine made current for it.
     void (*CollectGarbage)(Engine& engine) = nullptr;
-    // The frame's collection in its spare time, up to the tick clock's deadline (nanoseconds), or the one forced once a
-    // second of frame time. Without it the frame tick makes a full collection for either.
+    // The frame's collection in its spare time (the frame's end on the tick clock, in nanoseconds, is the deadline), or
+    // the one forced once a second of frame time. Without it the frame tick makes a full collection for either.
     void (*CollectInSpareTime)(Engine& engine, int64_t deadline, bool forced) = nullptr;
     // The engine's started flag, set when the application starts.
     bool (*IsStarted)(const Engine& engine) = nullptr;

@@ -84,7 +84,7 @@ int LuaLeaveEntry(lua_State* state, const LuaEntryExit& exit, int results)
     return lua_error(state);
 }
 
-void* LuaScripterAllocate(void*, void* block, size_t, size_t size)
+void* LuaScripterAllocate(void*, void* block, size_t oldSize, size_t size)
 {
     if (size == 0) {
         std::free(block);
@@ -95,6 +95,8 @@ void* LuaScripterAllocate(void*, void* block, size_t, size_t size)
         --frames.refuse;
         return nullptr;
     }
+    // Without a block the old size is the kind of object made.
+    frames.allocated += !block ? size : size > oldSize ? size - oldSize : 0;
     void* grown = std::realloc(block, size);
     if (grown || !frames.native) [[likely]]
         return grown;
@@ -102,6 +104,11 @@ void* LuaScripterAllocate(void*, void* block, size_t, size_t size)
     frames.shortage = true;
     std::free(std::exchange(g_reserve, nullptr));
     return std::realloc(block, size);
+}
+
+size_t LuaTakeAllocatedBytes()
+{
+    return std::exchange(tLuaFrames.allocated, 0);
 }
 
 void LuaKeepReserve()

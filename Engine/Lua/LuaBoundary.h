@@ -42,6 +42,8 @@ struct LuaFrames {
     const void* yieldMarker = nullptr;
     intptr_t yieldContext = 0;
     LuaContinuationFunction yieldAgain = nullptr;
+    // Bytes allocated since the spare-time collection last took them: its work is paced by them.
+    size_t allocated = 0;
 };
 inline thread_local LuaFrames tLuaFrames;
 

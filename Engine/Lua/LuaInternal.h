@@ -420,6 +420,8 @@ String LuaArgumentPlace(lua_State* state, int index);
 void* LuaScripterAllocate(void* data, void* block, size_t oldSize, size_t size);
 // Takes the allocator's reserve again when it has none (at the start, and after a shortage once memory was freed).
 void LuaKeepReserve();
+// The bytes the scripter's states on this thread allocated since the last call (a growing block counts what it grew).
+size_t LuaTakeAllocatedBytes();
 
 // ---- Calls from the engine into Lua ----
 // lua_pcall and lua_resume with Lua's frames marked as Lua's.
