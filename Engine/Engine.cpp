@@ -395,7 +395,14 @@ void Engine::KeepPausedRun(ScriptContext& context)
     if (LogScriptExecution())
         LogDebug("Pausing Lua.");
     ScriptContext* paused = &context;
-    if (!context.mKept) {
+    if (!context.mKept && context.mPooled && !context.mParentContext) {
+        // A pooled context is the run's own: it waits in place, holding what a copy would.
+        context.mKept = true;
+        context.mLines = nullptr;
+        context.ClearReturn();
+        context.mError.clear();
+        context.mWaitsAlone = false;
+    } else if (!context.mKept) {
         // The run and those of its callers that no chain keeps yet are copied once; a kept caller takes the copies
         // below it as they are.
         ScriptContext* original = &context;

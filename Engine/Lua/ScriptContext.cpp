@@ -220,7 +220,7 @@ void ScriptContext::ReleaseRun()
     mNamed.reset();
     mDeferredOwner = {};
     mDeferredThis = {};
-    mReturn = Root::Variant();
+    ClearReturn();
     mPreviousEngine = nullptr;
     mPreviousState = 1;
     mLine = 0;
@@ -247,6 +247,13 @@ void ScriptContext::ReleaseRun()
     mChained = false;
     mWaitsAlone = false;
     mHiddenGlobals.clear();
+}
+
+void ScriptContext::ClearReturn()
+{
+    // Most runs return nothing: a variant that holds nothing is left as it is.
+    if (mReturn.Flags != 0 || mReturn.Type.Block() || !mReturn.TypeURI.empty())
+        mReturn = Root::Variant();
 }
 
 void ScriptContext::ReleaseEngine()
@@ -286,7 +293,7 @@ void ScriptContext::ReleaseResumedChain(ScriptContext* top)
                 child->mParentContext = nullptr;
             if (context->mParentContext)
                 context->mParentContext->mChildContext = nullptr;
-            std::unique_ptr<ScriptContext> released(context);
+            Discard(context);
         }
         context = child;
     }
@@ -368,6 +375,62 @@ bool ScriptContext::BindNamedObject(const String& name, bool walkMissing)
         return false;
     Local(name) = value;
     return true;
+}
+
+// ---- Pooled contexts of event runs ----
+
+namespace {
+
+// Enough for the events of a frame's many handlers; past that a chain's end frees its context.
+constexpr size_t kMostPooledContexts = 4096;
+
+std::vector<ScriptContext*>& ContextPool()
+{
+    // Lives to the end of the process, as the waiting runs that hold pooled contexts do.
+    static auto* pool = std::make_unique<std::vector<ScriptContext*>>().release();
+    return *pool;
+}
+
+} // namespace
+
+void ScriptContext::Discard(ScriptContext* context)
+{
+    std::vector<ScriptContext*>& pool = ContextPool();
+    if (!context->mPooled || pool.size() >= kMostPooledContexts) {
+        delete context;
+        return;
+    }
+    context->ReleaseRun();
+    // The next run finds the locals of a fresh context: no entry, and the buckets' count that gives their order.
+    if (!context->mLocals.mValues.empty() || context->mLocals.mValues.bucket_count() > 1)
+        context->mLocals = InstanceMeta(InstanceMeta::Empty {});
+    pool.push_back(context);
+}
+
+EventRunContext::EventRunContext(Engine* engine, const StrongPtr<Root::APINode>& thisType,
+    const WeakPtr<Abstract>& self, const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script,
+    const StrongPtr<Abstract>& owner)
+{
+    std::vector<ScriptContext*>& pool = ContextPool();
+    if (pool.empty()) {
+        m_context = new ScriptContext();
+        m_context->mPooled = true;
+    } else {
+        m_context = pool.back();
+        pool.pop_back();
+    }
+    if (engine)
+        m_context->Renew(engine, thisType, self, node, script, owner, nullptr);
+    else
+        *m_context = ScriptContext::Create(engine, thisType, self, node, script, owner);
+    m_context->mPooled = true;
+}
+
+EventRunContext::~EventRunContext()
+{
+    // A paused run's chain holds its context now.
+    if (!m_context->mKept)
+        ScriptContext::Discard(m_context);
 }
 
 // ---- Contexts kept between runs ----

@@ -58,6 +58,8 @@ public:
         const StrongPtr<Root::ObjectResource>& resource);
     // Drops everything the ended run holds, keeping the entries of the locals (each holding nothing).
     void ReleaseRun();
+    // Leaves mReturn holding nothing.
+    void ClearReturn();
 
     // Frees the parent copies that the copy constructor made for this copy.
     void ReleaseParentCopies();
@@ -86,6 +88,11 @@ public:
     // Whether the local of that name ("owner" or "this") waits.
     bool DeferredLocal(const String& name) const;
 
+    // Frees a context no run holds any more: one of EventRunContext's pool goes back to it.
+    static void Discard(ScriptContext* context);
+
+    // One of EventRunContext's pool: a pause keeps it in place rather than a copy of it.
+    bool mPooled = false;
     // ReleaseRun restores every member below to its initial value: a new member needs its line there.
     Engine* mEngine = nullptr;
     ScriptContext* mParentContext = nullptr;
@@ -154,6 +161,23 @@ public:
         int reference = -2;
     };
     std::vector<HiddenGlobal> mHiddenGlobals;
+};
+
+// The context of a run that native code starts for an event, made as Create makes it with an engine, from a pool: a
+// stream of events allocates no context, and a run that pauses keeps this one, which its chain's end gives back.
+class EventRunContext {
+public:
+    EventRunContext(Engine* engine, const StrongPtr<Root::APINode>& thisType, const WeakPtr<Abstract>& self,
+        const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script, const StrongPtr<Abstract>& owner);
+    ~EventRunContext();
+    EventRunContext(const EventRunContext&) = delete;
+    EventRunContext& operator=(const EventRunContext&) = delete;
+
+    ScriptContext& operator*() const { return *m_context; }
+    ScriptContext* operator->() const { return m_context; }
+
+private:
+    ScriptContext* m_context;
 };
 
 // The context of one handler's runs, kept between them. Each run starts exactly as in a fresh context from Create:

@@ -71,8 +71,8 @@ void RunEventScript(Timer& timer, const QEN::StrongPtr<Script>& script, const ch
     QEN::StrongPtr<QEN::Abstract> self = timer.GetThis().lock();
     // Ticks run only while the run-time engine exists, so the context never makes an engine of its own
     // and there is none to release afterwards.
-    QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine, type, self, event, script, self);
-    context.mEngine->RunScript(script, context);
+    QEN::EventRunContext context(QEN::gEngine, type, self, event, script, self);
+    context->mEngine->RunScript(script, *context);
 }
 
 // The timer an object resource stores is the template its live copies are made from: only the copies tick, so a
