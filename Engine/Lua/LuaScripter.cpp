@@ -740,7 +740,7 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
     LuaSetRunningContext(state, &context);
     // Only the run's end sets its value: a resumed run has none yet.
     if (!context.mResuming)
-        context.mReturn = Variant();
+        context.ClearReturn();
     context.mOverflow = false;
     context.mReportedBelow = false;
     // A chain of runs deeper than the bound fails here, before the C stack is at risk; its caller sees the failure

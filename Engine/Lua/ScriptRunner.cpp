@@ -405,6 +405,8 @@ struct ChunkRun {
     bool childFailed = false;
     // The thread ran: its status and results are the run's.
     bool resumed = false;
+    // The thread ended, and its results were taken in the protected call that started it.
+    bool finished = false;
 };
 
 // Makes a new upvalue of the function at index hold the value on top (popped): functions a run made before keep the
@@ -459,6 +461,8 @@ void KeepRunFunction(lua_State* state, const ScriptContext& context, int functio
     lua_pop(state, 1);
 }
 
+void TakeResults(lua_State* state, ScriptContext& context, lua_State* thread);
+
 int StartRun(lua_State* state)
 {
     auto& run = *static_cast<ChunkRun*>(lua_touserdata(state, 1));
@@ -469,6 +473,14 @@ int StartRun(lua_State* state)
         KeepRunFunction(state, run.context, 3);
     lua_xmove(state, thread, 2);
     Resume(state, thread, run, 0);
+    // A run that ended without a pause gives its results here: a memory error on the way fails the run as it would in
+    // a protected call of its own.
+    if (run.status == LUA_OK) {
+        run.context.mPause = false;
+        TakeResults(state, run.context, thread);
+        GiveBackThread(state, run.context, thread);
+        run.finished = true;
+    }
     return 0;
 }
 
@@ -910,7 +922,7 @@ void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr
         context.mFailed = true;
         context.mError = LineText(context);
         context.mChunkThread.reset();
-    } else if (run.resumed) {
+    } else if (run.resumed && !run.finished) {
         lua_State* thread = RunThread(state, context);
         if (!thread) {
             context.mPause = false;
