@@ -4,6 +4,7 @@
 #include "API/Game/objects/ActorLayer.h"
 #include "API/Game/objects/ActorPose.h"
 #include "API/Game/objects/Object.h"
+#include "API/Game/sprites/HologramParameters.h"
 #include "API/Root/values/ColorHDR.h"
 #include "API/Root/values/Vector3.h"
 #include "API/Root/values/Vector4.h"
@@ -71,6 +72,21 @@ public:
     QEN::Array<ActorPose> Poses;
     // An entry hung on its own tile or sequence failed its check; the check fails once per actor.
     bool m_selfAttachmentReported = false;
+
+    // What the draw of each sorted entry worked out last: its matrix under the parent's nest and its image's draw,
+    // each compared with the inputs it was made of. A copy of the actor starts without them.
+    struct EntryMemo {
+        HologramParameters::PlacementMemo placement;
+        HologramParameters::DrawMemo image;
+    };
+    struct EntryMemos {
+        std::vector<EntryMemo> list;
+        bool drawing = false;
+        EntryMemos() = default;
+        EntryMemos(const EntryMemos&) { }
+        EntryMemos& operator=(const EntryMemos&) { return *this; }
+    };
+    EntryMemos m_entryMemos;
 
 protected:
     Actor() = default;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace Game {
 
@@ -192,6 +193,46 @@ void GatherAttachments(
         *orientations = std::move(foundOrientations);
 }
 
+// Marks the actor's entry memos as taken by the draw under way.
+class MemosTaken {
+public:
+    MemosTaken(Actor::EntryMemos& memos, bool take)
+        : m_memos(take ? &memos : nullptr)
+    {
+        if (m_memos)
+            m_memos->drawing = true;
+    }
+    ~MemosTaken()
+    {
+        if (m_memos)
+            m_memos->drawing = false;
+    }
+    MemosTaken(const MemosTaken&) = delete;
+    MemosTaken& operator=(const MemosTaken&) = delete;
+
+private:
+    Actor::EntryMemos* m_memos;
+};
+
+// The entry's matrix under the nest, made again only when one of its inputs differs from the last draw's.
+const Root::Matrix4x4& EntryMatrix(
+    const SpritePlacement& placement, const Root::Matrix4x4& nest, HologramParameters::PlacementMemo& memo)
+{
+    static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float));
+    const Root::Vector3& p = placement.position;
+    const Root::Vector3& s = placement.scale;
+    const Root::Vector4& r = placement.orientation;
+    float inputs[std::size(HologramParameters::PlacementMemo {}.inputs)]
+        = { p.X, p.Y, p.Z, s.X, s.Y, s.Z, r.X, r.Y, r.Z, r.W };
+    std::memcpy(inputs + 10, &nest, sizeof(Root::Matrix4x4));
+    if (!memo.valid || std::memcmp(memo.inputs, inputs, sizeof(inputs)) != 0) {
+        memo.world = Root::Matrix4x4::CreateTransformation(p, s, r, nest);
+        std::memcpy(memo.inputs, inputs, sizeof(inputs));
+        memo.valid = true;
+    }
+    return memo.world;
+}
+
 } // namespace
 
 Root::Vector4 MaskRotationAxes(const Root::Vector4& rotation, int32_t mask)
@@ -267,8 +308,8 @@ void Actor::SelectOrderSequence(
     order.mFlipX = result.FlipX;
     order.mFlipY = result.FlipY;
     order.mFlipZ = result.FlipZ;
-    order.mSequence = sequence;
-    order.mSequenceOrientation = sequence->Orientation;
+    order.mSequence = std::move(sequence);
+    order.mSequenceOrientation = order.mSequence->Orientation;
 }
 
 std::vector<SpriteOrder> Actor::BuildSpriteOrders()
@@ -350,10 +391,8 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
         const QEN::StrongPtr<SpritePose>* primary = PrimaryPose(*tile);
         if (!primary || !*primary)
             continue;
+        // The sequence chosen for a pose, copied into each entry of its tracks: the entries are made in the list.
         SpriteOrder order;
-        order.mLayer = &layer;
-        order.mSpriteData = data;
-        order.mTile = tile;
         // The poses played, newest first; without one the tile's primary pose at the actor's time.
         const size_t playing = Poses.size();
         const size_t candidates = playing != 0 ? playing : 1;
@@ -377,17 +416,24 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
                     SelectOrderSequence(order, *this, *tile, *pose, facing);
                     if (!order.mSequence)
                         continue;
-                    order.mPoseName = pose->Name;
-                    order.mPose = pose;
-                    order.mTime = time;
-                    order.mAttachment = layer.Attachment;
-                    order.mAttachmentTrack = nullptr;
                     ForEachTrack(*tile, *pose, *order.mSequence, [&](const QEN::StrongPtr<SpriteSequenceTrack>& track) {
                         if (!track)
                             return;
-                        order.mTrack = track;
-                        order.mRenderLayer = track->RenderLayer;
-                        orders.push_back(order);
+                        SpriteOrder& entry = orders.emplace_back();
+                        entry.mLayer = &layer;
+                        entry.mSpriteData = data;
+                        entry.mTile = tile;
+                        entry.mPoseName = pose->Name;
+                        entry.mPose = pose;
+                        entry.mSequence = order.mSequence;
+                        entry.mSequenceOrientation = order.mSequenceOrientation;
+                        entry.mTrack = track;
+                        entry.mAttachment = layer.Attachment;
+                        entry.mFlipX = order.mFlipX;
+                        entry.mFlipY = order.mFlipY;
+                        entry.mFlipZ = order.mFlipZ;
+                        entry.mTime = time;
+                        entry.mRenderLayer = track->RenderLayer;
                     });
                 }
             }
@@ -497,6 +543,12 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     const Root::Matrix4x4 nest = parent ? parent->Get_MatrixNest() : Root::Matrix4x4();
     const Root::ColorHDR specular = DrawnSpecular(*this);
     SpriteSequenceKey& key = ScratchKey(kDrawKey);
+    // A draw of this actor inside its own (through a track's drawing) leaves the memos to the outer one.
+    std::vector<EntryMemo>& memos = m_entryMemos.list;
+    const bool own = !m_entryMemos.drawing;
+    if (own && memos.size() < orders.size())
+        memos.resize(orders.size());
+    const MemosTaken taken(m_entryMemos, own);
     int32_t lastRenderLayer = 0;
     int32_t biasStep = 0;
     for (size_t i = 0; i < orders.size(); ++i) {
@@ -519,8 +571,10 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
             attachmentKey = &key;
         }
         const SpritePlacement placement = PlaceSpriteOrder(*this, order, attachmentKey);
-        renderer->Set_MatrixWorld(
-            Root::Matrix4x4::CreateTransformation(placement.position, placement.scale, placement.orientation, nest));
+        EntryMemo* memo = own ? &memos[i] : nullptr;
+        renderer->Set_MatrixWorld(memo ? EntryMatrix(placement, nest, memo->placement)
+                                       : Root::Matrix4x4::CreateTransformation(
+                                           placement.position, placement.scale, placement.orientation, nest));
         if (placement.reverseWinding)
             OpenGL::Func_FrontFace(int32_t(OpenGL::Enum_FrontFaceMode::E_CW));
         if (order.mRenderLayer != lastRenderLayer) {
@@ -529,8 +583,8 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
             renderer->Func_ChangeZBias(biasStep);
         }
         renderer->CurrentSpriteTrack = int32_t(i);
-        order.mTrack->Func_Draw(
-            context, order.mSpriteData, order.mPose, order.mTime, TintColor, specular, placement.layerTint, false);
+        order.mTrack->DrawWithMemo(*renderer, context, order.mSpriteData, order.mPose, order.mTime, TintColor, specular,
+            placement.layerTint, memo ? &memo->image : nullptr);
         if (placement.reverseWinding)
             OpenGL::Func_FrontFace(int32_t(OpenGL::Enum_FrontFaceMode::E_CCW));
     }

@@ -38,6 +38,19 @@ namespace Game {
 
 class HologramParameters : public HologramParametersEnums {
 public:
+    // The world matrix DrawPre composed last with what it was composed of (placement, then the saved world matrix),
+    // compared bit for bit: a hologram that did not move is placed again without three matrix products.
+    struct PlacementMemo {
+        float inputs[26] = {};
+        Root::Matrix4x4 world;
+        bool valid = false;
+    };
+    // The memos of one drawer of a set that many draw (a sprite track each actor of a sprite draws), kept by that
+    // drawer instead of the set's own, which would only hold the last drawer's draw.
+    struct DrawMemo {
+        PlacementMemo placement;
+        OpenGL::MeshDrawMemo mesh;
+    };
     static inline QEN::WeakPtr<Root::APINode> sType;
     static const QEN::WeakPtr<Root::APINode>& GetType(bool = false) { return sType; }
 
@@ -98,11 +111,11 @@ public:
         const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
         const QEN::WeakPtr<Root::Image>& image);
     // Func_Draw of an image under the renderer's world matrix, the way DrawForObject takes while the set's mesh is as
-    // it was (a sprite track's image).
+    // it was (a sprite track's image); memo, when given, in place of the set's own memos.
     void DrawImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
         const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
-        const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area);
+        const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area, DrawMemo* memo = nullptr);
     // Any model between DrawPre and DrawPost, with this set's animation settings; the tint times layer when Tinted.
     void Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context, const QEN::StrongPtr<Root::Model>& model,
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
@@ -144,13 +157,6 @@ private:
         }
     };
     SavedLighting m_savedLighting;
-    // The world matrix DrawPre composed last with what it was composed of (placement, then the saved world matrix),
-    // compared bit for bit: a hologram that did not move is placed again without three matrix products.
-    struct PlacementMemo {
-        float inputs[26] = {};
-        Root::Matrix4x4 world;
-        bool valid = false;
-    };
     PlacementMemo m_placement;
     // What the drawing of this set's own mesh worked out last (see MeshDrawMemo). A copy of the set starts without it:
     // it belongs to the set that drew.
@@ -163,7 +169,7 @@ private:
     OwnMeshMemo m_meshMemo;
 
     const Root::Matrix4x4& Placement(
-        const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation);
+        const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, PlacementMemo& memo);
 
     // Func_DrawModel with the model's format when the caller found it already (else null: found again), and the memo
     // of the set's own mesh when the model is that (else null).
@@ -178,7 +184,7 @@ private:
     void DrawImageUnder(OpenGL::Renderer& renderer, const Root::Matrix4x4& world,
         const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
-        const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, Held held);
+        const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, DrawMemo* memo, Held held);
     // DrawPre, DrawPost and ApplyFiltering with the renderer or image the caller holds already.
     void DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation);
@@ -187,7 +193,7 @@ private:
     enum class WorldMatrix { Set, Leave };
     const Root::Matrix4x4& DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base,
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation,
-        WorldMatrix world = WorldMatrix::Set);
+        WorldMatrix world = WorldMatrix::Set, PlacementMemo* placement = nullptr);
     // The depth, culling, blending and lighting switches of DrawPre.
     void DrawPreSwitches(OpenGL::Renderer& renderer);
     void DrawPostOn(OpenGL::Renderer& renderer);

@@ -340,23 +340,23 @@ void HologramParameters::DrawForObject(OpenGL::Renderer& renderer, const Root::M
     static const Root::Vector3 origin(0, 0, 0);
     static const Root::Vector4 unturned(0, 0, 0, 1);
     DrawImageUnder(renderer, world, context, origin, scale, unturned, time, tint, specular, layer, image.PtrIfAlive(),
-        Root::Rect(0, 0, 1, 1), [&] { return image.lock(); });
+        Root::Rect(0, 0, 1, 1), nullptr, [&] { return image.lock(); });
 }
 
 void HologramParameters::DrawImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
     const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
     const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
-    const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area)
+    const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area, DrawMemo* memo)
 {
     DrawImageUnder(renderer, Root::Matrix4x4(renderer.Get_MatrixWorld()), context, position, scale, rotation, time,
-        tint, specular, layer, image.Ptr(), area, [&] { return image; });
+        tint, specular, layer, image.Ptr(), area, memo, [&] { return image; });
 }
 
 template <class Held>
 void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::Matrix4x4& world,
     const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position, const Root::Vector3& scale,
     const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
-    const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, Held held)
+    const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, DrawMemo* memo, Held held)
 {
     // A patch builds its mesh for the drawn size first.
     const bool patch = Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled;
@@ -373,7 +373,8 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
         material->TextureDiffuseOffset = Root::Vector2(area.X, area.Y);
         material->TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
     }
-    m_meshMemo.memo.texture = { picture, picture ? ApplyFilteringOf(*picture) : nullptr };
+    OpenGL::MeshDrawMemo& meshMemo = memo ? memo->mesh : m_meshMemo.memo;
+    meshMemo.texture = { picture, picture ? ApplyFilteringOf(*picture) : nullptr };
     static const Root::Vector4 unturned(0, 0, 0, 1);
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
     static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
@@ -382,9 +383,10 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
     // The world matrix goes to the renderer only at DrawPost, and the set's placement under it not at all: the mesh
     // draw is handed the placement and sets its mesh's matrix, and nothing before reads the renderer's.
     const Root::Matrix4x4& placed = DrawPreFrom(renderer, world, position, Root::Vector3(scale.Z, scale.X, scale.Y),
-        alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn), WorldMatrix::Leave);
+        alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn), WorldMatrix::Leave,
+        memo ? &memo->placement : nullptr);
     OpenGL::DrawMeshModelUnder(*gl, renderer, *format, placed, AnimationTrack, double(time), double(AnimationSpeed),
-        AnimationRepeatingMethod, color, specular, &m_meshMemo.memo);
+        AnimationRepeatingMethod, color, specular, &meshMemo);
     DrawPostOn(renderer);
 }
 
@@ -423,14 +425,13 @@ void HologramParameters::DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext
 }
 
 const Root::Matrix4x4& HologramParameters::Placement(
-    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation)
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, PlacementMemo& memo)
 {
     static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float));
     const Root::Matrix4x4& base = OldMatrixWorld;
     float inputs[std::size(PlacementMemo {}.inputs)] = { position.X, position.Y, position.Z, scale.X, scale.Y, scale.Z,
         rotation.X, rotation.Y, rotation.Z, rotation.W };
     std::memcpy(inputs + 10, &base, sizeof(Root::Matrix4x4));
-    PlacementMemo& memo = m_placement;
     if (!memo.valid || std::memcmp(memo.inputs, inputs, sizeof(inputs)) != 0) {
         memo.world = Root::Matrix4x4::CreateTransformation(position, scale, rotation, base);
         std::memcpy(memo.inputs, inputs, sizeof(inputs));
@@ -452,12 +453,13 @@ void HologramParameters::DrawPreOn(OpenGL::Renderer& renderer, const Root::Vecto
 }
 
 const Root::Matrix4x4& HologramParameters::DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base,
-    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, WorldMatrix world)
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, WorldMatrix world,
+    PlacementMemo* placement)
 {
     OldMatrixWorld = base;
     const Root::Vector4 facing
         = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
-    const Root::Matrix4x4& placed = Placement(position, scale, facing);
+    const Root::Matrix4x4& placed = Placement(position, scale, facing, placement ? *placement : m_placement);
     if (world == WorldMatrix::Set)
         renderer.Set_MatrixWorld(placed);
     DrawPreSwitches(renderer);

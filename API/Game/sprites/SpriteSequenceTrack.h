@@ -46,6 +46,12 @@ public:
     void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context, const QEN::StrongPtr<SpriteData>& data,
         const QEN::StrongPtr<SpritePose>& pose, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
         const Root::ColorHDR& layer, bool preview = false);
+    // Func_Draw on the active renderer the caller holds, with the memos of the one drawer (an actor's entry) that the
+    // image's draw keeps instead of the set's own.
+    void DrawWithMemo(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
+        const QEN::StrongPtr<SpriteData>& data, const QEN::StrongPtr<SpritePose>& pose, float time,
+        const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
+        HologramParameters::DrawMemo* memo);
     // The four key arrays equal and the instance values matching.
     bool KeysEqual(const SpriteSequenceTrack& other) const;
     // The sprite data's track orientation when the owner chain reaches it, else the identity.
@@ -77,6 +83,12 @@ public:
 protected:
     SpriteSequenceTrack() = default;
     SpriteSequenceTrack(const SpriteSequenceTrack& other) = default;
+
+private:
+    void DrawTrack(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
+        const QEN::StrongPtr<SpriteData>& data, const QEN::StrongPtr<SpritePose>& pose, float time,
+        const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer, bool preview,
+        HologramParameters::DrawMemo* memo);
 };
 
 // The time mapped into a timeline of that duration: Loop (0) wraps, Once (1) stops at the end, Oscillate (2) runs

@@ -181,8 +181,24 @@ void SpriteSequenceTrack::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& co
 {
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
     QEN::CheckPointer(renderer);
+    DrawTrack(*renderer, context, data, pose, time, tint, specular, layer, preview, nullptr);
+}
+
+void SpriteSequenceTrack::DrawWithMemo(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
+    const QEN::StrongPtr<SpriteData>& data, const QEN::StrongPtr<SpritePose>& pose, float time,
+    const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
+    HologramParameters::DrawMemo* memo)
+{
+    DrawTrack(renderer, context, data, pose, time, tint, specular, layer, false, memo);
+}
+
+void SpriteSequenceTrack::DrawTrack(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
+    const QEN::StrongPtr<SpriteData>& data, const QEN::StrongPtr<SpritePose>& pose, float time,
+    const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer, bool preview,
+    HologramParameters::DrawMemo* memo)
+{
     const bool shadows = (enum_int(Hologram.Drawing) & enum_int(HologramParameters::Enum_DrawingFlags::E_Shadow)) != 0;
-    if (renderer->CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !shadows)
+    if (renderer.CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !shadows)
         return;
     SpriteData& sprite = *QEN::CheckPointer(data);
     const SpritePose& timeline = *QEN::CheckPointer(pose);
@@ -222,8 +238,8 @@ void SpriteSequenceTrack::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& co
     for (const GUI::ImageAtlasItemSection& section : item->Sections) {
         Hologram.Section = section.SourceTextureRect;
         const QEN::StrongPtr<Root::Image>& canvas = atlas->Canvases.at(section.CanvasIndex);
-        Hologram.DrawImage(*renderer, context, key.Position, scale, key.Orientation, time, color, specular, layer,
-            canvas, section.TextureRect);
+        Hologram.DrawImage(renderer, context, key.Position, scale, key.Orientation, time, color, specular, layer,
+            canvas, section.TextureRect, memo);
     }
 }
 
