@@ -65,6 +65,10 @@ public:
 
     bool operator==(const Actor& other) const;
 
+    // Asks for the heap memory the next draw of this actor reads beside the actor itself (its layers, poses and entry
+    // memos), for a caller that fetches it a few draws ahead.
+    void FetchDrawMemory() const;
+
     Root::ColorHDR TintColor { 1, 1, 1, 1 };
     Root::ColorHDR TintSpecular { 0, 0, 0, 1 };
     QEN::Array<ActorLayer> Layers;

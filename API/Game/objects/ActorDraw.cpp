@@ -8,6 +8,7 @@
 #include "API/Game/plugin/Config.h"
 #include "API/Game/sprites/Sprite.h"
 #include "API/Game/sprites/SpriteSupport.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/values/Color.h"
@@ -528,7 +529,9 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
 {
     // The scene stays while its objects draw, whatever a track's drawing does.
     QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
-    QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
+    // Held as the active one, without a cast of the handle: the draw of every actor asks for it.
+    const QEN::StrongPtr<GUI::Renderer> held = GUI::ActiveRenderer;
+    OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer();
     if (!renderer || Layers.empty() || Scale.X == 0 || Scale.Y == 0 || Scale.Z == 0
         || TintColor == Root::ColorHDR(0, 0, 0, 0))
         return;
@@ -589,6 +592,24 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
             OpenGL::Func_FrontFace(int32_t(OpenGL::Enum_FrontFaceMode::E_CCW));
     }
     renderer->Func_ChangeZBias(0);
+}
+
+void Actor::FetchDrawMemory() const
+{
+    if (!Layers.empty())
+        __builtin_prefetch(Layers.data());
+    if (!Poses.empty())
+        __builtin_prefetch(Poses.data());
+    const std::vector<EntryMemo>& memos = m_entryMemos.list;
+    if (memos.empty())
+        return;
+    const auto first = reinterpret_cast<uintptr_t>(memos.data());
+    for (uintptr_t line = first; line < first + sizeof(EntryMemo); line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    // The first entry's packed vertices: a read of the memo fetched just above, which the processor does not wait for.
+    const std::vector<float>& floats = memos.front().image.mesh.packed.floats;
+    if (!floats.empty())
+        __builtin_prefetch(floats.data());
 }
 
 QEN::Array<Root::Vector3> Actor::Func_GetAttachmentPositions(int32_t attachment)

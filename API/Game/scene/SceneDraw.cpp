@@ -1,6 +1,7 @@
 // A scene's draw pass: collect the draw list (again while an ordering asks for split drawing), cull it against the
 // frustum of the camera in use and draw it; and the depth maps of its shadow-mapped lights.
 #include "API/GUI/Renderer.h"
+#include "API/Game/objects/Actor.h"
 #include "API/Game/objects/Hologram.h"
 #include "API/Game/objects/Light.h"
 #include "API/Game/plugin/Config.h"
@@ -81,8 +82,12 @@ void FetchMemoAhead(const QEN::Array<RenderEntry>& list, size_t index)
         return;
     const RenderEntry& entry = list[index];
     Object* object = entry.handle.PtrIfAlive() ? entry.object : nullptr;
-    if (object && typeid(*object) == typeid(Hologram))
+    if (!object)
+        return;
+    if (typeid(*object) == typeid(Hologram))
         static_cast<const Hologram*>(object)->Parameters.FetchDrawMemory();
+    else if (typeid(*object) == typeid(Actor))
+        static_cast<const Actor*>(object)->FetchDrawMemory();
 }
 
 // About pi - 0.1: a perspective of pi or more has no projection.

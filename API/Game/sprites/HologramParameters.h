@@ -50,6 +50,10 @@ public:
     struct DrawMemo {
         PlacementMemo placement;
         OpenGL::MeshDrawMemo mesh;
+        // The rotation last turned into the plane the sprites stand in, and the turn.
+        Root::Vector4 turnOf;
+        Root::Vector4 turned;
+        bool turnValid = false;
     };
     static inline QEN::WeakPtr<Root::APINode> sType;
     static const QEN::WeakPtr<Root::APINode>& GetType(bool = false) { return sType; }

@@ -380,11 +380,18 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
     static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
     const bool alone = std::memcmp(&rotation, &unturned, sizeof(Root::Vector4)) == 0;
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
+    if (!alone && memo && (!memo->turnValid || std::memcmp(&memo->turnOf, &rotation, sizeof(Root::Vector4)) != 0)) {
+        memo->turnOf = rotation;
+        memo->turned = Root::Vector4::MultiplyQuaternion(rotation, turn);
+        memo->turnValid = true;
+    }
+    const Root::Vector4 turned = alone ? turnAlone
+        : memo                         ? memo->turned
+                                       : Root::Vector4::MultiplyQuaternion(rotation, turn);
     // The world matrix goes to the renderer only at DrawPost, and the set's placement under it not at all: the mesh
     // draw is handed the placement and sets its mesh's matrix, and nothing before reads the renderer's.
     const Root::Matrix4x4& placed = DrawPreFrom(renderer, world, position, Root::Vector3(scale.Z, scale.X, scale.Y),
-        alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn), WorldMatrix::Leave,
-        memo ? &memo->placement : nullptr);
+        turned, WorldMatrix::Leave, memo ? &memo->placement : nullptr);
     OpenGL::DrawMeshModelUnder(*gl, renderer, *format, placed, AnimationTrack, double(time), double(AnimationSpeed),
         AnimationRepeatingMethod, color, specular, &meshMemo);
     DrawPostOn(renderer);
