@@ -107,23 +107,23 @@ void NamedObjects::Rebuild()
                 walking = false;
         }
     } endWalk { m_walking, outer };
-    for (StrongPtr<Root::Instance> object = resource->Func_GetNextInstance(owner, nullptr); object;
-         object = resource->Func_GetNextInstance(owner, object)) {
-        if (!met.Insert(object.Ptr())) {
-            LogError("The walk over the objects of '" + identifier + "' met '" + object->Name
+    resource->VisitInstances(owner, [&](Root::Instance& object) {
+        if (!met.Insert(&object)) {
+            LogError("The walk over the objects of '" + identifier + "' met '" + object.Name
                 + "' a second time: it stops there.");
-            break;
+            return false;
         }
         const bool root = first;
         first = false;
-        if (object->Name.empty() || (root && object->Name == identifier))
-            continue;
-        auto [entry, added] = m_objects.try_emplace(object->Name);
-        entry->second.object = WeakPtr<Root::Instance>(object);
+        if (object.Name.empty() || (root && object.Name == identifier))
+            return true;
+        auto [entry, added] = m_objects.try_emplace(object.Name);
+        entry->second.object = object.GetThis();
         entry->second.root = root;
         if (added)
-            m_names.push_back(object->Name);
-    }
+            m_names.push_back(object.Name);
+        return true;
+    });
     if (m_names != previous)
         ++m_build;
 }

@@ -88,6 +88,72 @@ SceneResource::InstanceHandle SceneResource::Func_GetNextInstance(
     return next;
 }
 
+// GetNextInstance's walk: the root, then each object once in pre-order at its first place in the lists, no deeper
+// than the walk goes, without a handle a step.
+void SceneResource::VisitInstances(const ObjectHandle& root, const std::function<bool(Root::Instance&)>& visit)
+{
+    if (!root) {
+        QEN::LogError("No scene specified.");
+        return;
+    }
+    const InstanceHandle top = CastTo<Root::Instance>(root);
+    if (!top || !visit(*top))
+        return;
+    Game::Object* object = dynamic_cast<Game::Object*>(root.Ptr());
+    if (!object)
+        return;
+    struct Level {
+        const Game::Object* holder;
+        size_t next;
+    };
+    std::vector<Level> path;
+    QEN::PointerSet own;
+    QEN::PointerSet& seen = m_visit.visiting ? own : m_visit.seen;
+    const bool outer = !m_visit.visiting;
+    m_visit.visiting = true;
+    struct EndVisit {
+        bool& visiting;
+        bool outer;
+        ~EndVisit()
+        {
+            if (outer)
+                visiting = false;
+        }
+    } endVisit { m_visit.visiting, outer };
+    seen.Clear();
+    seen.Insert(object);
+    bool tooDeep = false;
+    const Game::Object* last = object;
+    for (;;) {
+        if (!last->Children.empty()) {
+            if (path.size() < size_t(kMaxTreeLevels))
+                path.push_back({ last, 0 });
+            else
+                tooDeep = true;
+        }
+        last = nullptr;
+        while (!path.empty() && !last) {
+            Level& level = path.back();
+            const QEN::Array<QEN::StrongPtr<Game::Object>>& children = level.holder->Children;
+            while (level.next < children.size()) {
+                const QEN::StrongPtr<Game::Object>& child = children[level.next++];
+                if (child && seen.Insert(child.Ptr())) {
+                    last = child.Ptr();
+                    break;
+                }
+            }
+            if (!last)
+                path.pop_back();
+        }
+        if (!last)
+            break;
+        if (!visit(*const_cast<Game::Object*>(last)))
+            return;
+    }
+    if (tooDeep)
+        TreeLevel::ReportTooDeep();
+}
+
 // The walk hands out the root first, whatever its class: an instance that is no scene object (the odd object a
 // project file gave a scene resource) has neither parent nor children here.
 SceneResource::InstanceHandle SceneResource::Func_GetInstanceParent(

@@ -5,6 +5,7 @@
 #include "API/Game/GameTypeNames.h"
 #include "API/Root/resources/InstanceWalk.h"
 #include "API/Root/resources/ObjectResource.h"
+#include "Base/PointerSet.h"
 #include "Root/RootEnums.gen.h"
 
 namespace Game {
@@ -28,6 +29,8 @@ public:
 
     // A pre-order walk over the scene and its objects, one step per call.
     InstanceHandle Func_GetNextInstance(const ObjectHandle& root, const InstanceHandle& current) override;
+    // The same walk in one go, over the children lists as they stand.
+    void VisitInstances(const ObjectHandle& root, const std::function<bool(Root::Instance&)>& visit) override;
     InstanceHandle Func_GetInstanceParent(const ObjectHandle& root, const InstanceHandle& instance) override;
     InstanceArray Func_GetInstanceChildren(const ObjectHandle& root, const InstanceHandle& instance) override;
     // Appends the object to the parent's children; with defaults, the object's class gets its physics and turn.
@@ -53,6 +56,15 @@ protected:
 private:
     // The instance walk in progress: each object once, whatever the children lists hold.
     Root::InstanceWalk<Game::Object> m_walk;
+    // The objects the last whole walk met, kept for its room; a copy starts without.
+    struct VisitRoom {
+        QEN::PointerSet seen;
+        bool visiting = false;
+        VisitRoom() = default;
+        VisitRoom(const VisitRoom&) { }
+        VisitRoom& operator=(const VisitRoom&) { return *this; }
+    };
+    VisitRoom m_visit;
 };
 
 } // namespace Game

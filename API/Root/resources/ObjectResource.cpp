@@ -126,6 +126,13 @@ ObjectResource::InstanceHandle ObjectResource::Func_GetNextInstance(const Object
     return {};
 }
 
+void ObjectResource::VisitInstances(const ObjectHandle& root, const std::function<bool(Instance&)>& visit)
+{
+    for (InstanceHandle x = Func_GetNextInstance(root, nullptr); x; x = Func_GetNextInstance(root, x))
+        if (!visit(*x))
+            return;
+}
+
 ObjectResource::InstanceHandle ObjectResource::Func_GetInstanceParent(const ObjectHandle&, const InstanceHandle&)
 {
     return {};

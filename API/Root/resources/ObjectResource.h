@@ -59,6 +59,9 @@ public:
     virtual InstanceHandle Func_GetNextInstance(const ObjectHandle& root, const InstanceHandle& current);
     virtual InstanceHandle Func_GetInstanceParent(const ObjectHandle& root, const InstanceHandle& instance);
     virtual InstanceArray Func_GetInstanceChildren(const ObjectHandle& root, const InstanceHandle& instance);
+    // Hands each instance GetNextInstance's walk gives to visit, in that order, until visit answers false. The walk
+    // runs no script: a resource may go through its tree directly instead of a step a call.
+    virtual void VisitInstances(const ObjectHandle& root, const std::function<bool(Instance&)>& visit);
     InstanceArray Func_GetInstanceAllChildren(const ObjectHandle& root, const InstanceHandle& instance);
     bool Func_IsUniqueInstanceName(const InstanceHandle& instance, const String& name);
     // An identifier other than -1 selects the instance whose ID it is.

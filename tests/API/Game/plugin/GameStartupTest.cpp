@@ -49,6 +49,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -888,6 +891,94 @@ TEST_F(GameStartup, CursorTestsStopQuietlyWithoutAGameStateCanvasOrRenderer)
 }
 
 // ---- Scene resources ----
+
+// The whole walk in one go hands out what the walk of single steps does, in its order, over children arrays shaped by
+// hand: an object listed twice, one two holders list, a ring back to the root, an empty entry, a chain deeper than a
+// walk goes.
+TEST_F(GameStartup, SceneResourceVisitsWhatItsStepsWalk)
+{
+    QEN::StrongPtr<Game::SceneResource> resource = MakeSceneResource("R");
+    using Shape = std::function<void(const ScenePtr&, QEN::Array<QEN::StrongPtr<Game::Object>>&)>;
+    auto object = [](QEN::Array<QEN::StrongPtr<Game::Object>>& kept, const char* name) {
+        kept.push_back(MakeObject(name));
+        return kept.back();
+    };
+    const std::pair<const char*, Shape> cases[] = {
+        { "plain",
+            [&](const ScenePtr& scene, auto& kept) {
+                auto a = object(kept, "A");
+                a->Children.push_back(object(kept, "A1"));
+                scene->Children.push_back(a);
+                scene->Children.push_back(object(kept, "B"));
+            } },
+        { "listed twice, by two holders, an empty entry",
+            [&](const ScenePtr& scene, auto& kept) {
+                auto a = object(kept, "A"), b = object(kept, "B"), shared = object(kept, "S");
+                a->Children.push_back(shared);
+                a->Children.push_back(shared);
+                a->Children.push_back(nullptr);
+                b->Children.push_back(shared);
+                b->Children.push_back(object(kept, "B1"));
+                scene->Children.push_back(a);
+                scene->Children.push_back(b);
+                scene->Children.push_back(a);
+            } },
+        { "a ring back to the root",
+            [&](const ScenePtr& scene, auto& kept) {
+                auto a = object(kept, "A");
+                a->Children.push_back(scene);
+                a->Children.push_back(object(kept, "A1"));
+                scene->Children.push_back(a);
+            } },
+        { "deeper than a walk goes",
+            [&](const ScenePtr& scene, auto& kept) {
+                QEN::StrongPtr<Game::Object> at = scene;
+                for (int level = 0; level < 1030; ++level) {
+                    auto next = object(kept, ("L" + std::to_string(level)).c_str());
+                    at->Children.push_back(next);
+                    at = next;
+                }
+                scene->Children.push_back(object(kept, "Last"));
+            } },
+    };
+    for (const auto& [name, shape] : cases) {
+        ScenePtr scene = MakeScene("scene", nullptr);
+        QEN::Array<QEN::StrongPtr<Game::Object>> kept;
+        shape(scene, kept);
+        QEN::LogCapture log;
+        std::vector<const Root::Instance*> stepped;
+        for (auto x = resource->Func_GetNextInstance(scene, nullptr); x; x = resource->Func_GetNextInstance(scene, x))
+            stepped.push_back(x.Ptr());
+        std::vector<const Root::Instance*> visited;
+        resource->VisitInstances(scene, [&](Root::Instance& instance) {
+            visited.push_back(&instance);
+            return true;
+        });
+        EXPECT_EQ(visited, stepped) << name;
+        EXPECT_GE(visited.size(), 2u) << name;
+        std::vector<const Root::Instance*> first;
+        resource->VisitInstances(scene, [&](Root::Instance& instance) {
+            first.push_back(&instance);
+            return first.size() < 2;
+        });
+        EXPECT_EQ(first, std::vector<const Root::Instance*>(stepped.begin(), stepped.begin() + 2)) << name;
+        // The rings and chains of the cases are cut loose, so that the objects go.
+        for (const auto& held : kept)
+            held->Children.clear();
+        scene->Children.clear();
+    }
+    QEN::StrongPtr<Game::KeybindsData> odd = Game::KeybindsData::Func__New();
+    std::vector<const Root::Instance*> alone;
+    resource->VisitInstances(odd, [&](Root::Instance& instance) {
+        alone.push_back(&instance);
+        return true;
+    });
+    EXPECT_EQ(alone, std::vector<const Root::Instance*> { odd.Ptr() });
+    QEN::LogCapture log;
+    resource->VisitInstances(nullptr, [](Root::Instance&) { return true; });
+    ASSERT_EQ(Problems(log).size(), 1u);
+    EXPECT_EQ(Problems(log)[0].message, "No scene specified.");
+}
 
 TEST_F(GameStartup, SceneResourceWalksPreOrderAndMovesSiblings)
 {
