@@ -589,10 +589,12 @@ Root::Box TransformBox(
     const Root::Vector3 size(box.Width * scale.X, box.Height * scale.Y, box.Depth * scale.Z);
     Root::Vector3 least(INFINITY, INFINITY, INFINITY);
     Root::Vector3 most(-INFINITY, -INFINITY, -INFINITY);
+    // The turn's matrix once for the eight corners, which the culling asks for every moving object every frame.
+    const Root::Matrix4x4 turn = Root::Matrix4x4::CreateRotationQuaternion(rotation);
     for (int corner = 0; corner < 8; ++corner) {
         const Root::Vector3 point(low.X + ((corner & 1) ? size.X : 0), low.Y + ((corner & 2) ? size.Y : 0),
             low.Z + ((corner & 4) ? size.Z : 0));
-        const Root::Vector3 turned = rotation.TransformPosition(point);
+        const Root::Vector3 turned = turn.TransformPosition(point);
         least = Root::Vector3(std::fmin(least.X, turned.X), std::fmin(least.Y, turned.Y), std::fmin(least.Z, turned.Z));
         most = Root::Vector3(std::fmax(most.X, turned.X), std::fmax(most.Y, turned.Y), std::fmax(most.Z, turned.Z));
     }
