@@ -52,6 +52,8 @@ struct RunSwitches {
     uint8_t blend = 0;
     uint8_t depthMask = 1;
     int32_t values[8] = {};
+    // The depth range, which no switch function changes: a call that does draws the run first.
+    float depthRange[2] = { 0.0f, 1.0f };
 
     static RunSwitches Read();
     void Apply() const;

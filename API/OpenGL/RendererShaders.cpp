@@ -300,7 +300,12 @@ void Renderer::Func_ChangeZBias(int32_t bias)
     const float farValue = 1.0f - float(bias) * 0.25f / 65535.0f;
     // Every actor puts its bias back when it is drawn: a range that is already so changes nothing, and its call would
     // end the merged run of the actors before.
-    if (Platform::GLIsCurrent()) {
+    // While a run waits its mirror knows the range: asking GL would cost a call an actor.
+    const SwitchMirror& mirror = Mirror();
+    if (mirror.valid) {
+        if (mirror.switches.depthRange[0] == 0.0f && mirror.switches.depthRange[1] == farValue)
+            return;
+    } else if (Platform::GLIsCurrent()) {
         GLfloat range[2] = { -1.0f, -1.0f };
         glGetFloatv(GL_DEPTH_RANGE, range);
         if (range[0] == 0.0f && range[1] == farValue)

@@ -115,7 +115,8 @@ QEN::StrongPtr<GUI::RFImageAtlas> SpriteData::ImageAtlas()
 {
     if (!Images)
         return nullptr;
-    if (Images->UnresolvedDomain.lock()) {
+    // Asked without a handle: every actor's draw asks for its atlas.
+    if (Images->UnresolvedDomain.PtrIfAlive()) {
         ResolveImages(Images);
         if (Images->UnresolvedDomain.lock())
             return nullptr;
