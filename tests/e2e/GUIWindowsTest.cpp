@@ -398,32 +398,37 @@ TEST(GUIWindows, WithoutADisplayTheRunStopsWithAFatalLine)
 
 namespace {
 
-// One frame of the pacing probe, an application tick function. Each measured frame works 2 ms; the next frame's time
-// holds the tick's sleep when the tick had time to spare in between. In the foreground the tick aims at 1 ms, so a
-// frame longer than that leaves it no spare time and it does not sleep; otherwise it aims at 100 ms and sleeps in
-// every frame. The phases wait for the files the test makes: measure in the foreground, then again once another
-// client has the focus.
+// One frame of the pacing probe, an application tick function. Each measured frame works 2 ms. In the foreground the
+// tick aims at 1 ms, so a frame longer than that leaves it no spare time and it does not sleep; otherwise it aims at
+// 100 ms and sleeps in every frame. A sleep is counted by the main thread's voluntary context switches: a busy
+// machine stretches frames and takes the core away (involuntary switches), it does not make a thread sleep. The
+// phases wait for the files the test makes: measure in the foreground, then again once another client has the focus.
 const char* const kPacingFrame = R"LUA(
 local S = rawget(_G, 'Pacing')
 if not S then
   S = { phase = 0 }
   rawset(_G, 'Pacing', S)
 end
+local function Sleeps()
+  local file = io.open('/proc/thread-self/status', 'r')
+  local status = file:read('a')
+  file:close()
+  return tonumber(status:match('\nvoluntary_ctxt_switches:%s*(%d+)'))
+end
 if S.phase == 0 or S.phase == 2 then
   local file = io.open(S.phase == 0 and PACING_GO1 or PACING_GO2, 'r')
   if file then
     file:close()
-    S.phase, S.frames, S.paced = S.phase + 1, 0, 0
+    S.phase, S.frames, S.sleeps = S.phase + 1, 0, Sleeps()
   end
   return
 end
-if S.frames > 0 and Root.SystemInfo.TickInterval > 0.0025 then S.paced = S.paced + 1 end
 S.frames = S.frames + 1
 Root.SystemInfo.PerformanceTick('pacing')
 while Root.SystemInfo.PerformanceTock('pacing') < 0.002 do end
 if S.frames == 200 then
   Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info,
-    (S.phase == 1 and 'foreground' or 'background') .. ' paced ' .. S.paced .. ' of ' .. S.frames))
+    (S.phase == 1 and 'foreground' or 'background') .. ' slept ' .. (Sleeps() - S.sleeps) .. ' in ' .. S.frames))
   if S.phase == 1 then
     S.phase = 2
     GUI.Windows[1].Caption = 'Measured'
@@ -433,9 +438,9 @@ if S.frames == 200 then
 end
 )LUA";
 
-int PacedIn(const std::string& log, const std::string& phase)
+int SleptIn(const std::string& log, const std::string& phase)
 {
-    const std::string prefix = "App [Info] " + phase + " paced ";
+    const std::string prefix = "App [Info] " + phase + " slept ";
     const size_t at = log.find(prefix);
     return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + prefix.size());
 }
@@ -496,11 +501,11 @@ TEST(GUIWindows, FramePacingFollowsWhetherAWindowOfThePlayerHasTheFocus)
     const QenResult result = run.get();
     ASSERT_FALSE(id.empty()) << result.log << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
-    const int foreground = PacedIn(result.log, "foreground");
-    const int background = PacedIn(result.log, "background");
+    const int foreground = SleptIn(result.log, "foreground");
+    const int background = SleptIn(result.log, "background");
     ASSERT_GE(foreground, 0) << result.log;
     ASSERT_GE(background, 0) << result.log;
-    // Of 200 frames: a few held up by the machine in the foreground, nearly every frame otherwise.
+    // In 200 frames: a few sleeps in the foreground (a wait on the display), one in nearly every frame otherwise.
     EXPECT_LE(foreground, 60) << result.log;
     EXPECT_GE(background, 160) << result.log;
     std::cout << "foreground " << foreground << " background " << background << "\n";
