@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <new>
 #include <vector>
 
 namespace QEN {
@@ -205,7 +207,22 @@ public:
             ReportBadArrayIndex(ArrayOperation::Remove, GetTypeName<T>(), index, Size());
             return;
         }
-        erase(Base::begin() + static_cast<uint32_t>(index));
+        if constexpr (requires { typename T::RelocatableBytes; }) {
+            // Handles move down as bytes, not one assignment each: a script that drops the oldest of thousands of
+            // children one at a time shifts them all at every drop. The element goes once the array is whole again.
+            MovedIf(true);
+            T* elements = Base::data();
+            const size_t place = static_cast<uint32_t>(index);
+            const size_t count = Base::size();
+            T removed = std::move(elements[place]);
+            elements[place].~T();
+            std::memmove(static_cast<void*>(elements + place), static_cast<const void*>(elements + place + 1),
+                (count - place - 1) * sizeof(T));
+            ::new (static_cast<void*>(elements + count - 1)) T();
+            Base::pop_back();
+        } else {
+            erase(Base::begin() + static_cast<uint32_t>(index));
+        }
     }
 
     // Appends copies of the source's elements to the destination.

@@ -21,6 +21,8 @@ concept PointerConvertible = std::is_convertible_v<From*, To*>;
 template <class T> class StrongPtr {
 public:
     using ElementType = T;
+    // Its bytes may move to another place as they are (an array shifts its elements so): nothing points into it.
+    using RelocatableBytes = void;
 
     StrongPtr() = default;
     StrongPtr(std::nullptr_t) { }
@@ -140,6 +142,7 @@ private:
 template <class T> class WeakPtr {
 public:
     using ElementType = T;
+    using RelocatableBytes = void;
 
     WeakPtr() = default;
     WeakPtr(std::nullptr_t) { }

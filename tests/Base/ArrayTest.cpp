@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using QEN::Array;
 using QEN::LogCapture;
 using QEN::LogLevel;
@@ -154,6 +156,58 @@ TEST(Array, RemovalReleasesTheHandleItDrops)
     handles.RemoveAt(0);
     EXPECT_FALSE(watch);
     EXPECT_EQ(handles.Size(), 1u);
+}
+
+namespace {
+
+// Notes how long the array that holds it is when it goes.
+struct Watched : QEN::Abstract {
+    const Array<QEN::StrongPtr<QEN::Abstract>>* array = nullptr;
+    size_t* sizeAtEnd = nullptr;
+    ~Watched() override
+    {
+        if (array)
+            *sizeAtEnd = array->Size();
+    }
+};
+
+} // namespace
+
+// Handles shift down over the removed place as they are: the rest keep their order and their counts, the dropped
+// object goes once the array is whole again, and weak handles shift the same way.
+TEST(Array, RemovalOfAHandleKeepsTheRestAsTheyWere)
+{
+    for (int32_t place = 0; place < 4; ++place) {
+        Array<QEN::StrongPtr<QEN::Abstract>> handles;
+        Array<QEN::WeakPtr<QEN::Abstract>> weak;
+        std::vector<QEN::StrongPtr<QEN::Abstract>> kept;
+        size_t sizeAtEnd = 0;
+        for (int i = 0; i < 4; ++i) {
+            QEN::StrongPtr<Watched> made = QEN::NewPtr<Watched>();
+            if (i == place) {
+                made->array = &handles;
+                made->sizeAtEnd = &sizeAtEnd;
+            } else {
+                kept.push_back(made);
+            }
+            handles.push_back(made);
+            weak.push_back(made);
+        }
+        handles.RemoveAt(place);
+        EXPECT_EQ(sizeAtEnd, 3u) << place;
+        EXPECT_FALSE(weak[uint32_t(place)]) << place;
+        weak.RemoveAt(place);
+        ASSERT_EQ(handles.Size(), 3u);
+        ASSERT_EQ(weak.Size(), 3u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(handles[i].Ptr(), kept[i].Ptr()) << place << " " << i;
+            EXPECT_EQ(weak[i].lock().Ptr(), kept[i].Ptr()) << place << " " << i;
+            EXPECT_EQ(kept[i].UseCount(), 2) << place << " " << i;
+        }
+        handles.clear();
+        for (const auto& object : kept)
+            EXPECT_EQ(object.UseCount(), 1);
+    }
 }
 
 TEST(Array, CopyFromAppendsButNotIntoItself)
