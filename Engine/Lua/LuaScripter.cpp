@@ -356,10 +356,10 @@ void NoteConflict(lua_State* state, LuaScripter& scripter, int globals, ScriptCo
         LogWarning("Variable name conflict: " + name);
 }
 
-// Pushes what the run keeps and the function it calls (the run at 1).
-int PushRunFunction(lua_State* state)
+// Pushes what the run keeps and the function it calls on top.
+void PushRunValues(lua_State* state, void* data)
 {
-    auto& run = *static_cast<FunctionRun*>(lua_touserdata(state, 1));
+    auto& run = *static_cast<FunctionRun*>(data);
     ScriptContext& context = run.context;
     if (context.mNamed)
         BindNamedObjects(context, run.chunk);
@@ -402,7 +402,19 @@ int PushRunFunction(lua_State* state)
             names.push_back(name);
     }
     context.mBindsVariables = run.chunk.PushRunFunction(state, names);
+}
+
+// Pushes what the run keeps and the function it calls (the run at 1).
+int PushRunFunction(lua_State* state)
+{
+    PushRunValues(state, lua_touserdata(state, 1));
     return 2;
+}
+
+void HideRunGlobals(lua_State* state, void* data)
+{
+    auto& run = *static_cast<FunctionRun*>(data);
+    run.scripter.HideGlobals(state, run.context);
 }
 
 // What a script's chunk is called in Lua's messages.
@@ -776,6 +788,13 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
             context.mPause = false;
         } else if (context.mResuming) {
             RunHiding(state, context, chunk);
+        } else if (chunk->Compiled()) {
+            // One protected call pushes the run's function and starts it.
+            FunctionRun run { *this, context, *chunk };
+            const LuaRunStart start { &PushRunValues, &HideRunGlobals, &run };
+            RunLuaChunk(state, context, chunk, &start);
+            if (!context.mHiddenGlobals.empty()) [[unlikely]]
+                RestoreGlobals(state, context);
         } else {
             FunctionRun run { *this, context, *chunk };
             lua_pushcfunction(state, LuaEntry<PushRunFunction>);

@@ -398,6 +398,9 @@ int PushCallResults(lua_State* state, ScriptContext& child)
 struct ChunkRun {
     ScriptContext& context;
     const std::shared_ptr<const LuaChunk>& chunk;
+    // What the run pushes first, in the call that starts it; pushed, once it has.
+    const LuaRunStart* start = nullptr;
+    bool pushed = false;
     // How the thread stopped, and the values it left: its results, or its error on the main stack.
     int status = LUA_OK;
     int results = 0;
@@ -466,6 +469,14 @@ void TakeResults(lua_State* state, ScriptContext& context, lua_State* thread);
 int StartRun(lua_State* state)
 {
     auto& run = *static_cast<ChunkRun*>(lua_touserdata(state, 1));
+    if (run.start) {
+        run.start->push(state, run.start->data);
+        lua_rotate(state, 2, 2);
+        lua_settop(state, 3);
+        run.pushed = true;
+        if (!run.context.mHiddenGlobals.empty()) [[unlikely]]
+            run.start->hide(state, run.start->data);
+    }
     // What the run keeps and the function it calls are at 2 and 3: the thread keeps the first below the call, to give
     // it back when the run has ended.
     lua_State* thread = TakeThread(state, run.context);
@@ -893,13 +904,16 @@ void LuaChunk::GiveBack(lua_State* state, int index) const
 
 // ---- Running ----
 
-void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk)
+void RunLuaChunk(
+    lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk, const LuaRunStart* start)
 {
-    const int base = lua_gettop(state) - (context.mResuming ? 0 : 2);
+    const int base = lua_gettop(state) - (context.mResuming || start ? 0 : 2);
+    std::shared_ptr<const LuaChunk> previous;
+    const Array<String>* previousLines = context.mLines;
     if (context.mChunk != chunk)
-        context.mChunk = chunk;
+        previous = std::exchange(context.mChunk, chunk);
     context.mLines = &chunk->Lines();
-    ChunkRun run { context, chunk };
+    ChunkRun run { context, chunk, start };
     bool done = false;
     if (context.mResuming) {
         done = GoOnDirectly(state, run) || Protected<GoOn>(state, run, 0);
@@ -911,9 +925,16 @@ void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr
         return;
     } else {
         context.mChunkThread.reset();
-        done = Protected<StartRun>(state, run, 2);
+        done = Protected<StartRun>(state, run, start ? 0 : 2);
     }
-    if (!done) {
+    if (!done && start && !run.pushed) {
+        // As a push of its own would have failed: the run neither went nor took the chunk.
+        if (previous)
+            context.mChunk = std::move(previous);
+        context.mLines = previousLines;
+        context.mFailed = true;
+        LogError("Lua error: " + ErrorOnTop(state));
+    } else if (!done) {
         // The run's own work on the main stack failed (memory ran out): its thread is not gone on with.
         context.mChunkThread.reset();
         context.mPause = false;

@@ -89,11 +89,20 @@ private:
     mutable size_t m_nextMaker = 0;
 };
 
-// Runs the chunk in the context, what PushRunFunction pushed on top of the stack (taken off); a resuming context goes
-// on with the run it paused instead, the called script it waited for first. The outcome is left in the context:
-// mReturn, mPause, mFailed and mError (a failure is logged), and mLine, the line the script stands at (the line
-// count once it has ended).
-void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk);
+// What a compiled chunk's new run pushes first, in the protected call that starts it: push leaves what the run keeps
+// and the function it calls on top; hide takes the globals the run's variables take the place of off the table.
+struct LuaRunStart {
+    void (*push)(lua_State* state, void* data);
+    void (*hide)(lua_State* state, void* data);
+    void* data;
+};
+
+// Runs the chunk in the context, what PushRunFunction pushed on top of the stack (taken off), or what start pushes; a
+// resuming context goes on with the run it paused instead, the called script it waited for first. The outcome is left
+// in the context: mReturn, mPause, mFailed and mError (a failure is logged), and mLine, the line the script stands at
+// (the line count once it has ended). A failure of start's push is logged as the push's own, and the run does not go.
+void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk,
+    const LuaRunStart* start = nullptr);
 
 // The player quits: the running scripts (the context and those that called it) stop at their next instruction.
 void LuaStopRunsForQuit(ScriptContext* running);
