@@ -89,8 +89,8 @@ void WaitingRuns::TakeDue(std::vector<Noted>& due)
         }
     }
     m_asking.resize(kept);
-    while (!m_later.empty() && m_later.front().due <= m_frameTimeSum) {
-        const Noted noted = PopLater();
+    Noted noted { nullptr, 0 };
+    while (PopLaterDue(noted)) {
         if (!Holds(noted, WaitingRun::Place::Later)) {
             m_staleLater -= m_staleLater > 0;
             continue;
@@ -271,23 +271,37 @@ void WaitingRuns::Relabel()
 
 void WaitingRuns::PushLater(WaitingRun& run)
 {
-    m_later.push_back({ &run, run.generation, run.due, run.label });
+    const Noted noted { &run, run.generation, run.due, run.label };
+    if (m_laterInOrder.empty() || !LaterDueFirst(m_laterInOrder.back(), noted)) {
+        m_laterInOrder.push_back(noted);
+        return;
+    }
+    m_later.push_back(noted);
     std::push_heap(m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a, b); });
 }
 
-WaitingRuns::Noted WaitingRuns::PopLater()
+bool WaitingRuns::PopLaterDue(Noted& noted)
 {
+    // A pass takes every chain due in it, whichever comes first: it orders them by their places afterwards.
+    if (!m_laterInOrder.empty() && m_laterInOrder.front().due <= m_frameTimeSum) {
+        noted = m_laterInOrder.front();
+        m_laterInOrder.pop_front();
+        return true;
+    }
+    if (m_later.empty() || m_later.front().due > m_frameTimeSum)
+        return false;
     std::pop_heap(m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a, b); });
-    const Noted noted = m_later.back();
+    noted = m_later.back();
     m_later.pop_back();
-    return noted;
+    return true;
 }
 
 void WaitingRuns::DropStaleLater()
 {
     // Chains that ended while waiting long (their engine went) leave their entries behind; so many are dropped at once.
-    if (m_staleLater < 1024 || m_staleLater < m_later.size() / 2)
+    if (m_staleLater < 1024 || m_staleLater < (m_later.size() + m_laterInOrder.size()) / 2)
         return;
+    std::erase_if(m_laterInOrder, [this](const Noted& noted) { return !Holds(noted, WaitingRun::Place::Later); });
     std::erase_if(m_later, [this](const Noted& noted) { return !Holds(noted, WaitingRun::Place::Later); });
     std::make_heap(m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a, b); });
     m_staleLater = 0;

@@ -101,7 +101,8 @@ private:
     void Unlink(WaitingRun& run);
     void Relabel();
     void PushLater(WaitingRun& run);
-    Noted PopLater();
+    // The first of those due later, while its due sum is not past the frame-time sum: true, taken off.
+    bool PopLaterDue(Noted& noted);
     void DropStaleLater();
     void TakeDue(std::vector<Noted>& due);
 
@@ -111,9 +112,11 @@ private:
     // Every chain in the order of going on.
     WaitingRun* m_first = nullptr;
     WaitingRun* m_last = nullptr;
-    // Chains due at the next pass, in the order they were kept, those due later, a heap by their due sum, and those
-    // whose paused context is asked each pass whether its wait has ended.
+    // Chains due at the next pass, in the order they were kept, those due later, and those whose paused context is
+    // asked each pass whether its wait has ended. Those due later are a run in the heap's order while each comes after
+    // the last (waits of one length kept one after another), a heap by their due sum otherwise.
     std::vector<Noted> m_ready;
+    std::deque<Noted> m_laterInOrder;
     std::vector<Noted> m_later;
     std::vector<Noted> m_asking;
     size_t m_staleLater = 0;
