@@ -75,7 +75,6 @@ RunSwitches RunSwitches::Read()
         GL_CULL_FACE_MODE, GL_FRONT_FACE, GL_DEPTH_FUNC, GL_NONE };
     for (int i = 0; i < 7; ++i)
         glGetIntegerv(names[i], &state.values[i]);
-    glGetFloatv(GL_DEPTH_RANGE, state.depthRange);
     return state;
 }
 
@@ -90,14 +89,12 @@ void RunSwitches::Apply() const
     glCullFace(GLenum(values[4]));
     glFrontFace(GLenum(values[5]));
     glDepthFunc(GLenum(values[6]));
-    glDepthRange(double(depthRange[0]), double(depthRange[1]));
 }
 
 bool RunSwitches::operator==(const RunSwitches& other) const
 {
     return depthTest == other.depthTest && cullFace == other.cullFace && blend == other.blend
-        && depthMask == other.depthMask && std::memcmp(values, other.values, sizeof(values)) == 0
-        && std::memcmp(depthRange, other.depthRange, sizeof(depthRange)) == 0;
+        && depthMask == other.depthMask && std::memcmp(values, other.values, sizeof(values)) == 0;
 }
 
 SwitchMirror& Mirror()

@@ -52,8 +52,6 @@ struct RunSwitches {
     uint8_t blend = 0;
     uint8_t depthMask = 1;
     int32_t values[8] = {};
-    // The depth range, which no switch function changes: a call that does draws the run first.
-    float depthRange[2] = { 0.0f, 1.0f };
 
     static RunSwitches Read();
     void Apply() const;
@@ -66,6 +64,10 @@ struct RunSwitches {
 struct SwitchMirror {
     bool valid = false;
     RunSwitches switches;
+    // The depth range once asked for while the mirror is valid: no switch function changes it, and a call that does
+    // draws the run first.
+    bool depthRangeKnown = false;
+    float depthRange[2] = { 0.0f, 1.0f };
 };
 SwitchMirror& Mirror();
 // What a switch function (a GL name and value) or a blend function set, into the mirror while it is valid.

@@ -300,14 +300,19 @@ void Renderer::Func_ChangeZBias(int32_t bias)
     const float farValue = 1.0f - float(bias) * 0.25f / 65535.0f;
     // Every actor puts its bias back when it is drawn: a range that is already so changes nothing, and its call would
     // end the merged run of the actors before.
-    // While a run waits its mirror knows the range: asking GL would cost a call an actor.
-    const SwitchMirror& mirror = Mirror();
-    if (mirror.valid) {
-        if (mirror.switches.depthRange[0] == 0.0f && mirror.switches.depthRange[1] == farValue)
+    // While a run waits the range is asked for once and kept in its mirror: asking GL would cost a call an actor.
+    SwitchMirror& mirror = Mirror();
+    if (mirror.valid && mirror.depthRangeKnown) {
+        if (mirror.depthRange[0] == 0.0f && mirror.depthRange[1] == farValue)
             return;
     } else if (Platform::GLIsCurrent()) {
         GLfloat range[2] = { -1.0f, -1.0f };
         glGetFloatv(GL_DEPTH_RANGE, range);
+        if (mirror.valid) {
+            mirror.depthRange[0] = range[0];
+            mirror.depthRange[1] = range[1];
+            mirror.depthRangeKnown = true;
+        }
         if (range[0] == 0.0f && range[1] == farValue)
             return;
     }
