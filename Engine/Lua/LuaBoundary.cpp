@@ -111,6 +111,11 @@ size_t LuaTakeAllocatedBytes()
     return std::exchange(tLuaFrames.allocated, 0);
 }
 
+void LuaNoteEngineBytes(size_t bytes)
+{
+    tLuaFrames.allocated += bytes;
+}
+
 void LuaKeepReserve()
 {
     if (!g_reserve)

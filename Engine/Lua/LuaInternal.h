@@ -422,6 +422,9 @@ void* LuaScripterAllocate(void* data, void* block, size_t oldSize, size_t size);
 void LuaKeepReserve();
 // The bytes the scripter's states on this thread allocated since the last call (a growing block counts what it grew).
 size_t LuaTakeAllocatedBytes();
+// Counts engine memory a new handle stands for with the bytes above, so that the collector's paced work covers
+// the objects scripts make and drop, not only the handles' few bytes.
+void LuaNoteEngineBytes(size_t bytes);
 
 // ---- Calls from the engine into Lua ----
 // lua_pcall and lua_resume with Lua's frames marked as Lua's.

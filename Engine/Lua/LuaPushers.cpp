@@ -346,6 +346,8 @@ void LuaSetInlineMetatable(lua_State* state, const APINode& type)
     LuaSetEngineMetatable(state);
 }
 
+constexpr size_t kEngineObjectBytes = 2048;
+
 void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINode* type)
 {
     if (!type)
@@ -365,8 +367,12 @@ void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINod
         LuaRaise(
             state, "bad argument #-1 (" + LuaMetatableName(kLuaStrongPtrPrefix, *type) + " expected, got userdata)");
     *handle = std::move(object);
-    if (address)
+    if (address) {
         LuaKeepHandle(state, address);
+        // A handle of a few bytes may be all that holds an object of kilobytes (an actor, a hologram with its tree
+        // nodes): a new one weighs that much in the collector's pacing, so dropped objects go as soon as garbage does.
+        LuaNoteEngineBytes(kEngineObjectBytes);
+    }
 }
 
 void LuaPushObjectOfType(lua_State* state, const StrongPtr<Abstract>& object, const StrongPtr<APINode>& fallback)
