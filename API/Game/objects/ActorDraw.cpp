@@ -215,25 +215,6 @@ private:
     Actor::EntryMemos* m_memos;
 };
 
-// The entry's matrix under the nest, made again only when one of its inputs differs from the last draw's.
-const Root::Matrix4x4& EntryMatrix(
-    const SpritePlacement& placement, const Root::Matrix4x4& nest, HologramParameters::PlacementMemo& memo)
-{
-    static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float));
-    const Root::Vector3& p = placement.position;
-    const Root::Vector3& s = placement.scale;
-    const Root::Vector4& r = placement.orientation;
-    float inputs[std::size(HologramParameters::PlacementMemo {}.inputs)]
-        = { p.X, p.Y, p.Z, s.X, s.Y, s.Z, r.X, r.Y, r.Z, r.W };
-    std::memcpy(inputs + 10, &nest, sizeof(Root::Matrix4x4));
-    if (!memo.valid || std::memcmp(memo.inputs, inputs, sizeof(inputs)) != 0) {
-        memo.world = Root::Matrix4x4::CreateTransformation(p, s, r, nest);
-        std::memcpy(memo.inputs, inputs, sizeof(inputs));
-        memo.valid = true;
-    }
-    return memo.world;
-}
-
 } // namespace
 
 Root::Vector4 MaskRotationAxes(const Root::Vector4& rotation, int32_t mask)
@@ -575,9 +556,10 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
         }
         const SpritePlacement placement = PlaceSpriteOrder(*this, order, attachmentKey);
         EntryMemo* memo = own ? &memos[i] : nullptr;
-        renderer->Set_MatrixWorld(memo ? EntryMatrix(placement, nest, memo->placement)
-                                       : Root::Matrix4x4::CreateTransformation(
-                                           placement.position, placement.scale, placement.orientation, nest));
+        renderer->Set_MatrixWorld(memo
+                ? memo->placement.Compose(placement.position, placement.scale, placement.orientation, nest)
+                : Root::Matrix4x4::CreateTransformation(
+                    placement.position, placement.scale, placement.orientation, nest));
         if (placement.reverseWinding)
             OpenGL::Func_FrontFace(int32_t(OpenGL::Enum_FrontFaceMode::E_CW));
         if (order.mRenderLayer != lastRenderLayer) {

@@ -44,6 +44,10 @@ public:
         float inputs[26] = {};
         Root::Matrix4x4 world;
         bool valid = false;
+
+        // The placement under base, composed again only when one of its inputs differs from the last one's.
+        const Root::Matrix4x4& Compose(const Root::Vector3& position, const Root::Vector3& scale,
+            const Root::Vector4& rotation, const Root::Matrix4x4& base);
     };
     // The memos of one drawer of a set that many draw (a sprite track each actor of a sprite draws), kept by that
     // drawer instead of the set's own, which would only hold the last drawer's draw.

@@ -431,20 +431,25 @@ void HologramParameters::DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext
     Func_DrawPost(context);
 }
 
+const Root::Matrix4x4& HologramParameters::PlacementMemo::Compose(const Root::Vector3& position,
+    const Root::Vector3& scale, const Root::Vector4& rotation, const Root::Matrix4x4& base)
+{
+    static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float));
+    float now[sizeof(inputs) / sizeof(inputs[0])] = { position.X, position.Y, position.Z, scale.X, scale.Y, scale.Z,
+        rotation.X, rotation.Y, rotation.Z, rotation.W };
+    std::memcpy(now + 10, &base, sizeof(Root::Matrix4x4));
+    if (!valid || std::memcmp(inputs, now, sizeof(now)) != 0) {
+        world = Root::Matrix4x4::CreateTransformation(position, scale, rotation, base);
+        std::memcpy(inputs, now, sizeof(now));
+        valid = true;
+    }
+    return world;
+}
+
 const Root::Matrix4x4& HologramParameters::Placement(
     const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, PlacementMemo& memo)
 {
-    static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float));
-    const Root::Matrix4x4& base = OldMatrixWorld;
-    float inputs[std::size(PlacementMemo {}.inputs)] = { position.X, position.Y, position.Z, scale.X, scale.Y, scale.Z,
-        rotation.X, rotation.Y, rotation.Z, rotation.W };
-    std::memcpy(inputs + 10, &base, sizeof(Root::Matrix4x4));
-    if (!memo.valid || std::memcmp(memo.inputs, inputs, sizeof(inputs)) != 0) {
-        memo.world = Root::Matrix4x4::CreateTransformation(position, scale, rotation, base);
-        std::memcpy(memo.inputs, inputs, sizeof(inputs));
-        memo.valid = true;
-    }
-    return memo.world;
+    return memo.Compose(position, scale, rotation, OldMatrixWorld);
 }
 
 void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&, const Root::Vector3& position,
