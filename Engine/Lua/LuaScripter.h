@@ -36,6 +36,8 @@ public:
     std::weak_ptr<const bool> m_stateAlive;
     // The value's reference in the state's registry.
     int m_reference;
+    // The thread, where the value is a run's thread (the reference keeps it alive): found without the registry.
+    lua_State* m_thread = nullptr;
 };
 
 // A chain of script-function calls deeper than this fails with Lua's "stack overflow" in the call that would go deeper:

@@ -13,6 +13,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/Lua/ScriptRunner.h"
 #include "Engine/NamedObjects.h"
 
 #include <algorithm>
@@ -315,6 +316,11 @@ int32_t ScriptContext::Depth() const
     return depth;
 }
 
+int32_t ScriptContext::Line() const
+{
+    return mLine == kLineWherePaused ? LuaPausedLine(*this) : mLine;
+}
+
 String ScriptContext::Describe() const
 {
     String name;
@@ -324,7 +330,7 @@ String ScriptContext::Describe() const
         name = JoinStrings(*mPath, ".");
     String text = "[" + std::to_string(Depth()) + "] " + name;
     if (mResuming)
-        text += " resuming line " + std::to_string(mLine + 1);
+        text += " resuming line " + std::to_string(Line() + 1);
     return text;
 }
 

@@ -119,7 +119,11 @@ public:
     Root::Variant mReturn;
     Engine* mPreviousEngine = nullptr;
     int mPreviousState = 1;
+    // The line the run stands at, 0-based; kLineWherePaused while a delay keeps the run's own thread suspended: the
+    // line is asked of that thread only when something reads it (Line), which most pauses never need.
     int32_t mLine = 0;
+    static constexpr int32_t kLineWherePaused = -2;
+    int32_t Line() const;
     bool mPause = false;
     bool mWaited = false;
     bool mResuming = false;

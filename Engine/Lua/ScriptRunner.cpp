@@ -117,16 +117,14 @@ lua_State* TakeThread(lua_State* state, ScriptContext& context)
     if (scripter && !scripter->IdleChunkThreads().empty()) {
         context.mChunkThread = std::move(scripter->IdleChunkThreads().back());
         scripter->IdleChunkThreads().pop_back();
-        lua_rawgeti(state, LUA_REGISTRYINDEX, context.mChunkThread->m_reference);
-        lua_State* thread = lua_tothread(state, -1);
-        lua_pop(state, 1);
-        return thread;
+        return context.mChunkThread->m_thread;
     }
     lua_State* thread = lua_newthread(state);
     MarkChunkThread(state);
     const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
     context.mChunkThread = std::make_shared<LuaLocalValues>(
         state, scripter ? scripter->StateAlive() : std::weak_ptr<const bool>(), reference);
+    context.mChunkThread->m_thread = thread;
     return thread;
 }
 
@@ -134,7 +132,11 @@ lua_State* TakeThread(lua_State* state, ScriptContext& context)
 lua_State* RunThread(lua_State* running, const ScriptContext& context)
 {
     const LuaLocalValues* kept = context.mChunkThread.get();
-    if (!kept || kept->m_stateAlive.expired() || !lua_checkstack(running, 1))
+    if (!kept || kept->m_stateAlive.expired())
+        return nullptr;
+    if (kept->m_thread)
+        return kept->m_thread;
+    if (!lua_checkstack(running, 1))
         return nullptr;
     lua_rawgeti(running, LUA_REGISTRYINDEX, kept->m_reference);
     lua_State* thread = lua_tothread(running, -1);
@@ -197,6 +199,8 @@ void NoteLine(ScriptContext& context, lua_State* thread, int first = 0)
     }
     if (line >= 0)
         context.mLine = line;
+    else if (context.mLine == ScriptContext::kLineWherePaused)
+        context.mLine = 0;
 }
 
 String NodeSuffix(const ScriptContext& context)
@@ -583,7 +587,8 @@ String StripChunkName(const String& text)
 String LineText(const ScriptContext& context)
 {
     const Array<String>& lines = context.mChunk->Lines();
-    return context.mLine >= 0 && size_t(context.mLine) < lines.size() ? lines[size_t(context.mLine)] : String();
+    const int32_t line = context.Line();
+    return line >= 0 && size_t(line) < lines.size() ? lines[size_t(line)] : String();
 }
 
 // The run failed with the message: logged unless a run it called logged the failure already or the player quits.
@@ -1239,10 +1244,24 @@ void LuaNoteLine(ScriptContext& context)
     NoteLine(context, LuaGuardScope::Current());
 }
 
+int32_t LuaPausedLine(const ScriptContext& context)
+{
+    const LuaLocalValues* kept = context.mChunkThread.get();
+    lua_State* thread = kept && context.mChunk ? RunThread(kept->m_main, context) : nullptr;
+    const int32_t line = thread ? ChunkLine(thread, *context.mChunk) : -1;
+    return line >= 0 ? line : 0;
+}
+
 void LuaSuspendForDelay(ScriptContext& context, int64_t nanoseconds)
 {
     lua_State* state = LuaGuardScope::Current();
-    NoteLine(context, state, kFromCaller);
+    // Paused in its own thread, the run's line stays where that thread stands until the resume: it is asked for only
+    // when read. A pause in a coroutine of the script's notes it now, while that coroutine stands there.
+    const LuaLocalValues* kept = context.mChunkThread.get();
+    if (state && kept && kept->m_thread == state && context.mChunk && context.mInChunk > 0)
+        context.mLine = ScriptContext::kLineWherePaused;
+    else
+        NoteLine(context, state, kFromCaller);
     context.mWakeAt = GetWaitingRuns().DueAfter(nanoseconds);
     context.mPause = true;
     if (context.mInChunk <= 0 || !state)

@@ -131,6 +131,8 @@ int LuaSetScriptHook(lua_State* state);
 int LuaGetScriptHook(lua_State* state);
 // Sets the context's mLine to the line of its script that the running Lua code stands at.
 void LuaNoteLine(ScriptContext& context);
+// The line of its script that the context's own thread stands at (where a delay paused it); 0 when none is found.
+int32_t LuaPausedLine(const ScriptContext& context);
 // Pushes the function the context's run called and gives the place of its upvalue of that name: the run's variable its
 // text names, which code the run made with load and its reads and writes through _G reach too. False, pushing nothing,
 // where the run holds no such upvalue.

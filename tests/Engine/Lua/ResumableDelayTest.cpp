@@ -43,7 +43,7 @@ TEST_F(ResumableDelay, ADelayInALoopPausesOnEveryPassUntilItsTimeHasPassed)
         = Run("local n = 0\nwhile n < 3 do\n  n = n + 1\n  report(n)\n  delay(0.1)\nend\nreport('done')");
     ASSERT_FALSE(context.mFailed) << m_log.Text();
     EXPECT_TRUE(context.mPause);
-    EXPECT_EQ(context.mLine, 4);
+    EXPECT_EQ(context.Line(), 4);
     // Two frames of 50 ms cover each delay of 0.1 s; the wait registered on a frame acts on the next.
     const std::vector<std::vector<String>> expected = {
         { "1" },
@@ -74,7 +74,7 @@ TEST_F(ResumableDelay, ADelayInsideAFunctionOrACoroutineWaitsItsWholeTime)
     ASSERT_TRUE(context.mPause) << m_log.Text();
     ASSERT_EQ(m_engine->mPausedContexts.size(), 1u);
     const QEN::ScriptContext* paused = *m_engine->mPausedContexts.begin();
-    EXPECT_EQ(paused->mChunk->Lines()[size_t(paused->mLine)], "  delay(s)");
+    EXPECT_EQ(paused->mChunk->Lines()[size_t(paused->Line())], "  delay(s)");
     const std::vector<std::vector<String>> expected = {
         {},
         { "after function" },
@@ -156,7 +156,7 @@ TEST_F(ResumableDelay, APausedRunNamesTheLineItWaitsAtEachTime)
         std::vector<String> lines;
         for (int frame = 0; frame < 12 && m_engine->mPausedContexts.size() == 1; ++frame) {
             const QEN::ScriptContext* paused = *m_engine->mPausedContexts.begin();
-            const String& line = paused->mChunk->Lines()[size_t(paused->mLine)];
+            const String& line = paused->mChunk->Lines()[size_t(paused->Line())];
             if (lines.empty() || lines.back() != line)
                 lines.push_back(line);
             Frame();

@@ -270,11 +270,11 @@ TEST_F(ScriptRun, TracesTheLinesTheScriptRuns)
     Root::gSystemLogOptions.LogScriptExecution = true;
     QEN::ScriptContext& context = Run("local n = 0\nwhile n < 2 do\n\n  n = n + 1\n  hold()\nend\nreport(n)");
     EXPECT_TRUE(context.mPause);
-    EXPECT_EQ(context.mLine, 4);
+    EXPECT_EQ(context.Line(), 4);
     ASSERT_EQ(m_engine->mPausedContexts.size(), 1u);
     const QEN::ScriptContext* paused = *m_engine->mPausedContexts.begin();
-    EXPECT_EQ(paused->mLine, 4);
-    EXPECT_EQ(paused->mChunk->Lines()[size_t(paused->mLine)], "  hold()");
+    EXPECT_EQ(paused->Line(), 4);
+    EXPECT_EQ(paused->mChunk->Lines()[size_t(paused->Line())], "  hold()");
     EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty()) << "a paused run is no wait callback";
     EXPECT_EQ(ResumeAll(), 2);
     EXPECT_EQ(Reports(), std::vector<String> { "2" });
