@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -472,6 +473,40 @@ QEN::StrongPtr<Root::Model> HologramParameters::Func_GetHologram()
     CachedHologram = model;
     TrimManaged();
     return model;
+}
+
+HologramParameters::SavedLightingHolder::SavedLightingHolder(const SavedLightingHolder& other)
+    : m_values(other.m_values ? std::make_unique<SavedLightingValues>(*other.m_values) : nullptr)
+{
+}
+
+HologramParameters::SavedLightingHolder& HologramParameters::SavedLightingHolder::operator=(
+    const SavedLightingHolder& other)
+{
+    if (this == &other)
+        return *this;
+    if (!other.m_values)
+        m_values.reset();
+    else if (m_values)
+        *m_values = *other.m_values;
+    else
+        m_values = std::make_unique<SavedLightingValues>(*other.m_values);
+    return *this;
+}
+
+HologramParameters::SavedLightingHolder::~SavedLightingHolder() = default;
+
+HologramParameters::SavedLightingValues& HologramParameters::SavedLightingHolder::Values()
+{
+    if (!m_values)
+        m_values = std::make_unique<SavedLightingValues>();
+    return *m_values;
+}
+
+const Root::Variant& HologramParameters::EmptyVariant()
+{
+    static const Root::Variant empty;
+    return empty;
 }
 
 bool HologramParameters::operator==(const HologramParameters& other) const

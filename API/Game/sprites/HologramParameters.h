@@ -18,6 +18,7 @@
 #include "Root/RootEnums.gen.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace GUI {
 class RenderContext;
@@ -224,10 +225,50 @@ private:
     // What LeaveSwitches was told last; the scene's draw tells it twice an object.
     static inline bool s_leaveSwitches = false;
 
+    // The lighting values a draw of an unlit set saved, apart from the set: most sets are lit and never save any, and
+    // the two would cost every set (each hologram, each sprite track) two variants. A copy of the set copies them.
+    struct SavedLightingValues {
+        Root::Variant noLight;
+        Root::Variant inAmbient;
+    };
+    class SavedLightingHolder {
+    public:
+        SavedLightingHolder() = default;
+        SavedLightingHolder(const SavedLightingHolder& other);
+        SavedLightingHolder& operator=(const SavedLightingHolder& other);
+        SavedLightingHolder(SavedLightingHolder&&) noexcept = default;
+        SavedLightingHolder& operator=(SavedLightingHolder&&) noexcept = default;
+        ~SavedLightingHolder();
+        // The values, made empty when none were kept yet.
+        SavedLightingValues& Values();
+        // The values kept, or null when there are none (each then reads as empty).
+        const SavedLightingValues* Kept() const { return m_values.get(); }
+
+    private:
+        std::unique_ptr<SavedLightingValues> m_values;
+    };
+    SavedLightingHolder m_oldLighting;
+    // The kept value, or an empty one.
+    static const Root::Variant& EmptyVariant();
+    const Root::Variant& OldNoLightOrEmpty() const
+    {
+        const SavedLightingValues* kept = m_oldLighting.Kept();
+        return kept ? kept->noLight : EmptyVariant();
+    }
+    const Root::Variant& OldInAmbientOrEmpty() const
+    {
+        const SavedLightingValues* kept = m_oldLighting.Kept();
+        return kept ? kept->inAmbient : EmptyVariant();
+    }
+
 public:
-    // Last: a draw reads them only when it begins a run of unlit holograms; every draw reads the members above.
-    Root::Variant OldNoLight;
-    Root::Variant OldInAmbient;
+    // The properties OldNoLight and OldInAmbient: a draw reads them only when it begins a run of unlit holograms.
+    Root::Variant& Get_OldNoLight() { return m_oldLighting.Values().noLight; }
+    const Root::Variant& Get_OldNoLight() const { return OldNoLightOrEmpty(); }
+    void Set_OldNoLight(const Root::Variant& value) { m_oldLighting.Values().noLight = value; }
+    Root::Variant& Get_OldInAmbient() { return m_oldLighting.Values().inAmbient; }
+    const Root::Variant& Get_OldInAmbient() const { return OldInAmbientOrEmpty(); }
+    void Set_OldInAmbient(const Root::Variant& value) { m_oldLighting.Values().inAmbient = value; }
 };
 
 // The model format of a model, resolving a placeholder first (the handle then names the model found); empty when

@@ -509,10 +509,11 @@ void HologramParameters::DrawPreSwitches(OpenGL::Renderer& renderer)
             m_unlitHandedOn = true;
             // Every hologram of a run saves the same two values: copied only when this set did not copy that save.
             if (m_savedLighting.save != left.saves) {
-                if (!OldNoLight.IsSameValue(left.noLight))
-                    OldNoLight = left.noLight;
-                if (!OldInAmbient.IsSameValue(left.ambient))
-                    OldInAmbient = left.ambient;
+                SavedLightingValues& old = m_oldLighting.Values();
+                if (!old.noLight.IsSameValue(left.noLight))
+                    old.noLight = left.noLight;
+                if (!old.inAmbient.IsSameValue(left.ambient))
+                    old.inAmbient = left.ambient;
                 m_savedLighting.save = left.saves;
             }
             return;
@@ -520,9 +521,10 @@ void HologramParameters::DrawPreSwitches(OpenGL::Renderer& renderer)
         const LightingKeys& keys = Lighting();
         const LightingValues& unlit = Unlit();
         m_savedLighting.save = 0;
-        if (SaveAndStore(renderer.GlobalShaderDefines, keys.noLight, OldNoLight, unlit.on))
+        SavedLightingValues& old = m_oldLighting.Values();
+        if (SaveAndStore(renderer.GlobalShaderDefines, keys.noLight, old.noLight, unlit.on))
             renderer.GlobalShaderDefinesChanged = true;
-        if (SaveAndStore(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient, unlit.white))
+        if (SaveAndStore(renderer.GlobalShaderUniforms, keys.ambient, old.inAmbient, unlit.white))
             renderer.GlobalShaderUniformsChanged = true;
     } else if (left.unlit) {
         SettleSwitches();
@@ -543,10 +545,11 @@ void HologramParameters::DrawPostOn(OpenGL::Renderer& renderer)
             if (!m_unlitHandedOn) {
                 // The first hologram of each frame's run saves the same two values again: a new save only when they
                 // differ, so that the sets that copied the last one need not compare them.
-                if (left.saves == 0 || !left.noLight.IsSameValue(OldNoLight)
-                    || !left.ambient.IsSameValue(OldInAmbient)) {
-                    left.noLight = OldNoLight;
-                    left.ambient = OldInAmbient;
+                const Root::Variant& noLight = OldNoLightOrEmpty();
+                const Root::Variant& ambient = OldInAmbientOrEmpty();
+                if (left.saves == 0 || !left.noLight.IsSameValue(noLight) || !left.ambient.IsSameValue(ambient)) {
+                    left.noLight = noLight;
+                    left.ambient = ambient;
                     // Never 0, which no set holds as a copied save.
                     left.saves = left.saves == UINT32_MAX ? 1 : left.saves + 1;
                 }
@@ -558,9 +561,11 @@ void HologramParameters::DrawPostOn(OpenGL::Renderer& renderer)
             left.unlit = true;
             SettleSwitches();
         } else {
-            if (!OldNoLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, OldNoLight))
+            const Root::Variant& noLight = OldNoLightOrEmpty();
+            const Root::Variant& ambient = OldInAmbientOrEmpty();
+            if (!noLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, noLight))
                 renderer.GlobalShaderDefinesChanged = true;
-            if (!OldInAmbient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient))
+            if (!ambient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, ambient))
                 renderer.GlobalShaderUniformsChanged = true;
         }
     }

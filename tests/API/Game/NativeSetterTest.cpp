@@ -421,8 +421,14 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
         Field<Parameters>("Game.HologramParameters", "Scale", &Parameters::Scale, v),
         Field<Parameters>("Game.HologramParameters", "Section", &Parameters::Section, rect),
         Field<Parameters>("Game.HologramParameters", "OldMatrixWorld", &Parameters::OldMatrixWorld, matrix),
-        Field<Parameters>("Game.HologramParameters", "OldInAmbient", &Parameters::OldInAmbient, Root::Variant(0.5f)),
-        Field<Parameters>("Game.HologramParameters", "OldNoLight", &Parameters::OldNoLight, Root::Variant(true)),
+        Effect<Parameters, Root::Variant>("Game.HologramParameters", "OldInAmbient", Root::Variant(0.5f),
+            [](Parameters& target, const Root::Variant& written) {
+                EXPECT_TRUE(Same(target.Get_OldInAmbient(), written));
+            }),
+        Effect<Parameters, Root::Variant>("Game.HologramParameters", "OldNoLight", Root::Variant(true),
+            [](Parameters& target, const Root::Variant& written) {
+                EXPECT_TRUE(Same(target.Get_OldNoLight(), written));
+            }),
         Field<Parameters>("Game.HologramParameters", "Material", &Parameters::Material, material),
         Field<Parameters>("Game.HologramParameters", "Model", &Parameters::Model, model),
         Field<Parameters>("Game.HologramParameters", "CachedHologram", &Parameters::CachedHologram, model),

@@ -1088,12 +1088,12 @@ TEST_F(DrawHooks, AnUnlitHologramSavesTheLightingItFindsAndPutsBackWhatWasThere)
         // Flagged only when DrawPre changed the entry.
         EXPECT_EQ(renderer->GlobalShaderDefinesChanged, !c.noLight || !*c.noLight);
         EXPECT_EQ(renderer->GlobalShaderUniformsChanged, !c.ambient || c.ambient == dim);
-        EXPECT_EQ(parameters.OldNoLight.IsEmpty(), !c.noLight);
+        EXPECT_EQ(parameters.Get_OldNoLight().IsEmpty(), !c.noLight);
         if (c.noLight)
-            EXPECT_TRUE(parameters.OldNoLight == Root::Variant(*c.noLight));
-        EXPECT_EQ(parameters.OldInAmbient.IsEmpty(), !c.ambient);
+            EXPECT_TRUE(parameters.Get_OldNoLight() == Root::Variant(*c.noLight));
+        EXPECT_EQ(parameters.Get_OldInAmbient().IsEmpty(), !c.ambient);
         if (c.ambient)
-            EXPECT_TRUE(parameters.OldInAmbient == *c.ambient);
+            EXPECT_TRUE(parameters.Get_OldInAmbient() == *c.ambient);
         parameters.Func_DrawPost(nullptr);
         if (c.noLight)
             EXPECT_TRUE(renderer->GlobalShaderDefines.Get(noLight) == Root::Variant(*c.noLight));

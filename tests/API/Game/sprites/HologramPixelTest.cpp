@@ -483,8 +483,8 @@ TEST_F(GameViewPixels, HologramsInARowDrawAsEachOnItsOwn)
     ASSERT_EQ(alone.size(), inRuns.size());
     for (size_t i = 0; i < inRuns.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(same(inRuns[i]->Parameters.OldNoLight, alone[i]->Parameters.OldNoLight));
-        EXPECT_TRUE(same(inRuns[i]->Parameters.OldInAmbient, alone[i]->Parameters.OldInAmbient));
+        EXPECT_TRUE(same(inRuns[i]->Parameters.Get_OldNoLight(), alone[i]->Parameters.Get_OldNoLight()));
+        EXPECT_TRUE(same(inRuns[i]->Parameters.Get_OldInAmbient(), alone[i]->Parameters.Get_OldInAmbient()));
     }
     // The unlit lighting the last hologram left is given back: the scene's ambient light is published again.
     EXPECT_TRUE(first.state.ambient == Root::Variant(QEN::Array<float> { 0.5f, 0.25f, 0.75f, 1 }));
@@ -560,11 +560,11 @@ TEST_F(GameViewPixels, HologramsInARowKeepTheLightingOfEachFrame)
         for (size_t i = 0; i < inRun.size(); ++i) {
             SCOPED_TRACE(i);
             // What each saved is the scene's ambient light of this frame.
-            EXPECT_TRUE(inRun[i]->Parameters.OldInAmbient.IsSameValue(published));
-            EXPECT_TRUE(alone[i]->Parameters.OldInAmbient.IsSameValue(published));
+            EXPECT_TRUE(inRun[i]->Parameters.Get_OldInAmbient().IsSameValue(published));
+            EXPECT_TRUE(alone[i]->Parameters.Get_OldInAmbient().IsSameValue(published));
             // Every hologram of the run saves what the first of it found (nothing, when there was no such define).
-            const Root::Variant& first = inRun[0]->Parameters.OldNoLight;
-            const Root::Variant& saved = inRun[i]->Parameters.OldNoLight;
+            const Root::Variant& first = inRun[0]->Parameters.Get_OldNoLight();
+            const Root::Variant& saved = inRun[i]->Parameters.Get_OldNoLight();
             EXPECT_TRUE((first.IsEmpty() && saved.IsEmpty()) || saved.IsSameValue(first));
         }
     }
