@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -454,7 +454,7 @@ QEN::StrongPtr<Root::Model> HologramParameters::Func_GetHologram()
         format = found;
     } else {
         QEN::StrongPtr<OpenGL::RFModel> built = OpenGL::RFModel::Func__New();
-        built->Materials = { Material };
+        built->Materials = { MaterialOrDefault() };
         OpenGL::ModelMesh mesh;
         BuildMesh(mesh);
         built->Meshes = { mesh };
@@ -503,6 +503,44 @@ HologramParameters::SavedLightingValues& HologramParameters::SavedLightingHolder
     return *m_values;
 }
 
+HologramParameters::OwnMaterial::OwnMaterial(const OwnMaterial& other)
+    : own(other.own ? std::make_unique<OpenGL::ModelMaterial>(*other.own) : nullptr)
+{
+}
+
+HologramParameters::OwnMaterial& HologramParameters::OwnMaterial::operator=(const OwnMaterial& other)
+{
+    if (this == &other)
+        return *this;
+    if (!other.own)
+        own.reset();
+    else if (own)
+        *own = *other.own;
+    else
+        own = std::make_unique<OpenGL::ModelMaterial>(*other.own);
+    return *this;
+}
+
+HologramParameters::OwnMaterial::~OwnMaterial() = default;
+
+const OpenGL::ModelMaterial& HologramParameters::DefaultMaterial()
+{
+    static const OpenGL::ModelMaterial material;
+    return material;
+}
+
+OpenGL::ModelMaterial& HologramParameters::Get_Material()
+{
+    if (!m_material.own)
+        m_material.own = std::make_unique<OpenGL::ModelMaterial>(DefaultMaterial());
+    return *m_material.own;
+}
+
+void HologramParameters::Set_Material(const OpenGL::ModelMaterial& material)
+{
+    Get_Material() = material;
+}
+
 const Root::Variant& HologramParameters::EmptyVariant()
 {
     static const Root::Variant empty;
@@ -517,7 +555,8 @@ bool HologramParameters::operator==(const HologramParameters& other) const
         && Section == other.Section && Scale == other.Scale && AnimationTrack == other.AnimationTrack
         && AnimationRepeatingMethod == other.AnimationRepeatingMethod && AnimationSpeed == other.AnimationSpeed
         && Drawing == other.Drawing && Rendering == other.Rendering && Coloring == other.Coloring
-        && Filtering == other.Filtering && Siding == other.Siding && !(Material != other.Material);
+        && Filtering == other.Filtering && Siding == other.Siding
+        && !(MaterialOrDefault() != other.MaterialOrDefault());
 }
 
 void HologramParameters::Serialize(QEN::Serial* serial)
@@ -548,8 +587,14 @@ void HologramParameters::Serialize(QEN::Serial* serial)
     serializeEnum("Coloring", EnumNames_ColoringMode, &Coloring, 0);
     serializeEnum("Filtering", EnumNames_FilteringMode, &Filtering, 0);
     serializeEnum("Siding", EnumNames_SidingMode, &Siding, 0);
-    const OpenGL::ModelMaterial defaultMaterial;
-    serial->SerializeMember("Material", &Material, &defaultMaterial);
+    // A writer of the stored forms only reads the material: the default one is written from a copy, so that the set
+    // goes on without one of its own.
+    if (!m_material.own && serial->IsWriting() && !serial->IsProcessor() && !serial->IsPropertyPath()) {
+        OpenGL::ModelMaterial material = DefaultMaterial();
+        serial->SerializeMember("Material", &material, &DefaultMaterial());
+    } else {
+        serial->SerializeMember("Material", &Get_Material(), &DefaultMaterial());
+    }
     if (!serial->IsWriting() && !serial->IsProcessor() && !serial->IsPropertyPath()) {
         if (InternalVersion < kCurrentVersion)
             Drawing = Enum_DrawingFlags(int32_t(Drawing) | int32_t(Enum_DrawingFlags::E_Shadow));

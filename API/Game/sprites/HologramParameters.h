@@ -86,7 +86,15 @@ public:
     Enum_ColoringMode Coloring = Enum_ColoringMode::E_Normal;
     Enum_FilteringMode Filtering = Enum_FilteringMode::E_Block;
     Enum_SidingMode Siding = Enum_SidingMode::E_Outside;
-    OpenGL::ModelMaterial Material;
+    // The property Material: the set's own material, made from the default one when the set held none yet.
+    OpenGL::ModelMaterial& Get_Material();
+    void Set_Material(const OpenGL::ModelMaterial& material);
+    // The material to draw and compare with, without making the set's own: most sets keep the default one, and each
+    // own material costs a set its members and a map.
+    const OpenGL::ModelMaterial& MaterialOrDefault() const
+    {
+        return m_material.own ? *m_material.own : DefaultMaterial();
+    }
     QEN::WeakPtr<Root::Model> CachedHologram;
     Root::Matrix4x4 OldMatrixWorld;
 
@@ -248,6 +256,18 @@ private:
         std::unique_ptr<SavedLightingValues> m_values;
     };
     SavedLightingHolder m_oldLighting;
+    // The set's own material, null while it keeps the default one. A copy of the set copies it.
+    struct OwnMaterial {
+        std::unique_ptr<OpenGL::ModelMaterial> own;
+        OwnMaterial() = default;
+        OwnMaterial(const OwnMaterial& other);
+        OwnMaterial& operator=(const OwnMaterial& other);
+        OwnMaterial(OwnMaterial&&) noexcept = default;
+        OwnMaterial& operator=(OwnMaterial&&) noexcept = default;
+        ~OwnMaterial();
+    };
+    OwnMaterial m_material;
+    static const OpenGL::ModelMaterial& DefaultMaterial();
     // The kept value, or an empty one.
     static const Root::Variant& EmptyVariant();
     const Root::Variant& OldNoLightOrEmpty() const

@@ -429,7 +429,10 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
             [](Parameters& target, const Root::Variant& written) {
                 EXPECT_TRUE(Same(target.Get_OldNoLight(), written));
             }),
-        Field<Parameters>("Game.HologramParameters", "Material", &Parameters::Material, material),
+        Effect<Parameters, OpenGL::ModelMaterial>("Game.HologramParameters", "Material", material,
+            [](Parameters& target, const OpenGL::ModelMaterial& written) {
+                EXPECT_TRUE(Same(target.Get_Material(), written));
+            }),
         Field<Parameters>("Game.HologramParameters", "Model", &Parameters::Model, model),
         Field<Parameters>("Game.HologramParameters", "CachedHologram", &Parameters::CachedHologram, model),
         // The class-wide array, whatever value the call is made on.
