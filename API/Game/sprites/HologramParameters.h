@@ -86,11 +86,10 @@ public:
     Enum_ColoringMode Coloring = Enum_ColoringMode::E_Normal;
     Enum_FilteringMode Filtering = Enum_FilteringMode::E_Block;
     Enum_SidingMode Siding = Enum_SidingMode::E_Outside;
-    // The property Material: the set's own material, made from the default one when the set held none yet.
     OpenGL::ModelMaterial& Get_Material();
     void Set_Material(const OpenGL::ModelMaterial& material);
-    // The material to draw and compare with, without making the set's own: most sets keep the default one, and each
-    // own material costs a set its members and a map.
+    // The material to draw and compare with, without making the set's own (Get_Material makes it from the default
+    // one): most sets keep the default one, and each own material costs a set its members and a map.
     const OpenGL::ModelMaterial& MaterialOrDefault() const
     {
         return m_material.own ? *m_material.own : DefaultMaterial();
@@ -233,7 +232,8 @@ private:
     // What LeaveSwitches was told last; the scene's draw tells it twice an object.
     static inline bool s_leaveSwitches = false;
 
-    // The lighting values a draw of an unlit set saved, apart from the set: most sets are lit and never save any, and
+    // The lighting values a draw of an unlit set saved (the properties OldNoLight and OldInAmbient, which a draw reads
+    // only when it begins a run of unlit holograms), apart from the set: most sets are lit and never save any, and
     // the two would cost every set (each hologram, each sprite track) two variants. A copy of the set copies them.
     struct SavedLightingValues {
         Root::Variant noLight;
@@ -282,7 +282,6 @@ private:
     }
 
 public:
-    // The properties OldNoLight and OldInAmbient: a draw reads them only when it begins a run of unlit holograms.
     Root::Variant& Get_OldNoLight() { return m_oldLighting.Values().noLight; }
     const Root::Variant& Get_OldNoLight() const { return OldNoLightOrEmpty(); }
     void Set_OldNoLight(const Root::Variant& value) { m_oldLighting.Values().noLight = value; }
