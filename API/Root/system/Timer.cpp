@@ -75,16 +75,37 @@ void RunEventScript(Timer& timer, const QEN::StrongPtr<Script>& script, const ch
     context->mEngine->RunScript(script, *context);
 }
 
-// The timer an object resource stores is the template its live copies are made from: only the copies tick, so a
-// stored timer's events run once per tick, on the object scripts see.
-bool IsResourceTemplate(const Timer& timer)
+TimerEventSink g_eventSink = nullptr;
+
+// Whether the call of the tick function would run it on the object: an object of another class than the function's
+// is refused (and the call reports it).
+bool OfTheFunctionsClass(const APINode& function, const QEN::Abstract& self)
 {
-    const QEN::StrongPtr<QEN::Abstract> parent = timer.Parent.lock();
-    const auto* resource = dynamic_cast<const ObjectResource*>(parent.Ptr());
-    return resource && (resource->Object.Ptr() == &timer || resource->MutedObject.Ptr() == &timer);
+    const APINode* owner = function.Parent.PtrIfAlive();
+    if (!owner || owner->Get_IsStructure())
+        return true;
+    const APINode* type = Root::NodeOf(self.GetType().PtrIfAlive());
+    return type && type->IsA(owner);
 }
 
-TimerEventSink g_eventSink = nullptr;
+// A timer's own tick through the tick function's native caller (what the entry's call runs), that would raise nothing.
+// Set only on timers' entries.
+bool QuietTick(const Callback& entry)
+{
+    const APINode* function = entry.Function.PtrIfAlive();
+    if (!function || !function->ScripterCaller || function->Is(Enum_APINodeType::E_unresolved))
+        return false;
+    QEN::Abstract* self = entry.This.PtrIfAlive();
+    if (!self || !OfTheFunctionsClass(*function, *self))
+        return false;
+    // The call runs under the entry's engine when it has one.
+    QEN::Engine* const current = QEN::gEngine;
+    if (entry.BoundEngine)
+        QEN::gEngine = entry.BoundEngine;
+    const bool quiet = static_cast<Timer&>(*self).TickEndsQuiet();
+    QEN::gEngine = current;
+    return quiet;
+}
 
 } // namespace
 
@@ -148,15 +169,34 @@ void Timer::Func_Reset()
     }
 }
 
-void Timer::Func_Tick()
+// The timer an object resource stores is the template its live copies are made from: only the copies tick, so a
+// stored timer's events run once per tick, on the object scripts see.
+bool Timer::IsResourceTemplate() const
 {
-    if (!QEN::gEngine || SystemInfo::State != Enum_SystemState::E_Running || !Started || IsResourceTemplate(*this))
-        return;
-    // Raising events may drop the last outside handle to the timer.
-    QEN::StrongPtr<Timer> self = GetThis().lock();
+    const QEN::Abstract* parent = Parent.PtrIfAlive();
+    if (!parent)
+        return false;
+    if (Parent.Block() != mCheckedParent.Block()) {
+        mCheckedParent = Parent;
+        mCheckedResource = dynamic_cast<const ObjectResource*>(parent);
+    }
+    return mCheckedResource && (mCheckedResource->Object.Ptr() == this || mCheckedResource->MutedObject.Ptr() == this);
+}
+
+bool Timer::MayTick() const
+{
+    return QEN::gEngine && SystemInfo::State == Enum_SystemState::E_Running && Started && !IsResourceTemplate();
+}
+
+Timer::TickPlan Timer::PlanTick(int64_t now) const
+{
     const int64_t old = mTime.Value;
-    const int64_t current = Get_Time().Value;
-    bool finished = Countdown && old > 0 && current <= 0;
+    // As Get_Time brings it.
+    const int64_t elapsed = now - LastTime.Value;
+    int64_t current = Countdown ? old - elapsed : old + elapsed;
+    if (Countdown && current <= 0)
+        current = 0;
+    TickPlan plan { current, 0, Countdown && old > 0 && current <= 0 };
     if (Interval.Value > 0) {
         int64_t count = std::llabs(current / Interval.Value - old / Interval.Value);
         if (CatchUp > 0 && count > CatchUp)
@@ -165,15 +205,43 @@ void Timer::Func_Tick()
             count = Limit - Ticks;
             // Below zero when Limit was lowered under Ticks: no tick, but the finish again.
             if (count != 0)
-                finished = true;
+                plan.finished = true;
         }
-        for (int64_t i = 0; i < count; ++i) {
-            ++Ticks;
-            RaiseEvent(Event_Ticked, "Ticked");
-        }
+        plan.ticks = count;
     }
-    if (finished)
+    return plan;
+}
+
+void Timer::Func_Tick()
+{
+    if (!MayTick())
+        return;
+    // Raising events may drop the last outside handle to the timer.
+    QEN::StrongPtr<Timer> self = GetThis().lock();
+    const int64_t now = SteadyNow().Value;
+    const TickPlan plan = PlanTick(now);
+    mTime.Value = plan.time;
+    LastTime.Value = now;
+    for (int64_t i = 0; i < plan.ticks; ++i) {
+        ++Ticks;
+        RaiseEvent(Event_Ticked, "Ticked");
+    }
+    if (plan.finished)
         RaiseEvent(Event_Finished, "Finished");
+}
+
+bool Timer::TickEndsQuiet()
+{
+    if (!MayTick())
+        return true;
+    const int64_t now = SteadyNow().Value;
+    const TickPlan plan = PlanTick(now);
+    // Zero or fewer ticks: the loop of Func_Tick raises none.
+    if (plan.ticks > 0 || plan.finished)
+        return false;
+    mTime.Value = plan.time;
+    LastTime.Value = now;
+    return true;
 }
 
 void Timer::RaiseEvent(const QEN::StrongPtr<Script>& script, const char* eventName)
@@ -196,6 +264,7 @@ void Timer::PostInit()
     Callback tick(function, nullptr, GetThis().lock());
     tick.BoundEngine = QEN::gEngine;
     tick.TickCallInterval = function->TickCallInterval;
+    tick.Quiet = &QuietTick;
     SystemInfo::Func_RegisterTick(tick);
 }
 

@@ -9,6 +9,7 @@
 
 namespace Root {
 
+class ObjectResource;
 class Script;
 
 class Timer : public QEN::Abstract {
@@ -33,6 +34,10 @@ public:
     void Func_Reset();
     // Raises one tick per Interval boundary crossed (up to CatchUp) and the finish; run by the frame tick.
     void Func_Tick();
+    // Asked by the timer's tick entry in place of the call: does what Func_Tick does when it raises nothing (brings
+    // the time up to date, or nothing while the timer may not tick) and answers true then; false leaves the timer as
+    // it was for the call.
+    bool TickEndsQuiet();
 
     void Constructor() { }
     // Registers the timer's tick entry.
@@ -65,9 +70,25 @@ protected:
     Timer(const Timer& other) = default;
 
 private:
+    // What a tick at the steady-clock moment now does: the time it brings the timer to, the ticks it raises and
+    // whether it raises the finish.
+    struct TickPlan {
+        int64_t time;
+        int64_t ticks;
+        bool finished;
+    };
+    TickPlan PlanTick(int64_t now) const;
+    // The tick runs while a script engine exists and the system runs, on a started timer that is not a resource's
+    // template.
+    bool MayTick() const;
+    bool IsResourceTemplate() const;
     void RaiseEvent(const QEN::StrongPtr<Script>& script, const char* eventName);
 
     Time mTime;
+    // The parent IsResourceTemplate last looked at and that parent as a resource (null when it is none): asked at
+    // every tick, and a parent's type does not change.
+    mutable QEN::WeakPtr<QEN::Abstract> mCheckedParent;
+    mutable const ObjectResource* mCheckedResource = nullptr;
 };
 
 } // namespace Root

@@ -95,8 +95,9 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
             { { 600 * kMs, 1, 0 }, { 1000 * kMs, 1, 0 }, { 900 * kMs, 0, 1 }, { 900 * kMs, 0, 0 } } },
         { "no interval, no ticks", false, 0, 0, 1, 0, 0, { { 5 * kSecond, 0, 0 } } },
     };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.name);
+    // The tick entry asks the timer first and calls Func_Tick only when it would raise something: both ways end in the
+    // same events and the same timer.
+    const auto make = [](const Case& item) {
         QEN::StrongPtr<Timer> timer = Timer::Func__New();
         timer->Countdown = item.countdown;
         timer->Set_Time(Root::Time(item.start));
@@ -105,6 +106,12 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
         timer->Limit = item.limit;
         timer->Ticks = item.ticks;
         timer->Set_Started(true);
+        return timer;
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QEN::StrongPtr<Timer> timer = make(item);
+        QEN::StrongPtr<Timer> asked = make(item);
         int32_t raised = 0;
         for (size_t index = 0; index < item.steps.size(); ++index) {
             SCOPED_TRACE(index);
@@ -116,6 +123,16 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
             EXPECT_EQ(g_ticked, step.ticked);
             EXPECT_EQ(g_finished, step.finished);
             raised += g_ticked;
+            g_ticked = 0;
+            g_finished = 0;
+            const bool quiet = asked->TickEndsQuiet();
+            EXPECT_EQ(quiet, step.ticked == 0 && step.finished == 0);
+            if (!quiet)
+                asked->Func_Tick();
+            EXPECT_EQ(g_ticked, step.ticked);
+            EXPECT_EQ(g_finished, step.finished);
+            EXPECT_TRUE(*asked == *timer);
+            EXPECT_EQ(asked->LastTime.Value, m_clock.now);
         }
         EXPECT_EQ(timer->Ticks, item.ticks + raised);
     }
@@ -184,9 +201,11 @@ TEST_F(RootTimer, TickWaitsForARunningSystemWithAnEngine)
     m_clock.now += 2 * kSecond;
     SystemInfo::State = Root::Enum_SystemState::E_Paused;
     timer->Func_Tick();
+    EXPECT_TRUE(timer->TickEndsQuiet());
     QEN::gEngine = nullptr;
     SystemInfo::State = Root::Enum_SystemState::E_Running;
     timer->Func_Tick();
+    EXPECT_TRUE(timer->TickEndsQuiet());
     EXPECT_EQ(g_ticked, 0);
     EXPECT_EQ(timer->LastTime.Value, 100 * kSecond) << "time is not brought up to date";
     // The backlog is raised on resume within the catch-up cap.
@@ -222,6 +241,11 @@ TEST_F(RootTimer, AnObjectResourcesStoredTimerLeavesTheTickingToItsCopy)
     stored->Func_Tick();
     EXPECT_EQ(g_ticked, 0);
     EXPECT_EQ(stored->Ticks, 0);
+    // Asked first, the template answers that its tick does nothing, and leaves its time as it was.
+    const int64_t storedSince = stored->LastTime.Value;
+    EXPECT_TRUE(stored->TickEndsQuiet());
+    EXPECT_EQ(stored->LastTime.Value, storedSince);
+    EXPECT_FALSE(live->TickEndsQuiet());
     live->Func_Tick();
     EXPECT_EQ(g_ticked, 1);
     resource->Func_MuteObject(true);
