@@ -46,6 +46,8 @@ SystemTickClock g_systemClock;
 TickClock* g_clock = nullptr;
 FrameTickHooks g_frameHooks;
 FrameTickState g_state;
+// The frame tick is taking the tick list: it keeps the entries' times apart.
+bool g_passTakesTicks = false;
 
 bool InForeground()
 {
@@ -227,6 +229,12 @@ void TickEntriesLeaving()
     CopyRemainingTickEntries();
 }
 
+void TickEntriesTouched()
+{
+    if (!g_passTakesTicks)
+        WriteBackTickTimes();
+}
+
 Engine* TickEntryEngine(const Root::Callback& entry)
 {
     return entry.BoundEngine;
@@ -284,7 +292,10 @@ void RunFrameTick()
     SystemInfo::TickFunctionsChanged = false;
 
     CallbackTickOps tickOps;
-    RunTickFunctions(SystemInfo::GetTicks(), static_cast<float>(dt), SystemInfo::TickFunctionsChanged, tickOps);
+    g_passTakesTicks = true;
+    Array<Root::Callback>& ticks = SystemInfo::GetTicks();
+    g_passTakesTicks = false;
+    RunTickFunctions(ticks, static_cast<float>(dt), SystemInfo::TickFunctionsChanged, tickOps);
 
     RunWaits(frameNanoseconds);
     // Worker-thread jobs complete on this thread, in the frame their result is ready.

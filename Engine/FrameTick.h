@@ -82,6 +82,10 @@ void RunWaits(int64_t frameNanoseconds);
 // its due entries where they are listed, and copies the ones it has still to call first.
 void TickEntriesLeaving();
 
+// Called when anything but the frame tick takes the tick list (Root::SystemInfo::GetTicks): the times the entries
+// gathered, which the frame tick keeps apart from them, are written back into them.
+void TickEntriesTouched();
+
 // The engine a tick entry was bound under; its entries run only once that engine has started.
 Engine* TickEntryEngine(const Root::Callback& entry);
 // Whether giving up a tick function under the engine takes this entry: entries bound under that engine, and those

@@ -6,6 +6,8 @@
 #include "Base/Array.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <vector>
@@ -24,9 +26,29 @@ protected:
 
 inline TickPassLink* gInnermostTickPass = nullptr;
 
+// The times the tick entries gathered, kept apart from the entries between passes: a pass adds the frame's time to
+// every entry, and thousands of entries of hundreds of bytes each are far more to read than their times alone. The
+// entries' own TickCallTime is stale while the times are kept apart; anything but a pass that reads or changes the
+// list has them written back first, and the next pass takes them from the entries again.
+struct TickTimesLink {
+    virtual void WriteBack() = 0;
+
+protected:
+    ~TickTimesLink() = default;
+};
+
+inline TickTimesLink* gTickTimes = nullptr;
+
+inline void WriteBackTickTimes()
+{
+    if (gTickTimes)
+        gTickTimes->WriteBack();
+}
+
 // Told before entries leave the tick list, while a pass may run: every running pass copies what it still needs.
 inline void CopyRemainingTickEntries()
 {
+    WriteBackTickTimes();
     for (TickPassLink* pass = gInnermostTickPass; pass; pass = pass->outer)
         pass->CopyRemaining();
 }
@@ -101,17 +123,88 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
         // Due entries not yet done: due[0, left), the one being called last.
         size_t left = 0;
     };
-    Pass pass(entries);
-    for (size_t index = 0; index < entries.size(); ++index) {
-        Entry& entry = entries[index];
-        entry.TickCallTime += dt;
-        if (entry.TickCallTime >= entry.TickCallInterval) {
-            const float step = entry.TickCallTime;
-            // Reset first: a copy made later still equals the listed entry when it is looked up.
-            entry.TickCallTime = 0.0f;
-            pass.due.push_back(Due { index, step, nullptr });
+    // The list's times and intervals while list is set, as runs of neighbouring entries whose time and interval are
+    // the same to the bit: such entries gain the same time each frame and fall due together (entries registered in one
+    // frame make one run). Entries registered since the last pass are appended: a list only grows between write-backs.
+    struct Times final : TickTimesLink {
+        struct Run {
+            // The run's entries end there; they begin where the run before ends.
+            size_t end;
+            float time;
+            float interval;
+            bool Holds(float otherTime, float otherInterval) const
+            {
+                return std::bit_cast<uint32_t>(time) == std::bit_cast<uint32_t>(otherTime)
+                    && std::bit_cast<uint32_t>(interval) == std::bit_cast<uint32_t>(otherInterval);
+            }
+        };
+        void WriteBack() override
+        {
+            if (!list)
+                return;
+            size_t index = 0;
+            for (const Run& run : runs) {
+                for (; index < run.end && index < list->size(); ++index)
+                    (*list)[index].TickCallTime = run.time;
+            }
+            list = nullptr;
         }
+        void Take(Array<Entry>& entries)
+        {
+            if (list != &entries) {
+                WriteBack();
+                runs.clear();
+                list = &entries;
+            }
+            for (size_t index = runs.empty() ? 0 : runs.back().end; index < entries.size(); ++index) {
+                const Entry& entry = entries[index];
+                if (!runs.empty() && runs.back().Holds(entry.TickCallTime, entry.TickCallInterval))
+                    runs.back().end = index + 1;
+                else
+                    runs.push_back(Run { index + 1, entry.TickCallTime, entry.TickCallInterval });
+            }
+        }
+        // Runs that came to the same time and interval (they fell due in the same frame) go on as one.
+        void Join()
+        {
+            size_t kept = 0;
+            for (size_t index = 1; index < runs.size(); ++index) {
+                if (runs[kept].Holds(runs[index].time, runs[index].interval))
+                    runs[kept].end = runs[index].end;
+                else
+                    runs[++kept] = runs[index];
+            }
+            if (!runs.empty())
+                runs.resize(kept + 1);
+        }
+
+        Array<Entry>* list = nullptr;
+        std::vector<Run> runs;
+    };
+    // Never destroyed, as the list itself: objects held by static handles unregister their entries while statics are
+    // destroyed.
+    alignas(Times) static unsigned char s_timesStorage[sizeof(Times)];
+    static Times& s_times = *::new (s_timesStorage) Times();
+    gTickTimes = &s_times;
+    s_times.Take(entries);
+    Pass pass(entries);
+    size_t begin = 0;
+    bool fell = false;
+    for (typename Times::Run& run : s_times.runs) {
+        const float time = run.time + dt;
+        if (time >= run.interval) {
+            // Reset first: a copy made later still equals the listed entry when it is looked up.
+            run.time = 0.0f;
+            for (size_t index = begin; index < run.end; ++index)
+                pass.due.push_back(Due { index, time, nullptr });
+            fell = true;
+        } else {
+            run.time = time;
+        }
+        begin = run.end;
     }
+    if (fell)
+        s_times.Join();
     // Entries due in the same frame run newest registration first.
     for (pass.left = pass.due.size(); pass.left > 0; --pass.left) {
         Due& item = pass.due[pass.left - 1];

@@ -550,6 +550,101 @@ TEST_F(FrameTick, StepsOfAnIntervalEntryAddUpToTheTimePassed)
     EXPECT_GT(s_sum, double(total) / 1000 - 0.015);
 }
 
+// Entries registered in different frames, with the same interval and with others, some given up on the way: each frame
+// calls what the entries' own times make due, newest first, each with its own step, and every entry's TickCallTime
+// reads as the frame tick's algorithm sums it (an oracle that keeps each entry's float sum).
+TEST_F(FrameTick, EntriesRegisteredOverManyFramesFallDueByTheirOwnGatheredTime)
+{
+    struct Listed {
+        int id;
+        float interval;
+        float time;
+    };
+    static std::vector<Listed> s_oracle;
+    static std::vector<std::pair<int, float>> s_called;
+    static std::vector<QEN::StrongPtr<QEN::Abstract>> s_objects;
+    static QEN::WeakPtr<Root::APINode> s_function;
+    static int s_next;
+    s_oracle.clear();
+    s_called.clear();
+    s_objects.clear();
+    s_next = 0;
+    const auto idOf = [](const void* self) {
+        for (size_t index = 0; index < s_objects.size(); ++index) {
+            if (s_objects[index].Ptr() == self)
+                return int(index);
+        }
+        return -1;
+    };
+    static int (*s_idOf)(const void*) = nullptr;
+    s_idOf = idOf;
+    QEN::StrongPtr<Root::APINode> function = Function("Step");
+    s_function = function;
+    function->ScripterCaller = [](Root::Stream&, void* self, void*) {
+        s_called.push_back({ s_idOf(self), float(SystemInfo::TickInterval) });
+    };
+    const auto add = [&](float interval) {
+        s_objects.push_back(QEN::NewPtr<Plain>());
+        SystemInfo::Func_RegisterTick(Entry(function, interval, s_objects.back()));
+        s_oracle.push_back({ s_next++, interval, 0.0f });
+    };
+    const auto drop = [&](int id) {
+        SystemInfo::Func_UnregisterTicks(s_objects[size_t(id)].Ptr());
+        std::erase_if(s_oracle, [id](const Listed& listed) { return listed.id == id; });
+    };
+    struct Frame {
+        int64_t gap; // nanoseconds
+        std::vector<float> added; // intervals registered before the frame
+        std::vector<int> dropped; // ids given up before the frame
+    };
+    const std::vector<Frame> frames = {
+        { kMs, { 0.015f, 0.015f, 0.015f }, {} },
+        { 4 * kMs, { 0.015f, 0.0f }, {} },
+        { 3 * kMs, {}, {} },
+        { 7 * kMs, { 0.015f, 0.05f }, { 1 } },
+        { 2 * kMs, {}, {} },
+        { 9 * kMs, { 0.015f }, {} },
+        { 1 * kMs, {}, { 4 } },
+        { 13 * kMs, { 0.01f, 0.01f }, {} },
+        { 300 * kMs, {}, {} },
+        { 5 * kMs, { 0.015f }, { 0 } },
+        { 6 * kMs, {}, {} },
+        { 11 * kMs, {}, { 9 } },
+    };
+    SystemInfo::Tick();
+    for (size_t index = 0; index < frames.size() * 3; ++index) {
+        SCOPED_TRACE(index);
+        const Frame& frame = frames[index % frames.size()];
+        if (index < frames.size()) {
+            for (float interval : frame.added)
+                add(interval);
+            for (int id : frame.dropped)
+                drop(id);
+        }
+        s_called.clear();
+        TickAfter(frame.gap);
+        const float dt = float(SystemInfo::TickInterval);
+        std::vector<std::pair<int, float>> due;
+        for (Listed& listed : s_oracle) {
+            listed.time += dt;
+            if (listed.time >= listed.interval) {
+                due.insert(due.begin(), { listed.id, listed.time });
+                listed.time = 0.0f;
+            }
+        }
+        EXPECT_EQ(s_called, due);
+        if (index % 4 == 3) {
+            const QEN::Array<Root::Callback>& ticks = SystemInfo::GetTicks();
+            ASSERT_EQ(ticks.size(), s_oracle.size());
+            for (size_t at = 0; at < ticks.size(); ++at) {
+                EXPECT_EQ(idOf(ticks[at].ThisPointer), s_oracle[at].id) << at;
+                EXPECT_EQ(ticks[at].TickCallTime, s_oracle[at].time) << at;
+            }
+        }
+    }
+    s_objects.clear();
+}
+
 TEST_F(FrameTick, EntryUnregisteredEarlierInThePassIsNotCalled)
 {
     QEN::StrongPtr<Root::APINode> victim = Function("Victim");

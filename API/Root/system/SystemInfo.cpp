@@ -132,6 +132,7 @@ void SystemInfo::Func_UnregisterTicks(const QEN::Abstract* object)
 
 QEN::Array<Callback>& SystemInfo::GetTicks()
 {
+    QEN::TickEntriesTouched();
     return Ticks();
 }
 
