@@ -21,6 +21,7 @@ namespace Root {
 namespace {
 
 constexpr const char* kTickFunction = "Root.Timer.Tick";
+constexpr double kNanosecondsPerSecond = 1e9;
 
 Time SteadyNow()
 {
@@ -96,13 +97,22 @@ bool QuietTick(const Callback& entry)
     if (!function || !function->ScripterCaller || function->Is(Enum_APINodeType::E_unresolved))
         return false;
     QEN::Abstract* self = entry.This.PtrIfAlive();
-    if (!self || !OfTheFunctionsClass(*function, *self))
+    if (!self)
+        return false;
+    // The entry was made for the timer, and a new object clears the answer.
+    Timer& timer = static_cast<Timer&>(*self);
+    // A started timer whose interval is no longer than the entry's raises a tick at nearly every call: asking first
+    // would only add to it.
+    if (timer.Started && timer.Interval.Value > 0
+        && double(timer.Interval.Value) <= double(entry.TickCallInterval) * kNanosecondsPerSecond)
+        return false;
+    if (!OfTheFunctionsClass(*function, *self))
         return false;
     // The call runs under the entry's engine when it has one.
     QEN::Engine* const current = QEN::gEngine;
     if (entry.BoundEngine)
         QEN::gEngine = entry.BoundEngine;
-    const bool quiet = static_cast<Timer&>(*self).TickEndsQuiet();
+    const bool quiet = timer.TickEndsQuiet();
     QEN::gEngine = current;
     return quiet;
 }
