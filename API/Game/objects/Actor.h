@@ -15,6 +15,7 @@
 namespace Game {
 
 class SpritePose;
+class SpriteSequence;
 class SpriteTile;
 struct SpriteOrder;
 
@@ -91,6 +92,23 @@ public:
         EntryMemos& operator=(const EntryMemos&) { return *this; }
     };
     EntryMemos m_entryMemos;
+    // The sequence chosen last for a pose of one sequence, with all the choice read: that pose, its sequence's
+    // tracks and facing, the direction and the mirror flags of the pose's tile. Chosen again only when one differs.
+    struct SequenceMemo {
+        const SpritePose* pose = nullptr;
+        const SpriteSequence* sequence = nullptr;
+        const SpriteTile* tile = nullptr;
+        Root::Vector4 facing;
+        Root::Vector4 direction;
+        int32_t flip = 0;
+        bool tracks = false;
+        bool chosen = false;
+        bool flipX = false;
+        bool flipY = false;
+        bool flipZ = false;
+        bool valid = false;
+    };
+    SequenceMemo m_sequenceMemo;
 
 protected:
     Actor() = default;

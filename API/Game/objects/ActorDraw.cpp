@@ -11,6 +11,7 @@
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
+#include "API/Root/resources/ResourceFormat.h"
 #include "API/Root/values/Color.h"
 #include "API/Root/values/Matrix4x4.h"
 #include "Base/FailCheck.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <typeinfo>
 
 namespace Game {
 
@@ -166,6 +168,12 @@ private:
     bool m_kept;
 };
 
+bool SameBits(const Root::Vector4& first, const Root::Vector4& second)
+{
+    static_assert(sizeof(Root::Vector4) == 4 * sizeof(float), "a rotation is its four parts");
+    return std::memcmp(&first, &second, sizeof(Root::Vector4)) == 0;
+}
+
 template <class V> bool Holds(const QEN::Array<V>& values, const V& value)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
@@ -281,8 +289,34 @@ void Actor::SelectOrderSequence(
             direction = Root::Vector4::MultiplyQuaternion(direction, LookAlong(toActor).Inverted());
         }
     }
+    // A pose of one sequence: the choice reads only what the actor's memo keeps beside it.
+    Actor::SequenceMemo& memo = actor.m_sequenceMemo;
+    const QEN::StrongPtr<SpriteSequence>* only
+        = pose.Sequences.size() == 1 && pose.Sequences.front() ? &pose.Sequences.front() : nullptr;
+    const SpriteTile* owner = only ? pose.Parent.PtrIfAlive() : nullptr;
+    if (owner) {
+        const SpriteSequence& sequence = **only;
+        if (memo.valid && memo.pose == &pose && memo.sequence == &sequence && memo.tile == owner
+            && memo.flip == owner->DirectionFlip && memo.tracks == !sequence.Tracks.empty()
+            && SameBits(memo.facing, sequence.Orientation) && SameBits(memo.direction, direction)) {
+            if (!memo.chosen) {
+                order.mSequence = nullptr;
+                return;
+            }
+            order.mFlipX = memo.flipX;
+            order.mFlipY = memo.flipY;
+            order.mFlipZ = memo.flipZ;
+            order.mSequence = *only;
+            order.mSequenceOrientation = order.mSequence->Orientation;
+            return;
+        }
+    }
     const SpriteSequenceResult result = pose.Func_FindClosestSequence(direction);
     QEN::StrongPtr<SpriteSequence> sequence = result.Sequence.lock();
+    if (owner) {
+        memo = { &pose, only->Ptr(), owner, (*only)->Orientation, direction, owner->DirectionFlip,
+            !(*only)->Tracks.empty(), sequence != nullptr, result.FlipX, result.FlipY, result.FlipZ, true };
+    }
     if (!sequence) {
         order.mSequence = nullptr;
         return;
@@ -308,12 +342,35 @@ namespace {
 bool PrimedAlready(Sprite& sprite)
 {
     static QEN::WeakPtr<Root::APINode> internal;
-    QEN::StrongPtr<Root::APINode> type = internal.lock();
+    QEN::StrongPtr<Root::APINode> found;
+    const Root::APINode* type = internal.PtrIfAlive();
     if (!type) {
-        type = Root::APINode::FindExisting("Root.RFInternal");
-        internal = type;
+        found = Root::APINode::FindExisting("Root.RFInternal");
+        internal = found;
+        type = found.Ptr();
     }
-    return type && sprite.Object && sprite.Func_FindFormat(type);
+    if (!type || !sprite.Object)
+        return false;
+    // Func_FindFormat's answer without a handle to each format's type or to the format: the newest format of the
+    // type, unless it expired.
+    for (auto it = sprite.Formats.rbegin(); it != sprite.Formats.rend(); ++it) {
+        const Root::ResourceFormat* format = it->Ptr();
+        if (!format)
+            return bool(sprite.Func_FindFormat(internal.lock()));
+        if (Root::NodeOf(format->GetType().PtrIfAlive()) == type)
+            return !format->Is(Root::Enum_ResourceFormatStatus::E_Expired);
+    }
+    return false;
+}
+
+// CastTo for a handle mostly to an object of exactly that class: the type's record compared by its address first (a
+// class has one, made beside its virtual table), the full cast only when that differs.
+template <class T> QEN::StrongPtr<T> CastExact(const QEN::StrongPtr<QEN::Abstract>& handle)
+{
+    const QEN::Abstract* object = handle.Ptr();
+    if (object && &typeid(*object) == &typeid(T))
+        return QEN::StaticCast<T>(handle);
+    return CastTo<T>(handle);
 }
 
 // SpriteTile::Get_PrimaryPose with the configuration found once for a whole draw list where there is one.
@@ -364,7 +421,7 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
             continue;
         if (!PrimedAlready(*sprite))
             sprite->Func_PrimeObject(false);
-        QEN::StrongPtr<SpriteData> data = CastTo<SpriteData>(sprite->Get_Object());
+        QEN::StrongPtr<SpriteData> data = CastExact<SpriteData>(sprite->Get_Object());
         if (!data || layer.Tile < 0 || size_t(layer.Tile) >= data->Tiles.size())
             continue;
         const QEN::StrongPtr<SpriteTile>& tile = data->Tiles[size_t(layer.Tile)];

@@ -76,6 +76,13 @@ void FetchAhead(const QEN::Array<RenderEntry>& list, size_t index)
 // above by now).
 constexpr size_t kFetchMemoAhead = 2;
 
+// Whether the object is of exactly that class, by the address of its type's record (a class has one, made beside its
+// virtual table): typeid's comparison compares the names when the records differ, which costs a call for each miss.
+template <class T> bool IsExactly(const Object& object)
+{
+    return &typeid(object) == &typeid(T);
+}
+
 void FetchMemoAhead(const QEN::Array<RenderEntry>& list, size_t index)
 {
     if (index >= list.size())
@@ -84,9 +91,9 @@ void FetchMemoAhead(const QEN::Array<RenderEntry>& list, size_t index)
     Object* object = entry.handle.PtrIfAlive() ? entry.object : nullptr;
     if (!object)
         return;
-    if (typeid(*object) == typeid(Hologram))
+    if (IsExactly<Hologram>(*object))
         static_cast<const Hologram*>(object)->Parameters.FetchDrawMemory();
-    else if (typeid(*object) == typeid(Actor))
+    else if (IsExactly<Actor>(*object))
         static_cast<const Actor*>(object)->FetchDrawMemory();
 }
 
@@ -289,7 +296,7 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
                 continue;
             if (cull && object->CullAgainst(planes, frustum) == CullResult::Outside)
                 continue;
-            const bool plain = typeid(*object) == typeid(Hologram);
+            const bool plain = IsExactly<Hologram>(*object);
             if (!plain)
                 HologramParameters::SettleSwitches();
             renderer->CurrentSubObjectIndex = entry.SubObjectIndex;

@@ -14,6 +14,7 @@
 #include <glm/vec3.hpp>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -339,6 +340,54 @@ TEST_F(ActorOrders, TheSequenceFacesTheActorAndMirrorsWhereTheTileAllows)
         EXPECT_EQ(order.mSequenceOrientation, order.mSequence->Orientation);
         EXPECT_EQ(order.mFlipY, c.flipY);
         EXPECT_FALSE(order.mFlipX);
+    }
+}
+
+// One actor drawn again and again keeps the sequence it chose for a pose of one sequence: each change to what that
+// choice reads (the facing, the tile's mirrors, the sequence's own facing and tracks, the sequence itself) gives the
+// choice a new actor in the same state makes.
+TEST_F(ActorOrders, AKeptSequenceChoiceFollowsEachChangeToWhatItRead)
+{
+    QEN::StrongPtr<Game::SpritePose> idle = bodyIdle->Parent.lock();
+    QEN::StrongPtr<Game::Actor> actor = MakeActor({ Layer(sprite, 0) });
+    actor->Poses = { Game::ActorPose("idle") };
+    QEN::StrongPtr<Game::SpriteSequence> other = Game::SpriteSequence::Func__New();
+    other->Parent = idle;
+    other->Tracks = bodyIdle->Tracks;
+    other->Orientation = Facing(0.0f);
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        bool drawn;
+        bool flipX;
+    };
+    const Step steps[] = {
+        { "facing the sequence", [] {}, true, false },
+        { "turned around: mirrored", [&] { actor->Orientation = Facing(3.1415927f); }, true, true },
+        { "the tile mirrors no more", [&] { body->DirectionFlip = 0; }, true, false },
+        { "mirrors again", [&] { body->DirectionFlip = 1; }, true, true },
+        { "the sequence turned to the facing", [&] { bodyIdle->Orientation = Facing(3.1415927f); }, true, false },
+        { "the sequence without tracks", [&] { bodyIdle->Tracks.clear(); }, false, false },
+        { "another sequence in its place", [&] { idle->Sequences = { other }; }, true, true },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        QEN::StrongPtr<Game::Actor> fresh = MakeActor({ Layer(sprite, 0) });
+        fresh->Poses = actor->Poses;
+        fresh->Orientation = actor->Orientation;
+        const std::vector<Game::SpriteOrder> kept = actor->BuildSpriteOrders();
+        const std::vector<Game::SpriteOrder> made = fresh->BuildSpriteOrders();
+        ASSERT_EQ(kept.size(), made.size());
+        ASSERT_EQ(!kept.empty(), step.drawn);
+        if (kept.empty())
+            continue;
+        EXPECT_EQ(kept[0].mSequence, made[0].mSequence);
+        EXPECT_EQ(kept[0].mSequence, step.change == steps[6].change ? other : bodyIdle);
+        EXPECT_EQ(kept[0].mFlipX, made[0].mFlipX);
+        EXPECT_EQ(kept[0].mFlipX, step.flipX);
+        EXPECT_EQ(kept[0].mFlipY, made[0].mFlipY);
+        EXPECT_EQ(kept[0].mSequenceOrientation, made[0].mSequenceOrientation);
     }
 }
 
