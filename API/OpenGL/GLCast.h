@@ -3,13 +3,25 @@
 
 #include "Base/Ptr.h"
 
+#include <typeinfo>
+
 namespace OpenGL {
 
 class Renderer;
 
+// dynamic_cast<T*> for an object mostly of exactly the class T: the address of its type's record is compared first (a
+// class has one, made beside its virtual table), and the full cast, which walks the class tree, made only when it
+// differs.
+template <class T, class U> T* FastCast(U* object)
+{
+    if (object && &typeid(*object) == &typeid(T))
+        return static_cast<T*>(object);
+    return dynamic_cast<T*>(object);
+}
+
 template <class T, class U> QEN::StrongPtr<T> GLCast(const QEN::StrongPtr<U>& handle)
 {
-    return dynamic_cast<T*>(handle.Ptr()) ? QEN::StaticCast<T>(handle) : QEN::StrongPtr<T>();
+    return FastCast<T>(handle.Ptr()) ? QEN::StaticCast<T>(handle) : QEN::StrongPtr<T>();
 }
 
 // The active renderer (GUI.ActiveRenderer) as an OpenGL renderer, or null. The cast is made once for each renderer

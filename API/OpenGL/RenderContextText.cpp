@@ -2,6 +2,7 @@
 // a width, and its glyph atlas draws it as one textured quad per glyph, one draw call per atlas page; consecutive
 // texts of the colour shader and one page are merged into runs. Measuring follows the same rules.
 #include "API/GUI/RFImageAtlas.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/GLFunctions.h"
 #include "API/OpenGL/ImmediateGeometry.h"
@@ -83,13 +84,13 @@ private:
         m_atlasHolder = m_font->Is_Placeholder()
             ? ResolveFormat(RFFont::sType, m_font, true)
             : QEN::StrongPtr<Root::ResourceFormat>(m_font->Get_RFOpenGLFont().lock());
-        m_atlas = dynamic_cast<RFFont*>(m_atlasHolder.Ptr());
+        m_atlas = FastCast<RFFont>(m_atlasHolder.Ptr());
         if (!m_atlas)
             return;
         m_freeTypeHolder = m_font->Is_Placeholder()
             ? ResolveFormat(RFFreeTypeFont::sType, m_font, true)
             : QEN::StrongPtr<Root::ResourceFormat>(m_font->Get_RFFreeTypeFont().lock());
-        m_freeType = dynamic_cast<RFFreeTypeFont*>(m_freeTypeHolder.Ptr());
+        m_freeType = FastCast<RFFreeTypeFont>(m_freeTypeHolder.Ptr());
     }
 
     QEN::StrongPtr<Root::Font> m_font;
@@ -156,7 +157,17 @@ public:
         , m_top(top)
         , m_bottom(bottom)
     {
+        // The word's room is kept from pass to pass (a pass inside this one makes its own).
+        m_word.swap(KeptWord());
     }
+    ~PagePass()
+    {
+        m_word.clear();
+        if (KeptWord().capacity() < m_word.capacity())
+            KeptWord().swap(m_word);
+    }
+    PagePass(const PagePass&) = delete;
+    PagePass& operator=(const PagePass&) = delete;
 
     size_t Run(const String& text, float width, float lineHeight)
     {
@@ -196,6 +207,12 @@ public:
     }
 
 private:
+    static std::vector<PendingGlyph>& KeptWord()
+    {
+        static std::vector<PendingGlyph> kept;
+        return kept;
+    }
+
     void Flush()
     {
         TextBuffers& buffers = Buffers();
@@ -462,7 +479,7 @@ const RFTexture* PageFormat(Root::Image& page)
 {
     if (page.Is_Placeholder())
         return nullptr;
-    return dynamic_cast<const RFTexture*>(page.Get_RFTexture().PtrIfAlive());
+    return FastCast<const RFTexture>(page.Get_RFTexture().PtrIfAlive());
 }
 
 // Whether a text of the page drawn now may join the pending run.
@@ -725,7 +742,7 @@ void RenderContext::Func_DrawTextEx(const String& text, const Root::Rect& area, 
         atlasFormat = list->Is_Placeholder() ? ResolveFormat(GUI::RFImageAtlas::sType, list, true)
                                              : QEN::StrongPtr<Root::ResourceFormat>(list->Get_RFImageAtlas().lock());
     }
-    auto* atlas = dynamic_cast<GUI::RFImageAtlas*>(atlasFormat.Ptr());
+    auto* atlas = FastCast<GUI::RFImageAtlas>(atlasFormat.Ptr());
     if (!atlas)
         QEN::ReportNullPointer(&GUI::RFImageAtlas::sType);
 
@@ -734,8 +751,21 @@ void RenderContext::Func_DrawTextEx(const String& text, const Root::Rect& area, 
     const Root::Vector2 origin(PixelStep(area.X, step.X), PixelStep(area.Y, step.Y));
     const Root::Color top = ToBytes(topColor);
     const Root::Color bottom = ToBytes(bottomColor);
-    // The pages are held: a page's draw may not drop the atlas under the loop.
-    const QEN::Array<QEN::StrongPtr<Root::Image>> pages = atlas->Canvases;
+    // The pages are held: a page's draw may not drop the atlas under the loop. They are copied into a list kept from
+    // draw to draw (a text drawn inside this one makes its own), so that a draw allocates nothing.
+    static std::vector<QEN::StrongPtr<Root::Image>> kept;
+    std::vector<QEN::StrongPtr<Root::Image>> pages;
+    pages.swap(kept);
+    pages.assign(atlas->Canvases.begin(), atlas->Canvases.end());
+    struct GiveBack {
+        std::vector<QEN::StrongPtr<Root::Image>>& pages;
+        ~GiveBack()
+        {
+            pages.clear();
+            if (kept.capacity() < pages.capacity())
+                kept.swap(pages);
+        }
+    } giveBack { pages };
     for (const QEN::StrongPtr<Root::Image>& page : pages) {
         PagePass pass(fonts, page.Ptr(), origin, TextScaling, characterSpacing, top, bottom);
         const size_t vertices = pass.Run(text, area.Width, lineHeight);

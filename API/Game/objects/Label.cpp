@@ -8,6 +8,7 @@
 #include "API/Game/scene/ResourceResolution.h"
 #include "API/Game/scene/Scene.h"
 #include "API/Game/view/View.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFFreeTypeFont.h"
 #include "API/OpenGL/RenderContext.h"
@@ -47,11 +48,11 @@ void FilterGlyphTextures(HologramParameters& parameters, QEN::StrongPtr<Root::Fo
     if (!font)
         return;
     // A font or atlas that cannot be had is reported by its conversion: the label then draws with no filtering.
-    auto freeType = CastTo<OpenGL::RFFreeTypeFont>(ConvertResolved(OpenGL::RFFreeTypeFont::sType, font, true));
+    auto freeType = OpenGL::GLCast<OpenGL::RFFreeTypeFont>(ConvertResolved(OpenGL::RFFreeTypeFont::sType, font, true));
     if (!freeType || !freeType->GlyphImages)
         return;
     QEN::StrongPtr<Root::ImageList> glyphs = freeType->GlyphImages;
-    auto atlas = CastTo<GUI::RFImageAtlas>(ResolveAndConvert(GUI::RFImageAtlas::sType, glyphs, true));
+    auto atlas = OpenGL::GLCast<GUI::RFImageAtlas>(ResolveAndConvert(GUI::RFImageAtlas::sType, glyphs, true));
     if (!atlas)
         return;
     for (const QEN::StrongPtr<Root::Image>& page : atlas->Canvases)
@@ -134,23 +135,19 @@ void Label::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 }
 
 void Label::DrawLabelText(
-    GUI::RenderContext& context, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom)
+    const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom)
 {
-    QEN::StrongPtr<Scene> scene = Get_Scene().lock();
-    // Without a scene the colours are drawn as they are.
-    const Root::Color ambient = scene ? ToColor(scene->AmbientLightColor) : Root::Color(255, 255, 255, 255);
-    const Root::Color first = Root::Color::Modulate(ToColor(top), ambient);
-    const Root::Color second = Root::Color::Modulate(ToColor(bottom), ambient);
+    const Root::Color first = Root::Color::Modulate(ToColor(top), draw.ambient);
+    const Root::Color second = Root::Color::Modulate(ToColor(bottom), draw.ambient);
     // The parameters' placement and drawing switches hold for this text only.
-    const bool placed = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer) != nullptr;
-    if (placed)
+    if (draw.placed)
         Parameters.Func_DrawPre(nullptr, Root::Vector3(0, 0, 0), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
-    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&context))
-        gl->Func_DrawTextEx(
-            Text, area, ToColorHDR(first), ToColorHDR(second), Font.Get_Font(), LineSpacing, CharacterSpacing, nullptr);
+    if (draw.gl)
+        draw.gl->Func_DrawTextEx(
+            Text, area, ToColorHDR(first), ToColorHDR(second), draw.font, LineSpacing, CharacterSpacing, nullptr);
     else
-        context.Func_DrawText(Text, area, first, second, Font.Get_Font());
-    if (placed)
+        draw.context.Func_DrawText(Text, area, first, second, draw.font);
+    if (draw.placed)
         Parameters.Func_DrawPost(nullptr);
 }
 
@@ -158,7 +155,9 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
 {
     if (Text.empty() || !context)
         return;
-    QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
+    // Held as the active one, without a cast of the handle.
+    const QEN::StrongPtr<GUI::Renderer> held = GUI::ActiveRenderer;
+    OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer();
     const auto phase = renderer ? renderer->CurrentPhase : OpenGL::Renderer::Enum_RenderPhase::E_Draw;
     const bool casts = (enum_int(Parameters.Drawing) & enum_int(HologramParameters::Enum_DrawingFlags::E_Shadow)) != 0;
     if (phase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !casts)
@@ -166,17 +165,23 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     if (renderer)
         renderer->Set_MatrixWorld(Get_MatrixWorld());
     Func_DrawPre(context);
-    FilterGlyphTextures(Parameters, Font.Get_Font());
+    // What both texts of the draw share, found once: the font, the context's kind and the scene's light.
+    const QEN::StrongPtr<Root::Font> font = Font.Get_Font();
+    FilterGlyphTextures(Parameters, font);
     context->Set_TextScaling(Root::Vector2(Scale.X, Scale.Y));
+    const QEN::StrongPtr<Scene> scene = Get_Scene().lock();
+    // Without a scene the colours are drawn as they are.
+    const LabelDraw draw { *context, OpenGL::FastCast<OpenGL::RenderContext>(context.Ptr()), font, renderer != nullptr,
+        scene ? ToColor(scene->AmbientLightColor) : Root::Color(255, 255, 255, 255) };
     if (phase == OpenGL::Renderer::Enum_RenderPhase::E_Draw && ShadowColor.Alpha != 0) {
-        const float offset = ShadowDistance * float(Font.Get_Font()->LineHeight);
+        const float offset = ShadowDistance * float(font->LineHeight);
         if (renderer)
             OpenGL::Func_DepthMask(false);
-        DrawLabelText(*context, Root::Rect(offset, offset, WrapWidth, 0), ShadowColor, ShadowColor);
+        DrawLabelText(draw, Root::Rect(offset, offset, WrapWidth, 0), ShadowColor, ShadowColor);
         if (renderer)
             OpenGL::Func_DepthMask(true);
     }
-    DrawLabelText(*context, Root::Rect(0, 0, WrapWidth, 0), TextColorTop, TextColorBottom);
+    DrawLabelText(draw, Root::Rect(0, 0, WrapWidth, 0), TextColorTop, TextColorBottom);
 }
 
 } // namespace Game

@@ -4,8 +4,13 @@
 #include "API/Game/objects/Object.h"
 #include "API/Game/sprites/HologramParameters.h"
 #include "API/Root/resources/FontParameters.h"
+#include "API/Root/values/Color.h"
 #include "API/Root/values/ColorHDR.h"
 #include "API/Root/values/Vector2.h"
+
+namespace OpenGL {
+class RenderContext;
+}
 
 namespace Game {
 
@@ -55,8 +60,16 @@ protected:
     Label(const Label& other) = default;
 
 private:
+    // What the shadow's and the text's draws share.
+    struct LabelDraw {
+        GUI::RenderContext& context;
+        OpenGL::RenderContext* gl;
+        const QEN::StrongPtr<Root::Font>& font;
+        bool placed;
+        Root::Color ambient;
+    };
     void DrawLabelText(
-        GUI::RenderContext& context, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom);
+        const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom);
 };
 
 } // namespace Game
