@@ -114,6 +114,9 @@ double ApplyRepeatingMethod(int32_t method, double time, double duration)
 {
     if (!(duration > 0.0))
         return time;
+    // Inside the first cycle every method gives the time as it is (fmod's answer for it is exact).
+    if (time >= 0.0 && time < duration)
+        return time;
     switch (method) {
     case Loop:
         return std::fmod(time, duration);

@@ -483,6 +483,8 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
 
 void ResolveAttachments(Actor& actor, std::vector<SpriteOrder>& orders)
 {
+    if (std::none_of(orders.begin(), orders.end(), [](const SpriteOrder& order) { return order.mAttachment >= 0; }))
+        return;
     SpriteSequenceKey& key = ScratchKey(kResolveKey);
     for (size_t a = 0; a < orders.size(); ++a) {
         if (orders[a].mAttachmentTrack || orders[a].mAttachment < 0)
