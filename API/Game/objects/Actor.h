@@ -69,6 +69,9 @@ public:
     // Asks for the heap memory the next draw of this actor reads beside the actor itself (its layers, poses and entry
     // memos), for a caller that fetches it a few draws ahead.
     void FetchDrawMemory() const;
+    // The same for the first entry's packed vertices, once the memos that FetchDrawMemory asked for have come: their
+    // place is read out of the memo.
+    void FetchPackedMemory() const;
 
     Root::ColorHDR TintColor { 1, 1, 1, 1 };
     Root::ColorHDR TintSpecular { 0, 0, 0, 1 };

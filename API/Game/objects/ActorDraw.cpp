@@ -647,7 +647,13 @@ void Actor::FetchDrawMemory() const
     const auto first = reinterpret_cast<uintptr_t>(memos.data());
     for (uintptr_t line = first; line < first + sizeof(EntryMemo); line += 64)
         __builtin_prefetch(reinterpret_cast<const void*>(line));
-    // The first entry's packed vertices: a read of the memo fetched just above, which the processor does not wait for.
+}
+
+void Actor::FetchPackedMemory() const
+{
+    const std::vector<EntryMemo>& memos = m_entryMemos.list;
+    if (memos.empty())
+        return;
     const std::vector<float>& floats = memos.front().image.mesh.packed.floats;
     if (!floats.empty())
         __builtin_prefetch(floats.data());

@@ -97,6 +97,20 @@ void FetchMemoAhead(const QEN::Array<RenderEntry>& list, size_t index)
         static_cast<const Actor*>(object)->FetchDrawMemory();
 }
 
+// Nearer still, what an actor's memos fetched above say where to find: a read of a memo that has not come yet would
+// hold the draw up until it comes.
+constexpr size_t kFetchPackedAhead = 1;
+
+void FetchPackedAhead(const QEN::Array<RenderEntry>& list, size_t index)
+{
+    if (index >= list.size())
+        return;
+    const RenderEntry& entry = list[index];
+    Object* object = entry.handle.PtrIfAlive() ? entry.object : nullptr;
+    if (object && IsExactly<Actor>(*object))
+        static_cast<const Actor*>(object)->FetchPackedMemory();
+}
+
 // About pi - 0.1: a perspective of pi or more has no projection.
 constexpr float kMaxShadowFieldOfView = 3.0415928f;
 
@@ -288,6 +302,7 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
                 break;
             FetchAhead(list, i + kFetchAhead);
             FetchMemoAhead(list, i + kFetchMemoAhead);
+            FetchPackedAhead(list, i + kFetchPackedAhead);
             const RenderEntry& entry = list[i];
             // Held while it draws: its own draw may drop the last other handle to it.
             const QEN::StrongPtr<QEN::Abstract> held = entry.handle.lock();

@@ -1,5 +1,6 @@
 // The OpenGL type registration on the real descriptions, whole and with a class cut out.
 #include "API/OpenGL/Config.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/HitTestResult.h"
 #include "API/OpenGL/ModelMeshVertex.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -151,3 +152,39 @@ TEST_F(OpenGLTypes, AMissingEngineClassGetsNoCreatorAndNoSecondMessage)
 }
 
 } // namespace
+
+namespace {
+
+struct CastBase {
+    virtual ~CastBase() = default;
+};
+struct CastExact : CastBase { };
+struct CastDerived : CastExact { };
+struct CastOther : CastBase { };
+struct CastSecond {
+    virtual ~CastSecond() = default;
+    int padding = 0;
+};
+// The wanted class reached through a second base: its part sits away from the object's start.
+struct CastBoth : CastSecond, CastExact { };
+
+} // namespace
+
+// The cast that compares the exact class first answers what dynamic_cast answers, for the exact class, a class made
+// from it, another class and an object whose wanted part does not start it.
+TEST(GLCast, TheExactClassShortcutAnswersAsTheFullCast)
+{
+    CastExact exact;
+    CastDerived derived;
+    CastOther other;
+    CastBoth both;
+    CastBase* const objects[] = { &exact, &derived, &other, static_cast<CastExact*>(&both), nullptr };
+    for (CastBase* object : objects) {
+        EXPECT_EQ(OpenGL::FastCast<CastExact>(object), dynamic_cast<CastExact*>(object));
+        EXPECT_EQ(OpenGL::FastCast<CastDerived>(object), dynamic_cast<CastDerived*>(object));
+        EXPECT_EQ(OpenGL::FastCast<CastBoth>(object), dynamic_cast<CastBoth*>(object));
+        const CastBase* constant = object;
+        EXPECT_EQ(OpenGL::FastCast<const CastExact>(constant), dynamic_cast<const CastExact*>(constant));
+    }
+    EXPECT_NE(OpenGL::FastCast<CastBoth>(static_cast<CastBase*>(static_cast<CastExact*>(&both))), nullptr);
+}
