@@ -48,6 +48,9 @@ FrameTickHooks g_frameHooks;
 FrameTickState g_state;
 // The frame tick is taking the tick list: it keeps the entries' times apart.
 bool g_passTakesTicks = false;
+// The reading quiet answers share and the answers that used it; used up once anything else runs.
+int64_t g_quietNow = 0;
+int g_quietAnswers = kQuietAnswersAReading;
 
 bool InForeground()
 {
@@ -85,10 +88,13 @@ struct CallbackTickOps {
         if (entry.Quiet && entry.Quiet(entry))
             return true;
         m_startedKnown = false;
+        g_quietAnswers = kQuietAnswersAReading;
         const double frame = Root::SystemInfo::TickInterval;
         Root::SystemInfo::Set_TickInterval(step);
         entry.CallVoidInPlace();
         Root::SystemInfo::Set_TickInterval(frame);
+        // A pass nested in the call may have left a reading taken before the rest of the call ran.
+        g_quietAnswers = kQuietAnswersAReading;
         return false;
     }
     bool Valid(const Root::Callback& entry) { return entry.Get_Valid(); }
@@ -229,6 +235,16 @@ void TickEntriesLeaving()
     CopyRemainingTickEntries();
 }
 
+int64_t QuietAnswerNow()
+{
+    if (g_quietAnswers >= kQuietAnswersAReading) {
+        g_quietNow = GetTickClock().Now();
+        g_quietAnswers = 0;
+    }
+    ++g_quietAnswers;
+    return g_quietNow;
+}
+
 void TickEntriesTouched()
 {
     if (!g_passTakesTicks)
@@ -292,6 +308,7 @@ void RunFrameTick()
     SystemInfo::TickFunctionsChanged = false;
 
     CallbackTickOps tickOps;
+    g_quietAnswers = kQuietAnswersAReading;
     g_passTakesTicks = true;
     Array<Root::Callback>& ticks = SystemInfo::GetTicks();
     g_passTakesTicks = false;

@@ -86,6 +86,11 @@ void TickEntriesLeaving();
 // gathered, which the frame tick keeps apart from them, are written back into them.
 void TickEntriesTouched();
 
+// The steady clock as a tick entry's quiet answer reads it (Root::Callback::Quiet): answers that follow one another
+// with nothing else run between them share one reading, at most kQuietAnswersAReading of them.
+int64_t QuietAnswerNow();
+inline constexpr int kQuietAnswersAReading = 64;
+
 // The engine a tick entry was bound under; its entries run only once that engine has started.
 Engine* TickEntryEngine(const Root::Callback& entry);
 // Whether giving up a tick function under the engine takes this entry: entries bound under that engine, and those

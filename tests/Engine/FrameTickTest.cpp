@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -459,6 +461,61 @@ TEST_F(FrameTick, AnEntrysQuietAnswerSparesItsCallUntilItsFunctionOrObjectIsRepl
         TickAfter(20 * kMs);
         EXPECT_EQ(questions, item.questions);
         EXPECT_EQ(g_calls.size(), item.calls);
+    }
+}
+
+// Quiet answers that follow one another share a reading of the clock, up to a limit; a call that runs between them, or
+// a new frame, makes the next answer read the clock again.
+TEST_F(FrameTick, QuietAnswersShareAReadingOnlyWhileNothingElseRuns)
+{
+    class CountingClock : public FakeClock {
+    public:
+        int64_t Now() override { return now += 1; }
+    };
+    static std::vector<int64_t> s_readings;
+    struct Case {
+        const char* name;
+        // One entry a letter, registered in order (so called from the last): q answers quietly, c is called.
+        const char* entries;
+        int frames;
+        // Distinct readings the quiet answers saw.
+        size_t readings;
+        size_t calls;
+    };
+    const int limit = QEN::kQuietAnswersAReading;
+    const std::string many(size_t(limit) + 1, 'q');
+    const Case cases[] = {
+        { "three answers share one reading", "qqq", 1, 1, 0 },
+        { "a call between them reads again", "qqcqq", 1, 2, 1 },
+        { "each frame reads again", "qq", 3, 3, 0 },
+        { "past the limit the clock is read again", many.c_str(), 1, 2, 0 },
+    };
+    QEN::StrongPtr<Root::APINode> function = Function("Update");
+    const auto answer = [](const Root::Callback&) {
+        s_readings.push_back(QEN::QuietAnswerNow());
+        return true;
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Reset();
+        CountingClock clock;
+        QEN::SetTickClock(&clock);
+        for (const char* letter = item.entries; *letter; ++letter) {
+            Root::Callback entry = Entry(function, 0.0f);
+            if (*letter == 'q')
+                entry.Quiet = answer;
+            SystemInfo::Func_RegisterTick(entry);
+        }
+        s_readings.clear();
+        for (int frame = 0; frame < item.frames; ++frame)
+            SystemInfo::Tick();
+        QEN::SetTickClock(&m_clock);
+        EXPECT_EQ(s_readings.size(),
+            size_t(item.frames) * std::count(item.entries, item.entries + std::strlen(item.entries), 'q'));
+        std::vector<int64_t> distinct = s_readings;
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        EXPECT_EQ(distinct.size(), item.readings);
+        EXPECT_EQ(g_calls.size(), size_t(item.frames) * item.calls);
     }
 }
 

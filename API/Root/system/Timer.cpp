@@ -112,7 +112,7 @@ bool QuietTick(const Callback& entry)
     QEN::Engine* const current = QEN::gEngine;
     if (entry.BoundEngine)
         QEN::gEngine = entry.BoundEngine;
-    const bool quiet = timer.TickEndsQuiet();
+    const bool quiet = timer.TickEndsQuiet(QEN::QuietAnswerNow());
     QEN::gEngine = current;
     return quiet;
 }
@@ -240,11 +240,10 @@ void Timer::Func_Tick()
         RaiseEvent(Event_Finished, "Finished");
 }
 
-bool Timer::TickEndsQuiet()
+bool Timer::TickEndsQuiet(int64_t now)
 {
     if (!MayTick())
         return true;
-    const int64_t now = SteadyNow().Value;
     const TickPlan plan = PlanTick(now);
     // Zero or fewer ticks: the loop of Func_Tick raises none.
     if (plan.ticks > 0 || plan.finished)

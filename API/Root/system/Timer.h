@@ -34,10 +34,10 @@ public:
     void Func_Reset();
     // Raises one tick per Interval boundary crossed (up to CatchUp) and the finish; run by the frame tick.
     void Func_Tick();
-    // Asked by the timer's tick entry in place of the call: does what Func_Tick does when it raises nothing (brings
-    // the time up to date, or nothing while the timer may not tick) and answers true then; false leaves the timer as
-    // it was for the call.
-    bool TickEndsQuiet();
+    // Asked by the timer's tick entry in place of the call, with the steady clock's reading: does what Func_Tick does
+    // when it raises nothing (brings the time up to date, or nothing while the timer may not tick) and answers true
+    // then; false leaves the timer as it was for the call.
+    bool TickEndsQuiet(int64_t now);
 
     void Constructor() { }
     // Registers the timer's tick entry.

@@ -125,7 +125,7 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
             raised += g_ticked;
             g_ticked = 0;
             g_finished = 0;
-            const bool quiet = asked->TickEndsQuiet();
+            const bool quiet = asked->TickEndsQuiet(m_clock.now);
             EXPECT_EQ(quiet, step.ticked == 0 && step.finished == 0);
             if (!quiet)
                 asked->Func_Tick();
@@ -201,11 +201,11 @@ TEST_F(RootTimer, TickWaitsForARunningSystemWithAnEngine)
     m_clock.now += 2 * kSecond;
     SystemInfo::State = Root::Enum_SystemState::E_Paused;
     timer->Func_Tick();
-    EXPECT_TRUE(timer->TickEndsQuiet());
+    EXPECT_TRUE(timer->TickEndsQuiet(m_clock.now));
     QEN::gEngine = nullptr;
     SystemInfo::State = Root::Enum_SystemState::E_Running;
     timer->Func_Tick();
-    EXPECT_TRUE(timer->TickEndsQuiet());
+    EXPECT_TRUE(timer->TickEndsQuiet(m_clock.now));
     EXPECT_EQ(g_ticked, 0);
     EXPECT_EQ(timer->LastTime.Value, 100 * kSecond) << "time is not brought up to date";
     // The backlog is raised on resume within the catch-up cap.
@@ -243,9 +243,9 @@ TEST_F(RootTimer, AnObjectResourcesStoredTimerLeavesTheTickingToItsCopy)
     EXPECT_EQ(stored->Ticks, 0);
     // Asked first, the template answers that its tick does nothing, and leaves its time as it was.
     const int64_t storedSince = stored->LastTime.Value;
-    EXPECT_TRUE(stored->TickEndsQuiet());
+    EXPECT_TRUE(stored->TickEndsQuiet(m_clock.now));
     EXPECT_EQ(stored->LastTime.Value, storedSince);
-    EXPECT_FALSE(live->TickEndsQuiet());
+    EXPECT_FALSE(live->TickEndsQuiet(m_clock.now));
     live->Func_Tick();
     EXPECT_EQ(g_ticked, 1);
     resource->Func_MuteObject(true);
