@@ -284,6 +284,34 @@ bool TypeFits(const StrongPtr<APINode>& found, const APINode& member)
     return found && !found->Is(Enum_APINodeType::E_unresolved) && found->Func_IsA(owner);
 }
 
+// The constructor APINode::Func_GetDefaultConstructor picks for that many arguments (the first whose count fits, else
+// the one with most arguments), found without taking a reference: a script makes value records on every pass of its
+// loops, and each reference taken and dropped is an atomic step.
+const APINode* DefaultConstructor(const APINode& type, int given)
+{
+    const APINode* longest = nullptr;
+    int32_t most = -1;
+    for (const StrongPtr<APINode>& entry : type.Children) {
+        const APINode* child = CheckPointer(entry);
+        if (!child->Is(Enum_APINodeType::E_function) || !child->Name.empty())
+            continue;
+        const auto total = static_cast<int32_t>(child->Children.size());
+        int32_t required = 0;
+        for (const StrongPtr<APINode>& argument : child->Children) {
+            if (!CheckPointer(argument)->Default.empty())
+                break;
+            ++required;
+        }
+        if (required <= given && given <= total)
+            return child;
+        if (total >= most) {
+            longest = child;
+            most = total;
+        }
+    }
+    return longest;
+}
+
 } // namespace
 
 bool LuaInstanceFits(lua_State* state, int index, const APINode& member)
@@ -300,6 +328,15 @@ int LuaConstructorCall(lua_State* state)
     APINode& type = *node;
     lua_remove(state, 1);
     const int given = lua_gettop(state);
+    // The generated caller of the constructor is all a call needs: no reference is taken to reach it.
+    if (const APINode* constructor = DefaultConstructor(type, given)) {
+        const APINode* generated = constructor->GeneratedFunctions.Get(0).PtrIfAlive();
+        if (generated && generated->LuaCaller) [[likely]] {
+            LuaAnchorScope anchors(state);
+            LuaBorrowScope borrow(state, 0);
+            return LuaRunCaller(state, generated->LuaCaller, nullptr);
+        }
+    }
     StrongPtr<APINode> found;
     if (StrongPtr<APINode> constructor = type.Func_GetDefaultConstructor(given))
         found = constructor->GeneratedFunctions.Get(0).lock();
