@@ -387,8 +387,16 @@ bool ScriptContext::BindNamedObject(const String& name, bool walkMissing)
 
 namespace {
 
-// Enough for the events of a frame's many handlers; past that a chain's end frees its context.
+// Enough for the events of a frame's many handlers, or for as many as the most runs that waited at once (a storm of
+// handlers that pause ends them all within a frame or two, and the next starts as many), up to a bound; past that a
+// chain's end frees its context.
 constexpr size_t kMostPooledContexts = 4096;
+constexpr size_t kMostPooledForWaits = 32768;
+
+size_t PoolBound()
+{
+    return std::clamp(GetWaitingRuns().MostCount(), kMostPooledContexts, kMostPooledForWaits);
+}
 
 std::vector<ScriptContext*>& ContextPool()
 {
@@ -402,7 +410,7 @@ std::vector<ScriptContext*>& ContextPool()
 void ScriptContext::Discard(ScriptContext* context)
 {
     std::vector<ScriptContext*>& pool = ContextPool();
-    if (!context->mPooled || pool.size() >= kMostPooledContexts) {
+    if (!context->mPooled || pool.size() >= PoolBound()) {
         delete context;
         return;
     }

@@ -41,8 +41,10 @@ const char kChunkThreads = 0;
 // The registry's function that makes a new upvalue holding its argument.
 const char kUpvalueMaker = 0;
 // Finished runs' threads kept for runs to come: a storm of handlers that wait ends thousands of runs a frame, and a
-// thread made again costs its state, its stack and the collector's work on both.
+// thread made again costs its state, its stack and the collector's work on both. As many are kept as the most runs
+// that waited at once, up to the larger bound.
 constexpr size_t kMostIdleThreads = 4096;
+constexpr size_t kMostIdleThreadsForWaits = 32768;
 // A chunk keeps this many functions for runs to come; more overlapping runs load their own.
 constexpr lua_Integer kMostIdleFunctions = 4;
 // The frames looked through for the script's own line: a pause is asked for a frame or two below it.
@@ -159,7 +161,8 @@ void GiveBackThread(lua_State* state, ScriptContext& context, lua_State* thread)
     LuaScripter* scripter = LuaScripter::Of(state);
     if (scripter && state == scripter->GetState() && context.mChunkThread.use_count() == 1
         && lua_status(thread) == LUA_OK && lua_gettop(thread) == 0
-        && scripter->IdleChunkThreads().size() < kMostIdleThreads) {
+        && scripter->IdleChunkThreads().size()
+            < std::clamp(GetWaitingRuns().MostCount(), kMostIdleThreads, kMostIdleThreadsForWaits)) {
         DropScriptHook(thread);
         scripter->IdleChunkThreads().push_back(std::move(context.mChunkThread));
     }

@@ -176,6 +176,7 @@ WaitingRun& WaitingRuns::NewRun(Engine& engine, ScriptContext& top)
     }
     InsertBefore(*run, next);
     ++m_count;
+    m_mostCount = std::max(m_mostCount, m_count);
     return *run;
 }
 

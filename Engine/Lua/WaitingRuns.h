@@ -70,6 +70,8 @@ public:
     WaitingRun* First() { return m_first; }
     // Chains waiting or going on, of every engine.
     size_t Count() const { return m_count; }
+    // The most chains that waited at once so far: as many runs may end in one frame and give back what they held.
+    size_t MostCount() const { return m_mostCount; }
 
 private:
     struct Noted {
@@ -126,6 +128,7 @@ private:
     int64_t m_frameTimeSum = 0;
     uint64_t m_passCount = 0;
     size_t m_count = 0;
+    size_t m_mostCount = 0;
 };
 
 WaitingRuns& GetWaitingRuns();
