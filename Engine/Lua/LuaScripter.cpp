@@ -763,11 +763,12 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
         context.mOverflow = true;
         context.mPause = false;
         LogError("Lua error: stack overflow");
+    } else if (context.mResuming && context.mChunk && !LuaPlayerQuitting()) {
+        // A resumed run goes on with the chunk it holds, which nothing takes from it while it runs.
+        RunHiding(state, context, context.mChunk);
     } else if (!LuaPlayerQuitting()) {
         std::shared_ptr<const LuaChunk> chunk;
-        if (context.mResuming && context.mChunk) {
-            chunk = context.mChunk;
-        } else if (context.mNode) {
+        if (context.mNode) {
             // A node's script is named after the node alone: its URI, asked of the node without building it.
             NodeChunk& kept = m_nodeChunks[context.mNode.Ptr()];
             if (kept.chunk && kept.node.PtrIfAlive() == context.mNode.Ptr() && kept.code == code
