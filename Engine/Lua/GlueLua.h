@@ -298,8 +298,9 @@ template <class T, class V> void PushOwnedRecord(lua_State* state, const Root::A
         // The node the binding registered for T, asked once.
         static const Root::APINode* s_inline = nullptr;
         if (&type == s_inline || (LuaIsInlineRecord(&type) && (s_inline = &type))) [[likely]] {
-            new (LuaNewInlineRecord(state, sizeof(T))) T(std::forward<V>(value));
-            LuaSetInlineMetatable(state, type);
+            void* storage = LuaNewInlineRecord(state, sizeof(T));
+            new (storage) T(std::forward<V>(value));
+            LuaSetInlineMetatable(state, type, storage, sizeof(T));
             return;
         }
     }

@@ -317,8 +317,9 @@ void LuaPushNewCPtr(lua_State* state, void* object, const APINode* type)
                     destroy(object);
             }
         } freed { object, LuaDestroyFunctionOf(type) };
-        copy(LuaNewInlineRecord(state, size), object);
-        LuaSetInlineMetatable(state, *type);
+        void* storage = LuaNewInlineRecord(state, size);
+        copy(storage, object);
+        LuaSetInlineMetatable(state, *type, storage, size);
         return;
     }
     PushRawPointer(state, object, type, kLuaNewCPtrPrefix);
@@ -333,13 +334,15 @@ void* LuaNewInlineRecord(lua_State* state, size_t size)
     return storage;
 }
 
-void LuaSetInlineMetatable(lua_State* state, const APINode& type)
+void LuaSetInlineMetatable(lua_State* state, const APINode& type, void* storage, size_t size)
 {
-    // The common case, a metatable the registry holds as a table, is set without asking again what it is.
+    // The common case, a metatable the registry holds as a table, is set without asking again what it is, its record
+    // written where LuaNewEngineUserdata laid it out, after the payload rounded up to whole words.
     if (LuaPushClassMetatable(state, kLuaNewCPtrPrefix, type) == LUA_TTABLE) [[likely]] {
         const void* record = lua_topointer(state, -1);
-        auto* memory = static_cast<char*>(lua_touserdata(state, -2));
-        std::memcpy(memory + lua_rawlen(state, -2) - 2 * sizeof(uint64_t), &record, sizeof record);
+        char* memory = static_cast<char*>(storage) - kLuaOwnedPayload;
+        const size_t payload = (kLuaOwnedPayload + size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
+        std::memcpy(memory + payload, &record, sizeof record);
         lua_setmetatable(state, -2);
         return;
     }

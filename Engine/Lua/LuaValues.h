@@ -114,8 +114,8 @@ bool LuaIsInlineRecord(const Root::APINode* type);
 // Pushes a record value of that type Lua owns, with size bytes of storage inside it, which it hands back for the caller
 // to construct the record in before it calls LuaSetInlineMetatable; the value points at that storage.
 void* LuaNewInlineRecord(lua_State* state, size_t size);
-// Gives the record value on top the metatable of its type.
-void LuaSetInlineMetatable(lua_State* state, const Root::APINode& type);
+// Gives the record value on top, whose storage of size bytes LuaNewInlineRecord handed back, the metatable of its type.
+void LuaSetInlineMetatable(lua_State* state, const Root::APINode& type, void* storage, size_t size);
 void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const Root::APINode* type);
 void LuaPushValue(lua_State* state, const Root::Variant& value);
 // The same for a variant that does not outlive the value pushed (the result of a finished run): a record, or each
