@@ -674,6 +674,24 @@ int FinishRun(lua_State* state)
     return 0;
 }
 
+// A run that ended with no value is finished without the protected call where nothing on the way allocates: the
+// chunk's table of idle functions keeps the room it was made with, no script set a hook (whose entry the thread's
+// return would drop) and the idle threads have room for the thread. False where FinishRun must run.
+bool FinishDirectly(lua_State* state, ScriptContext& context, lua_State* thread)
+{
+    LuaScripter* scripter = LuaScripter::Of(state);
+    if (lua_gettop(thread) != 1 || !scripter || state != scripter->GetState() || context.mChunkThread.use_count() != 1
+        || scripter->IdleChunkThreads().size() >= scripter->IdleChunkThreads().capacity())
+        return false;
+    const bool hooks = lua_rawgetp(state, LUA_REGISTRYINDEX, &kScriptHooks) == LUA_TTABLE;
+    lua_pop(state, 1);
+    if (hooks)
+        return false;
+    TakeResults(state, context, thread);
+    GiveBackThread(state, context, thread);
+    return true;
+}
+
 // Runs fn(run) as a protected call on the main stack, with the run at 1 and the top values above it; false with the
 // error on top when it failed.
 template <LuaNativeFunction F> bool Protected(lua_State* state, ChunkRun& run, int values)
@@ -963,7 +981,7 @@ void RunLuaChunk(
         } else {
             // A run that ended is not paused, whatever native code asked for on its way.
             context.mPause = false;
-            if (!Protected<FinishRun>(state, run, 0)) {
+            if (!FinishDirectly(state, context, thread) && !Protected<FinishRun>(state, run, 0)) {
                 context.mChunkThread.reset();
                 Fail(context, ErrorOnTop(state));
             }
