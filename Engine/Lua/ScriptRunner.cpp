@@ -249,8 +249,10 @@ void TraceLineEntry(lua_State* state, lua_Debug* frame)
 // the script's as the debug library calls one, and traces each line while the log options ask for the script's
 // execution. A pause and its resume leave both as they are.
 
-// The registry's table of the hooks scripts set.
+// The registry's table of the hooks scripts set, and whether a state has made one yet: until then a thread's end
+// looks for no entry of it.
 const char kScriptHooks = 0;
+bool g_scriptHooksMade = false;
 
 bool Tracing()
 {
@@ -361,6 +363,8 @@ void SetTrace(lua_State* thread)
 void DropScriptHook(lua_State* thread)
 {
     lua_sethook(thread, nullptr, 0, 0);
+    if (!g_scriptHooksMade)
+        return;
     if (lua_rawgetp(thread, LUA_REGISTRYINDEX, &kScriptHooks) == LUA_TTABLE) {
         lua_pushthread(thread);
         lua_pushnil(thread);
@@ -683,10 +687,12 @@ bool FinishDirectly(lua_State* state, ScriptContext& context, lua_State* thread)
     if (lua_gettop(thread) != 1 || !scripter || state != scripter->GetState() || context.mChunkThread.use_count() != 1
         || scripter->IdleChunkThreads().size() >= scripter->IdleChunkThreads().capacity())
         return false;
-    const bool hooks = lua_rawgetp(state, LUA_REGISTRYINDEX, &kScriptHooks) == LUA_TTABLE;
-    lua_pop(state, 1);
-    if (hooks)
-        return false;
+    if (g_scriptHooksMade) {
+        const bool hooks = lua_rawgetp(state, LUA_REGISTRYINDEX, &kScriptHooks) == LUA_TTABLE;
+        lua_pop(state, 1);
+        if (hooks)
+            return false;
+    }
     TakeResults(state, context, thread);
     GiveBackThread(state, context, thread);
     return true;
@@ -1134,6 +1140,7 @@ int LuaSetScriptHook(lua_State* state)
     }
     if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kScriptHooks) != LUA_TTABLE) {
         lua_pop(state, 1);
+        g_scriptHooksMade = true;
         lua_newtable(state);
         lua_createtable(state, 0, 1);
         lua_pushliteral(state, "k");
