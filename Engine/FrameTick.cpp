@@ -51,6 +51,8 @@ bool g_passTakesTicks = false;
 // The reading quiet answers share and the answers that used it; used up once anything else runs.
 int64_t g_quietNow = 0;
 int g_quietAnswers = kQuietAnswersAReading;
+// The quiet answer being asked did its entry's work itself.
+bool g_ranInPlace = false;
 
 bool InForeground()
 {
@@ -81,15 +83,28 @@ struct CallbackTickOps {
         }
         return m_started;
     }
-    // The entry reads its step from TickInterval; the frame's own value is back for whatever runs next.
+    // The entry reads its step from TickInterval, also when its quiet answer does its work in place of the call; the
+    // frame's own value is back for whatever runs next.
     bool Call(const Root::Callback& entry, float step)
     {
+        const double frame = Root::SystemInfo::TickInterval;
         // What the entry's module set on it answers: the tick asks no module what the entry's object is.
-        if (entry.Quiet && entry.Quiet(entry))
-            return true;
+        if (entry.Quiet) {
+            g_ranInPlace = false;
+            Root::SystemInfo::Set_TickInterval(step);
+            const bool quiet = entry.Quiet(entry);
+            Root::SystemInfo::Set_TickInterval(frame);
+            if (quiet && !g_ranInPlace)
+                return true;
+            if (quiet) {
+                // As after a call: the entry is checked, and nothing known before it ran holds.
+                m_startedKnown = false;
+                g_quietAnswers = kQuietAnswersAReading;
+                return false;
+            }
+        }
         m_startedKnown = false;
         g_quietAnswers = kQuietAnswersAReading;
-        const double frame = Root::SystemInfo::TickInterval;
         Root::SystemInfo::Set_TickInterval(step);
         entry.CallVoidInPlace();
         Root::SystemInfo::Set_TickInterval(frame);
@@ -233,6 +248,11 @@ int64_t FrameIntervalNanoseconds(bool foreground)
 void TickEntriesLeaving()
 {
     CopyRemainingTickEntries();
+}
+
+void TickEntryRanInPlace()
+{
+    g_ranInPlace = true;
 }
 
 int64_t QuietAnswerNow()

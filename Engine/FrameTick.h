@@ -86,6 +86,10 @@ void TickEntriesLeaving();
 // gathered, which the frame tick keeps apart from them, are written back into them.
 void TickEntriesTouched();
 
+// Told by a tick entry's quiet answer (Root::Callback::Quiet) that found work to do and did it itself, as the entry's
+// call would have, before it answered true: the frame tick then goes on as after a call that ran.
+void TickEntryRanInPlace();
+
 // The steady clock as a tick entry's quiet answer reads it (Root::Callback::Quiet): answers that follow one another
 // with nothing else run between them share one reading, at most kQuietAnswersAReading of them.
 int64_t QuietAnswerNow();

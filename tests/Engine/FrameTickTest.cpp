@@ -464,6 +464,63 @@ TEST_F(FrameTick, AnEntrysQuietAnswerSparesItsCallUntilItsFunctionOrObjectIsRepl
     }
 }
 
+// A quiet answer reads the entry's step as its call would; one that did the entry's work itself is followed as a call
+// is: an entry whose function went during that work is dropped at once, neither asked again nor reported lost.
+TEST_F(FrameTick, AQuietAnswerThatRanTheEntrysWorkIsFollowedAsACall)
+{
+    static std::vector<double> s_steps;
+    static QEN::StrongPtr<Root::APINode> s_function;
+    static bool s_ran = false;
+    static bool s_release = false;
+    struct Case {
+        const char* name;
+        bool ran;
+        bool release;
+        size_t listedAfter;
+        size_t questions;
+    };
+    const Case cases[] = {
+        { "answered quietly", false, false, 1, 2 },
+        { "ran in place", true, false, 1, 2 },
+        { "ran in place and released its function", true, true, 0, 1 },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Reset();
+        s_steps.clear();
+        s_ran = item.ran;
+        s_release = item.release;
+        s_function = Root::APINode::Func__New();
+        s_function->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        s_function->Name = "Update";
+        s_function->ScripterCaller = &RecordCall;
+        Root::Callback entry = Entry(s_function, 0.015f);
+        entry.Quiet = [](const Root::Callback&) {
+            s_steps.push_back(SystemInfo::TickInterval);
+            if (s_ran)
+                QEN::TickEntryRanInPlace();
+            if (s_release)
+                s_function.reset();
+            return true;
+        };
+        SystemInfo::Func_RegisterTick(entry);
+        QEN::LogCapture log;
+        SystemInfo::Tick();
+        TickAfter(20 * kMs);
+        EXPECT_NEAR(SystemInfo::TickInterval, 0.02, 1e-9);
+        EXPECT_EQ(SystemInfo::GetTicks().size(), item.listedAfter);
+        TickAfter(20 * kMs);
+        // The first step holds the paced first frame's millisecond too.
+        const std::vector<double> steps = { 0.021, 0.02 };
+        ASSERT_EQ(s_steps.size(), item.questions);
+        for (size_t index = 0; index < s_steps.size(); ++index)
+            EXPECT_NEAR(s_steps[index], steps[index], 1e-6) << index;
+        EXPECT_TRUE(g_calls.empty());
+        EXPECT_FALSE(log.Contains(Root::Enum_LogLevel::E_Warning, "Lost callback")) << log.Text();
+        s_function.reset();
+    }
+}
+
 // Quiet answers that follow one another share a reading of the clock, up to a limit; a call that runs between them, or
 // a new frame, makes the next answer read the clock again.
 TEST_F(FrameTick, QuietAnswersShareAReadingOnlyWhileNothingElseRuns)

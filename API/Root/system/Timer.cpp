@@ -89,7 +89,25 @@ bool OfTheFunctionsClass(const APINode& function, const QEN::Abstract& self)
     return type && type->IsA(owner);
 }
 
-// A timer's own tick through the tick function's native caller (what the entry's call runs), that would raise nothing.
+// The engine a call of the entry runs under: the entry's own when it has one.
+class EngineOfEntry {
+public:
+    explicit EngineOfEntry(QEN::Engine* bound)
+        : m_previous(QEN::gEngine)
+    {
+        if (bound)
+            QEN::gEngine = bound;
+    }
+    ~EngineOfEntry() { QEN::gEngine = m_previous; }
+    EngineOfEntry(const EngineOfEntry&) = delete;
+    EngineOfEntry& operator=(const EngineOfEntry&) = delete;
+
+private:
+    QEN::Engine* m_previous;
+};
+
+// A timer's own tick in place of the call through the tick function's native caller, which would run Func_Tick on the
+// timer: a tick that raises nothing only brings the time up to date, and one that raises runs here without the call.
 // Set only on timers' entries.
 bool QuietTick(const Callback& entry)
 {
@@ -97,24 +115,20 @@ bool QuietTick(const Callback& entry)
     if (!function || !function->ScripterCaller || function->Is(Enum_APINodeType::E_unresolved))
         return false;
     QEN::Abstract* self = entry.This.PtrIfAlive();
-    if (!self)
+    if (!self || !OfTheFunctionsClass(*function, *self))
         return false;
     // The entry was made for the timer, and a new object clears the answer.
     Timer& timer = static_cast<Timer&>(*self);
-    // A started timer whose interval is no longer than the entry's raises a tick at nearly every call: asking first
-    // would only add to it.
-    if (timer.Started && timer.Interval.Value > 0
-        && double(timer.Interval.Value) <= double(entry.TickCallInterval) * kNanosecondsPerSecond)
-        return false;
-    if (!OfTheFunctionsClass(*function, *self))
-        return false;
-    // The call runs under the entry's engine when it has one.
-    QEN::Engine* const current = QEN::gEngine;
-    if (entry.BoundEngine)
-        QEN::gEngine = entry.BoundEngine;
-    const bool quiet = timer.TickEndsQuiet(QEN::QuietAnswerNow());
-    QEN::gEngine = current;
-    return quiet;
+    EngineOfEntry engine(entry.BoundEngine);
+    // A started timer whose interval is no longer than the entry's raises a tick at nearly every call: it is not
+    // asked first.
+    const bool raisesMostCalls = timer.Started && timer.Interval.Value > 0
+        && double(timer.Interval.Value) <= double(entry.TickCallInterval) * kNanosecondsPerSecond;
+    if (!raisesMostCalls && timer.TickEndsQuiet(QEN::QuietAnswerNow()))
+        return true;
+    timer.Func_Tick();
+    QEN::TickEntryRanInPlace();
+    return true;
 }
 
 } // namespace
