@@ -33,7 +33,7 @@ protected:
         for (int i = 0; i < kObjects; ++i) {
             QEN::StrongPtr<Game::Object> object = Game::Object::Func__New();
             object->TickCallInterval = 0.0f;
-            object->Event_Ticked = handler;
+            object->WritableEventHolder(Game::Object::kEventTicked) = handler;
             // Nested: chains of four, each chain under the scene.
             if (nested && i % 4 != 0)
                 parent->Func__Add_Children(object);

@@ -33,11 +33,11 @@ QEN::StrongPtr<Root::APINode> MouseEventNode(MouseEvent event)
     return node;
 }
 
-QEN::StrongPtr<Root::Script>& MouseHandler(Object& object, MouseEvent event)
+const QEN::StrongPtr<Root::Script>& MouseHandler(Object& object, MouseEvent event)
 {
-    QEN::StrongPtr<Root::Script>* handlers[MouseEventCount] = { &object.Event_MousePressed, &object.Event_MouseEntered,
-        &object.Event_MouseMoved, &object.Event_MouseLeft, &object.Event_MouseReleased };
-    return *handlers[event];
+    static constexpr int indices[MouseEventCount] = { Object::kEventMousePressed, Object::kEventMouseEntered,
+        Object::kEventMouseMoved, Object::kEventMouseLeft, Object::kEventMouseReleased };
+    return object.EventHolder(indices[event]);
 }
 
 using NativeHoverHandler = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, int32_t);

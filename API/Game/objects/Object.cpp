@@ -91,20 +91,24 @@ QEN::StrongPtr<Object> Object::Func__New()
     return object;
 }
 
-QEN::StrongPtr<Root::Script>& Object::EventHolder(int index)
+const QEN::StrongPtr<Root::Script>& Object::NoEventScript()
 {
-    // One table for all objects: the tick asks for the Ticked holder of every object on every frame.
-    static constexpr QEN::StrongPtr<Root::Script> Object::*kHolders[kEventCount]
-        = { &Object::Event_CollisionActorStarted, &Object::Event_CollisionActorEnded, &Object::Event_CollisionStarted,
-              &Object::Event_CollisionEnded, &Object::Event_Created, &Object::Event_Ticked, &Object::Event_MousePressed,
-              &Object::Event_MouseEntered, &Object::Event_MouseMoved, &Object::Event_MouseLeft,
-              &Object::Event_MouseReleased };
-    return this->*kHolders[index];
+    static const QEN::StrongPtr<Root::Script> none;
+    return none;
+}
+
+QEN::StrongPtr<Root::Script>& Object::WritableEventHolder(int index)
+{
+    if (!m_events)
+        m_events = std::make_shared<EventHolders>();
+    else if (m_events.use_count() > 1)
+        m_events = std::make_shared<EventHolders>(*m_events);
+    return m_events->holders[index];
 }
 
 QEN::StrongPtr<Root::Script>& Object::OwnEventHolder(int index)
 {
-    QEN::StrongPtr<Root::Script>& holder = EventHolder(index);
+    QEN::StrongPtr<Root::Script>& holder = WritableEventHolder(index);
     const uint16_t bit = uint16_t(1u << index);
     if (m_eventSharing.shared & bit) {
         m_eventSharing.shared &= uint16_t(~bit);
@@ -782,19 +786,20 @@ void Object::CopyEvents()
     const Object* source = t_eventSource.copy == this ? t_eventSource.source : nullptr;
     t_eventSource = EventSource {};
     for (int i = 0; i < kEventCount; ++i) {
-        QEN::StrongPtr<Root::Script>& holder = EventHolder(i);
+        const QEN::StrongPtr<Root::Script>& holder = EventHolder(i);
         const uint16_t bit = uint16_t(1u << i);
         m_eventSharing.exposed &= uint16_t(~bit);
         m_eventSharing.shared &= uint16_t(~bit);
         if (!holder)
             continue;
-        const bool shareable = source && const_cast<Object*>(source)->EventHolder(i).Ptr() == holder.Ptr()
+        const bool shareable = source && source->EventHolder(i).Ptr() == holder.Ptr()
             && !(source->m_eventSharing.exposed & bit) && !holder->LinkedScript;
         if (shareable) {
             m_eventSharing.shared |= bit;
             source->m_eventSharing.shared |= bit;
         } else {
-            holder = CastTo<Root::Script>(holder->AbstractClone());
+            QEN::StrongPtr<Root::Script> copy = CastTo<Root::Script>(holder->AbstractClone());
+            WritableEventHolder(i) = copy;
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "Game/GameEnums.gen.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace QEN {
 class Engine;
@@ -201,11 +202,33 @@ public:
     // The same with the active renderer the caller holds.
     void DrawPreWith(OpenGL::Renderer& renderer);
 
-    // The handler of event i of kEventNames.
-    QEN::StrongPtr<Root::Script>& EventHolder(int index);
+    // The events' indices in kEventNames.
+    enum EventIndex : int {
+        kEventCollisionActorStarted,
+        kEventCollisionActorEnded,
+        kEventCollisionStarted,
+        kEventCollisionEnded,
+        kEventCreated,
+        kEventTicked,
+        kEventMousePressed,
+        kEventMouseEntered,
+        kEventMouseMoved,
+        kEventMouseLeft,
+        kEventMouseReleased,
+    };
+    // The handler of event i of kEventNames (empty when there is none).
+    const QEN::StrongPtr<Root::Script>& EventHolder(int index) const
+    {
+        return m_events ? m_events->holders[index] : NoEventScript();
+    }
+    // The holder of event i for a write of the holder itself: the object's own block of holders, made, or copied
+    // from the one it shares, first.
+    QEN::StrongPtr<Root::Script>& WritableEventHolder(int index);
     // The holder for a change of its script: a script shared with a clone's template, or with its clones, is copied
     // into it first, so that the change stays this object's.
     QEN::StrongPtr<Root::Script>& OwnEventHolder(int index);
+    // A block of event holders of its own, for a test of the sharing.
+    bool SharesEventHolders(const Object& other) const { return m_events && m_events == other.m_events; }
     // Raises event i through the common dispatch with both options; true when the caller must stop.
     bool RaiseEvent(int index);
 
@@ -280,10 +303,17 @@ public:
     Root::Box BoundingBox;
     float TickCallTime = 0.0f;
     float TickCallInterval = 0.015f;
-    QEN::StrongPtr<Root::Script> Event_CollisionActorStarted, Event_CollisionActorEnded, Event_CollisionStarted,
-        Event_CollisionEnded, Event_Created, Event_Ticked, Event_MousePressed, Event_MouseEntered, Event_MouseMoved,
-        Event_MouseLeft, Event_MouseReleased;
 
+private:
+    // The event holders, apart: most objects handle no event, and the clones of one template share its block (a copy
+    // of the object shares it) until a holder of one is written, which gives that one a block of its own.
+    struct EventHolders {
+        QEN::StrongPtr<Root::Script> holders[kEventCount];
+    };
+    std::shared_ptr<EventHolders> m_events;
+    static const QEN::StrongPtr<Root::Script>& NoEventScript();
+
+public:
     // What the model drawing of particle effects asks of the object it draws for: its records, its scene, and the
     // manager slot, which only scenes and views have (the others answer an empty one).
     QEN::Array<OpenGL::ParticleEntry>& ParticleEntries() override { return EffectInstances; }

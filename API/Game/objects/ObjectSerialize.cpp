@@ -186,9 +186,23 @@ void Object::Serialize(QEN::Serial* serial)
 
     const QEN::StrongPtr<Root::APINode> scriptType = Root::NodeOf(Root::Script::sType);
     OwnEventsFor(serial);
-    for (int i = 0; i < kEventCount; ++i) {
-        const String name = String("Event_") + kEventNames[i];
-        serial->SerializePointer(name.c_str(), &EventHolder(i), scriptType, &NewEventScript, false);
+    // Without holders of its own (none, or the block it shares, which a writer only reads), each holder is visited in
+    // a copy, kept when the visit put a script there.
+    if (!m_events || serial->IsWriting()) {
+        QEN::StrongPtr<Root::Script> visited[kEventCount];
+        for (int i = 0; i < kEventCount; ++i) {
+            visited[i] = EventHolder(i);
+            const String name = String("Event_") + kEventNames[i];
+            serial->SerializePointer(name.c_str(), &visited[i], scriptType, &NewEventScript, false);
+        }
+        for (int i = 0; i < kEventCount; ++i)
+            if (visited[i].Ptr() != EventHolder(i).Ptr() || visited[i].Block() != EventHolder(i).Block())
+                WritableEventHolder(i) = visited[i];
+    } else {
+        for (int i = 0; i < kEventCount; ++i) {
+            const String name = String("Event_") + kEventNames[i];
+            serial->SerializePointer(name.c_str(), &WritableEventHolder(i), scriptType, &NewEventScript, false);
+        }
     }
     Root::Instance::Serialize(serial);
 }

@@ -52,7 +52,7 @@ void Object::FetchTickMemory() const
     Fetch(&Forces);
     Fetch(&Time);
     Fetch(&TickCallTime);
-    Fetch(&Event_Ticked);
+    Fetch(&m_events);
 }
 
 void Object::FetchEntryMemory() const
@@ -79,7 +79,7 @@ void Object::Func_Tick()
     TickCallTime += interval;
     if (TickCallTime >= TickCallInterval) {
         // Without a handler and without a script class the event is not raised, as RaiseEvent answers itself.
-        if ((Event_Ticked || mMeta) && RaiseEvent(kTickedEvent))
+        if ((EventHolder(kTickedEvent) || mMeta) && RaiseEvent(kTickedEvent))
             return;
         TickCallTime = 0.0f;
     }

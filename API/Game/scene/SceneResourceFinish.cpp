@@ -171,7 +171,7 @@ void RaiseCreated(SceneResource& resource, const QEN::StrongPtr<Scene>& scene)
 {
     const QEN::StrongPtr<Root::APINode>& node = g_event_Game_Object_Created;
     WalkScene(resource, scene, [&](Object* object) {
-        QEN::StrongPtr<Root::Script> handler = object->Event_Created;
+        QEN::StrongPtr<Root::Script> handler = object->EventHolder(Object::kEventCreated);
         DispatchEvent(*object, node, handler, nullptr, nullptr, false, false);
     });
     scene->Finished = true;

@@ -63,11 +63,11 @@ QEN::StrongPtr<Game::Object> MouseObject(const char* name)
 {
     QEN::StrongPtr<Game::Object> object = Game::Object::Func__New();
     object->Name = name;
-    object->Event_MouseEntered = Handler(&RecordHover<kEntered>);
-    object->Event_MouseMoved = Handler(&RecordHover<kMoved>);
-    object->Event_MouseLeft = Handler(&RecordHover<kLeft>);
-    object->Event_MousePressed = Handler(&RecordButton<kPressed>);
-    object->Event_MouseReleased = Handler(&RecordButton<kReleased>);
+    object->WritableEventHolder(Game::Object::kEventMouseEntered) = Handler(&RecordHover<kEntered>);
+    object->WritableEventHolder(Game::Object::kEventMouseMoved) = Handler(&RecordHover<kMoved>);
+    object->WritableEventHolder(Game::Object::kEventMouseLeft) = Handler(&RecordHover<kLeft>);
+    object->WritableEventHolder(Game::Object::kEventMousePressed) = Handler(&RecordButton<kPressed>);
+    object->WritableEventHolder(Game::Object::kEventMouseReleased) = Handler(&RecordButton<kReleased>);
     return object;
 }
 
@@ -202,9 +202,9 @@ TEST_F(GameCursorHits, AFrozenViewWithoutACameraIsFoundUnderTheCursor)
     view->OwnerInstance = frozen;
     view->ManagedCamera = nullptr;
     view->FocusedScene = frozen;
-    view->Event_MouseEntered = Handler(&RecordHover<kEntered>);
-    view->Event_MouseLeft = Handler(&RecordHover<kLeft>);
-    view->Event_MousePressed = Handler(&RecordButton<kPressed>);
+    view->WritableEventHolder(Game::Object::kEventMouseEntered) = Handler(&RecordHover<kEntered>);
+    view->WritableEventHolder(Game::Object::kEventMouseLeft) = Handler(&RecordHover<kLeft>);
+    view->WritableEventHolder(Game::Object::kEventMousePressed) = Handler(&RecordButton<kPressed>);
     gameCanvas->Views.push_back(view);
     state->CurrentCanvas = gameCanvas;
     ASSERT_TRUE(view->IsFrozen());

@@ -546,8 +546,9 @@ TEST_F(GameObject, CreatedRunsOnlyWhenEnteringARunningUnfrozenScene)
         ObjectPtr grandchild = MakeObject("G");
         child->Func__Add_Children(grandchild);
         const auto function = reinterpret_cast<Root::Script::InternalFunction>(&CountCreated);
-        child->Event_Created = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal), function, "");
-        grandchild->Event_Created = child->Event_Created;
+        child->WritableEventHolder(Game::Object::kEventCreated)
+            = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal), function, "");
+        grandchild->WritableEventHolder(Game::Object::kEventCreated) = child->EventHolder(Game::Object::kEventCreated);
         g_created = 0;
         parent->Func__Add_Children(child);
         EXPECT_EQ(g_created, entry.expected) << int(entry.state) << entry.frozen << entry.inScene;
@@ -694,7 +695,7 @@ TEST_F(GameObject, TickedRunsAtItsIntervalAndCanStopTheTick)
     ObjectPtr child = MakeObject("C");
     object->Func__Add_Children(child);
     const int32_t internal = int32_t(Root::Enum_ScriptLanguage::E_Internal);
-    object->Event_Ticked
+    object->WritableEventHolder(Game::Object::kEventTicked)
         = Root::Script::Func__New(internal, reinterpret_cast<Root::Script::InternalFunction>(&CountTicked), "");
     g_ticked = 0;
     for (int frame = 0; frame < 6; ++frame)
@@ -704,7 +705,7 @@ TEST_F(GameObject, TickedRunsAtItsIntervalAndCanStopTheTick)
     // Without a handler the clock still restarts from 0.
     EXPECT_FLOAT_EQ(child->TickCallTime, 0.0f);
 
-    object->Event_Ticked
+    object->WritableEventHolder(Game::Object::kEventTicked)
         = Root::Script::Func__New(internal, reinterpret_cast<Root::Script::InternalFunction>(&CancelTicked), "");
     object->Velocity = { 1, 0, 0 };
     object->TickCallTime = 0.01f;
@@ -720,7 +721,7 @@ TEST_F(GameObject, TickedRunsAtItsIntervalAndCanStopTheTick)
     ObjectPtr plain = MakeObject("P");
     scene->Func__Add_Children(frozen);
     scene->Func__Add_Children(plain);
-    frozen->Event_Ticked = object->Event_Ticked;
+    frozen->WritableEventHolder(Game::Object::kEventTicked) = object->EventHolder(Game::Object::kEventTicked);
     frozen->Velocity = plain->Velocity = { 1, 0, 0 };
     frozen->TickCallTime = plain->TickCallTime = 1;
     g_ticked = 0;
@@ -974,7 +975,7 @@ TEST_F(GameObject, ClonesCopyTheTreeAndKeepTheirHandlersApart)
     ObjectPtr object = MakeObject("A");
     object->Func__Add_Children(MakeObject("K"));
     object->PhysicsBody = 9;
-    object->Event_Ticked = Root::Script::Func__New();
+    object->WritableEventHolder(Game::Object::kEventTicked) = Root::Script::Func__New();
     ObjectPtr copy = Game::CastTo<Game::Object>(object->AbstractClone());
     ASSERT_TRUE(copy);
     ASSERT_EQ(copy->Children.size(), 1u);
@@ -982,18 +983,27 @@ TEST_F(GameObject, ClonesCopyTheTreeAndKeepTheirHandlersApart)
     EXPECT_EQ(copy->Children[0]->Parent.lock(), copy);
     EXPECT_EQ(copy->PhysicsBody, 0u);
     // The clone holds its template's handler until one of them is to change it: then each takes a copy of its own.
-    const QEN::StrongPtr<Root::Script> original = object->Event_Ticked;
-    EXPECT_EQ(copy->Event_Ticked, original);
+    const QEN::StrongPtr<Root::Script> original = object->EventHolder(Game::Object::kEventTicked);
+    EXPECT_EQ(copy->EventHolder(Game::Object::kEventTicked), original);
+    // The holders too are shared until one is written: a handler given to the clone is the clone's alone.
+    EXPECT_TRUE(copy->SharesEventHolders(*object));
+    ObjectPtr sibling = Game::CastTo<Game::Object>(object->AbstractClone());
+    sibling->WritableEventHolder(Game::Object::kEventCreated) = Root::Script::Func__New();
+    EXPECT_FALSE(sibling->SharesEventHolders(*object));
+    EXPECT_TRUE(copy->SharesEventHolders(*object));
+    EXPECT_FALSE(object->EventHolder(Game::Object::kEventCreated));
+    EXPECT_FALSE(copy->EventHolder(Game::Object::kEventCreated));
+    EXPECT_EQ(sibling->EventHolder(Game::Object::kEventTicked), original);
     EXPECT_NE(copy->OwnEventHolder(5), original);
-    EXPECT_EQ(copy->OwnEventHolder(5), copy->Event_Ticked);
+    EXPECT_EQ(copy->OwnEventHolder(5), copy->EventHolder(Game::Object::kEventTicked));
     EXPECT_NE(object->OwnEventHolder(5), original);
-    EXPECT_NE(object->Event_Ticked, copy->Event_Ticked);
+    EXPECT_NE(object->EventHolder(Game::Object::kEventTicked), copy->EventHolder(Game::Object::kEventTicked));
     copy->CopyEvents();
-    EXPECT_NE(copy->Event_Ticked, object->Event_Ticked);
+    EXPECT_NE(copy->EventHolder(Game::Object::kEventTicked), object->EventHolder(Game::Object::kEventTicked));
     // Objects that differ only in a handler compare equal.
     ObjectPtr first = MakeObject("S");
     ObjectPtr second = MakeObject("S");
-    second->Event_Created = Root::Script::Func__New();
+    second->WritableEventHolder(Game::Object::kEventCreated) = Root::Script::Func__New();
     EXPECT_TRUE(*first == *second);
     second->Visible = false;
     EXPECT_FALSE(*first == *second);

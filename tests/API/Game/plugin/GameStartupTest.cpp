@@ -1142,7 +1142,7 @@ TEST_F(GameStartup, ActivationPlacesScenesInConfiguredOrderAndReplacesAnEarlierO
     auto start = [&](int index) {
         ScenePtr live = Game::CastTo<Game::Scene>(resources[index]->Object->AbstractClone());
         live->Name = "S" + std::to_string(index + 1);
-        live->Event_Created = Native(&RecordCreated);
+        live->WritableEventHolder(Game::Object::kEventCreated) = Native(&RecordCreated);
         resources[index]->Func_Finish(live);
         return live;
     };
@@ -1234,7 +1234,7 @@ TEST_F(GameStartup, PhysicsAndCreationTestTheSpritesThatPlaceholdersStandFor)
         { QEN::StaticCast<Game::Object>(actor), QEN::StaticCast<Game::Object>(patch) })
         scene->Func__Add_Children(child);
     resource->Set_Object(scene);
-    scene->Event_Created = Native(&RecordCreated);
+    scene->WritableEventHolder(Game::Object::kEventCreated) = Native(&RecordCreated);
     project->Resources.push_back(layerSprite);
     project->Resources.push_back(patchSprite);
     m_engine->mAppStarted = true;
@@ -1287,8 +1287,8 @@ TEST_F(GameStartup, PhysicsAndCreationWaitForEverySpriteImageListAndModelTheScen
         scene->Func__Add_Children(child);
     resource->Set_Object(scene);
     for (const QEN::StrongPtr<Game::Object>& object : scene->Func_GetAllChildren())
-        object->Event_Created = Native(&RecordCreated);
-    scene->Event_Created = Native(&RecordCreated);
+        object->WritableEventHolder(Game::Object::kEventCreated) = Native(&RecordCreated);
+    scene->WritableEventHolder(Game::Object::kEventCreated) = Native(&RecordCreated);
     m_engine->mAppStarted = true;
 
     QEN::LogCapture log;

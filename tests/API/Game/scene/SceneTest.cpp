@@ -90,8 +90,8 @@ protected:
     ObjectPtr Recorded(const String& name)
     {
         ObjectPtr object = MakeObject(name);
-        object->Event_CollisionStarted = NativeHandler(&RecordStarted);
-        object->Event_CollisionEnded = NativeHandler(&RecordEnded);
+        object->WritableEventHolder(Game::Object::kEventCollisionStarted) = NativeHandler(&RecordStarted);
+        object->WritableEventHolder(Game::Object::kEventCollisionEnded) = NativeHandler(&RecordEnded);
         return object;
     }
 };
@@ -304,10 +304,10 @@ TEST_F(GameScene, ActorsAlsoGetTheActorCollisionEvents)
         ObjectPtr a = c.aActor ? MakeActor("A") : MakeObject("A");
         ObjectPtr b = c.bActor ? MakeActor("B") : MakeObject("B");
         for (const ObjectPtr& object : { a, b }) {
-            object->Event_CollisionStarted = NativeHandler(&RecordStarted);
-            object->Event_CollisionEnded = NativeHandler(&RecordEnded);
-            object->Event_CollisionActorStarted = NativeHandler(&RecordActorStarted);
-            object->Event_CollisionActorEnded = NativeHandler(&RecordActorEnded);
+            object->WritableEventHolder(Game::Object::kEventCollisionStarted) = NativeHandler(&RecordStarted);
+            object->WritableEventHolder(Game::Object::kEventCollisionEnded) = NativeHandler(&RecordEnded);
+            object->WritableEventHolder(Game::Object::kEventCollisionActorStarted) = NativeHandler(&RecordActorStarted);
+            object->WritableEventHolder(Game::Object::kEventCollisionActorEnded) = NativeHandler(&RecordActorEnded);
             scene->Func__Add_Children(object);
         }
         physics->onStep = [&] {
@@ -337,7 +337,7 @@ TEST_F(GameScene, PairsAppendedByAHandlerAreDrainedInTheSameTick)
     static Game::Object* s_c;
     s_scene = scene.Ptr();
     s_c = c.Ptr();
-    a->Event_CollisionStarted = NativeHandler(
+    a->WritableEventHolder(Game::Object::kEventCollisionStarted) = NativeHandler(
         [](QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other) {
             RecordStarted(nullptr, self, other);
             if (NameOf(other) == "B") {
