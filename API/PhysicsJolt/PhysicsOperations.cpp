@@ -209,9 +209,9 @@ void Physics::Func_Move(
     if (!body || body->IsStatic())
         return;
     if (Updating) {
-        target->MovePosition = position;
-        target->MoveOrientation = orientation;
-        target->MoveTime = time;
+        target->Set_MovePosition(position);
+        target->Set_MoveOrientation(orientation);
+        target->Set_MoveTime(time);
         Record(*target, Queued::E_Move);
         return;
     }

@@ -25,7 +25,7 @@ QEN::StrongPtr<QEN::Abstract> Light::AbstractClone() const
     copy->ShadowRenderList.clear();
     copy->MatrixShadows.clear();
     copy->PhysicsBody = 0;
-    copy->EffectInstances.clear();
+    copy->ClearEffectInstances();
     Root::Instance::CloneFrom(copy.Ptr(), *this);
     copy->PostInit();
     return copy;

@@ -91,6 +91,39 @@ QEN::StrongPtr<Object> Object::Func__New()
     return object;
 }
 
+Object::RareHolder::RareHolder(const RareHolder& other)
+    : members(other.members ? std::make_unique<RareMembers>(*other.members) : nullptr)
+{
+}
+
+Object::RareHolder& Object::RareHolder::operator=(const RareHolder& other)
+{
+    if (this == &other)
+        return *this;
+    if (!other.members)
+        members.reset();
+    else if (members)
+        *members = *other.members;
+    else
+        members = std::make_unique<RareMembers>(*other.members);
+    return *this;
+}
+
+Object::RareHolder::~RareHolder() = default;
+
+Object::RareMembers& Object::Rare()
+{
+    if (!m_rare.members)
+        m_rare.members = std::make_unique<RareMembers>();
+    return *m_rare.members;
+}
+
+const Object::RareMembers& Object::NoRare()
+{
+    static const RareMembers none;
+    return none;
+}
+
 const QEN::StrongPtr<Root::Script>& Object::NoEventScript()
 {
     static const QEN::StrongPtr<Root::Script> none;
@@ -757,7 +790,7 @@ void Object::CloneInto(Object& copy, const Object& source)
     const EventSource held = std::exchange(t_eventSource, EventSource { &copy, &source });
     Root::Instance::CloneFrom(&copy, source);
     t_eventSource = held;
-    copy.EffectInstances.clear();
+    copy.ClearEffectInstances();
     copy.PostInit();
 }
 
@@ -807,15 +840,13 @@ void Object::CopyEvents()
 bool Object::operator==(const Object& other) const
 {
     return Root::Instance::operator==(other) && Children == other.Children && Position == other.Position
-        && Scale == other.Scale && Orientation == other.Orientation && MovePosition == other.MovePosition
-        && MoveOrientation == other.MoveOrientation && MoveTime == other.MoveTime
+        && Scale == other.Scale && Orientation == other.Orientation && RareOrNone() == other.RareOrNone()
         && PropagatePosition == other.PropagatePosition && PropagateScale == other.PropagateScale
-        && PropagateOrientation == other.PropagateOrientation && EditorPosition == other.EditorPosition
-        && EditorGlow == other.EditorGlow && Visible == other.Visible && Selectable == other.Selectable
-        && CursorHitTest == other.CursorHitTest && RenderGroup == other.RenderGroup && RenderSplit == other.RenderSplit
-        && PhysicsType == other.PhysicsType && PhysicsDensity == other.PhysicsDensity
-        && PhysicsFriction == other.PhysicsFriction && PhysicsRestitution == other.PhysicsRestitution
-        && PhysicsVelocityDamping == other.PhysicsVelocityDamping
+        && PropagateOrientation == other.PropagateOrientation && Visible == other.Visible
+        && Selectable == other.Selectable && CursorHitTest == other.CursorHitTest && RenderGroup == other.RenderGroup
+        && RenderSplit == other.RenderSplit && PhysicsType == other.PhysicsType
+        && PhysicsDensity == other.PhysicsDensity && PhysicsFriction == other.PhysicsFriction
+        && PhysicsRestitution == other.PhysicsRestitution && PhysicsVelocityDamping == other.PhysicsVelocityDamping
         && PhysicsRotationDamping == other.PhysicsRotationDamping
         && PhysicsInertiaMultiplier == other.PhysicsInertiaMultiplier && PhysicsSolid == other.PhysicsSolid
         && PhysicsRotate == other.PhysicsRotate && PhysicsTranslate == other.PhysicsTranslate
@@ -823,8 +854,7 @@ bool Object::operator==(const Object& other) const
         && PhysicsSleep == other.PhysicsSleep && PhysicsMaximumVelocity == other.PhysicsMaximumVelocity
         && PhysicsMaximumRotation == other.PhysicsMaximumRotation && PhysicsGravityFactor == other.PhysicsGravityFactor
         && CollisionObjects == other.CollisionObjects && Velocity == other.Velocity
-        && AngularVelocity == other.AngularVelocity && Forces == other.Forces
-        && EffectInstances == other.EffectInstances && Time == other.Time && PhysicsBody == other.PhysicsBody
+        && AngularVelocity == other.AngularVelocity && Time == other.Time && PhysicsBody == other.PhysicsBody
         && PhysicsQueued == other.PhysicsQueued && MatrixPrepared == other.MatrixPrepared
         && MatrixLocal == other.MatrixLocal && MatrixWorld == other.MatrixWorld && MatrixNest == other.MatrixNest
         && BoundingBox == other.BoundingBox && TickCallTime == other.TickCallTime

@@ -174,7 +174,8 @@ public:
     void Func_Push(const Root::Vector3& velocity, float time, bool constant = true);
     void Func_Slide(const Root::Vector3& offset, float time, bool constant = true);
     void Func_Move(const Root::Vector3& position, const Root::Vector4& orientation, float time);
-    QEN::Array<PhysicsForce>& Get_Forces() { return Forces; }
+    QEN::Array<PhysicsForce>& Get_Forces() { return Rare().forces; }
+    const QEN::Array<PhysicsForce>& Forces() const { return m_rare ? m_rare->forces : NoRare().forces; }
     void Set_Forces(const QEN::Array<PhysicsForce>& forces);
     // Takes a force's part out of a velocity, never reversing a component.
     static Root::Vector3 RemoveForce(const Root::Vector3& velocity, const Root::Vector3& force);
@@ -259,14 +260,9 @@ public:
     Root::Vector3 Position;
     Root::Vector3 Scale { 1, 1, 1 };
     Root::Vector4 Orientation;
-    Root::Vector3 MovePosition;
-    Root::Vector4 MoveOrientation;
-    float MoveTime = 0.0f;
     bool PropagatePosition = false;
     bool PropagateScale = false;
     bool PropagateOrientation = false;
-    Root::Vector3 EditorPosition;
-    float EditorGlow = 0.0f;
     bool Visible = true;
     bool Selectable = true;
     bool CursorHitTest = true;
@@ -290,9 +286,6 @@ public:
     float PhysicsGravityFactor = 1.0f;
     QEN::Array<QEN::WeakPtr<Object>> CollisionObjects;
     Root::Vector3 AngularVelocity;
-    QEN::Array<PhysicsForce> Forces;
-    // The particle effects the model drawing started for this object, one record per sprite track.
-    QEN::Array<OpenGL::ParticleEntry> EffectInstances;
     float Time = 0.0f;
     uint32_t PhysicsBody = 0;
     Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
@@ -316,7 +309,28 @@ private:
 public:
     // What the model drawing of particle effects asks of the object it draws for: its records, its scene, and the
     // manager slot, which only scenes and views have (the others answer an empty one).
-    QEN::Array<OpenGL::ParticleEntry>& ParticleEntries() override { return EffectInstances; }
+    QEN::Array<OpenGL::ParticleEntry>& ParticleEntries() override { return Rare().effects; }
+    // The particle effects the model drawing started for this object, one record per sprite track.
+    const QEN::Array<OpenGL::ParticleEntry>& EffectInstances() const
+    {
+        return m_rare ? m_rare->effects : NoRare().effects;
+    }
+    void ClearEffectInstances()
+    {
+        if (m_rare)
+            m_rare->effects.clear();
+    }
+
+    Root::Vector3& Get_MovePosition() { return Rare().movePosition; }
+    void Set_MovePosition(const Root::Vector3& value) { Rare().movePosition = value; }
+    Root::Vector4& Get_MoveOrientation() { return Rare().moveOrientation; }
+    void Set_MoveOrientation(const Root::Vector4& value) { Rare().moveOrientation = value; }
+    float Get_MoveTime() const { return m_rare ? m_rare->moveTime : 0.0f; }
+    void Set_MoveTime(float value) { Rare().moveTime = value; }
+    Root::Vector3& Get_EditorPosition() { return Rare().editorPosition; }
+    void Set_EditorPosition(const Root::Vector3& value) { Rare().editorPosition = value; }
+    float Get_EditorGlow() const { return m_rare ? m_rare->editorGlow : 0.0f; }
+    void Set_EditorGlow(float value) { Rare().editorGlow = value; }
     OpenGL::ParticleHost* ParticleScene() override;
     std::shared_ptr<OpenGL::ParticleEffects::Manager>& ParticleManager() override;
     std::function<OpenGL::ParticleHost*()> ParticleWeak() override;
@@ -376,6 +390,34 @@ private:
         bool valid = false;
     };
     CullMemo m_cullMemo;
+
+    // What most objects never set (timed forces, particle effects, a queued move, the editor's marks), apart: null
+    // until a write, or a read that may write, through the accessors above. A copy of the object copies it.
+    struct RareMembers {
+        QEN::Array<PhysicsForce> forces;
+        QEN::Array<OpenGL::ParticleEntry> effects;
+        Root::Vector3 movePosition;
+        Root::Vector4 moveOrientation;
+        float moveTime = 0.0f;
+        Root::Vector3 editorPosition;
+        float editorGlow = 0.0f;
+        bool operator==(const RareMembers& other) const = default;
+    };
+    struct RareHolder {
+        std::unique_ptr<RareMembers> members;
+        RareHolder() = default;
+        RareHolder(const RareHolder& other);
+        RareHolder& operator=(const RareHolder& other);
+        RareHolder(RareHolder&&) noexcept = default;
+        RareHolder& operator=(RareHolder&&) noexcept = default;
+        ~RareHolder();
+        RareMembers* operator->() const { return members.get(); }
+        explicit operator bool() const { return bool(members); }
+    };
+    RareHolder m_rare;
+    RareMembers& Rare();
+    static const RareMembers& NoRare();
+    const RareMembers& RareOrNone() const { return m_rare ? *m_rare.members : NoRare(); }
 };
 
 inline bool TreeWalk::Enter(Object& object)

@@ -124,7 +124,11 @@ void Object::Serialize(QEN::Serial* serial)
     serial->Serialize("PropagateScale", &PropagateScale, false);
     serial->Serialize("PropagateOrientation", &PropagateOrientation, false);
     const Root::Vector3 zero;
-    serial->SerializeMember("EditorPosition", &EditorPosition, &zero);
+    // Through a copy: an object keeps no rare members of its own until one differs from its default.
+    Root::Vector3 editorPosition = RareOrNone().editorPosition;
+    serial->SerializeMember("EditorPosition", &editorPosition, &zero);
+    if (!serial->IsWriting() && !(editorPosition == RareOrNone().editorPosition))
+        Rare().editorPosition = editorPosition;
     serial->Serialize("Visible", &Visible, true);
     serial->Serialize("Selectable", &Selectable, true);
     serial->Serialize("CursorHitTest", &CursorHitTest, true);
@@ -174,12 +178,10 @@ void Object::Serialize(QEN::Serial* serial)
         serial, "AngularVelocity", [&] { return Get_AngularVelocity(); },
         [&](const Root::Vector3& v) { Set_AngularVelocity(v); }, {});
 
-    if (serial->IsWriting()) {
-        serial->SerializeConnection("Forces", &Forces);
-    } else {
-        QEN::Array<PhysicsForce> forces = Forces;
+    {
+        QEN::Array<PhysicsForce> forces = Forces();
         serial->SerializeConnection("Forces", &forces);
-        if (forces != Forces)
+        if (!serial->IsWriting() && forces != Forces())
             Set_Forces(forces);
     }
     serial->Serialize("TickCallInterval", &TickCallInterval, 0.015f);

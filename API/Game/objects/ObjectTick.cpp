@@ -49,7 +49,7 @@ void Object::FetchTickMemory() const
     Fetch(this);
     Fetch(&Children);
     Fetch(&Velocity);
-    Fetch(&Forces);
+    Fetch(&m_rare);
     Fetch(&Time);
     Fetch(&TickCallTime);
     Fetch(&m_events);
@@ -84,11 +84,12 @@ void Object::Func_Tick()
         TickCallTime = 0.0f;
     }
 
-    if (!Forces.empty()) {
+    if (m_rare && !m_rare->forces.empty()) {
+        QEN::Array<PhysicsForce>& forces = m_rare->forces;
         Root::Vector3 velocity = Get_Velocity();
         bool changed = false;
-        for (size_t i = 0; i < Forces.size();) {
-            PhysicsForce& force = Forces[i];
+        for (size_t i = 0; i < forces.size();) {
+            PhysicsForce& force = forces[i];
             force.Time -= interval;
             if (force.Time > 0) {
                 if (force.Constant) {
@@ -101,7 +102,7 @@ void Object::Func_Tick()
             }
             velocity = RemoveForce(velocity, force.Velocity);
             changed = true;
-            Forces.erase(Forces.begin() + long(i));
+            forces.erase(forces.begin() + long(i));
         }
         if (changed)
             Set_Velocity(velocity);
@@ -129,7 +130,7 @@ void Object::Func_Tick()
                 Set_PhysicsType(PhysicsType);
             if (HasBit(queued, Enum_PhysicsQueued::E_Move)
                 && (PhysicsType == Enum_PhysicsType::E_Controlled || PhysicsType == Enum_PhysicsType::E_Dynamic))
-                physics->Func_Move(self, MovePosition, MoveOrientation, MoveTime);
+                physics->Func_Move(self, RareOrNone().movePosition, RareOrNone().moveOrientation, Get_MoveTime());
             const uint32_t properties = uint32_t(queued) & kPropertyBits;
             if (std::popcount(properties) == 1)
                 physics->Func_SetPhysicsProperty(Enum_PhysicsQueued(properties), self);
@@ -169,13 +170,13 @@ void Object::Func_Push(const Root::Vector3& velocity, float time, bool constant)
         return;
     }
     const Root::Vector3 push = velocity;
-    QEN::Array<PhysicsForce> forces = Forces;
+    QEN::Array<PhysicsForce> forces = Forces();
     PhysicsForce force;
     force.Velocity = push;
     force.Time = time;
     force.Constant = constant;
     forces.push_back(force);
-    Forces = forces;
+    Rare().forces = forces;
     Set_Velocity(Root::Vector3::Add(Get_Velocity(), push));
 }
 
@@ -198,15 +199,15 @@ void Object::Func_Move(const Root::Vector3& position, const Root::Vector4& orien
 
 void Object::Set_Forces(const QEN::Array<PhysicsForce>& forces)
 {
-    if (forces == Forces)
+    if (forces == Forces())
         return;
     const QEN::Array<PhysicsForce> incoming = forces;
     Root::Vector3 velocity = Get_Velocity();
-    for (const PhysicsForce& force : Forces)
+    for (const PhysicsForce& force : Forces())
         velocity = RemoveForce(velocity, force.Velocity);
-    for (const PhysicsForce& force : Forces)
+    for (const PhysicsForce& force : Forces())
         velocity = Root::Vector3::Add(velocity, force.Velocity);
-    Forces = incoming;
+    Rare().forces = incoming;
     Set_Velocity(velocity);
 }
 

@@ -205,7 +205,7 @@ void Object::AttachChild(const QEN::StrongPtr<Object>& child)
     if (oldScene && oldScene != newScene && oldScene->Physics)
         UnregisterSubtree(*oldScene, list);
     if (!(oldScene && oldScene == newScene))
-        child->EffectInstances.clear();
+        child->ClearEffectInstances();
     if (oldParent && oldParent.Ptr() != this) {
         auto& siblings = oldParent->Children;
         auto found = std::find(siblings.begin(), siblings.end(), child);
@@ -260,7 +260,7 @@ void Object::Func__RemoveAt_Children(int32_t index)
                 }
             }
         }
-        child->EffectInstances.clear();
+        child->ClearEffectInstances();
         child->Parent.reset();
     }
     // The index may have moved if the detach changed the array.

@@ -313,15 +313,21 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
         Field<Object>("Game.Object", "PropagateScale", &Object::PropagateScale, true),
         Field<Object>("Game.Object", "PropagateOrientation", &Object::PropagateOrientation, true),
         Field<Object>("Game.Object", "Time", &Object::Time, 1.5f),
-        Field<Object>("Game.Object", "MoveTime", &Object::MoveTime, 2.5f),
-        Field<Object>("Game.Object", "EditorGlow", &Object::EditorGlow, 0.5f),
+        Effect<Object, float>("Game.Object", "MoveTime", 2.5f,
+            [](Object& target, const float& written) { EXPECT_EQ(target.Get_MoveTime(), written); }),
+        Effect<Object, float>("Game.Object", "EditorGlow", 0.5f,
+            [](Object& target, const float& written) { EXPECT_EQ(target.Get_EditorGlow(), written); }),
         Field<Object>("Game.Object", "TickCallInterval", &Object::TickCallInterval, 0.25f),
         Field<Object>("Game.Object", "TickCallTime", &Object::TickCallTime, 0.125f),
         Field<Object>("Game.Object", "PhysicsQueued", &Object::PhysicsQueued, Game::Enum_PhysicsQueued(5)),
         Field<Object>("Game.Object", "RenderGroup", &Object::RenderGroup, String("front")),
-        Field<Object>("Game.Object", "MovePosition", &Object::MovePosition, v),
-        Field<Object>("Game.Object", "EditorPosition", &Object::EditorPosition, v),
-        Field<Object>("Game.Object", "MoveOrientation", &Object::MoveOrientation, q),
+        Effect<Object, Vector3>("Game.Object", "MovePosition", v,
+            [](Object& target, const Vector3& written) { EXPECT_TRUE(Same(target.Get_MovePosition(), written)); }),
+        Effect<Object, Vector3>("Game.Object", "EditorPosition", v,
+            [](Object& target, const Vector3& written) { EXPECT_TRUE(Same(target.Get_EditorPosition(), written)); }),
+        Effect<Object, Vector4>("Game.Object", "MoveOrientation", q, [](Object& target, const Vector4& written) {
+            EXPECT_TRUE(Same(target.Get_MoveOrientation(), written));
+        }),
         // Only the weak handle: the parent's children stay as they were.
         Effect<Object, Strong<Object>>("Game.Object", "Parent", other,
             [&](Object& object, const Strong<Object>& written) {
@@ -372,8 +378,11 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
                 for (const Strong<Object>& child : written)
                     EXPECT_EQ(child->Parent.lock().Ptr(), &object);
             }),
-        Field<Object>("Game.Object", "Forces", &Object::Forces,
-            Array<Game::PhysicsForce> { { v, 2.0f, true }, { Vector3(0, 0, 9), 0.5f, false } }),
+        Effect<Object, Array<Game::PhysicsForce>>("Game.Object", "Forces",
+            Array<Game::PhysicsForce> { { v, 2.0f, true }, { Vector3(0, 0, 9), 0.5f, false } },
+            [](Object& target, const Array<Game::PhysicsForce>& written) {
+                EXPECT_TRUE(Same(target.Forces(), written));
+            }),
         // ---- Game.Camera ----
         Field<Game::Camera>("Game.Camera", "Projection", &Game::Camera::Projection,
             Game::Enum_CameraProjection::E_Perspective),

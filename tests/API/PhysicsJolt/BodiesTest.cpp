@@ -579,8 +579,8 @@ TEST_F(JoltBodies, RequestsWhileUpdatingAreRecorded)
     world->Func_SetPhysicsProperty(Queued::E_PhysicsDensity, object);
     world->Updating = false;
     EXPECT_EQ(uint32_t(object->PhysicsQueued), 0x1u | 0x4u | 0x8u | 0x20u | 0x80u);
-    EXPECT_EQ(object->MovePosition, Root::Vector3(1, 2, 3));
-    EXPECT_EQ(object->MoveTime, 0.5f);
+    EXPECT_EQ(object->Get_MovePosition(), Root::Vector3(1, 2, 3));
+    EXPECT_EQ(object->Get_MoveTime(), 0.5f);
     world->Func_SetPosition(object, Root::Vector3(5, 6, 7));
     EXPECT_EQ(world->Func_GetPosition(object), Root::Vector3(5, 6, 7));
 }

@@ -482,12 +482,12 @@ TEST_F(GameObject, MovesWithinOneSceneLeaveThePhysicsAlone)
     scene->Func__Add_Children(b);
     a->Func__Add_Children(c);
     physics->calls.clear();
-    c->EffectInstances.push_back(OpenGL::ParticleEntry { 7 });
+    c->ParticleEntries().push_back(OpenGL::ParticleEntry { 7 });
     b->Func__Add_Children(c);
     EXPECT_TRUE(a->Children.empty());
     EXPECT_EQ(c->Parent.lock(), b);
     EXPECT_EQ(Joined(physics->calls), "");
-    EXPECT_EQ(c->EffectInstances.size(), 1u);
+    EXPECT_EQ(c->EffectInstances().size(), 1u);
 }
 
 TEST_F(GameObject, RemovalCleansTheCollisionBookkeeping)
@@ -637,7 +637,7 @@ TEST_F(GameObject, PushSlideAndConstantForcesOverTicks)
         QEN::LogCapture log;
         run();
         EXPECT_TRUE(log.Contains(Level::E_Error, message)) << log.Text();
-        EXPECT_TRUE(object->Forces.empty());
+        EXPECT_TRUE(object->Forces().empty());
         EXPECT_EQ(object->Velocity, Vector3());
     }
 }
@@ -753,7 +753,7 @@ TEST_F(GameObject, TheTickReplaysWhatThePhysicsPostponed)
         QEN::StrongPtr<Game::Scene> scene = MakeScene("S", &physics);
         ObjectPtr object = MakeObject("A");
         scene->Func__Add_Children(object);
-        object->MoveTime = 0.5f;
+        object->Set_MoveTime(0.5f);
         object->PhysicsQueued = Enum_PhysicsQueued(entry.queued);
         physics->calls.clear();
         object->Func_Tick();
@@ -814,7 +814,7 @@ TEST_F(GameObject, ForcesAssignmentKeepsTheForcesInTheVelocity)
     other.Velocity = { 0, 3, 0 };
     other.Time = 1;
     object->Set_Forces({ other });
-    EXPECT_EQ(object->Forces.size(), 1u);
+    EXPECT_EQ(object->Forces().size(), 1u);
     EXPECT_EQ(object->Velocity, Vector3(2, 0, 0));
 }
 
@@ -953,7 +953,7 @@ TEST_F(GameObject, StoredFormRoundTripsThroughXMLAndBinary)
     EXPECT_EQ(read->PhysicsType, Enum_PhysicsType::E_Static);
     EXPECT_EQ(read->PhysicsRotate, 5);
     EXPECT_EQ(read->TickCallInterval, 0.5f);
-    EXPECT_EQ(read->Forces, object->Forces);
+    EXPECT_EQ(read->Forces(), object->Forces());
     EXPECT_EQ(read->Velocity, object->Velocity);
     ASSERT_EQ(read->Children.size(), 1u);
     EXPECT_EQ(read->Children[0]->Name, "Kid");
@@ -966,7 +966,7 @@ TEST_F(GameObject, StoredFormRoundTripsThroughXMLAndBinary)
     fromBinary->Serialize(&binaryReader);
     EXPECT_EQ(fromBinary->Position, Vector3(1, 2, 3));
     EXPECT_EQ(fromBinary->PhysicsRotate, 5);
-    EXPECT_EQ(fromBinary->Forces, object->Forces);
+    EXPECT_EQ(fromBinary->Forces(), object->Forces());
     ASSERT_EQ(fromBinary->Children.size(), 1u);
 }
 
