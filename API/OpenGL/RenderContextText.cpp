@@ -272,9 +272,26 @@ private:
 // take two draw calls for a whole row of labels instead of two a label).
 struct TextGroup {
     bool depthMask = true;
+    // The group's corners are the first ones of the vectors, which only grow: a text's corners are written in place
+    // without a check of the room for each.
+    size_t corners = 0;
     std::vector<Root::Vector3> positions;
     std::vector<Root::Vector2> uvs;
     std::vector<Root::Color> colors;
+
+    // Room for more corners after the group's; the index of the first.
+    size_t Room(size_t more)
+    {
+        const size_t first = corners;
+        corners += more;
+        if (positions.size() < corners) {
+            const size_t size = std::max(corners, positions.size() * 2);
+            positions.resize(size);
+            uvs.resize(size);
+            colors.resize(size);
+        }
+        return first;
+    }
 };
 
 struct TextRun {
@@ -441,7 +458,7 @@ void FlushTextRun()
         glDisable(GL_CULL_FACE);
     for (size_t i = 0; i < used; ++i) {
         const TextGroup& group = run.groups[i];
-        const size_t corners = group.positions.size();
+        const size_t corners = group.corners;
         if (corners == 0)
             continue;
         glDepthMask(group.depthMask ? GL_TRUE : GL_FALSE);
@@ -579,10 +596,12 @@ bool AppendText(
     const size_t corners = vertices / 6 * 4;
     static std::vector<Root::Vector3> placed;
     placed.resize(corners);
+    const Root::Vector3* from = buffers.positions.data();
+    Root::Vector3* to = placed.data();
     for (size_t quad = 0; quad < vertices / 6; ++quad) {
         for (size_t k = 0; k < 4; ++k) {
-            const Root::Vector3& v = buffers.positions[quad * 6 + kKeptCorners[k]];
-            placed[quad * 4 + k] = Root::Vector3(v.X * m.M11 + v.Y * m.M21 + v.Z * m.M31 + m.M41,
+            const Root::Vector3& v = from[quad * 6 + kKeptCorners[k]];
+            to[quad * 4 + k] = Root::Vector3(v.X * m.M11 + v.Y * m.M21 + v.Z * m.M31 + m.M41,
                 v.X * m.M12 + v.Y * m.M22 + v.Z * m.M32 + m.M42, v.X * m.M13 + v.Y * m.M23 + v.Z * m.M33 + m.M43);
         }
     }
@@ -599,17 +618,20 @@ bool AppendText(
             run.groups.emplace_back();
         group = &run.groups[run.used++];
         group->depthMask = mask;
-        group->positions.clear();
-        group->uvs.clear();
-        group->colors.clear();
+        group->corners = 0;
         if (run.reorder)
             ClearCoverage(run);
     }
-    group->positions.insert(group->positions.end(), placed.begin(), placed.end());
+    const size_t had = group->Room(corners);
+    std::copy(placed.begin(), placed.end(), group->positions.begin() + std::ptrdiff_t(had));
+    Root::Vector2* uvs = group->uvs.data() + had;
+    Root::Color* colors = group->colors.data() + had;
+    const Root::Vector2* fromUVs = buffers.uvs.data();
+    const Root::Color* fromColors = buffers.colors.data();
     for (size_t quad = 0; quad < vertices / 6; ++quad) {
-        for (size_t corner : kKeptCorners) {
-            group->uvs.push_back(buffers.uvs[quad * 6 + corner]);
-            group->colors.push_back(buffers.colors[quad * 6 + corner]);
+        for (size_t k = 0; k < 4; ++k) {
+            uvs[quad * 4 + k] = fromUVs[quad * 6 + kKeptCorners[k]];
+            colors[quad * 4 + k] = fromColors[quad * 6 + kKeptCorners[k]];
         }
     }
     if (last && run.reorder)
