@@ -119,12 +119,16 @@ void DeclareResourceObjects(
     }
 }
 
-void DeferObject(ScriptContext& context, ScriptContext::DeferredObject& deferred, const String& name,
+void DeferObject(ScriptContext& context, ScriptContext::DeferredObject& deferred, const char* name,
     const StrongPtr<Abstract>& object)
 {
-    if (context.mLocals.mValues.count(name)) {
-        context.Local(name).Set_Weak(object);
-        return;
+    // A renewed context has no locals yet: nothing to look up.
+    if (!context.mLocals.mValues.empty()) {
+        const String key(name);
+        if (context.mLocals.mValues.count(key)) {
+            context.Local(key).Set_Weak(object);
+            return;
+        }
     }
     deferred.object = object;
     deferred.waits = true;
@@ -136,8 +140,14 @@ void PrepareLocals(ScriptContext& context, const StrongPtr<Root::Script>& script
     const StrongPtr<Root::ObjectResource>& resource)
 {
     // A script read by a plug-in's own project runs in that project's scope: "App" is its application node.
-    if (script)
-        context.mPluginProject = PluginProject(script->m_Domain.lock());
+    // Most scripts are the application's own: their domain is compared without taking a handle of it.
+    if (script) {
+        const Abstract* domain = script->m_Domain.PtrIfAlive();
+        if (domain && domain != Root::SystemInfo::Get_AppProject().PtrIfAlive())
+            context.mPluginProject = PluginProject(script->m_Domain.lock());
+        else
+            context.mPluginProject = nullptr;
+    }
     if (!context.mPluginProject && resource)
         context.mPluginProject = PluginProject(StrongPtr<Abstract>(resource->Project.lock()));
     // A kept context whose run asked for them has their entries: they are set as a fresh context's would be.
