@@ -113,26 +113,39 @@ void RunInCopy(Engine& engine, const StrongPtr<Root::Script>& script, ScriptCont
 }
 
 // After an event's script: the event node's own script, then the first override of the event in the
-// object's override type and each of its base types.
-void ChainEvent(Engine& engine, const StrongPtr<Root::Script>& script, ScriptContext& context)
+// object's override type and each of its base types. The walk reads the nodes through plain pointers while no
+// script runs; before a script runs (it may change the tree) the event and the type it stands at are held.
+void ChainEvent(Engine& engine, const Root::Script* script, ScriptContext& context)
 {
-    StrongPtr<Root::APINode> event = context.mNode;
-    if (event->Get_Script() && event->Get_Script()->Get_Valid() && event->Get_Script() != script)
+    StrongPtr<Root::APINode> eventHeld;
+    const Root::APINode* event = context.mNode.Ptr();
+    if (event->Get_Script() && event->Get_Script()->Get_Valid() && event->Get_Script().Ptr() != script) {
+        eventHeld = context.mNode;
         RunInCopy(engine, event->Get_Script(), context);
+    }
     if (!context.mThis || !context.mThis->mMeta)
         return;
-    StrongPtr<Root::APINode> type = Root::NodeOf(context.mThis->mMeta->GetOverrideType());
+    const WeakPtr<TypeNode>& first = context.mThis->mMeta->GetOverrideType();
+    StrongPtr<Root::APINode> typeHeld;
+    // The handle the type was reached through; none for the first, reached through the object's meta.
+    const WeakPtr<Root::APINode>* via = nullptr;
+    const Root::APINode* type = Root::NodeOf(first.PtrIfAlive());
     while (type) {
         for (const StrongPtr<Root::APINode>& child : type->Children) {
             const Root::APINode* node = CheckPointer(child);
             if (!node->Is(Enum_APINodeType::E_event) || !node->Has(Enum_APINodeFlags::E_override)
                 || node->Name != event->Name)
                 continue;
-            if (node->Get_Script() && node->Get_Script()->Get_Valid() && node->Get_Script() != script)
+            if (node->Get_Script() && node->Get_Script()->Get_Valid() && node->Get_Script().Ptr() != script) {
+                if (!eventHeld)
+                    eventHeld = context.mNode;
+                typeHeld = via ? via->lock() : Root::NodeOf(first);
                 RunInCopy(engine, node->Get_Script(), context);
+            }
             break;
         }
-        type = type->Type.lock();
+        via = &type->Type;
+        type = type->Type.PtrIfAlive();
     }
 }
 
@@ -145,8 +158,9 @@ bool HasEventScript(const StrongPtr<Root::APINode>& event, Abstract* object, con
     if (!event || !object || !object->mMeta)
         return false;
     // The same walk as the chaining after an event's script: the first override of the event decides.
-    for (StrongPtr<Root::APINode> type = Root::NodeOf(object->mMeta->GetOverrideType()); type;
-         type = type->Type.lock()) {
+    // No script runs on the way: the nodes are read through plain pointers.
+    for (const Root::APINode* type = Root::NodeOf(object->mMeta->GetOverrideType().PtrIfAlive()); type;
+         type = type->Type.PtrIfAlive()) {
         for (const StrongPtr<Root::APINode>& child : type->Children) {
             const Root::APINode* node = CheckPointer(child);
             if (node->Is(Enum_APINodeType::E_event) && node->Has(Enum_APINodeFlags::E_override)
@@ -272,8 +286,11 @@ void Engine::UndefineVariable(const String& name, bool global, bool copyBack, Ro
     }
 }
 
-void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
+void Engine::RunScript(const StrongPtr<Root::Script>& script, ScriptContext& context)
 {
+    // The caller's handle may be a member the run changes (an object's event script): the chain compares the script
+    // that ran, which the context (or, when it holds another, this run) keeps alive while it runs.
+    const Root::Script* ran = script.Ptr();
     const Enum_SystemState state = Root::SystemInfo::State;
     if (state == Enum_SystemState::E_Paused)
         return;
@@ -299,15 +316,19 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
             mContext = &context;
             if (!context.mScript)
                 context.mScript = script;
+            StrongPtr<Root::Script> held;
+            if (context.mScript != script) [[unlikely]]
+                held = script;
+            const Root::Script& running = *script;
             if (LogScriptExecution())
                 LogDebug("Lua script: " + context.Describe());
             if (!context.mResuming)
-                DeclareTypedLocals(*script, context);
+                DeclareTypedLocals(running, context);
             // Flow graphs and expressions reach the scripter as their transcription into Lua.
             context.mPause = false;
             // A script in the scripter's own language is run as it is written.
-            if (script->Language == language) {
-                scripter.Run(context, script->Code);
+            if (running.Language == language) {
+                scripter.Run(context, running.Code);
             } else if (language == kLua) {
                 const Array<String>& lines = TranscribedLines(script, context);
                 if (!lines.empty())
@@ -329,7 +350,7 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
     // The event's chain runs once the event's script has ended, after its pauses: a paused run chains when its
     // resume ends it.
     if (context.mNode && context.mNode->Is(Enum_APINodeType::E_event) && !context.mPause && !context.mChained)
-        ChainEvent(*this, script, context);
+        ChainEvent(*this, ran, context);
 }
 
 // ---- Pausing and resuming ----

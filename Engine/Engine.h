@@ -82,7 +82,7 @@ public:
     void UndefineVariable(const String& name, bool global, bool copyBack, Root::Variant& value);
 
     // Runs a script in a context: the outcome is left in the context (mReturn, mPause, mFailed).
-    void RunScript(StrongPtr<Root::Script> script, ScriptContext& context);
+    void RunScript(const StrongPtr<Root::Script>& script, ScriptContext& context);
 
     // Registers a wait for the frame tick: the action runs once the condition answers true (at once, and
     // nothing is registered, when it already does).
