@@ -334,21 +334,6 @@ void* LuaNewInlineRecord(lua_State* state, size_t size)
     return storage;
 }
 
-void LuaSetInlineMetatable(lua_State* state, const APINode& type, void* storage, size_t size)
-{
-    // The common case, a metatable the registry holds as a table, is set without asking again what it is, its record
-    // written where LuaNewEngineUserdata laid it out, after the payload rounded up to whole words.
-    if (LuaPushClassMetatable(state, kLuaNewCPtrPrefix, type) == LUA_TTABLE) [[likely]] {
-        const void* record = lua_topointer(state, -1);
-        char* memory = static_cast<char*>(storage) - kLuaOwnedPayload;
-        const size_t payload = (kLuaOwnedPayload + size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
-        std::memcpy(memory + payload, &record, sizeof record);
-        lua_setmetatable(state, -2);
-        return;
-    }
-    LuaSetEngineMetatable(state);
-}
-
 constexpr size_t kEngineObjectBytes = 2048;
 
 void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINode* type)

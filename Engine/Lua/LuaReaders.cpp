@@ -187,6 +187,7 @@ struct StateCache {
     // The class metatable pushed last, by its key: a loop makes its values of one class.
     uintptr_t lastMetatableKey = 0;
     int lastMetatable = LUA_NOREF;
+    const void* lastRecord = nullptr;
 };
 
 // The registry userdata that owns a state's cache; collected with the state.
@@ -261,10 +262,25 @@ lua_State* MainThread(lua_State* state)
     return *cache;
 }
 
+// The main thread of a scripter's state, read from the extra space as LuaScripter::Of reads it (the low bit marks a
+// run's own thread); null for a state of another allocator, which has no scripter.
+lua_State* ScripterMain(lua_State* state)
+{
+    if (lua_getallocf(state, nullptr) != LuaScripterAllocate)
+        return nullptr;
+    uintptr_t word = 0;
+    std::memcpy(&word, lua_getextraspace(state), sizeof word);
+    const auto* scripter = reinterpret_cast<const LuaScripter*>(word & ~uintptr_t(1));
+    return scripter ? scripter->GetState() : nullptr;
+}
+
 StateCache& CacheOf(lua_State* state)
 {
     // The main thread itself needs no registry look-up: while its state lives no other state has its address.
     if (state == tCachedMain && tCachedCache)
+        return *tCachedCache;
+    // Nor does a thread of it, a run's coroutine, whose scripter names the main thread.
+    if (tCachedCache && tCachedMain && ScripterMain(state) == tCachedMain)
         return *tCachedCache;
     return FindCache(state);
 }
@@ -287,30 +303,64 @@ size_t LuaPrefixSlot(const char* prefix)
     return 4;
 }
 
-int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& type)
+namespace {
+
+// LuaPushClassMetatable by the prefix's slot, handing back the address the metatable had when the state first made
+// it: the record of the values given it, even where a script has since put another value in its registry slot.
+int PushClassMetatable(lua_State* state, uintptr_t slot, const APINode& type, const void*& record)
 {
     // Keyed by the type node and the prefix (in the node pointer's low bits): pushes look the name up once.
-    const uintptr_t slot = LuaPrefixSlot(prefix);
     static_assert(alignof(APINode) >= 4);
-    if (slot == 4)
-        return luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
     StateCache& cache = CacheOf(state);
     const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | slot;
-    if (key == cache.lastMetatableKey)
+    if (key == cache.lastMetatableKey) {
+        record = cache.lastRecord;
         return lua_rawgeti(state, LUA_REGISTRYINDEX, cache.lastMetatable);
+    }
     if (auto found = cache.metatables.find(key); found != cache.metatables.end()) {
         cache.lastMetatableKey = key;
         cache.lastMetatable = found->second.reference;
+        cache.lastRecord = found->second.record;
+        record = found->second.record;
         return lua_rawgeti(state, LUA_REGISTRYINDEX, found->second.reference);
     }
     // A class is published to the state, and its metatable of this kind made, when a value first needs it.
     const int kind = LuaPublishClassKind(state, type, slot);
+    record = nullptr;
     if (kind == LUA_TTABLE) {
-        const void* record = lua_topointer(state, -1);
+        record = lua_topointer(state, -1);
         lua_pushvalue(state, -1);
         cache.metatables[key] = { luaL_ref(state, LUA_REGISTRYINDEX), record };
     }
     return kind;
+}
+
+constexpr uintptr_t kNewCPtrSlot = 1;
+
+} // namespace
+
+int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& type)
+{
+    const uintptr_t slot = LuaPrefixSlot(prefix);
+    if (slot == 4)
+        return luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
+    const void* record = nullptr;
+    return PushClassMetatable(state, slot, type, record);
+}
+
+void LuaSetInlineMetatable(lua_State* state, const APINode& type, void* storage, size_t size)
+{
+    // The common case, a metatable the registry holds as a table, is set without asking again what it is, its record
+    // written where LuaNewEngineUserdata laid it out, after the payload rounded up to whole words.
+    const void* record = nullptr;
+    if (PushClassMetatable(state, kNewCPtrSlot, type, record) == LUA_TTABLE) [[likely]] {
+        char* memory = static_cast<char*>(storage) - kLuaOwnedPayload;
+        const size_t payload = (kLuaOwnedPayload + size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
+        std::memcpy(memory + payload, &record, sizeof record);
+        lua_setmetatable(state, -2);
+        return;
+    }
+    LuaSetEngineMetatable(state);
 }
 
 namespace {
