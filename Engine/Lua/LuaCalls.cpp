@@ -287,12 +287,12 @@ bool TypeFits(const StrongPtr<APINode>& found, const APINode& member)
 // The constructor APINode::Func_GetDefaultConstructor picks for that many arguments (the first whose count fits, else
 // the one with most arguments), found without taking a reference: a script makes value records on every pass of its
 // loops, and each reference taken and dropped is an atomic step.
-const APINode* DefaultConstructor(const APINode& type, int given)
+const APINode* DefaultConstructor(const APINode& type, int given, size_t& place)
 {
     const APINode* longest = nullptr;
     int32_t most = -1;
-    for (const StrongPtr<APINode>& entry : type.Children) {
-        const APINode* child = CheckPointer(entry);
+    for (size_t at = 0; at < type.Children.size(); ++at) {
+        const APINode* child = CheckPointer(type.Children[at]);
         if (!child->Is(Enum_APINodeType::E_function) || !child->Name.empty())
             continue;
         const auto total = static_cast<int32_t>(child->Children.size());
@@ -302,14 +302,66 @@ const APINode* DefaultConstructor(const APINode& type, int given)
                 break;
             ++required;
         }
-        if (required <= given && given <= total)
+        if (required <= given && given <= total) {
+            place = at;
             return child;
+        }
         if (total >= most) {
             longest = child;
             most = total;
+            place = at;
         }
     }
     return longest;
+}
+
+// The generated constructor a class's call with that many arguments found last, for as long as the class's children
+// are the ones it was found among, in the same storage, and it is still the child at its place: a script makes value
+// records on every pass of its loops. A few classes at once (a vector and a time each step).
+struct ConstructorMemo {
+    const APINode* type = nullptr;
+    int given = -1;
+    const void* children = nullptr;
+    size_t count = 0;
+    size_t place = 0;
+    const APINode* constructor = nullptr;
+    WeakPtr<APINode> generated;
+};
+
+thread_local std::array<ConstructorMemo, 8> tConstructorMemos;
+
+ConstructorMemo& MemoOf(const APINode& type, int given)
+{
+    const auto key = (reinterpret_cast<uintptr_t>(&type) >> 6) + uintptr_t(given);
+    return tConstructorMemos[key % tConstructorMemos.size()];
+}
+
+const APINode* RememberedConstructor(const ConstructorMemo& memo, const APINode& type, int given)
+{
+    if (memo.type != &type || memo.given != given || memo.children != type.Children.data()
+        || memo.count != type.Children.size() || memo.place >= memo.count
+        || type.Children[memo.place].Ptr() != memo.constructor)
+        return nullptr;
+    const APINode* generated = memo.generated.PtrIfAlive();
+    return generated && generated->LuaCaller ? generated : nullptr;
+}
+
+// The generated node of the constructor for that many arguments whose Lua caller a call runs, null for none.
+const APINode* GeneratedConstructor(const APINode& type, int given)
+{
+    ConstructorMemo& memo = MemoOf(type, given);
+    if (const APINode* generated = RememberedConstructor(memo, type, given)) [[likely]]
+        return generated;
+    size_t place = 0;
+    const APINode* constructor = DefaultConstructor(type, given, place);
+    if (!constructor)
+        return nullptr;
+    const WeakPtr<APINode>& entry = constructor->GeneratedFunctions.Get(0);
+    const APINode* generated = entry.PtrIfAlive();
+    if (!generated || !generated->LuaCaller)
+        return nullptr;
+    memo = { &type, given, type.Children.data(), type.Children.size(), place, constructor, entry };
+    return generated;
 }
 
 } // namespace
@@ -329,13 +381,10 @@ int LuaConstructorCall(lua_State* state)
     lua_remove(state, 1);
     const int given = lua_gettop(state);
     // The generated caller of the constructor is all a call needs: no reference is taken to reach it.
-    if (const APINode* constructor = DefaultConstructor(type, given)) {
-        const APINode* generated = constructor->GeneratedFunctions.Get(0).PtrIfAlive();
-        if (generated && generated->LuaCaller) [[likely]] {
-            LuaAnchorScope anchors(state);
-            LuaBorrowScope borrow(state, 0);
-            return LuaRunCaller(state, generated->LuaCaller, nullptr);
-        }
+    if (const APINode* generated = GeneratedConstructor(type, given)) [[likely]] {
+        LuaAnchorScope anchors(state);
+        LuaBorrowScope borrow(state, 0);
+        return LuaRunCaller(state, generated->LuaCaller, nullptr);
     }
     StrongPtr<APINode> found;
     if (StrongPtr<APINode> constructor = type.Func_GetDefaultConstructor(given))
