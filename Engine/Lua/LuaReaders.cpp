@@ -184,10 +184,15 @@ struct StateCache {
         MetatableInfo* info = nullptr;
     };
     std::array<Recent, 16> recent {};
-    // The class metatable pushed last, by its key: a loop makes its values of one class.
-    uintptr_t lastMetatableKey = 0;
-    int lastMetatable = LUA_NOREF;
-    const void* lastRecord = nullptr;
+    // The class metatables pushed last, by their keys: a loop makes its values of a few classes (a step of a vector
+    // and a time).
+    struct LastMetatable {
+        uintptr_t key = 0;
+        int reference = LUA_NOREF;
+        const void* record = nullptr;
+    };
+    std::array<LastMetatable, 4> lastMetatables {};
+    LastMetatable& LastOf(uintptr_t key) { return lastMetatables[((key >> 6) ^ key) % lastMetatables.size()]; }
 };
 
 // The registry userdata that owns a state's cache; collected with the state.
@@ -305,22 +310,12 @@ size_t LuaPrefixSlot(const char* prefix)
 
 namespace {
 
-// LuaPushClassMetatable by the prefix's slot, handing back the address the metatable had when the state first made
-// it: the record of the values given it, even where a script has since put another value in its registry slot.
-int PushClassMetatable(lua_State* state, uintptr_t slot, const APINode& type, const void*& record)
+// The look-up of a metatable not pushed last.
+[[gnu::noinline]] int FindClassMetatable(
+    lua_State* state, StateCache& cache, uintptr_t key, uintptr_t slot, const APINode& type, const void*& record)
 {
-    // Keyed by the type node and the prefix (in the node pointer's low bits): pushes look the name up once.
-    static_assert(alignof(APINode) >= 4);
-    StateCache& cache = CacheOf(state);
-    const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | slot;
-    if (key == cache.lastMetatableKey) {
-        record = cache.lastRecord;
-        return lua_rawgeti(state, LUA_REGISTRYINDEX, cache.lastMetatable);
-    }
     if (auto found = cache.metatables.find(key); found != cache.metatables.end()) {
-        cache.lastMetatableKey = key;
-        cache.lastMetatable = found->second.reference;
-        cache.lastRecord = found->second.record;
+        cache.LastOf(key) = { key, found->second.reference, found->second.record };
         record = found->second.record;
         return lua_rawgeti(state, LUA_REGISTRYINDEX, found->second.reference);
     }
@@ -333,6 +328,24 @@ int PushClassMetatable(lua_State* state, uintptr_t slot, const APINode& type, co
         cache.metatables[key] = { luaL_ref(state, LUA_REGISTRYINDEX), record };
     }
     return kind;
+}
+
+// LuaPushClassMetatable by the prefix's slot, handing back the address the metatable had when the state first made
+// it: the record of the values given it, even where a script has since put another value in its registry slot.
+// Inlined: a loop that makes records pushes the metatables it pushed last.
+[[gnu::always_inline]] inline int PushClassMetatable(
+    lua_State* state, uintptr_t slot, const APINode& type, const void*& record)
+{
+    // Keyed by the type node and the prefix (in the node pointer's low bits): pushes look the name up once.
+    static_assert(alignof(APINode) >= 4);
+    StateCache& cache = CacheOf(state);
+    const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | slot;
+    const StateCache::LastMetatable& last = cache.LastOf(key);
+    if (key == last.key) [[likely]] {
+        record = last.record;
+        return lua_rawgeti(state, LUA_REGISTRYINDEX, last.reference);
+    }
+    return FindClassMetatable(state, cache, key, slot, type, record);
 }
 
 constexpr uintptr_t kNewCPtrSlot = 1;
