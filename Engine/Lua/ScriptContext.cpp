@@ -13,8 +13,11 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/Lua/LuaScripter.h"
 #include "Engine/Lua/ScriptRunner.h"
 #include "Engine/NamedObjects.h"
+
+#include <lua.h>
 
 #include <algorithm>
 #include <memory>
@@ -393,6 +396,40 @@ bool ScriptContext::BindNamedObject(const String& name, bool walkMissing)
     return true;
 }
 
+// ---- Reading ahead ----
+
+namespace {
+
+constexpr size_t kCacheLine = 64;
+// What a resume reads of a thread: its state and the space Lua keeps before it.
+constexpr size_t kThreadBytes = 256;
+
+void PrefetchBytes(const void* at, size_t size)
+{
+    const char* bytes = static_cast<const char*>(at);
+    for (size_t offset = 0; offset < size; offset += kCacheLine)
+        __builtin_prefetch(bytes + offset);
+}
+
+} // namespace
+
+void ScriptContext::Prefetch() const
+{
+    PrefetchBytes(this, sizeof(ScriptContext));
+}
+
+void ScriptContext::PrefetchThreadRecord() const
+{
+    if (const LuaLocalValues* kept = mChunkThread.get())
+        PrefetchBytes(kept, sizeof(LuaLocalValues));
+}
+
+void ScriptContext::PrefetchThread() const
+{
+    if (const LuaLocalValues* kept = mChunkThread.get(); kept && kept->m_thread)
+        PrefetchBytes(static_cast<const char*>(lua_getextraspace(kept->m_thread)), kThreadBytes);
+}
+
 // ---- Pooled contexts of event runs ----
 
 namespace {
@@ -402,6 +439,8 @@ namespace {
 // chain's end frees its context.
 constexpr size_t kMostPooledContexts = 4096;
 constexpr size_t kMostPooledForWaits = 32768;
+// From this many idle contexts the next one is asked for ahead.
+constexpr size_t kPoolReadAheadFrom = 2048;
 
 size_t PoolBound()
 {
@@ -442,6 +481,9 @@ EventRunContext::EventRunContext(Engine* engine, const StrongPtr<Root::APINode>&
     } else {
         m_context = pool.back();
         pool.pop_back();
+        // The next event's context, while this one runs, where so many wait that it has left the cache.
+        if (pool.size() >= kPoolReadAheadFrom)
+            pool.back()->Prefetch();
     }
     if (engine)
         m_context->Renew(engine, thisType, self, node, script, owner, nullptr);

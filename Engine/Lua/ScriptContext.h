@@ -91,6 +91,12 @@ public:
     // Frees a context no run holds any more: one of EventRunContext's pool goes back to it.
     static void Discard(ScriptContext* context);
 
+    // Asks for the memory a resume of this context reads, ahead of it: with thousands of runs waiting it has left the
+    // cache by then. Each step reads only what the step before asked for: the context, its thread's record, the thread.
+    void Prefetch() const;
+    void PrefetchThreadRecord() const;
+    void PrefetchThread() const;
+
     // One of EventRunContext's pool: a pause keeps it in place rather than a copy of it.
     bool mPooled = false;
     // ReleaseRun restores every member below to its initial value: a new member needs its line there.

@@ -112,13 +112,24 @@ void MarkChunkThread(lua_State* state)
     lua_pop(state, 1);
 }
 
+// From this many idle threads the next ones are asked for ahead.
+constexpr size_t kIdleReadAheadFrom = 2048;
+
 // The thread a new run starts in: an idle one, or a new one. The context keeps it.
 lua_State* TakeThread(lua_State* state, ScriptContext& context)
 {
     LuaScripter* scripter = LuaScripter::Of(state);
     if (scripter && !scripter->IdleChunkThreads().empty()) {
-        context.mChunkThread = std::move(scripter->IdleChunkThreads().back());
-        scripter->IdleChunkThreads().pop_back();
+        std::vector<std::shared_ptr<LuaLocalValues>>& idle = scripter->IdleChunkThreads();
+        context.mChunkThread = std::move(idle.back());
+        idle.pop_back();
+        // Where so many are idle that they have left the cache, the next runs' threads are asked for ahead: the next
+        // one's thread, whose record the last take asked for, and the record of the one after it.
+        if (idle.size() >= kIdleReadAheadFrom) {
+            if (lua_State* next = idle.back()->m_thread)
+                __builtin_prefetch(lua_getextraspace(next));
+            __builtin_prefetch(idle[idle.size() - 2].get());
+        }
         return context.mChunkThread->m_thread;
     }
     lua_State* thread = lua_newthread(state);

@@ -16,6 +16,8 @@ namespace {
 // The gap between the labels of chains kept one after another; new chains between two take the middle.
 constexpr uint64_t kLabelSpacing = uint64_t(1) << 32;
 constexpr uint64_t kInsertStep = uint64_t(1) << 16;
+// From this many chains a pass takes, what it reads of each is asked for a few chains ahead.
+constexpr size_t kReadAheadFrom = 2048;
 
 // The heap's order: the earlier due sum first, then the earlier label.
 template <class N> bool LaterDueFirst(const N& a, const N& b)
@@ -131,6 +133,7 @@ void WaitingRuns::RunDue(const bool& removed)
     }
     for (size_t index = 0; index < due.size(); ++index) {
         pass.next = index + 1;
+        PrefetchAhead(due, index);
         if (!Holds(due[index], WaitingRun::Place::Due))
             continue;
         // Events pumped during the pass (a resumed run's, or a wait's) ran a frame of their own: the rest go on at the
@@ -152,6 +155,27 @@ void WaitingRuns::RunDue(const bool& removed)
     }
     due.clear();
     --m_depth;
+}
+
+void WaitingRuns::PrefetchAhead(const std::vector<Noted>& due, size_t index) const
+{
+    // Fewer chains stay in the cache from one pass to the next, where reading ahead costs more than it saves.
+    if (due.size() < kReadAheadFrom)
+        return;
+    // Four places ahead the record, then the contexts it names, the thread's record and the thread, each asked for
+    // once the step before has had a resume's time to come in. A chain ended meanwhile is passed over.
+    if (index + 4 < due.size())
+        __builtin_prefetch(due[index + 4].run);
+    if (index + 3 < due.size() && Holds(due[index + 3], WaitingRun::Place::Due)) {
+        const WaitingRun& run = *due[index + 3].run;
+        run.paused->Prefetch();
+        if (run.top != run.paused)
+            run.top->Prefetch();
+    }
+    if (index + 2 < due.size() && Holds(due[index + 2], WaitingRun::Place::Due))
+        due[index + 2].run->paused->PrefetchThreadRecord();
+    if (index + 1 < due.size() && Holds(due[index + 1], WaitingRun::Place::Due))
+        due[index + 1].run->paused->PrefetchThread();
 }
 
 WaitingRun& WaitingRuns::NewRun(Engine& engine, ScriptContext& top)
@@ -285,6 +309,10 @@ bool WaitingRuns::PopLaterDue(Noted& noted)
 {
     // A pass takes every chain due in it, whichever comes first: it orders them by their places afterwards.
     if (!m_laterInOrder.empty() && m_laterInOrder.front().due <= m_frameTimeSum) {
+        // The pass reads each record it takes: those a few places on are asked for ahead.
+        constexpr size_t kAhead = 8;
+        if (m_laterInOrder.size() >= kReadAheadFrom)
+            __builtin_prefetch(m_laterInOrder[kAhead].run);
         noted = m_laterInOrder.front();
         m_laterInOrder.pop_front();
         return true;

@@ -107,6 +107,8 @@ private:
     bool PopLaterDue(Noted& noted);
     void DropStaleLater();
     void TakeDue(std::vector<Noted>& due);
+    // Asks for what the resumes of the chains a few places after index read, while the one at index goes on.
+    void PrefetchAhead(const std::vector<Noted>& due, size_t index) const;
 
     // The records, made as chains come and kept for the next ones.
     std::deque<WaitingRun> m_records;
