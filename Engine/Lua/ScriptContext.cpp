@@ -418,16 +418,24 @@ void ScriptContext::Prefetch() const
     PrefetchBytes(this, sizeof(ScriptContext));
 }
 
-void ScriptContext::PrefetchThreadRecord() const
+void ScriptContext::PrefetchReferences() const
 {
     if (const LuaLocalValues* kept = mChunkThread.get())
         PrefetchBytes(kept, sizeof(LuaLocalValues));
+    if (const Root::Script* script = mScript.Ptr())
+        PrefetchBytes(script, sizeof(Root::Script));
+    if (const Abstract* self = mThis.Ptr())
+        PrefetchBytes(self, sizeof(Abstract));
 }
 
-void ScriptContext::PrefetchThread() const
+void ScriptContext::PrefetchReferenced() const
 {
     if (const LuaLocalValues* kept = mChunkThread.get(); kept && kept->m_thread)
         PrefetchBytes(static_cast<const char*>(lua_getextraspace(kept->m_thread)), kThreadBytes);
+    if (const Root::Script* script = mScript.Ptr())
+        __builtin_prefetch(script->Code.data());
+    if (const Abstract* self = mThis.Ptr(); self && self->mMeta)
+        PrefetchBytes(self->mMeta.get(), sizeof(InstanceMeta));
 }
 
 // ---- Pooled contexts of event runs ----

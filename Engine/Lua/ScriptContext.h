@@ -92,10 +92,11 @@ public:
     static void Discard(ScriptContext* context);
 
     // Asks for the memory a resume of this context reads, ahead of it: with thousands of runs waiting it has left the
-    // cache by then. Each step reads only what the step before asked for: the context, its thread's record, the thread.
+    // cache by then. Each step reads only what the step before asked for: the context; what it points to (its
+    // thread's record, its script, "this"); what those point to (the thread, the script's text, the object's meta).
     void Prefetch() const;
-    void PrefetchThreadRecord() const;
-    void PrefetchThread() const;
+    void PrefetchReferences() const;
+    void PrefetchReferenced() const;
 
     // One of EventRunContext's pool: a pause keeps it in place rather than a copy of it.
     bool mPooled = false;

@@ -162,7 +162,7 @@ void WaitingRuns::PrefetchAhead(const std::vector<Noted>& due, size_t index) con
     // Fewer chains stay in the cache from one pass to the next, where reading ahead costs more than it saves.
     if (due.size() < kReadAheadFrom)
         return;
-    // Four places ahead the record, then the contexts it names, the thread's record and the thread, each asked for
+    // Four places ahead the record, then the contexts it names and, a step each, what they point to, each asked for
     // once the step before has had a resume's time to come in. A chain ended meanwhile is passed over.
     if (index + 4 < due.size())
         __builtin_prefetch(due[index + 4].run);
@@ -172,10 +172,18 @@ void WaitingRuns::PrefetchAhead(const std::vector<Noted>& due, size_t index) con
         if (run.top != run.paused)
             run.top->Prefetch();
     }
-    if (index + 2 < due.size() && Holds(due[index + 2], WaitingRun::Place::Due))
-        due[index + 2].run->paused->PrefetchThreadRecord();
-    if (index + 1 < due.size() && Holds(due[index + 1], WaitingRun::Place::Due))
-        due[index + 1].run->paused->PrefetchThread();
+    if (index + 2 < due.size() && Holds(due[index + 2], WaitingRun::Place::Due)) {
+        const WaitingRun& run = *due[index + 2].run;
+        run.paused->PrefetchReferences();
+        if (run.top != run.paused)
+            run.top->PrefetchReferences();
+    }
+    if (index + 1 < due.size() && Holds(due[index + 1], WaitingRun::Place::Due)) {
+        const WaitingRun& run = *due[index + 1].run;
+        run.paused->PrefetchReferenced();
+        if (run.top != run.paused)
+            run.top->PrefetchReferenced();
+    }
 }
 
 WaitingRun& WaitingRuns::NewRun(Engine& engine, ScriptContext& top)
@@ -184,6 +192,9 @@ WaitingRun& WaitingRuns::NewRun(Engine& engine, ScriptContext& top)
     if (!m_free.empty()) {
         run = m_free.back();
         m_free.pop_back();
+        // The next chain's record, where so many are free that it has left the cache.
+        if (m_free.size() >= kReadAheadFrom)
+            __builtin_prefetch(m_free.back());
     } else {
         run = &m_records.emplace_back();
     }
