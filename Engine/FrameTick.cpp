@@ -265,10 +265,17 @@ int64_t QuietAnswerNow()
     return g_quietNow;
 }
 
-void TickEntriesTouched()
+bool TickEntriesTouched()
 {
-    if (!g_passTakesTicks)
-        WriteBackTickTimes();
+    if (g_passTakesTicks)
+        return false;
+    WriteBackTickTimes();
+    return true;
+}
+
+uint64_t TickEntryCuts()
+{
+    return gTickEntryCuts;
 }
 
 Engine* TickEntryEngine(const Root::Callback& entry)

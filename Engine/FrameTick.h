@@ -82,9 +82,13 @@ void RunWaits(int64_t frameNanoseconds);
 // its due entries where they are listed, and copies the ones it has still to call first.
 void TickEntriesLeaving();
 
-// Called when anything but the frame tick takes the tick list (Root::SystemInfo::GetTicks): the times the entries
-// gathered, which the frame tick keeps apart from them, are written back into them.
-void TickEntriesTouched();
+// Called when anything takes the tick list (Root::SystemInfo::GetTicks): unless the frame tick takes it, the times the
+// entries gathered, which the frame tick keeps apart from them, are written back into them, and the answer is true.
+bool TickEntriesTouched();
+
+// Counts the times entries were about to leave the tick list (TickEntriesLeaving, or a pass dropping an entry): the
+// places of the entries hold while it stays.
+uint64_t TickEntryCuts();
 
 // Told by a tick entry's quiet answer (Root::Callback::Quiet) that found work to do and did it itself, as the entry's
 // call would have, before it answered true: the frame tick then goes on as after a call that ran.

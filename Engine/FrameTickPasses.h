@@ -45,9 +45,13 @@ inline void WriteBackTickTimes()
         gTickTimes->WriteBack();
 }
 
+// Times entries were about to leave the tick list.
+inline uint64_t gTickEntryCuts = 0;
+
 // Told before entries leave the tick list, while a pass may run: every running pass copies what it still needs.
 inline void CopyRemainingTickEntries()
 {
+    ++gTickEntryCuts;
     WriteBackTickTimes();
     for (TickPassLink* pass = gInnermostTickPass; pass; pass = pass->outer)
         pass->CopyRemaining();

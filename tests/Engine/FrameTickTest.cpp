@@ -859,6 +859,53 @@ TEST_F(FrameTick, AnObjectReleasedEarlierInThePassTakesItsEntryAlong)
 
 namespace {
 
+std::vector<QEN::StrongPtr<QEN::Abstract>> g_crowd;
+
+} // namespace
+
+// Thousands of objects whose entries are due in the same pass, every other one released by an entry that runs first:
+// the released ones are not called, the others are called once each, newest first, and stay listed in their order.
+TEST_F(FrameTick, ThousandsOfObjectsReleasedDuringThePassLeaveTheOthersCalledOnceEach)
+{
+    constexpr int kCrowd = 6000;
+    QEN::StrongPtr<Root::APINode> own = Function("Own");
+    g_ownTick = own;
+    own->ScripterCaller
+        = [](Root::Stream& parameters, void*, void*) { g_calls.push_back(parameters.Func_ReadString()); };
+    g_crowd.clear();
+    for (int i = 0; i < kCrowd; ++i) {
+        g_crowd.push_back(QEN::NewPtr<Ticking>());
+        Root::Callback entry = Entry(own, 0.0f, g_crowd.back());
+        entry.Parameters.Func_WriteString(std::to_string(i));
+        SystemInfo::Func_RegisterTick(entry);
+    }
+    QEN::StrongPtr<Root::APINode> release = Function("Release");
+    release->ScripterCaller = [](Root::Stream&, void*, void*) {
+        g_calls.push_back("release");
+        for (size_t i = 1; i < g_crowd.size(); i += 2)
+            g_crowd[i].reset();
+    };
+    SystemInfo::Func_RegisterTick(Entry(release, 0.0f));
+    QEN::LogCapture log;
+    SystemInfo::Tick();
+    std::vector<String> expected { "release" };
+    for (int i = kCrowd - 2; i >= 0; i -= 2)
+        expected.push_back(std::to_string(i));
+    EXPECT_EQ(g_calls, expected);
+    const QEN::Array<Root::Callback>& ticks = SystemInfo::GetTicks();
+    ASSERT_EQ(ticks.size(), size_t(kCrowd / 2 + 1));
+    for (int i = 0; i < kCrowd / 2; ++i)
+        EXPECT_EQ(ticks[size_t(i)].This.lock(), g_crowd[size_t(2 * i)]);
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    // The rest go outside a pass, oldest first.
+    for (QEN::StrongPtr<QEN::Abstract>& object : g_crowd)
+        object.reset();
+    ASSERT_EQ(SystemInfo::GetTicks().size(), 1u);
+    EXPECT_EQ(SystemInfo::GetTicks()[0].Function.lock(), release);
+}
+
+namespace {
+
 QEN::StrongPtr<QEN::Abstract> g_selfEnding;
 QEN::WeakPtr<Root::APINode> g_selfEndingTick;
 

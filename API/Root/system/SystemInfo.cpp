@@ -22,6 +22,8 @@
 #include <any>
 #include <cctype>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 namespace Root {
 
@@ -79,6 +81,133 @@ QEN::PtrBlock* BlockOf(const QEN::Abstract* object)
 
 // ---- Frame tick entries ---------------------------------------------------------------------------
 
+namespace {
+
+// An entry given up while it may still be listed where a pass expects it: it answers quietly and is never called, and
+// the list drops it before anyone else takes it. Giving up an entry so costs no shift of the entries after it, and the
+// entries of thousands of objects destroyed together leave in one walk.
+bool RemovedTick(const Callback&)
+{
+    return true;
+}
+
+bool Removed(const Callback& tick)
+{
+    return tick.Quiet == &RemovedTick;
+}
+
+// Entries given up and not dropped yet; at least as many as there are.
+size_t g_removedTicks = 0;
+
+// The list's places by the block of the entry's object, so that every object's destructor finds its entries without
+// a walk over the list. It holds while the list has only grown through registration since it was built; until it is
+// built again the entries are found by walks, and after a few of them it is.
+struct TickIndex {
+    std::unordered_multimap<const QEN::PtrBlock*, uint32_t> places;
+    bool built = false;
+    // The list's length and QEN::TickEntryCuts() the index holds for.
+    size_t listed = 0;
+    uint64_t cuts = 0;
+    int walks = 0;
+};
+
+// Walks of a list that changed, and lists this short, need no index.
+constexpr int kWalksBeforeIndex = 4;
+constexpr size_t kFewTicks = 64;
+
+TickIndex& Index()
+{
+    alignas(TickIndex) static unsigned char storage[sizeof(TickIndex)];
+    static auto* index = ::new (storage) TickIndex();
+    return *index;
+}
+
+bool IndexHolds(const QEN::Array<Callback>& ticks)
+{
+    const TickIndex& index = Index();
+    return index.built && index.listed == ticks.size() && index.cuts == QEN::TickEntryCuts();
+}
+
+// Whether the index holds now, built again when enough walks went before.
+bool UseIndex(const QEN::Array<Callback>& ticks)
+{
+    if (IndexHolds(ticks))
+        return true;
+    TickIndex& index = Index();
+    index.built = false;
+    if (ticks.size() < kFewTicks || ++index.walks <= kWalksBeforeIndex)
+        return false;
+    index.places.clear();
+    index.places.reserve(ticks.size());
+    for (size_t place = 0; place < ticks.size(); ++place) {
+        if (!Removed(ticks[place]))
+            index.places.emplace(ticks[place].This.Block(), static_cast<uint32_t>(place));
+    }
+    index.built = true;
+    index.listed = ticks.size();
+    index.cuts = QEN::TickEntryCuts();
+    index.walks = 0;
+    return true;
+}
+
+// Gives up the block's entries that match; answers whether one went.
+template <class Matches> bool RemoveTicksOf(const QEN::PtrBlock* block, Matches&& matches)
+{
+    QEN::Array<Callback>& ticks = Ticks();
+    // What an entry held goes once the list and the index are done with: an object it held may give up ticks of its
+    // own as it goes.
+    std::vector<Callback> gone;
+    const auto remove = [&](Callback& tick) {
+        QEN::Engine* engine = tick.BoundEngine;
+        gone.push_back(std::move(tick));
+        tick = Callback();
+        tick.BoundEngine = engine;
+        tick.Quiet = &RemovedTick;
+        ++g_removedTicks;
+    };
+    bool indexed = UseIndex(ticks);
+    if (indexed) {
+        TickIndex& index = Index();
+        auto [place, end] = index.places.equal_range(block);
+        for (auto at = place; at != end; ++at) {
+            if (at->second >= ticks.size() || ticks[at->second].This.Block() != block) {
+                // Changed in place by someone who took the list: walked instead.
+                index.built = false;
+                indexed = false;
+                break;
+            }
+        }
+        while (indexed && place != end) {
+            if (!matches(ticks[place->second])) {
+                ++place;
+                continue;
+            }
+            remove(ticks[place->second]);
+            place = index.places.erase(place);
+        }
+    }
+    if (!indexed) {
+        for (Callback& tick : ticks) {
+            if (tick.This.Block() == block && !Removed(tick) && matches(tick))
+                remove(tick);
+        }
+    }
+    const bool removed = !gone.empty();
+    gone.clear();
+    return removed;
+}
+
+void DropRemovedTicks()
+{
+    if (g_removedTicks == 0)
+        return;
+    QEN::TickEntriesLeaving();
+    std::erase_if(Ticks(), Removed);
+    g_removedTicks = 0;
+}
+
+} // namespace
+
 void SystemInfo::Tick()
 {
     QEN::RunFrameTick();
@@ -88,7 +217,14 @@ void SystemInfo::Func_RegisterTick(const Callback& callback)
 {
     if (State == Enum_SystemState::E_Hybrid)
         return;
-    Ticks().push_back(callback);
+    QEN::Array<Callback>& ticks = Ticks();
+    const bool indexed = IndexHolds(ticks);
+    ticks.push_back(callback);
+    if (indexed) {
+        TickIndex& index = Index();
+        index.places.emplace(ticks.back().This.Block(), static_cast<uint32_t>(ticks.size() - 1));
+        index.listed = ticks.size();
+    }
 }
 
 void SystemInfo::Func_UnregisterTick(const QEN::WeakPtr<APINode>& function, const QEN::Abstract* object)
@@ -99,16 +235,11 @@ void SystemInfo::Func_UnregisterTick(const QEN::WeakPtr<APINode>& function, cons
         return;
     }
     QEN::PtrBlock* block = object ? BlockOf(object) : nullptr;
-    QEN::Array<Callback>& ticks = Ticks();
     auto matches = [&](const Callback& tick) {
-        return tick.Function.lock() == node && tick.This.Block() == block && QEN::TickEntryUnder(tick, QEN::gEngine);
+        return tick.Function.PtrIfAlive() == node.Ptr() && QEN::TickEntryUnder(tick, QEN::gEngine);
     };
-    for (auto found = std::find_if(ticks.begin(), ticks.end(), matches); found != ticks.end();
-         found = std::find_if(ticks.begin(), ticks.end(), matches)) {
-        QEN::TickEntriesLeaving();
-        ticks.erase(found);
+    if (RemoveTicksOf(block, matches))
         TickFunctionsChanged = true;
-    }
 }
 
 void SystemInfo::Func_UnregisterTicks(const QEN::Abstract* object)
@@ -120,19 +251,17 @@ void SystemInfo::Func_UnregisterTicks(const QEN::Abstract* object)
     QEN::PtrBlock* block = BlockOf(object);
     if (!block)
         return;
-    QEN::Array<Callback>& ticks = Ticks();
-    auto owned = [block](const Callback& tick) { return tick.This.Block() == block; };
-    // Every object's destructor asks: most have no entry, and a running pass need not copy its entries for them.
-    if (std::none_of(ticks.begin(), ticks.end(), owned))
-        return;
-    QEN::TickEntriesLeaving();
-    std::erase_if(ticks, owned);
-    TickFunctionsChanged = true;
+    // Every object's destructor asks: most have no entry.
+    if (RemoveTicksOf(block, [](const Callback&) { return true; }))
+        TickFunctionsChanged = true;
 }
 
 QEN::Array<Callback>& SystemInfo::GetTicks()
 {
-    QEN::TickEntriesTouched();
+    // Anyone but the frame tick may change the list in place.
+    if (QEN::TickEntriesTouched())
+        Index().built = false;
+    DropRemovedTicks();
     return Ticks();
 }
 

@@ -284,3 +284,76 @@ TEST(TimerTick, RegistersItsTickFunctionAndRemovesItWhenDestroyed)
     EXPECT_TRUE(SystemInfo::GetTicks().empty());
     QEN::gAPI.reset();
 }
+
+// Timers made and destroyed by the thousand, in the orders a game drops them, beside entries of other functions: each
+// destroyed timer's entry leaves, and every other entry stays in its order.
+TEST(TimerTick, ThousandsOfTimersDestroyedTogetherLeaveTheOtherEntriesInOrder)
+{
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    QEN::gAPI->ReadPluginText(R"(<?xml version="1.0"?>
+<namespace Name="Root">
+    <class Name="Timer">
+        <function Name="Tick" Flags="tick"/>
+    </class>
+    <function Name="Other" Flags="tick"/>
+</namespace>
+)");
+    QEN::StrongPtr<Root::APINode> tick = QEN::gAPI->Find("Root.Timer.Tick");
+    QEN::StrongPtr<Root::APINode> other = QEN::gAPI->Find("Root.Other");
+    ASSERT_TRUE(tick && other);
+    constexpr int kTimers = 20000;
+    // Every fourth entry is another function's: the first and the last ones of the list among them.
+    struct Case {
+        const char* name;
+        // The order the timers go in: their indices.
+        std::vector<int> order;
+    };
+    std::vector<int> forward(kTimers);
+    for (int i = 0; i < kTimers; ++i)
+        forward[i] = i;
+    std::vector<int> backward(forward.rbegin(), forward.rend());
+    std::vector<int> interleaved;
+    for (int i = 0; i < kTimers; i += 2)
+        interleaved.push_back(i);
+    for (int i = kTimers - 1; i > 0; i -= 2)
+        interleaved.push_back(i);
+    const Case cases[] = {
+        { "oldest first", forward },
+        { "newest first", backward },
+        { "every other one, then the rest from the end", interleaved },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        SystemInfo::GetTicks().clear();
+        std::vector<QEN::StrongPtr<Timer>> timers;
+        std::vector<int> others;
+        for (int i = 0; i < kTimers; ++i) {
+            if (i % 3 == 0) {
+                Root::Callback entry(other, nullptr, nullptr);
+                entry.TickCallInterval = float(i);
+                SystemInfo::Func_RegisterTick(entry);
+                others.push_back(i);
+            }
+            timers.push_back(Timer::Func__New());
+        }
+        ASSERT_EQ(SystemInfo::GetTicks().size(), kTimers + others.size());
+        // Half go, the list is looked at (as the frame tick does each frame), the rest go.
+        for (size_t at = 0; at < item.order.size(); ++at) {
+            timers[item.order[at]].reset();
+            if (at == item.order.size() / 2) {
+                size_t left = 0;
+                for (const Root::Callback& entry : SystemInfo::GetTicks())
+                    left += entry.Function.lock() == tick;
+                EXPECT_EQ(left, kTimers - at - 1);
+            }
+        }
+        const QEN::Array<Root::Callback>& ticks = SystemInfo::GetTicks();
+        ASSERT_EQ(ticks.size(), others.size());
+        for (size_t at = 0; at < others.size(); ++at) {
+            EXPECT_EQ(ticks[at].Function.lock(), other);
+            EXPECT_EQ(ticks[at].TickCallInterval, float(others[at]));
+        }
+    }
+    SystemInfo::GetTicks().clear();
+    QEN::gAPI.reset();
+}
