@@ -6,6 +6,7 @@
 #include "API/Root/script/Callback.h"
 #include "API/Root/script/WaitCallback.h"
 #include "API/Root/system/SystemInfo.h"
+#include "Base/InstanceMeta.h"
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
 #include "Engine/FrameTickPasses.h"
@@ -24,6 +25,9 @@ constexpr int64_t kForegroundRate = 960;
 constexpr int64_t kBackgroundRate = 10;
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kForcedCollectionSeconds = 1.0;
+constexpr uintptr_t kCacheLine = 64;
+// Lines of an entry's object the pass asks for ahead of its call: a timer's state ends within the third.
+constexpr uintptr_t kObjectLinesAhead = 3;
 
 class SystemTickClock : public TickClock {
 public:
@@ -113,6 +117,27 @@ struct CallbackTickOps {
         return false;
     }
     bool Valid(const Root::Callback& entry) { return entry.Get_Valid(); }
+    // What the pass and a quiet answer read, one pointer further each stage: the entry's leading members (which may
+    // span two cache lines); its object's block and first lines, where a tick reads its state; and the object's
+    // instance data, where its type is. The addresses of the first two stages are only handed to the prefetch, which
+    // reads nothing: the object may be gone.
+    static constexpr size_t kPrefetchStages = 3;
+    static void Prefetch(const Root::Callback& entry, size_t stage)
+    {
+        if (stage == 0) {
+            __builtin_prefetch(&entry.Function);
+            __builtin_prefetch(&entry.ThisPointer);
+        } else if (stage == 1) {
+            __builtin_prefetch(entry.This.Block());
+            const auto object = reinterpret_cast<uintptr_t>(entry.ThisPointer);
+            if (object == 0)
+                return;
+            for (uintptr_t line = 0; line < kObjectLinesAhead; ++line)
+                __builtin_prefetch(reinterpret_cast<const void*>(object + line * kCacheLine));
+        } else if (const Abstract* object = entry.This.PtrIfAlive(); object && object->mMeta) {
+            __builtin_prefetch(&object->mMeta->mOverrideType);
+        }
+    }
 
 private:
     const Engine* m_engine = nullptr;

@@ -26,6 +26,10 @@ protected:
 
 inline TickPassLink* gInnermostTickPass = nullptr;
 
+// The due entries between two stages of a pass's prefetch (Ops::Prefetch(entry, stage) and Ops::kPrefetchStages,
+// optional): the last stage asks this many entries ahead of the one being called, each earlier one as many more.
+inline constexpr size_t kTickPrefetchAhead = 8;
+
 // The times the tick entries gathered, kept apart from the entries between passes: a pass adds the frame's time to
 // every entry, and thousands of entries of hundreds of bytes each are far more to read than their times alone. The
 // entries' own TickCallTime is stale while the times are kept apart; anything but a pass that reads or changes the
@@ -211,6 +215,20 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
         s_times.Join();
     // Entries due in the same frame run newest registration first.
     for (pass.left = pass.due.size(); pass.left > 0; --pass.left) {
+        // Thousands of entries of hundreds of bytes, and what they point to, are more than the caches keep from frame
+        // to frame: what the calls read of an entry some places on is asked for while this one runs, in stages that
+        // each follow a pointer the stage before brought in. A prefetch changes nothing, so an entry that leaves the
+        // list meanwhile costs nothing.
+        if constexpr (requires(const Entry& entry) { ops.Prefetch(entry, size_t(0)); }) {
+            for (size_t stage = 0; stage < Ops::kPrefetchStages; ++stage) {
+                const size_t ahead = (Ops::kPrefetchStages - stage) * kTickPrefetchAhead;
+                if (pass.left <= ahead)
+                    continue;
+                const Due& coming = pass.due[pass.left - 1 - ahead];
+                if (!coming.copy && coming.index < entries.size())
+                    ops.Prefetch(entries[coming.index], stage);
+            }
+        }
         Due& item = pass.due[pass.left - 1];
         if (pass.Gone(item) || !ops.Runnable(pass.Of(item)))
             continue;
