@@ -15,13 +15,13 @@
 #include "Engine/Lua/ScriptContext.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace Root {
 
 namespace {
 
 constexpr const char* kTickFunction = "Root.Timer.Tick";
-constexpr double kNanosecondsPerSecond = 1e9;
 
 Time SteadyNow()
 {
@@ -42,15 +42,24 @@ QEN::StrongPtr<QEN::Abstract> NewScript()
 constexpr int kMostTypeLevels = 64;
 
 // The event itself, not an override of it: the first event of the name in the timer's type or one of its base types.
-QEN::StrongPtr<APINode> EventNode(const QEN::StrongPtr<APINode>& type, const char* eventName)
+// A resolved base type is read without a reference, as the caller holds the type and the tree owns its chain; a missing
+// or unresolved one is looked up as Get_Type looks it up.
+QEN::StrongPtr<APINode> EventNode(const QEN::StrongPtr<APINode>& type, std::string_view eventName)
 {
-    QEN::StrongPtr<APINode> level = type;
-    for (int depth = 0; level && depth < kMostTypeLevels; ++depth, level = level->Get_Type().lock()) {
+    QEN::StrongPtr<APINode> held;
+    APINode* level = type.Ptr();
+    for (int depth = 0; level && depth < kMostTypeLevels; ++depth) {
         for (const QEN::StrongPtr<APINode>& child : level->Children) {
             if (child && child->Is(Enum_APINodeType::E_event) && !child->Has(Enum_APINodeFlags::E_override)
-                && child->Name == eventName)
+                && std::string_view(child->Name) == eventName)
                 return child;
         }
+        APINode* next = level->Type.PtrIfAlive();
+        if (!next || next->Is(Enum_APINodeType::E_unresolved)) {
+            held = level->Get_Type().lock();
+            next = held.Ptr();
+        }
+        level = next;
     }
     return nullptr;
 }
@@ -107,8 +116,7 @@ private:
 };
 
 // A timer's own tick in place of the call through the tick function's native caller, which would run Func_Tick on the
-// timer: a tick that raises nothing only brings the time up to date, and one that raises runs here without the call.
-// Set only on timers' entries.
+// timer: the tick runs here at the reading quiet answers share, without the call. Set only on timers' entries.
 bool QuietTick(const Callback& entry)
 {
     const APINode* function = entry.Function.PtrIfAlive();
@@ -120,14 +128,8 @@ bool QuietTick(const Callback& entry)
     // The entry was made for the timer, and a new object clears the answer.
     Timer& timer = static_cast<Timer&>(*self);
     EngineOfEntry engine(entry.BoundEngine);
-    // A started timer whose interval is no longer than the entry's raises a tick at nearly every call: it is not
-    // asked first.
-    const bool raisesMostCalls = timer.Started && timer.Interval.Value > 0
-        && double(timer.Interval.Value) <= double(entry.TickCallInterval) * kNanosecondsPerSecond;
-    if (!raisesMostCalls && timer.TickEndsQuiet(QEN::QuietAnswerNow()))
-        return true;
-    timer.Func_Tick();
-    QEN::TickEntryRanInPlace();
+    if (timer.TickAt(QEN::QuietAnswerNow()))
+        QEN::TickEntryRanInPlace();
     return true;
 }
 
@@ -240,10 +242,29 @@ void Timer::Func_Tick()
 {
     if (!MayTick())
         return;
+    const int64_t now = SteadyNow().Value;
+    Raise(now, PlanTick(now));
+}
+
+bool Timer::TickAt(int64_t now)
+{
+    if (!MayTick())
+        return false;
+    const TickPlan plan = PlanTick(now);
+    // Zero or fewer ticks: the loop of Raise raises none.
+    if (plan.ticks > 0 || plan.finished) {
+        Raise(now, plan);
+        return true;
+    }
+    mTime.Value = plan.time;
+    LastTime.Value = now;
+    return false;
+}
+
+void Timer::Raise(int64_t now, const TickPlan& plan)
+{
     // Raising events may drop the last outside handle to the timer.
     QEN::StrongPtr<Timer> self = GetThis().lock();
-    const int64_t now = SteadyNow().Value;
-    const TickPlan plan = PlanTick(now);
     mTime.Value = plan.time;
     LastTime.Value = now;
     for (int64_t i = 0; i < plan.ticks; ++i) {
@@ -252,19 +273,6 @@ void Timer::Func_Tick()
     }
     if (plan.finished)
         RaiseEvent(Event_Finished, "Finished");
-}
-
-bool Timer::TickEndsQuiet(int64_t now)
-{
-    if (!MayTick())
-        return true;
-    const TickPlan plan = PlanTick(now);
-    // Zero or fewer ticks: the loop of Func_Tick raises none.
-    if (plan.ticks > 0 || plan.finished)
-        return false;
-    mTime.Value = plan.time;
-    LastTime.Value = now;
-    return true;
 }
 
 void Timer::RaiseEvent(const QEN::StrongPtr<Script>& script, const char* eventName)

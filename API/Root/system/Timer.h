@@ -34,10 +34,9 @@ public:
     void Func_Reset();
     // Raises one tick per Interval boundary crossed (up to CatchUp) and the finish; run by the frame tick.
     void Func_Tick();
-    // Asked by the timer's tick entry in place of the call, with the steady clock's reading: does what Func_Tick does
-    // when it raises nothing (brings the time up to date, or nothing while the timer may not tick) and answers true
-    // then; false leaves the timer as it was for the call.
-    bool TickEndsQuiet(int64_t now);
+    // Run by the timer's tick entry in place of the call, with the steady clock's reading: Func_Tick at that moment.
+    // Answers whether it raised an event.
+    bool TickAt(int64_t now);
 
     void Constructor() { }
     // Registers the timer's tick entry.
@@ -82,6 +81,8 @@ private:
     // template.
     bool MayTick() const;
     bool IsResourceTemplate() const;
+    // Brings the time to the plan's and raises what it plans.
+    void Raise(int64_t now, const TickPlan& plan);
     void RaiseEvent(const QEN::StrongPtr<Script>& script, const char* eventName);
 
     Time mTime;

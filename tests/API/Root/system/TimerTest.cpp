@@ -95,8 +95,8 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
             { { 600 * kMs, 1, 0 }, { 1000 * kMs, 1, 0 }, { 900 * kMs, 0, 1 }, { 900 * kMs, 0, 0 } } },
         { "no interval, no ticks", false, 0, 0, 1, 0, 0, { { 5 * kSecond, 0, 0 } } },
     };
-    // The tick entry asks the timer first and calls Func_Tick only when it would raise something: both ways end in the
-    // same events and the same timer.
+    // The tick entry runs the tick at the reading it was given: Func_Tick at the same moment raises the same events
+    // and leaves the same timer.
     const auto make = [](const Case& item) {
         QEN::StrongPtr<Timer> timer = Timer::Func__New();
         timer->Countdown = item.countdown;
@@ -125,10 +125,7 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
             raised += g_ticked;
             g_ticked = 0;
             g_finished = 0;
-            const bool quiet = asked->TickEndsQuiet(m_clock.now);
-            EXPECT_EQ(quiet, step.ticked == 0 && step.finished == 0);
-            if (!quiet)
-                asked->Func_Tick();
+            EXPECT_EQ(asked->TickAt(m_clock.now), step.ticked != 0 || step.finished != 0);
             EXPECT_EQ(g_ticked, step.ticked);
             EXPECT_EQ(g_finished, step.finished);
             EXPECT_TRUE(*asked == *timer);
@@ -201,11 +198,11 @@ TEST_F(RootTimer, TickWaitsForARunningSystemWithAnEngine)
     m_clock.now += 2 * kSecond;
     SystemInfo::State = Root::Enum_SystemState::E_Paused;
     timer->Func_Tick();
-    EXPECT_TRUE(timer->TickEndsQuiet(m_clock.now));
+    EXPECT_FALSE(timer->TickAt(m_clock.now));
     QEN::gEngine = nullptr;
     SystemInfo::State = Root::Enum_SystemState::E_Running;
     timer->Func_Tick();
-    EXPECT_TRUE(timer->TickEndsQuiet(m_clock.now));
+    EXPECT_FALSE(timer->TickAt(m_clock.now));
     EXPECT_EQ(g_ticked, 0);
     EXPECT_EQ(timer->LastTime.Value, 100 * kSecond) << "time is not brought up to date";
     // The backlog is raised on resume within the catch-up cap.
@@ -241,12 +238,11 @@ TEST_F(RootTimer, AnObjectResourcesStoredTimerLeavesTheTickingToItsCopy)
     stored->Func_Tick();
     EXPECT_EQ(g_ticked, 0);
     EXPECT_EQ(stored->Ticks, 0);
-    // Asked first, the template answers that its tick does nothing, and leaves its time as it was.
+    // Run by the tick entry, the template's tick raises nothing and leaves its time as it was.
     const int64_t storedSince = stored->LastTime.Value;
-    EXPECT_TRUE(stored->TickEndsQuiet(m_clock.now));
+    EXPECT_FALSE(stored->TickAt(m_clock.now));
     EXPECT_EQ(stored->LastTime.Value, storedSince);
-    EXPECT_FALSE(live->TickEndsQuiet(m_clock.now));
-    live->Func_Tick();
+    EXPECT_TRUE(live->TickAt(m_clock.now));
     EXPECT_EQ(g_ticked, 1);
     resource->Func_MuteObject(true);
     m_clock.now += 2 * kSecond;
