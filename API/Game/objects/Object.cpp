@@ -626,14 +626,27 @@ Root::Box TransformBox(
     const Root::Vector3 size(box.Width * scale.X, box.Height * scale.Y, box.Depth * scale.Z);
     Root::Vector3 least(INFINITY, INFINITY, INFINITY);
     Root::Vector3 most(-INFINITY, -INFINITY, -INFINITY);
-    // The turn's matrix once for the eight corners, which the culling asks for every moving object every frame.
-    const Root::Matrix4x4 turn = Root::Matrix4x4::CreateRotationQuaternion(rotation);
-    for (int corner = 0; corner < 8; ++corner) {
-        const Root::Vector3 point(low.X + ((corner & 1) ? size.X : 0), low.Y + ((corner & 2) ? size.Y : 0),
-            low.Z + ((corner & 4) ? size.Z : 0));
-        const Root::Vector3 turned = turn.TransformPosition(point);
-        least = Root::Vector3(std::fmin(least.X, turned.X), std::fmin(least.Y, turned.Y), std::fmin(least.Z, turned.Z));
-        most = Root::Vector3(std::fmax(most.X, turned.X), std::fmax(most.Y, turned.Y), std::fmax(most.Z, turned.Z));
+    static_assert(sizeof(Root::Vector4) == 4 * sizeof(float));
+    static const Root::Vector4 unturned(0, 0, 0, 1);
+    // Unturned, as most objects are: the identity moves each finite corner onto itself with a zero as +0, so the box
+    // spans the two values of each axis.
+    const float lowX = low.X + 0.0f, lowY = low.Y + 0.0f, lowZ = low.Z + 0.0f;
+    const float highX = (low.X + size.X) + 0.0f, highY = (low.Y + size.Y) + 0.0f, highZ = (low.Z + size.Z) + 0.0f;
+    if (std::memcmp(&rotation, &unturned, sizeof(Root::Vector4)) == 0 && std::isfinite(lowX) && std::isfinite(lowY)
+        && std::isfinite(lowZ) && std::isfinite(highX) && std::isfinite(highY) && std::isfinite(highZ)) {
+        least = Root::Vector3(std::fmin(lowX, highX), std::fmin(lowY, highY), std::fmin(lowZ, highZ));
+        most = Root::Vector3(std::fmax(lowX, highX), std::fmax(lowY, highY), std::fmax(lowZ, highZ));
+    } else {
+        // The turn's matrix once for the eight corners, which the culling asks for every moving object every frame.
+        const Root::Matrix4x4 turn = Root::Matrix4x4::CreateRotationQuaternion(rotation);
+        for (int corner = 0; corner < 8; ++corner) {
+            const Root::Vector3 point(low.X + ((corner & 1) ? size.X : 0), low.Y + ((corner & 2) ? size.Y : 0),
+                low.Z + ((corner & 4) ? size.Z : 0));
+            const Root::Vector3 turned = turn.TransformPosition(point);
+            least = Root::Vector3(
+                std::fmin(least.X, turned.X), std::fmin(least.Y, turned.Y), std::fmin(least.Z, turned.Z));
+            most = Root::Vector3(std::fmax(most.X, turned.X), std::fmax(most.Y, turned.Y), std::fmax(most.Z, turned.Z));
+        }
     }
     Root::Box result = Root::Box::_New3(least, Root::Vector3::Subtract(most, least));
     result.X += position.X;

@@ -147,11 +147,57 @@ Matrix4x4 Matrix4x4::CreateRotationXYZDeg(const Vector3& angles)
     return CreateRotationQuaternion(Vector4::CreateAnglesXYZDeg(angles));
 }
 
+namespace {
+
+// The scale, the turn and the move in one, element for element as the products of their three matrices give them:
+// each element of those products is a single product or a translation, plus products with zero, which leave it as it
+// is except that a zero comes out as +0. False when an element is not finite: the products then spread it into
+// elements of their own (0 times infinity), which only they give as they do. The scene's objects are placed by this
+// on every frame they move.
+bool ComposeTransformation(
+    const Vector3& translation, const Vector3& scaling, const Matrix4x4& turn, Matrix4x4& composed)
+{
+    composed.M11 = scaling.X * turn.M11 + 0.0f;
+    composed.M12 = scaling.X * turn.M12 + 0.0f;
+    composed.M13 = scaling.X * turn.M13 + 0.0f;
+    composed.M21 = scaling.Y * turn.M21 + 0.0f;
+    composed.M22 = scaling.Y * turn.M22 + 0.0f;
+    composed.M23 = scaling.Y * turn.M23 + 0.0f;
+    composed.M31 = scaling.Z * turn.M31 + 0.0f;
+    composed.M32 = scaling.Z * turn.M32 + 0.0f;
+    composed.M33 = scaling.Z * turn.M33 + 0.0f;
+    composed.M41 = translation.X + 0.0f;
+    composed.M42 = translation.Y + 0.0f;
+    composed.M43 = translation.Z + 0.0f;
+    composed.M14 = composed.M24 = composed.M34 = 0.0f;
+    composed.M44 = 1.0f;
+    const float* elements = &composed.M11;
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(elements[i]))
+            return false;
+    return true;
+}
+
+// The identity bit for bit (a -0 is not): the product with it gives a finite composed matrix back unchanged.
+bool ExactIdentity(const Matrix4x4& matrix)
+{
+    static const Matrix4x4 identity;
+    return std::memcmp(&matrix, &identity, sizeof(Matrix4x4)) == 0;
+}
+
+} // namespace
+
 Matrix4x4 Matrix4x4::CreateTransformation(
     const Vector3& translation, const Vector3& scaling, const Vector4& rotation, const Matrix4x4& base)
 {
-    const Matrix4x4 scaleRotate = Multiply(CreateScaling(scaling), CreateRotationQuaternion(rotation));
-    return Multiply(Multiply(scaleRotate, CreateTranslation(translation)), base);
+    static_assert(sizeof(Matrix4x4) == 16 * sizeof(float));
+    const Matrix4x4 turn = CreateRotationQuaternion(rotation);
+    Matrix4x4 composed;
+    if (!ComposeTransformation(translation, scaling, turn, composed)) {
+        const Matrix4x4 scaleRotate = Multiply(CreateScaling(scaling), turn);
+        return Multiply(Multiply(scaleRotate, CreateTranslation(translation)), base);
+    }
+    return ExactIdentity(base) ? composed : Multiply(composed, base);
 }
 
 Matrix4x4 Matrix4x4::CreateLookAt(const Vector3& eye, const Vector3& target, const Vector3& up)

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <optional>
 #include <unistd.h>
@@ -225,6 +227,50 @@ TEST_F(GameObject, TheWorldBoxFollowsEveryChangeOfTheObjectAndItsAncestors)
         const float want[6] = { expected.X, expected.Y, expected.Z, expected.Width, expected.Height, expected.Depth };
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(got[i], want[i], 1e-4) << step.what << " component " << i;
+    }
+}
+
+// The world box of an unturned object, which the culling asks of every moving object, is the span of its eight
+// corners through the turn's matrix bit for bit: negative scales, signed zeros, overflow and NaN included.
+TEST(TransformBox, AnUnturnedBoxIsTheSpanOfItsCornersThroughTheTurnBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Root::Box box;
+        Vector3 position, scale;
+    };
+    const Case cases[] = {
+        { Root::Box(-1, -2, -3, 2, 4, 6), Vector3(5, 0, 0), Vector3(1, 1, 1) },
+        { Root::Box(-0.5f, -0.5f, -0.5f, 1, 1, 1), Vector3(-300, 12.25f, 0), Vector3(16, 16, 16) },
+        { Root::Box(-1, -2, -3, 2, 4, 6), Vector3(0, 0, 0), Vector3(-2, 1, -0.0f) },
+        { Root::Box(-0.0f, 0, -0.0f, -0.0f, 0, 2), Vector3(-0.0f, 0, 0), Vector3(1, -1, 1) },
+        { Root::Box(0, 0, 0, 0, 0, 0), Vector3(1, 2, 3), Vector3(1, 1, 1) },
+        { Root::Box(-1, -1, -1, 2, 2, 2), Vector3(0, 0, 0), Vector3(3e38f, 1, 1) },
+        { Root::Box(3e38f, 0, 0, 3e38f, 1, 1), Vector3(0, 0, 0), Vector3(1, 1, 1) },
+        { Root::Box(-1, -1, -1, 2, 2, 2), Vector3(0, 0, 0), Vector3(inf, 1, 1) },
+        { Root::Box(nan, -1, -1, 2, 2, 2), Vector3(0, 0, 0), Vector3(1, 1, 1) },
+    };
+    const Vector4 unturned(0, 0, 0, 1);
+    const Root::Matrix4x4 turn = Root::Matrix4x4::CreateRotationQuaternion(unturned);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box.X << " " << c.box.Width << " " << c.scale.X);
+        const Vector3 low(c.box.X * c.scale.X, c.box.Y * c.scale.Y, c.box.Z * c.scale.Z);
+        const Vector3 size(c.box.Width * c.scale.X, c.box.Height * c.scale.Y, c.box.Depth * c.scale.Z);
+        Vector3 least(INFINITY, INFINITY, INFINITY);
+        Vector3 most(-INFINITY, -INFINITY, -INFINITY);
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector3 turned = turn.TransformPosition(Vector3(low.X + ((corner & 1) ? size.X : 0),
+                low.Y + ((corner & 2) ? size.Y : 0), low.Z + ((corner & 4) ? size.Z : 0)));
+            least = Vector3(std::fmin(least.X, turned.X), std::fmin(least.Y, turned.Y), std::fmin(least.Z, turned.Z));
+            most = Vector3(std::fmax(most.X, turned.X), std::fmax(most.Y, turned.Y), std::fmax(most.Z, turned.Z));
+        }
+        Root::Box expected = Root::Box::_New3(least, Vector3::Subtract(most, least));
+        expected.X += c.position.X;
+        expected.Y += c.position.Y;
+        expected.Z += c.position.Z;
+        const Root::Box box = Game::TransformBox(c.box, c.position, c.scale, unturned);
+        EXPECT_EQ(std::memcmp(&box, &expected, sizeof(Root::Box)), 0);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 using Root::Box;
 using Root::Matrix4x4;
@@ -179,6 +180,62 @@ TEST(Matrix4x4, TransformationScalesRotatesTranslatesThenAppliesBase)
     const Matrix4x4 base = Matrix4x4::CreateTranslation(Vector3(0, 0, 10));
     const Matrix4x4 m = Matrix4x4::CreateTransformation(Vector3(1, 2, 3), Vector3(2, 2, 2), rotation, base);
     EXPECT_TRUE(Near(m.TransformPosition(Vector3(1, 0, 0)), Vector3(1, 4, 13), 1e-5f));
+}
+
+// The composed transformation is the product of its four matrices bit for bit, signed zeros and values that are not
+// finite included: a script that reads an object's matrices sees what the products give.
+TEST(Matrix4x4, TransformationIsTheProductOfItsMatricesBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Matrix4x4 identity;
+    Matrix4x4 negativeZeros;
+    negativeZeros.M12 = -0.0f;
+    negativeZeros.M41 = -0.0f;
+    Matrix4x4 general = Matrix4x4::CreateTransformation(Vector3(5, -6, 7), Vector3(1.5f, 0.5f, -2),
+        Vector4::CreateAnglesXYZ(Vector3(0.3f, -0.2f, 1.1f)), Matrix4x4());
+    general.M14 = 0.25f;
+    Matrix4x4 infinite;
+    infinite.M22 = inf;
+    struct Case {
+        Vector3 translation, scaling;
+        Vector4 rotation;
+        Matrix4x4 base;
+    };
+    std::vector<Case> cases = {
+        { Vector3(0, 0, 0), Vector3(1, 1, 1), Vector4(0, 0, 0, 1), identity },
+        { Vector3(-0.0f, 3, -0.0f), Vector3(-0.0f, 1, -1), Vector4(-0.0f, 0, -0.0f, 1), identity },
+        { Vector3(12.5f, -300, 0), Vector3(16, 16, 16), Vector4(0, 0, 0, 1), identity },
+        { Vector3(1, 2, 3), Vector3(-1, 2, 0), Vector4::CreateAnglesXYZ(Vector3(0, 0, 3.1415927f)), general },
+        { Vector3(1, 2, 3), Vector3(1, 1, 1), Vector4(0, 0, 0, 1), negativeZeros },
+        { Vector3(0, 0, 0), Vector3(1, 1, 1), Vector4(0, 0, 0, 1), infinite },
+        { Vector3(inf, 0, 0), Vector3(1, 1, 1), Vector4(0, 0, 0, 1), identity },
+        { Vector3(0, 0, 0), Vector3(inf, 1, 1), Vector4(0, 0, 0, 1), identity },
+        { Vector3(0, 0, 0), Vector3(0, 1, 1), Vector4(1e30f, 0, 0, 1), general },
+        { Vector3(0, nan, 0), Vector3(1, 1, 1), Vector4(0, 0, 0, 1), general },
+        { Vector3(0, 0, 0), Vector3(3e38f, 1, 1), Vector4(0.6f, 0, 0, 0.8f), identity },
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-50, 50);
+    for (int i = 0; i < 200; ++i) {
+        const Vector3 angles(spread(random) / 10, spread(random) / 10, spread(random) / 10);
+        Matrix4x4 base = i % 3 == 0 ? identity : general;
+        if (i % 3 == 2)
+            base.M43 = spread(random);
+        cases.push_back({ Vector3(spread(random), spread(random), i % 4 == 0 ? -0.0f : spread(random)),
+            Vector3(spread(random) / 10, i % 5 == 0 ? 0.0f : spread(random) / 10, 1), Vector4::CreateAnglesXYZ(angles),
+            base });
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.translation.X << " " << c.scaling.X << " " << c.rotation.X);
+        const Matrix4x4 product = Matrix4x4::Multiply(
+            Matrix4x4::Multiply(
+                Matrix4x4::Multiply(Matrix4x4::CreateScaling(c.scaling), Matrix4x4::CreateRotationQuaternion(c.rotation)),
+                Matrix4x4::CreateTranslation(c.translation)),
+            c.base);
+        const Matrix4x4 composed = Matrix4x4::CreateTransformation(c.translation, c.scaling, c.rotation, c.base);
+        EXPECT_EQ(std::memcmp(&composed, &product, sizeof(Matrix4x4)), 0);
+    }
 }
 
 TEST(Matrix4x4, RotationXYZMatchesTheQuaternion)
