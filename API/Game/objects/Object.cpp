@@ -219,28 +219,51 @@ void Object::ClearPhysicsProperties()
     PhysicsGravityFactor = 0.0f;
 }
 
-// Out of line: the culling asks every object on every frame, and the answer kept is found with a lean frame.
-[[gnu::noinline]] uint8_t Object::ClassKindsAgain(const QEN::WeakPtr<QEN::TypeNode>& type) const
+namespace {
+
+// The kinds of a type, held with the type (so that no other node takes its block) and the API it was asked in. A
+// scene has few types: a small table by the type's block, an entry taken over by the next type that falls on it.
+struct ClassKindEntry {
+    QEN::WeakPtr<QEN::TypeNode> type;
+    const void* api = nullptr;
+    uint8_t kinds = 0;
+};
+
+constexpr size_t kClassKindEntries = 64;
+
+ClassKindEntry& ClassKindSlot(const void* block)
 {
-    ClassKindMemo& memo = m_classKindMemo;
-    memo.kinds = 0;
+    static ClassKindEntry entries[kClassKindEntries];
+    const auto bits = reinterpret_cast<uintptr_t>(block);
+    return entries[((bits >> 4) ^ (bits >> 10)) % kClassKindEntries];
+}
+
+} // namespace
+
+// Out of line: the culling asks every object on every frame, and the answer kept is found with a lean frame.
+[[gnu::noinline]] uint8_t Object::ClassKindsAgain() const
+{
+    uint8_t kinds = 0;
     for (size_t i = 0; i < std::size(g_kindClasses); ++i) {
         if (TypeIsA(*this, *g_kindClasses[i]))
-            memo.kinds |= uint8_t(1u << i);
+            kinds |= uint8_t(1u << i);
     }
-    memo.type = type;
-    memo.api = QEN::gAPI.get();
-    return memo.kinds;
+    const QEN::WeakPtr<QEN::TypeNode>& type = GetType(false);
+    ClassKindEntry& entry = ClassKindSlot(type.Block());
+    entry.type = type;
+    entry.api = QEN::gAPI.get();
+    entry.kinds = kinds;
+    return kinds;
 }
 
 uint8_t Object::ClassKinds() const
 {
     // A live type belongs to the tree it was asked in; the class nodes are that tree's while it is the API.
     const QEN::WeakPtr<QEN::TypeNode>& type = GetType(false);
-    const ClassKindMemo& memo = m_classKindMemo;
-    if (memo.api && memo.api == QEN::gAPI.get() && type.Block() == memo.type.Block() && memo.type)
-        return memo.kinds;
-    return ClassKindsAgain(type);
+    const ClassKindEntry& entry = ClassKindSlot(type.Block());
+    if (entry.api && entry.api == QEN::gAPI.get() && type.Block() == entry.type.Block() && entry.type)
+        return entry.kinds;
+    return ClassKindsAgain();
 }
 
 Scene* Object::SceneOf() const

@@ -366,20 +366,13 @@ private:
         Root::Box box;
         bool valid = false;
     };
-    // Which of the classes drawing tells apart the type is (bits in the order light, label, hologram, actor), kept
-    // with the type (held, so that no other node takes its place) and the API it was asked in: culling asks it of
-    // every drawn object on every frame.
+    // Which of the classes drawing tells apart the type is (bits in the order light, label, hologram, actor): culling
+    // asks it of every drawn object on every frame. Kept by type, not by object (Object.cpp).
     static constexpr uint8_t kLightKind = 1, kLabelKind = 2, kHologramKind = 4, kActorKind = 8;
-    struct ClassKindMemo {
-        QEN::WeakPtr<QEN::TypeNode> type;
-        const void* api = nullptr;
-        uint8_t kinds = 0;
-    };
     uint8_t ClassKinds() const;
-    // The kinds found again by the type's classes, and kept.
-    uint8_t ClassKindsAgain(const QEN::WeakPtr<QEN::TypeNode>& type) const;
+    // The kinds found again by the type's classes.
+    uint8_t ClassKindsAgain() const;
 
-    mutable ClassKindMemo m_classKindMemo;
     WorldBoxMemo m_worldBoxMemo;
     // The planes are those of the last frustum culled against (one for the whole pass): the memo keeps which
     // frustum that was, not the planes.

@@ -503,6 +503,15 @@ HologramParameters::SavedLightingValues& HologramParameters::SavedLightingHolder
     return *m_values;
 }
 
+HologramParameters::OwnPlacement::~OwnPlacement() = default;
+
+HologramParameters::PlacementMemo& HologramParameters::OwnPlacementMemo()
+{
+    if (!m_placement.memo)
+        m_placement.memo = std::make_unique<PlacementMemo>();
+    return *m_placement.memo;
+}
+
 HologramParameters::OwnMaterial::OwnMaterial(const OwnMaterial& other)
     : own(other.own ? std::make_unique<OpenGL::ModelMaterial>(*other.own) : nullptr)
 {

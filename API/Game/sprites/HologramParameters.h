@@ -173,7 +173,20 @@ private:
         }
     };
     SavedLighting m_savedLighting;
-    PlacementMemo m_placement;
+    // The placement memo of the draws that bring none of their own (a script's DrawPre, a label's text, a patch), made
+    // on the first of them. A hologram object's draw keeps none: its placement is one product, composed again at each
+    // draw, which spares every hologram the memo. A copy of the set starts without it.
+    struct OwnPlacement {
+        std::unique_ptr<PlacementMemo> memo;
+        OwnPlacement() = default;
+        OwnPlacement(const OwnPlacement&) { }
+        OwnPlacement& operator=(const OwnPlacement&) { return *this; }
+        OwnPlacement(OwnPlacement&&) noexcept = default;
+        OwnPlacement& operator=(OwnPlacement&&) noexcept = default;
+        ~OwnPlacement();
+    };
+    OwnPlacement m_placement;
+    PlacementMemo& OwnPlacementMemo();
     // What the drawing of this set's own mesh worked out last (see MeshDrawMemo). A copy of the set starts without it:
     // it belongs to the set that drew.
     struct OwnMeshMemo {
@@ -205,7 +218,8 @@ private:
     void DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation);
     // DrawPreOn with the world matrix to place the set under (and give back at DrawPost) handed in, instead of the
-    // renderer's; answers the placement, which the renderer is given too unless the caller hands it on itself.
+    // renderer's; answers the placement, which the renderer is given too unless the caller hands it on itself. The
+    // placement is kept in the memo given, else in the set's own.
     enum class WorldMatrix { Set, Leave };
     const Root::Matrix4x4& DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base,
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation,

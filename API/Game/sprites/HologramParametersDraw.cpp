@@ -389,9 +389,11 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
         : memo                         ? memo->turned
                                        : Root::Vector4::MultiplyQuaternion(rotation, turn);
     // The world matrix goes to the renderer only at DrawPost, and the set's placement under it not at all: the mesh
-    // draw is handed the placement and sets its mesh's matrix, and nothing before reads the renderer's.
+    // draw is handed the placement and sets its mesh's matrix, and nothing before reads the renderer's. Without a
+    // memo of the caller's the placement is composed afresh.
+    PlacementMemo fresh;
     const Root::Matrix4x4& placed = DrawPreFrom(renderer, world, position, Root::Vector3(scale.Z, scale.X, scale.Y),
-        turned, WorldMatrix::Leave, memo ? &memo->placement : nullptr);
+        turned, WorldMatrix::Leave, memo ? &memo->placement : &fresh);
     OpenGL::DrawMeshModelUnder(*gl, renderer, *format, placed, AnimationTrack, double(time), double(AnimationSpeed),
         AnimationRepeatingMethod, color, specular, &meshMemo);
     DrawPostOn(renderer);
@@ -471,7 +473,7 @@ const Root::Matrix4x4& HologramParameters::DrawPreFrom(OpenGL::Renderer& rendere
     OldMatrixWorld = base;
     const Root::Vector4 facing
         = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
-    const Root::Matrix4x4& placed = Placement(position, scale, facing, placement ? *placement : m_placement);
+    const Root::Matrix4x4& placed = Placement(position, scale, facing, placement ? *placement : OwnPlacementMemo());
     if (world == WorldMatrix::Set)
         renderer.Set_MatrixWorld(placed);
     DrawPreSwitches(renderer);

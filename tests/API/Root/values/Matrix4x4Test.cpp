@@ -192,8 +192,8 @@ TEST(Matrix4x4, TransformationIsTheProductOfItsMatricesBitForBit)
     Matrix4x4 negativeZeros;
     negativeZeros.M12 = -0.0f;
     negativeZeros.M41 = -0.0f;
-    Matrix4x4 general = Matrix4x4::CreateTransformation(Vector3(5, -6, 7), Vector3(1.5f, 0.5f, -2),
-        Vector4::CreateAnglesXYZ(Vector3(0.3f, -0.2f, 1.1f)), Matrix4x4());
+    Matrix4x4 general = Matrix4x4::CreateTransformation(
+        Vector3(5, -6, 7), Vector3(1.5f, 0.5f, -2), Vector4::CreateAnglesXYZ(Vector3(0.3f, -0.2f, 1.1f)), Matrix4x4());
     general.M14 = 0.25f;
     Matrix4x4 infinite;
     infinite.M22 = inf;
@@ -228,11 +228,11 @@ TEST(Matrix4x4, TransformationIsTheProductOfItsMatricesBitForBit)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.translation.X << " " << c.scaling.X << " " << c.rotation.X);
-        const Matrix4x4 product = Matrix4x4::Multiply(
-            Matrix4x4::Multiply(
-                Matrix4x4::Multiply(Matrix4x4::CreateScaling(c.scaling), Matrix4x4::CreateRotationQuaternion(c.rotation)),
-                Matrix4x4::CreateTranslation(c.translation)),
-            c.base);
+        const Matrix4x4 product
+            = Matrix4x4::Multiply(Matrix4x4::Multiply(Matrix4x4::Multiply(Matrix4x4::CreateScaling(c.scaling),
+                                                          Matrix4x4::CreateRotationQuaternion(c.rotation)),
+                                      Matrix4x4::CreateTranslation(c.translation)),
+                c.base);
         const Matrix4x4 composed = Matrix4x4::CreateTransformation(c.translation, c.scaling, c.rotation, c.base);
         EXPECT_EQ(std::memcmp(&composed, &product, sizeof(Matrix4x4)), 0);
     }
