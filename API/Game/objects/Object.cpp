@@ -792,6 +792,7 @@ private:
 void Object::CloneInto(Object& copy, const Object& source)
 {
     copy.Children.clear();
+    copy.m_childrenShape.irregular = false;
     // Each level of the tree clones the next: a tree deeper than a walk goes is cloned down to that level.
     const TreeLevel level;
     if (!level.TooDeep() && !source.Children.empty()) {
@@ -807,9 +808,13 @@ void Object::CloneInto(Object& copy, const Object& source)
                 // A place that leads back to an object being cloned would close a ring in the copy.
                 if (pass.open.count(original))
                     continue;
+                // The clone is listed a second time, here or in another copy.
                 copy.Children.push_back(found->second);
-                if (original->Parent.PtrIfAlive() == &source)
+                copy.m_childrenShape.irregular = true;
+                if (original->Parent.PtrIfAlive() == &source) {
+                    MarkChildrenIrregular(found->second->Parent.PtrIfAlive());
                     found->second->Parent = copy.GetThis();
+                }
                 continue;
             }
             QEN::StrongPtr<Object> clone = CastTo<Object>(child->AbstractClone());

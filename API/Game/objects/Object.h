@@ -290,6 +290,28 @@ public:
     uint32_t PhysicsBody = 0;
     Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
     bool MatrixPrepared = false;
+
+private:
+    // Whether Children may list an object twice, or one whose Parent is another object: a whole assignment, a copy of
+    // another object's list, a stored form read or a Parent set alone may leave it so. Until then an object is listed
+    // at most once, and exactly when its Parent is this one, which spares an add and a remove their walks over every
+    // child. A copy of the object starts irregular.
+    struct ChildrenShape {
+        bool irregular = false;
+        ChildrenShape() = default;
+        ChildrenShape(const ChildrenShape&)
+            : irregular(true)
+        {
+        }
+        ChildrenShape& operator=(const ChildrenShape&)
+        {
+            irregular = true;
+            return *this;
+        }
+    };
+    ChildrenShape m_childrenShape;
+
+public:
     Root::Matrix4x4 MatrixLocal;
     Root::Matrix4x4 MatrixWorld;
     Root::Matrix4x4 MatrixNest;
@@ -346,6 +368,14 @@ protected:
 
 private:
     void AttachChild(const QEN::StrongPtr<Object>& child);
+    // Whether the list is regular after a change made to it as a whole.
+    void SettleChildrenShape();
+    // The list of an object that may still hold this one while this one's Parent goes elsewhere.
+    static void MarkChildrenIrregular(Object* parent)
+    {
+        if (parent)
+            parent->m_childrenShape.irregular = true;
+    }
     // Func_MatrixPrepare in two steps: the unprepared ancestors from the top down, then this object on its parent.
     void PrepareAncestorMatrices();
     void PrepareOwnMatrices();

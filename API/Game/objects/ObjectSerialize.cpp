@@ -92,9 +92,16 @@ void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
 void Object::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    if (serial->IsParenting())
-        Parent = serial->GetParent<Object>();
+    if (serial->IsParenting()) {
+        const QEN::StrongPtr<Object> parent = serial->GetParent<Object>();
+        if (Object* former = Parent.PtrIfAlive(); former != parent.Ptr())
+            MarkChildrenIrregular(former);
+        Parent = parent;
+    }
     serial->SerializeDynamicChildren("Children", &Children);
+    // Anything but a writer may have changed the list in place.
+    if (!serial->IsWriting())
+        SettleChildrenShape();
     // A stored child of a class that cannot be made reads as empty; the tree never holds one (copies stop on it).
     if (!serial->IsWriting() && !serial->IsProcessor())
         DropNullElements(Children, "the children of an object");

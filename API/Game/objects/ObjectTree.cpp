@@ -167,7 +167,9 @@ void Object::Func__InsertAt_Children(int32_t index, QEN::StrongPtr<Object> child
         QEN::LogError("Cannot add a null object to a scene.");
         return;
     }
-    if (std::find(Children.begin(), Children.end(), child) != Children.end()) {
+    // A regular list holds the child only when its Parent is this object.
+    const bool mayHold = m_childrenShape.irregular || child->Parent.PtrIfAlive() == this;
+    if (mayHold && std::find(Children.begin(), Children.end(), child) != Children.end()) {
         QEN::LogError("Object is already a child of this object.");
         return;
     }
@@ -270,6 +272,21 @@ void Object::Func__RemoveAt_Children(int32_t index)
 
 void Object::Func__Remove_Children(QEN::StrongPtr<Object> child)
 {
+    if (!m_childrenShape.irregular) {
+        // Listed once at most, and only when its Parent is this object: looked for from both ends at once, as scripts
+        // drop their oldest or newest children most.
+        const Object* target = child.Ptr();
+        if (!target || target->Parent.PtrIfAlive() != this)
+            return;
+        const QEN::StrongPtr<Object>* entries = Children.data();
+        for (int32_t low = 0, high = int32_t(Children.Size()) - 1; low <= high; ++low, --high) {
+            if (entries[low].Ptr() == target)
+                return Func__RemoveAt_Children(low);
+            if (entries[high].Ptr() == target)
+                return Func__RemoveAt_Children(high);
+        }
+        return;
+    }
     // Every copy goes, from the back. The scan between two removals compares plain pointers: a script that empties
     // a large scene one child at a time would otherwise pay a checked read per child and per removal.
     const Object* target = child.Ptr();
@@ -314,8 +331,26 @@ void Object::Set_Children(const QEN::Array<QEN::StrongPtr<Object>>& children)
             throw std::invalid_argument(String("Game.Object.Children: ") + refused);
     }
     Children = copy;
-    for (const QEN::StrongPtr<Object>& child : Children)
+    // The former lists of the objects it takes still hold them.
+    for (const QEN::StrongPtr<Object>& child : Children) {
+        if (Object* former = child->Parent.PtrIfAlive(); former != this)
+            MarkChildrenIrregular(former);
         child->Parent = GetThis();
+    }
+    SettleChildrenShape();
+}
+
+void Object::SettleChildrenShape()
+{
+    std::unordered_set<const Object*> listed;
+    listed.reserve(Children.size());
+    for (const QEN::StrongPtr<Object>& child : Children) {
+        if (!child || child->Parent.PtrIfAlive() != this || !listed.insert(child.Ptr()).second) {
+            m_childrenShape.irregular = true;
+            return;
+        }
+    }
+    m_childrenShape.irregular = false;
 }
 
 // The Parent link alone changes; the walks up a tree follow it, so it may close no cycle either.
@@ -326,6 +361,8 @@ void Object::Set_Parent(const QEN::WeakPtr<Object>& parent)
         if (const char* refused = RefusedAttachment(*object, *this))
             throw std::invalid_argument(String("Game.Object.Parent: ") + refused);
     }
+    if (Object* former = Parent.PtrIfAlive(); former != object.Ptr())
+        MarkChildrenIrregular(former);
     Parent = parent;
 }
 

@@ -21,6 +21,7 @@
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -475,6 +476,108 @@ TEST_F(GameObject, RemoveTakesEveryCopyOfTheChildAndLeavesTheOthersInOrder)
         ASSERT_EQ(parent->Children.size(), entry.left.size());
         for (size_t i = 0; i < entry.left.size(); ++i)
             EXPECT_EQ(parent->Children[i], entry.left[i]);
+    }
+}
+
+// However an object came into a list (a whole assignment, a Parent set alone, a copy of another object's list, a
+// clone that shares an object between two lists, plain adds), adding it again is refused and removing it takes every
+// copy, the others left in order.
+TEST_F(GameObject, AnObjectListedInAnyWayIsFoundByAddAndRemove)
+{
+    struct Case {
+        const char* what;
+        // Makes the parent's list, which holds the object given back, with the copies it holds.
+        std::function<ObjectPtr(ObjectPtr& parent, std::vector<ObjectPtr>& others)> make;
+        size_t copies;
+    };
+    const Case cases[] = {
+        { "added",
+            [](ObjectPtr& parent, std::vector<ObjectPtr>& others) {
+                ObjectPtr x = MakeObject("X");
+                parent->Func__Add_Children(others[0]);
+                parent->Func__Add_Children(x);
+                parent->Func__Add_Children(others[1]);
+                return x;
+            },
+            1 },
+        { "assigned twice",
+            [](ObjectPtr& parent, std::vector<ObjectPtr>& others) {
+                ObjectPtr x = MakeObject("X");
+                parent->Set_Children({ x, others[0], x, others[1] });
+                return x;
+            },
+            2 },
+        { "taken by another assignment",
+            [](ObjectPtr& parent, std::vector<ObjectPtr>& others) {
+                ObjectPtr x = MakeObject("X");
+                parent->Set_Children({ others[0], x, others[1] });
+                MakeObject("Other")->Set_Children({ x });
+                return x;
+            },
+            1 },
+        { "its parent set alone",
+            [](ObjectPtr& parent, std::vector<ObjectPtr>& others) {
+                ObjectPtr x = MakeObject("X");
+                parent->Func__Add_Children(others[0]);
+                parent->Func__Add_Children(x);
+                parent->Func__Add_Children(others[1]);
+                static ObjectPtr other;
+                other = MakeObject("Other");
+                x->Set_Parent(other);
+                return x;
+            },
+            1 },
+        { "copied from another object",
+            [](ObjectPtr& parent, std::vector<ObjectPtr>& others) {
+                ObjectPtr x = MakeObject("X");
+                static ObjectPtr source;
+                source = MakeObject("Source");
+                source->Func__Add_Children(others[0]);
+                source->Func__Add_Children(x);
+                source->Func__Add_Children(others[1]);
+                parent->Func__Copy(source);
+                return x;
+            },
+            1 },
+        { "shared by a clone's two lists",
+            [](ObjectPtr& parent, std::vector<ObjectPtr>& others) {
+                // A and B both list X, whose Parent is A; the clone's B' lists X' while X' names A'.
+                ObjectPtr root = MakeObject("R"), a = MakeObject("A"), b = MakeObject("B"), x = MakeObject("X");
+                root->Set_Children({ a, b });
+                b->Set_Children({ others[0], x, others[1] });
+                a->Set_Children({ x });
+                static ObjectPtr clone;
+                clone = Game::CastTo<Game::Object>(root->AbstractClone());
+                parent = clone->Children[1];
+                others = { parent->Children[0], parent->Children[2] };
+                EXPECT_NE(parent->Children[1]->Parent.lock(), parent);
+                return parent->Children[1];
+            },
+            1 },
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        ObjectPtr parent = MakeObject("P");
+        std::vector<ObjectPtr> others = { MakeObject("O1"), MakeObject("O2") };
+        const ObjectPtr x = entry.make(parent, others);
+        const QEN::Array<ObjectPtr> before = parent->Children;
+        {
+            QEN::LogCapture log;
+            parent->Func__Add_Children(x);
+            EXPECT_TRUE(log.Contains(Level::E_Error, "Object is already a child of this object.")) << log.Text();
+            EXPECT_TRUE(parent->Children == before);
+        }
+        EXPECT_EQ(size_t(std::count(parent->Children.begin(), parent->Children.end(), x)), entry.copies);
+        QEN::LogCapture log;
+        parent->Func__Remove_Children(x);
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+        ASSERT_EQ(parent->Children.size(), 2u);
+        EXPECT_EQ(parent->Children[0], others[0]);
+        EXPECT_EQ(parent->Children[1], others[1]);
+        // Once out, it is added again like any object.
+        parent->Func__Add_Children(x);
+        EXPECT_EQ(parent->Children.size(), 3u);
+        EXPECT_EQ(x->Parent.lock(), parent);
     }
 }
 
