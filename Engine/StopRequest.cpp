@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace QEN {
 
@@ -33,7 +32,6 @@ std::atomic<lua_State*> g_running[kMostRunning];
 std::atomic<int> g_runningDepth { 0 };
 // Changes at every outermost resume: a watch that sees it unchanged with a resume under way sees one long run.
 std::atomic<uint64_t> g_runningStretch { 0 };
-std::thread::id g_userInterfaceThread;
 // Read by the deadline thread.
 std::atomic<bool> g_taken { false };
 bool (*g_closePeek)() = nullptr;
@@ -164,7 +162,7 @@ void InterruptRunningScripts()
 
 void InstallStopRequests()
 {
-    g_userInterfaceThread = std::this_thread::get_id();
+    tStopRequestsThread = true;
     Platform::InstallStopSignals(&InterruptRunningScripts);
 }
 
@@ -205,11 +203,10 @@ void SetCloseRequestPeek(bool (*peek)(), void (*note)(), bool (*elsewhere)())
             &g_runningDepth, &g_runningStretch, &ArmClosePeek, kPeekMilliseconds, &StuckWithCloseRequest);
 }
 
-LuaThreadRun::LuaThreadRun(lua_State* thread) noexcept
-    : m_counted(std::this_thread::get_id() == g_userInterfaceThread)
+thread_local bool tStopRequestsThread = false;
+
+void LuaThreadRun::Enter(lua_State* thread) noexcept
 {
-    if (!m_counted)
-        return;
     const int depth = g_runningDepth.load(std::memory_order_relaxed);
     if (depth < kMostRunning)
         g_running[depth].store(thread, std::memory_order_relaxed);
@@ -220,10 +217,9 @@ LuaThreadRun::LuaThreadRun(lua_State* thread) noexcept
     g_runningDepth.store(depth + 1, std::memory_order_relaxed);
 }
 
-LuaThreadRun::~LuaThreadRun()
+void LuaThreadRun::Leave() noexcept
 {
-    if (m_counted)
-        g_runningDepth.store(g_runningDepth.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    g_runningDepth.store(g_runningDepth.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 
 } // namespace QEN

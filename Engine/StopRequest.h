@@ -30,14 +30,30 @@ void SetCloseRequestPeek(bool (*peek)(), void (*note)() = nullptr, bool (*elsewh
 
 // Held while the user-interface thread runs a Lua thread (one resume): a stop signal's handler finds the threads it
 // must stop among these, since a script that never calls the engine is seen by nothing else.
+// Whether the calling thread is the user-interface thread (set by InstallStopRequests).
+extern thread_local bool tStopRequestsThread;
+
 class LuaThreadRun {
 public:
-    explicit LuaThreadRun(lua_State* thread) noexcept;
-    ~LuaThreadRun();
+    // Inlined: a coroutine's every resume passes here, and on other threads it does nothing.
+    explicit LuaThreadRun(lua_State* thread) noexcept
+        : m_counted(tStopRequestsThread)
+    {
+        if (m_counted)
+            Enter(thread);
+    }
+    ~LuaThreadRun()
+    {
+        if (m_counted)
+            Leave();
+    }
     LuaThreadRun(const LuaThreadRun&) = delete;
     LuaThreadRun& operator=(const LuaThreadRun&) = delete;
 
 private:
+    static void Enter(lua_State* thread) noexcept;
+    static void Leave() noexcept;
+
     bool m_counted;
 };
 
