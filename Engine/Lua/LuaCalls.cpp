@@ -316,8 +316,9 @@ const APINode* DefaultConstructor(const APINode& type, int given, size_t& place)
 }
 
 // The generated constructor a class's call with that many arguments found last, for as long as the class's children
-// are the ones it was found among, in the same storage, and it is still the child at its place: a script makes value
-// records on every pass of its loops. A few classes at once (a vector and a time each step).
+// are the ones it was found among, in the same storage, and it is still the child at its place, an unnamed function
+// of as many arguments: a script makes value records on every pass of its loops. A few classes at once (a vector and
+// a time each step).
 struct ConstructorMemo {
     const APINode* type = nullptr;
     int given = -1;
@@ -325,6 +326,7 @@ struct ConstructorMemo {
     size_t count = 0;
     size_t place = 0;
     const APINode* constructor = nullptr;
+    size_t arguments = 0;
     WeakPtr<APINode> generated;
 };
 
@@ -341,6 +343,11 @@ const APINode* RememberedConstructor(const ConstructorMemo& memo, const APINode&
     if (memo.type != &type || memo.given != given || memo.children != type.Children.data()
         || memo.count != type.Children.size() || memo.place >= memo.count
         || type.Children[memo.place].Ptr() != memo.constructor)
+        return nullptr;
+    // The child at its place is alive: the class holds it.
+    const APINode& constructor = *memo.constructor;
+    if (!constructor.Is(Enum_APINodeType::E_function) || !constructor.Name.empty()
+        || constructor.Children.size() != memo.arguments)
         return nullptr;
     const APINode* generated = memo.generated.PtrIfAlive();
     return generated && generated->LuaCaller ? generated : nullptr;
@@ -360,7 +367,8 @@ const APINode* GeneratedConstructor(const APINode& type, int given)
     const APINode* generated = entry.PtrIfAlive();
     if (!generated || !generated->LuaCaller)
         return nullptr;
-    memo = { &type, given, type.Children.data(), type.Children.size(), place, constructor, entry };
+    memo = { &type, given, type.Children.data(), type.Children.size(), place, constructor, constructor->Children.size(),
+        entry };
     return generated;
 }
 
