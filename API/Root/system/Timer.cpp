@@ -72,16 +72,18 @@ bool RaisesScript(Timer& timer, const QEN::StrongPtr<APINode>& event, const QEN:
     return QEN::HasEventScript(event, &timer, script);
 }
 
-void RunEventScript(Timer& timer, const QEN::StrongPtr<Script>& script, const char* eventName)
+// self holds the timer through the run (null while it is being destroyed); its own handle is the run's this.
+void RunEventScript(Timer& timer, const QEN::StrongPtr<QEN::Abstract>& self, const QEN::StrongPtr<Script>& script,
+    const char* eventName)
 {
     QEN::StrongPtr<APINode> type = Root::NodeOf(timer.GetType());
     QEN::StrongPtr<APINode> event = EventNode(type, eventName);
     if (!RaisesScript(timer, event, script))
         return;
-    QEN::StrongPtr<QEN::Abstract> self = timer.GetThis().lock();
+    static const QEN::WeakPtr<QEN::Abstract> s_none;
     // Ticks run only while the run-time engine exists, so the context never makes an engine of its own
     // and there is none to release afterwards.
-    QEN::EventRunContext context(QEN::gEngine, type, self, event, script, self);
+    QEN::EventRunContext context(QEN::gEngine, type, self ? timer.ThisHandle() : s_none, event, script, self);
     context->mEngine->RunScript(script, *context);
 }
 
@@ -264,23 +266,24 @@ bool Timer::TickAt(int64_t now)
 void Timer::Raise(int64_t now, const TickPlan& plan)
 {
     // Raising events may drop the last outside handle to the timer.
-    QEN::StrongPtr<Timer> self = GetThis().lock();
+    const QEN::StrongPtr<QEN::Abstract> self = ThisHandle().lock();
     mTime.Value = plan.time;
     LastTime.Value = now;
     for (int64_t i = 0; i < plan.ticks; ++i) {
         ++Ticks;
-        RaiseEvent(Event_Ticked, "Ticked");
+        RaiseEvent(self, Event_Ticked, "Ticked");
     }
     if (plan.finished)
-        RaiseEvent(Event_Finished, "Finished");
+        RaiseEvent(self, Event_Finished, "Finished");
 }
 
-void Timer::RaiseEvent(const QEN::StrongPtr<Script>& script, const char* eventName)
+void Timer::RaiseEvent(
+    const QEN::StrongPtr<QEN::Abstract>& self, const QEN::StrongPtr<Script>& script, const char* eventName)
 {
     if (g_eventSink)
         g_eventSink(*this, script, eventName);
     else if (QEN::gEngine)
-        RunEventScript(*this, script, eventName);
+        RunEventScript(*this, self, script, eventName);
 }
 
 // ---- Object operations ----------------------------------------------------------------------------

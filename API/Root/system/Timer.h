@@ -83,7 +83,9 @@ private:
     bool IsResourceTemplate() const;
     // Brings the time to the plan's and raises what it plans.
     void Raise(int64_t now, const TickPlan& plan);
-    void RaiseEvent(const QEN::StrongPtr<Script>& script, const char* eventName);
+    // self: the timer, held through the event's run.
+    void RaiseEvent(
+        const QEN::StrongPtr<QEN::Abstract>& self, const QEN::StrongPtr<Script>& script, const char* eventName);
 
     Time mTime;
     // The parent IsResourceTemplate last looked at and that parent as a resource (null when it is none): asked at
