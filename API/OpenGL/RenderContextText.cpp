@@ -1,6 +1,7 @@
 // Text on the OpenGL render context: the font's FreeType metrics lay the text out by code points, with word wrap at
 // a width, and its glyph atlas draws it as one textured quad per glyph, one draw call per atlas page; consecutive
 // texts of the colour shader and one page are merged into runs. Measuring follows the same rules.
+#include "API/OpenGL/RenderContextText.h"
 #include "API/GUI/RFImageAtlas.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/GLContextState.h"
@@ -107,7 +108,7 @@ float ScaledLineHeight(const Root::Font& font, float scale, float spacing)
 
 // ---- Drawing ----
 
-// The process-wide vertex data of text: they grow to six vertices per byte of text and never shrink.
+// The process-wide vertex data of text drawn on its own: they grow to six vertices per byte of text and never shrink.
 struct TextBuffers {
     QEN::Array<Root::Vector3> positions;
     QEN::Array<Root::Vector2> uvs;
@@ -139,37 +140,71 @@ Root::Color ToBytes(const Root::ColorHDR& color)
     return Root::Color(byte(color.Red), byte(color.Green), byte(color.Blue), byte(color.Alpha));
 }
 
+// A glyph of a laid-out text: the pen where it stands, its paint area at the text's scaling (offset from the pen and
+// size), where it lies in the atlas and the page that holds it.
+struct PlacedGlyph {
+    Root::Vector2 pen;
+    Root::Vector2 offset;
+    Root::Vector2 size;
+    Root::Rect texture;
+    size_t page;
+};
+
+// What the draws of one text share: its font, the atlas pages (held: a page's draw may not drop the atlas under the
+// loop) and its glyphs, in the order of the text within each page, the pages' glyphs one after the other. A draw gives
+// the place and the colours.
+struct TextLayout {
+    TextFont fonts;
+    std::vector<QEN::StrongPtr<Root::Image>> pages;
+    std::vector<PlacedGlyph> glyphs;
+    Root::Vector2 scaling;
+    // Counts the layouts made in the kept one: a kept text names the one it made.
+    uint64_t id = 0;
+    // A text drawn while this one draws (from inside a page's draw) lays itself out on its own.
+    bool busy = false;
+
+    // The handles go as the draw ends; the vectors keep their room.
+    void Release()
+    {
+        pages.clear();
+        glyphs.clear();
+        fonts = TextFont();
+    }
+};
+
+// The layout most texts are drawn from, kept from draw to draw so that a draw allocates nothing.
+TextLayout& KeptLayout()
+{
+    static TextLayout layout;
+    return layout;
+}
+
 struct PendingGlyph {
     const FreeTypeFontGlyph* glyph;
     int32_t index;
 };
 
-// One page pass: lays every character out, and emits the quads of the glyphs on this page.
-class PagePass {
+// Lays every character out, word by word, and places the glyphs that lie on one of the layout's pages.
+class LayoutPass {
 public:
-    PagePass(TextFont& font, const Root::Image* page, const Root::Vector2& origin, const Root::Vector2& scaling,
-        float characterSpacing, const Root::Color& top, const Root::Color& bottom)
-        : m_font(font)
-        , m_page(page)
-        , m_origin(origin)
-        , m_scaling(scaling)
+    LayoutPass(TextLayout& layout, float characterSpacing)
+        : m_layout(layout)
+        , m_scaling(layout.scaling)
         , m_characterSpacing(characterSpacing)
-        , m_top(top)
-        , m_bottom(bottom)
     {
         // The word's room is kept from pass to pass (a pass inside this one makes its own).
         m_word.swap(KeptWord());
     }
-    ~PagePass()
+    ~LayoutPass()
     {
         m_word.clear();
         if (KeptWord().capacity() < m_word.capacity())
             KeptWord().swap(m_word);
     }
-    PagePass(const PagePass&) = delete;
-    PagePass& operator=(const PagePass&) = delete;
+    LayoutPass(const LayoutPass&) = delete;
+    LayoutPass& operator=(const LayoutPass&) = delete;
 
-    size_t Run(const String& text, float width, float lineHeight)
+    void Run(const String& text, float width, float lineHeight)
     {
         for (size_t position = 0; position < text.size();) {
             const int32_t c = RFFreeTypeFont::DecodeCharacter(text, position);
@@ -182,8 +217,9 @@ public:
             if (c == 13)
                 continue;
             static const FreeTypeFontGlyph kMissing;
-            const FreeTypeFontGlyph* glyph = m_font.FreeType().FindGlyph(c);
-            const PendingGlyph pending { glyph ? glyph : &kMissing, glyph ? m_font.FreeType().FindGlyphIndex(c) : -1 };
+            const RFFreeTypeFont& freeType = m_layout.fonts.FreeType();
+            const FreeTypeFontGlyph* glyph = freeType.FindGlyph(c);
+            const PendingGlyph pending { glyph ? glyph : &kMissing, glyph ? freeType.FindGlyphIndex(c) : -1 };
             const float advance = pending.glyph->Advance * m_scaling.X;
             const bool space = IsWhiteSpace(c);
             if (width != 0.0f && m_pen.X + m_wordWidth + advance > width + 0.5f) {
@@ -203,7 +239,6 @@ public:
             }
         }
         Flush();
-        return m_vertices;
     }
 
 private:
@@ -213,15 +248,29 @@ private:
         return kept;
     }
 
+    // The page holding the canvas, or the page count when none does.
+    size_t PageOf(const Root::Image* canvas) const
+    {
+        const std::vector<QEN::StrongPtr<Root::Image>>& pages = m_layout.pages;
+        size_t page = 0;
+        while (page < pages.size() && pages[page].Ptr() != canvas)
+            ++page;
+        return page;
+    }
+
     void Flush()
     {
-        TextBuffers& buffers = Buffers();
+        const RFFont& atlas = m_layout.fonts.Atlas();
         for (const PendingGlyph& pending : m_word) {
             if (pending.index >= 0) {
-                const FontGlyph& atlasGlyph = m_font.Atlas().Glyphs.at(pending.index);
-                if (atlasGlyph.Canvas && atlasGlyph.Canvas.Ptr() == m_page
-                    && m_vertices + 6 <= buffers.positions.size())
-                    Emit(buffers, *pending.glyph, atlasGlyph);
+                const FontGlyph& atlasGlyph = atlas.Glyphs.at(pending.index);
+                const size_t page = atlasGlyph.Canvas ? PageOf(atlasGlyph.Canvas.Ptr()) : m_layout.pages.size();
+                if (page < m_layout.pages.size()) {
+                    const Root::Rect& paint = pending.glyph->PaintArea;
+                    m_layout.glyphs.push_back({ m_pen, Root::Vector2(paint.X * m_scaling.X, paint.Y * m_scaling.Y),
+                        Root::Vector2(paint.Width * m_scaling.X, paint.Height * m_scaling.Y), atlasGlyph.TextureArea,
+                        page });
+                }
             }
             m_pen.X += pending.glyph->Advance * m_scaling.X * m_characterSpacing;
         }
@@ -229,35 +278,50 @@ private:
         m_wordWidth = 0.0f;
     }
 
-    void Emit(TextBuffers& buffers, const FreeTypeFontGlyph& glyph, const FontGlyph& atlasGlyph)
-    {
-        const Root::Rect& paint = glyph.PaintArea;
-        const float left = m_origin.X + m_pen.X + paint.X * m_scaling.X;
-        const float top = m_origin.Y + m_pen.Y + paint.Y * m_scaling.Y;
-        const float right = left + paint.Width * m_scaling.X;
-        const float bottom = top + paint.Height * m_scaling.Y;
-        const Root::Rect& t = atlasGlyph.TextureArea;
-        const float corners[6][2] = { { 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
-        for (const auto& corner : corners) {
-            const size_t at = m_vertices++;
-            buffers.positions[at] = Root::Vector3(corner[0] == 0 ? left : right, corner[1] == 0 ? top : bottom, 0.0f);
-            buffers.uvs[at] = Root::Vector2(t.X + corner[0] * t.Width, t.Y + corner[1] * t.Height);
-            buffers.colors[at] = corner[1] == 0 ? m_top : m_bottom;
-        }
-    }
-
-    TextFont& m_font;
-    const Root::Image* m_page;
-    Root::Vector2 m_origin;
+    TextLayout& m_layout;
     Root::Vector2 m_scaling;
     float m_characterSpacing;
-    Root::Color m_top;
-    Root::Color m_bottom;
     Root::Vector2 m_pen { 0.0f, 0.0f };
     std::vector<PendingGlyph> m_word;
     float m_wordWidth = 0.0f;
-    size_t m_vertices = 0;
 };
+
+// A glyph's quad from the text's origin: left, top, right and bottom.
+struct GlyphQuad {
+    float left;
+    float top;
+    float right;
+    float bottom;
+
+    GlyphQuad(const PlacedGlyph& glyph, const Root::Vector2& origin)
+        : left(origin.X + glyph.pen.X + glyph.offset.X)
+        , top(origin.Y + glyph.pen.Y + glyph.offset.Y)
+        , right(left + glyph.size.X)
+        , bottom(top + glyph.size.Y)
+    {
+    }
+};
+
+// The six vertices (two triangles) of each glyph into the text buffers, as far as they have room; the vertex count.
+size_t EmitVertices(const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin, const Root::Color& topColor,
+    const Root::Color& bottomColor)
+{
+    TextBuffers& buffers = Buffers();
+    size_t vertices = 0;
+    for (size_t i = 0; i < count && vertices + 6 <= buffers.positions.size(); ++i) {
+        const GlyphQuad quad(glyphs[i], origin);
+        const Root::Rect& t = glyphs[i].texture;
+        const float corners[6][2] = { { 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+        for (const auto& corner : corners) {
+            const size_t at = vertices++;
+            buffers.positions[at]
+                = Root::Vector3(corner[0] == 0 ? quad.left : quad.right, corner[1] == 0 ? quad.top : quad.bottom, 0.0f);
+            buffers.uvs[at] = Root::Vector2(t.X + corner[0] * t.Width, t.Y + corner[1] * t.Height);
+            buffers.colors[at] = corner[1] == 0 ? topColor : bottomColor;
+        }
+    }
+    return vertices;
+}
 
 // ---- Merged runs of text ----
 
@@ -313,11 +377,12 @@ struct TextRun {
     bool reorder = false;
     float pixelScale[2] = {};
     float pixelOffset[2] = {};
-    // The cells of kTextCell pixels the last group's glyphs touch, and the rectangle of cells marked since the last
-    // group began (to clear).
+    // The cells of kTextCell pixels the last group's glyphs touch, a bit each in rows of whole words, and the
+    // rectangle of cells marked since the last group began (to clear).
     int32_t columns = 0;
     int32_t rows = 0;
-    std::vector<uint8_t> cells;
+    size_t rowWords = 0;
+    std::vector<uint64_t> cells;
     int32_t marked[4] = { 0, 0, -1, -1 };
     VertexStream positionStream;
     VertexStream uvStream;
@@ -344,71 +409,107 @@ bool AffineMatrix(const Root::Matrix4x4& m)
     return m.M14 == 0.0f && m.M24 == 0.0f && m.M34 == 0.0f && m.M44 == 1.0f;
 }
 
+// The bits of the cells first to last within the word of a row that holds cells word * 64 to word * 64 + 63.
+uint64_t SpanBits(int32_t first, int32_t last, int32_t word)
+{
+    const int32_t from = std::max(first, word * 64) - word * 64;
+    const int32_t to = std::min(last, word * 64 + 63) - word * 64;
+    const uint64_t below = to == 63 ? ~uint64_t(0) : (uint64_t(1) << (to + 1)) - 1;
+    return below & (~uint64_t(0) << from);
+}
+
 void ClearCoverage(TextRun& run)
 {
-    for (int32_t y = run.marked[1]; y <= run.marked[3]; ++y)
-        std::fill_n(run.cells.data() + size_t(y) * size_t(run.columns) + size_t(run.marked[0]),
-            size_t(run.marked[2] - run.marked[0] + 1), uint8_t(0));
+    if (run.marked[2] >= run.marked[0]) {
+        const size_t first = size_t(run.marked[0] / 64);
+        const size_t words = size_t(run.marked[2] / 64) - first + 1;
+        for (int32_t y = run.marked[1]; y <= run.marked[3]; ++y)
+            std::fill_n(run.cells.data() + size_t(y) * run.rowWords + first, words, uint64_t(0));
+    }
     run.marked[0] = run.marked[1] = 0;
     run.marked[2] = run.marked[3] = -1;
 }
 
-// The cells a glyph's four corners (in world space) span, a pixel more each way; false when the run cannot
-// tell (a corner lands on no finite pixel).
-bool QuadCells(const TextRun& run, const Root::Vector3* corner, int32_t cells[4])
+// Where a text's own plane (z = 0) lands in pixels under a world matrix: pixel[axis] = x * across[axis] +
+// y * down[axis] + at[axis].
+struct PixelMap {
+    float across[2];
+    float down[2];
+    float at[2];
+};
+
+PixelMap MapToPixels(const TextRun& run, const Root::Matrix4x4& world)
 {
+    const float* w = &world.M11;
     const float* c = &run.clip.M11;
-    float low[2] = { INFINITY, INFINITY };
-    float high[2] = { -INFINITY, -INFINITY };
-    for (int i = 0; i < 4; ++i) {
-        for (int axis = 0; axis < 2; ++axis) {
-            const float clip
-                = corner[i].X * c[axis] + corner[i].Y * c[4 + axis] + corner[i].Z * c[8 + axis] + c[12 + axis];
-            const float pixel = clip * run.pixelScale[axis] + run.pixelOffset[axis];
-            if (!std::isfinite(pixel))
-                return false;
-            low[axis] = std::min(low[axis], pixel);
-            high[axis] = std::max(high[axis], pixel);
-        }
-    }
-    const int32_t limits[2] = { run.columns - 1, run.rows - 1 };
+    // The rows of the world matrix that x, y and the constant 1 take, through the clip matrix's first two columns.
+    auto through = [&](int row, int axis) {
+        return w[row * 4] * c[axis] + w[row * 4 + 1] * c[4 + axis] + w[row * 4 + 2] * c[8 + axis]
+            + w[row * 4 + 3] * c[12 + axis];
+    };
+    PixelMap map {};
     for (int axis = 0; axis < 2; ++axis) {
-        cells[axis] = std::clamp(int32_t(std::floor((low[axis] - 1.0f) / kTextCell)), 0, limits[axis]);
-        cells[axis + 2] = std::clamp(int32_t(std::floor((high[axis] + 1.0f) / kTextCell)), 0, limits[axis]);
+        map.across[axis] = through(0, axis) * run.pixelScale[axis];
+        map.down[axis] = through(1, axis) * run.pixelScale[axis];
+        map.at[axis] = through(3, axis) * run.pixelScale[axis] + run.pixelOffset[axis];
+    }
+    return map;
+}
+
+// The cells a glyph's quad spans (the box of its four corners), a pixel more each way; false when the run cannot
+// tell (a corner lands on no finite pixel).
+bool QuadCells(const TextRun& run, const PixelMap& map, const GlyphQuad& quad, int32_t cells[4])
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        const float left = quad.left * map.across[axis];
+        const float right = quad.right * map.across[axis];
+        const float top = quad.top * map.down[axis];
+        const float bottom = quad.bottom * map.down[axis];
+        if (!std::isfinite(map.at[axis] + left + right + top + bottom))
+            return false;
+        const float low = map.at[axis] + std::min(left, right) + std::min(top, bottom);
+        const float high = map.at[axis] + std::max(left, right) + std::max(top, bottom);
+        const float limit = float((axis == 0 ? run.columns : run.rows) - 1);
+        cells[axis] = int32_t(std::clamp(std::floor((low - 1.0f) / kTextCell), 0.0f, limit));
+        cells[axis + 2] = int32_t(std::clamp(std::floor((high + 1.0f) / kTextCell), 0.0f, limit));
     }
     return true;
 }
 
-// Whether any of the glyphs (four corners each) touches a cell the last group's glyphs touch.
-bool CoversLastGroup(const TextRun& run, const Root::Vector3* positions, size_t corners)
+// Whether any of the glyphs touches a cell the last group's glyphs touch.
+bool CoversLastGroup(
+    const TextRun& run, const PixelMap& map, const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin)
 {
-    for (size_t first = 0; first + 4 <= corners; first += 4) {
+    for (size_t i = 0; i < count; ++i) {
         int32_t cells[4];
-        if (!QuadCells(run, positions + first, cells))
+        if (!QuadCells(run, map, GlyphQuad(glyphs[i], origin), cells))
             return true;
         for (int32_t y = cells[1]; y <= cells[3]; ++y) {
-            const uint8_t* row = run.cells.data() + size_t(y) * size_t(run.columns);
-            for (int32_t x = cells[0]; x <= cells[2]; ++x)
-                if (row[x])
+            const uint64_t* row = run.cells.data() + size_t(y) * run.rowWords;
+            for (int32_t word = cells[0] / 64; word <= cells[2] / 64; ++word)
+                if (row[word] & SpanBits(cells[0], cells[2], word))
                     return true;
         }
     }
     return false;
 }
 
-void MarkLastGroup(TextRun& run, const Root::Vector3* positions, size_t corners)
+void MarkLastGroup(
+    TextRun& run, const PixelMap& map, const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin)
 {
-    for (size_t first = 0; first + 4 <= corners; first += 4) {
+    for (size_t i = 0; i < count; ++i) {
         int32_t cells[4];
-        if (!QuadCells(run, positions + first, cells)) {
+        if (!QuadCells(run, map, GlyphQuad(glyphs[i], origin), cells)) {
             // A glyph that lands nowhere known covers everything: no later text goes past this group.
             cells[0] = cells[1] = 0;
             cells[2] = run.columns - 1;
             cells[3] = run.rows - 1;
         }
-        for (int32_t y = cells[1]; y <= cells[3]; ++y)
-            std::fill_n(run.cells.data() + size_t(y) * size_t(run.columns) + size_t(cells[0]),
-                size_t(cells[2] - cells[0] + 1), uint8_t(1));
+        for (int32_t y = cells[1]; y <= cells[3]; ++y) {
+            uint64_t* row = run.cells.data() + size_t(y) * run.rowWords;
+            for (int32_t word = cells[0] / 64; word <= cells[2] / 64; ++word)
+                row[word] |= SpanBits(cells[0], cells[2], word);
+        }
         if (run.marked[2] < run.marked[0]) {
             std::copy_n(cells, 4, run.marked);
         } else {
@@ -569,7 +670,8 @@ bool BeginText(TextRun& run, Renderer& renderer, const QEN::StrongPtr<Root::Imag
         if (columns != run.columns || rows != run.rows) {
             run.columns = columns;
             run.rows = rows;
-            run.cells.assign(size_t(columns) * size_t(rows), 0);
+            run.rowWords = (size_t(columns) + 63) / 64;
+            run.cells.assign(run.rowWords * size_t(rows), 0);
             run.marked[0] = run.marked[1] = 0;
             run.marked[2] = run.marked[3] = -1;
         }
@@ -577,10 +679,10 @@ bool BeginText(TextRun& run, Renderer& renderer, const QEN::StrongPtr<Root::Imag
     return true;
 }
 
-// Takes the text's glyphs of the page (the text buffers' first vertices) into the run; false when the text is drawn on
-// its own instead.
-bool AppendText(
-    Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QEN::StrongPtr<Root::Image>& page, size_t vertices)
+// Takes the glyphs of the page, placed from the origin, into the run; false when the text is drawn on its own instead.
+bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QEN::StrongPtr<Root::Image>& page,
+    const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin, const Root::Color& topColor,
+    const Root::Color& bottomColor)
 {
     if (!ImageBatching() || shader || !page || renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw
         || !renderer.ShaderColor || !AffineMatrix(renderer.MatrixWorld))
@@ -590,30 +692,23 @@ bool AppendText(
         return false;
     const SwitchMirror& mirror = Mirror();
     const bool mask = (mirror.valid ? mirror.switches.depthMask : run.switches.depthMask) != 0;
-    const TextBuffers& buffers = Buffers();
-    // The glyphs' kept corners in world space, as the shader would take them under the world matrix.
     const Root::Matrix4x4& m = renderer.MatrixWorld;
-    const size_t corners = vertices / 6 * 4;
-    static std::vector<Root::Vector3> placed;
-    placed.resize(corners);
-    const Root::Vector3* from = buffers.positions.data();
-    Root::Vector3* to = placed.data();
-    for (size_t quad = 0; quad < vertices / 6; ++quad) {
-        for (size_t k = 0; k < 4; ++k) {
-            const Root::Vector3& v = from[quad * 6 + kKeptCorners[k]];
-            to[quad * 4 + k] = Root::Vector3(v.X * m.M11 + v.Y * m.M21 + v.Z * m.M31 + m.M41,
-                v.X * m.M12 + v.Y * m.M22 + v.Z * m.M32 + m.M42, v.X * m.M13 + v.Y * m.M23 + v.Z * m.M33 + m.M43);
-        }
-    }
+    const size_t corners = count * 4;
     TextGroup* group = nullptr;
     bool last = true;
+    PixelMap map {};
+    bool mapped = false;
     if (run.used > 0 && run.groups[run.used - 1].depthMask == mask) {
         group = &run.groups[run.used - 1];
-    } else if (run.used > 1 && run.groups[run.used - 2].depthMask == mask && run.reorder
-        && !CoversLastGroup(run, placed.data(), corners)) {
-        group = &run.groups[run.used - 2];
-        last = false;
-    } else {
+    } else if (run.used > 1 && run.groups[run.used - 2].depthMask == mask && run.reorder) {
+        map = MapToPixels(run, m);
+        mapped = true;
+        if (!CoversLastGroup(run, map, glyphs, count, origin)) {
+            group = &run.groups[run.used - 2];
+            last = false;
+        }
+    }
+    if (!group) {
         if (run.groups.size() <= run.used)
             run.groups.emplace_back();
         group = &run.groups[run.used++];
@@ -622,20 +717,34 @@ bool AppendText(
         if (run.reorder)
             ClearCoverage(run);
     }
+    // The glyphs' kept corners (top-left, bottom-left, top-right, bottom-right) in world space, as the shader would
+    // take them under the world matrix.
     const size_t had = group->Room(corners);
-    std::copy(placed.begin(), placed.end(), group->positions.begin() + std::ptrdiff_t(had));
+    Root::Vector3* positions = group->positions.data() + had;
     Root::Vector2* uvs = group->uvs.data() + had;
     Root::Color* colors = group->colors.data() + had;
-    const Root::Vector2* fromUVs = buffers.uvs.data();
-    const Root::Color* fromColors = buffers.colors.data();
-    for (size_t quad = 0; quad < vertices / 6; ++quad) {
+    for (size_t i = 0; i < count; ++i) {
+        const GlyphQuad quad(glyphs[i], origin);
+        const float xs[4] = { quad.left, quad.left, quad.right, quad.right };
+        const float ys[4] = { quad.top, quad.bottom, quad.top, quad.bottom };
+        const float us[4] = { 0, 0, 1, 1 };
+        const float vs[4] = { 0, 1, 0, 1 };
+        const Root::Rect& t = glyphs[i].texture;
         for (size_t k = 0; k < 4; ++k) {
-            uvs[quad * 4 + k] = fromUVs[quad * 6 + kKeptCorners[k]];
-            colors[quad * 4 + k] = fromColors[quad * 6 + kKeptCorners[k]];
+            const float x = xs[k];
+            const float y = ys[k];
+            const float z = 0.0f;
+            positions[i * 4 + k] = Root::Vector3(x * m.M11 + y * m.M21 + z * m.M31 + m.M41,
+                x * m.M12 + y * m.M22 + z * m.M32 + m.M42, x * m.M13 + y * m.M23 + z * m.M33 + m.M43);
+            uvs[i * 4 + k] = Root::Vector2(t.X + us[k] * t.Width, t.Y + vs[k] * t.Height);
+            colors[i * 4 + k] = k % 2 == 0 ? topColor : bottomColor;
         }
     }
-    if (last && run.reorder)
-        MarkLastGroup(run, placed.data(), corners);
+    if (last && run.reorder) {
+        if (!mapped)
+            map = MapToPixels(run, m);
+        MarkLastGroup(run, map, glyphs, count, origin);
+    }
     run.corners += corners;
     if (run.corners >= kRunCornersPerHandOver) {
         FlushTextRun();
@@ -645,10 +754,12 @@ bool AppendText(
 }
 
 void DrawPage(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QEN::StrongPtr<Root::Image>& page,
-    size_t vertices, bool resized)
+    const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin, const Root::Color& topColor,
+    const Root::Color& bottomColor, bool resized)
 {
-    if (AppendText(renderer, shader, page, vertices))
+    if (AppendText(renderer, shader, page, glyphs, count, origin, topColor, bottomColor))
         return;
+    const size_t vertices = EmitVertices(glyphs, count, origin, topColor, bottomColor);
     FlushImageBatch();
     TextBuffers& buffers = Buffers();
     QEN::StrongPtr<RFShader> program
@@ -675,6 +786,75 @@ float PixelStep(float value, float step)
 {
     return step != 0.0f ? std::trunc(value / step) * step : value;
 }
+
+// Lays the text out with the context's scaling: false when there is no font to draw it with.
+bool LayOut(TextLayout& layout, const Root::Vector2& scaling, const String& text, float width,
+    const QEN::StrongPtr<Root::Font>& font, float lineSpacing, float characterSpacing)
+{
+    layout.glyphs.clear();
+    if (!layout.fonts.Open(font))
+        return false;
+    layout.fonts.AddMissing(text);
+    QEN::StrongPtr<Root::ImageList> list = layout.fonts.FreeType().GlyphImages;
+    QEN::StrongPtr<Root::ResourceFormat> atlasFormat;
+    if (list) {
+        atlasFormat = list->Is_Placeholder() ? ResolveFormat(GUI::RFImageAtlas::sType, list, true)
+                                             : QEN::StrongPtr<Root::ResourceFormat>(list->Get_RFImageAtlas().lock());
+    }
+    auto* atlas = FastCast<GUI::RFImageAtlas>(atlasFormat.Ptr());
+    if (!atlas)
+        QEN::ReportNullPointer(&GUI::RFImageAtlas::sType);
+    layout.pages.assign(atlas->Canvases.begin(), atlas->Canvases.end());
+    layout.scaling = scaling;
+    const float lineHeight = ScaledLineHeight(layout.fonts.Font(), scaling.Y, lineSpacing);
+    {
+        LayoutPass pass(layout, characterSpacing);
+        pass.Run(text, width, lineHeight);
+    }
+    // Each page's glyphs together, in the order of the text.
+    if (layout.pages.size() > 1)
+        std::stable_sort(layout.glyphs.begin(), layout.glyphs.end(),
+            [](const PlacedGlyph& a, const PlacedGlyph& b) { return a.page < b.page; });
+    return true;
+}
+
+// Draws the laid-out text from the area's top-left corner, page by page.
+void DrawLayout(const TextLayout& layout, const Root::Rect& area, const Root::ColorHDR& topColor,
+    const Root::ColorHDR& bottomColor, const QEN::StrongPtr<Shader>& shader, bool resized)
+{
+    Renderer& renderer = ImmediateRenderer();
+    const Root::Vector2& scaling = layout.scaling;
+    const Root::Vector2 step(scaling.X * renderer.MatrixWorld.M11, scaling.Y * renderer.MatrixWorld.M22);
+    const Root::Vector2 origin(PixelStep(area.X, step.X), PixelStep(area.Y, step.Y));
+    const Root::Color top = ToBytes(topColor);
+    const Root::Color bottom = ToBytes(bottomColor);
+    const PlacedGlyph* glyphs = layout.glyphs.data();
+    const size_t count = layout.glyphs.size();
+    for (size_t first = 0; first < count;) {
+        size_t end = first + 1;
+        while (end < count && glyphs[end].page == glyphs[first].page)
+            ++end;
+        DrawPage(renderer, shader, layout.pages[glyphs[first].page], glyphs + first, end - first, origin, top, bottom,
+            resized);
+        first = end;
+    }
+}
+
+// The layout a draw of text makes: the kept one, unless a draw of it is under way.
+struct LayoutChoice {
+    TextLayout own;
+    TextLayout* layout;
+
+    LayoutChoice()
+        : layout(KeptLayout().busy ? &own : &KeptLayout())
+    {
+        layout->busy = true;
+        ++KeptLayout().id;
+    }
+    ~LayoutChoice() { layout->busy = false; }
+    LayoutChoice(const LayoutChoice&) = delete;
+    LayoutChoice& operator=(const LayoutChoice&) = delete;
+};
 
 } // namespace
 
@@ -752,48 +932,55 @@ void RenderContext::Func_DrawTextEx(const String& text, const Root::Rect& area, 
 {
     if (text.empty())
         return;
-    TextFont fonts;
-    if (!fonts.Open(font))
+    const bool resized = Buffers().Reserve(text.size() * 6);
+    LayoutChoice choice;
+    TextLayout& layout = *choice.layout;
+    if (LayOut(layout, TextScaling, text, area.Width, font, lineSpacing, characterSpacing))
+        DrawLayout(layout, area, topColor, bottomColor, shader, resized);
+    layout.Release();
+}
+
+KeptText::~KeptText()
+{
+    TextLayout& layout = KeptLayout();
+    if (layout.id == m_layout && !layout.busy)
+        layout.Release();
+}
+
+void DrawTextKept(RenderContext& context, const String& text, const Root::Rect& area, const Root::ColorHDR& topColor,
+    const Root::ColorHDR& bottomColor, const QEN::StrongPtr<Root::Font>& font, float lineSpacing,
+    float characterSpacing, KeptText& kept)
+{
+    kept.m_layout = 0;
+    if (text.empty())
         return;
     const bool resized = Buffers().Reserve(text.size() * 6);
-    Renderer& renderer = ImmediateRenderer();
-    fonts.AddMissing(text);
-    QEN::StrongPtr<Root::ImageList> list = fonts.FreeType().GlyphImages;
-    QEN::StrongPtr<Root::ResourceFormat> atlasFormat;
-    if (list) {
-        atlasFormat = list->Is_Placeholder() ? ResolveFormat(GUI::RFImageAtlas::sType, list, true)
-                                             : QEN::StrongPtr<Root::ResourceFormat>(list->Get_RFImageAtlas().lock());
-    }
-    auto* atlas = FastCast<GUI::RFImageAtlas>(atlasFormat.Ptr());
-    if (!atlas)
-        QEN::ReportNullPointer(&GUI::RFImageAtlas::sType);
-
-    const float lineHeight = ScaledLineHeight(fonts.Font(), TextScaling.Y, lineSpacing);
-    const Root::Vector2 step(TextScaling.X * renderer.MatrixWorld.M11, TextScaling.Y * renderer.MatrixWorld.M22);
-    const Root::Vector2 origin(PixelStep(area.X, step.X), PixelStep(area.Y, step.Y));
-    const Root::Color top = ToBytes(topColor);
-    const Root::Color bottom = ToBytes(bottomColor);
-    // The pages are held: a page's draw may not drop the atlas under the loop. They are copied into a list kept from
-    // draw to draw (a text drawn inside this one makes its own), so that a draw allocates nothing.
-    static std::vector<QEN::StrongPtr<Root::Image>> kept;
-    std::vector<QEN::StrongPtr<Root::Image>> pages;
-    pages.swap(kept);
-    pages.assign(atlas->Canvases.begin(), atlas->Canvases.end());
-    struct GiveBack {
-        std::vector<QEN::StrongPtr<Root::Image>>& pages;
-        ~GiveBack()
-        {
-            pages.clear();
-            if (kept.capacity() < pages.capacity())
-                kept.swap(pages);
+    LayoutChoice choice;
+    TextLayout& layout = *choice.layout;
+    if (LayOut(layout, context.TextScaling, text, area.Width, font, lineSpacing, characterSpacing)) {
+        DrawLayout(layout, area, topColor, bottomColor, nullptr, resized);
+        if (&layout == &KeptLayout()) {
+            kept.m_layout = layout.id;
+            return;
         }
-    } giveBack { pages };
-    for (const QEN::StrongPtr<Root::Image>& page : pages) {
-        PagePass pass(fonts, page.Ptr(), origin, TextScaling, characterSpacing, top, bottom);
-        const size_t vertices = pass.Run(text, area.Width, lineHeight);
-        if (vertices > 0)
-            DrawPage(renderer, shader, page, vertices, resized);
     }
+    layout.Release();
+}
+
+bool DrawKeptText(RenderContext& context, const KeptText& kept, const Root::Rect& area, const Root::ColorHDR& topColor,
+    const Root::ColorHDR& bottomColor)
+{
+    TextLayout& layout = KeptLayout();
+    if (kept.m_layout == 0 || layout.id != kept.m_layout || layout.busy
+        || !(layout.scaling.X == context.TextScaling.X && layout.scaling.Y == context.TextScaling.Y))
+        return false;
+    layout.busy = true;
+    struct Done {
+        TextLayout& layout;
+        ~Done() { layout.busy = false; }
+    } done { layout };
+    DrawLayout(layout, area, topColor, bottomColor, nullptr, false);
+    return true;
 }
 
 } // namespace OpenGL

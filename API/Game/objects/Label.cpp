@@ -12,6 +12,7 @@
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFFreeTypeFont.h"
 #include "API/OpenGL/RenderContext.h"
+#include "API/OpenGL/RenderContextText.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/resources/Font.h"
 #include "API/Root/values/Color.h"
@@ -134,18 +135,20 @@ void Label::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
     Object::Func_DrawProcess(scene);
 }
 
-void Label::DrawLabelText(
-    const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom)
+void Label::DrawLabelText(const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top,
+    const Root::ColorHDR& bottom, OpenGL::KeptText& kept)
 {
     const Root::Color first = Root::Color::Modulate(ToColor(top), draw.ambient);
     const Root::Color second = Root::Color::Modulate(ToColor(bottom), draw.ambient);
     // The parameters' placement and drawing switches hold for this text only.
     if (draw.placed)
         Parameters.Func_DrawPre(nullptr, Root::Vector3(0, 0, 0), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
-    if (draw.gl)
-        draw.gl->Func_DrawTextEx(
-            Text, area, ToColorHDR(first), ToColorHDR(second), draw.font, LineSpacing, CharacterSpacing, nullptr);
-    else
+    // The text after its shadow is drawn from the shadow's layout.
+    if (draw.gl) {
+        if (!OpenGL::DrawKeptText(*draw.gl, kept, area, ToColorHDR(first), ToColorHDR(second)))
+            OpenGL::DrawTextKept(*draw.gl, Text, area, ToColorHDR(first), ToColorHDR(second), draw.font, LineSpacing,
+                CharacterSpacing, kept);
+    } else
         draw.context.Func_DrawText(Text, area, first, second, draw.font);
     if (draw.placed)
         Parameters.Func_DrawPost(nullptr);
@@ -173,15 +176,16 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     // Without a scene the colours are drawn as they are.
     const LabelDraw draw { *context, OpenGL::FastCast<OpenGL::RenderContext>(context.Ptr()), font, renderer != nullptr,
         scene ? ToColor(scene->AmbientLightColor) : Root::Color(255, 255, 255, 255) };
+    OpenGL::KeptText kept;
     if (phase == OpenGL::Renderer::Enum_RenderPhase::E_Draw && ShadowColor.Alpha != 0) {
         const float offset = ShadowDistance * float(font->LineHeight);
         if (renderer)
             OpenGL::Func_DepthMask(false);
-        DrawLabelText(draw, Root::Rect(offset, offset, WrapWidth, 0), ShadowColor, ShadowColor);
+        DrawLabelText(draw, Root::Rect(offset, offset, WrapWidth, 0), ShadowColor, ShadowColor, kept);
         if (renderer)
             OpenGL::Func_DepthMask(true);
     }
-    DrawLabelText(draw, Root::Rect(0, 0, WrapWidth, 0), TextColorTop, TextColorBottom);
+    DrawLabelText(draw, Root::Rect(0, 0, WrapWidth, 0), TextColorTop, TextColorBottom, kept);
 }
 
 } // namespace Game

@@ -9,8 +9,9 @@
 #include "API/Root/values/Vector2.h"
 
 namespace OpenGL {
+class KeptText;
 class RenderContext;
-}
+} // namespace OpenGL
 
 namespace Game {
 
@@ -68,8 +69,9 @@ private:
         bool placed;
         Root::Color ambient;
     };
-    void DrawLabelText(
-        const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom);
+    // The gl context's draw keeps its layout in kept for the next text of the same draw.
+    void DrawLabelText(const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top,
+        const Root::ColorHDR& bottom, OpenGL::KeptText& kept);
 };
 
 } // namespace Game
