@@ -723,22 +723,28 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
     Root::Vector3* positions = group->positions.data() + had;
     Root::Vector2* uvs = group->uvs.data() + had;
     Root::Color* colors = group->colors.data() + had;
+    // The matrix in locals, which the stores below cannot change; the products with the corners' z of 0 are the
+    // same for every corner.
+    const float m11 = m.M11, m12 = m.M12, m13 = m.M13, m21 = m.M21, m22 = m.M22, m23 = m.M23;
+    const float m41 = m.M41, m42 = m.M42, m43 = m.M43;
+    const float z1 = 0.0f * m.M31, z2 = 0.0f * m.M32, z3 = 0.0f * m.M33;
+    const Root::Color topBytes = topColor;
+    const Root::Color bottomBytes = bottomColor;
     for (size_t i = 0; i < count; ++i) {
         const GlyphQuad quad(glyphs[i], origin);
-        const float xs[4] = { quad.left, quad.left, quad.right, quad.right };
-        const float ys[4] = { quad.top, quad.bottom, quad.top, quad.bottom };
-        const float us[4] = { 0, 0, 1, 1 };
-        const float vs[4] = { 0, 1, 0, 1 };
-        const Root::Rect& t = glyphs[i].texture;
-        for (size_t k = 0; k < 4; ++k) {
-            const float x = xs[k];
-            const float y = ys[k];
-            const float z = 0.0f;
-            positions[i * 4 + k] = Root::Vector3(x * m.M11 + y * m.M21 + z * m.M31 + m.M41,
-                x * m.M12 + y * m.M22 + z * m.M32 + m.M42, x * m.M13 + y * m.M23 + z * m.M33 + m.M43);
-            uvs[i * 4 + k] = Root::Vector2(t.X + us[k] * t.Width, t.Y + vs[k] * t.Height);
-            colors[i * 4 + k] = k % 2 == 0 ? topColor : bottomColor;
-        }
+        const Root::Rect t = glyphs[i].texture;
+        const float u0 = t.X + 0.0f * t.Width, u1 = t.X + 1.0f * t.Width;
+        const float v0 = t.Y + 0.0f * t.Height, v1 = t.Y + 1.0f * t.Height;
+        auto corner = [&](size_t k, float x, float y, float u, float v, const Root::Color& color) {
+            positions[i * 4 + k] = Root::Vector3(
+                x * m11 + y * m21 + z1 + m41, x * m12 + y * m22 + z2 + m42, x * m13 + y * m23 + z3 + m43);
+            uvs[i * 4 + k] = Root::Vector2(u, v);
+            colors[i * 4 + k] = color;
+        };
+        corner(0, quad.left, quad.top, u0, v0, topBytes);
+        corner(1, quad.left, quad.bottom, u0, v1, bottomBytes);
+        corner(2, quad.right, quad.top, u1, v0, topBytes);
+        corner(3, quad.right, quad.bottom, u1, v1, bottomBytes);
     }
     if (last && run.reorder) {
         if (!mapped)
