@@ -40,7 +40,7 @@ void DrawTextKept(RenderContext& context, const String& text, const Root::Rect& 
     float characterSpacing, KeptText& kept);
 // The kept text again from the area's top-left corner, in other colours, as Func_DrawTextEx would draw it; false
 // (nothing drawn) when the layout is no longer kept or the context's text scaling has changed.
-bool DrawKeptText(RenderContext& context, const KeptText& kept, const Root::Rect& area,
-    const Root::ColorHDR& topColor, const Root::ColorHDR& bottomColor);
+bool DrawKeptText(RenderContext& context, const KeptText& kept, const Root::Rect& area, const Root::ColorHDR& topColor,
+    const Root::ColorHDR& bottomColor);
 
 } // namespace OpenGL
