@@ -391,7 +391,13 @@ int32_t RFFreeTypeFont::DecodeCharacter(const String& text, size_t& position)
 
 const FreeTypeFontGlyph* RFFreeTypeFont::FindGlyph(int32_t character) const
 {
-    const int32_t index = FindGlyphIndex(character);
+    int32_t index = -1;
+    return FindGlyph(character, index);
+}
+
+const FreeTypeFontGlyph* RFFreeTypeFont::FindGlyph(int32_t character, int32_t& index) const
+{
+    index = FindGlyphIndex(character);
     if (index < 0)
         return nullptr;
     if (size_t(index) < Glyphs.size())
@@ -402,6 +408,8 @@ const FreeTypeFontGlyph* RFFreeTypeFont::FindGlyph(int32_t character) const
 
 int32_t RFFreeTypeFont::FindGlyphIndex(int32_t character) const
 {
+    if (uint32_t(character) < kLowCharacters)
+        return m_lowIndex[size_t(character)];
     const auto found = m_characterIndex.find(character);
     return found == m_characterIndex.end() ? -1 : found->second;
 }
@@ -444,6 +452,7 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
         flags |= FT_LOAD_NO_BITMAP;
     Glyphs.clear();
     m_characterIndex.clear();
+    m_lowIndex.fill(-1);
     const String characters = font->Characters.empty() ? DefaultCharacters() : font->Characters;
     const float ascender = float(metrics.ascender) / 64.0f;
     const String refusal = MeasureGlyphs(session, characters, flags, font->Parameters, font->GetURI(), size);
@@ -486,6 +495,8 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
             float(glyph.width) / 64.0f, float(glyph.height) / 64.0f);
         record.Advance = float(glyph.horiAdvance) / 64.0f;
         m_characterIndex[character] = int32_t(Glyphs.size());
+        if (uint32_t(character) < kLowCharacters)
+            m_lowIndex[size_t(character)] = int32_t(Glyphs.size());
         Glyphs.push_back(record);
     }
 

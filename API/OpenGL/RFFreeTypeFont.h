@@ -8,6 +8,7 @@
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -45,6 +46,8 @@ public:
     const FreeTypeFontGlyph* FindGlyph(int32_t character) const;
     // The position of the character's record, or -1; a stale position is returned as it is.
     int32_t FindGlyphIndex(int32_t character) const;
+    // FindGlyph, with the position FindGlyphIndex answers.
+    const FreeTypeFontGlyph* FindGlyph(int32_t character, int32_t& index) const;
 
     // One code point of UTF-8 text from position by its lead byte alone, without validation; position moves past
     // the sequence. A sequence cut short by the end of the text decodes as 0, and position moves to the end.
@@ -68,6 +71,13 @@ protected:
 private:
     // Character to its position in Glyphs; rebuilt only by the import, copied with the format, never stored.
     std::unordered_map<int32_t, int32_t> m_characterIndex;
+    // The same for the characters below 128 (-1: none), which most text is made of, without a hash look-up.
+    static constexpr size_t kLowCharacters = 128;
+    std::array<int32_t, kLowCharacters> m_lowIndex = [] {
+        std::array<int32_t, kLowCharacters> none {};
+        none.fill(-1);
+        return none;
+    }();
 };
 
 } // namespace OpenGL

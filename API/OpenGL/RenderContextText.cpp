@@ -218,8 +218,9 @@ public:
                 continue;
             static const FreeTypeFontGlyph kMissing;
             const RFFreeTypeFont& freeType = m_layout.fonts.FreeType();
-            const FreeTypeFontGlyph* glyph = freeType.FindGlyph(c);
-            const PendingGlyph pending { glyph ? glyph : &kMissing, glyph ? freeType.FindGlyphIndex(c) : -1 };
+            int32_t index = -1;
+            const FreeTypeFontGlyph* glyph = freeType.FindGlyph(c, index);
+            const PendingGlyph pending { glyph ? glyph : &kMissing, glyph ? index : -1 };
             const float advance = pending.glyph->Advance * m_scaling.X;
             const bool space = IsWhiteSpace(c);
             if (width != 0.0f && m_pen.X + m_wordWidth + advance > width + 0.5f) {

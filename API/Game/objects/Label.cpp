@@ -44,16 +44,20 @@ Root::ColorHDR ToColorHDR(const Root::Color& color)
 }
 
 // The parameters' texture filtering on every page of the font's glyph atlas.
-void FilterGlyphTextures(HologramParameters& parameters, QEN::StrongPtr<Root::Font> font)
+void FilterGlyphTextures(HologramParameters& parameters, const QEN::StrongPtr<Root::Font>& font)
 {
     if (!font)
         return;
-    // A font or atlas that cannot be had is reported by its conversion: the label then draws with no filtering.
-    auto freeType = OpenGL::GLCast<OpenGL::RFFreeTypeFont>(ConvertResolved(OpenGL::RFFreeTypeFont::sType, font, true));
+    // A font or atlas that cannot be had is reported by its conversion: the label then draws with no filtering. The
+    // formats are held while they are used, and cast without handles of their own.
+    const QEN::StrongPtr<Root::ResourceFormat> freeTypeHolder
+        = ConvertResolved(OpenGL::RFFreeTypeFont::sType, font, true);
+    const auto* freeType = OpenGL::FastCast<OpenGL::RFFreeTypeFont>(freeTypeHolder.Ptr());
     if (!freeType || !freeType->GlyphImages)
         return;
-    QEN::StrongPtr<Root::ImageList> glyphs = freeType->GlyphImages;
-    auto atlas = OpenGL::GLCast<GUI::RFImageAtlas>(ResolveAndConvert(GUI::RFImageAtlas::sType, glyphs, true));
+    const QEN::StrongPtr<Root::ResourceFormat> atlasHolder
+        = ConvertResolved(GUI::RFImageAtlas::sType, freeType->GlyphImages, true);
+    const auto* atlas = OpenGL::FastCast<GUI::RFImageAtlas>(atlasHolder.Ptr());
     if (!atlas)
         return;
     for (const QEN::StrongPtr<Root::Image>& page : atlas->Canvases)
