@@ -132,6 +132,10 @@ LuaScripter::LuaScripter()
     luaL_openlibs(state);
     LuaReplaceLibraryFunctions(state);
     lua_atpanic(state, Panic);
+    for (int which = 0; which < 2; ++which) {
+        lua_pushstring(state, which == 0 ? "owner" : "this");
+        m_deferredNames[which] = luaL_ref(state, LUA_REGISTRYINDEX);
+    }
     // Handles typed only as Abstract (null among them) compare by object like any class's handles, so that an
     // empty handle of any class equals null; like them, they release their object when collected. Their metatables
     // are named "null", as scripts write it: an object of no class is seldom handed out.
@@ -373,8 +377,8 @@ void PushRunValues(lua_State* state, void* data)
         const String& name = kNames[which];
         bool wanted = which == 0 ? run.chunk.BindsOwner() : run.chunk.BindsThis();
         if (!wanted) {
-            // A literal's address finds its string in Lua's cache without hashing it again.
-            lua_pushstring(state, which == 0 ? "owner" : "this");
+            // The string kept in the registry: found by index, without Lua's string cache.
+            lua_rawgeti(state, LUA_REGISTRYINDEX, run.scripter.DeferredNameReference(which));
             wanted = lua_rawget(state, globals) != LUA_TNIL;
             lua_pop(state, 1);
         }

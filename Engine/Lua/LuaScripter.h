@@ -72,6 +72,9 @@ public:
     // Idle threads for runs, each with the registry reference that keeps it: a run takes one and gives it back when
     // it ends, so that a run makes no thread or reference of its own.
     std::vector<std::shared_ptr<LuaLocalValues>>& IdleChunkThreads() { return m_idleChunkThreads; }
+    // The registry's references to the strings "owner" (0) and "this" (1), which every run of an object's handler
+    // looks up among the globals.
+    int DeferredNameReference(int which) const { return m_deferredNames[which]; }
 
     // Classes are published when first needed rather than with the tree they stand in: makes the class table and
     // its entry in the table of the namespace that holds it, when the class lies in a published tree and is not
@@ -170,6 +173,7 @@ private:
     // Lives as long as the state is open: kept values outliving it are not let go into a closed state.
     std::shared_ptr<const bool> m_stateAlive = std::make_shared<const bool>(true);
     std::vector<std::shared_ptr<LuaLocalValues>> m_idleChunkThreads;
+    int m_deferredNames[2] = { -2, -2 };
     // Tables this registration pushed that a node can publish into.
     int m_tables = 0;
     // The node being published lies under no secret node: its children need only test their own visibility.
