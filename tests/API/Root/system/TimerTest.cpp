@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 using Root::SystemInfo;
@@ -132,6 +135,90 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
             EXPECT_EQ(asked->LastTime.Value, m_clock.now);
         }
         EXPECT_EQ(timer->Ticks, item.ticks + raised);
+    }
+}
+
+// Each tick raises one Ticked per boundary crossed, the boundaries counted as the truncating quotients of the times
+// by the interval differ: times on both sides of zero and at the ends of the type, intervals that change and times
+// set between ticks, against the quotients worked out here for every tick.
+TEST_F(RootTimer, TicksCountTheQuotientsCrossedWhateverTheTimesAndIntervals)
+{
+    struct Case {
+        const char* name;
+        bool countdown;
+        int64_t start;
+        std::vector<int64_t> intervals;
+        // Set before a tick now and then (0 leaves the time).
+        int64_t setTime;
+    };
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const Case cases[] = {
+        { "up through zero", false, -5 * kSecond, { kSecond, 3, 7 * kMs }, 0 },
+        { "down to zero", true, 9 * kSecond, { kSecond, 250 * kMs, 1 }, 0 },
+        { "near the top of the type", false, kMax - 700 * kSecond, { kSecond, kMax / 3 }, 0 },
+        { "times set between ticks", false, 0, { kSecond, 300 * kMs }, -2 * kSecond - 5 },
+        { "a countdown set anew", true, 4 * kSecond, { 700 * kMs }, 3 * kSecond + 1 },
+    };
+    uint64_t seed = 12345;
+    const auto next = [&seed](uint64_t bound) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return (seed >> 33) % bound;
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QEN::StrongPtr<Timer> timer = Timer::Func__New();
+        timer->Countdown = item.countdown;
+        timer->CatchUp = 0;
+        timer->Set_Time(Root::Time(item.start));
+        timer->Set_Started(true);
+        int64_t time = item.start;
+        int expected = 0;
+        g_ticked = 0;
+        for (int step = 0; step < 600; ++step) {
+            const int64_t interval = item.intervals[(step / 50) % item.intervals.size()];
+            timer->Interval = Root::Time(interval);
+            if (item.setTime != 0 && step % 97 == 96) {
+                time = item.setTime;
+                timer->Set_Time(Root::Time(time));
+            }
+            const int64_t advance = int64_t(next(uint64_t(interval < kSecond ? 3 * interval : kSecond)));
+            m_clock.now += advance;
+            const int64_t old = time;
+            time = item.countdown ? std::max<int64_t>(old - advance, 0) : old + advance;
+            expected += int(std::llabs(time / interval - old / interval));
+            timer->TickAt(m_clock.now);
+            ASSERT_EQ(g_ticked, expected) << "step " << step;
+            ASSERT_EQ(timer->Get_Time().Value, time) << "step " << step;
+        }
+    }
+    // Times set to the last one of a quotient or its boundary, next to times of the quotient ticked just before.
+    struct Jump {
+        int64_t before;
+        int64_t set;
+        int64_t advance;
+        int ticked;
+    };
+    const Jump jumps[] = {
+        { 1500 * kMs, 2 * kSecond - 1, 1, 1 },
+        { 1500 * kMs, 2 * kSecond - 2, 1, 0 },
+        { -1500 * kMs, -2 * kSecond, 1, 1 },
+        { -1500 * kMs, -2 * kSecond + 1, 1, 0 },
+        { -500 * kMs, -kSecond, kSecond, 1 },
+    };
+    for (const Jump& jump : jumps) {
+        SCOPED_TRACE(jump.set);
+        QEN::StrongPtr<Timer> timer = Timer::Func__New();
+        timer->Interval = Root::Time(kSecond);
+        timer->Set_Time(Root::Time(jump.before));
+        timer->Set_Started(true);
+        m_clock.now += 1;
+        g_ticked = 0;
+        timer->TickAt(m_clock.now);
+        ASSERT_EQ(g_ticked, 0);
+        timer->Set_Time(Root::Time(jump.set));
+        m_clock.now += jump.advance;
+        timer->TickAt(m_clock.now);
+        EXPECT_EQ(g_ticked, jump.ticked);
     }
 }
 
