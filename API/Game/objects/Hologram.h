@@ -26,6 +26,7 @@ public:
     // The image on the parameters' mesh at the object's world matrix and scale; in the shadow-map pass only when the
     // parameters cast shadows.
     void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context) override;
+    void ForgetDrawMemos() override { Parameters.ForgetDrawMemos(); }
 
     bool operator==(const Hologram& other) const;
 

@@ -715,6 +715,7 @@ Root::Box Object::Get_BoundingBoxWorld()
     memo.box = TransformBox(box, position, scale, rotation);
     std::memcpy(memo.inputs, inputs, sizeof(inputs));
     memo.valid = true;
+    ++memo.made;
     return memo.box;
 }
 
@@ -737,15 +738,16 @@ CullResult Object::CullAgainst(const FrustumPlanes& planes)
 
 CullResult Object::CullAgainst(const FrustumPlanes& planes, uint32_t frustum)
 {
-    static_assert(sizeof(FrustumPlane) == 4 * sizeof(float) && sizeof(Root::Box) == 6 * sizeof(float));
+    // The world box is the memo's, made again only when what it is made of changed.
     const Root::Box box = Get_BoundingBoxWorld();
+    const uint32_t made = m_worldBoxMemo.made;
     // A camera that stays and an object that does not move give the same answer frame after frame.
     CullMemo& memo = m_cullMemo;
-    if (memo.valid && memo.frustum == frustum && std::memcmp(&memo.box, &box, sizeof(Root::Box)) == 0)
+    if (memo.valid && memo.frustum == frustum && memo.box == made)
         return memo.result;
     memo.result = CullTest(planes, box);
     memo.frustum = frustum;
-    memo.box = box;
+    memo.box = made;
     memo.valid = true;
     return memo.result;
 }

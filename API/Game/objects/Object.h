@@ -82,6 +82,9 @@ public:
     virtual void Func_DrawProcess(const QEN::StrongPtr<Scene>& scene);
     virtual void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>&) { }
     virtual void Func_Tick();
+    // Lets go of what the object's draws keep for its next draw, as it leaves its scene: a dropped object lives on
+    // until the script's collector frees it, and a scene's objects may come and go by the thousand.
+    virtual void ForgetDrawMemos() { }
     // Ask for the memory a tick of the object, or its entry in a draw list, reads, a few objects before the walk
     // gets there: the objects of a large scene lie scattered on the heap, and each would otherwise wait for its
     // lines in turn.
@@ -390,10 +393,12 @@ private:
     // The scene Get_Scene answers, as a pointer that is valid while nothing runs.
     Scene* SceneOf() const;
 
-    // The world box of the last call with the inputs it was made from, compared bit for bit.
+    // The world box of the last call with the inputs it was made from, compared bit for bit, and a number that
+    // changes each time it is made again.
     struct WorldBoxMemo {
         float inputs[16] = {};
         Root::Box box;
+        uint32_t made = 0;
         bool valid = false;
     };
     // Which of the classes drawing tells apart the type is (bits in the order light, label, hologram, actor): culling
@@ -405,10 +410,10 @@ private:
 
     WorldBoxMemo m_worldBoxMemo;
     // The planes are those of the last frustum culled against (one for the whole pass): the memo keeps which
-    // frustum that was, not the planes.
+    // frustum that was, not the planes, and which making of the world box, not the box.
     struct CullMemo {
         uint32_t frustum = 0;
-        Root::Box box;
+        uint32_t box = 0;
         CullResult result = CullResult::Outside;
         bool valid = false;
     };

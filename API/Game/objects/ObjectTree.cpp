@@ -244,6 +244,8 @@ void Object::Func__RemoveAt_Children(int32_t index)
     if (child) {
         if (QEN::StrongPtr<Scene> scene = child->Get_Scene().lock()) {
             const QEN::Array<QEN::StrongPtr<Object>> list = SubtreeOf(child);
+            for (const QEN::StrongPtr<Object>& object : list)
+                object->ForgetDrawMemos();
             if (scene->Physics) {
                 UnregisterSubtree(*scene, list);
                 for (const QEN::StrongPtr<Object>& object : list) {

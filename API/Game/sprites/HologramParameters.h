@@ -55,10 +55,6 @@ public:
     struct DrawMemo {
         PlacementMemo placement;
         OpenGL::MeshDrawMemo mesh;
-        // The rotation last turned into the plane the sprites stand in, and the turn.
-        Root::Vector4 turnOf;
-        Root::Vector4 turned;
-        bool turnValid = false;
     };
     static inline QEN::WeakPtr<Root::APINode> sType;
     static const QEN::WeakPtr<Root::APINode>& GetType(bool = false) { return sType; }
@@ -151,6 +147,8 @@ public:
     // Asks for the heap memory the next draw of this set reads beside the set itself (its packed vertices), for a
     // caller that fetches it a few draws ahead.
     void FetchDrawMemory() const;
+    // Empties the memos of the set's own draws, its packed vertices among them: the next draw makes them again.
+    void ForgetDrawMemos();
 
     bool operator==(const HologramParameters& other) const;
     void Serialize(QEN::Serial* serial);

@@ -248,6 +248,12 @@ void HologramParameters::FetchDrawMemory() const
         __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
+void HologramParameters::ForgetDrawMemos()
+{
+    m_meshMemo.memo = OpenGL::MeshDrawMemo {};
+    m_placement.memo.reset();
+}
+
 void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
 {
     const QEN::StrongPtr<Root::Image> target = image.lock();
@@ -380,14 +386,7 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
     static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
     const bool alone = std::memcmp(&rotation, &unturned, sizeof(Root::Vector4)) == 0;
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
-    if (!alone && memo && (!memo->turnValid || std::memcmp(&memo->turnOf, &rotation, sizeof(Root::Vector4)) != 0)) {
-        memo->turnOf = rotation;
-        memo->turned = Root::Vector4::MultiplyQuaternion(rotation, turn);
-        memo->turnValid = true;
-    }
-    const Root::Vector4 turned = alone ? turnAlone
-        : memo                         ? memo->turned
-                                       : Root::Vector4::MultiplyQuaternion(rotation, turn);
+    const Root::Vector4 turned = alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn);
     // The world matrix goes to the renderer only at DrawPost, and the set's placement under it not at all: the mesh
     // draw is handed the placement and sets its mesh's matrix, and nothing before reads the renderer's. Without a
     // memo of the caller's the placement is composed afresh.
