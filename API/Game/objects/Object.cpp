@@ -458,17 +458,21 @@ void Object::PrepareOwnMatrices()
     const uint8_t kinds = ClassKinds();
     const bool unscaled = (kinds & (kLightKind | kLabelKind | kHologramKind)) != 0;
     const Root::Matrix4x4 identity;
-    MatrixLocal = Root::Matrix4x4::CreateTransformation(p, s, q, identity);
-    QEN::StrongPtr<Object> parent = Parent.lock();
+    // One turn for the three matrices; the nest's own when it turns with the object.
+    const Root::Matrix4x4 turn = Root::Matrix4x4::CreateRotationQuaternion(q);
+    MatrixLocal = Root::Matrix4x4::CreateTransformationTurned(p, s, turn, identity);
+    // Nothing runs while the matrices are made: the parent needs no reference.
+    const Object* parent = Parent.PtrIfAlive();
     Root::Matrix4x4 nest;
     if (parent)
         nest = parent->MatrixNest;
     if (unscaled)
-        MatrixWorld = Root::Matrix4x4::CreateTransformation(p, Root::Vector3(1, 1, 1), q, nest);
+        MatrixWorld = Root::Matrix4x4::CreateTransformationTurned(p, Root::Vector3(1, 1, 1), turn, nest);
     else
         MatrixWorld = parent ? Root::Matrix4x4::Multiply(MatrixLocal, nest) : MatrixLocal;
-    MatrixNest = Root::Matrix4x4::CreateTransformation(PropagatePosition ? p : Root::Vector3(),
-        PropagateScale ? s : Root::Vector3(1, 1, 1), PropagateOrientation ? q : Root::Vector4(), nest);
+    static const Root::Matrix4x4 unturned = Root::Matrix4x4::CreateRotationQuaternion(Root::Vector4());
+    MatrixNest = Root::Matrix4x4::CreateTransformationTurned(PropagatePosition ? p : Root::Vector3(),
+        PropagateScale ? s : Root::Vector3(1, 1, 1), PropagateOrientation ? turn : unturned, nest);
     MatrixPrepared = true;
 }
 

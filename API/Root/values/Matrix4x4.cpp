@@ -190,8 +190,13 @@ bool ExactIdentity(const Matrix4x4& matrix)
 Matrix4x4 Matrix4x4::CreateTransformation(
     const Vector3& translation, const Vector3& scaling, const Vector4& rotation, const Matrix4x4& base)
 {
+    return CreateTransformationTurned(translation, scaling, CreateRotationQuaternion(rotation), base);
+}
+
+Matrix4x4 Matrix4x4::CreateTransformationTurned(
+    const Vector3& translation, const Vector3& scaling, const Matrix4x4& turn, const Matrix4x4& base)
+{
     static_assert(sizeof(Matrix4x4) == 16 * sizeof(float));
-    const Matrix4x4 turn = CreateRotationQuaternion(rotation);
     Matrix4x4 composed;
     if (!ComposeTransformation(translation, scaling, turn, composed)) {
         const Matrix4x4 scaleRotate = Multiply(CreateScaling(scaling), turn);

@@ -43,6 +43,10 @@ public:
     // Scale, then rotate, then translate, then the base transform.
     static Matrix4x4 CreateTransformation(
         const Vector3& translation, const Vector3& scaling, const Vector4& rotation, const Matrix4x4& base);
+    // The same with the rotation's matrix (CreateRotationQuaternion) made already, for callers that compose several
+    // transformations of one rotation.
+    static Matrix4x4 CreateTransformationTurned(
+        const Vector3& translation, const Vector3& scaling, const Matrix4x4& turn, const Matrix4x4& base);
     static Matrix4x4 CreateLookAt(const Vector3& eye, const Vector3& target, const Vector3& up);
     static Matrix4x4 CreateOrtho(float width, float height, float zNear, float zFar);
     static Matrix4x4 CreateOrthoRect(const Rect& rect, float zNear, float zFar);
