@@ -410,14 +410,43 @@ bool AffineMatrix(const Root::Matrix4x4& m)
     return m.M14 == 0.0f && m.M24 == 0.0f && m.M34 == 0.0f && m.M44 == 1.0f;
 }
 
-// The bits of the cells first to last within the word of a row that holds cells word * 64 to word * 64 + 63.
-uint64_t SpanBits(int32_t first, int32_t last, int32_t word)
-{
-    const int32_t from = std::max(first, word * 64) - word * 64;
-    const int32_t to = std::min(last, word * 64 + 63) - word * 64;
-    const uint64_t below = to == 63 ? ~uint64_t(0) : (uint64_t(1) << (to + 1)) - 1;
-    return below & (~uint64_t(0) << from);
-}
+// A span of cells along a row, as the words that hold it: the first word's and the last word's bits (both the same
+// when one word holds the span), the words between them whole.
+struct RowSpan {
+    size_t first;
+    size_t last;
+    uint64_t firstBits;
+    uint64_t lastBits;
+
+    RowSpan(int32_t from, int32_t to)
+        : first(size_t(from / 64))
+        , last(size_t(to / 64))
+        , firstBits(~uint64_t(0) << (from % 64))
+        , lastBits(to % 64 == 63 ? ~uint64_t(0) : (uint64_t(1) << (to % 64 + 1)) - 1)
+    {
+        if (first == last)
+            firstBits = lastBits = firstBits & lastBits;
+    }
+
+    bool Touches(const uint64_t* row) const
+    {
+        if (row[first] & firstBits)
+            return true;
+        for (size_t word = first + 1; word < last; ++word)
+            if (row[word])
+                return true;
+        return first != last && (row[last] & lastBits) != 0;
+    }
+
+    void Mark(uint64_t* row) const
+    {
+        row[first] |= firstBits;
+        for (size_t word = first + 1; word < last; ++word)
+            row[word] = ~uint64_t(0);
+        if (first != last)
+            row[last] |= lastBits;
+    }
+};
 
 void ClearCoverage(TextRun& run)
 {
@@ -485,12 +514,10 @@ bool CoversLastGroup(
         int32_t cells[4];
         if (!QuadCells(run, map, GlyphQuad(glyphs[i], origin), cells))
             return true;
-        for (int32_t y = cells[1]; y <= cells[3]; ++y) {
-            const uint64_t* row = run.cells.data() + size_t(y) * run.rowWords;
-            for (int32_t word = cells[0] / 64; word <= cells[2] / 64; ++word)
-                if (row[word] & SpanBits(cells[0], cells[2], word))
-                    return true;
-        }
+        const RowSpan span(cells[0], cells[2]);
+        for (int32_t y = cells[1]; y <= cells[3]; ++y)
+            if (span.Touches(run.cells.data() + size_t(y) * run.rowWords))
+                return true;
     }
     return false;
 }
@@ -506,11 +533,9 @@ void MarkLastGroup(
             cells[2] = run.columns - 1;
             cells[3] = run.rows - 1;
         }
-        for (int32_t y = cells[1]; y <= cells[3]; ++y) {
-            uint64_t* row = run.cells.data() + size_t(y) * run.rowWords;
-            for (int32_t word = cells[0] / 64; word <= cells[2] / 64; ++word)
-                row[word] |= SpanBits(cells[0], cells[2], word);
-        }
+        const RowSpan span(cells[0], cells[2]);
+        for (int32_t y = cells[1]; y <= cells[3]; ++y)
+            span.Mark(run.cells.data() + size_t(y) * run.rowWords);
         if (run.marked[2] < run.marked[0]) {
             std::copy_n(cells, 4, run.marked);
         } else {
@@ -753,7 +778,9 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
         MarkLastGroup(run, map, glyphs, count, origin);
     }
     run.corners += corners;
-    if (run.corners >= kRunCornersPerHandOver) {
+    // A run of text is handed over at four times the corners of other runs: its glyphs are small, and each hand-over
+    // wakes every rasterizer thread of a software driver.
+    if (run.corners >= 4 * kRunCornersPerHandOver) {
         FlushTextRun();
         HandOverRun();
     }
