@@ -95,15 +95,22 @@ void* LuaScripterAllocate(void*, void* block, size_t oldSize, size_t size)
         --frames.refuse;
         return nullptr;
     }
-    // Without a block the old size is the kind of object made.
-    frames.allocated += !block ? size : size > oldSize ? size - oldSize : 0;
-    void* grown = std::realloc(block, size);
+    // Without a block the old size is the kind of object made; a new block is taken straight from malloc, the
+    // commonest request by far.
+    void* grown;
+    if (!block) {
+        frames.allocated += size;
+        grown = std::malloc(size);
+    } else {
+        frames.allocated += size > oldSize ? size - oldSize : 0;
+        grown = std::realloc(block, size);
+    }
     if (grown || !frames.native) [[likely]]
         return grown;
     // An engine frame is innermost: the reserve makes room, and the entry raises the shortage on its way back.
     frames.shortage = true;
     std::free(std::exchange(g_reserve, nullptr));
-    return std::realloc(block, size);
+    return block ? std::realloc(block, size) : std::malloc(size);
 }
 
 size_t LuaTakeAllocatedBytes()

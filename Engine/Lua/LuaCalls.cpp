@@ -287,12 +287,12 @@ bool TypeFits(const StrongPtr<APINode>& found, const APINode& member)
 // The constructor APINode::Func_GetDefaultConstructor picks for that many arguments (the first whose count fits, else
 // the one with most arguments), found without taking a reference: a script makes value records on every pass of its
 // loops, and each reference taken and dropped is an atomic step.
-const APINode* DefaultConstructor(const APINode& type, int given, size_t& place)
+const APINode* DefaultConstructor(const APINode& type, int given)
 {
     const APINode* longest = nullptr;
     int32_t most = -1;
-    for (size_t at = 0; at < type.Children.size(); ++at) {
-        const APINode* child = CheckPointer(type.Children[at]);
+    for (const StrongPtr<APINode>& entry : type.Children) {
+        const APINode* child = CheckPointer(entry);
         if (!child->Is(Enum_APINodeType::E_function) || !child->Name.empty())
             continue;
         const auto total = static_cast<int32_t>(child->Children.size());
@@ -302,74 +302,26 @@ const APINode* DefaultConstructor(const APINode& type, int given, size_t& place)
                 break;
             ++required;
         }
-        if (required <= given && given <= total) {
-            place = at;
+        if (required <= given && given <= total)
             return child;
-        }
         if (total >= most) {
             longest = child;
             most = total;
-            place = at;
         }
     }
     return longest;
 }
 
-// The generated constructor a class's call with that many arguments found last, for as long as the class's children
-// are the ones it was found among, in the same storage, and it is still the child at its place, an unnamed function
-// of as many arguments: a script makes value records on every pass of its loops. A few classes at once (a vector and
-// a time each step).
-struct ConstructorMemo {
-    const APINode* type = nullptr;
-    int given = -1;
-    const void* children = nullptr;
-    size_t count = 0;
-    size_t place = 0;
-    const APINode* constructor = nullptr;
-    size_t arguments = 0;
-    WeakPtr<APINode> generated;
-};
-
-thread_local std::array<ConstructorMemo, 8> tConstructorMemos;
-
-ConstructorMemo& MemoOf(const APINode& type, int given)
-{
-    const auto key = (reinterpret_cast<uintptr_t>(&type) >> 6) + uintptr_t(given);
-    return tConstructorMemos[key % tConstructorMemos.size()];
-}
-
-const APINode* RememberedConstructor(const ConstructorMemo& memo, const APINode& type, int given)
-{
-    if (memo.type != &type || memo.given != given || memo.children != type.Children.data()
-        || memo.count != type.Children.size() || memo.place >= memo.count
-        || type.Children[memo.place].Ptr() != memo.constructor)
-        return nullptr;
-    // The child at its place is alive: the class holds it.
-    const APINode& constructor = *memo.constructor;
-    if (!constructor.Is(Enum_APINodeType::E_function) || !constructor.Name.empty()
-        || constructor.Children.size() != memo.arguments)
-        return nullptr;
-    const APINode* generated = memo.generated.PtrIfAlive();
-    return generated && generated->LuaCaller ? generated : nullptr;
-}
-
 // The generated node of the constructor for that many arguments whose Lua caller a call runs, null for none.
 const APINode* GeneratedConstructor(const APINode& type, int given)
 {
-    ConstructorMemo& memo = MemoOf(type, given);
-    if (const APINode* generated = RememberedConstructor(memo, type, given)) [[likely]]
-        return generated;
-    size_t place = 0;
-    const APINode* constructor = DefaultConstructor(type, given, place);
-    if (!constructor)
+    // Walked on every call, not remembered: a script may rename, retype or change the arguments of any child of a
+    // class, and the walk stops at the first that fits.
+    const APINode* constructor = DefaultConstructor(type, given);
+    if (!constructor) [[unlikely]]
         return nullptr;
-    const WeakPtr<APINode>& entry = constructor->GeneratedFunctions.Get(0);
-    const APINode* generated = entry.PtrIfAlive();
-    if (!generated || !generated->LuaCaller)
-        return nullptr;
-    memo = { &type, given, type.Children.data(), type.Children.size(), place, constructor, constructor->Children.size(),
-        entry };
-    return generated;
+    const APINode* generated = constructor->GeneratedFunctions.Get(0).PtrIfAlive();
+    return generated && generated->LuaCaller ? generated : nullptr;
 }
 
 } // namespace

@@ -122,3 +122,31 @@ print(Root.Variant.ConstructionError))");
     EXPECT_EQ(result.out, "1\t0\tVarious\tVariantType\n0\n1\t1\n0\n") << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
 }
+
+// A class's call runs the constructor its node names for that many arguments at the moment of the call: a script
+// that gives an earlier constructor's argument a default, or renames it and back, changes which form Root.Time(5)
+// runs (the two-to-nine-argument form refuses one), and the call agrees with GetDefaultConstructor each time.
+TEST(ValueRecords, AClassCallFollowsItsConstructorsAsAScriptChangesThem)
+{
+    const QenResult result = RunStart(R"(
+local seconds = Root.Time(0, 0, 0, 5)
+local node = Root.APINode.FindURI('Root.Time')
+local parts = node:_GetAt_Children(0)
+local micro = parts:_GetAt_Children(1)
+local function call()
+  local ok, t = pcall(Root.Time, 5)
+  local form = ok and (t == seconds and 'seconds' or 'other') or tostring(t):match('%(Root%.Time%(%a+') or tostring(t)
+  return form .. (node:GetDefaultConstructor(1) == parts and ' parts' or ' seconds')
+end
+local steps = { call() }
+micro.Default = '0' steps[#steps + 1] = call()
+parts.Name = 'Parts' steps[#steps + 1] = call()
+parts.Name = '' steps[#steps + 1] = call()
+micro.Default = '' steps[#steps + 1] = call()
+print(table.concat(steps, '|')))");
+    EXPECT_EQ(result.out,
+        "seconds seconds|(Root.Time(Nanoseconds parts|seconds seconds|(Root.Time(Nanoseconds parts|"
+        "seconds seconds\n")
+        << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
