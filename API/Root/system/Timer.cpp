@@ -97,7 +97,17 @@ bool OfTheFunctionsClass(const APINode& function, const QEN::Abstract& self)
     if (!owner || owner->Get_IsStructure())
         return true;
     const APINode* type = Root::NodeOf(self.GetType().PtrIfAlive());
-    return type && type->IsA(owner);
+    if (!type)
+        return false;
+    // Asked at every tick of every timer: the class itself, or a type whose base is the class and that is none of the
+    // cases IsA answers otherwise before its walk would reach the base, answers without the walk.
+    if (type == owner)
+        return true;
+    if (type->Type.PtrIfAlive() == owner && owner != type->CloneSource.PtrIfAlive()
+        && owner != type->CloneDestination.PtrIfAlive() && !type->Is(Enum_APINodeType::E_unresolved)
+        && !owner->Is(Enum_APINodeType::E_unresolved) && owner != Root::NodeOf(QEN::Abstract::sType.PtrIfAlive()))
+        return true;
+    return type->IsA(owner);
 }
 
 // The engine a call of the entry runs under: the entry's own when it has one.
