@@ -131,22 +131,41 @@ Root::ColorHDR DrawnSpecular(const Actor& actor)
     return memo.sum;
 }
 
+// Drawing runs on the user-interface thread alone: how many draw-list walks are under way (SpriteOrdersKeptScope).
+int g_keptWalks = 0;
+
+std::vector<SpriteOrder>& KeptOrders()
+{
+    static std::vector<SpriteOrder> list;
+    return list;
+}
+
+// Whether no draw has taken the kept list.
+bool& KeptFree()
+{
+    static bool free = true;
+    return free;
+}
+
 // The order list of a draw: one list kept for every actor's draw, taken by a draw inside another (a track's drawing
-// that draws an actor) only when free, and emptied when the draw ends, so that it holds nothing alive between draws.
+// that draws an actor) only when free. It is emptied when the draw ends, so that it holds nothing alive between
+// draws; while a draw list is walked, when the walk ends instead: the next actor's build then finds the handles it
+// writes mostly in place already (the actors of a list mostly show the same sprite), and counts none of them.
 class ScratchOrders {
 public:
     ScratchOrders()
-        : orders(Free() ? Kept() : m_own)
-        , m_kept(&orders == &Kept())
+        : orders(KeptFree() ? KeptOrders() : m_own)
+        , m_kept(&orders == &KeptOrders())
     {
         if (m_kept)
-            Free() = false;
+            KeptFree() = false;
     }
     ~ScratchOrders()
     {
-        orders.clear();
+        if (!m_kept || g_keptWalks == 0)
+            orders.clear();
         if (m_kept)
-            Free() = true;
+            KeptFree() = true;
     }
     ScratchOrders(const ScratchOrders&) = delete;
     ScratchOrders& operator=(const ScratchOrders&) = delete;
@@ -154,19 +173,22 @@ public:
     std::vector<SpriteOrder>& orders;
 
 private:
-    static std::vector<SpriteOrder>& Kept()
-    {
-        static std::vector<SpriteOrder> list;
-        return list;
-    }
-    static bool& Free()
-    {
-        static bool free = true;
-        return free;
-    }
     std::vector<SpriteOrder> m_own;
     bool m_kept;
 };
+
+// Writes a handle into a slot that may hold it already: the same handle costs no count up and down.
+template <class T> void Keep(QEN::StrongPtr<T>& slot, const QEN::StrongPtr<T>& value)
+{
+    if (slot.Ptr() != value.Ptr() || slot.Block() != value.Block())
+        slot = value;
+}
+
+template <class T> void Drop(QEN::StrongPtr<T>& slot)
+{
+    if (slot)
+        slot.reset();
+}
 
 bool SameBits(const Root::Vector4& first, const Root::Vector4& second)
 {
@@ -411,7 +433,8 @@ void ForEachTrack(const SpriteTile& tile, const SpritePose& pose, const SpriteSe
 
 void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
 {
-    orders.clear();
+    // The entries the list holds are written over (Keep) and the rest dropped at the end.
+    size_t built = 0;
     // The facing is read once, when the first pose is found (a read of a body refreshes the stored value).
     bool faced = false;
     Root::Vector4 facing;
@@ -458,16 +481,22 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
                     ForEachTrack(*tile, *pose, *order.mSequence, [&](const QEN::StrongPtr<SpriteSequenceTrack>& track) {
                         if (!track)
                             return;
-                        SpriteOrder& entry = orders.emplace_back();
+                        SpriteOrder& entry = built < orders.size() ? orders[built] : orders.emplace_back();
+                        ++built;
                         entry.mLayer = &layer;
-                        entry.mSpriteData = data;
-                        entry.mTile = tile;
-                        entry.mPoseName = pose->Name;
-                        entry.mPose = pose;
-                        entry.mSequence = order.mSequence;
+                        Keep(entry.mSpriteData, data);
+                        Keep(entry.mTile, tile);
+                        if (entry.mPoseName != pose->Name)
+                            entry.mPoseName = pose->Name;
+                        Keep(entry.mPose, pose);
+                        Keep(entry.mSequence, order.mSequence);
                         entry.mSequenceOrientation = order.mSequenceOrientation;
-                        entry.mTrack = track;
+                        Keep(entry.mTrack, track);
                         entry.mAttachment = layer.Attachment;
+                        Drop(entry.mAttachmentTrack);
+                        Drop(entry.mAttachmentSequence);
+                        Drop(entry.mAttachmentPose);
+                        Drop(entry.mAttachmentTile);
                         entry.mFlipX = order.mFlipX;
                         entry.mFlipY = order.mFlipY;
                         entry.mFlipZ = order.mFlipZ;
@@ -478,6 +507,7 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
             }
         }
     }
+    orders.erase(orders.begin() + std::ptrdiff_t(built), orders.end());
     DropShadowedOrders(orders);
 }
 
@@ -633,6 +663,19 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
             OpenGL::Func_FrontFace(int32_t(OpenGL::Enum_FrontFaceMode::E_CCW));
     }
     renderer->Func_ChangeZBias(0);
+}
+
+SpriteOrdersKeptScope::SpriteOrdersKeptScope()
+{
+    ++g_keptWalks;
+}
+
+SpriteOrdersKeptScope::~SpriteOrdersKeptScope()
+{
+    // A walk inside an actor's draw (a track's drawing that draws a scene) leaves the list to that draw, which empties
+    // it when it ends.
+    if (--g_keptWalks == 0 && KeptFree())
+        KeptOrders().clear();
 }
 
 void Actor::FetchDrawMemory() const

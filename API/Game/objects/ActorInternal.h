@@ -55,6 +55,16 @@ Root::Vector4 MaskRotationAxes(const Root::Vector4& rotation, int32_t mask);
 // The turn that points local -Y along the direction with local +Z kept as near world +Z as it can be.
 Root::Vector4 LookAlong(const Root::Vector3& direction);
 
+// While one lives, the order list every actor's draw takes is emptied when the last of these ends instead of when
+// the draw ends: a scene holds one while it walks its draw list.
+class SpriteOrdersKeptScope {
+public:
+    SpriteOrdersKeptScope();
+    ~SpriteOrdersKeptScope();
+    SpriteOrdersKeptScope(const SpriteOrdersKeptScope&) = delete;
+    SpriteOrdersKeptScope& operator=(const SpriteOrdersKeptScope&) = delete;
+};
+
 // Hangs every entry with an attachment index on each matching track of the other entries' sequences (one copy per
 // match, right behind each other); attachments are one level deep. A match onto the entry's own tile or sequence is
 // skipped, reported at most once per actor.

@@ -2,6 +2,7 @@
 // frustum of the camera in use and draw it; and the depth maps of its shadow-mapped lights.
 #include "API/GUI/Renderer.h"
 #include "API/Game/objects/Actor.h"
+#include "API/Game/objects/ActorInternal.h"
 #include "API/Game/objects/Hologram.h"
 #include "API/Game/objects/Light.h"
 #include "API/Game/plugin/Config.h"
@@ -295,6 +296,8 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
         } leaving;
         // The project's configuration is found once for the list's draws (the actors' primary poses ask it).
         const RenderListConfigScope configuration;
+        // The actors' order list keeps its handles from one actor's draw to the next until the list is done.
+        const SpriteOrdersKeptScope keptOrders;
         const DrawPassFrustumScope frustumScope(cull ? &planes : nullptr);
         for (size_t i = 0; i < count; ++i) {
             const QEN::Array<RenderEntry>& list = walk.moved ? walk.handed : RenderList;
