@@ -298,9 +298,22 @@ bool EvaluateOrderKey(const QEN::StrongPtr<SpriteSequenceTrack>& track, const QE
     return true;
 }
 
-void Actor::SelectOrderSequence(
-    SpriteOrder& order, Actor& actor, const SpriteTile& tile, const SpritePose& pose, const Root::Vector4& facing)
+namespace {
+
+// The sequence chosen for a pose and its mirror flags. A choice the actor's memo gives points at the pose's own handle
+// to the sequence, without a copy of its own; found holds the handle of any other.
+struct SequenceChoice {
+    const QEN::StrongPtr<SpriteSequence>* sequence = nullptr;
+    QEN::StrongPtr<SpriteSequence> found;
+    bool flipX = false;
+    bool flipY = false;
+    bool flipZ = false;
+};
+
+void ChooseSequence(
+    SequenceChoice& choice, Actor& actor, const SpriteTile& tile, const SpritePose& pose, const Root::Vector4& facing)
 {
+    choice.sequence = nullptr;
     Root::Vector4 direction = facing;
     if (tile.DirectionCamera) {
         QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
@@ -321,32 +334,44 @@ void Actor::SelectOrderSequence(
         if (memo.valid && memo.pose == &pose && memo.sequence == &sequence && memo.tile == owner
             && memo.flip == owner->DirectionFlip && memo.tracks == !sequence.Tracks.empty()
             && SameBits(memo.facing, sequence.Orientation) && SameBits(memo.direction, direction)) {
-            if (!memo.chosen) {
-                order.mSequence = nullptr;
+            if (!memo.chosen)
                 return;
-            }
-            order.mFlipX = memo.flipX;
-            order.mFlipY = memo.flipY;
-            order.mFlipZ = memo.flipZ;
-            order.mSequence = *only;
-            order.mSequenceOrientation = order.mSequence->Orientation;
+            choice.flipX = memo.flipX;
+            choice.flipY = memo.flipY;
+            choice.flipZ = memo.flipZ;
+            choice.sequence = only;
             return;
         }
     }
     const SpriteSequenceResult result = pose.Func_FindClosestSequence(direction);
-    QEN::StrongPtr<SpriteSequence> sequence = result.Sequence.lock();
+    choice.found = result.Sequence.lock();
     if (owner) {
         memo = { &pose, only->Ptr(), owner, (*only)->Orientation, direction, owner->DirectionFlip,
-            !(*only)->Tracks.empty(), sequence != nullptr, result.FlipX, result.FlipY, result.FlipZ, true };
+            !(*only)->Tracks.empty(), choice.found != nullptr, result.FlipX, result.FlipY, result.FlipZ, true };
     }
-    if (!sequence) {
+    if (!choice.found)
+        return;
+    choice.flipX = result.FlipX;
+    choice.flipY = result.FlipY;
+    choice.flipZ = result.FlipZ;
+    choice.sequence = &choice.found;
+}
+
+} // namespace
+
+void Actor::SelectOrderSequence(
+    SpriteOrder& order, Actor& actor, const SpriteTile& tile, const SpritePose& pose, const Root::Vector4& facing)
+{
+    SequenceChoice choice;
+    ChooseSequence(choice, actor, tile, pose, facing);
+    if (!choice.sequence) {
         order.mSequence = nullptr;
         return;
     }
-    order.mFlipX = result.FlipX;
-    order.mFlipY = result.FlipY;
-    order.mFlipZ = result.FlipZ;
-    order.mSequence = std::move(sequence);
+    order.mFlipX = choice.flipX;
+    order.mFlipY = choice.flipY;
+    order.mFlipZ = choice.flipZ;
+    order.mSequence = *choice.sequence;
     order.mSequenceOrientation = order.mSequence->Orientation;
 }
 
@@ -454,7 +479,7 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
         if (!primary || !*primary)
             continue;
         // The sequence chosen for a pose, copied into each entry of its tracks: the entries are made in the list.
-        SpriteOrder order;
+        SequenceChoice choice;
         // The poses played, newest first; without one the tile's primary pose at the actor's time.
         const size_t playing = Poses.size();
         const size_t candidates = playing != 0 ? playing : 1;
@@ -475,10 +500,11 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
                         facing = Get_Orientation();
                         faced = true;
                     }
-                    SelectOrderSequence(order, *this, *tile, *pose, facing);
-                    if (!order.mSequence)
+                    ChooseSequence(choice, *this, *tile, *pose, facing);
+                    if (!choice.sequence)
                         continue;
-                    ForEachTrack(*tile, *pose, *order.mSequence, [&](const QEN::StrongPtr<SpriteSequenceTrack>& track) {
+                    const QEN::StrongPtr<SpriteSequence>& sequence = *choice.sequence;
+                    ForEachTrack(*tile, *pose, *sequence, [&](const QEN::StrongPtr<SpriteSequenceTrack>& track) {
                         if (!track)
                             return;
                         SpriteOrder& entry = built < orders.size() ? orders[built] : orders.emplace_back();
@@ -489,17 +515,17 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
                         if (entry.mPoseName != pose->Name)
                             entry.mPoseName = pose->Name;
                         Keep(entry.mPose, pose);
-                        Keep(entry.mSequence, order.mSequence);
-                        entry.mSequenceOrientation = order.mSequenceOrientation;
+                        Keep(entry.mSequence, sequence);
+                        entry.mSequenceOrientation = sequence->Orientation;
                         Keep(entry.mTrack, track);
                         entry.mAttachment = layer.Attachment;
                         Drop(entry.mAttachmentTrack);
                         Drop(entry.mAttachmentSequence);
                         Drop(entry.mAttachmentPose);
                         Drop(entry.mAttachmentTile);
-                        entry.mFlipX = order.mFlipX;
-                        entry.mFlipY = order.mFlipY;
-                        entry.mFlipZ = order.mFlipZ;
+                        entry.mFlipX = choice.flipX;
+                        entry.mFlipY = choice.flipY;
+                        entry.mFlipZ = choice.flipZ;
                         entry.mTime = time;
                         entry.mRenderLayer = track->RenderLayer;
                     });

@@ -11,6 +11,9 @@
 #include "API/Root/system/SystemInfo.h"
 #include "Base/SerialTemplates.h"
 
+#include <typeinfo>
+#include <utility>
+
 namespace Game {
 
 namespace {
@@ -122,7 +125,12 @@ QEN::StrongPtr<GUI::RFImageAtlas> SpriteData::ImageAtlas()
             return nullptr;
         return CastTo<GUI::RFImageAtlas>(Images->Func_ConvertFormat(Root::NodeOf(GUI::RFImageAtlas::sType)));
     }
-    return CastTo<GUI::RFImageAtlas>(Images->Get_RFImageAtlas().lock());
+    // Mostly a format of exactly that class: its type's record is compared by address before the full cast.
+    QEN::StrongPtr<Root::ResourceFormat> format = Images->Get_RFImageAtlas().lock();
+    const Root::ResourceFormat* object = format.Ptr();
+    if (object && &typeid(*object) == &typeid(GUI::RFImageAtlas))
+        return QEN::StaticCast<GUI::RFImageAtlas>(std::move(format));
+    return CastTo<GUI::RFImageAtlas>(format);
 }
 
 QEN::StrongPtr<SpriteAsset> SpriteData::FindOrCreateAsset(const void* object) const
