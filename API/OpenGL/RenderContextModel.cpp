@@ -12,6 +12,7 @@
 #include "API/Root/resources/Model.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace OpenGL {
@@ -108,6 +109,25 @@ template <class Value, class Key> Value Sample(const QEN::Array<Key>& keys, doub
     return keys.back().Value;
 }
 
+// fmod's answer without its loop over the bits of the quotient, for a time at or past zero whose quotient is small
+// enough that its division is off by at most one: the remainder of the right whole quotient is fmod's answer, which
+// is always a double, so the fused product and difference give it with a rounding that changes nothing; a wrong
+// quotient gives a difference outside [0, duration) and the next one is tried.
+double Remainder(double time, double duration)
+{
+    constexpr double kSmallQuotient = 1125899906842624.0; // 2^50
+    const double ratio = time / duration;
+    if (!(time >= 0.0) || !std::isfinite(duration) || !(ratio < kSmallQuotient))
+        return std::fmod(time, duration);
+    const auto whole = double(int64_t(ratio));
+    for (const double quotient : { whole, whole - 1.0, whole + 1.0 }) {
+        const double rest = std::fma(-quotient, duration, time);
+        if (rest >= 0.0 && rest < duration)
+            return rest;
+    }
+    return std::fmod(time, duration);
+}
+
 } // namespace
 
 double ApplyRepeatingMethod(int32_t method, double time, double duration)
@@ -119,11 +139,11 @@ double ApplyRepeatingMethod(int32_t method, double time, double duration)
         return time;
     switch (method) {
     case Loop:
-        return std::fmod(time, duration);
+        return Remainder(time, duration);
     case Once:
         return time > duration ? duration : time;
     case Oscillate: {
-        const double r = std::fmod(time, 2.0 * duration);
+        const double r = Remainder(time, 2.0 * duration);
         return r < duration ? r : 2.0 * duration - r;
     }
     default:

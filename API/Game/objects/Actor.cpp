@@ -148,6 +148,9 @@ void Actor::Func_Tick()
 {
     // An event handler of the Object's tick may drop the last reference to this actor.
     QEN::StrongPtr<QEN::Abstract> self = GetThis().lock();
+    // The poses lie apart on the heap: asked for before the Object's tick, they have come when their times move.
+    if (!Poses.empty())
+        __builtin_prefetch(Poses.data(), 1);
     Object::Func_Tick();
     if (IsFrozen())
         return;

@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
+#include <random>
+#include <utility>
+#include <vector>
 
 using OpenGL::ModelNodeAnimationKeyVector3;
 using OpenGL::ModelNodeAnimationKeyVector4;
@@ -46,6 +53,56 @@ TEST(ModelDrawRules, TheRepeatRuleFoldsTheTimeIntoTheAnimation)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(OpenGL::ApplyRepeatingMethod(c.method, c.time, c.duration), c.expected)
             << c.method << " " << c.time << " " << c.duration;
+}
+
+// The looped and oscillating times are fmod's to the bit, against the library's own for times of every size, near
+// whole cycles and at quotients too large for a double to count.
+TEST(ModelDrawRules, TheRepeatRuleFoldsTheTimeAsTheLibraryRemainderDoes)
+{
+    std::vector<std::pair<double, double>> pairs = {
+        { 4.0, 2.0 },
+        { std::nextafter(4.0, 0.0), 2.0 },
+        { std::nextafter(4.0, 8.0), 2.0 },
+        { 0.3, 0.1 },
+        { 1e15, 0.1 },
+        { 1e300, 1e-10 },
+        { 1e-300, 4.9406564584124654e-324 },
+        { 5.0, 1e308 },
+        { 1e308, 1e308 },
+        { std::numeric_limits<double>::infinity(), 2.0 },
+        { std::nan(""), 2.0 },
+        { -7.25, 2.0 },
+        { 100.0, 1.0 / 3.0 },
+    };
+    std::mt19937_64 random(12345);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 2000; ++i) {
+        const double duration = std::ldexp(unit(random) + 0.5, int(random() % 40) - 20);
+        const double cycles = std::ldexp(unit(random), int(random() % 60));
+        // Every fourth time lies on or next to a whole number of cycles.
+        double time = cycles * duration;
+        if (i % 4 == 0)
+            time = std::nextafter(std::floor(cycles) * duration, i % 8 == 0 ? 0.0 : 1e300);
+        pairs.emplace_back(time, duration);
+    }
+    auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
+    for (const auto& [time, duration] : pairs) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << time << " " << duration);
+        const double loop = OpenGL::ApplyRepeatingMethod(0, time, duration);
+        const bool inside = time >= 0.0 && time < duration;
+        const double expected = inside ? time : std::fmod(time, duration);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(loop));
+        else
+            EXPECT_EQ(bits(loop), bits(expected));
+        const double swing = OpenGL::ApplyRepeatingMethod(2, time, duration);
+        const double folded = std::fmod(time, 2.0 * duration);
+        const double back = inside ? time : folded < duration ? folded : 2.0 * duration - folded;
+        if (std::isnan(back))
+            EXPECT_TRUE(std::isnan(swing));
+        else
+            EXPECT_EQ(bits(swing), bits(back));
+    }
 }
 
 TEST(ModelDrawRules, KeysAreSampledBetweenTheirNeighboursAndHeldAtTheEnds)
