@@ -636,12 +636,18 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     ScratchOrders scratch;
     std::vector<SpriteOrder>& orders = scratch.orders;
     BuildSpriteOrdersInto(orders);
-    ResolveAttachments(*this, orders);
-    SortSpriteOrders(orders);
-    QEN::StrongPtr<Object> parent = Parent.lock();
-    const Root::Matrix4x4 nest = parent ? parent->Get_MatrixNest() : Root::Matrix4x4();
+    // One entry has no other to hang on or to be sorted against.
+    if (orders.size() > 1) {
+        ResolveAttachments(*this, orders);
+        SortSpriteOrders(orders);
+    }
+    // A prepared nest is read without running anything: the parent needs no reference then.
+    Root::Matrix4x4 nest;
+    if (const Object* prepared = Parent.PtrIfAlive(); prepared && prepared->MatrixPrepared)
+        nest = prepared->MatrixNest;
+    else if (QEN::StrongPtr<Object> parent = Parent.lock())
+        nest = parent->Get_MatrixNest();
     const Root::ColorHDR specular = DrawnSpecular(*this);
-    SpriteSequenceKey& key = ScratchKey(kDrawKey);
     // A draw of this actor inside its own (through a track's drawing) leaves the memos to the outer one.
     std::vector<EntryMemo>& memos = m_entryMemos.list;
     const bool own = !m_entryMemos.drawing;
@@ -664,6 +670,7 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
                 }
                 continue;
             }
+            SpriteSequenceKey& key = ScratchKey(kDrawKey);
             if (!EvaluateOrderKey(
                     order.mAttachmentTrack, order.mAttachmentTile, order.mAttachmentPose, order.mTime, key))
                 continue;

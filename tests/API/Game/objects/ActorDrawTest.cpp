@@ -14,7 +14,9 @@
 #include <glm/vec3.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -139,6 +141,51 @@ TEST_F(ActorOrders, EachLayerShowsTheNewestMatchingPoseElseThePrimaryPose)
     QEN::StrongPtr<Game::Actor> empty
         = MakeActor({ Layer(nullptr, 0), Layer(sprite, 2), Layer(MakeSprite(Data()), 0) });
     EXPECT_TRUE(empty->BuildSpriteOrders().empty());
+}
+
+// A draw builds its orders over the entries the actor drawn before left in the list: what it leaves is what a build
+// into an empty list gives, whether the list held more entries (hung ones among them) or fewer.
+TEST_F(ActorOrders, ABuildOverAnotherActorsEntriesGivesAFreshBuild)
+{
+    QEN::StrongPtr<Game::Actor> hung = MakeActor({ Layer(sprite, 0), Layer(sprite, 1, 2) });
+    std::vector<Game::SpriteOrder> many = hung->BuildSpriteOrders();
+    Game::ResolveAttachments(*hung, many);
+    ASSERT_EQ(Describe(many), "bwalk@0/0 bwalk@0/1 hwalk@0/2^ ");
+    QEN::StrongPtr<Game::Actor> one = MakeActor({ Layer(sprite, 1) });
+    const std::vector<Game::SpriteOrder> few = one->BuildSpriteOrders();
+    ASSERT_EQ(few.size(), 1u);
+    const std::vector<Game::ActorPose> poseSets[]
+        = { {}, { Game::ActorPose("idle", 1, 3) }, { Game::ActorPose("walk", 1, 1), Game::ActorPose("idle", 1, 2) } };
+    for (const std::vector<Game::ActorPose>& poses : poseSets) {
+        QEN::StrongPtr<Game::Actor> actor = MakeActor({ Layer(sprite, 1), Layer(sprite, 0) });
+        actor->Poses.assign(poses.begin(), poses.end());
+        const std::vector<Game::SpriteOrder> fresh = actor->BuildSpriteOrders();
+        for (const std::vector<Game::SpriteOrder>* before : { &std::as_const(many), &few }) {
+            SCOPED_TRACE(Describe(fresh) + "over " + Describe(*before));
+            std::vector<Game::SpriteOrder> list = *before;
+            actor->BuildSpriteOrdersInto(list);
+            ASSERT_EQ(list.size(), fresh.size());
+            for (size_t i = 0; i < list.size(); ++i) {
+                const Game::SpriteOrder& a = list[i];
+                const Game::SpriteOrder& b = fresh[i];
+                EXPECT_EQ(a.mLayer, b.mLayer);
+                EXPECT_EQ(a.mSpriteData, b.mSpriteData);
+                EXPECT_EQ(a.mTile, b.mTile);
+                EXPECT_EQ(a.mPoseName, b.mPoseName);
+                EXPECT_EQ(a.mPose, b.mPose);
+                EXPECT_EQ(a.mSequence, b.mSequence);
+                EXPECT_EQ(a.mTrack, b.mTrack);
+                EXPECT_EQ(a.mAttachment, b.mAttachment);
+                EXPECT_FALSE(a.mAttachmentTrack || a.mAttachmentSequence || a.mAttachmentPose || a.mAttachmentTile);
+                EXPECT_EQ(std::memcmp(&a.mSequenceOrientation, &b.mSequenceOrientation, sizeof(Root::Vector4)), 0);
+                EXPECT_EQ(a.mFlipX, b.mFlipX);
+                EXPECT_EQ(a.mFlipY, b.mFlipY);
+                EXPECT_EQ(a.mFlipZ, b.mFlipZ);
+                EXPECT_EQ(a.mTime, b.mTime);
+                EXPECT_EQ(a.mRenderLayer, b.mRenderLayer);
+            }
+        }
+    }
 }
 
 TEST_F(ActorOrders, AttachedLayersHangOnEveryMatchingParentTrack)
