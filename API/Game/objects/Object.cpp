@@ -471,8 +471,14 @@ void Object::PrepareOwnMatrices()
     else
         MatrixWorld = parent ? Root::Matrix4x4::Multiply(MatrixLocal, nest) : MatrixLocal;
     static const Root::Matrix4x4 unturned = Root::Matrix4x4::CreateRotationQuaternion(Root::Vector4());
-    MatrixNest = Root::Matrix4x4::CreateTransformationTurned(PropagatePosition ? p : Root::Vector3(),
-        PropagateScale ? s : Root::Vector3(1, 1, 1), PropagateOrientation ? turn : unturned, nest);
+    if (!PropagatePosition && !PropagateScale && !PropagateOrientation) {
+        // The identity composed with the parent's nest, as the composition gives it.
+        MatrixNest
+            = std::memcmp(&nest, &identity, sizeof(nest)) == 0 ? identity : Root::Matrix4x4::Multiply(identity, nest);
+    } else {
+        MatrixNest = Root::Matrix4x4::CreateTransformationTurned(PropagatePosition ? p : Root::Vector3(),
+            PropagateScale ? s : Root::Vector3(1, 1, 1), PropagateOrientation ? turn : unturned, nest);
+    }
     MatrixPrepared = true;
 }
 

@@ -564,8 +564,18 @@ bool HologramParameters::operator==(const HologramParameters& other) const
         && Section == other.Section && Scale == other.Scale && AnimationTrack == other.AnimationTrack
         && AnimationRepeatingMethod == other.AnimationRepeatingMethod && AnimationSpeed == other.AnimationSpeed
         && Drawing == other.Drawing && Rendering == other.Rendering && Coloring == other.Coloring
-        && Filtering == other.Filtering && Siding == other.Siding
-        && !(MaterialOrDefault() != other.MaterialOrDefault());
+        && Filtering == other.Filtering && Siding == other.Siding && SameMaterial(other);
+}
+
+bool HologramParameters::SameMaterial(const HologramParameters& other) const
+{
+    // Every draw of a hologram compares its set with its mesh's, and both mostly keep the default material, which
+    // never changes and equals itself.
+    const OpenGL::ModelMaterial& mine = MaterialOrDefault();
+    const OpenGL::ModelMaterial& theirs = other.MaterialOrDefault();
+    if (&mine == &theirs && &mine == &DefaultMaterial())
+        return true;
+    return !(mine != theirs);
 }
 
 void HologramParameters::Serialize(QEN::Serial* serial)

@@ -154,6 +154,7 @@ public:
     void Serialize(QEN::Serial* serial);
 
 private:
+    bool SameMaterial(const HologramParameters& other) const;
     // Whether DrawPre turned the depth test off, so that DrawPost turns back on only what DrawPre changed.
     bool m_depthTurnedOff = false;
     // Whether DrawPre found the unlit lighting left by the hologram before, whose saved values stay the run's.
