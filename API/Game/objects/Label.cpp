@@ -144,9 +144,6 @@ void Label::DrawLabelText(const LabelDraw& draw, const Root::Rect& area, const R
 {
     const Root::Color first = Root::Color::Modulate(ToColor(top), draw.ambient);
     const Root::Color second = Root::Color::Modulate(ToColor(bottom), draw.ambient);
-    // The parameters' placement and drawing switches hold for this text only.
-    if (draw.placed)
-        Parameters.Func_DrawPre(nullptr, Root::Vector3(0, 0, 0), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
     // The text after its shadow is drawn from the shadow's layout.
     if (draw.gl) {
         if (!OpenGL::DrawKeptText(*draw.gl, kept, area, ToColorHDR(first), ToColorHDR(second)))
@@ -154,8 +151,6 @@ void Label::DrawLabelText(const LabelDraw& draw, const Root::Rect& area, const R
                 CharacterSpacing, kept);
     } else
         draw.context.Func_DrawText(Text, area, first, second, draw.font);
-    if (draw.placed)
-        Parameters.Func_DrawPost(nullptr);
 }
 
 void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
@@ -178,9 +173,13 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     context->Set_TextScaling(Root::Vector2(Scale.X, Scale.Y));
     const QEN::StrongPtr<Scene> scene = Get_Scene().lock();
     // Without a scene the colours are drawn as they are.
-    const LabelDraw draw { *context, OpenGL::FastCast<OpenGL::RenderContext>(context.Ptr()), font, renderer != nullptr,
+    const LabelDraw draw { *context, OpenGL::FastCast<OpenGL::RenderContext>(context.Ptr()), font,
         scene ? ToColor(scene->AmbientLightColor) : Root::Color(255, 255, 255, 255) };
     OpenGL::KeptText kept;
+    // The parameters' placement and drawing switches hold for the shadow and the text, which set the same ones: set
+    // once around both, they give each text what setting them around each gave it.
+    if (renderer)
+        Parameters.Func_DrawPre(nullptr, Root::Vector3(0, 0, 0), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
     if (phase == OpenGL::Renderer::Enum_RenderPhase::E_Draw && ShadowColor.Alpha != 0) {
         const float offset = ShadowDistance * float(font->LineHeight);
         if (renderer)
@@ -190,6 +189,8 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
             OpenGL::Func_DepthMask(true);
     }
     DrawLabelText(draw, Root::Rect(0, 0, WrapWidth, 0), TextColorTop, TextColorBottom, kept);
+    if (renderer)
+        Parameters.Func_DrawPost(nullptr);
 }
 
 } // namespace Game

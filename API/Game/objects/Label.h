@@ -66,7 +66,6 @@ private:
         GUI::RenderContext& context;
         OpenGL::RenderContext* gl;
         const QEN::StrongPtr<Root::Font>& font;
-        bool placed;
         Root::Color ambient;
     };
     // The gl context's draw keeps its layout in kept for the next text of the same draw.
