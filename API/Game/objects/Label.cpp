@@ -15,6 +15,7 @@
 #include "API/OpenGL/RenderContextText.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/resources/Font.h"
+#include "API/Root/resources/ImageList.h"
 #include "API/Root/values/Color.h"
 #include "API/Root/values/Matrix4x4.h"
 #include "API/Root/values/Rect.h"
@@ -43,6 +44,17 @@ Root::ColorHDR ToColorHDR(const Root::Color& color)
     return Root::ColorHDR(color.Red / 255.0f, color.Green / 255.0f, color.Blue / 255.0f, color.Alpha / 255.0f);
 }
 
+// The format of the resource the text drawing reads: a resolved resource's remembered one (refreshed when it is no
+// longer a success), which is the one the text's layout takes its pages from; a placeholder's is looked up again.
+template <class T, class Remembered>
+QEN::StrongPtr<Root::ResourceFormat> TextFormat(
+    const QEN::WeakPtr<QEN::TypeNode>& type, const QEN::StrongPtr<T>& resource, Remembered remembered)
+{
+    if (resource->Is_Placeholder())
+        return ConvertResolved(type, resource, true);
+    return QEN::StrongPtr<Root::ResourceFormat>((resource.Ptr()->*remembered)().lock());
+}
+
 // The parameters' texture filtering on every page of the font's glyph atlas.
 void FilterGlyphTextures(HologramParameters& parameters, const QEN::StrongPtr<Root::Font>& font)
 {
@@ -51,12 +63,12 @@ void FilterGlyphTextures(HologramParameters& parameters, const QEN::StrongPtr<Ro
     // A font or atlas that cannot be had is reported by its conversion: the label then draws with no filtering. The
     // formats are held while they are used, and cast without handles of their own.
     const QEN::StrongPtr<Root::ResourceFormat> freeTypeHolder
-        = ConvertResolved(OpenGL::RFFreeTypeFont::sType, font, true);
+        = TextFormat(OpenGL::RFFreeTypeFont::sType, font, &Root::Font::Get_RFFreeTypeFont);
     const auto* freeType = OpenGL::FastCast<OpenGL::RFFreeTypeFont>(freeTypeHolder.Ptr());
     if (!freeType || !freeType->GlyphImages)
         return;
     const QEN::StrongPtr<Root::ResourceFormat> atlasHolder
-        = ConvertResolved(GUI::RFImageAtlas::sType, freeType->GlyphImages, true);
+        = TextFormat(GUI::RFImageAtlas::sType, freeType->GlyphImages, &Root::ImageList::Get_RFImageAtlas);
     const auto* atlas = OpenGL::FastCast<GUI::RFImageAtlas>(atlasHolder.Ptr());
     if (!atlas)
         return;
