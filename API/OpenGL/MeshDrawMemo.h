@@ -31,8 +31,8 @@ struct MeshSnapshot {
 struct MeshDrawMemo {
     // The mesh as a merged run took it: its vertices and indices (shared with the memos that took the same ones, so
     // that the many draws of one mesh compare it with one copy), the world matrix, the run's view and projection in
-    // one (by number) and its layout (by key); the vertices packed in world space and whether one of them lay outside
-    // the view volume.
+    // one (by number) and its layout (by key); the vertices packed in world space, without the tints each draw writes
+    // afresh, and whether one of them lay outside the view volume.
     struct Packed {
         std::shared_ptr<const MeshSnapshot> mesh;
         Root::Matrix4x4 world;

@@ -766,6 +766,13 @@ std::shared_ptr<const MeshSnapshot> SnapshotOf(const ModelMesh& mesh)
     return last;
 }
 
+// The floats of a packed vertex a memo keeps: all but the tints, which the layout puts last and each draw writes
+// afresh (WriteTints).
+size_t KeptFloats(const RunLayout& layout)
+{
+    return size_t(layout.floats) - (layout.tint != -1 ? 8 : 0);
+}
+
 void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m,
     const float* packed, bool outside)
 {
@@ -773,7 +780,16 @@ void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& m
     memo.world = m;
     memo.clip = run.clipNumber;
     memo.layout = run.layoutKey;
-    memo.floats.assign(packed, packed + mesh.Vertices.size() * size_t(run.layout.floats));
+    const size_t vertexCount = mesh.Vertices.size();
+    const size_t floats = size_t(run.layout.floats);
+    const size_t stored = KeptFloats(run.layout);
+    if (stored == floats) {
+        memo.floats.assign(packed, packed + vertexCount * floats);
+    } else {
+        memo.floats.resize(vertexCount * stored);
+        for (size_t i = 0; i < vertexCount; ++i)
+            std::copy_n(packed + i * floats, stored, memo.floats.data() + i * stored);
+    }
     memo.outside = outside;
     memo.grid = 0;
     memo.valid = true;
@@ -795,7 +811,14 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
     bool outside = false;
     MeshDrawMemo::Packed* kept = nullptr;
     if (memo && MemoHolds(memo->packed, run, mesh, m, held)) {
-        std::copy(memo->packed.floats.begin(), memo->packed.floats.end(), out);
+        const size_t stored = KeptFloats(run.layout);
+        const float* from = memo->packed.floats.data();
+        if (stored == floats) {
+            std::copy(memo->packed.floats.begin(), memo->packed.floats.end(), out);
+        } else {
+            for (size_t i = 0; i < vertexCount; ++i)
+                std::copy_n(from + i * stored, stored, out + i * floats);
+        }
         outside = memo->packed.outside;
         kept = &memo->packed;
     } else {

@@ -767,7 +767,9 @@ TEST_F(MeshDraw, AMemoOfAMeshModelDrawsWhatADrawWithoutOneDrawsWhileItsInputsCha
             const float shift = i % 2 == 0 && frame >= 1 ? float(i % 5 == 0 ? frame : 1) : 0.0f;
             renderer.Set_MatrixWorld(
                 Placed(float(10 + (i * 37) % 170) + shift, float(5 + (i * 23) % 100), 1, i % 4 == 0));
-            OpenGL::DrawMeshModel(context, renderer, *model, -1, 0, 1, 0, ColorHDR(1, 1, 1, 1), ColorHDR(0, 0, 0, 1),
+            // The tints change between draws and frames: a memo keeps the vertices, each draw its own tint.
+            const ColorHDR tint(1, (i + frame) % 3 == 0 ? 0.5f : 1.0f, 1, 1);
+            OpenGL::DrawMeshModel(context, renderer, *model, -1, 0, 1, 0, tint, ColorHDR(0, 0, 0, 1),
                 memoized ? &memos[size_t(i)] : nullptr);
         }
         renderer.Set_MatrixWorld(Root::Matrix4x4());
