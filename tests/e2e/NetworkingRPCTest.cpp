@@ -342,7 +342,9 @@ TEST(NetworkingRPC, AServerStartsAgainOnItsPortWhileClientsReconnect)
         if (port == 0)
             return -1;
         // Each client holds its connection until the server closes it, then connects again; a second of refusals
-        // in a row means the run is over.
+        // in a row means the run is over. A client that comes in while the listening socket closes may be left
+        // connected to no socket at all (the system resets only what it had queued): it sends nothing, so only
+        // its keep-alive probe, answered by a reset, tells it to connect again.
         const std::string script = "import socket, threading, time\n"
                                    "end = time.monotonic() + 25\n"
                                    "def client():\n"
@@ -357,6 +359,10 @@ TEST(NetworkingRPC, AServerStartsAgainOnItsPortWhileClientsReconnect)
               "            time.sleep(0.02)\n"
               "            continue\n"
               "        refused = 0\n"
+              "        c.setsockopt(socket.SOL_SOCKET, socket.SO_KEEPALIVE, 1)\n"
+              "        c.setsockopt(socket.IPPROTO_TCP, socket.TCP_KEEPIDLE, 1)\n"
+              "        c.setsockopt(socket.IPPROTO_TCP, socket.TCP_KEEPINTVL, 1)\n"
+              "        c.setsockopt(socket.IPPROTO_TCP, socket.TCP_KEEPCNT, 3)\n"
               "        c.settimeout(0.1)\n"
               "        while time.monotonic() < end:\n"
               "            try:\n"
