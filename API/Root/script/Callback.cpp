@@ -14,23 +14,6 @@ namespace {
 
 constexpr const char* kLost = "Lost callback function: ";
 
-// The engine of the binding is current for the call and the previous one comes back afterwards.
-class EngineSwitch {
-public:
-    explicit EngineSwitch(QEN::Engine* bound)
-        : m_previous(QEN::gEngine)
-    {
-        if (bound)
-            QEN::gEngine = bound;
-    }
-    ~EngineSwitch() { QEN::gEngine = m_previous; }
-    EngineSwitch(const EngineSwitch&) = delete;
-    EngineSwitch& operator=(const EngineSwitch&) = delete;
-
-private:
-    QEN::Engine* m_previous;
-};
-
 } // namespace
 
 Callback::Callback(

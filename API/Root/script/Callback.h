@@ -11,11 +11,29 @@ namespace QEN {
 class Abstract;
 class Engine;
 class Serial;
+extern Engine* gEngine;
 } // namespace QEN
 
 namespace Root {
 
 class APINode;
+
+// The engine a binding was made under is current for a call, and the previous one comes back afterwards.
+class EngineSwitch {
+public:
+    explicit EngineSwitch(QEN::Engine* bound)
+        : m_previous(QEN::gEngine)
+    {
+        if (bound)
+            QEN::gEngine = bound;
+    }
+    ~EngineSwitch() { QEN::gEngine = m_previous; }
+    EngineSwitch(const EngineSwitch&) = delete;
+    EngineSwitch& operator=(const EngineSwitch&) = delete;
+
+private:
+    QEN::Engine* m_previous;
+};
 
 class Callback {
 public:

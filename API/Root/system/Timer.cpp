@@ -110,23 +110,6 @@ bool OfTheFunctionsClass(const APINode& function, const QEN::Abstract& self)
     return type->IsA(owner);
 }
 
-// The engine a call of the entry runs under: the entry's own when it has one.
-class EngineOfEntry {
-public:
-    explicit EngineOfEntry(QEN::Engine* bound)
-        : m_previous(QEN::gEngine)
-    {
-        if (bound)
-            QEN::gEngine = bound;
-    }
-    ~EngineOfEntry() { QEN::gEngine = m_previous; }
-    EngineOfEntry(const EngineOfEntry&) = delete;
-    EngineOfEntry& operator=(const EngineOfEntry&) = delete;
-
-private:
-    QEN::Engine* m_previous;
-};
-
 // A timer's own tick in place of the call through the tick function's native caller, which would run Func_Tick on the
 // timer: the tick runs here at the reading quiet answers share, without the call. Set only on timers' entries.
 bool QuietTick(const Callback& entry)
@@ -139,7 +122,7 @@ bool QuietTick(const Callback& entry)
         return false;
     // The entry was made for the timer, and a new object clears the answer.
     Timer& timer = static_cast<Timer&>(*self);
-    EngineOfEntry engine(entry.BoundEngine);
+    EngineSwitch engine(entry.BoundEngine);
     if (timer.TickAt(QEN::QuietAnswerNow()))
         QEN::TickEntryRanInPlace();
     return true;
