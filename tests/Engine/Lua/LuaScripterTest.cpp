@@ -9,6 +9,7 @@
 #include "API/Root/system/SystemInfo.h"
 #include "TestPaths.h"
 
+#include <algorithm>
 #include <lauxlib.h>
 #include <lua.h>
 #include <utility>
@@ -864,6 +865,57 @@ TEST_F(LuaScripter, ProtectedCallsAnswerAsLuasOwnWithoutAPause)
         SCOPED_TRACE(check);
         EXPECT_EQ(DoString(check), "");
     }
+}
+
+namespace {
+
+// Lua's allocator as Lua calls it, for blocks of Lua's own.
+void* Resize(void* block, size_t oldSize, size_t size)
+{
+    return QEN::LuaScripterAllocate(nullptr, block, block ? oldSize : LUA_TUSERDATA, size);
+}
+
+unsigned char Pattern(size_t at)
+{
+    return static_cast<unsigned char>(at * 7 + 3);
+}
+
+} // namespace
+
+// Blocks the allocator keeps for reuse: every request is a block it may write whole (the sanitizer build checks the
+// bounds) whichever block of its size it gets back, and a resize keeps the bytes the block held.
+TEST(LuaScripterAllocate, EveryBlockHoldsItsSizeAndAResizeKeepsItsBytes)
+{
+    constexpr size_t kMost = 400;
+    for (size_t size = 1; size <= kMost; ++size) {
+        SCOPED_TRACE(size);
+        // Given back, then taken again by each request up to a heap step larger.
+        for (size_t request = size; request <= size + 16; ++request) {
+            auto* block = static_cast<unsigned char*>(Resize(nullptr, 0, request));
+            ASSERT_NE(block, nullptr);
+            std::fill(block, block + request, static_cast<unsigned char>(request));
+            Resize(block, request, 0);
+        }
+    }
+    // Grown a byte at a time, then shrunk, the block keeps what it held.
+    unsigned char* block = nullptr;
+    size_t held = 0;
+    std::vector<size_t> sizes;
+    for (size_t size = 1; size <= kMost; ++size)
+        sizes.push_back(size);
+    for (size_t size = kMost - 1; size >= 1; --size)
+        sizes.push_back(size);
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        block = static_cast<unsigned char*>(Resize(block, held, size));
+        ASSERT_NE(block, nullptr);
+        for (size_t at = 0; at < std::min(held, size); ++at)
+            ASSERT_EQ(block[at], Pattern(at)) << at;
+        for (size_t at = 0; at < size; ++at)
+            block[at] = Pattern(at);
+        held = size;
+    }
+    Resize(block, held, 0);
 }
 
 } // namespace LuaTest
