@@ -13,6 +13,26 @@
 
 namespace QEN::Glue {
 
+const char gClassCallMark = 0;
+std::atomic<Root::APINode::LuaCallerType> gClassCallers[kClassCallerSlots] {};
+
+bool MarkClassCaller(Root::APINode::LuaCallerType caller)
+{
+    size_t slot = ClassCallerSlot(caller);
+    for (size_t probe = 0; probe < kClassCallerSlots; ++probe, slot = (slot + 1) % kClassCallerSlots) {
+        Root::APINode::LuaCallerType expected = nullptr;
+        if (gClassCallers[slot].compare_exchange_strong(expected, caller, std::memory_order_acq_rel)
+            || expected == caller)
+            return true;
+    }
+    return true;
+}
+
+void DropClassTable(lua_State* state)
+{
+    lua_remove(state, 1);
+}
+
 void RefuseLuaArguments(lua_State* state, const char* member, int required, int maximum, int given)
 {
     if (required == maximum)

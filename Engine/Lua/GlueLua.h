@@ -37,6 +37,12 @@ void lua_pushnumber(lua_State* state, double value);
 void lua_pushinteger(lua_State* state, long long value);
 }
 
+namespace QEN {
+// LuaNewInlineRecord and LuaSetInlineMetatable at once: the value of that type on top, with its metatable, and its
+// storage of size bytes handed back for the caller to construct the record in straight away.
+void* LuaPushInlineRecord(lua_State* state, const Root::APINode& type, size_t size);
+} // namespace QEN
+
 namespace QEN::Glue {
 
 // The number of arguments a caller was given: the stack size, less the object for an instance member.
@@ -298,9 +304,7 @@ template <class T, class V> void PushOwnedRecord(lua_State* state, const Root::A
         // The node the binding registered for T, asked once.
         static const Root::APINode* s_inline = nullptr;
         if (&type == s_inline || (LuaIsInlineRecord(&type) && (s_inline = &type))) [[likely]] {
-            void* storage = LuaNewInlineRecord(state, sizeof(T));
-            new (storage) T(std::forward<V>(value));
-            LuaSetInlineMetatable(state, type, storage, sizeof(T));
+            new (LuaPushInlineRecord(state, type, sizeof(T))) T(std::forward<V>(value));
             return;
         }
     }
@@ -671,12 +675,143 @@ template <class C, class M, class Parameters, size_t Count> int LuaInvokeCount(l
         return 0;
 }
 
+// ---- A class's call ----
+
+// A number, boolean or enumeration: read and pushed without variants or borrowed values.
+template <class T>
+inline constexpr bool kPlainValue
+    = std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>>;
+
+// A class's call (Root.Vector3(x, y, z)) leaves the class table at 1, below the arguments. The caller of a constructor
+// of plain values reads them above it when it is handed this as its object, instead of having the table taken out
+// of the stack first; any other path takes it out itself.
+extern const char gClassCallMark;
+inline void* ClassCallSelf()
+{
+    return const_cast<char*>(&gClassCallMark);
+}
+
+// The constructor callers that take a class's call so, marked while the program (or a module library) starts.
+constexpr size_t kClassCallerSlots = 4096;
+extern std::atomic<Root::APINode::LuaCallerType> gClassCallers[kClassCallerSlots];
+inline size_t ClassCallerSlot(Root::APINode::LuaCallerType caller)
+{
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(caller)) * 0x9E3779B97F4A7C15ull) >> 52);
+}
+// Gives true; a caller that finds the table full is left unmarked and takes the class's call the usual way.
+bool MarkClassCaller(Root::APINode::LuaCallerType caller);
+inline bool TakesClassCall(Root::APINode::LuaCallerType caller)
+{
+    size_t slot = ClassCallerSlot(caller);
+    for (size_t probe = 0; probe < kClassCallerSlots; ++probe, slot = (slot + 1) % kClassCallerSlots) {
+        const Root::APINode::LuaCallerType found = gClassCallers[slot].load(std::memory_order_acquire);
+        if (found == caller)
+            return true;
+        if (!found)
+            return false;
+    }
+    return false;
+}
+// Takes the class table out from below the arguments.
+void DropClassTable(lua_State* state);
+
+// A constructor adaptor (QEN_GLUE_CONSTRUCTOR) of plain values alone.
+template <class C, class M, class... Args> constexpr bool ClassCallShape()
+{
+    if constexpr (!(kPlainValue<Args> && ...))
+        return false;
+    else
+        return requires
+        {
+            M::template Make<C>(Preferred {}, std::declval<Args>()...);
+        };
+}
+
+// A plain argument read as LuaValue<T>::Read reads it when it converts in one call into Lua; fits turns false for any
+// value that would take the reader's way.
+template <class T> T PlainArgument(lua_State* state, int index, bool& fits)
+{
+    int converted = 0;
+    if constexpr (std::is_floating_point_v<T>) {
+        const double value = lua_tonumberx(state, index, &converted);
+        fits = fits && converted;
+        return T(value);
+    } else {
+        const long long value = lua_tointegerx(state, index, &converted);
+        fits = fits && converted;
+        if constexpr (std::is_same_v<T, bool>)
+            return value != 0;
+        else if constexpr (std::is_enum_v<T>)
+            return static_cast<T>(int32_t(value));
+        else
+            return T(value);
+    }
+}
+
+// The member with the first Count parameters read above the class table; false, having pushed nothing, for an
+// argument that does not convert in one call.
+template <class C, class M, class Parameters, size_t Count> bool LuaInvokeAboveClass(lua_State* state, int& pushed)
+{
+    if constexpr (!PrefixCallableAs<C, M, Parameters, Count, false>()) {
+        return false;
+    } else {
+        return [&]<size_t... I>(std::index_sequence<I...>)
+        {
+            bool fits = true;
+            // Braces read the arguments in parameter order.
+            std::tuple<std::tuple_element_t<I, Parameters>...> values {
+                PlainArgument<std::tuple_element_t<I, Parameters>>(state, 2 + int(I), fits)...
+            };
+            if (!fits)
+                return false;
+            C* object = nullptr;
+            using R = decltype(M::Call(object, std::get<I>(std::move(values))...));
+            if constexpr (std::is_void_v<R>) {
+                M::Call(object, std::get<I>(std::move(values))...);
+                pushed = 0;
+            } else {
+                PushLuaResult<R>(state, M::Call(object, std::get<I>(std::move(values))...));
+                pushed = 1;
+            }
+            return true;
+        }
+        (std::make_index_sequence<Count>());
+    }
+}
+
+// A class's call of the constructor, its arguments above the class table: false when the count or an argument takes
+// the full path.
+template <class C, class M, int Required, class... Args> bool LuaClassCall(lua_State* state, int& pushed)
+{
+    using Parameters = std::tuple<Args...>;
+    constexpr int maximum = int(sizeof...(Args));
+    // A member without parameters never looks at the stack.
+    const int given = maximum == 0 ? 0 : lua_gettop(state) - 1;
+    if (given < Required || given > maximum)
+        return false;
+    bool done = false;
+    [&]<size_t... K>(std::index_sequence<K...>)
+    {
+        ((given == int(K) ? (done = LuaInvokeAboveClass<C, M, Parameters, K>(state, pushed), 0) : 0), ...);
+    }
+    (std::make_index_sequence<sizeof...(Args) + 1>());
+    return done;
+}
+
 // LuaCall's body, which a direct entry runs in its own frame.
 template <class C, class M, class N, bool Instance, int Required, class... Args>
 [[gnu::always_inline]] inline int LuaCallBody(lua_State* state, void* self)
 {
     using Parameters = std::tuple<Args...>;
     constexpr int maximum = int(sizeof...(Args));
+    if constexpr (!Instance && ClassCallShape<C, M, Args...>()) {
+        if (self == ClassCallSelf()) {
+            int classPushed = 0;
+            if (LuaClassCall<C, M, Required, Args...>(state, classPushed)) [[likely]]
+                return classPushed;
+            DropClassTable(state);
+        }
+    }
     C* object = Instance ? SelfAs<C>(self) : nullptr;
     // A member without parameters never looks at the stack.
     const int given = maximum == 0 ? 0 : CheckLuaArgumentCount<Instance, Required, maximum>(state, N::Text);
@@ -710,11 +845,6 @@ template <class C, class M, int Required, class... Args> constexpr bool LuaCalla
         (std::make_index_sequence<sizeof...(Args) + 1>());
     }
 }
-
-// A number, boolean or enumeration: read and pushed without variants or borrowed values.
-template <class T>
-inline constexpr bool kPlainValue
-    = std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>>;
 
 // A member without defaults that takes and gives plain values alone, and has a caller.
 template <class C, class M, int Required, class... Args> constexpr bool PlainShape()
@@ -763,6 +893,11 @@ template <class C, class M, class N, int Required, class... Args> struct DirectE
     static inline const bool kOffered = OfferDirectEntry(Caller, &LuaEntry<&Run>, slot, LuaGuardScope::Identity());
 };
 
+// Marks a constructor's caller as one that takes a class's call with the class table below the arguments.
+template <class C, class M, class N, int Required, class... Args> struct ClassCallEntry {
+    static inline const bool kMarked = MarkClassCaller(&LuaCall<C, M, N, false, Required, Args...>);
+};
+
 template <class C, class M, class N, bool Instance, int Required, class... Args>
 constexpr Root::APINode::LuaCallerType LuaCaller()
 {
@@ -770,6 +905,8 @@ constexpr Root::APINode::LuaCallerType LuaCaller()
         // Naming the entry's offer makes it, and so runs it at the start.
         if constexpr (!Instance && PlainShape<C, M, Required, Args...>())
             static_cast<void>(&DirectEntry<C, M, N, Required, Args...>::kOffered);
+        if constexpr (!Instance && ClassCallShape<C, M, Args...>())
+            static_cast<void>(&ClassCallEntry<C, M, N, Required, Args...>::kMarked);
         return &LuaCall<C, M, N, Instance, Required, Args...>;
     } else {
         return nullptr;

@@ -338,14 +338,24 @@ int LuaConstructorCall(lua_State* state)
         return LuaRefuseRemovedType(state, "Constructor called after its class was removed", 0);
     LuaGuardScope guard(state);
     APINode& type = *node;
-    lua_remove(state, 1);
-    const int given = lua_gettop(state);
+    // The class table stays at 1 for a glue caller that reads the arguments above it. A script that calls the
+    // handler itself may give it nothing at all: a nil stands for the table, as for a call without arguments.
+    int top = lua_gettop(state);
+    if (top == 0) {
+        lua_pushnil(state);
+        top = 1;
+    }
+    const int given = top - 1;
     // The generated caller of the constructor is all a call needs: no reference is taken to reach it.
     if (const APINode* generated = GeneratedConstructor(type, given)) [[likely]] {
         LuaAnchorScope anchors(state);
         LuaBorrowScope borrow(state, 0);
+        if (Glue::TakesClassCall(generated->LuaCaller))
+            return LuaRunCaller(state, generated->LuaCaller, Glue::ClassCallSelf());
+        lua_remove(state, 1);
         return LuaRunCaller(state, generated->LuaCaller, nullptr);
     }
+    lua_remove(state, 1);
     StrongPtr<APINode> found;
     if (StrongPtr<APINode> constructor = type.Func_GetDefaultConstructor(given))
         found = constructor->GeneratedFunctions.Get(0).lock();

@@ -376,6 +376,27 @@ void LuaSetInlineMetatable(lua_State* state, const APINode& type, void* storage,
     LuaSetEngineMetatable(state);
 }
 
+void* LuaPushInlineRecord(lua_State* state, const APINode& type, size_t size)
+{
+    // LuaNewInlineRecord and LuaSetInlineMetatable in one frame: the layout is worked out once, and the record word
+    // is written with the tag. Nothing runs between the metatable and the caller's construction of the record.
+    const size_t payload = (kLuaOwnedPayload + size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
+    char* memory = static_cast<char*>(lua_newuserdata(state, payload + 2 * sizeof(uint64_t)));
+    void* storage = memory + kLuaOwnedPayload;
+    std::memcpy(memory, &storage, sizeof storage);
+    LuaSetLoneKeptField(memory, LuaUserdataKind::Owned, nullptr);
+    const uint64_t tag = EngineTag(memory, LuaUserdataKind::Owned);
+    std::memcpy(memory + payload + sizeof(uint64_t), &tag, sizeof tag);
+    const void* record = nullptr;
+    if (PushClassMetatable(state, kNewCPtrSlot, type, record) == LUA_TTABLE) [[likely]] {
+        std::memcpy(memory + payload, &record, sizeof record);
+        lua_setmetatable(state, -2);
+        return storage;
+    }
+    LuaSetEngineMetatable(state);
+    return storage;
+}
+
 namespace {
 
 lua_Integer HandleKey(const void* object)

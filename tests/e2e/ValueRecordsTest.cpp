@@ -150,3 +150,34 @@ print(table.concat(steps, '|')))");
         << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
 }
+
+// A class's call reads its arguments as any call reads them, whichever form its count picks: numbers and numeric
+// texts convert, other values take the readers' way with their texts, a wrong count names the form, and the handler
+// called by a script itself, even with nothing at all, answers with the same texts.
+TEST(ValueRecords, AClassCallReadsItsArgumentsLikeAnyCall)
+{
+    const QenResult result = RunStart(R"(
+local function try(f, ...)
+  local ok, e = pcall(f, ...)
+  if ok then return tostring(e) end
+  return 'error: ' .. tostring(e):gsub('^[^:]*:%d+: ', '')
+end
+local C = Root.Vector3
+print('v3', try(C, 1, 2, 3), try(C, '1', 2.5, 3), try(C, 'x', 2, 3), try(C, 1, {}, 3), try(C, 1, 2), try(C, 1, 2, 3, 4), try(C, nil, 2, 3), try(C, true, 2, 3), try(C, 2^70, 1, 1))
+print('v3 other', try(C, Root.Vector2(1, 2)), try(C, Root.Vector2(1, 2), 5), try(C), try(C, Root.Vector4(1, 2, 3, 4)))
+local T = Root.Time
+print('time', try(T, 0), try(T, 1.5), try(T, '2'), try(T, 'x'), try(T), try(T, 1, 2), try(T, nil), try(T, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10))
+print('color', try(Root.Color, 1, 2, 3), try(Root.Color, 1, 2, 3, 4), try(Root.Color, 1.5, 2, 3), try(Root.Color, 'a', 2, 3), try(Root.Color, 1, 2))
+print('others', try(Root.Vector2, 1, 2), try(Root.Vector4, 1, 2, 3, 4), try(Root.Rect, 1, 2, 3, 4), try(Root.Box, 1, 2, 3, 4, 5, 6), try(Root.Vector2, 1))
+local mt = getmetatable(Root.Vector3)
+print('direct', try(mt.__call, Root.Vector3, 1, 2, 3), try(mt.__call, Root.Vector2, 1, 2, 3), try(mt.__call, {}, 1, 2, 3), try(mt.__call)))");
+    EXPECT_EQ(result.out,
+        R"(v3	{1,2,3}	{1,2.5,3}	{0,2,3}	{1,0,3}	error: Value of type 'Root.Vector2' expected; found: number	error: Function 'Root::Vector3::_New2' expected 3 argument(s), but 4 was provided. (Root.Vector3(X: float, Y: float, Z: float), or one of its 2 other forms)	{0,2,3}	{0,2,3}	{1180591620717411303424,1,1}
+v3 other	{1,2,0}	{1,2,5}	error: Function 'Root::Vector3::_New2' expected 3 argument(s), but 0 was provided. (Root.Vector3(X: float, Y: float, Z: float), or one of its 2 other forms) (Root.Vector3._New() gives the default value)	error: Value of type 'Root.Vector2' expected; found: Root.Vector4
+time	{0}	{1500000000}	{2000000000}	{0}	error: Function 'Root::Time::_New2' expected 2 to 9 arguments, but 0 was provided. (Root.Time(Nanoseconds: Long, Microseconds: Long, Milliseconds: Long = 0, Seconds: Long = 0, Minutes: Long = 0, Hours: Long = 0, Days: Long = 0, Months: Long = 0, Years: Long = 0), or its one other form) (Root.Time._New() gives the default value)	{2001}	{0}	error: Function 'Root::Time::_New2' expected 2 to 9 arguments, but 10 was provided. (Root.Time(Nanoseconds: Long, Microseconds: Long, Milliseconds: Long = 0, Seconds: Long = 0, Minutes: Long = 0, Hours: Long = 0, Days: Long = 0, Months: Long = 0, Years: Long = 0), or its one other form)
+color	{1,2,3,255}	{1,2,3,4}	{0,2,3,255}	{0,2,3,255}	error: Value of type 'Root.Color' expected; found: number
+others	{1,2}	{1,2,3,4}	{1,2,3,4}	{1,2,3,4,5,6}	error: Value of type 'Root.Vector3' expected; found: number
+direct	{1,2,3}	{1,2,3}	{1,2,3}	error: Function 'Root::Vector3::_New2' expected 3 argument(s), but 0 was provided. (Root.Vector3(X: float, Y: float, Z: float), or one of its 2 other forms) (Root.Vector3._New() gives the default value)
+)") << result.log;
+    EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
+}
