@@ -297,13 +297,15 @@ template <class T> T* RecordPointer(lua_State* state, int index)
     return static_cast<T*>(LuaReadCPtr(state, index, TypeNode<T>(), true));
 }
 
+// The node the binding registered for T as a record held in place, once a push has asked.
+template <class T> inline const Root::APINode* gInlineRecordNode = nullptr;
+
 // A record made for Lua: in place inside its value where its type allows, else a block Lua owns.
 template <class T, class V> void PushOwnedRecord(lua_State* state, const Root::APINode& type, V&& value)
 {
     if constexpr (kInlineRecord<T>) {
-        // The node the binding registered for T, asked once.
-        static const Root::APINode* s_inline = nullptr;
-        if (&type == s_inline || (LuaIsInlineRecord(&type) && (s_inline = &type))) [[likely]] {
+        const Root::APINode*& known = gInlineRecordNode<T>;
+        if (&type == known || (LuaIsInlineRecord(&type) && (known = &type))) [[likely]] {
             new (LuaPushInlineRecord(state, type, sizeof(T))) T(std::forward<V>(value));
             return;
         }
@@ -748,6 +750,21 @@ template <class T> T PlainArgument(lua_State* state, int index, bool& fits)
     }
 }
 
+// A class call's result: a record held in place, of a class whose pushes have found it so, is made in its value in
+// the caller's frame; everything else as any result.
+template <class R> [[gnu::always_inline]] inline void PushClassCallResult(lua_State* state, R&& value)
+{
+    using V = std::remove_cvref_t<R>;
+    if constexpr (!std::is_lvalue_reference_v<R> && Record<V> && kInlineRecord<V>) {
+        const Root::APINode* known = TypeNodeAddress<V>();
+        if (known && known == gInlineRecordNode<V>) [[likely]] {
+            new (LuaPushInlineRecord(state, *known, sizeof(V))) V(std::move(value));
+            return;
+        }
+    }
+    PushLuaResult<R>(state, std::forward<R>(value));
+}
+
 // The member with the first Count parameters read above the class table; false, having pushed nothing, for an
 // argument that does not convert in one call.
 template <class C, class M, class Parameters, size_t Count> bool LuaInvokeAboveClass(lua_State* state, int& pushed)
@@ -770,7 +787,7 @@ template <class C, class M, class Parameters, size_t Count> bool LuaInvokeAboveC
                 M::Call(object, std::get<I>(std::move(values))...);
                 pushed = 0;
             } else {
-                PushLuaResult<R>(state, M::Call(object, std::get<I>(std::move(values))...));
+                PushClassCallResult<R>(state, M::Call(object, std::get<I>(std::move(values))...));
                 pushed = 1;
             }
             return true;
