@@ -1105,7 +1105,8 @@ int GlobalsStepAt1(lua_State* state)
 // later steps follow a table its first made whole (a walk may not add keys while it goes).
 int LuaWholeNext(lua_State* state)
 {
-    luaL_checktype(state, 1, LUA_TTABLE);
+    if (lua_type(state, 1) != LUA_TTABLE) [[unlikely]]
+        luaL_checktype(state, 1, LUA_TTABLE);
     lua_settop(state, 2);
     const void* table = lua_topointer(state, 1);
     if (!KnownPlain(table)) [[unlikely]] {
@@ -1135,10 +1136,14 @@ int LuaWholePairs(lua_State* state)
     return 3;
 }
 
+// The arguments' checks cost a raw read or write as much as its work: the library's own are made only where these
+// fail, for their messages.
 int LuaWholeRawGet(lua_State* state)
 {
-    luaL_checktype(state, 1, LUA_TTABLE);
-    luaL_checkany(state, 2);
+    if (lua_type(state, 1) != LUA_TTABLE || lua_type(state, 2) == LUA_TNONE) [[unlikely]] {
+        luaL_checktype(state, 1, LUA_TTABLE);
+        luaL_checkany(state, 2);
+    }
     // The key again on top: the arguments beyond two stay below the result.
     lua_pushvalue(state, 2);
     if (lua_rawget(state, 1) != LUA_TNIL) [[likely]]
@@ -1156,9 +1161,11 @@ int LuaWholeRawGet(lua_State* state)
 
 int LuaWholeRawSet(lua_State* state)
 {
-    luaL_checktype(state, 1, LUA_TTABLE);
-    luaL_checkany(state, 2);
-    luaL_checkany(state, 3);
+    if (lua_type(state, 1) != LUA_TTABLE || lua_type(state, 3) == LUA_TNONE) [[unlikely]] {
+        luaL_checktype(state, 1, LUA_TTABLE);
+        luaL_checkany(state, 2);
+        luaL_checkany(state, 3);
+    }
     lua_settop(state, 3);
     if (IsGlobals(state, lua_topointer(state, 1))) [[unlikely]] {
         // A field the globals hold is written in place: a project variable, or a global a run's variable stands
