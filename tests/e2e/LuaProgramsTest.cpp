@@ -627,6 +627,26 @@ table.sort(names)
 for _, k in ipairs(names) do print(k, runs[k]) end
 )LUA";
 
+// The raw reads, writes and walks given what they refuse, or more than they take.
+const char* const kRawAccess = R"LUA(local function try(name, f, ...) print(name, pcall(f, ...)) end
+try('rawget none', rawget)
+try('rawget number', rawget, 1, 'a')
+try('rawget no key', rawget, {})
+try('rawget nil key', rawget, {}, nil)
+try('rawset none', rawset)
+try('rawset no value', rawset, {}, 'a')
+try('rawset string', rawset, 'x', 'a', 1)
+try('rawset nil key', rawset, {}, nil, 1)
+try('rawset globals', rawset, _G)
+try('next number', next, 5)
+try('next none', next)
+print('rawset extra', type(rawset({}, 'a', 1, 2)))
+print('rawget extra', rawget({ a = 3 }, 'a', 9))
+print('rawget globals', rawget(_G, 'NoSuchName'), rawget(_G, 'print') == print)
+rawset(_G, 'RawCount', 1) rawset(_G, 'RawCount', rawget(_G, 'RawCount') + 1)
+print('rawset globals', RawCount, next({}), select('#', next({})))
+)LUA";
+
 std::string WithPause(
     std::string text, const std::string& pause, const std::string& valueBefore, const std::string& valueAfter)
 {
@@ -665,6 +685,7 @@ TEST(LuaPrograms, ScriptsPrintWhatLuaPrints)
         { "environment", kEnvironment },
         { "pl.strict",
             "local strict = (function(...)\n" + LibrarySource("pl/strict") + "\nend)()\n" + kPenlightStrictCalls },
+        { "raw access", kRawAccess },
     };
     for (const OracleCase& c : cases) {
         SCOPED_TRACE(c.name);
