@@ -224,6 +224,13 @@ void GatherAttachments(
         *orientations = std::move(foundOrientations);
 }
 
+// Whether an actor's draw of the track can show anything: an image, an animation frame or a model (a physics shape
+// shows only in a preview).
+bool ShowsSomething(const SpriteSequenceTrack& track)
+{
+    return track.ImageIndex >= 0 || track.AnimationIndex >= 0 || track.ModelIndex >= 0;
+}
+
 // Marks the actor's entry memos as taken by the draw under way.
 class MemosTaken {
 public:
@@ -648,14 +655,20 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     else if (QEN::StrongPtr<Object> parent = Parent.lock())
         nest = parent->Get_MatrixNest();
     const Root::ColorHDR specular = DrawnSpecular(*this);
-    // A draw of this actor inside its own (through a track's drawing) leaves the memos to the outer one.
+    // A draw of this actor inside its own (through a track's drawing) leaves the memos to the outer one. Only the
+    // entries that show something take one, in their order.
     std::vector<EntryMemo>& memos = m_entryMemos.list;
     const bool own = !m_entryMemos.drawing;
-    if (own && memos.size() < orders.size())
-        memos.resize(orders.size());
+    if (own) {
+        const size_t showing = size_t(std::count_if(
+            orders.begin(), orders.end(), [](const SpriteOrder& order) { return ShowsSomething(*order.mTrack); }));
+        if (memos.size() < showing)
+            memos.resize(showing);
+    }
     const MemosTaken taken(m_entryMemos, own);
     int32_t lastRenderLayer = 0;
     int32_t biasStep = 0;
+    size_t memoSlot = 0;
     for (size_t i = 0; i < orders.size(); ++i) {
         const SpriteOrder& order = orders[i];
         const SpriteSequenceKey* attachmentKey = nullptr;
@@ -676,8 +689,18 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
                 continue;
             attachmentKey = &key;
         }
+        // An entry that shows nothing keeps its step of the depth bias, and is neither placed nor drawn.
+        if (!ShowsSomething(*order.mTrack)) {
+            if (order.mRenderLayer != lastRenderLayer) {
+                ++biasStep;
+                lastRenderLayer = order.mRenderLayer;
+                renderer->Func_ChangeZBias(biasStep);
+            }
+            renderer->CurrentSpriteTrack = int32_t(i);
+            continue;
+        }
         const SpritePlacement placement = PlaceSpriteOrder(*this, order, attachmentKey);
-        EntryMemo* memo = own ? &memos[i] : nullptr;
+        EntryMemo* memo = own ? &memos[memoSlot++] : nullptr;
         renderer->Set_MatrixWorld(memo
                 ? memo->placement.Compose(placement.position, placement.scale, placement.orientation, nest)
                 : Root::Matrix4x4::CreateTransformation(

@@ -201,6 +201,9 @@ TEST_F(ActorPixels, TheWalkShowsItsFramesAtThePoseTimes)
         glGetFloatv(GL_DEPTH_RANGE, range);
         EXPECT_EQ(range[0], 0.0f);
         EXPECT_EQ(range[1], 1.0f);
+        // The body and the head, hung under each of the two entries of the body's sequence, keep what their draws
+        // worked out; the neck shows nothing and keeps nothing.
+        EXPECT_EQ(actor->m_entryMemos.list.size(), 3u);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
