@@ -146,8 +146,9 @@ void Actor::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 
 void Actor::Func_Tick()
 {
-    // An event handler of the Object's tick may drop the last reference to this actor.
-    QEN::StrongPtr<QEN::Abstract> self = GetThis().lock();
+    // An event handler of the Object's tick may drop the last reference to this actor. Locked through the weak self
+    // handle itself: the class's own GetThis makes and drops two more handles on the way, each two atomic counts.
+    const QEN::StrongPtr<QEN::Abstract> self = ThisHandle().lock();
     // The poses lie apart on the heap: asked for before the Object's tick, they have come when their times move.
     if (!Poses.empty())
         __builtin_prefetch(Poses.data(), 1);

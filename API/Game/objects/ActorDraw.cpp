@@ -639,7 +639,8 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
         || TintColor == Root::ColorHDR(0, 0, 0, 0))
         return;
     renderer->Set_MatrixWorld(Get_MatrixWorld());
-    Func_DrawPre(context);
+    // On the renderer held, without a copy of the context's handle.
+    DrawPreWith(*renderer);
     ScratchOrders scratch;
     std::vector<SpriteOrder>& orders = scratch.orders;
     BuildSpriteOrdersInto(orders);
