@@ -77,6 +77,20 @@ bool PoseEnded(const ActorPose& pose)
     return pose.EndTime == 0 || pose.Time - float(pose.Counter) * pose.Duration >= pose.EndTime;
 }
 
+// Whether the Object's tick of the actor may run a script, which may drop the last reference to the actor: its Ticked
+// event when due (a handler, or a script class that may handle it), its children's ticks, and the physics calls that
+// replay queued changes or pushes. What the tick tests first, read the same way.
+bool TickMayRunScripts(const Actor& actor)
+{
+    if (!actor.Children.empty() || uint32_t(actor.PhysicsQueued) != 0 || !actor.Forces().empty())
+        return true;
+    if (!actor.EventHolder(Object::kEventTicked) && !actor.mMeta)
+        return false;
+    float callTime = actor.TickCallTime;
+    callTime += float(Root::SystemInfo::TickInterval);
+    return callTime >= actor.TickCallInterval;
+}
+
 } // namespace
 
 QEN::StrongPtr<Actor> Actor::Func__New()
@@ -146,9 +160,10 @@ void Actor::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 
 void Actor::Func_Tick()
 {
-    // An event handler of the Object's tick may drop the last reference to this actor. Locked through the weak self
-    // handle itself: the class's own GetThis makes and drops two more handles on the way, each two atomic counts.
-    const QEN::StrongPtr<QEN::Abstract> self = ThisHandle().lock();
+    // A script the Object's tick runs may drop the last reference to this actor: it is held then, through the weak
+    // self handle itself (the class's own GetThis makes and drops two more handles on the way). A tick that runs none
+    // takes no handle: each of its atomic counts waits for the actor's memory.
+    const QEN::StrongPtr<QEN::Abstract> self = TickMayRunScripts(*this) ? ThisHandle().lock() : nullptr;
     // The poses lie apart on the heap: asked for before the Object's tick, they have come when their times move.
     if (!Poses.empty())
         __builtin_prefetch(Poses.data(), 1);

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <iterator>
 #include <typeinfo>
+#include <utility>
 
 namespace Game {
 
@@ -417,14 +418,22 @@ bool PrimedAlready(Sprite& sprite)
     return false;
 }
 
-// CastTo for a handle mostly to an object of exactly that class: the type's record compared by its address first (a
-// class has one, made beside its virtual table), the full cast only when that differs.
-template <class T> QEN::StrongPtr<T> CastExact(const QEN::StrongPtr<QEN::Abstract>& handle)
+// The object of a handle as a T, or null, mostly an object of exactly that class: the type's record compared by its
+// address first (a class has one, made beside its virtual table), the full cast only when that differs. The handle
+// keeps it.
+template <class T> T* CastExact(const QEN::StrongPtr<QEN::Abstract>& handle)
 {
-    const QEN::Abstract* object = handle.Ptr();
+    QEN::Abstract* object = handle.Ptr();
     if (object && &typeid(*object) == &typeid(T))
-        return QEN::StaticCast<T>(handle);
-    return CastTo<T>(handle);
+        return static_cast<T*>(object);
+    return CastTo<T>(handle).Ptr();
+}
+
+// Keep for an object that a handle of another type holds: the slot shares that handle's block.
+template <class T, class U> void KeepOf(QEN::StrongPtr<T>& slot, T* object, const QEN::StrongPtr<U>& owner)
+{
+    if (slot.Ptr() != object || slot.Block() != owner.Block())
+        slot = QEN::StrongPtr<T>(owner.Block(), object, std::true_type {});
 }
 
 // SpriteTile::Get_PrimaryPose with the configuration found once for a whole draw list where there is one.
@@ -471,12 +480,20 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
     bool faced = false;
     Root::Vector4 facing;
     for (ActorLayer& layer : Layers) {
-        QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
-        if (!sprite)
-            continue;
-        if (!PrimedAlready(*sprite))
-            sprite->Func_PrimeObject(false);
-        QEN::StrongPtr<SpriteData> data = CastExact<SpriteData>(sprite->Get_Object());
+        // A sprite that stands for no other and is primed already is read without a handle, and its data through the
+        // sprite's own: nothing the build runs drops either. Any other is resolved and primed through a handle.
+        Sprite* sprite = layer.Sprite.PtrIfAlive();
+        QEN::StrongPtr<Sprite> held;
+        if (!sprite || sprite->Is_Placeholder() || !PrimedAlready(*sprite)) {
+            held = Sprite::Resolve(layer.Sprite);
+            if (!held)
+                continue;
+            if (!PrimedAlready(*held))
+                held->Func_PrimeObject(false);
+            sprite = held.Ptr();
+        }
+        const QEN::StrongPtr<QEN::Abstract>& object = sprite->Get_Object();
+        SpriteData* data = CastExact<SpriteData>(object);
         if (!data || layer.Tile < 0 || size_t(layer.Tile) >= data->Tiles.size())
             continue;
         const QEN::StrongPtr<SpriteTile>& tile = data->Tiles[size_t(layer.Tile)];
@@ -517,7 +534,7 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
                         SpriteOrder& entry = built < orders.size() ? orders[built] : orders.emplace_back();
                         ++built;
                         entry.mLayer = &layer;
-                        Keep(entry.mSpriteData, data);
+                        KeepOf(entry.mSpriteData, data, object);
                         Keep(entry.mTile, tile);
                         if (entry.mPoseName != pose->Name)
                             entry.mPoseName = pose->Name;
@@ -628,12 +645,38 @@ SpritePlacement PlaceSpriteOrder(const Actor& actor, const SpriteOrder& order, c
     return placement;
 }
 
+namespace {
+
+// The scene and renderer the innermost draw-list walk holds.
+const Root::Instance* g_heldScene = nullptr;
+const GUI::Renderer* g_heldRenderer = nullptr;
+
+} // namespace
+
+DrawListHoldScope::DrawListHoldScope(const Root::Instance* scene, const GUI::Renderer* renderer)
+    : m_outerScene(std::exchange(g_heldScene, scene))
+    , m_outerRenderer(std::exchange(g_heldRenderer, renderer))
+{
+}
+
+DrawListHoldScope::~DrawListHoldScope()
+{
+    g_heldScene = m_outerScene;
+    g_heldRenderer = m_outerRenderer;
+}
+
+bool DrawListHolds(const Root::Instance* scene, const GUI::Renderer* renderer)
+{
+    return scene && renderer && scene == g_heldScene && renderer == g_heldRenderer;
+}
+
 void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
 {
-    // The scene stays while its objects draw, whatever a track's drawing does.
-    QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
-    // Held as the active one, without a cast of the handle: the draw of every actor asks for it.
-    const QEN::StrongPtr<GUI::Renderer> held = GUI::ActiveRenderer;
+    // The scene stays while its objects draw, whatever a track's drawing does, and so does the renderer (held as the
+    // active one, without a cast of the handle): held here unless the walk of the scene's draw list holds both.
+    const bool walkHolds = DrawListHolds(OwnerInstance.PtrIfAlive(), GUI::ActiveRenderer.Ptr());
+    const QEN::StrongPtr<Root::Instance> owner = walkHolds ? nullptr : OwnerInstance.lock();
+    const QEN::StrongPtr<GUI::Renderer> held = walkHolds ? nullptr : GUI::ActiveRenderer;
     OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer();
     if (!renderer || Layers.empty() || Scale.X == 0 || Scale.Y == 0 || Scale.Z == 0
         || TintColor == Root::ColorHDR(0, 0, 0, 0))

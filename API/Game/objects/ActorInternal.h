@@ -14,6 +14,10 @@
 
 #include <vector>
 
+namespace GUI {
+class Renderer;
+} // namespace GUI
+
 namespace Game {
 
 // One track to draw; built afresh at every call and never kept.
@@ -64,6 +68,22 @@ public:
     SpriteOrdersKeptScope(const SpriteOrdersKeptScope&) = delete;
     SpriteOrdersKeptScope& operator=(const SpriteOrdersKeptScope&) = delete;
 };
+
+// While a scene walks its draw list it holds itself and the renderer it draws with: an actor of that scene drawn on
+// that renderer needs no handles of its own to them. The innermost walk counts.
+class DrawListHoldScope {
+public:
+    DrawListHoldScope(const Root::Instance* scene, const GUI::Renderer* renderer);
+    ~DrawListHoldScope();
+    DrawListHoldScope(const DrawListHoldScope&) = delete;
+    DrawListHoldScope& operator=(const DrawListHoldScope&) = delete;
+
+private:
+    const Root::Instance* m_outerScene;
+    const GUI::Renderer* m_outerRenderer;
+};
+// Whether the innermost walk holds both.
+bool DrawListHolds(const Root::Instance* scene, const GUI::Renderer* renderer);
 
 // Hangs every entry with an attachment index on each matching track of the other entries' sequences (one copy per
 // match, right behind each other); attachments are one level deep. A match onto the entry's own tile or sequence is

@@ -298,6 +298,8 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
         const RenderListConfigScope configuration;
         // The actors' order list keeps its handles from one actor's draw to the next until the list is done.
         const SpriteOrdersKeptScope keptOrders;
+        // The scene and its renderer are held for the walk: its actors' draws take no handles to them.
+        const DrawListHoldScope holds(keep.Ptr(), renderer.Ptr());
         const DrawPassFrustumScope frustumScope(cull ? &planes : nullptr);
         for (size_t i = 0; i < count; ++i) {
             const QEN::Array<RenderEntry>& list = walk.moved ? walk.handed : RenderList;

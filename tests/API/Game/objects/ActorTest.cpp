@@ -232,6 +232,51 @@ TEST_F(ActorModel, FrozenActorsKeepTheirPoseTimes)
     EXPECT_FLOAT_EQ(actor->Time, 0.75f);
 }
 
+namespace {
+
+QEN::WeakPtr<Game::Scene> g_dropper;
+int g_dropped = 0;
+// A Ticked handler that takes every child out of the scene, the only owner of the actor ticking.
+void DropSceneChildren(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>)
+{
+    ++g_dropped;
+    if (QEN::StrongPtr<Game::Scene> scene = g_dropper.lock())
+        scene->Children.clear();
+}
+
+} // namespace
+
+TEST_F(ActorModel, AnActorDroppedByItsTickedHandlerFinishesItsTickAndThenGoes)
+{
+    Root::SystemInfo::TickInterval = 0.25;
+    QEN::StrongPtr<Game::Scene> scene = MakeScene("s", nullptr);
+    g_dropper = scene;
+    g_dropped = 0;
+    QEN::WeakPtr<Game::Actor> watched;
+    {
+        QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+        actor->Poses.push_back(ActorPose("walk", 1.0f, 0.0f, 0, 0.0f, 1.0f));
+        actor->WritableEventHolder(Game::Object::kEventTicked)
+            = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
+                reinterpret_cast<Root::Script::InternalFunction>(&DropSceneChildren), "");
+        scene->Func__Add_Children(actor);
+        watched = actor;
+    }
+    // A second actor without a handler ticks beside it; the first one's handler takes it out too.
+    QEN::StrongPtr<Game::Actor> plain = Game::Actor::Func__New();
+    plain->Poses.push_back(ActorPose("walk", 1.0f, 0.0f, 0, 0.0f, 1.0f));
+    scene->Func__Add_Children(plain);
+    ASSERT_TRUE(watched.lock());
+    scene->Func_Tick();
+    EXPECT_EQ(g_dropped, 1);
+    EXPECT_FALSE(watched.lock()) << "gone once its tick ended";
+    EXPECT_TRUE(scene->Children.empty());
+    EXPECT_EQ(plain->Poses[0].Time, 0.0f) << "not ticked after it left the scene";
+    plain->Func_Tick();
+    EXPECT_EQ(plain->Poses[0].Time, 0.25f);
+    g_dropper.reset();
+}
+
 TEST_F(ActorModel, PoseDurationComesFromThePlayingEntryElseTheLongestSpritePose)
 {
     EnterScript();
