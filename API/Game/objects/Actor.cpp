@@ -2,6 +2,7 @@
 #include "API/Game/objects/Actor.h"
 
 #include "API/Game/GameTypes.h"
+#include "API/Game/scene/Scene.h"
 #include "API/Game/sprites/Sprite.h"
 #include "API/Game/sprites/SpriteData.h"
 #include "API/Game/sprites/SpriteTile.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 
 namespace Game {
 
@@ -89,6 +91,21 @@ bool TickMayRunScripts(const Actor& actor)
     float callTime = actor.TickCallTime;
     callTime += float(Root::SystemInfo::TickInterval);
     return callTime >= actor.TickCallInterval;
+}
+
+// Object::IsFrozen's answer for the actor, its owner read without a handle (nothing runs while the answer is used)
+// and compared with the scene class by its type's record before the full cast: the tick of every actor that plays a
+// pose asks it.
+bool FrozenForPoses(const Actor& actor)
+{
+    if (Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Client)
+        return true;
+    const Root::Instance* owner = actor.OwnerInstance.PtrIfAlive();
+    if (!owner)
+        return false;
+    const Scene* scene = &typeid(*owner) == &typeid(Scene) ? static_cast<const Scene*>(owner)
+                                                            : dynamic_cast<const Scene*>(owner);
+    return scene ? scene->Frozen : false;
 }
 
 } // namespace
@@ -168,7 +185,7 @@ void Actor::Func_Tick()
     if (!Poses.empty())
         __builtin_prefetch(Poses.data(), 1);
     Object::Func_Tick();
-    if (IsFrozen())
+    if (Poses.empty() || FrozenForPoses(*this))
         return;
     const double interval = Root::SystemInfo::TickInterval;
     for (size_t i = 0; i < Poses.size();) {
