@@ -103,8 +103,8 @@ bool FrozenForPoses(const Actor& actor)
     const Root::Instance* owner = actor.OwnerInstance.PtrIfAlive();
     if (!owner)
         return false;
-    const Scene* scene = &typeid(*owner) == &typeid(Scene) ? static_cast<const Scene*>(owner)
-                                                            : dynamic_cast<const Scene*>(owner);
+    const Scene* scene
+        = &typeid(*owner) == &typeid(Scene) ? static_cast<const Scene*>(owner) : dynamic_cast<const Scene*>(owner);
     return scene ? scene->Frozen : false;
 }
 
