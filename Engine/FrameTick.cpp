@@ -57,6 +57,7 @@ int64_t g_quietNow = 0;
 int g_quietAnswers = kQuietAnswersAReading;
 // The quiet answer being asked did its entry's work itself.
 bool g_ranInPlace = false;
+QuietAnswerReads g_quietReads;
 
 bool InForeground()
 {
@@ -118,24 +119,29 @@ struct CallbackTickOps {
     }
     bool Valid(const Root::Callback& entry) { return entry.Get_Valid(); }
     // What the pass and a quiet answer read, one pointer further each stage: the entry's leading members (which may
-    // span two cache lines); its object's block and first lines, where a tick reads its state; and the object's
-    // instance data, where its type is. The addresses of the first two stages are only handed to the prefetch, which
-    // reads nothing: the object may be gone.
-    static constexpr size_t kPrefetchStages = 3;
-    static void Prefetch(const Root::Callback& entry, size_t stage)
+    // span two cache lines); its object's block and first lines, where a tick reads its state; the object's instance
+    // data, where its type is; then what the entry's quiet answer reads past the object (QuietAnswerReads). The
+    // addresses of the first two stages are only handed to the prefetch, which reads nothing: the object may be gone.
+    static constexpr size_t kObjectStages = 3;
+    static constexpr size_t kPrefetchStages = kObjectStages + kQuietAnswerReadStages;
+    template <size_t stage> static void Prefetch(const Root::Callback& entry)
     {
-        if (stage == 0) {
+        if constexpr (stage == 0) {
             __builtin_prefetch(&entry.Function);
             __builtin_prefetch(&entry.ThisPointer);
-        } else if (stage == 1) {
+        } else if constexpr (stage == 1) {
             __builtin_prefetch(entry.This.Block());
             const auto object = reinterpret_cast<uintptr_t>(entry.ThisPointer);
             if (object == 0)
                 return;
             for (uintptr_t line = 0; line < kObjectLinesAhead; ++line)
                 __builtin_prefetch(reinterpret_cast<const void*>(object + line * kCacheLine));
-        } else if (const Abstract* object = entry.This.PtrIfAlive(); object && object->mMeta) {
-            __builtin_prefetch(&object->mMeta->mOverrideType);
+        } else if constexpr (stage == 2) {
+            if (const Abstract* object = entry.This.PtrIfAlive(); object && object->mMeta)
+                __builtin_prefetch(&object->mMeta->mOverrideType);
+        } else if (entry.Quiet && entry.Quiet == g_quietReads.quiet) {
+            if (const Abstract* object = entry.This.PtrIfAlive())
+                g_quietReads.prefetch(*object, stage - kObjectStages);
         }
     }
 
@@ -273,6 +279,11 @@ int64_t FrameIntervalNanoseconds(bool foreground)
 void TickEntriesLeaving()
 {
     CopyRemainingTickEntries();
+}
+
+void SetQuietAnswerReads(const QuietAnswerReads& reads)
+{
+    g_quietReads = reads.prefetch ? reads : QuietAnswerReads();
 }
 
 void TickEntryRanInPlace()

@@ -4,6 +4,7 @@
 
 #include "Base/Array.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,7 @@ class Callback;
 
 namespace QEN {
 
+class Abstract;
 class Engine;
 
 // The steady clock and the sleep the tick paces with. Tests put a fake in place of the system one.
@@ -93,6 +95,17 @@ uint64_t TickEntryCuts();
 // Told by a tick entry's quiet answer (Root::Callback::Quiet) that found work to do and did it itself, as the entry's
 // call would have, before it answered true: the frame tick then goes on as after a call that ran.
 void TickEntryRanInPlace();
+
+// What a tick entry's quiet answer (Root::Callback::Quiet) reads past the entry's object, named by the module that sets
+// the answer: the frame tick's pass asks for it some entries ahead of the call, as it asks for the object's own lines.
+// Stage s of prefetch runs once the object's lines and stages before s were asked for; it reads only what they hold and
+// hands addresses to the prefetch alone. One answer's reads are known at a time.
+struct QuietAnswerReads {
+    bool (*quiet)(const Root::Callback& entry) = nullptr;
+    void (*prefetch)(const Abstract& object, size_t stage) = nullptr;
+};
+inline constexpr size_t kQuietAnswerReadStages = 2;
+void SetQuietAnswerReads(const QuietAnswerReads& reads);
 
 // The steady clock as a tick entry's quiet answer reads it (Root::Callback::Quiet): answers that follow one another
 // with nothing else run between them share one reading, at most kQuietAnswersAReading of them.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace QEN {
@@ -26,7 +28,7 @@ protected:
 
 inline TickPassLink* gInnermostTickPass = nullptr;
 
-// The due entries between two stages of a pass's prefetch (Ops::Prefetch(entry, stage) and Ops::kPrefetchStages,
+// The due entries between two stages of a pass's prefetch (Ops::Prefetch<stage>(entry) and Ops::kPrefetchStages,
 // optional): the last stage asks this many entries ahead of the one being called, each earlier one as many more.
 inline constexpr size_t kTickPrefetchAhead = 8;
 
@@ -219,15 +221,22 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
         // to frame: what the calls read of an entry some places on is asked for while this one runs, in stages that
         // each follow a pointer the stage before brought in. A prefetch changes nothing, so an entry that leaves the
         // list meanwhile costs nothing.
-        if constexpr (requires(const Entry& entry) { ops.Prefetch(entry, size_t(0)); }) {
-            for (size_t stage = 0; stage < Ops::kPrefetchStages; ++stage) {
-                const size_t ahead = (Ops::kPrefetchStages - stage) * kTickPrefetchAhead;
+        if constexpr (requires(const Entry& entry) { ops.template Prefetch<0>(entry); }) {
+            // Each stage is its own code: the stages' work is a few loads and prefetches an entry.
+            const size_t listed = entries.size();
+            auto ask = [&]<size_t stage>(std::integral_constant<size_t, stage>) {
+                constexpr size_t ahead = (Ops::kPrefetchStages - stage) * kTickPrefetchAhead;
                 if (pass.left <= ahead)
-                    continue;
+                    return;
                 const Due& coming = pass.due[pass.left - 1 - ahead];
-                if (!coming.copy && coming.index < entries.size())
-                    ops.Prefetch(entries[coming.index], stage);
+                if (!coming.copy && coming.index < listed)
+                    ops.template Prefetch<stage>(entries[coming.index]);
+            };
+            [&]<size_t... stages>(std::index_sequence<stages...>)
+            {
+                (ask(std::integral_constant<size_t, stages>()), ...);
             }
+            (std::make_index_sequence<Ops::kPrefetchStages>());
         }
         Due& item = pass.due[pass.left - 1];
         if (pass.Gone(item) || !ops.Runnable(pass.Of(item)))

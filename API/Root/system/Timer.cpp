@@ -14,6 +14,7 @@
 #include "Engine/FrameTick.h"
 #include "Engine/Lua/ScriptContext.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -64,9 +65,12 @@ QEN::StrongPtr<APINode> EventNode(const QEN::StrongPtr<APINode>& type, std::stri
     return nullptr;
 }
 
-// Whether raising the event runs anything: the timer's own script, the event's, or an override of the type's.
+// Whether raising the event runs anything: the timer's own script (asked first: it is the one a handler sets), the
+// event's, or an override of the type's.
 bool RaisesScript(Timer& timer, const QEN::StrongPtr<APINode>& event, const QEN::StrongPtr<Script>& script)
 {
+    if (script && script->Get_Valid())
+        return true;
     if (event && event->Get_Script() && event->Get_Script()->Get_Valid())
         return true;
     return QEN::HasEventScript(event, &timer, script);
@@ -126,6 +130,34 @@ bool QuietTick(const Callback& entry)
     if (timer.TickAt(QEN::QuietAnswerNow()))
         QEN::TickEntryRanInPlace();
     return true;
+}
+
+constexpr uintptr_t kCacheLine = 64;
+// Lines of the event's script and of its text asked for ahead of a tick: what an event's run reads first of them.
+constexpr uintptr_t kScriptLinesAhead = 2;
+constexpr size_t kCodeLinesAhead = 4;
+
+void PrefetchLines(const void* start, size_t lines)
+{
+    const auto address = reinterpret_cast<uintptr_t>(start);
+    for (size_t line = 0; line < lines; ++line)
+        __builtin_prefetch(reinterpret_cast<const void*>(address + line * kCacheLine));
+}
+
+// What a tick that raises reads past the timer, asked for by the frame tick ahead of the tick: each timer's Ticked
+// script is its own copy, and with thousands of timers neither it nor its text is in the caches when its turn comes.
+// The entry is the timer's (its quiet answer is QuietTick), which holds its script.
+void PrefetchTickReads(const QEN::Abstract& object, size_t stage)
+{
+    const Script* script = static_cast<const Timer&>(object).Event_Ticked.Ptr();
+    if (!script)
+        return;
+    if (stage == 0) {
+        __builtin_prefetch(static_cast<const Timer&>(object).Event_Ticked.Block());
+        PrefetchLines(script, kScriptLinesAhead);
+    } else {
+        PrefetchLines(script->Code.data(), std::min(kCodeLinesAhead, script->Code.size() / kCacheLine + 1));
+    }
 }
 
 } // namespace
@@ -292,6 +324,7 @@ void Timer::PostInit()
     tick.BoundEngine = QEN::gEngine;
     tick.TickCallInterval = function->TickCallInterval;
     tick.Quiet = &QuietTick;
+    QEN::SetQuietAnswerReads({ &QuietTick, &PrefetchTickReads });
     SystemInfo::Func_RegisterTick(tick);
 }
 
