@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace OpenGL {
@@ -335,26 +336,29 @@ size_t EmitVertices(const PlacedGlyph* glyphs, size_t count, const Root::Vector2
 // one goes into that group when none of its glyphs covers a pixel the last group's glyphs cover: the two draws then
 // give each pixel what they gave in their own order (a label's shadow and text, one without depth writes and one with,
 // take two draw calls for a whole row of labels instead of two a label).
+// A kept corner of a glyph as the run hands it over: its attributes side by side, in one buffer and one upload a
+// group.
+struct TextCorner {
+    float position[3];
+    float uv[2];
+    Root::Color color;
+};
+static_assert(sizeof(TextCorner) == 24, "a text corner is handed over packed");
+
 struct TextGroup {
     bool depthMask = true;
-    // The group's corners are the first ones of the vectors, which only grow: a text's corners are written in place
+    // The group's corners are the first ones of the vector, which only grows: a text's corners are written in place
     // without a check of the room for each.
     size_t corners = 0;
-    std::vector<Root::Vector3> positions;
-    std::vector<Root::Vector2> uvs;
-    std::vector<Root::Color> colors;
+    std::vector<TextCorner> vertices;
 
     // Room for more corners after the group's; the index of the first.
     size_t Room(size_t more)
     {
         const size_t first = corners;
         corners += more;
-        if (positions.size() < corners) {
-            const size_t size = std::max(corners, positions.size() * 2);
-            positions.resize(size);
-            uvs.resize(size);
-            colors.resize(size);
-        }
+        if (vertices.size() < corners)
+            vertices.resize(std::max(corners, vertices.size() * 2));
         return first;
     }
 };
@@ -385,9 +389,7 @@ struct TextRun {
     size_t rowWords = 0;
     std::vector<uint64_t> cells;
     int32_t marked[4] = { 0, 0, -1, -1 };
-    VertexStream positionStream;
-    VertexStream uvStream;
-    VertexStream colorStream;
+    VertexStream vertexStream;
     // The two triangles of each of kTextQuadsPerCall glyphs, counted from a call's first corner.
     std::vector<uint16_t> indices;
     VertexStream indexStream;
@@ -589,22 +591,21 @@ void FlushTextRun()
         if (corners == 0)
             continue;
         glDepthMask(group.depthMask ? GL_TRUE : GL_FALSE);
-        run.positionStream.Upload(group.positions.data(), corners * sizeof(Root::Vector3));
+        run.vertexStream.Upload(group.vertices.data(), corners * sizeof(TextCorner));
         const bool uv = program->AttributeUV0 != -1;
         const bool color = program->AttributeColor != -1;
-        if (uv)
-            run.uvStream.Upload(group.uvs.data(), corners * sizeof(Root::Vector2));
-        if (color)
-            run.colorStream.Upload(group.colors.data(), corners * sizeof(Root::Color));
+        constexpr auto stride = int32_t(sizeof(TextCorner));
         for (size_t first = 0; first < corners; first += kTextQuadsPerCall * 4) {
             const size_t quads = std::min(kTextQuadsPerCall, (corners - first) / 4);
-            run.positionStream.Point(
-                program->AttributePosition, 3, kTextFloat, false, 0, first * sizeof(Root::Vector3));
+            const size_t at = first * sizeof(TextCorner);
+            run.vertexStream.Point(
+                program->AttributePosition, 3, kTextFloat, false, stride, at + offsetof(TextCorner, position));
             if (uv)
-                run.uvStream.Point(program->AttributeUV0, 2, kTextFloat, false, 0, first * sizeof(Root::Vector2));
+                run.vertexStream.Point(
+                    program->AttributeUV0, 2, kTextFloat, false, stride, at + offsetof(TextCorner, uv));
             if (color)
-                run.colorStream.Point(
-                    program->AttributeColor, 4, kTextUnsignedByte, true, 0, first * sizeof(Root::Color));
+                run.vertexStream.Point(
+                    program->AttributeColor, 4, kTextUnsignedByte, true, stride, at + offsetof(TextCorner, color));
             CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, int32_t(quads * 6));
             DrawRangeElements(
                 Enum_Mode::E_TRIANGLES, 0, uint32_t(quads * 4 - 1), int32_t(quads * 6), Enum_Type::E_UNSIGNED_SHORT, 0);
@@ -746,9 +747,7 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
     // The glyphs' kept corners (top-left, bottom-left, top-right, bottom-right) in world space, as the shader would
     // take them under the world matrix.
     const size_t had = group->Room(corners);
-    Root::Vector3* positions = group->positions.data() + had;
-    Root::Vector2* uvs = group->uvs.data() + had;
-    Root::Color* colors = group->colors.data() + had;
+    TextCorner* vertices = group->vertices.data() + had;
     // The matrix in locals, which the stores below cannot change; the products with the corners' z of 0 are the
     // same for every corner.
     const float m11 = m.M11, m12 = m.M12, m13 = m.M13, m21 = m.M21, m22 = m.M22, m23 = m.M23;
@@ -762,10 +761,9 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
         const float u0 = t.X + 0.0f * t.Width, u1 = t.X + 1.0f * t.Width;
         const float v0 = t.Y + 0.0f * t.Height, v1 = t.Y + 1.0f * t.Height;
         auto corner = [&](size_t k, float x, float y, float u, float v, const Root::Color& color) {
-            positions[i * 4 + k] = Root::Vector3(
-                x * m11 + y * m21 + z1 + m41, x * m12 + y * m22 + z2 + m42, x * m13 + y * m23 + z3 + m43);
-            uvs[i * 4 + k] = Root::Vector2(u, v);
-            colors[i * 4 + k] = color;
+            vertices[i * 4 + k] = TextCorner { { x * m11 + y * m21 + z1 + m41, x * m12 + y * m22 + z2 + m42,
+                                                   x * m13 + y * m23 + z3 + m43 },
+                { u, v }, color };
         };
         corner(0, quad.left, quad.top, u0, v0, topBytes);
         corner(1, quad.left, quad.bottom, u0, v1, bottomBytes);
