@@ -159,8 +159,6 @@ struct TextLayout {
     std::vector<QEN::StrongPtr<Root::Image>> pages;
     std::vector<PlacedGlyph> glyphs;
     Root::Vector2 scaling;
-    // Counts the layouts made in the kept one: a kept text names the one it made.
-    uint64_t id = 0;
     // A text drawn while this one draws (from inside a page's draw) lays itself out on its own.
     bool busy = false;
 
@@ -706,16 +704,26 @@ bool BeginText(TextRun& run, Renderer& renderer, const QEN::StrongPtr<Root::Imag
     return true;
 }
 
+// What the second of two texts of one page and world matrix (a shadow and its text) takes from the first: that the
+// first went into the run, which joins the second while it waits (only the depth mask changes between them), and where
+// their plane lands in pixels.
+struct TextPair {
+    bool appended = false;
+    bool mapped = false;
+    PixelMap map {};
+};
+
 // Takes the glyphs of the page, placed from the origin, into the run; false when the text is drawn on its own instead.
 bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QEN::StrongPtr<Root::Image>& page,
     const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin, const Root::Color& topColor,
-    const Root::Color& bottomColor)
+    const Root::Color& bottomColor, TextPair* pair = nullptr)
 {
     if (!ImageBatching() || shader || !page || renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw
         || !renderer.ShaderColor || !AffineMatrix(renderer.MatrixWorld))
         return false;
     TextRun& run = Text();
-    if (!JoinsText(run, renderer, *page) && !BeginText(run, renderer, page))
+    const bool joined = pair && pair->appended && run.pending;
+    if (!joined && !JoinsText(run, renderer, *page) && !BeginText(run, renderer, page))
         return false;
     const SwitchMirror& mirror = Mirror();
     const bool mask = (mirror.valid ? mirror.switches.depthMask : run.switches.depthMask) != 0;
@@ -725,10 +733,15 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
     bool last = true;
     PixelMap map {};
     bool mapped = false;
+    if (joined && pair->mapped) {
+        map = pair->map;
+        mapped = true;
+    }
     if (run.used > 0 && run.groups[run.used - 1].depthMask == mask) {
         group = &run.groups[run.used - 1];
     } else if (run.used > 1 && run.groups[run.used - 2].depthMask == mask && run.reorder) {
-        map = MapToPixels(run, m);
+        if (!mapped)
+            map = MapToPixels(run, m);
         mapped = true;
         if (!CoversLastGroup(run, map, glyphs, count, origin)) {
             group = &run.groups[run.used - 2];
@@ -773,7 +786,13 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
     if (last && run.reorder) {
         if (!mapped)
             map = MapToPixels(run, m);
+        mapped = true;
         MarkLastGroup(run, map, glyphs, count, origin);
+    }
+    if (pair) {
+        pair->appended = true;
+        pair->mapped = mapped;
+        pair->map = map;
     }
     run.corners += corners;
     // A run of text is handed over at four times the corners of other runs: its glyphs are small, and each hand-over
@@ -787,9 +806,9 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
 
 void DrawPage(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QEN::StrongPtr<Root::Image>& page,
     const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin, const Root::Color& topColor,
-    const Root::Color& bottomColor, bool resized)
+    const Root::Color& bottomColor, bool resized, TextPair* pair = nullptr)
 {
-    if (AppendText(renderer, shader, page, glyphs, count, origin, topColor, bottomColor))
+    if (AppendText(renderer, shader, page, glyphs, count, origin, topColor, bottomColor, pair))
         return;
     const size_t vertices = EmitVertices(glyphs, count, origin, topColor, bottomColor);
     FlushImageBatch();
@@ -850,14 +869,20 @@ bool LayOut(TextLayout& layout, const Root::Vector2& scaling, const String& text
     return true;
 }
 
+// Where the laid-out text starts for the area's top-left corner.
+Root::Vector2 LayoutOrigin(const TextLayout& layout, const Renderer& renderer, const Root::Rect& area)
+{
+    const Root::Vector2& scaling = layout.scaling;
+    const Root::Vector2 step(scaling.X * renderer.MatrixWorld.M11, scaling.Y * renderer.MatrixWorld.M22);
+    return Root::Vector2(PixelStep(area.X, step.X), PixelStep(area.Y, step.Y));
+}
+
 // Draws the laid-out text from the area's top-left corner, page by page.
 void DrawLayout(const TextLayout& layout, const Root::Rect& area, const Root::ColorHDR& topColor,
     const Root::ColorHDR& bottomColor, const QEN::StrongPtr<Shader>& shader, bool resized)
 {
     Renderer& renderer = ImmediateRenderer();
-    const Root::Vector2& scaling = layout.scaling;
-    const Root::Vector2 step(scaling.X * renderer.MatrixWorld.M11, scaling.Y * renderer.MatrixWorld.M22);
-    const Root::Vector2 origin(PixelStep(area.X, step.X), PixelStep(area.Y, step.Y));
+    const Root::Vector2 origin = LayoutOrigin(layout, renderer, area);
     const Root::Color top = ToBytes(topColor);
     const Root::Color bottom = ToBytes(bottomColor);
     const PlacedGlyph* glyphs = layout.glyphs.data();
@@ -872,6 +897,31 @@ void DrawLayout(const TextLayout& layout, const Root::Rect& area, const Root::Co
     }
 }
 
+// The laid-out text twice, as two DrawLayout calls around the switch of depth writes would draw it: from the first area
+// without depth writes, then from the second with them. A layout of one page draws both through one look-up of the
+// renderer, and the second joins the run the first went into without its checks.
+void DrawLayoutTwice(const TextLayout& layout, const Root::Rect& firstArea, const Root::ColorHDR& firstColor,
+    const Root::Rect& area, const Root::ColorHDR& topColor, const Root::ColorHDR& bottomColor, bool resized)
+{
+    const PlacedGlyph* glyphs = layout.glyphs.data();
+    const size_t count = layout.glyphs.size();
+    if (count == 0 || glyphs[0].page != glyphs[count - 1].page) {
+        DrawLayout(layout, firstArea, firstColor, firstColor, nullptr, resized);
+        Func_DepthMask(true);
+        DrawLayout(layout, area, topColor, bottomColor, nullptr, false);
+        return;
+    }
+    Renderer& renderer = ImmediateRenderer();
+    const QEN::StrongPtr<Root::Image>& page = layout.pages[glyphs[0].page];
+    const Root::Color first = ToBytes(firstColor);
+    TextPair pair;
+    DrawPage(renderer, nullptr, page, glyphs, count, LayoutOrigin(layout, renderer, firstArea), first, first, resized,
+        &pair);
+    Func_DepthMask(true);
+    DrawPage(renderer, nullptr, page, glyphs, count, LayoutOrigin(layout, renderer, area), ToBytes(topColor),
+        ToBytes(bottomColor), false, &pair);
+}
+
 // The layout a draw of text makes: the kept one, unless a draw of it is under way.
 struct LayoutChoice {
     TextLayout own;
@@ -881,7 +931,6 @@ struct LayoutChoice {
         : layout(KeptLayout().busy ? &own : &KeptLayout())
     {
         layout->busy = true;
-        ++KeptLayout().id;
     }
     ~LayoutChoice() { layout->busy = false; }
     LayoutChoice(const LayoutChoice&) = delete;
@@ -972,47 +1021,30 @@ void RenderContext::Func_DrawTextEx(const String& text, const Root::Rect& area, 
     layout.Release();
 }
 
-KeptText::~KeptText()
-{
-    TextLayout& layout = KeptLayout();
-    if (layout.id == m_layout && !layout.busy)
-        layout.Release();
-}
-
-void DrawTextKept(RenderContext& context, const String& text, const Root::Rect& area, const Root::ColorHDR& topColor,
+void DrawShadowedText(RenderContext& context, const String& text, const Root::Rect& shadowArea,
+    const Root::ColorHDR& shadowColor, const Root::Rect& area, const Root::ColorHDR& topColor,
     const Root::ColorHDR& bottomColor, const QEN::StrongPtr<Root::Font>& font, float lineSpacing,
-    float characterSpacing, KeptText& kept)
+    float characterSpacing)
 {
-    kept.m_layout = 0;
-    if (text.empty())
+    Func_DepthMask(false);
+    if (text.empty()) {
+        Func_DepthMask(true);
         return;
+    }
     const bool resized = Buffers().Reserve(text.size() * 6);
     LayoutChoice choice;
     TextLayout& layout = *choice.layout;
-    if (LayOut(layout, context.TextScaling, text, area.Width, font, lineSpacing, characterSpacing)) {
-        DrawLayout(layout, area, topColor, bottomColor, nullptr, resized);
-        if (&layout == &KeptLayout()) {
-            kept.m_layout = layout.id;
-            return;
-        }
+    if (LayOut(layout, context.TextScaling, text, shadowArea.Width, font, lineSpacing, characterSpacing)) {
+        DrawLayoutTwice(layout, shadowArea, shadowColor, area, topColor, bottomColor, resized);
+        layout.Release();
+        return;
     }
     layout.Release();
-}
-
-bool DrawKeptText(RenderContext& context, const KeptText& kept, const Root::Rect& area, const Root::ColorHDR& topColor,
-    const Root::ColorHDR& bottomColor)
-{
-    TextLayout& layout = KeptLayout();
-    if (kept.m_layout == 0 || layout.id != kept.m_layout || layout.busy
-        || !(layout.scaling.X == context.TextScaling.X && layout.scaling.Y == context.TextScaling.Y))
-        return false;
-    layout.busy = true;
-    struct Done {
-        TextLayout& layout;
-        ~Done() { layout.busy = false; }
-    } done { layout };
-    DrawLayout(layout, area, topColor, bottomColor, nullptr, false);
-    return true;
+    // Without a font the text is tried on its own again, as a draw of its own would.
+    Func_DepthMask(true);
+    if (LayOut(layout, context.TextScaling, text, area.Width, font, lineSpacing, characterSpacing))
+        DrawLayout(layout, area, topColor, bottomColor, nullptr, false);
+    layout.Release();
 }
 
 } // namespace OpenGL

@@ -7,8 +7,6 @@
 #include "Base/Ptr.h"
 #include "Base/String.h"
 
-#include <cstdint>
-
 namespace Root {
 class Font;
 }
@@ -17,30 +15,12 @@ namespace OpenGL {
 
 class RenderContext;
 
-// Names the layout of the last text drawn by DrawTextKept while no other text has been laid out since; the layout's
-// handles (font formats, atlas pages) go when it goes.
-class KeptText {
-public:
-    KeptText() = default;
-    ~KeptText();
-    KeptText(const KeptText&) = delete;
-    KeptText& operator=(const KeptText&) = delete;
-
-private:
-    friend void DrawTextKept(RenderContext&, const String&, const Root::Rect&, const Root::ColorHDR&,
-        const Root::ColorHDR&, const QEN::StrongPtr<Root::Font>&, float, float, KeptText&);
-    friend bool DrawKeptText(
-        RenderContext&, const KeptText&, const Root::Rect&, const Root::ColorHDR&, const Root::ColorHDR&);
-    uint64_t m_layout = 0;
-};
-
-// RenderContext::Func_DrawTextEx with the built-in shader, keeping the layout.
-void DrawTextKept(RenderContext& context, const String& text, const Root::Rect& area, const Root::ColorHDR& topColor,
+// A label's shadow and text from one layout, as RenderContext::Func_DrawTextEx with the built-in shader draws each:
+// the shadow in its colour from its area without depth writes, then the text from its area with them; depth writes
+// are on afterwards.
+void DrawShadowedText(RenderContext& context, const String& text, const Root::Rect& shadowArea,
+    const Root::ColorHDR& shadowColor, const Root::Rect& area, const Root::ColorHDR& topColor,
     const Root::ColorHDR& bottomColor, const QEN::StrongPtr<Root::Font>& font, float lineSpacing,
-    float characterSpacing, KeptText& kept);
-// The kept text again from the area's top-left corner, in other colours, as Func_DrawTextEx would draw it; false
-// (nothing drawn) when the layout is no longer kept or the context's text scaling has changed.
-bool DrawKeptText(RenderContext& context, const KeptText& kept, const Root::Rect& area, const Root::ColorHDR& topColor,
-    const Root::ColorHDR& bottomColor);
+    float characterSpacing);
 
 } // namespace OpenGL

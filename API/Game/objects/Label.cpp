@@ -151,17 +151,20 @@ void Label::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
     Object::Func_DrawProcess(scene);
 }
 
-void Label::DrawLabelText(const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top,
-    const Root::ColorHDR& bottom, OpenGL::KeptText& kept)
+Root::ColorHDR Label::LitColor(const LabelDraw& draw, const Root::ColorHDR& color)
+{
+    return ToColorHDR(Root::Color::Modulate(ToColor(color), draw.ambient));
+}
+
+void Label::DrawLabelText(
+    const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom)
 {
     const Root::Color first = Root::Color::Modulate(ToColor(top), draw.ambient);
     const Root::Color second = Root::Color::Modulate(ToColor(bottom), draw.ambient);
-    // The text after its shadow is drawn from the shadow's layout.
-    if (draw.gl) {
-        if (!OpenGL::DrawKeptText(*draw.gl, kept, area, ToColorHDR(first), ToColorHDR(second)))
-            OpenGL::DrawTextKept(*draw.gl, Text, area, ToColorHDR(first), ToColorHDR(second), draw.font, LineSpacing,
-                CharacterSpacing, kept);
-    } else
+    if (draw.gl)
+        draw.gl->Func_DrawTextEx(
+            Text, area, ToColorHDR(first), ToColorHDR(second), draw.font, LineSpacing, CharacterSpacing, nullptr);
+    else
         draw.context.Func_DrawText(Text, area, first, second, draw.font);
 }
 
@@ -187,20 +190,28 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     // Without a scene the colours are drawn as they are.
     const LabelDraw draw { *context, OpenGL::FastCast<OpenGL::RenderContext>(context.Ptr()), font,
         scene ? ToColor(scene->AmbientLightColor) : Root::Color(255, 255, 255, 255) };
-    OpenGL::KeptText kept;
     // The parameters' placement and drawing switches hold for the shadow and the text, which set the same ones: set
     // once around both, they give each text what setting them around each gave it.
     if (renderer)
         Parameters.Func_DrawPre(nullptr, Root::Vector3(0, 0, 0), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
+    const Root::Rect area(0, 0, WrapWidth, 0);
     if (phase == OpenGL::Renderer::Enum_RenderPhase::E_Draw && ShadowColor.Alpha != 0) {
         const float offset = ShadowDistance * float(font->LineHeight);
+        const Root::Rect shadowArea(offset, offset, WrapWidth, 0);
+        if (renderer && draw.gl) {
+            // The text is drawn from the shadow's layout.
+            OpenGL::DrawShadowedText(*draw.gl, Text, shadowArea, LitColor(draw, ShadowColor), area,
+                LitColor(draw, TextColorTop), LitColor(draw, TextColorBottom), font, LineSpacing, CharacterSpacing);
+            Parameters.Func_DrawPost(nullptr);
+            return;
+        }
         if (renderer)
             OpenGL::Func_DepthMask(false);
-        DrawLabelText(draw, Root::Rect(offset, offset, WrapWidth, 0), ShadowColor, ShadowColor, kept);
+        DrawLabelText(draw, shadowArea, ShadowColor, ShadowColor);
         if (renderer)
             OpenGL::Func_DepthMask(true);
     }
-    DrawLabelText(draw, Root::Rect(0, 0, WrapWidth, 0), TextColorTop, TextColorBottom, kept);
+    DrawLabelText(draw, area, TextColorTop, TextColorBottom);
     if (renderer)
         Parameters.Func_DrawPost(nullptr);
 }

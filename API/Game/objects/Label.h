@@ -9,7 +9,6 @@
 #include "API/Root/values/Vector2.h"
 
 namespace OpenGL {
-class KeptText;
 class RenderContext;
 } // namespace OpenGL
 
@@ -68,9 +67,10 @@ private:
         const QEN::StrongPtr<Root::Font>& font;
         Root::Color ambient;
     };
-    // The gl context's draw keeps its layout in kept for the next text of the same draw.
-    void DrawLabelText(const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top,
-        const Root::ColorHDR& bottom, OpenGL::KeptText& kept);
+    // The colour as the scene's light shows it.
+    static Root::ColorHDR LitColor(const LabelDraw& draw, const Root::ColorHDR& color);
+    void DrawLabelText(
+        const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom);
 };
 
 } // namespace Game
