@@ -506,18 +506,42 @@ bool QuadCells(const TextRun& run, const PixelMap& map, const GlyphQuad& quad, i
     return true;
 }
 
-// Whether any of the glyphs touches a cell the last group's glyphs touch.
+// Whether the cells span a cell the last group's glyphs touch.
+bool TouchesLastGroup(const TextRun& run, const int32_t cells[4])
+{
+    const RowSpan span(cells[0], cells[2]);
+    for (int32_t y = cells[1]; y <= cells[3]; ++y)
+        if (span.Touches(run.cells.data() + size_t(y) * run.rowWords))
+            return true;
+    return false;
+}
+
+// Whether any of the glyphs touches a cell the last group's glyphs touch. The box of all their quads is tried first:
+// its cells hold each glyph's (the bounds of a quad's corners are sums and products of the same numbers, which
+// rounding keeps in order), so a text away from the last group's glyphs is told by one look.
 bool CoversLastGroup(
     const TextRun& run, const PixelMap& map, const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin)
 {
+    if (count > 1) {
+        GlyphQuad box(glyphs[0], origin);
+        // A quad of no number would drop out of the bounds: the sum keeps it.
+        float sum = 0.0f;
+        for (size_t i = 1; i < count; ++i) {
+            const GlyphQuad quad(glyphs[i], origin);
+            box.left = std::min(box.left, quad.left);
+            box.top = std::min(box.top, quad.top);
+            box.right = std::max(box.right, quad.right);
+            box.bottom = std::max(box.bottom, quad.bottom);
+            sum += quad.left + quad.top + quad.right + quad.bottom;
+        }
+        int32_t cells[4];
+        if (std::isfinite(sum) && QuadCells(run, map, box, cells) && !TouchesLastGroup(run, cells))
+            return false;
+    }
     for (size_t i = 0; i < count; ++i) {
         int32_t cells[4];
-        if (!QuadCells(run, map, GlyphQuad(glyphs[i], origin), cells))
+        if (!QuadCells(run, map, GlyphQuad(glyphs[i], origin), cells) || TouchesLastGroup(run, cells))
             return true;
-        const RowSpan span(cells[0], cells[2]);
-        for (int32_t y = cells[1]; y <= cells[3]; ++y)
-            if (span.Touches(run.cells.data() + size_t(y) * run.rowWords))
-                return true;
     }
     return false;
 }
