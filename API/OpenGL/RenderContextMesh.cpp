@@ -773,10 +773,27 @@ size_t KeptFloats(const RunLayout& layout)
     return size_t(layout.floats) - (layout.tint != -1 ? 8 : 0);
 }
 
-void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m,
-    const float* packed, bool outside)
+// Copies the first width floats of each of count vertices between buffers of the given strides. A position with its
+// texture coordinates, the vertex of the model runs, is copied as a block of known size: a library call for each
+// vertex of a few floats costs more than the floats.
+void CopyStrided(const float* from, size_t fromStride, float* to, size_t toStride, size_t count, size_t width)
 {
-    memo.mesh = SnapshotOf(mesh);
+    constexpr size_t kPositionAndUV = 5;
+    if (width == kPositionAndUV) {
+        for (size_t i = 0; i < count; ++i, from += fromStride, to += toStride)
+            std::memcpy(to, from, kPositionAndUV * sizeof(float));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i, from += fromStride, to += toStride)
+        std::copy_n(from, width, to);
+}
+
+// held: as for MemoHolds; a memo whose snapshot the draw found holding the mesh keeps it without comparing again.
+void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m,
+    const float* packed, bool outside, const MeshSnapshot* held)
+{
+    if (!held || memo.mesh.get() != held)
+        memo.mesh = SnapshotOf(mesh);
     memo.world = m;
     memo.clip = run.clipNumber;
     memo.layout = run.layoutKey;
@@ -787,8 +804,7 @@ void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& m
         memo.floats.assign(packed, packed + vertexCount * floats);
     } else {
         memo.floats.resize(vertexCount * stored);
-        for (size_t i = 0; i < vertexCount; ++i)
-            std::copy_n(packed + i * floats, stored, memo.floats.data() + i * stored);
+        CopyStrided(packed, floats, memo.floats.data(), stored, vertexCount, stored);
     }
     memo.outside = outside;
     memo.grid = 0;
@@ -813,18 +829,16 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
     if (memo && MemoHolds(memo->packed, run, mesh, m, held)) {
         const size_t stored = KeptFloats(run.layout);
         const float* from = memo->packed.floats.data();
-        if (stored == floats) {
+        if (stored == floats)
             std::copy(memo->packed.floats.begin(), memo->packed.floats.end(), out);
-        } else {
-            for (size_t i = 0; i < vertexCount; ++i)
-                std::copy_n(from + i * stored, stored, out + i * floats);
-        }
+        else
+            CopyStrided(from, stored, out, floats, vertexCount, stored);
         outside = memo->packed.outside;
         kept = &memo->packed;
     } else {
         outside = Pack(run, mesh, m, out);
         if (memo) {
-            Remember(memo->packed, run, mesh, m, out, outside);
+            Remember(memo->packed, run, mesh, m, out, outside, held);
             kept = &memo->packed;
         }
     }
