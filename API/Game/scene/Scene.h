@@ -84,7 +84,8 @@ public:
     static void AddCollisionObject(Object& object, const QEN::StrongPtr<Object>& other);
     static void RemoveCollisionObject(Object& object, const QEN::StrongPtr<Object>& other);
     static bool HasCollisionObject(const Object& object, const QEN::StrongPtr<Object>& other);
-    // Marks the matrices of every Controlled or Dynamic object of the subtree as stale.
+    // Reads the place and turn of every Controlled or Dynamic object of the subtree from its body, which marks its
+    // matrices stale where one moved; without the physics to read from, marks them all stale.
     static void UnprepareMovingMatrices(Object& object);
 
     QEN::StrongPtr<Root::Script>& SceneEventHolder(int index);

@@ -8,6 +8,8 @@
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 
+#include <vector>
+
 namespace Game {
 
 namespace {
@@ -81,17 +83,22 @@ void Scene::RemoveCollisionObject(Object& object, const QEN::StrongPtr<Object>& 
 
 namespace {
 
-void UnprepareMoving(Object& object, TreeWalk& walk)
+bool Simulated(const Object& object)
+{
+    return object.PhysicsType == Enum_PhysicsType::E_Controlled || object.PhysicsType == Enum_PhysicsType::E_Dynamic;
+}
+
+void GatherMoving(Object& object, TreeWalk& walk, std::vector<Object*>& moving)
 {
     const TreeLevel level;
     if (level.TooDeep())
         return;
-    if (object.PhysicsType != Enum_PhysicsType::E_Disabled && object.PhysicsType != Enum_PhysicsType::E_Static)
-        object.MatrixPrepared = false;
+    if (Simulated(object))
+        moving.push_back(&object);
     for (size_t i = 0; i < object.Children.size(); ++i) {
         Object* child = object.Children[i].Ptr();
         if (child && walk.Enter(*child))
-            UnprepareMoving(*child, walk);
+            GatherMoving(*child, walk, moving);
     }
 }
 
@@ -99,8 +106,26 @@ void UnprepareMoving(Object& object, TreeWalk& walk)
 
 void Scene::UnprepareMovingMatrices(Object& object)
 {
-    TreeWalk walk(TreeWalkKind::Pass, object);
-    UnprepareMoving(object, walk);
+    // Gathered first, read after the walk: a read that finds its body moved walks the object's children itself. Nothing
+    // runs meanwhile, so the list holds no references; one list serves every tick.
+    static std::vector<Object*> moving;
+    moving.clear();
+    {
+        TreeWalk walk(TreeWalkKind::Pass, object);
+        GatherMoving(object, walk, moving);
+    }
+    // A place or turn the body gives that differs from the stored one makes the object's matrices stale, and its
+    // children's: most bodies of a scene did not move in a step, and their matrices and world boxes stay.
+    const bool bodies = object.ScenePhysics() != nullptr;
+    for (Object* each : moving) {
+        if (bodies) {
+            each->Get_Position();
+            each->Get_Orientation();
+        } else {
+            each->MatrixPrepared = false;
+        }
+    }
+    moving.clear();
 }
 
 void Scene::DrainCollisions(QEN::Array<QEN::WeakPtr<Object>>& queue, bool start)

@@ -352,13 +352,13 @@ TEST_F(GameScene, PairsAppendedByAHandlerAreDrainedInTheSameTick)
     EXPECT_TRUE(scene->PhysicsQueuedCollisionStarts.empty());
 }
 
-TEST_F(GameScene, PhysicsMovedObjectsGetStaleMatrices)
+TEST_F(GameScene, ObjectsWhoseBodiesMovedGetStaleMatrices)
 {
     QEN::StrongPtr<RecordingPhysics> physics;
     ScenePtr scene = MakeScene("Level", &physics);
     scene->AlwaysProcess = true;
     const Enum_PhysicsType types[] = { Enum_PhysicsType::E_Disabled, Enum_PhysicsType::E_Static,
-        Enum_PhysicsType::E_Controlled, Enum_PhysicsType::E_Dynamic };
+        Enum_PhysicsType::E_Controlled, Enum_PhysicsType::E_Dynamic, Enum_PhysicsType::E_Disabled };
     QEN::Array<ObjectPtr> objects;
     ObjectPtr parent = scene;
     for (Enum_PhysicsType type : types) {
@@ -366,17 +366,36 @@ TEST_F(GameScene, PhysicsMovedObjectsGetStaleMatrices)
         ObjectPtr object = MakeObject("O");
         object->PhysicsType = type;
         parent->Func__Add_Children(object);
-        object->Func_MatrixPrepare();
         objects.push_back(object);
         parent = object;
     }
-    for (const ObjectPtr& object : objects)
-        object->MatrixPrepared = true;
+    physics->bodyOrientation = objects[2]->Orientation;
+    const auto prepareAll = [&] {
+        for (const ObjectPtr& object : objects)
+            object->Func_MatrixPrepare();
+    };
+    const auto prepared = [&] {
+        std::vector<bool> flags;
+        for (const ObjectPtr& object : objects)
+            flags.push_back(object->MatrixPrepared);
+        return flags;
+    };
+    // Bodies where their objects stand: every matrix stays.
+    prepareAll();
     scene->Func_SceneTick();
-    EXPECT_TRUE(objects[0]->MatrixPrepared);
-    EXPECT_TRUE(objects[1]->MatrixPrepared);
-    EXPECT_FALSE(objects[2]->MatrixPrepared);
-    EXPECT_FALSE(objects[3]->MatrixPrepared);
+    EXPECT_EQ(prepared(), (std::vector<bool> { true, true, true, true, true }));
+    // The Dynamic body moved: its object takes the place, and its matrices and those below are made again.
+    physics->bodyPosition[objects[3].Ptr()] = Vector3(5, 0, 0);
+    scene->Func_SceneTick();
+    EXPECT_EQ(prepared(), (std::vector<bool> { true, true, true, false, false }));
+    EXPECT_EQ(objects[3]->Position, Vector3(5, 0, 0));
+    EXPECT_EQ(objects[3]->Get_MatrixWorld().TransformPosition(Vector3()), Vector3(5, 0, 0));
+    // The Controlled body turned: the same from there down.
+    prepareAll();
+    physics->bodyOrientation = Root::Vector4::CreateAnglesXYZ(Vector3(0, 0, 1));
+    scene->Func_SceneTick();
+    EXPECT_EQ(prepared(), (std::vector<bool> { true, true, false, false, false }));
+    EXPECT_EQ(objects[2]->Orientation, physics->bodyOrientation);
 }
 
 TEST_F(GameScene, GravityGoesThroughThePhysicsAndRawGravityDoesNot)
