@@ -301,6 +301,11 @@ int64_t QuietAnswerNow()
     return g_quietNow;
 }
 
+int64_t QuietAnswerLastReading()
+{
+    return g_quietNow;
+}
+
 bool TickEntriesTouched()
 {
     if (g_passTakesTicks)

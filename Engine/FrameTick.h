@@ -111,6 +111,8 @@ void SetQuietAnswerReads(const QuietAnswerReads& reads);
 // with nothing else run between them share one reading, at most kQuietAnswersAReading of them.
 int64_t QuietAnswerNow();
 inline constexpr int kQuietAnswersAReading = 64;
+// The last reading QuietAnswerNow gave, without taking one or counting an answer: what a prefetch guesses by.
+int64_t QuietAnswerLastReading();
 
 // The engine a tick entry was bound under; its entries run only once that engine has started.
 Engine* TickEntryEngine(const Root::Callback& entry);

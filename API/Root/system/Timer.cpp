@@ -146,14 +146,16 @@ void PrefetchLines(const void* start, size_t lines)
 
 // What a tick that raises reads past the timer, asked for by the frame tick ahead of the tick: each timer's Ticked
 // script is its own copy, and with thousands of timers neither it nor its text is in the caches when its turn comes.
-// The entry is the timer's (its quiet answer is QuietTick), which holds its script.
+// Only for a tick the last clock reading says raises: a quiet tick reads neither. The entry is the timer's (its quiet
+// answer is QuietTick), which holds its script.
 void PrefetchTickReads(const QEN::Abstract& object, size_t stage)
 {
-    const Script* script = static_cast<const Timer&>(object).Event_Ticked.Ptr();
-    if (!script)
+    const Timer& timer = static_cast<const Timer&>(object);
+    const Script* script = timer.Event_Ticked.Ptr();
+    if (!script || !timer.RaisesAt(QEN::QuietAnswerLastReading()))
         return;
     if (stage == 0) {
-        __builtin_prefetch(static_cast<const Timer&>(object).Event_Ticked.Block());
+        __builtin_prefetch(timer.Event_Ticked.Block());
         PrefetchLines(script, kScriptLinesAhead);
     } else {
         PrefetchLines(script->Code.data(), std::min(kCodeLinesAhead, script->Code.size() / kCacheLine + 1));
@@ -286,6 +288,14 @@ bool Timer::TickAt(int64_t now)
     mTime.Value = plan.time;
     LastTime.Value = now;
     return false;
+}
+
+bool Timer::RaisesAt(int64_t now) const
+{
+    if (!Started)
+        return false;
+    const TickPlan plan = PlanTick(now);
+    return plan.ticks > 0 || plan.finished;
 }
 
 void Timer::Raise(int64_t now, const TickPlan& plan)

@@ -37,6 +37,9 @@ public:
     // Run by the timer's tick entry in place of the call, with the steady clock's reading: Func_Tick at that moment.
     // Answers whether it raised an event.
     bool TickAt(int64_t now);
+    // Whether a started timer's tick at the steady-clock moment now would raise an event (whether it may tick at all
+    // aside).
+    bool RaisesAt(int64_t now) const;
 
     void Constructor() { }
     // Registers the timer's tick entry.

@@ -99,7 +99,7 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
         { "no interval, no ticks", false, 0, 0, 1, 0, 0, { { 5 * kSecond, 0, 0 } } },
     };
     // The tick entry runs the tick at the reading it was given: Func_Tick at the same moment raises the same events
-    // and leaves the same timer.
+    // and leaves the same timer; RaisesAt, asked first, foretells whether it raises.
     const auto make = [](const Case& item) {
         QEN::StrongPtr<Timer> timer = Timer::Func__New();
         timer->Countdown = item.countdown;
@@ -128,6 +128,7 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
             raised += g_ticked;
             g_ticked = 0;
             g_finished = 0;
+            EXPECT_EQ(asked->RaisesAt(m_clock.now), step.ticked != 0 || step.finished != 0);
             EXPECT_EQ(asked->TickAt(m_clock.now), step.ticked != 0 || step.finished != 0);
             EXPECT_EQ(g_ticked, step.ticked);
             EXPECT_EQ(g_finished, step.finished);
