@@ -222,7 +222,11 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
         // each follow a pointer the stage before brought in. A prefetch changes nothing, so an entry that leaves the
         // list meanwhile costs nothing.
         if constexpr (requires(const Entry& entry) { ops.template Prefetch<0>(entry); }) {
-            // Each stage is its own code: the stages' work is a few loads and prefetches an entry.
+            // Each stage is its own code: the stages' work is a few loads and prefetches an entry. The due list itself,
+            // written whole before the first call and read back from its end, has left the caches where it is long.
+            constexpr size_t dueAhead = (Ops::kPrefetchStages + 2) * kTickPrefetchAhead;
+            if (pass.left > dueAhead)
+                __builtin_prefetch(&pass.due[pass.left - 1 - dueAhead]);
             const size_t listed = entries.size();
             auto ask = [&]<size_t stage>(std::integral_constant<size_t, stage>) {
                 constexpr size_t ahead = (Ops::kPrefetchStages - stage) * kTickPrefetchAhead;
