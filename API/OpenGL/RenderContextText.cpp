@@ -902,13 +902,11 @@ Root::Vector2 LayoutOrigin(const TextLayout& layout, const Renderer& renderer, c
 }
 
 // Draws the laid-out text from the area's top-left corner, page by page.
-void DrawLayout(const TextLayout& layout, const Root::Rect& area, const Root::ColorHDR& topColor,
-    const Root::ColorHDR& bottomColor, const QEN::StrongPtr<Shader>& shader, bool resized)
+void DrawLayout(const TextLayout& layout, const Root::Rect& area, const Root::Color& top, const Root::Color& bottom,
+    const QEN::StrongPtr<Shader>& shader, bool resized)
 {
     Renderer& renderer = ImmediateRenderer();
     const Root::Vector2 origin = LayoutOrigin(layout, renderer, area);
-    const Root::Color top = ToBytes(topColor);
-    const Root::Color bottom = ToBytes(bottomColor);
     const PlacedGlyph* glyphs = layout.glyphs.data();
     const size_t count = layout.glyphs.size();
     for (size_t first = 0; first < count;) {
@@ -924,26 +922,24 @@ void DrawLayout(const TextLayout& layout, const Root::Rect& area, const Root::Co
 // The laid-out text twice, as two DrawLayout calls around the switch of depth writes would draw it: from the first area
 // without depth writes, then from the second with them. A layout of one page draws both through one look-up of the
 // renderer, and the second joins the run the first went into without its checks.
-void DrawLayoutTwice(const TextLayout& layout, const Root::Rect& firstArea, const Root::ColorHDR& firstColor,
-    const Root::Rect& area, const Root::ColorHDR& topColor, const Root::ColorHDR& bottomColor, bool resized)
+void DrawLayoutTwice(const TextLayout& layout, const Root::Rect& firstArea, const Root::Color& first,
+    const Root::Rect& area, const Root::Color& top, const Root::Color& bottom, bool resized)
 {
     const PlacedGlyph* glyphs = layout.glyphs.data();
     const size_t count = layout.glyphs.size();
     if (count == 0 || glyphs[0].page != glyphs[count - 1].page) {
-        DrawLayout(layout, firstArea, firstColor, firstColor, nullptr, resized);
+        DrawLayout(layout, firstArea, first, first, nullptr, resized);
         Func_DepthMask(true);
-        DrawLayout(layout, area, topColor, bottomColor, nullptr, false);
+        DrawLayout(layout, area, top, bottom, nullptr, false);
         return;
     }
     Renderer& renderer = ImmediateRenderer();
     const QEN::StrongPtr<Root::Image>& page = layout.pages[glyphs[0].page];
-    const Root::Color first = ToBytes(firstColor);
     TextPair pair;
     DrawPage(renderer, nullptr, page, glyphs, count, LayoutOrigin(layout, renderer, firstArea), first, first, resized,
         &pair);
     Func_DepthMask(true);
-    DrawPage(renderer, nullptr, page, glyphs, count, LayoutOrigin(layout, renderer, area), ToBytes(topColor),
-        ToBytes(bottomColor), false, &pair);
+    DrawPage(renderer, nullptr, page, glyphs, count, LayoutOrigin(layout, renderer, area), top, bottom, false, &pair);
 }
 
 // The layout a draw of text makes: the kept one, unless a draw of it is under way.
@@ -1041,14 +1037,13 @@ void RenderContext::Func_DrawTextEx(const String& text, const Root::Rect& area, 
     LayoutChoice choice;
     TextLayout& layout = *choice.layout;
     if (LayOut(layout, TextScaling, text, area.Width, font, lineSpacing, characterSpacing))
-        DrawLayout(layout, area, topColor, bottomColor, shader, resized);
+        DrawLayout(layout, area, ToBytes(topColor), ToBytes(bottomColor), shader, resized);
     layout.Release();
 }
 
 void DrawShadowedText(RenderContext& context, const String& text, const Root::Rect& shadowArea,
-    const Root::ColorHDR& shadowColor, const Root::Rect& area, const Root::ColorHDR& topColor,
-    const Root::ColorHDR& bottomColor, const QEN::StrongPtr<Root::Font>& font, float lineSpacing,
-    float characterSpacing)
+    const Root::Color& shadowColor, const Root::Rect& area, const Root::Color& topColor, const Root::Color& bottomColor,
+    const QEN::StrongPtr<Root::Font>& font, float lineSpacing, float characterSpacing)
 {
     Func_DepthMask(false);
     if (text.empty()) {

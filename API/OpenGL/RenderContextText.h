@@ -2,7 +2,7 @@
 // atlas pages, and differ only in place and colours.
 #pragma once
 
-#include "API/Root/values/ColorHDR.h"
+#include "API/Root/values/Color.h"
 #include "API/Root/values/Rect.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
@@ -15,12 +15,11 @@ namespace OpenGL {
 
 class RenderContext;
 
-// A label's shadow and text from one layout, as RenderContext::Func_DrawTextEx with the built-in shader draws each:
-// the shadow in its colour from its area without depth writes, then the text from its area with them; depth writes
-// are on afterwards.
+// A label's shadow and text from one layout, as RenderContext::Func_DrawTextEx with the built-in shader draws each
+// in the colours that are these bytes over 255 (which give the bytes back): the shadow in its colour from its area
+// without depth writes, then the text from its area with them; depth writes are on afterwards.
 void DrawShadowedText(RenderContext& context, const String& text, const Root::Rect& shadowArea,
-    const Root::ColorHDR& shadowColor, const Root::Rect& area, const Root::ColorHDR& topColor,
-    const Root::ColorHDR& bottomColor, const QEN::StrongPtr<Root::Font>& font, float lineSpacing,
-    float characterSpacing);
+    const Root::Color& shadowColor, const Root::Rect& area, const Root::Color& topColor, const Root::Color& bottomColor,
+    const QEN::StrongPtr<Root::Font>& font, float lineSpacing, float characterSpacing);
 
 } // namespace OpenGL

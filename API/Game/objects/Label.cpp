@@ -151,16 +151,16 @@ void Label::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
     Object::Func_DrawProcess(scene);
 }
 
-Root::ColorHDR Label::LitColor(const LabelDraw& draw, const Root::ColorHDR& color)
+Root::Color Label::LitColor(const LabelDraw& draw, const Root::ColorHDR& color)
 {
-    return ToColorHDR(Root::Color::Modulate(ToColor(color), draw.ambient));
+    return Root::Color::Modulate(ToColor(color), draw.ambient);
 }
 
 void Label::DrawLabelText(
     const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom)
 {
-    const Root::Color first = Root::Color::Modulate(ToColor(top), draw.ambient);
-    const Root::Color second = Root::Color::Modulate(ToColor(bottom), draw.ambient);
+    const Root::Color first = LitColor(draw, top);
+    const Root::Color second = LitColor(draw, bottom);
     if (draw.gl)
         draw.gl->Func_DrawTextEx(
             Text, area, ToColorHDR(first), ToColorHDR(second), draw.font, LineSpacing, CharacterSpacing, nullptr);

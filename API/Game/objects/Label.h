@@ -68,7 +68,7 @@ private:
         Root::Color ambient;
     };
     // The colour as the scene's light shows it.
-    static Root::ColorHDR LitColor(const LabelDraw& draw, const Root::ColorHDR& color);
+    static Root::Color LitColor(const LabelDraw& draw, const Root::ColorHDR& color);
     void DrawLabelText(
         const LabelDraw& draw, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom);
 };
