@@ -45,8 +45,8 @@ const char kUpvalueMaker = 0;
 // that waited at once, up to the larger bound.
 constexpr size_t kMostIdleThreads = 4096;
 constexpr size_t kMostIdleThreadsForWaits = 32768;
-// The stack slots an idle thread holds (nils), within the stack a new thread has: enough that the collector keeps the
-// stack as a run left it.
+// The stack slots an idle thread keeps room for, within the stack a new thread has: enough that the collector keeps
+// the stack as a run left it.
 constexpr int kIdleStackHeld = 30;
 // A chunk keeps this many functions for runs to come; more overlapping runs load their own.
 constexpr lua_Integer kMostIdleFunctions = 4;
@@ -126,7 +126,6 @@ lua_State* TakeThread(lua_State* state, ScriptContext& context)
         std::vector<std::shared_ptr<LuaLocalValues>>& idle = scripter->IdleChunkThreads();
         context.mChunkThread = std::move(idle.back());
         idle.pop_back();
-        lua_settop(context.mChunkThread->m_thread, 0);
         // Where so many are idle that they have left the cache, the next runs' threads are asked for ahead: the next
         // one's thread, whose record the last take asked for, and the record of the one after it.
         if (idle.size() >= kIdleReadAheadFrom) {
@@ -179,10 +178,9 @@ void GiveBackThread(lua_State* state, ScriptContext& context, lua_State* thread)
         && scripter->IdleChunkThreads().size()
             < std::clamp(GetWaitingRuns().MostCount(), kMostIdleThreads, kMostIdleThreadsForWaits)) {
         DropScriptHook(thread);
-        // The collector cuts a thread's stack to what it holds: an idle thread holding nothing would have its stack
-        // cut at every cycle and grown again by its next run.
-        if (lua_checkstack(thread, kIdleStackHeld))
-            lua_settop(thread, kIdleStackHeld);
+        // The collector cuts a thread's stack to what its frames may use: an idle thread's would be cut at every
+        // cycle and grown again by its next run. Asking for room sets the frame's top, which stays.
+        lua_checkstack(thread, kIdleStackHeld);
         scripter->IdleChunkThreads().push_back(std::move(context.mChunkThread));
     }
     context.mChunkThread.reset();
