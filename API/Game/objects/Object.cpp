@@ -460,7 +460,7 @@ void Object::PrepareOwnMatrices()
     const Root::Matrix4x4 identity;
     // One turn for the three matrices; the nest's own when it turns with the object.
     const Root::Matrix4x4 turn = Root::Matrix4x4::CreateRotationQuaternion(q);
-    MatrixLocal = Root::Matrix4x4::CreateTransformationTurned(p, s, turn, identity);
+    m_matrixLocalFresh = false;
     // Nothing runs while the matrices are made: the parent needs no reference.
     const Object* parent = Parent.PtrIfAlive();
     Root::Matrix4x4 nest;
@@ -468,8 +468,11 @@ void Object::PrepareOwnMatrices()
         nest = parent->MatrixNest;
     if (unscaled)
         MatrixWorld = Root::Matrix4x4::CreateTransformationTurned(p, Root::Vector3(1, 1, 1), turn, nest);
+    else if (parent)
+        MatrixWorld
+            = Root::Matrix4x4::Multiply(Root::Matrix4x4::CreateTransformationTurned(p, s, turn, identity), nest);
     else
-        MatrixWorld = parent ? Root::Matrix4x4::Multiply(MatrixLocal, nest) : MatrixLocal;
+        MatrixWorld = Root::Matrix4x4::CreateTransformationTurned(p, s, turn, identity);
     static const Root::Matrix4x4 unturned = Root::Matrix4x4::CreateRotationQuaternion(Root::Vector4());
     if (!PropagatePosition && !PropagateScale && !PropagateOrientation) {
         // The identity composed with the parent's nest, as the composition gives it.
@@ -511,11 +514,57 @@ void Object::Func_MatrixUnprepare()
     UnprepareBelow(*this, walk);
 }
 
+Object::KeptMatrix::KeptMatrix(const KeptMatrix& other)
+    : matrix(other.matrix ? std::make_unique<Root::Matrix4x4>(*other.matrix) : nullptr)
+{
+}
+
+Object::KeptMatrix& Object::KeptMatrix::operator=(const KeptMatrix& other)
+{
+    if (this == &other)
+        return *this;
+    if (!other.matrix)
+        matrix.reset();
+    else if (matrix)
+        *matrix = *other.matrix;
+    else
+        matrix = std::make_unique<Root::Matrix4x4>(*other.matrix);
+    return *this;
+}
+
+Object::KeptMatrix::~KeptMatrix() = default;
+
+bool Object::SameMatrixLocal(const Object& other) const
+{
+    const bool held = m_matrixLocal.matrix && m_matrixLocalFresh;
+    const bool otherHeld = other.m_matrixLocal.matrix && other.m_matrixLocalFresh;
+    return held == otherHeld && (!held || *m_matrixLocal.matrix == *other.m_matrixLocal.matrix);
+}
+
 Root::Matrix4x4& Object::Get_MatrixLocal()
 {
     if (!MatrixPrepared)
         Func_MatrixPrepare();
-    return MatrixLocal;
+    KeptMatrix& kept = m_matrixLocal;
+    if (!kept.matrix)
+        kept.matrix = std::make_unique<Root::Matrix4x4>();
+    if (!m_matrixLocalFresh) {
+        // The preparation stored the position and orientation it read: the matrix is the one it made.
+        *kept.matrix = Root::Matrix4x4::CreateTransformationTurned(
+            Position, Scale, Root::Matrix4x4::CreateRotationQuaternion(Orientation), Root::Matrix4x4());
+        m_matrixLocalFresh = true;
+    }
+    return *kept.matrix;
+}
+
+void Object::Set_MatrixLocal(const Root::Matrix4x4& matrix)
+{
+    KeptMatrix& kept = m_matrixLocal;
+    if (!kept.matrix)
+        kept.matrix = std::make_unique<Root::Matrix4x4>(matrix);
+    else
+        *kept.matrix = matrix;
+    m_matrixLocalFresh = true;
 }
 
 Root::Matrix4x4& Object::Get_MatrixWorld()
@@ -908,10 +957,9 @@ bool Object::operator==(const Object& other) const
         && PhysicsMaximumRotation == other.PhysicsMaximumRotation && PhysicsGravityFactor == other.PhysicsGravityFactor
         && CollisionObjects == other.CollisionObjects && Velocity == other.Velocity
         && AngularVelocity == other.AngularVelocity && Time == other.Time && PhysicsBody == other.PhysicsBody
-        && PhysicsQueued == other.PhysicsQueued && MatrixPrepared == other.MatrixPrepared
-        && MatrixLocal == other.MatrixLocal && MatrixWorld == other.MatrixWorld && MatrixNest == other.MatrixNest
-        && BoundingBox == other.BoundingBox && TickCallTime == other.TickCallTime
-        && TickCallInterval == other.TickCallInterval;
+        && PhysicsQueued == other.PhysicsQueued && MatrixPrepared == other.MatrixPrepared && SameMatrixLocal(other)
+        && MatrixWorld == other.MatrixWorld && MatrixNest == other.MatrixNest && BoundingBox == other.BoundingBox
+        && TickCallTime == other.TickCallTime && TickCallInterval == other.TickCallInterval;
 }
 
 } // namespace Game

@@ -125,7 +125,7 @@ public:
     Root::Matrix4x4& Get_MatrixLocal();
     Root::Matrix4x4& Get_MatrixWorld();
     Root::Matrix4x4& Get_MatrixNest();
-    void Set_MatrixLocal(const Root::Matrix4x4& matrix) { MatrixLocal = matrix; }
+    void Set_MatrixLocal(const Root::Matrix4x4& matrix);
     void Set_MatrixWorld(const Root::Matrix4x4& matrix) { MatrixWorld = matrix; }
     void Set_MatrixNest(const Root::Matrix4x4& matrix) { MatrixNest = matrix; }
 
@@ -314,8 +314,25 @@ private:
     };
     ChildrenShape m_childrenShape;
 
+    // The local matrix, apart and made only once asked for or set: the world matrix of a hologram, a label or a light
+    // is made without it, an actor's from it as a step, and a scene's thousands of objects are moved every frame
+    // while nobody reads theirs. Fresh while it is the one of the last preparation (or the one set since); else made
+    // again on the next ask from the stored transform, which the preparation read. A copy of the object copies it.
+    struct KeptMatrix {
+        std::unique_ptr<Root::Matrix4x4> matrix;
+        KeptMatrix() = default;
+        KeptMatrix(const KeptMatrix& other);
+        KeptMatrix& operator=(const KeptMatrix& other);
+        KeptMatrix(KeptMatrix&&) noexcept = default;
+        KeptMatrix& operator=(KeptMatrix&&) noexcept = default;
+        ~KeptMatrix();
+    };
+    // Whether the kept local matrix is the current one; beside the flags, where it takes no room of its own.
+    bool m_matrixLocalFresh = false;
+    KeptMatrix m_matrixLocal;
+    bool SameMatrixLocal(const Object& other) const;
+
 public:
-    Root::Matrix4x4 MatrixLocal;
     Root::Matrix4x4 MatrixWorld;
     Root::Matrix4x4 MatrixNest;
     Root::Box BoundingBox;

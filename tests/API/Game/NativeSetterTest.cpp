@@ -368,7 +368,12 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
                 EXPECT_EQ(object.boxSets, 1);
                 EXPECT_EQ(object.BoundingBox, written);
             }),
-        Field<Object>("Game.Object", "MatrixLocal", &Object::MatrixLocal, matrix),
+        // Kept apart, and given back while the matrices count as prepared.
+        Effect<Object, Root::Matrix4x4>("Game.Object", "MatrixLocal", matrix,
+            [](Object& target, const Root::Matrix4x4& written) {
+                target.MatrixPrepared = true;
+                EXPECT_TRUE(Same(target.Get_MatrixLocal(), written));
+            }),
         Field<Object>("Game.Object", "MatrixNest", &Object::MatrixNest, matrix),
         Field<Object>("Game.Object", "MatrixWorld", &Object::MatrixWorld, matrix),
         // Every child points back at its new parent.
