@@ -118,6 +118,12 @@ Object::RareMembers& Object::Rare()
     return *m_rare.members;
 }
 
+void Object::Set_RenderGroup(const String& group)
+{
+    if (m_rare || !group.empty())
+        Rare().renderGroup = group;
+}
+
 const Object::RareMembers& Object::NoRare()
 {
     static const RareMembers none;
@@ -945,10 +951,10 @@ bool Object::operator==(const Object& other) const
         && Scale == other.Scale && Orientation == other.Orientation && RareOrNone() == other.RareOrNone()
         && PropagatePosition == other.PropagatePosition && PropagateScale == other.PropagateScale
         && PropagateOrientation == other.PropagateOrientation && Visible == other.Visible
-        && Selectable == other.Selectable && CursorHitTest == other.CursorHitTest && RenderGroup == other.RenderGroup
-        && RenderSplit == other.RenderSplit && PhysicsType == other.PhysicsType
-        && PhysicsDensity == other.PhysicsDensity && PhysicsFriction == other.PhysicsFriction
-        && PhysicsRestitution == other.PhysicsRestitution && PhysicsVelocityDamping == other.PhysicsVelocityDamping
+        && Selectable == other.Selectable && CursorHitTest == other.CursorHitTest && RenderSplit == other.RenderSplit
+        && PhysicsType == other.PhysicsType && PhysicsDensity == other.PhysicsDensity
+        && PhysicsFriction == other.PhysicsFriction && PhysicsRestitution == other.PhysicsRestitution
+        && PhysicsVelocityDamping == other.PhysicsVelocityDamping
         && PhysicsRotationDamping == other.PhysicsRotationDamping
         && PhysicsInertiaMultiplier == other.PhysicsInertiaMultiplier && PhysicsSolid == other.PhysicsSolid
         && PhysicsRotate == other.PhysicsRotate && PhysicsTranslate == other.PhysicsTranslate

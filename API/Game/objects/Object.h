@@ -269,7 +269,6 @@ public:
     bool Visible = true;
     bool Selectable = true;
     bool CursorHitTest = true;
-    String RenderGroup;
     bool RenderSplit = false;
     Enum_PhysicsType PhysicsType = Enum_PhysicsType::E_Dynamic;
     float PhysicsDensity = 1.0f;
@@ -373,6 +372,9 @@ public:
     void Set_EditorPosition(const Root::Vector3& value) { Rare().editorPosition = value; }
     float Get_EditorGlow() const { return m_rare ? m_rare->editorGlow : 0.0f; }
     void Set_EditorGlow(float value) { Rare().editorGlow = value; }
+    // Most objects draw in no render group: the name sits with the rare members, made on the first one given.
+    const String& Get_RenderGroup() const { return m_rare ? m_rare->renderGroup : NoRare().renderGroup; }
+    void Set_RenderGroup(const String& group);
     OpenGL::ParticleHost* ParticleScene() override;
     std::shared_ptr<OpenGL::ParticleEffects::Manager>& ParticleManager() override;
     std::function<OpenGL::ParticleHost*()> ParticleWeak() override;
@@ -446,6 +448,7 @@ private:
         float moveTime = 0.0f;
         Root::Vector3 editorPosition;
         float editorGlow = 0.0f;
+        String renderGroup;
         bool operator==(const RareMembers& other) const = default;
     };
     struct RareHolder {

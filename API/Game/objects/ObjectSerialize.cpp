@@ -139,7 +139,11 @@ void Object::Serialize(QEN::Serial* serial)
     serial->Serialize("Visible", &Visible, true);
     serial->Serialize("Selectable", &Selectable, true);
     serial->Serialize("CursorHitTest", &CursorHitTest, true);
-    serial->Serialize("RenderGroup", &RenderGroup, String());
+    // Through a copy, as the rare members above.
+    String renderGroup = Get_RenderGroup();
+    serial->Serialize("RenderGroup", &renderGroup, String());
+    if (!serial->IsWriting() && renderGroup != Get_RenderGroup())
+        Set_RenderGroup(renderGroup);
 
     int32_t type = int32_t(PhysicsType);
     serial->Serialize("PhysicsType", EnumNames_PhysicsType, &type, int32_t(Enum_PhysicsType::E_Dynamic));

@@ -63,7 +63,7 @@ void Object::FetchEntryMemory() const
     Fetch(&Children);
     Fetch(&Position);
     Fetch(&Visible);
-    Fetch(&RenderGroup);
+    Fetch(&m_rare);
 }
 
 Root::Vector3 Object::RemoveForce(const Root::Vector3& velocity, const Root::Vector3& force)

@@ -198,7 +198,7 @@ RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
         scoped = &unscoped;
     }
     if (const Config* config = scoped->Ptr()) {
-        if (const RenderGroup* group = config->FindRenderGroup(object.RenderGroup)) {
+        if (const RenderGroup* group = config->FindRenderGroup(object.Get_RenderGroup())) {
             entry.OrderIndex = group->OrderIndex;
             entry.Sorting = int32_t(group->Sorting);
         }

@@ -54,7 +54,6 @@ public:
     static void RebuildLayering(const QEN::StrongPtr<View>& view, QEN::Array<QEN::WeakPtr<Scene>> previous);
 
     // A view is no physics body: its re-declared physics members only store.
-    void Set_RenderGroup(const String& group) { RenderGroup = group; }
     void Set_PhysicsType(Enum_PhysicsType value) { PhysicsType = value; }
     void Set_PhysicsDensity(float value) { PhysicsDensity = value; }
     void Set_PhysicsFriction(float value) { PhysicsFriction = value; }

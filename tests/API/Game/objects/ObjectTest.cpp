@@ -1074,7 +1074,7 @@ TEST_F(GameObject, StoredFormRoundTripsThroughXMLAndBinary)
     object->Set_Position({ 1, 2, 3 });
     object->Set_Scale({ 2, 2, 2 });
     object->Visible = false;
-    object->RenderGroup = "Front";
+    object->Set_RenderGroup("Front");
     object->PhysicsType = Enum_PhysicsType::E_Static;
     object->PhysicsRotate = 5;
     object->TickCallInterval = 0.5f;
@@ -1098,7 +1098,7 @@ TEST_F(GameObject, StoredFormRoundTripsThroughXMLAndBinary)
     EXPECT_EQ(read->Position, Vector3(1, 2, 3));
     EXPECT_EQ(read->Scale, Vector3(2, 2, 2));
     EXPECT_FALSE(read->Visible);
-    EXPECT_EQ(read->RenderGroup, "Front");
+    EXPECT_EQ(read->Get_RenderGroup(), "Front");
     EXPECT_EQ(read->PhysicsType, Enum_PhysicsType::E_Static);
     EXPECT_EQ(read->PhysicsRotate, 5);
     EXPECT_EQ(read->TickCallInterval, 0.5f);

@@ -372,7 +372,7 @@ TEST_F(HologramMesh, TheHologramObjectBoxIsItsMeshAtItsScale)
     EXPECT_EQ(read->TintSpecular, hologram->TintSpecular);
 
     QEN::StrongPtr<Game::Scene> scene = MakeScene("s", nullptr);
-    hologram->RenderGroup = "nowhere";
+    hologram->Set_RenderGroup("nowhere");
     hologram->Func_DrawProcess(scene);
     ASSERT_EQ(scene->RenderList.size(), 1u);
     EXPECT_EQ(scene->RenderList[0].object, hologram.Ptr());
@@ -387,7 +387,7 @@ namespace {
 int32_t EntrySlot(Game::Scene& scene, Game::Hologram& hologram, const String& group)
 {
     scene.RenderList.clear();
-    hologram.RenderGroup = group;
+    hologram.Set_RenderGroup(group);
     hologram.Func_DrawProcess(QEN::StaticCast<Game::Scene>(scene.GetThis().lock()));
     return scene.RenderList.empty() ? -1 : scene.RenderList.back().OrderIndex;
 }

@@ -167,10 +167,10 @@ TEST_F(GameView, DrawProcessAddsOneEntryWithTheRenderGroupSlot)
 
     ScenePtr scene = MakeScene("s", nullptr);
     ViewPtr view = Game::View::Func__New();
-    view->RenderGroup = "front";
+    view->Set_RenderGroup("front");
     QEN::StrongPtr<Game::Object> child = MakeObject("child");
     QEN::StrongPtr<Game::View> inner = Game::View::Func__New();
-    inner->RenderGroup = "missing";
+    inner->Set_RenderGroup("missing");
     view->Func__Add_Children(inner);
     scene->RenderList.push_back({});
     view->Func_DrawProcess(scene);
