@@ -694,8 +694,8 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     }
     // A prepared nest is read without running anything: the parent needs no reference then.
     Root::Matrix4x4 nest;
-    if (const Object* prepared = Parent.PtrIfAlive(); prepared && prepared->MatrixPrepared)
-        nest = prepared->MatrixNest;
+    if (const Object* prepared = Parent.PtrIfAlive(); prepared && prepared->PreparedNest())
+        nest = *prepared->PreparedNest();
     else if (QEN::StrongPtr<Object> parent = Parent.lock())
         nest = parent->Get_MatrixNest();
     const Root::ColorHDR specular = DrawnSpecular(*this);

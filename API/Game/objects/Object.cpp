@@ -468,10 +468,10 @@ void Object::PrepareOwnMatrices()
     const Root::Matrix4x4 turn = Root::Matrix4x4::CreateRotationQuaternion(q);
     m_matrixLocalFresh = false;
     // Nothing runs while the matrices are made: the parent needs no reference.
-    const Object* parent = Parent.PtrIfAlive();
+    Object* parent = Parent.PtrIfAlive();
     Root::Matrix4x4 nest;
     if (parent)
-        nest = parent->MatrixNest;
+        nest = parent->KeptNest();
     if (unscaled)
         MatrixWorld = Root::Matrix4x4::CreateTransformationTurned(p, Root::Vector3(1, 1, 1), turn, nest);
     else if (parent)
@@ -479,16 +479,58 @@ void Object::PrepareOwnMatrices()
             = Root::Matrix4x4::Multiply(Root::Matrix4x4::CreateTransformationTurned(p, s, turn, identity), nest);
     else
         MatrixWorld = Root::Matrix4x4::CreateTransformationTurned(p, s, turn, identity);
-    static const Root::Matrix4x4 unturned = Root::Matrix4x4::CreateRotationQuaternion(Root::Vector4());
-    if (!PropagatePosition && !PropagateScale && !PropagateOrientation) {
-        // The identity composed with the parent's nest, as the composition gives it.
-        MatrixNest
-            = std::memcmp(&nest, &identity, sizeof(nest)) == 0 ? identity : Root::Matrix4x4::Multiply(identity, nest);
-    } else {
-        MatrixNest = Root::Matrix4x4::CreateTransformationTurned(PropagatePosition ? p : Root::Vector3(),
-            PropagateScale ? s : Root::Vector3(1, 1, 1), PropagateOrientation ? turn : unturned, nest);
-    }
+    if (!Children.empty() || m_matrixNest.matrix)
+        StoreNest(NestOn(nest, p, s, turn));
+    else
+        m_matrixNestFresh = false;
     MatrixPrepared = true;
+}
+
+Root::Matrix4x4 Object::NestOn(const Root::Matrix4x4& parentNest, const Root::Vector3& position,
+    const Root::Vector3& scale, const Root::Matrix4x4& turn) const
+{
+    static const Root::Matrix4x4 identity;
+    static const Root::Matrix4x4 unturned = Root::Matrix4x4::CreateRotationQuaternion(Root::Vector4());
+    // The identity composed with the parent's nest, as the composition gives it.
+    if (!PropagatePosition && !PropagateScale && !PropagateOrientation)
+        return std::memcmp(&parentNest, &identity, sizeof(parentNest)) == 0
+            ? identity
+            : Root::Matrix4x4::Multiply(identity, parentNest);
+    return Root::Matrix4x4::CreateTransformationTurned(PropagatePosition ? position : Root::Vector3(),
+        PropagateScale ? scale : Root::Vector3(1, 1, 1), PropagateOrientation ? turn : unturned, parentNest);
+}
+
+void Object::StoreNest(const Root::Matrix4x4& nest)
+{
+    if (!m_matrixNest.matrix)
+        m_matrixNest.matrix = std::make_unique<Root::Matrix4x4>(nest);
+    else
+        *m_matrixNest.matrix = nest;
+    m_matrixNestFresh = true;
+}
+
+const Root::Matrix4x4& Object::KeptNest()
+{
+    if (m_matrixNestFresh && m_matrixNest.matrix)
+        return *m_matrixNest.matrix;
+    // This object and the ancestors without a fresh nest, made from the topmost of them down, each of the transform
+    // its preparation stored. Nothing runs meanwhile: no references are taken.
+    QEN::Array<Object*> chain { this };
+    for (Object* up = Parent.PtrIfAlive();
+         up && !(up->m_matrixNestFresh && up->m_matrixNest.matrix) && chain.size() < size_t(kMaxTreeLevels);
+         up = up->Parent.PtrIfAlive())
+        chain.push_back(up);
+    static const Root::Matrix4x4 identity;
+    for (size_t i = chain.size(); i-- > 0;) {
+        Object& at = *chain[i];
+        const Object* parent = at.Parent.PtrIfAlive();
+        const Root::Matrix4x4& parentNest
+            = parent && parent->m_matrixNest.matrix ? *parent->m_matrixNest.matrix : identity;
+        const Root::Matrix4x4 turn
+            = at.PropagateOrientation ? Root::Matrix4x4::CreateRotationQuaternion(at.Orientation) : Root::Matrix4x4();
+        at.StoreNest(at.NestOn(parentNest, at.Position, at.Scale, turn));
+    }
+    return *m_matrixNest.matrix;
 }
 
 namespace {
@@ -540,11 +582,11 @@ Object::KeptMatrix& Object::KeptMatrix::operator=(const KeptMatrix& other)
 
 Object::KeptMatrix::~KeptMatrix() = default;
 
-bool Object::SameMatrixLocal(const Object& other) const
+bool Object::SameKept(bool fresh, const KeptMatrix& kept, bool otherFresh, const KeptMatrix& other)
 {
-    const bool held = m_matrixLocal.matrix && m_matrixLocalFresh;
-    const bool otherHeld = other.m_matrixLocal.matrix && other.m_matrixLocalFresh;
-    return held == otherHeld && (!held || *m_matrixLocal.matrix == *other.m_matrixLocal.matrix);
+    const bool held = kept.matrix && fresh;
+    const bool otherHeld = other.matrix && otherFresh;
+    return held == otherHeld && (!held || *kept.matrix == *other.matrix);
 }
 
 Root::Matrix4x4& Object::Get_MatrixLocal()
@@ -584,7 +626,13 @@ Root::Matrix4x4& Object::Get_MatrixNest()
 {
     if (!MatrixPrepared)
         Func_MatrixPrepare();
-    return MatrixNest;
+    KeptNest();
+    return *m_matrixNest.matrix;
+}
+
+void Object::Set_MatrixNest(const Root::Matrix4x4& matrix)
+{
+    StoreNest(matrix);
 }
 
 Root::Vector3 Object::Get_PositionWorld()
@@ -598,8 +646,9 @@ Root::Vector3 Object::Get_PositionWorld()
 Root::Vector3 Object::Get_RawPositionWorld()
 {
     // A prepared nest is read without running anything: the parent needs no reference.
-    if (const Object* parent = Parent.PtrIfAlive(); parent && parent->MatrixPrepared)
-        return parent->MatrixNest.TransformPosition(Position);
+    if (const Object* parent = Parent.PtrIfAlive())
+        if (const Root::Matrix4x4* nest = parent->PreparedNest())
+            return nest->TransformPosition(Position);
     if (QEN::StrongPtr<Object> parent = Parent.lock())
         return parent->Get_MatrixNest().TransformPosition(Position);
     return Position;
@@ -963,9 +1012,12 @@ bool Object::operator==(const Object& other) const
         && PhysicsMaximumRotation == other.PhysicsMaximumRotation && PhysicsGravityFactor == other.PhysicsGravityFactor
         && CollisionObjects == other.CollisionObjects && Velocity == other.Velocity
         && AngularVelocity == other.AngularVelocity && Time == other.Time && PhysicsBody == other.PhysicsBody
-        && PhysicsQueued == other.PhysicsQueued && MatrixPrepared == other.MatrixPrepared && SameMatrixLocal(other)
-        && MatrixWorld == other.MatrixWorld && MatrixNest == other.MatrixNest && BoundingBox == other.BoundingBox
-        && TickCallTime == other.TickCallTime && TickCallInterval == other.TickCallInterval;
+        && PhysicsQueued == other.PhysicsQueued && MatrixPrepared == other.MatrixPrepared
+        && SameKept(m_matrixLocalFresh, m_matrixLocal, other.m_matrixLocalFresh, other.m_matrixLocal)
+        && MatrixWorld == other.MatrixWorld
+        && SameKept(m_matrixNestFresh, m_matrixNest, other.m_matrixNestFresh, other.m_matrixNest)
+        && BoundingBox == other.BoundingBox && TickCallTime == other.TickCallTime
+        && TickCallInterval == other.TickCallInterval;
 }
 
 } // namespace Game

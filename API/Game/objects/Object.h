@@ -127,7 +127,13 @@ public:
     Root::Matrix4x4& Get_MatrixNest();
     void Set_MatrixLocal(const Root::Matrix4x4& matrix);
     void Set_MatrixWorld(const Root::Matrix4x4& matrix) { MatrixWorld = matrix; }
-    void Set_MatrixNest(const Root::Matrix4x4& matrix) { MatrixNest = matrix; }
+    void Set_MatrixNest(const Root::Matrix4x4& matrix);
+    // The nest of a prepared object that keeps it made, or null: read without running anything, as the children's
+    // preparations and draws read their parent's.
+    const Root::Matrix4x4* PreparedNest() const
+    {
+        return MatrixPrepared && m_matrixNestFresh ? m_matrixNest.matrix.get() : nullptr;
+    }
 
     Root::Vector3 Get_PositionWorld();
     Root::Vector3 Get_RawPositionWorld();
@@ -326,14 +332,23 @@ private:
         KeptMatrix& operator=(KeptMatrix&&) noexcept = default;
         ~KeptMatrix();
     };
-    // Whether the kept local matrix is the current one; beside the flags, where it takes no room of its own.
+    // Whether the kept local matrix and nest are the current ones; beside the flags, where they take no room.
     bool m_matrixLocalFresh = false;
+    bool m_matrixNestFresh = false;
     KeptMatrix m_matrixLocal;
-    bool SameMatrixLocal(const Object& other) const;
+    // The nest, kept the same way: made at each preparation of an object that has children (theirs are made on it)
+    // or kept one before, else only once asked for, as most objects of a scene are leaves.
+    KeptMatrix m_matrixNest;
+    static bool SameKept(bool fresh, const KeptMatrix& kept, bool otherFresh, const KeptMatrix& other);
+    // The nest on the parent's, as the preparation makes it of the position, scale and turn it read.
+    Root::Matrix4x4 NestOn(const Root::Matrix4x4& parentNest, const Root::Vector3& position, const Root::Vector3& scale,
+        const Root::Matrix4x4& turn) const;
+    void StoreNest(const Root::Matrix4x4& nest);
+    // The kept nest, made first where it is not fresh, on the ancestors' (made first too where they are not).
+    const Root::Matrix4x4& KeptNest();
 
 public:
     Root::Matrix4x4 MatrixWorld;
-    Root::Matrix4x4 MatrixNest;
     Root::Box BoundingBox;
     float TickCallTime = 0.0f;
     float TickCallInterval = 0.015f;

@@ -375,7 +375,11 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
                 target.MatrixPrepared = true;
                 EXPECT_TRUE(Same(target.Get_MatrixLocal(), written));
             }),
-        Field<Object>("Game.Object", "MatrixNest", &Object::MatrixNest, matrix),
+        Effect<Object, Root::Matrix4x4>("Game.Object", "MatrixNest", matrix,
+            [](Object& target, const Root::Matrix4x4& written) {
+                target.MatrixPrepared = true;
+                EXPECT_TRUE(Same(target.Get_MatrixNest(), written));
+            }),
         Field<Object>("Game.Object", "MatrixWorld", &Object::MatrixWorld, matrix),
         // Every child points back at its new parent.
         Effect<Object, Array<Strong<Object>>>("Game.Object", "Children", { MakeObject("a"), MakeObject("b") },
