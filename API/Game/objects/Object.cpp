@@ -646,9 +646,18 @@ Root::Vector3 Object::Get_PositionWorld()
 Root::Vector3 Object::Get_RawPositionWorld()
 {
     // A prepared nest is read without running anything: the parent needs no reference.
-    if (const Object* parent = Parent.PtrIfAlive())
-        if (const Root::Matrix4x4* nest = parent->PreparedNest())
+    if (const Object* parent = Parent.PtrIfAlive()) {
+        if (const Root::Matrix4x4* nest = parent->PreparedNest()) {
+            // Under the identity, as a scene's objects are, a finite position goes through as the product gives it:
+            // each sum adds zeros only, which turn a -0 into +0.
+            static const Root::Matrix4x4 identity;
+            const Root::Vector3& p = Position;
+            if (SameBytes<sizeof(Root::Matrix4x4)>(nest, &identity) && std::isfinite(p.X) && std::isfinite(p.Y)
+                && std::isfinite(p.Z))
+                return Root::Vector3(p.X + 0.0f, p.Y + 0.0f, p.Z + 0.0f);
             return nest->TransformPosition(Position);
+        }
+    }
     if (QEN::StrongPtr<Object> parent = Parent.lock())
         return parent->Get_MatrixNest().TransformPosition(Position);
     return Position;

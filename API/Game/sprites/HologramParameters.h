@@ -218,11 +218,11 @@ private:
         const Root::Vector4& rotation);
     // DrawPreOn with the world matrix to place the set under (and give back at DrawPost) handed in, instead of the
     // renderer's; answers the placement, which the renderer is given too unless the caller hands it on itself. The
-    // placement is kept in the memo given, else in the set's own.
+    // placement is composed into the matrix given, without a memo; else kept in the memo given, else in the set's own.
     enum class WorldMatrix { Set, Leave };
     const Root::Matrix4x4& DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base,
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation,
-        WorldMatrix world = WorldMatrix::Set, PlacementMemo* placement = nullptr);
+        WorldMatrix world = WorldMatrix::Set, PlacementMemo* placement = nullptr, Root::Matrix4x4* composed = nullptr);
     // The depth, culling, blending and lighting switches of DrawPre.
     void DrawPreSwitches(OpenGL::Renderer& renderer);
     void DrawPostOn(OpenGL::Renderer& renderer);

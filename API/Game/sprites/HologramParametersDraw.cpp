@@ -194,6 +194,21 @@ bool SaveAndStore(Root::MapSymbolVariant& map, uint32_t key, Root::Variant& save
     return true;
 }
 
+// The placement composed afresh, as PlacementMemo::Compose composes it. The turn's matrix of the last rotation asked is
+// kept: a scene's holograms are drawn with the one turn into the sprites' plane, one after the other.
+Root::Matrix4x4 ComposedPlacement(const Root::Vector3& position, const Root::Vector3& scale,
+    const Root::Vector4& rotation, const Root::Matrix4x4& base)
+{
+    static_assert(sizeof(Root::Vector4) == 4 * sizeof(float));
+    static Root::Vector4 lastRotation(0, 0, 0, 1);
+    static Root::Matrix4x4 lastTurn = Root::Matrix4x4::CreateRotationQuaternion(lastRotation);
+    if (std::memcmp(&rotation, &lastRotation, sizeof(Root::Vector4)) != 0) {
+        lastRotation = rotation;
+        lastTurn = Root::Matrix4x4::CreateRotationQuaternion(rotation);
+    }
+    return Root::Matrix4x4::CreateTransformationTurned(position, scale, lastTurn, base);
+}
+
 // The switches the last hologram's DrawPost left for the next one, and what the lighting maps held before the first
 // unlit hologram of the run turned them unlit.
 struct LeftSwitches {
@@ -390,9 +405,9 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
     // The world matrix goes to the renderer only at DrawPost, and the set's placement under it not at all: the mesh
     // draw is handed the placement and sets its mesh's matrix, and nothing before reads the renderer's. Without a
     // memo of the caller's the placement is composed afresh.
-    PlacementMemo fresh;
+    Root::Matrix4x4 fresh;
     const Root::Matrix4x4& placed = DrawPreFrom(renderer, world, position, Root::Vector3(scale.Z, scale.X, scale.Y),
-        turned, WorldMatrix::Leave, memo ? &memo->placement : &fresh);
+        turned, WorldMatrix::Leave, memo ? &memo->placement : nullptr, memo ? nullptr : &fresh);
     OpenGL::DrawMeshModelUnder(*gl, renderer, *format, placed, AnimationTrack, double(time), double(AnimationSpeed),
         AnimationRepeatingMethod, color, specular, &meshMemo);
     DrawPostOn(renderer);
@@ -467,12 +482,14 @@ void HologramParameters::DrawPreOn(OpenGL::Renderer& renderer, const Root::Vecto
 
 const Root::Matrix4x4& HologramParameters::DrawPreFrom(OpenGL::Renderer& renderer, const Root::Matrix4x4& base,
     const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, WorldMatrix world,
-    PlacementMemo* placement)
+    PlacementMemo* placement, Root::Matrix4x4* composed)
 {
     OldMatrixWorld = base;
     const Root::Vector4 facing
         = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
-    const Root::Matrix4x4& placed = Placement(position, scale, facing, placement ? *placement : OwnPlacementMemo());
+    const Root::Matrix4x4& placed = composed
+        ? (*composed = ComposedPlacement(position, scale, facing, OldMatrixWorld))
+        : Placement(position, scale, facing, placement ? *placement : OwnPlacementMemo());
     if (world == WorldMatrix::Set)
         renderer.Set_MatrixWorld(placed);
     DrawPreSwitches(renderer);
