@@ -172,7 +172,9 @@ void Actor::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 {
     if (scene)
         AddPointRenderEntry(*scene, *this);
-    Object::Func_DrawProcess(scene);
+    // Most actors have no children: no walk below them.
+    if (!Children.empty())
+        Object::Func_DrawProcess(scene);
 }
 
 void Actor::Func_Tick()

@@ -54,8 +54,9 @@ void DropShadowedOrders(std::vector<SpriteOrder>& orders)
         const SpriteOrder& entry = orders[i];
         const bool shadowed
             = std::any_of(orders.begin(), orders.begin() + std::ptrdiff_t(i), [&](const SpriteOrder& earlier) {
+                  // Entries of one pose took its one name in this build.
                   return earlier.mAttachment == entry.mAttachment && earlier.mRenderLayer == entry.mRenderLayer
-                      && earlier.mPoseName != entry.mPoseName;
+                      && earlier.mPose.Ptr() != entry.mPose.Ptr() && earlier.mPoseName != entry.mPoseName;
               });
         if (shadowed)
             orders.erase(orders.begin() + std::ptrdiff_t(i));
