@@ -203,8 +203,10 @@ public:
     LayoutPass(const LayoutPass&) = delete;
     LayoutPass& operator=(const LayoutPass&) = delete;
 
-    void Run(const String& text, float width, float lineHeight)
+    // False when the font lacks a glyph of the text (other than a line break).
+    bool Run(const String& text, float width, float lineHeight)
     {
+        bool complete = true;
         for (size_t position = 0; position < text.size();) {
             const int32_t c = RFFreeTypeFont::DecodeCharacter(text, position);
             if (c == 10) {
@@ -219,6 +221,7 @@ public:
             const RFFreeTypeFont& freeType = m_layout.fonts.FreeType();
             int32_t index = -1;
             const FreeTypeFontGlyph* glyph = freeType.FindGlyph(c, index);
+            complete = complete && glyph;
             const PendingGlyph pending { glyph ? glyph : &kMissing, glyph ? index : -1 };
             const float advance = pending.glyph->Advance * m_scaling.X;
             const bool space = IsWhiteSpace(c);
@@ -239,6 +242,7 @@ public:
             }
         }
         Flush();
+        return complete;
     }
 
 private:
@@ -742,12 +746,13 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
     const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin, const Root::Color& topColor,
     const Root::Color& bottomColor, TextPair* pair = nullptr)
 {
-    if (!ImageBatching() || shader || !page || renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw
-        || !renderer.ShaderColor || !AffineMatrix(renderer.MatrixWorld))
-        return false;
     TextRun& run = Text();
+    // The pair's second text is drawn as its first was, which passed the checks below.
     const bool joined = pair && pair->appended && run.pending;
-    if (!joined && !JoinsText(run, renderer, *page) && !BeginText(run, renderer, page))
+    if (!joined
+        && (!ImageBatching() || shader || !page || renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw
+            || !renderer.ShaderColor || !AffineMatrix(renderer.MatrixWorld)
+            || (!JoinsText(run, renderer, *page) && !BeginText(run, renderer, page))))
         return false;
     const SwitchMirror& mirror = Mirror();
     const bool mask = (mirror.valid ? mirror.switches.depthMask : run.switches.depthMask) != 0;
@@ -869,22 +874,27 @@ bool LayOut(TextLayout& layout, const Root::Vector2& scaling, const String& text
     layout.glyphs.clear();
     if (!layout.fonts.Open(font))
         return false;
-    layout.fonts.AddMissing(text);
-    QEN::StrongPtr<Root::ImageList> list = layout.fonts.FreeType().GlyphImages;
-    QEN::StrongPtr<Root::ResourceFormat> atlasFormat;
-    if (list) {
-        atlasFormat = list->Is_Placeholder() ? ResolveFormat(GUI::RFImageAtlas::sType, list, true)
-                                             : QEN::StrongPtr<Root::ResourceFormat>(list->Get_RFImageAtlas().lock());
-    }
-    auto* atlas = FastCast<GUI::RFImageAtlas>(atlasFormat.Ptr());
-    if (!atlas)
-        QEN::ReportNullPointer(&GUI::RFImageAtlas::sType);
-    layout.pages.assign(atlas->Canvases.begin(), atlas->Canvases.end());
-    layout.scaling = scaling;
-    const float lineHeight = ScaledLineHeight(layout.fonts.Font(), scaling.Y, lineSpacing);
-    {
+    // A text the font has every glyph of is laid out once; otherwise its characters are added and it is laid out
+    // again, as it is after the font was grown for it first.
+    for (bool grown = false;; grown = true) {
+        QEN::StrongPtr<Root::ImageList> list = layout.fonts.FreeType().GlyphImages;
+        QEN::StrongPtr<Root::ResourceFormat> atlasFormat;
+        if (list) {
+            atlasFormat = list->Is_Placeholder()
+                ? ResolveFormat(GUI::RFImageAtlas::sType, list, true)
+                : QEN::StrongPtr<Root::ResourceFormat>(list->Get_RFImageAtlas().lock());
+        }
+        auto* atlas = FastCast<GUI::RFImageAtlas>(atlasFormat.Ptr());
+        if (!atlas)
+            QEN::ReportNullPointer(&GUI::RFImageAtlas::sType);
+        layout.pages.assign(atlas->Canvases.begin(), atlas->Canvases.end());
+        layout.scaling = scaling;
+        const float lineHeight = ScaledLineHeight(layout.fonts.Font(), scaling.Y, lineSpacing);
         LayoutPass pass(layout, characterSpacing);
-        pass.Run(text, width, lineHeight);
+        if (pass.Run(text, width, lineHeight) || grown)
+            break;
+        layout.glyphs.clear();
+        layout.fonts.AddMissing(text);
     }
     // Each page's glyphs together, in the order of the text.
     if (layout.pages.size() > 1)
