@@ -837,9 +837,16 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
         kept = &memo->packed;
     } else {
         outside = Pack(run, mesh, m, out);
-        if (memo) {
-            Remember(memo->packed, run, mesh, m, out, outside, held);
-            kept = &memo->packed;
+        MeshDrawMemo::Packed* packed = memo ? &memo->packed : nullptr;
+        // A mesh that moved since its memo was made keeps only where it went: its packing is taken again once it
+        // holds still, and the packing of a mesh that moves on every frame is never copied for nothing.
+        if (packed && packed->mesh && packed->layout == run.layoutKey && packed->clip == run.clipNumber
+            && !SameMatrix(packed->world, m)) {
+            packed->world = m;
+            packed->valid = false;
+        } else if (packed) {
+            Remember(*packed, run, mesh, m, out, outside, held);
+            kept = packed;
         }
     }
     WriteTints(run, out, vertexCount, tint, tintSpecular);
