@@ -124,24 +124,33 @@ struct CallbackTickOps {
     // addresses of the first two stages are only handed to the prefetch, which reads nothing: the object may be gone.
     static constexpr size_t kObjectStages = 3;
     static constexpr size_t kPrefetchStages = kObjectStages + kQuietAnswerReadStages;
-    template <size_t stage> static void Prefetch(const Root::Callback& entry)
+    template <size_t stage> static bool Prefetch(const Root::Callback& entry)
     {
         if constexpr (stage == 0) {
             __builtin_prefetch(&entry.Function);
             __builtin_prefetch(&entry.ThisPointer);
+            return true;
         } else if constexpr (stage == 1) {
             __builtin_prefetch(entry.This.Block());
             const auto object = reinterpret_cast<uintptr_t>(entry.ThisPointer);
             if (object == 0)
-                return;
+                return false;
             for (uintptr_t line = 0; line < kObjectLinesAhead; ++line)
                 __builtin_prefetch(reinterpret_cast<const void*>(object + line * kCacheLine));
+            return true;
         } else if constexpr (stage == 2) {
-            if (const Abstract* object = entry.This.PtrIfAlive(); object && object->mMeta)
+            const Abstract* object = entry.This.PtrIfAlive();
+            if (!object)
+                return false;
+            if (object->mMeta)
                 __builtin_prefetch(&object->mMeta->mOverrideType);
-        } else if (entry.Quiet && entry.Quiet == g_quietReads.quiet) {
-            if (const Abstract* object = entry.This.PtrIfAlive())
-                g_quietReads.prefetch(*object, stage - kObjectStages);
+            return entry.Quiet && entry.Quiet == g_quietReads.quiet;
+        } else {
+            // Asked again: the entries first in the pass start at a later stage.
+            if (!entry.Quiet || entry.Quiet != g_quietReads.quiet)
+                return false;
+            const Abstract* object = entry.This.PtrIfAlive();
+            return object && g_quietReads.prefetch(*object, stage - kObjectStages);
         }
     }
 

@@ -28,8 +28,9 @@ protected:
 
 inline TickPassLink* gInnermostTickPass = nullptr;
 
-// The due entries between two stages of a pass's prefetch (Ops::Prefetch<stage>(entry) and Ops::kPrefetchStages,
-// optional): the last stage asks this many entries ahead of the one being called, each earlier one as many more.
+// The due entries between two stages of a pass's prefetch (Ops::Prefetch<stage>(entry), which answers whether later
+// stages have anything to ask for, and Ops::kPrefetchStages, optional): the last stage asks this many entries ahead of
+// the one being called, each earlier one as many more.
 inline constexpr size_t kTickPrefetchAhead = 8;
 
 // The times the tick entries gathered, kept apart from the entries between passes: a pass adds the frame's time to
@@ -78,6 +79,8 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
     struct Due {
         size_t index;
         float step;
+        // A stage of the prefetch found nothing more to ask for: the later ones skip the entry.
+        bool asked = false;
         // The entry's copy among the pass's copies; null while it is still called where it is listed.
         Entry* copy;
     };
@@ -206,7 +209,7 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
             // Reset first: a copy made later still equals the listed entry when it is looked up.
             run.time = 0.0f;
             for (size_t index = begin; index < run.end; ++index)
-                pass.due.push_back(Due { index, time, nullptr });
+                pass.due.push_back(Due { index, time, false, nullptr });
             fell = true;
         } else {
             run.time = time;
@@ -232,9 +235,9 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
                 constexpr size_t ahead = (Ops::kPrefetchStages - stage) * kTickPrefetchAhead;
                 if (pass.left <= ahead)
                     return;
-                const Due& coming = pass.due[pass.left - 1 - ahead];
-                if (!coming.copy && coming.index < listed)
-                    ops.template Prefetch<stage>(entries[coming.index]);
+                Due& coming = pass.due[pass.left - 1 - ahead];
+                if (!coming.copy && !coming.asked && coming.index < listed)
+                    coming.asked = !ops.template Prefetch<stage>(entries[coming.index]);
             };
             [&]<size_t... stages>(std::index_sequence<stages...>)
             {

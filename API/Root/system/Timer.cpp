@@ -146,20 +146,23 @@ void PrefetchLines(const void* start, size_t lines)
 
 // What a tick that raises reads past the timer, asked for by the frame tick ahead of the tick: each timer's Ticked
 // script is its own copy, and with thousands of timers neither it nor its text is in the caches when its turn comes.
-// Only for a tick the last clock reading says raises: a quiet tick reads neither. The entry is the timer's (its quiet
-// answer is QuietTick), which holds its script.
-void PrefetchTickReads(const QEN::Abstract& object, size_t stage)
+// Only for a tick the last clock reading says surely raises, which takes no division: a quiet tick reads neither. The
+// entry is the timer's (its quiet answer is QuietTick), which holds its script.
+bool PrefetchTickReads(const QEN::Abstract& object, size_t stage)
 {
     const Timer& timer = static_cast<const Timer&>(object);
     const Script* script = timer.Event_Ticked.Ptr();
-    if (!script || !timer.RaisesAt(QEN::QuietAnswerLastReading()))
-        return;
     if (stage == 0) {
+        if (!script || !timer.RaisesSurelyAt(QEN::QuietAnswerLastReading()))
+            return false;
         __builtin_prefetch(timer.Event_Ticked.Block());
         PrefetchLines(script, kScriptLinesAhead);
-    } else {
-        PrefetchLines(script->Code.data(), std::min(kCodeLinesAhead, script->Code.size() / kCacheLine + 1));
+        return true;
     }
+    // Past the stage that asked for the script, or first for an entry at the start of the pass.
+    if (script && timer.RaisesSurelyAt(QEN::QuietAnswerLastReading()))
+        PrefetchLines(script->Code.data(), std::min(kCodeLinesAhead, script->Code.size() / kCacheLine + 1));
+    return false;
 }
 
 } // namespace
@@ -290,12 +293,14 @@ bool Timer::TickAt(int64_t now)
     return false;
 }
 
-bool Timer::RaisesAt(int64_t now) const
+bool Timer::RaisesSurelyAt(int64_t now) const
 {
-    if (!Started)
+    int64_t elapsed = 0;
+    if (!Started || Interval.Value <= 0 || __builtin_sub_overflow(now, LastTime.Value, &elapsed)
+        || elapsed < Interval.Value || (Limit > 0 && Ticks >= Limit))
         return false;
-    const TickPlan plan = PlanTick(now);
-    return plan.ticks > 0 || plan.finished;
+    // Quotients truncate: a time going up from below zero may stay within the one quotient either side of it.
+    return Countdown ? mTime.Value > 0 : mTime.Value >= 0;
 }
 
 void Timer::Raise(int64_t now, const TickPlan& plan)

@@ -37,9 +37,10 @@ public:
     // Run by the timer's tick entry in place of the call, with the steady clock's reading: Func_Tick at that moment.
     // Answers whether it raised an event.
     bool TickAt(int64_t now);
-    // Whether a started timer's tick at the steady-clock moment now would raise an event (whether it may tick at all
-    // aside).
-    bool RaisesAt(int64_t now) const;
+    // Whether a tick at the steady-clock moment now surely raises an event, found without dividing: a started timer
+    // with an interval, brought up to date a whole interval or more before now, under its limit, counting up from zero
+    // or above or down from above zero. A tick it does not foretell may raise as well.
+    bool RaisesSurelyAt(int64_t now) const;
 
     void Constructor() { }
     // Registers the timer's tick entry.

@@ -99,7 +99,7 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
         { "no interval, no ticks", false, 0, 0, 1, 0, 0, { { 5 * kSecond, 0, 0 } } },
     };
     // The tick entry runs the tick at the reading it was given: Func_Tick at the same moment raises the same events
-    // and leaves the same timer; RaisesAt, asked first, foretells whether it raises.
+    // and leaves the same timer; a tick RaisesSurelyAt foretells raises.
     const auto make = [](const Case& item) {
         QEN::StrongPtr<Timer> timer = Timer::Func__New();
         timer->Countdown = item.countdown;
@@ -128,7 +128,8 @@ TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
             raised += g_ticked;
             g_ticked = 0;
             g_finished = 0;
-            EXPECT_EQ(asked->RaisesAt(m_clock.now), step.ticked != 0 || step.finished != 0);
+            if (asked->RaisesSurelyAt(m_clock.now))
+                EXPECT_TRUE(step.ticked != 0 || step.finished != 0);
             EXPECT_EQ(asked->TickAt(m_clock.now), step.ticked != 0 || step.finished != 0);
             EXPECT_EQ(g_ticked, step.ticked);
             EXPECT_EQ(g_finished, step.finished);
@@ -187,8 +188,13 @@ TEST_F(RootTimer, TicksCountTheQuotientsCrossedWhateverTheTimesAndIntervals)
             const int64_t old = time;
             time = item.countdown ? std::max<int64_t>(old - advance, 0) : old + advance;
             expected += int(std::llabs(time / interval - old / interval));
+            const bool sure = timer->RaisesSurelyAt(m_clock.now);
+            const int finished = g_finished;
+            const int ticked = g_ticked;
             timer->TickAt(m_clock.now);
             ASSERT_EQ(g_ticked, expected) << "step " << step;
+            if (sure)
+                ASSERT_TRUE(g_ticked > ticked || g_finished > finished) << "step " << step;
             ASSERT_EQ(timer->Get_Time().Value, time) << "step " << step;
         }
     }
