@@ -34,7 +34,8 @@ void PushRawPointer(lua_State* state, void* object, const APINode* type, const c
 // any depth. Each box remembers the array generation at which its chain was last found good: while no array has
 // moved storage since, a use checks nothing, and once one has, a use checks only the boxes above it not yet checked
 // at the new generation. The value's user value holds the one above (or the owner), so every box of the chain stays
-// alive while a value below it does.
+// alive while a value below it does. A box that checks nothing (no element of its own, none above) is only its head:
+// nothing reads the rest of such a box, and most borrowed values are such fields.
 struct BorrowedLink {
     const void* array;
     LuaBorrowReach reach;
@@ -85,7 +86,7 @@ void KeepField(lua_State* state, int parent, LuaUserdataKind parentKind, const v
     }
     LuaSetLoneKeptField(parentMemory, parentKind, nullptr);
     // A second field: both go into a table by key.
-    const lua_Integer first = KeptKey(static_cast<const BorrowedBox*>(lua_touserdata(state, -1))->object);
+    const lua_Integer first = KeptKey(static_cast<const LuaBorrowedHead*>(lua_touserdata(state, -1))->object);
     lua_createtable(state, 0, 2);
     lua_insert(state, -2);
     lua_rawseti(state, -2, first);
@@ -108,14 +109,14 @@ bool LuaPushKeptField(lua_State* state, int parent, const void* object, const AP
 bool LuaPushKeptFieldOf(lua_State* state, int kind, const void* object, const APINode* type)
 {
     if (kind == LUA_TUSERDATA) {
-        const auto* box = static_cast<const BorrowedBox*>(lua_touserdata(state, -1));
+        const auto* box = static_cast<const LuaBorrowedHead*>(lua_touserdata(state, -1));
         if (box->object == object && box->type == type && box->links == 0)
             return true;
     } else if (kind == LUA_TTABLE) {
         void* memory = nullptr;
         if (lua_rawgeti(state, -1, KeptKey(object)) == LUA_TUSERDATA
             && LuaEngineUserdataKind(state, -1, memory) == LuaUserdataKind::Borrowed) {
-            const auto* box = static_cast<const BorrowedBox*>(memory);
+            const auto* box = static_cast<const LuaBorrowedHead*>(memory);
             if (box->object == object && box->type == type && box->links == 0) {
                 lua_replace(state, -2);
                 return true;
@@ -147,8 +148,9 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     if (parentKind == LuaUserdataKind::None)
         parent = 0;
     // A borrowed parent passes on its checks and its owner: the chain never grows a userdata per level.
-    BorrowedBox* from
-        = parentKind == LuaUserdataKind::Borrowed ? static_cast<BorrowedBox*>(lua_touserdata(state, parent)) : nullptr;
+    const LuaBorrowedHead* from = parentKind == LuaUserdataKind::Borrowed
+        ? static_cast<const LuaBorrowedHead*>(lua_touserdata(state, parent))
+        : nullptr;
     // A field of a handle or of a Lua-owned record is handed out as one userdata for as long as that value lives,
     // kept in the value's user value by its address: a read of the field makes no new userdata. Array elements and
     // values reached through borrowed ones carry checks and are made anew.
@@ -156,16 +158,24 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     if (keep && !fieldOfValue && LuaPushKeptField(state, parent, object, type))
         return;
     // The nearest value above that checks an element: the parent itself, or the one it points at.
-    const BorrowedBox* up = from && from->links ? (from->OwnLink() ? from : from->up) : nullptr;
-    auto* box = static_cast<BorrowedBox*>(LuaNewEngineUserdata(state, sizeof(BorrowedBox), LuaUserdataKind::Borrowed));
-    box->object = object;
-    box->type = type;
-    box->up = up;
-    box->links = (up ? up->links : 0) + (link ? 1 : 0);
-    box->link = link ? BorrowedLink { link->array, link->reach, link->index, object } : BorrowedLink {};
-    // The element was just found in its array; it is good now when everything above it still is.
-    const uint64_t generation = ArrayStorageGeneration();
-    box->checked = !up || up->checked == generation ? generation : 0;
+    const auto* checking = from && from->links ? static_cast<const BorrowedBox*>(from) : nullptr;
+    const BorrowedBox* up = checking ? (checking->OwnLink() ? checking : checking->up) : nullptr;
+    if (!up && !link) {
+        auto* head = static_cast<LuaBorrowedHead*>(
+            LuaNewEngineUserdata(state, sizeof(LuaBorrowedHead), LuaUserdataKind::Borrowed));
+        *head = LuaBorrowedHead { object, type, 0 };
+    } else {
+        auto* box
+            = static_cast<BorrowedBox*>(LuaNewEngineUserdata(state, sizeof(BorrowedBox), LuaUserdataKind::Borrowed));
+        box->object = object;
+        box->type = type;
+        box->up = up;
+        box->links = (up ? up->links : 0) + (link ? 1 : 0);
+        box->link = link ? BorrowedLink { link->array, link->reach, link->index, object } : BorrowedLink {};
+        // The element was just found in its array; it is good now when everything above it still is.
+        const uint64_t generation = ArrayStorageGeneration();
+        box->checked = !up || up->checked == generation ? generation : 0;
+    }
     LuaPushClassMetatable(state, kLuaCPtrPrefix, *type);
     LuaSetEngineMetatable(state);
     if (parent > 0) {
@@ -182,9 +192,10 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
 
 void* LuaBorrowedObject(lua_State* state, int index)
 {
-    auto* box = static_cast<BorrowedBox*>(lua_touserdata(state, index));
-    if (!box->links)
-        return box->object;
+    void* memory = lua_touserdata(state, index);
+    if (const auto* head = static_cast<const LuaBorrowedHead*>(memory); !head->links)
+        return head->object;
+    auto* box = static_cast<BorrowedBox*>(memory);
     const uint64_t generation = ArrayStorageGeneration();
     const BorrowedBox* own = box->OwnLink() ? box : box->up;
     if (own->checked == generation)
