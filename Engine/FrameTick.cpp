@@ -123,7 +123,8 @@ struct CallbackTickOps {
     // data, where its type is; then what the entry's quiet answer reads past the object (QuietAnswerReads). The
     // addresses of the first two stages are only handed to the prefetch, which reads nothing: the object may be gone.
     static constexpr size_t kObjectStages = 3;
-    static constexpr size_t kPrefetchStages = kObjectStages + kQuietAnswerReadStages;
+    // The quiet answer's first stage goes with the instance data's.
+    static constexpr size_t kPrefetchStages = kObjectStages + kQuietAnswerReadStages - 1;
     template <size_t stage> static bool Prefetch(const Root::Callback& entry)
     {
         if constexpr (stage == 0) {
@@ -144,13 +145,13 @@ struct CallbackTickOps {
                 return false;
             if (object->mMeta)
                 __builtin_prefetch(&object->mMeta->mOverrideType);
-            return entry.Quiet && entry.Quiet == g_quietReads.quiet;
+            return entry.Quiet && entry.Quiet == g_quietReads.quiet && g_quietReads.prefetch(*object, 0);
         } else {
             // Asked again: the entries first in the pass start at a later stage.
             if (!entry.Quiet || entry.Quiet != g_quietReads.quiet)
                 return false;
             const Abstract* object = entry.This.PtrIfAlive();
-            return object && g_quietReads.prefetch(*object, stage - kObjectStages);
+            return object && g_quietReads.prefetch(*object, stage - kObjectStages + 1);
         }
     }
 

@@ -97,7 +97,7 @@ uint64_t TickEntryCuts();
 void TickEntryRanInPlace();
 
 // What a tick entry's quiet answer (Root::Callback::Quiet) reads past the entry's object, named by the module that sets
-// the answer: the frame tick's pass asks for it some entries ahead of the call, as it asks for the object's own lines.
+// the answer: the frame tick's pass asks for it some entries ahead of the call, with the object's instance data.
 // Stage s of prefetch runs once the object's lines and stages before s were asked for; it reads only what they hold,
 // hands addresses to the prefetch alone, and answers whether later stages have anything to ask for. One answer's reads
 // are known at a time.
@@ -105,7 +105,7 @@ struct QuietAnswerReads {
     bool (*quiet)(const Root::Callback& entry) = nullptr;
     bool (*prefetch)(const Abstract& object, size_t stage) = nullptr;
 };
-inline constexpr size_t kQuietAnswerReadStages = 2;
+inline constexpr size_t kQuietAnswerReadStages = 1;
 void SetQuietAnswerReads(const QuietAnswerReads& reads);
 
 // The steady clock as a tick entry's quiet answer reads it (Root::Callback::Quiet): answers that follow one another

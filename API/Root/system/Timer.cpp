@@ -14,7 +14,6 @@
 #include "Engine/FrameTick.h"
 #include "Engine/Lua/ScriptContext.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -133,9 +132,8 @@ bool QuietTick(const Callback& entry)
 }
 
 constexpr uintptr_t kCacheLine = 64;
-// Lines of the event's script and of its text asked for ahead of a tick: what an event's run reads first of them.
+// Lines of the event's script asked for ahead of a tick: what an event's run reads first of it.
 constexpr uintptr_t kScriptLinesAhead = 2;
-constexpr size_t kCodeLinesAhead = 4;
 
 void PrefetchLines(const void* start, size_t lines)
 {
@@ -145,23 +143,18 @@ void PrefetchLines(const void* start, size_t lines)
 }
 
 // What a tick that raises reads past the timer, asked for by the frame tick ahead of the tick: each timer's Ticked
-// script is its own copy, and with thousands of timers neither it nor its text is in the caches when its turn comes.
-// Only for a tick the last clock reading says surely raises, which takes no division: a quiet tick reads neither. The
-// entry is the timer's (its quiet answer is QuietTick), which holds its script.
-bool PrefetchTickReads(const QEN::Abstract& object, size_t stage)
+// script is its own copy, and with thousands of timers it is not in the caches when its turn comes. Its text would
+// take a stage of its own, which every quiet tick would pay for.
+// Only for a tick the last clock reading says surely raises, which takes no division: a quiet tick does not read it.
+// The entry is the timer's (its quiet answer is QuietTick), which holds its script.
+bool PrefetchTickReads(const QEN::Abstract& object, size_t)
 {
     const Timer& timer = static_cast<const Timer&>(object);
     const Script* script = timer.Event_Ticked.Ptr();
-    if (stage == 0) {
-        if (!script || !timer.RaisesSurelyAt(QEN::QuietAnswerLastReading()))
-            return false;
-        __builtin_prefetch(timer.Event_Ticked.Block());
-        PrefetchLines(script, kScriptLinesAhead);
-        return true;
-    }
-    // Past the stage that asked for the script, or first for an entry at the start of the pass.
-    if (script && timer.RaisesSurelyAt(QEN::QuietAnswerLastReading()))
-        PrefetchLines(script->Code.data(), std::min(kCodeLinesAhead, script->Code.size() / kCacheLine + 1));
+    if (!script || !timer.RaisesSurelyAt(QEN::QuietAnswerLastReading()))
+        return false;
+    __builtin_prefetch(timer.Event_Ticked.Block());
+    PrefetchLines(script, kScriptLinesAhead);
     return false;
 }
 
