@@ -125,6 +125,76 @@ TEST(PhysicsBox2D, BoxesDroppedOnAGroundComeToRestOnIt)
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }
 
+// A copy made with _Clone of a box already in the scene is a body of its own once added to that scene: copies, a
+// copy of a copy and a copy placed before it is added all fall and rest on the ground beside the original.
+TEST(PhysicsBox2D, CopiesOfABoxInTheSceneFallAsBodiesOfTheirOwn)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    std::string script = R"(
+local scene = Game.Scene()
+scene.Frozen = false
+scene.AlwaysProcess = true
+scene.Gravity = Root.Vector3(0, -980, 0)
+local physics = PhysicsBox2D.Physics()
+scene.Physics = physics
+physics.Scene = scene
+physics:RegisterObject(scene)
+local ground = Game.Object()
+ground.PhysicsType = Game.PhysicsType.Static
+ground.BoundingBox = Root.Box(-1000, -50, -50, 2000, 100, 100)
+scene:_Add_Children(ground)
+local box1 = Game.Object()
+box1.Name = 'Box1'
+box1.BoundingBox = Root.Box(-25, -25, -25, 50, 50, 50)
+box1.Position = Root.Vector3(-360, 140, 0)
+scene:_Add_Children(box1)
+local box2 = box1:_Clone()
+box2.Name = 'Box2'
+box2.Position = Root.Vector3(-200, 220, 0)
+scene:_Add_Children(box2)
+local box3 = box2:_Clone()
+box3.Name = 'Box3'
+box3.Position = Root.Vector3(-40, 300, 0)
+scene:_Add_Children(box3)
+local box4 = box1:_Clone()
+box4.Name = 'Box4'
+scene:_Add_Children(box4)
+box4.Position = Root.Vector3(120, 380, 0)
+)";
+    script += "while scene.Time < 3 do\nRoot.Delay(Root.Time(0.25))\nend\n";
+    for (int i = 1; i <= 4; ++i) {
+        const std::string box = "box" + std::to_string(i);
+        script += Say("string.format('rest %s %.2f %.2f', " + box + ".Name, " + box + ".Position.X, " + box
+                      + ".Position.Y)")
+            + "\n";
+    }
+    script += Say("'children ' .. scene:_Size_Children()") + "\nRoot.Quit()\n";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = PhysicsProject(script, "");
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_NE(result.log.find("App [Info] children 5"), std::string::npos) << result.log;
+    const double xs[] = { -360, -200, -40, 120 };
+    const std::regex rest(R"(App \[Info\] rest Box(\d+) (-?[\d.]+) (-?[\d.]+))");
+    int rested = 0;
+    for (auto it = std::sregex_iterator(result.log.begin(), result.log.end(), rest); it != std::sregex_iterator();
+         ++it) {
+        SCOPED_TRACE((*it)[0].str());
+        const int index = std::stoi((*it)[1]);
+        ASSERT_GE(index, 1);
+        ASSERT_LE(index, 4);
+        EXPECT_NEAR(std::stod((*it)[2]), xs[index - 1], 1.0);
+        // On the ground's top (50) plus half a box, as the boxes of the drop above.
+        EXPECT_NEAR(std::stod((*it)[3]), 76.5, 1.0);
+        ++rested;
+    }
+    EXPECT_EQ(rested, 4) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
 // A script steps a world of a frozen scene itself: a stored time worth 100.5 steps runs 30 and gives the box the
 // off-plane gravity of all 100 due steps; a time that is not finite is an Error, and the world steps on.
 TEST(PhysicsBox2D, OffPlaneGravityActsForAllDueStepsAndABadTimeIsAnError)

@@ -916,6 +916,9 @@ private:
 
 void Object::CloneInto(Object& copy, const Object& source)
 {
+    // A copy starts outside every tree, as its children's copies do: kept, the source's parent would make the copy's
+    // adding to that parent's scene no change of scene, and a moving copy would get no body there.
+    copy.Parent.reset();
     copy.Children.clear();
     copy.m_childrenShape.irregular = false;
     // Each level of the tree clones the next: a tree deeper than a walk goes is cloned down to that level.
