@@ -193,10 +193,7 @@ int LuaLeaveEntry(lua_State* state, const LuaEntryExit& exit, int results)
     return lua_error(state);
 }
 
-namespace {
-
-// Every request but the commonest two, out of line: those then save no registers and call nothing.
-[[gnu::noinline]] void* AllocateOtherwise(void* block, size_t oldSize, size_t size)
+void* LuaScripterAllocate(void*, void* block, size_t oldSize, size_t size)
 {
     if (size == 0) {
         if (block)
@@ -227,42 +224,6 @@ namespace {
     frames.shortage = true;
     std::free(std::exchange(g_reserve, nullptr));
     return block ? std::realloc(block, taken) : std::malloc(taken);
-}
-
-} // namespace
-
-void* LuaScripterAllocate(void*, void* block, size_t oldSize, size_t size)
-{
-    // The commonest requests by far: a small block given back to a list with room, and a new small block of a class
-    // a list holds one of.
-    KeptBlocks& kept = tKeptBlocks;
-    if (size == 0) {
-        if (block && IsSmall(oldSize) && kept.drainSet && !kept.closed
-            && kept.bytes + ClassBytes(oldSize) <= kMostKeptBlockBytes) [[likely]] {
-            auto* given = static_cast<KeptBlock*>(block);
-            KeptBlock*& head = kept.heads[SmallClass(oldSize)];
-            given->next = head;
-            head = given;
-            kept.bytes += ClassBytes(oldSize);
-#ifdef QEN_POISON_KEPT_BLOCKS
-            ASAN_POISON_MEMORY_REGION(block, ClassBytes(oldSize));
-#endif
-            return nullptr;
-        }
-    } else if (!block && IsSmall(size)) {
-        KeptBlock*& head = kept.heads[SmallClass(size)];
-        LuaFrames& frames = tLuaFrames;
-        if (KeptBlock* taken = head; taken && frames.refuse == 0) [[likely]] {
-#ifdef QEN_POISON_KEPT_BLOCKS
-            ASAN_UNPOISON_MEMORY_REGION(taken, ClassBytes(size));
-#endif
-            head = taken->next;
-            kept.bytes -= ClassBytes(size);
-            frames.allocated += size;
-            return taken;
-        }
-    }
-    return AllocateOtherwise(block, oldSize, size);
 }
 
 size_t LuaTakeAllocatedBytes()

@@ -380,12 +380,11 @@ void PushRunValues(lua_State* state, void* data)
             // The string kept in the registry: found by index, without Lua's string cache.
             lua_rawgeti(state, LUA_REGISTRYINDEX, run.scripter.DeferredNameReference(which));
             wanted = lua_rawget(state, globals) != LUA_TNIL;
+            lua_pop(state, 1);
         }
         if (wanted)
             context.BindDeferredLocal(name);
     }
-    // The fields read stay above the globals until here.
-    lua_settop(state, globals);
     std::vector<std::pair<const String*, const Variant*>> bound;
     for (auto& entry : context.mLocals.mValues) {
         const auto* value = std::any_cast<Variant>(&entry.second);
