@@ -494,6 +494,23 @@ PixelMap MapToPixels(const TextRun& run, const Root::Matrix4x4& world)
 // tell (a corner lands on no finite pixel).
 bool QuadCells(const TextRun& run, const PixelMap& map, const GlyphQuad& quad, int32_t cells[4])
 {
+    if (map.down[0] == 0.0f && map.across[1] == 0.0f) {
+        // Unturned: each axis takes only its own two sides. The other axis's sides only add zeros to the sums below,
+        // which changes no finite sum but the sign of a zero, so the cells and the answer are the loop's.
+        const float spans[2][2] = { { quad.left * map.across[0], quad.right * map.across[0] },
+            { quad.top * map.down[1], quad.bottom * map.down[1] } };
+        if (!std::isfinite(map.at[0] + spans[0][0] + spans[0][1])
+            || !std::isfinite(map.at[1] + spans[1][0] + spans[1][1]))
+            return false;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float low = map.at[axis] + std::min(spans[axis][0], spans[axis][1]);
+            const float high = map.at[axis] + std::max(spans[axis][0], spans[axis][1]);
+            const float limit = float((axis == 0 ? run.columns : run.rows) - 1);
+            cells[axis] = int32_t(std::clamp(std::floor((low - 1.0f) / kTextCell), 0.0f, limit));
+            cells[axis + 2] = int32_t(std::clamp(std::floor((high + 1.0f) / kTextCell), 0.0f, limit));
+        }
+        return true;
+    }
     for (int axis = 0; axis < 2; ++axis) {
         const float left = quad.left * map.across[axis];
         const float right = quad.right * map.across[axis];
