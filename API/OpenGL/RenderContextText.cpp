@@ -490,6 +490,16 @@ PixelMap MapToPixels(const TextRun& run, const Root::Matrix4x4& world)
     return map;
 }
 
+// The cell of a pixel coordinate, clamped to 0..limit as a clamp of its floor would be: a coordinate at or past 0 is
+// floored by its truncation, without a call into the C library.
+int32_t CellOf(float pixel, float limit)
+{
+    const float cell = pixel / kTextCell;
+    if (cell < 0.0f)
+        return 0;
+    return cell >= limit ? int32_t(limit) : int32_t(cell);
+}
+
 // The cells a glyph's quad spans (the box of its four corners), a pixel more each way; false when the run cannot
 // tell (a corner lands on no finite pixel).
 bool QuadCells(const TextRun& run, const PixelMap& map, const GlyphQuad& quad, int32_t cells[4])
@@ -506,8 +516,8 @@ bool QuadCells(const TextRun& run, const PixelMap& map, const GlyphQuad& quad, i
             const float low = map.at[axis] + std::min(spans[axis][0], spans[axis][1]);
             const float high = map.at[axis] + std::max(spans[axis][0], spans[axis][1]);
             const float limit = float((axis == 0 ? run.columns : run.rows) - 1);
-            cells[axis] = int32_t(std::clamp(std::floor((low - 1.0f) / kTextCell), 0.0f, limit));
-            cells[axis + 2] = int32_t(std::clamp(std::floor((high + 1.0f) / kTextCell), 0.0f, limit));
+            cells[axis] = CellOf(low - 1.0f, limit);
+            cells[axis + 2] = CellOf(high + 1.0f, limit);
         }
         return true;
     }
@@ -521,8 +531,8 @@ bool QuadCells(const TextRun& run, const PixelMap& map, const GlyphQuad& quad, i
         const float low = map.at[axis] + std::min(left, right) + std::min(top, bottom);
         const float high = map.at[axis] + std::max(left, right) + std::max(top, bottom);
         const float limit = float((axis == 0 ? run.columns : run.rows) - 1);
-        cells[axis] = int32_t(std::clamp(std::floor((low - 1.0f) / kTextCell), 0.0f, limit));
-        cells[axis + 2] = int32_t(std::clamp(std::floor((high + 1.0f) / kTextCell), 0.0f, limit));
+        cells[axis] = CellOf(low - 1.0f, limit);
+        cells[axis + 2] = CellOf(high + 1.0f, limit);
     }
     return true;
 }
