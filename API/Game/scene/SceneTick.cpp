@@ -106,9 +106,12 @@ void GatherMoving(Object& object, TreeWalk& walk, std::vector<Object*>& moving)
 
 void Scene::UnprepareMovingMatrices(Object& object)
 {
-    // Gathered first, read after the walk: a read that finds its body moved walks the object's children itself. Nothing
-    // runs meanwhile, so the list holds no references; one list serves every tick.
-    static std::vector<Object*> moving;
+    // Gathered first, read after the walk: a read that finds its body moved walks the object's children itself. The
+    // list is this call's own, so a read that comes back here gathers into another; the spare keeps one list's capacity
+    // per thread for the next tick.
+    thread_local std::vector<Object*> spare;
+    std::vector<Object*> moving = std::move(spare);
+    spare.clear();
     moving.clear();
     {
         TreeWalk walk(TreeWalkKind::Pass, object);
@@ -126,6 +129,8 @@ void Scene::UnprepareMovingMatrices(Object& object)
         }
     }
     moving.clear();
+    if (moving.capacity() > spare.capacity())
+        spare = std::move(moving);
 }
 
 void Scene::DrainCollisions(QEN::Array<QEN::WeakPtr<Object>>& queue, bool start)
