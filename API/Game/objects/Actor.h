@@ -81,10 +81,10 @@ public:
     // An entry hung on its own tile or sequence failed its check; the check fails once per actor.
     bool m_selfAttachmentReported = false;
 
-    // What the draw of each sorted entry worked out last: its matrix under the parent's nest and its image's draw,
-    // each compared with the inputs it was made of. A copy of the actor starts without them.
+    // What the draw of each sorted entry worked out last: its image's draw, compared with the inputs it was made of.
+    // The entry's matrix under the parent's nest is composed afresh: the image's memo compares it anyway, and a memo
+    // of it would keep its inputs and the matrix a second time. A copy of the actor starts without them.
     struct EntryMemo {
-        HologramParameters::PlacementMemo placement;
         HologramParameters::DrawMemo image;
     };
     struct EntryMemos {

@@ -233,6 +233,20 @@ bool ShowsSomething(const SpriteSequenceTrack& track)
     return track.ImageIndex >= 0 || track.AnimationIndex >= 0 || track.ModelIndex >= 0;
 }
 
+// The entry's matrix under the nest, as CreateTransformation makes it. The turn's matrix of the last orientation is
+// kept: most entries of a scene's actors stand in one orientation, one after the other.
+Root::Matrix4x4 EntryPlacement(const SpritePlacement& placement, const Root::Matrix4x4& nest)
+{
+    static_assert(sizeof(Root::Vector4) == 4 * sizeof(float));
+    static Root::Vector4 lastOrientation(0, 0, 0, 1);
+    static Root::Matrix4x4 lastTurn = Root::Matrix4x4::CreateRotationQuaternion(lastOrientation);
+    if (std::memcmp(&placement.orientation, &lastOrientation, sizeof(Root::Vector4)) != 0) {
+        lastOrientation = placement.orientation;
+        lastTurn = Root::Matrix4x4::CreateRotationQuaternion(placement.orientation);
+    }
+    return Root::Matrix4x4::CreateTransformationTurned(placement.position, placement.scale, lastTurn, nest);
+}
+
 // Marks the actor's entry memos as taken by the draw under way.
 class MemosTaken {
 public:
@@ -746,10 +760,7 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
         }
         const SpritePlacement placement = PlaceSpriteOrder(*this, order, attachmentKey);
         EntryMemo* memo = own ? &memos[memoSlot++] : nullptr;
-        renderer->Set_MatrixWorld(memo
-                ? memo->placement.Compose(placement.position, placement.scale, placement.orientation, nest)
-                : Root::Matrix4x4::CreateTransformation(
-                    placement.position, placement.scale, placement.orientation, nest));
+        renderer->Set_MatrixWorld(EntryPlacement(placement, nest));
         if (placement.reverseWinding)
             OpenGL::Func_FrontFace(int32_t(OpenGL::Enum_FrontFaceMode::E_CW));
         if (order.mRenderLayer != lastRenderLayer) {
