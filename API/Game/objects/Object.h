@@ -387,7 +387,6 @@ public:
     void Set_EditorPosition(const Root::Vector3& value) { Rare().editorPosition = value; }
     float Get_EditorGlow() const { return m_rare ? m_rare->editorGlow : 0.0f; }
     void Set_EditorGlow(float value) { Rare().editorGlow = value; }
-    // Most objects draw in no render group: the name sits with the rare members, made on the first one given.
     const String& Get_RenderGroup() const { return m_rare ? m_rare->renderGroup : NoRare().renderGroup; }
     void Set_RenderGroup(const String& group);
     OpenGL::ParticleHost* ParticleScene() override;
@@ -453,8 +452,8 @@ private:
     };
     CullMemo m_cullMemo;
 
-    // What most objects never set (timed forces, particle effects, a queued move, the editor's marks), apart: null
-    // until a write, or a read that may write, through the accessors above. A copy of the object copies it.
+    // What most objects never set (timed forces, particle effects, a queued move, the editor's marks, a render group),
+    // apart: null until a write, or a read that may write, through the accessors above. A copy of the object copies it.
     struct RareMembers {
         QEN::Array<PhysicsForce> forces;
         QEN::Array<OpenGL::ParticleEntry> effects;
