@@ -31,11 +31,10 @@ std::string PhysicsProject(const std::string& code, const std::string& resources
         + XmlAttribute(code) + "\"/></Children></API></Root>";
 }
 
-// One statement per line: the player resumes a delayed script only as such. The script waits for three seconds of
-// scene time and logs how many passed.
-std::string DropScript()
+// A running scene with a Box2D world and gravity down, and the named object as its static ground.
+std::string FallingWorld(const std::string& ground)
 {
-    std::string script = R"(
+    return R"(
 local scene = Game.Scene()
 scene.Frozen = false
 scene.AlwaysProcess = true
@@ -44,10 +43,16 @@ local physics = PhysicsBox2D.Physics()
 scene.Physics = physics
 physics.Scene = scene
 physics:RegisterObject(scene)
-Ground.PhysicsType = Game.PhysicsType.Static
-Ground.BoundingBox = Root.Box(-1000, -50, -50, 2000, 100, 100)
-scene:_Add_Children(Ground)
-)";
+)" + ground
+        + ".PhysicsType = Game.PhysicsType.Static\n" + ground
+        + ".BoundingBox = Root.Box(-1000, -50, -50, 2000, 100, 100)\nscene:_Add_Children(" + ground + ")\n";
+}
+
+// One statement per line: the player resumes a delayed script only as such. The script waits for three seconds of
+// scene time and logs how many passed.
+std::string DropScript()
+{
+    std::string script = FallingWorld("Ground");
     for (int i = 1; i <= 10; ++i) {
         const std::string box = "box" + std::to_string(i);
         script += "local " + box + " = Game.Object()\n" + box + ".Name = 'Box" + std::to_string(i) + "'\n" + box
@@ -131,20 +136,7 @@ TEST(PhysicsBox2D, CopiesOfABoxInTheSceneFallAsBodiesOfTheirOwn)
 {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs the test display";
-    std::string script = R"(
-local scene = Game.Scene()
-scene.Frozen = false
-scene.AlwaysProcess = true
-scene.Gravity = Root.Vector3(0, -980, 0)
-local physics = PhysicsBox2D.Physics()
-scene.Physics = physics
-physics.Scene = scene
-physics:RegisterObject(scene)
-local ground = Game.Object()
-ground.PhysicsType = Game.PhysicsType.Static
-ground.BoundingBox = Root.Box(-1000, -50, -50, 2000, 100, 100)
-scene:_Add_Children(ground)
-local box1 = Game.Object()
+    std::string script = "\nlocal ground = Game.Object()" + FallingWorld("ground") + R"(local box1 = Game.Object()
 box1.Name = 'Box1'
 box1.BoundingBox = Root.Box(-25, -25, -25, 50, 50, 50)
 box1.Position = Root.Vector3(-360, 140, 0)
