@@ -91,33 +91,6 @@ QEN::StrongPtr<Object> Object::Func__New()
     return object;
 }
 
-Object::RareHolder::RareHolder(const RareHolder& other)
-    : members(other.members ? std::make_unique<RareMembers>(*other.members) : nullptr)
-{
-}
-
-Object::RareHolder& Object::RareHolder::operator=(const RareHolder& other)
-{
-    if (this == &other)
-        return *this;
-    if (!other.members)
-        members.reset();
-    else if (members)
-        *members = *other.members;
-    else
-        members = std::make_unique<RareMembers>(*other.members);
-    return *this;
-}
-
-Object::RareHolder::~RareHolder() = default;
-
-Object::RareMembers& Object::Rare()
-{
-    if (!m_rare.members)
-        m_rare.members = std::make_unique<RareMembers>();
-    return *m_rare.members;
-}
-
 void Object::Set_RenderGroup(const String& group)
 {
     if (m_rare || !group.empty())
@@ -479,7 +452,7 @@ void Object::PrepareOwnMatrices()
             = Root::Matrix4x4::Multiply(Root::Matrix4x4::CreateTransformationTurned(p, s, turn, identity), nest);
     else
         MatrixWorld = Root::Matrix4x4::CreateTransformationTurned(p, s, turn, identity);
-    if (!Children.empty() || m_matrixNest.matrix)
+    if (!Children.empty() || m_matrixNest)
         StoreNest(NestOn(nest, p, s, turn));
     else
         m_matrixNestFresh = false;
@@ -502,35 +475,31 @@ Root::Matrix4x4 Object::NestOn(const Root::Matrix4x4& parentNest, const Root::Ve
 
 void Object::StoreNest(const Root::Matrix4x4& nest)
 {
-    if (!m_matrixNest.matrix)
-        m_matrixNest.matrix = std::make_unique<Root::Matrix4x4>(nest);
-    else
-        *m_matrixNest.matrix = nest;
+    m_matrixNest.Set(nest);
     m_matrixNestFresh = true;
 }
 
 const Root::Matrix4x4& Object::KeptNest()
 {
-    if (m_matrixNestFresh && m_matrixNest.matrix)
-        return *m_matrixNest.matrix;
+    if (m_matrixNestFresh && m_matrixNest)
+        return *m_matrixNest;
     // This object and the ancestors without a fresh nest, made from the topmost of them down, each of the transform
     // its preparation stored. Nothing runs meanwhile: no references are taken.
     QEN::Array<Object*> chain { this };
     for (Object* up = Parent.PtrIfAlive();
-         up && !(up->m_matrixNestFresh && up->m_matrixNest.matrix) && chain.size() < size_t(kMaxTreeLevels);
+         up && !(up->m_matrixNestFresh && up->m_matrixNest) && chain.size() < size_t(kMaxTreeLevels);
          up = up->Parent.PtrIfAlive())
         chain.push_back(up);
     static const Root::Matrix4x4 identity;
     for (size_t i = chain.size(); i-- > 0;) {
         Object& at = *chain[i];
         const Object* parent = at.Parent.PtrIfAlive();
-        const Root::Matrix4x4& parentNest
-            = parent && parent->m_matrixNest.matrix ? *parent->m_matrixNest.matrix : identity;
+        const Root::Matrix4x4& parentNest = parent && parent->m_matrixNest ? *parent->m_matrixNest : identity;
         const Root::Matrix4x4 turn
             = at.PropagateOrientation ? Root::Matrix4x4::CreateRotationQuaternion(at.Orientation) : Root::Matrix4x4();
         at.StoreNest(at.NestOn(parentNest, at.Position, at.Scale, turn));
     }
-    return *m_matrixNest.matrix;
+    return *m_matrixNest;
 }
 
 namespace {
@@ -562,56 +531,30 @@ void Object::Func_MatrixUnprepare()
     UnprepareBelow(*this, walk);
 }
 
-Object::KeptMatrix::KeptMatrix(const KeptMatrix& other)
-    : matrix(other.matrix ? std::make_unique<Root::Matrix4x4>(*other.matrix) : nullptr)
-{
-}
-
-Object::KeptMatrix& Object::KeptMatrix::operator=(const KeptMatrix& other)
-{
-    if (this == &other)
-        return *this;
-    if (!other.matrix)
-        matrix.reset();
-    else if (matrix)
-        *matrix = *other.matrix;
-    else
-        matrix = std::make_unique<Root::Matrix4x4>(*other.matrix);
-    return *this;
-}
-
-Object::KeptMatrix::~KeptMatrix() = default;
-
 bool Object::SameKept(bool fresh, const KeptMatrix& kept, bool otherFresh, const KeptMatrix& other)
 {
-    const bool held = kept.matrix && fresh;
-    const bool otherHeld = other.matrix && otherFresh;
-    return held == otherHeld && (!held || *kept.matrix == *other.matrix);
+    const bool held = kept && fresh;
+    const bool otherHeld = other && otherFresh;
+    return held == otherHeld && (!held || *kept == *other);
 }
 
 Root::Matrix4x4& Object::Get_MatrixLocal()
 {
     if (!MatrixPrepared)
         Func_MatrixPrepare();
-    KeptMatrix& kept = m_matrixLocal;
-    if (!kept.matrix)
-        kept.matrix = std::make_unique<Root::Matrix4x4>();
+    Root::Matrix4x4& kept = m_matrixLocal.Make();
     if (!m_matrixLocalFresh) {
         // The preparation stored the position and orientation it read: the matrix is the one it made.
-        *kept.matrix = Root::Matrix4x4::CreateTransformationTurned(
+        kept = Root::Matrix4x4::CreateTransformationTurned(
             Position, Scale, Root::Matrix4x4::CreateRotationQuaternion(Orientation), Root::Matrix4x4());
         m_matrixLocalFresh = true;
     }
-    return *kept.matrix;
+    return kept;
 }
 
 void Object::Set_MatrixLocal(const Root::Matrix4x4& matrix)
 {
-    KeptMatrix& kept = m_matrixLocal;
-    if (!kept.matrix)
-        kept.matrix = std::make_unique<Root::Matrix4x4>(matrix);
-    else
-        *kept.matrix = matrix;
+    m_matrixLocal.Set(matrix);
     m_matrixLocalFresh = true;
 }
 
@@ -627,7 +570,7 @@ Root::Matrix4x4& Object::Get_MatrixNest()
     if (!MatrixPrepared)
         Func_MatrixPrepare();
     KeptNest();
-    return *m_matrixNest.matrix;
+    return *m_matrixNest;
 }
 
 void Object::Set_MatrixNest(const Root::Matrix4x4& matrix)

@@ -15,6 +15,7 @@
 #include "API/Root/values/Vector3.h"
 #include "API/Root/values/Vector4.h"
 #include "Base/Array.h"
+#include "Base/DeepCopyPtr.h"
 #include "Game/GameEnums.gen.h"
 
 #include <cstdint>
@@ -132,7 +133,7 @@ public:
     // preparations and draws read their parent's.
     const Root::Matrix4x4* PreparedNest() const
     {
-        return MatrixPrepared && m_matrixNestFresh ? m_matrixNest.matrix.get() : nullptr;
+        return MatrixPrepared && m_matrixNestFresh ? m_matrixNest.Get() : nullptr;
     }
 
     Root::Vector3 Get_PositionWorld();
@@ -323,15 +324,7 @@ private:
     // is made without it, an actor's from it as a step, and a scene's thousands of objects are moved every frame
     // while nobody reads theirs. Fresh while it is the one of the last preparation (or the one set since); else made
     // again on the next ask from the stored transform, which the preparation read. A copy of the object copies it.
-    struct KeptMatrix {
-        std::unique_ptr<Root::Matrix4x4> matrix;
-        KeptMatrix() = default;
-        KeptMatrix(const KeptMatrix& other);
-        KeptMatrix& operator=(const KeptMatrix& other);
-        KeptMatrix(KeptMatrix&&) noexcept = default;
-        KeptMatrix& operator=(KeptMatrix&&) noexcept = default;
-        ~KeptMatrix();
-    };
+    using KeptMatrix = QEN::DeepCopyPtr<Root::Matrix4x4>;
     // Whether the kept local matrix and nest are the current ones; beside the flags, where they take no room.
     bool m_matrixLocalFresh = false;
     bool m_matrixNestFresh = false;
@@ -465,21 +458,10 @@ private:
         String renderGroup;
         bool operator==(const RareMembers& other) const = default;
     };
-    struct RareHolder {
-        std::unique_ptr<RareMembers> members;
-        RareHolder() = default;
-        RareHolder(const RareHolder& other);
-        RareHolder& operator=(const RareHolder& other);
-        RareHolder(RareHolder&&) noexcept = default;
-        RareHolder& operator=(RareHolder&&) noexcept = default;
-        ~RareHolder();
-        RareMembers* operator->() const { return members.get(); }
-        explicit operator bool() const { return bool(members); }
-    };
-    RareHolder m_rare;
-    RareMembers& Rare();
+    QEN::DeepCopyPtr<RareMembers> m_rare;
+    RareMembers& Rare() { return m_rare.Make(); }
     static const RareMembers& NoRare();
-    const RareMembers& RareOrNone() const { return m_rare ? *m_rare.members : NoRare(); }
+    const RareMembers& RareOrNone() const { return m_rare ? *m_rare : NoRare(); }
 };
 
 inline bool TreeWalk::Enter(Object& object)

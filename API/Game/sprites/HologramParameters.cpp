@@ -475,34 +475,6 @@ QEN::StrongPtr<Root::Model> HologramParameters::Func_GetHologram()
     return model;
 }
 
-HologramParameters::SavedLightingHolder::SavedLightingHolder(const SavedLightingHolder& other)
-    : m_values(other.m_values ? std::make_unique<SavedLightingValues>(*other.m_values) : nullptr)
-{
-}
-
-HologramParameters::SavedLightingHolder& HologramParameters::SavedLightingHolder::operator=(
-    const SavedLightingHolder& other)
-{
-    if (this == &other)
-        return *this;
-    if (!other.m_values)
-        m_values.reset();
-    else if (m_values)
-        *m_values = *other.m_values;
-    else
-        m_values = std::make_unique<SavedLightingValues>(*other.m_values);
-    return *this;
-}
-
-HologramParameters::SavedLightingHolder::~SavedLightingHolder() = default;
-
-HologramParameters::SavedLightingValues& HologramParameters::SavedLightingHolder::Values()
-{
-    if (!m_values)
-        m_values = std::make_unique<SavedLightingValues>();
-    return *m_values;
-}
-
 HologramParameters::OwnPlacement::~OwnPlacement() = default;
 
 HologramParameters::PlacementMemo& HologramParameters::OwnPlacementMemo()
@@ -512,26 +484,6 @@ HologramParameters::PlacementMemo& HologramParameters::OwnPlacementMemo()
     return *m_placement.memo;
 }
 
-HologramParameters::OwnMaterial::OwnMaterial(const OwnMaterial& other)
-    : own(other.own ? std::make_unique<OpenGL::ModelMaterial>(*other.own) : nullptr)
-{
-}
-
-HologramParameters::OwnMaterial& HologramParameters::OwnMaterial::operator=(const OwnMaterial& other)
-{
-    if (this == &other)
-        return *this;
-    if (!other.own)
-        own.reset();
-    else if (own)
-        *own = *other.own;
-    else
-        own = std::make_unique<OpenGL::ModelMaterial>(*other.own);
-    return *this;
-}
-
-HologramParameters::OwnMaterial::~OwnMaterial() = default;
-
 const OpenGL::ModelMaterial& HologramParameters::DefaultMaterial()
 {
     static const OpenGL::ModelMaterial material;
@@ -540,9 +492,7 @@ const OpenGL::ModelMaterial& HologramParameters::DefaultMaterial()
 
 OpenGL::ModelMaterial& HologramParameters::Get_Material()
 {
-    if (!m_material.own)
-        m_material.own = std::make_unique<OpenGL::ModelMaterial>(DefaultMaterial());
-    return *m_material.own;
+    return m_material.Make(DefaultMaterial());
 }
 
 void HologramParameters::Set_Material(const OpenGL::ModelMaterial& material)
@@ -608,7 +558,7 @@ void HologramParameters::Serialize(QEN::Serial* serial)
     serializeEnum("Siding", EnumNames_SidingMode, &Siding, 0);
     // A writer of the stored forms only reads the material: the default one is written from a copy, so that the set
     // goes on without one of its own.
-    if (!m_material.own && serial->IsWriting() && !serial->IsProcessor() && !serial->IsPropertyPath()) {
+    if (!m_material && serial->IsWriting() && !serial->IsProcessor() && !serial->IsPropertyPath()) {
         OpenGL::ModelMaterial material = DefaultMaterial();
         serial->SerializeMember("Material", &material, &DefaultMaterial());
     } else {

@@ -13,6 +13,7 @@
 #include "API/Root/values/Vector4.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Array.h"
+#include "Base/DeepCopyPtr.h"
 #include "Base/Ptr.h"
 #include "Game/GameEnums.gen.h"
 #include "Root/RootEnums.gen.h"
@@ -86,10 +87,7 @@ public:
     void Set_Material(const OpenGL::ModelMaterial& material);
     // The material to draw and compare with, without making the set's own (Get_Material makes it from the default
     // one): most sets keep the default one, and each own material costs a set its members and a map.
-    const OpenGL::ModelMaterial& MaterialOrDefault() const
-    {
-        return m_material.own ? *m_material.own : DefaultMaterial();
-    }
+    const OpenGL::ModelMaterial& MaterialOrDefault() const { return m_material ? *m_material : DefaultMaterial(); }
     QEN::WeakPtr<Root::Model> CachedHologram;
     Root::Matrix4x4 OldMatrixWorld;
 
@@ -252,55 +250,26 @@ private:
         Root::Variant noLight;
         Root::Variant inAmbient;
     };
-    class SavedLightingHolder {
-    public:
-        SavedLightingHolder() = default;
-        SavedLightingHolder(const SavedLightingHolder& other);
-        SavedLightingHolder& operator=(const SavedLightingHolder& other);
-        SavedLightingHolder(SavedLightingHolder&&) noexcept = default;
-        SavedLightingHolder& operator=(SavedLightingHolder&&) noexcept = default;
-        ~SavedLightingHolder();
-        // The values, made empty when none were kept yet.
-        SavedLightingValues& Values();
-        // The values kept, or null when there are none (each then reads as empty).
-        const SavedLightingValues* Kept() const { return m_values.get(); }
-
-    private:
-        std::unique_ptr<SavedLightingValues> m_values;
-    };
-    SavedLightingHolder m_oldLighting;
+    // Made empty on the first save; while none is kept each reads as empty.
+    QEN::DeepCopyPtr<SavedLightingValues> m_oldLighting;
     // The set's own material, null while it keeps the default one. A copy of the set copies it.
-    struct OwnMaterial {
-        std::unique_ptr<OpenGL::ModelMaterial> own;
-        OwnMaterial() = default;
-        OwnMaterial(const OwnMaterial& other);
-        OwnMaterial& operator=(const OwnMaterial& other);
-        OwnMaterial(OwnMaterial&&) noexcept = default;
-        OwnMaterial& operator=(OwnMaterial&&) noexcept = default;
-        ~OwnMaterial();
-    };
-    OwnMaterial m_material;
+    QEN::DeepCopyPtr<OpenGL::ModelMaterial> m_material;
     static const OpenGL::ModelMaterial& DefaultMaterial();
     // The kept value, or an empty one.
     static const Root::Variant& EmptyVariant();
-    const Root::Variant& OldNoLightOrEmpty() const
-    {
-        const SavedLightingValues* kept = m_oldLighting.Kept();
-        return kept ? kept->noLight : EmptyVariant();
-    }
+    const Root::Variant& OldNoLightOrEmpty() const { return m_oldLighting ? m_oldLighting->noLight : EmptyVariant(); }
     const Root::Variant& OldInAmbientOrEmpty() const
     {
-        const SavedLightingValues* kept = m_oldLighting.Kept();
-        return kept ? kept->inAmbient : EmptyVariant();
+        return m_oldLighting ? m_oldLighting->inAmbient : EmptyVariant();
     }
 
 public:
-    Root::Variant& Get_OldNoLight() { return m_oldLighting.Values().noLight; }
+    Root::Variant& Get_OldNoLight() { return m_oldLighting.Make().noLight; }
     const Root::Variant& Get_OldNoLight() const { return OldNoLightOrEmpty(); }
-    void Set_OldNoLight(const Root::Variant& value) { m_oldLighting.Values().noLight = value; }
-    Root::Variant& Get_OldInAmbient() { return m_oldLighting.Values().inAmbient; }
+    void Set_OldNoLight(const Root::Variant& value) { m_oldLighting.Make().noLight = value; }
+    Root::Variant& Get_OldInAmbient() { return m_oldLighting.Make().inAmbient; }
     const Root::Variant& Get_OldInAmbient() const { return OldInAmbientOrEmpty(); }
-    void Set_OldInAmbient(const Root::Variant& value) { m_oldLighting.Values().inAmbient = value; }
+    void Set_OldInAmbient(const Root::Variant& value) { m_oldLighting.Make().inAmbient = value; }
 };
 
 // The model format of a model, resolving a placeholder first (the handle then names the model found); empty when

@@ -527,7 +527,7 @@ void HologramParameters::DrawPreSwitches(OpenGL::Renderer& renderer)
             m_unlitHandedOn = true;
             // Every hologram of a run saves the same two values: copied only when this set did not copy that save.
             if (m_savedLighting.save != left.saves) {
-                SavedLightingValues& old = m_oldLighting.Values();
+                SavedLightingValues& old = m_oldLighting.Make();
                 if (!old.noLight.IsSameValue(left.noLight))
                     old.noLight = left.noLight;
                 if (!old.inAmbient.IsSameValue(left.ambient))
@@ -539,7 +539,7 @@ void HologramParameters::DrawPreSwitches(OpenGL::Renderer& renderer)
         const LightingKeys& keys = Lighting();
         const LightingValues& unlit = Unlit();
         m_savedLighting.save = 0;
-        SavedLightingValues& old = m_oldLighting.Values();
+        SavedLightingValues& old = m_oldLighting.Make();
         if (SaveAndStore(renderer.GlobalShaderDefines, keys.noLight, old.noLight, unlit.on))
             renderer.GlobalShaderDefinesChanged = true;
         if (SaveAndStore(renderer.GlobalShaderUniforms, keys.ambient, old.inAmbient, unlit.white))

@@ -1,0 +1,60 @@
+// A value kept apart from its holder and made on demand: null until made, copied with the holder (a copy of a null
+// one is null), so that what most holders never set costs each of them one pointer.
+#pragma once
+
+#include <memory>
+#include <utility>
+
+namespace QEN {
+
+template <class T> class DeepCopyPtr {
+public:
+    DeepCopyPtr() = default;
+    DeepCopyPtr(const DeepCopyPtr& other)
+        : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr)
+    {
+    }
+    // Into the value this one keeps already, when both keep one: its room is used again.
+    DeepCopyPtr& operator=(const DeepCopyPtr& other)
+    {
+        if (this == &other)
+            return *this;
+        if (!other.m_value)
+            m_value.reset();
+        else if (m_value)
+            *m_value = *other.m_value;
+        else
+            m_value = std::make_unique<T>(*other.m_value);
+        return *this;
+    }
+    DeepCopyPtr(DeepCopyPtr&&) noexcept = default;
+    DeepCopyPtr& operator=(DeepCopyPtr&&) noexcept = default;
+    ~DeepCopyPtr() = default;
+
+    // The value, made from the arguments when none is kept yet (they are not used when one is).
+    template <class... Arguments> T& Make(Arguments&&... arguments)
+    {
+        if (!m_value)
+            m_value = std::make_unique<T>(std::forward<Arguments>(arguments)...);
+        return *m_value;
+    }
+    // A copy of the value, into the one kept when there is one.
+    void Set(const T& value)
+    {
+        if (m_value)
+            *m_value = value;
+        else
+            m_value = std::make_unique<T>(value);
+    }
+    void Reset() { m_value.reset(); }
+
+    T* Get() const { return m_value.get(); }
+    T* operator->() const { return m_value.get(); }
+    T& operator*() const { return *m_value; }
+    explicit operator bool() const { return bool(m_value); }
+
+private:
+    std::unique_ptr<T> m_value;
+};
+
+} // namespace QEN
