@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace QEN {
@@ -242,8 +243,12 @@ InstanceMeta& Engine::GetScope(const String& name)
 
 Scripter* Engine::FindScripter(int language)
 {
-    const auto found = mScripters.find(language);
-    return found != mScripters.end() ? found->second.get() : nullptr;
+    // An engine holds a scripter or two: walking them costs less than the hash's division, on every run and resume.
+    for (const auto& [held, scripter] : mScripters) {
+        if (held == language)
+            return scripter.get();
+    }
+    return nullptr;
 }
 
 Scripter& Engine::GetScripter(int language)
@@ -316,9 +321,10 @@ void Engine::RunScript(const StrongPtr<Root::Script>& script, ScriptContext& con
             mContext = &context;
             if (!context.mScript)
                 context.mScript = script;
-            StrongPtr<Root::Script> held;
+            // Engaged only for a context that holds another script: an empty handle's end is a call of its own.
+            std::optional<StrongPtr<Root::Script>> held;
             if (context.mScript != script) [[unlikely]]
-                held = script;
+                held.emplace(script);
             const Root::Script& running = *script;
             if (LogScriptExecution())
                 LogDebug("Lua script: " + context.Describe());

@@ -748,12 +748,15 @@ void LuaScripter::RunHiding(lua_State* state, ScriptContext& context, const std:
 void LuaScripter::Run(ScriptContext& context, const String& code)
 {
     lua_State* state = mLuaState;
-    ScriptContext* outer = LuaRunningContext(state);
+    // The running context is the allocator's data: one read gives both for the set below.
+    void* outerData = nullptr;
+    const lua_Alloc allocator = lua_getallocf(state, &outerData);
+    ScriptContext* outer = static_cast<ScriptContext*>(outerData);
     // The globals the outer run's variables took the place of are back while this one goes on.
     const bool outerHides = outer && !outer->mHiddenGlobals.empty();
     if (outerHides) [[unlikely]]
         RestoreGlobals(state, *outer);
-    LuaSetRunningContext(state, &context);
+    lua_setallocf(state, allocator, &context);
     // Only the run's end sets its value: a resumed run has none yet.
     if (!context.mResuming)
         context.ClearReturn();

@@ -458,12 +458,15 @@ void GiveOwnEnvironment(lua_State* state, int function)
     lua_pop(state, 1);
 }
 
-// Resumes the thread with the values on top of the main stack; what it stopped with is left in the run.
-void Resume(lua_State* state, lua_State* thread, ChunkRun& run, int arguments)
+// Resumes the thread with the values on top of the main stack; what it stopped with is left in the run. Unhooked: the
+// caller found the thread without a hook while nothing traces, where the trace has nothing to set.
+void Resume(lua_State* state, lua_State* thread, ChunkRun& run, int arguments, bool unhooked = false)
 {
     ScriptContext& context = run.context;
-    lua_xmove(state, thread, arguments);
-    SetTrace(thread);
+    if (arguments > 0)
+        lua_xmove(state, thread, arguments);
+    if (!unhooked)
+        SetTrace(thread);
     {
         const InChunk running(context);
         run.status = LuaResumeThread(thread, state, arguments);
@@ -590,7 +593,7 @@ bool GoOnDirectly(lua_State* state, ChunkRun& run)
     if (!thread || lua_gethook(thread))
         return false;
     context.mResuming = false;
-    Resume(state, thread, run, 0);
+    Resume(state, thread, run, 0, true);
     return true;
 }
 
@@ -1228,7 +1231,8 @@ int LuaGetScriptHook(lua_State* state)
 
 bool LuaIsPauseYield(lua_State* state, int results)
 {
-    return results == 1 && lua_type(state, -1) == LUA_TLIGHTUSERDATA && lua_touserdata(state, -1) == &kPauseYield;
+    // Only the light userdata of the marker's address gives that address: a full userdata's block is Lua's own.
+    return results == 1 && lua_touserdata(state, -1) == &kPauseYield;
 }
 
 void LuaYieldPause(lua_State* state, int (*again)(lua_State*, int, intptr_t), intptr_t context)
