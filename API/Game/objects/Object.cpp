@@ -775,7 +775,15 @@ Root::Box Object::Get_BoundingBoxWorld()
     // what it was made from.
     const float inputs[16] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth, position.X, position.Y,
         position.Z, scale.X, scale.Y, scale.Z, rotation.X, rotation.Y, rotation.Z, rotation.W };
-    WorldBoxMemo& memo = m_worldBoxMemo;
+    if (!m_cullMemos.memos) {
+        const uint32_t signature = BytesSignature<sizeof(inputs)>(inputs);
+        if (signature != m_worldBoxSignature) {
+            m_worldBoxSignature = signature;
+            return TransformBox(box, position, scale, rotation);
+        }
+        m_cullMemos.memos = std::make_unique<CullMemos>();
+    }
+    WorldBoxMemo& memo = m_cullMemos.memos->box;
     if (memo.valid && SameBytes<sizeof(inputs)>(memo.inputs, inputs))
         return memo.box;
     memo.box = TransformBox(box, position, scale, rotation);
@@ -784,6 +792,8 @@ Root::Box Object::Get_BoundingBoxWorld()
     ++memo.made;
     return memo.box;
 }
+
+Object::KeptCullMemos::~KeptCullMemos() = default;
 
 // Every object of a pass asks with the one frustum.
 uint32_t Object::FrustumNumber(const FrustumPlanes& planes)
@@ -806,9 +816,11 @@ CullResult Object::CullAgainst(const FrustumPlanes& planes, uint32_t frustum)
 {
     // The world box is the memo's, made again only when what it is made of changed.
     const Root::Box box = Get_BoundingBoxWorld();
-    const uint32_t made = m_worldBoxMemo.made;
+    if (!m_cullMemos.memos)
+        return CullTest(planes, box);
+    const uint32_t made = m_cullMemos.memos->box.made;
     // A camera that stays and an object that does not move give the same answer frame after frame.
-    CullMemo& memo = m_cullMemo;
+    CullMemo& memo = m_cullMemos.memos->cull;
     if (memo.valid && memo.frustum == frustum && memo.box == made)
         return memo.result;
     memo.result = CullTest(planes, box);

@@ -328,6 +328,9 @@ private:
     // Whether the kept local matrix and nest are the current ones; beside the flags, where they take no room.
     bool m_matrixLocalFresh = false;
     bool m_matrixNestFresh = false;
+    // The signature of the inputs of the last world box made without its memos (see CullMemos); in the room left
+    // beside the flags.
+    uint32_t m_worldBoxSignature = 0;
     KeptMatrix m_matrixLocal;
     // The nest, kept the same way: made at each preparation of an object that has children (theirs are made on it)
     // or kept one before, else only once asked for, as most objects of a scene are leaves.
@@ -434,7 +437,6 @@ private:
     // The kinds found again by the type's classes.
     uint8_t ClassKindsAgain() const;
 
-    WorldBoxMemo m_worldBoxMemo;
     // The planes are those of the last frustum culled against (one for the whole pass): the memo keeps which
     // frustum that was, not the planes, and which making of the world box, not the box.
     struct CullMemo {
@@ -443,7 +445,21 @@ private:
         CullResult result = CullResult::Outside;
         bool valid = false;
     };
-    CullMemo m_cullMemo;
+    // The two apart, made once the world box was asked of the same inputs twice running (m_worldBoxSignature): an
+    // object that moves on every frame, as the many of a shower do, would only copy its inputs into them for nothing.
+    // A copy of the object starts without them.
+    struct CullMemos {
+        WorldBoxMemo box;
+        CullMemo cull;
+    };
+    struct KeptCullMemos {
+        std::unique_ptr<CullMemos> memos;
+        KeptCullMemos() = default;
+        KeptCullMemos(const KeptCullMemos&) { }
+        KeptCullMemos& operator=(const KeptCullMemos&) { return *this; }
+        ~KeptCullMemos();
+    };
+    KeptCullMemos m_cullMemos;
 
     // What most objects never set (timed forces, particle effects, a queued move, the editor's marks, a render group),
     // apart: null until a write, or a read that may write, through the accessors above. A copy of the object copies it.

@@ -1,7 +1,9 @@
-// Game::SameBytes: whether two memos' inputs are the same bit for bit, for a size known when compiling.
+// Game::SameBytes: whether two memos' inputs are the same bit for bit, for a size known when compiling; and a short
+// signature of such inputs, for a memo made only once they were the same twice running.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace Game {
@@ -17,6 +19,23 @@ template <size_t Size> bool SameBytes(const void* a, const void* b)
         return std::memcmp(x, y, kPiece) == 0 && SameBytes<Size - kPiece>(x + kPiece, y + kPiece);
     else
         return std::memcmp(x, y, Size) == 0;
+}
+
+// Equal inputs give equal signatures, and inputs that differ in one word never do; others rarely do, which only makes
+// or skips a memo that compares its inputs bit for bit anyway. Turns and exclusive ors alone: it runs for every object
+// on every frame.
+template <size_t Size> uint32_t BytesSignature(const void* data)
+{
+    static_assert(Size % 8 == 0);
+    uint32_t words[Size / 4];
+    std::memcpy(words, data, Size);
+    // Two lanes, so that each step waits on half the words.
+    uint32_t a = 0, b = 0;
+    for (size_t i = 0; i < Size / 4; i += 2) {
+        a = ((a << 5) | (a >> 27)) ^ words[i];
+        b = ((b << 5) | (b >> 27)) ^ words[i + 1];
+    }
+    return a ^ ((b << 16) | (b >> 16));
 }
 
 } // namespace Game

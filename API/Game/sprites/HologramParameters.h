@@ -184,15 +184,25 @@ private:
     };
     OwnPlacement m_placement;
     PlacementMemo& OwnPlacementMemo();
-    // What the drawing of this set's own mesh worked out last (see MeshDrawMemo). A copy of the set starts without it:
-    // it belongs to the set that drew.
+    // What the drawing of this set's own mesh worked out last (see MeshDrawMemo), apart and made on demand. A hologram
+    // object's draw makes it only once the placement was the same at two of its draws running (m_placedSignature):
+    // the memo of a hologram that moves on every frame, as the many of a shower do, would keep only its first
+    // packing. A copy of the set starts without it: it belongs to the set that drew.
     struct OwnMeshMemo {
-        OpenGL::MeshDrawMemo memo;
+        std::unique_ptr<OpenGL::MeshDrawMemo> memo;
         OwnMeshMemo() = default;
         OwnMeshMemo(const OwnMeshMemo&) { }
         OwnMeshMemo& operator=(const OwnMeshMemo&) { return *this; }
+        ~OwnMeshMemo();
     };
     OwnMeshMemo m_meshMemo;
+    uint32_t m_placedSignature = 0;
+    // The set's own mesh memo, made first when there is none.
+    OpenGL::MeshDrawMemo& MeshMemo();
+    // The same for a draw at this placement when the set kept one or the last draw was at the same placement; else a
+    // memo the draws of the moving sets pass on to each other, which holds no handle and whose every answer is
+    // compared with its inputs.
+    OpenGL::MeshDrawMemo& MeshMemoAt(const Root::Matrix4x4& placed);
 
     const Root::Matrix4x4& Placement(
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, PlacementMemo& memo);

@@ -4,6 +4,7 @@
 
 #include "API/GUI/Renderer.h"
 #include "API/Game/objects/Object.h"
+#include "API/Game/objects/SameBytes.h"
 #include "API/Game/scene/ResourceResolution.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -254,9 +255,32 @@ void HologramParameters::SettleSwitches()
     }
 }
 
+HologramParameters::OwnMeshMemo::~OwnMeshMemo() = default;
+
+OpenGL::MeshDrawMemo& HologramParameters::MeshMemo()
+{
+    if (!m_meshMemo.memo)
+        m_meshMemo.memo = std::make_unique<OpenGL::MeshDrawMemo>();
+    return *m_meshMemo.memo;
+}
+
+OpenGL::MeshDrawMemo& HologramParameters::MeshMemoAt(const Root::Matrix4x4& placed)
+{
+    if (m_meshMemo.memo)
+        return *m_meshMemo.memo;
+    const uint32_t signature = BytesSignature<sizeof(Root::Matrix4x4)>(&placed);
+    if (signature == m_placedSignature)
+        return MeshMemo();
+    m_placedSignature = signature;
+    static OpenGL::MeshDrawMemo passed;
+    return passed;
+}
+
 void HologramParameters::FetchDrawMemory() const
 {
-    const std::vector<float>& floats = m_meshMemo.memo.packed.floats;
+    if (!m_meshMemo.memo)
+        return;
+    const std::vector<float>& floats = m_meshMemo.memo->packed.floats;
     const auto begin = reinterpret_cast<uintptr_t>(floats.data());
     const uintptr_t end = begin + floats.size() * sizeof(float);
     for (uintptr_t line = begin; line < end; line += 64)
@@ -265,7 +289,7 @@ void HologramParameters::FetchDrawMemory() const
 
 void HologramParameters::ForgetDrawMemos()
 {
-    m_meshMemo.memo = OpenGL::MeshDrawMemo {};
+    m_meshMemo.memo.reset();
     m_placement.memo.reset();
 }
 
@@ -339,7 +363,8 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
         material.TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
     }
     // Nothing runs before the mesh's draw that could give the image another format: it takes this look-up.
-    m_meshMemo.memo.texture = { image.Ptr(), ApplyFilteringTo(image) };
+    OpenGL::MeshDrawMemo& meshMemo = MeshMemo();
+    meshMemo.texture = { image.Ptr(), ApplyFilteringTo(image) };
     // Images stand in the plane the mesh is turned into, with the scale axes to match.
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
     // A hologram object draws its set unturned: that product is the same every time.
@@ -350,7 +375,7 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
     // Otherwise the format is the one the context's model draw would look up again.
     DrawModelFormat(context, model, placeholder ? nullptr : format.Ptr(), position,
         Root::Vector3(scale.Z, scale.X, scale.Y), alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn),
-        time, tint, specular, layer, &m_meshMemo.memo);
+        time, tint, specular, layer, &meshMemo);
 }
 
 void HologramParameters::DrawForObject(OpenGL::Renderer& renderer, const Root::Matrix4x4& world,
@@ -394,8 +419,7 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
         material->TextureDiffuseOffset = Root::Vector2(area.X, area.Y);
         material->TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
     }
-    OpenGL::MeshDrawMemo& meshMemo = memo ? memo->mesh : m_meshMemo.memo;
-    meshMemo.texture = { picture, picture ? ApplyFilteringOf(*picture) : nullptr };
+    const OpenGL::MeshDrawMemo::Texture texture { picture, picture ? ApplyFilteringOf(*picture) : nullptr };
     static const Root::Vector4 unturned(0, 0, 0, 1);
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
     static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
@@ -408,6 +432,8 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
     Root::Matrix4x4 fresh;
     const Root::Matrix4x4& placed = DrawPreFrom(renderer, world, position, Root::Vector3(scale.Z, scale.X, scale.Y),
         turned, WorldMatrix::Leave, memo ? &memo->placement : nullptr, memo ? nullptr : &fresh);
+    OpenGL::MeshDrawMemo& meshMemo = memo ? memo->mesh : MeshMemoAt(placed);
+    meshMemo.texture = texture;
     OpenGL::DrawMeshModelUnder(*gl, renderer, *format, placed, AnimationTrack, double(time), double(AnimationSpeed),
         AnimationRepeatingMethod, color, specular, &meshMemo);
     DrawPostOn(renderer);

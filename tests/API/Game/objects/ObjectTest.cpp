@@ -310,6 +310,32 @@ TEST_F(GameObject, TheWorldBoxFollowsTheClassTheTypeNamesWhenTheTypeChanges)
     }
 }
 
+// The box and the cull answer are those of the inputs at every ask, whether the object moved since the last ask (it
+// keeps no memo then), held still (it makes one) or moved again after that, back to an earlier place among others.
+TEST_F(GameObject, TheWorldBoxAndCullAnswerFollowAnObjectThatMovesHoldsStillAndMovesAgain)
+{
+    ObjectPtr object = MakeObject("O");
+    object->Set_BoundingBox(Root::Box(-0.25f, -0.25f, -0.25f, 0.5f, 0.5f, 0.5f));
+    Game::FrustumPlanes planes;
+    const Vector3 normals[6] = { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 } };
+    for (size_t i = 0; i < 6; ++i)
+        planes[i] = { normals[i], -1.0f };
+    const float xs[] = { 0, 0.5f, 0.9f, 2, 2, 2, 0.9f, 0.9f, 0, 3, 0.5f, 0.5f, 0.5f, 2, 0 };
+    for (size_t i = 0; i < std::size(xs); ++i) {
+        SCOPED_TRACE(testing::Message() << "ask " << i << " at " << xs[i]);
+        object->Set_Position(Vector3(xs[i], 0, 0));
+        ObjectPtr fresh = MakeObject("F");
+        fresh->Set_Position(Vector3(xs[i], 0, 0));
+        fresh->Set_BoundingBox(object->Get_BoundingBox());
+        const Root::Box expected = fresh->Get_BoundingBoxWorld();
+        const Game::CullResult answer = object->CullAgainst(planes);
+        EXPECT_EQ(answer, Game::CullTest(planes, expected));
+        const Root::Box box = object->Get_BoundingBoxWorld();
+        EXPECT_EQ(std::memcmp(&box, &expected, sizeof(Root::Box)), 0);
+        EXPECT_EQ(object->CullAgainst(planes), answer);
+    }
+}
+
 TEST_F(GameObject, ReadBackDependsOnPhysicsTypeAndAxisMask)
 {
     struct Case {
