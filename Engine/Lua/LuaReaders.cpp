@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <any>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -178,12 +179,6 @@ struct StateCache {
     // The registry names and API names of the namespace and enumeration tables, which are their own metatables:
     // their "__name" is the API name, so that scripts see the names the API gives.
     std::unordered_map<const void*, std::pair<String, String>> tableNames;
-    // The infos found last, by the metatable's address: a call's arguments are of a few classes.
-    struct Recent {
-        const void* record = nullptr;
-        MetatableInfo* info = nullptr;
-    };
-    std::array<Recent, 16> recent {};
     // The class metatables pushed last, by their keys: a loop makes its values of a few classes (a step of a vector
     // and a time).
     struct LastMetatable {
@@ -207,6 +202,24 @@ const char g_stateCacheKey = 0;
 thread_local lua_State* tCachedMain = nullptr;
 thread_local StateCache* tCachedCache = nullptr;
 
+// The infos found last on this thread, by the metatable's address, for any state: a call's arguments are of a few
+// classes, and a read that finds its value's record here needs no look-up of the state's cache. A record names one
+// live table, so one live state: each state keeps the metatables it remembered for as long as it lives (see
+// LuaRememberClassMetatable). The infos are a cache's, so the memo holds while no cache has closed since it was
+// filled; each close is counted, and a thread that sees a new count empties its memo first.
+std::atomic<uint64_t> gClosedCaches { 0 };
+struct RecentInfos {
+    struct Recent {
+        const void* record = nullptr;
+        MetatableInfo* info = nullptr;
+    };
+    uint64_t closed = 0;
+    std::array<Recent, 16> slots {};
+    // Each table takes some 64 bytes, so the low bits say little.
+    Recent& SlotOf(const void* record) { return slots[(reinterpret_cast<uintptr_t>(record) >> 6) % slots.size()]; }
+};
+thread_local RecentInfos tRecentInfos;
+
 int CloseStateCache(lua_State* state)
 {
     // Tagged: the debug library can hand the collector any value.
@@ -218,6 +231,8 @@ int CloseStateCache(lua_State* state)
         tCachedMain = nullptr;
         tCachedCache = nullptr;
     }
+    // Counted before the cache's infos go, and before the state's tables do: lua_close runs finalizers first.
+    gClosedCaches.fetch_add(1, std::memory_order_acq_rel);
     delete owner->cache;
     owner->cache = nullptr;
     return 0;
@@ -468,18 +483,51 @@ void LuaKeepHandle(lua_State* state, const void* object)
     lua_pop(state, 1);
 }
 
+namespace {
+
+// Holds the table at index for as long as the cache lives, in a table the cache's owner holds: no other table, of
+// this state or another, takes its address while its info stands. The registry itself is left as it was: scripts
+// walk it. A cache a script has taken out of the registry holds its tables there instead.
+void KeepRemembered(lua_State* state, StateCache& cache, int index)
+{
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &g_stateCacheKey) == LUA_TUSERDATA) {
+        const auto* owner = static_cast<StateCacheOwner*>(LuaTaggedMemory(state, -1, LuaUserdataKind::CacheOwner));
+        if (owner && owner->cache == &cache) {
+            if (lua_getuservalue(state, -1) != LUA_TTABLE) {
+                lua_pop(state, 1);
+                lua_newtable(state);
+                lua_pushvalue(state, -1);
+                lua_setuservalue(state, -3);
+            }
+            lua_pushvalue(state, index);
+            lua_rawseti(state, -2, lua_Integer(lua_rawlen(state, -2)) + 1);
+            lua_pop(state, 2);
+            return;
+        }
+    }
+    lua_pop(state, 1);
+    lua_pushvalue(state, index);
+    luaL_ref(state, LUA_REGISTRYINDEX);
+}
+
+} // namespace
+
 void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, const APINode& type)
 {
     const size_t slot = LuaPrefixSlot(prefix);
     if (slot == 4)
         return;
-    MetatableInfo& info = CacheOf(state).infos[lua_topointer(state, index)];
+    index = lua_absindex(state, index);
+    StateCache& cache = CacheOf(state);
+    const auto [entry, added] = cache.infos.try_emplace(lua_topointer(state, index));
+    if (added)
+        KeepRemembered(state, cache, index);
+    MetatableInfo& info = entry->second;
     info.prefix = int(slot);
     info.type = type.Self();
     info.destroy = LuaDestroyFunctionOf(&type);
     info.name = LuaMetatableName(prefix, type);
     info.apiName = type.GetURI();
-    index = lua_absindex(state, index);
     // A handle typed only as Abstract is null, but for an object of no class (see LuaFoundName).
     const bool null = info.prefix >= 2 && type.Self() == LuaAbstractType();
     LuaPushString(state, null ? String("null") : info.apiName);
@@ -530,6 +578,23 @@ bool EngineRecord(lua_State* state, int index, const void*& record)
     return LuaEngineUserdataKind(state, index, memory, record) != LuaUserdataKind::None;
 }
 
+// The look-up of an info not in the thread's memo.
+[[gnu::noinline]] MetatableInfo* FindRecordInfo(lua_State* state, const void* record)
+{
+    RecentInfos& recent = tRecentInfos;
+    const uint64_t closed = gClosedCaches.load(std::memory_order_acquire);
+    if (recent.closed != closed) {
+        recent.slots = {};
+        recent.closed = closed;
+    }
+    StateCache& cache = CacheOf(state);
+    const auto found = cache.infos.find(record);
+    if (found == cache.infos.end())
+        return nullptr;
+    recent.SlotOf(record) = { record, &found->second };
+    return &found->second;
+}
+
 // What the state remembers of the class metatable an engine userdata was given, null when it was given none the
 // engine registered.
 // Inlined into the readers: a call of its own costs as much as its hit path.
@@ -537,16 +602,11 @@ bool EngineRecord(lua_State* state, int index, const void*& record)
 {
     if (!record)
         return nullptr;
-    StateCache& cache = CacheOf(state);
-    // Each table takes some 64 bytes, so the low bits say little.
-    StateCache::Recent& recent = cache.recent[(reinterpret_cast<uintptr_t>(record) >> 6) % cache.recent.size()];
-    if (recent.record == record)
-        return recent.info;
-    const auto found = cache.infos.find(record);
-    if (found == cache.infos.end())
-        return nullptr;
-    recent = { record, &found->second };
-    return recent.info;
+    RecentInfos& recent = tRecentInfos;
+    const RecentInfos::Recent& slot = recent.SlotOf(record);
+    if (slot.record == record && recent.closed == gClosedCaches.load(std::memory_order_acquire)) [[likely]]
+        return slot.info;
+    return FindRecordInfo(state, record);
 }
 
 // The node the info's class metatable stands for; once that node has gone, the one its name resolves to now.
