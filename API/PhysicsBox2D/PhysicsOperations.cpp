@@ -1,6 +1,7 @@
 // The per-object operations of the 2-D world: transform and velocity of a body, its type and properties. While Box2D
 // steps, the changes that touch the body are left to the object's tick through its queued flags.
 #include "API/Game/objects/Object.h"
+#include "API/Game/objects/SameBytes.h"
 #include "API/PhysicsBox2D/Physics.h"
 #include "API/PhysicsBox2D/PhysicsInternal.h"
 #include "API/Root/values/Matrix4x4.h"
@@ -28,6 +29,28 @@ Root::Matrix4x4 ParentMatrix(const Game::Object& object)
     return QEN::CheckPointer(object.Parent)->Get_MatrixNest();
 }
 
+// The inverse of the matrix a read of a position last took, kept while the next read's matrix is the same bit for bit:
+// the bodies of a world mostly sit under one parent, the scene, whose matrix rarely changes, and an inverse costs a
+// few hundred instructions on every read of a moving object. An inverse depends on the matrix's bits alone. Per
+// thread, as reads of bodies may run side by side.
+struct KeptInverse {
+    bool known = false;
+    Root::Matrix4x4 of;
+    Root::Matrix4x4 inverse;
+};
+thread_local KeptInverse t_keptInverse;
+
+const Root::Matrix4x4& InverseOf(const Root::Matrix4x4& matrix)
+{
+    KeptInverse& kept = t_keptInverse;
+    if (!kept.known || !Game::SameBytes<sizeof(Root::Matrix4x4)>(&matrix, &kept.of)) {
+        kept.inverse = matrix.Inverted();
+        kept.of = matrix;
+        kept.known = true;
+    }
+    return kept.inverse;
+}
+
 } // namespace
 
 void Physics::Func_SetPosition(ObjectHandle handle, const Root::Vector3& position)
@@ -49,7 +72,7 @@ Root::Vector3 Physics::Func_GetPosition(ObjectHandle handle)
     const Root::Matrix4x4 parent = ParentMatrix(object);
     Root::Vector3 world = parent.TransformPosition(object.Get_RawPosition());
     world = FromBox2D(Axis, body->GetPosition(), world);
-    return parent.Inverted().TransformPosition(world);
+    return InverseOf(parent).TransformPosition(world);
 }
 
 void Physics::Func_SetScale(ObjectHandle handle, const Root::Vector3&)
