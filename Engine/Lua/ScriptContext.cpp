@@ -37,7 +37,53 @@ ScriptContext::ScriptContext(Engine* engine, StrongPtr<Root::APINode> thisType, 
 
 namespace {
 
-// The members a copy takes: all but the links to other contexts, the run's outcome and its flags of this run.
+// Whether the entry is "this" as its binding left it: a weak value of the run's object, which a copy holds as its own
+// "this". A copy then has "this" wait outside its locals again, as before the binding, and makes the same entry when
+// something asks for it. A paused run keeps its copy while it waits, and most runs read "this" only as their
+// function's upvalue: the entry would cost each waiting copy blocks that nothing reads.
+bool ThisAsBound(const ScriptContext& other, const String& name, const std::any& held)
+{
+    const auto* value = std::any_cast<Root::Variant>(&held);
+    if (!value || name != "this" || !other.mThis || other.mDeferredThis.waits)
+        return false;
+    Root::Variant bound;
+    bound.Set_Weak(other.mThis);
+    return value->Flags == bound.Flags && value->Get_ValueWeak().PtrIfAlive() == other.mThis.Ptr()
+        && value->Type == bound.Type && value->TypeURI == bound.TypeURI && *value == bound;
+}
+
+// The copy's locals hold the entries of the other's, but for "this" as its binding left it, in as few buckets as
+// they need: the other's table grew as the run bound its names, and a waiting copy keeps its table as long as it waits.
+// Locals that hold more than entries (property scripts, a type) are copied whole.
+void CopyLocals(ScriptContext& copy, const ScriptContext& other)
+{
+    const InstanceMeta& locals = other.mLocals;
+    copy.mDeferredThis = other.mDeferredThis;
+    if (!locals.mPropertyScripts.empty() || locals.mFlag || locals.mObjectResource || locals.mOverrideType
+        || !locals.mOverrideTypeURI.empty()) {
+        copy.mLocals = locals;
+        return;
+    }
+    const std::any* self = nullptr;
+    for (const auto& [name, held] : locals.mValues) {
+        if (ThisAsBound(other, name, held))
+            self = &held;
+    }
+    const size_t kept = locals.mValues.size() - (self ? 1 : 0);
+    if (kept)
+        copy.mLocals.mValues.reserve(kept);
+    for (const auto& entry : locals.mValues) {
+        if (&entry.second != self)
+            copy.mLocals.mValues.insert(entry);
+    }
+    if (self) {
+        copy.mDeferredThis.object = other.mThis;
+        copy.mDeferredThis.waits = true;
+    }
+}
+
+// The members a copy takes: all but the links to other contexts, the run's outcome and its flags of this run. The copy
+// is a new context.
 void CopyMembers(ScriptContext& copy, ScriptContext& other)
 {
     copy.mEngine = other.mEngine;
@@ -49,10 +95,9 @@ void CopyMembers(ScriptContext& copy, ScriptContext& other)
     copy.mPluginProject = other.mPluginProject;
     copy.mLines = other.mLines;
     copy.mPath = other.mPath;
-    copy.mLocals = other.mLocals;
+    CopyLocals(copy, other);
     copy.mNamed = other.mNamed;
     copy.mDeferredOwner = other.mDeferredOwner;
-    copy.mDeferredThis = other.mDeferredThis;
     copy.mPreviousEngine = other.mPreviousEngine;
     copy.mPreviousState = other.mPreviousState;
     copy.mLine = other.mLine;

@@ -1,10 +1,13 @@
 // Contexts kept between the runs of one handler: every run sees what a fresh context from Create gives it.
 #include "Engine/LuaTestApi.h"
+#include "Engine/ResumableTestSupport.h"
 
 #include "API/Root/resources/Instance.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
 #include "Engine/Lua/ScriptContext.h"
+
+#include <functional>
 
 namespace LuaTest {
 
@@ -170,6 +173,78 @@ TEST_F(KeptContext, ServesAgainUnlessARunChangedItsLocals)
     kept.End(std::move(fourth));
     // Without an engine there is nothing to keep: the caller makes its own.
     EXPECT_EQ(kept.Begin(nullptr, nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals), nullptr);
+}
+
+// A paused run waits in a copy of its context. The copy leaves out "this" as its binding left it, a weak value of the
+// run's object, and has it wait outside its locals again: asked for, it is the same value. Any other value of "this",
+// and every other local, the copy holds as the run left them.
+TEST_F(KeptContext, APausedCopyHasThisWaitAsBeforeItsBinding)
+{
+    Root::Instance::sType = Node("Test.Widget");
+    StrongPtr<Root::Instance> self = FormObject("Canvas");
+    StrongPtr<Root::Instance> other = FormObject("Other");
+    struct Case {
+        const char* name;
+        std::function<void(QEN::ScriptContext&)> set;
+        bool waits;
+        QEN::Abstract* object;
+    };
+    const Case cases[] = {
+        { "bound as it waited", [](QEN::ScriptContext& run) { run.Local("this"); }, true, self.Ptr() },
+        { "never bound", [](QEN::ScriptContext&) {}, true, self.Ptr() },
+        { "another object", [&](QEN::ScriptContext& run) { run.Local("this").Set_Weak(other); }, false, other.Ptr() },
+        { "a written value", [](QEN::ScriptContext& run) { run.Local("this") = Root::Variant(int32_t(5)); }, false,
+            nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::ScriptContext run = QEN::ScriptContext::Create(m_engine.get(), nullptr, self);
+        run.Local("Step") = Root::Variant(int32_t(3));
+        c.set(run);
+        const bool bound = run.mLocals.mValues.count("this") != 0;
+        const Root::Variant before = bound ? *run.FindOwnLocal("this") : Root::Variant();
+        std::unique_ptr<QEN::ScriptContext> copy = run.CopyAlone();
+        EXPECT_EQ(copy->mDeferredThis.waits, c.waits);
+        EXPECT_EQ(copy->mLocals.mValues.count("this") == 0, c.waits);
+        ASSERT_NE(copy->FindOwnLocal("Step"), nullptr);
+        EXPECT_EQ(copy->FindOwnLocal("Step")->ToString(), "3");
+        const Root::Variant* after = copy->FindOwnLocal("this");
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->Get_ValueWeak().lock().Ptr(), c.object);
+        if (bound) {
+            EXPECT_EQ(after->Flags, before.Flags);
+            EXPECT_EQ(after->Type, before.Type);
+            EXPECT_TRUE(*after == before);
+        }
+        // A copy of the copy, its "this" bound again, leaves it out once more.
+        EXPECT_EQ(copy->CopyAlone()->mLocals.mValues.count("this") == 0, c.waits);
+    }
+    Root::Instance::sType.reset();
+}
+
+// A run that pauses reads "this" on its resume as before it, as its function's upvalue and through a chunk it loads,
+// which looks the name up in the run's locals.
+TEST_F(KeptContext, APausedRunReadsThisAsBeforeItsPause)
+{
+    Root::Instance::sType = Node("Test.Widget");
+    ResumableTest::InstallHelpers(State());
+    StrongPtr<Root::Instance> self = FormObject("Canvas");
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "local before = tostring(this)\nreport(before)\nhold()\nreport(tostring(this) == before)\n"
+                   "report(tostring(load('return this')()) == before)\nreport(load('return this')() ~= nil)";
+    QEN::ScriptContext run = QEN::ScriptContext::Create(m_engine.get(), nullptr, self, nullptr, script);
+    m_engine->RunScript(script, run);
+    ASSERT_FALSE(run.mFailed) << m_log.Text();
+    EXPECT_TRUE(run.mPause);
+    ResumableTest::ResumeAll();
+    const std::vector<String>& reports = ResumableTest::Reports();
+    ASSERT_EQ(reports.size(), 4u) << m_log.Text();
+    EXPECT_NE(reports[0], "nil");
+    EXPECT_EQ(reports[1], "true");
+    EXPECT_EQ(reports[2], "true");
+    EXPECT_EQ(reports[3], "true");
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    Root::Instance::sType.reset();
 }
 
 } // namespace LuaTest
