@@ -63,6 +63,16 @@ bool RemoveLimit(BodyUserData& record, const Game::Object* other)
     return false;
 }
 
+// A body's first contact makes room for a few: a box resting in a stack touches a few others, and their limits then
+// take no more allocations inside the step. A body that touches nothing (most of a crowd of kinematic bodies) holds
+// no room.
+void AddLimit(BodyUserData& record, BodyUserDataPositionLimit&& limit)
+{
+    if (record.PositionLimits.capacity() == 0)
+        record.PositionLimits.reserve(4);
+    record.PositionLimits.push_back(std::move(limit));
+}
+
 bool SameSign(float a, float b)
 {
     return std::signbit(a) == std::signbit(b);
@@ -96,8 +106,8 @@ void CollisionListener::BeginContact(b2Contact* contact)
             limitB.Maximum = -stacking.gap;
         }
     }
-    a->record.PositionLimits.push_back(std::move(limitA));
-    b->record.PositionLimits.push_back(std::move(limitB));
+    AddLimit(a->record, std::move(limitA));
+    AddLimit(b->record, std::move(limitB));
     m_World.QueueCollisionEvent(a->record.Object, b->record.Object, true);
 }
 

@@ -61,7 +61,7 @@ Physics::~Physics()
         m_World->SetContactListener(nullptr);
     for (uint32_t id : ids) {
         Body& entry = m_Bodies[id];
-        if (QEN::StrongPtr<Game::Object> object = entry.state->record.Object.lock())
+        if (QEN::StrongPtr<Game::Object> object = entry.state.record.Object.lock())
             if (object->PhysicsBody == id)
                 object->PhysicsBody = 0;
         ReleaseBodyHandle(id);
@@ -142,11 +142,11 @@ void Physics::DestroyBody(uint32_t id)
         return;
     // Destroying the body ends its contacts through the listener, which still reads the record.
     m_World->DestroyBody(found->second.body);
-    if (QEN::StrongPtr<Game::Object> object = found->second.state->record.Object.lock())
+    if (QEN::StrongPtr<Game::Object> object = found->second.state.record.Object.lock())
         if (object->PhysicsBody == id)
             object->PhysicsBody = 0;
     // The last body takes the place of the gone one.
-    const size_t listed = found->second.state->listed;
+    const size_t listed = found->second.state.listed;
     if (listed + 1 != m_States.size()) {
         BodyState* moved = m_States.back();
         m_Watches[listed] = m_Watches.back();
@@ -164,15 +164,13 @@ void Physics::DestroyBody(uint32_t id)
 Physics::BodyState& Physics::AddBody(uint32_t id)
 {
     Body& entry = m_Bodies[id];
-    entry.state = std::make_unique<BodyState>();
-    entry.state->id = id;
-    entry.state->listed = m_States.size();
-    // A box resting in a stack touches a few others: their limits then take no allocation inside the step.
-    entry.state->record.PositionLimits.reserve(4);
+    entry.state = BodyState();
+    entry.state.id = id;
+    entry.state.listed = m_States.size();
     m_Watches.emplace_back();
-    m_States.push_back(entry.state.get());
+    m_States.push_back(&entry.state);
     m_StraddlesKnown = false;
-    return *entry.state;
+    return entry.state;
 }
 
 namespace {

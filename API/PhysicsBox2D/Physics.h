@@ -120,9 +120,10 @@ protected:
     Physics(const Physics& other);
 
 private:
+    // The state lives in the map's entry, which stays in place while the map grows: the list of states points at it.
     struct Body {
         b2Body* body = nullptr;
-        std::unique_ptr<BodyState> state;
+        BodyState state;
     };
 
     void MakeWorld();
