@@ -54,25 +54,19 @@ bool ThisAsBound(const ScriptContext& other, const String& name, const std::any&
 
 // The copy's locals hold the entries of the other's, but for "this" as its binding left it, in as few buckets as
 // they need: the other's table grew as the run bound its names, and a waiting copy keeps its table as long as it waits.
-// Locals that hold more than entries (property scripts, a type) are copied whole.
 void CopyLocals(ScriptContext& copy, const ScriptContext& other)
 {
-    const InstanceMeta& locals = other.mLocals;
+    const auto& values = other.mLocals.mValues;
     copy.mDeferredThis = other.mDeferredThis;
-    if (!locals.mPropertyScripts.empty() || locals.mFlag || locals.mObjectResource || locals.mOverrideType
-        || !locals.mOverrideTypeURI.empty()) {
-        copy.mLocals = locals;
-        return;
-    }
     const std::any* self = nullptr;
-    for (const auto& [name, held] : locals.mValues) {
+    for (const auto& [name, held] : values) {
         if (ThisAsBound(other, name, held))
             self = &held;
     }
-    const size_t kept = locals.mValues.size() - (self ? 1 : 0);
+    const size_t kept = values.size() - (self ? 1 : 0);
     if (kept)
         copy.mLocals.mValues.reserve(kept);
-    for (const auto& entry : locals.mValues) {
+    for (const auto& entry : values) {
         if (&entry.second != self)
             copy.mLocals.mValues.insert(entry);
     }
@@ -266,16 +260,6 @@ void ScriptContext::ReleaseRun()
     mPath = nullptr;
     for (auto& entry : mLocals.mValues)
         entry.second.reset();
-    // Nothing sets these on a run's locals; cleared all the same, so the next run finds what a fresh context holds.
-    if (!mLocals.mPropertyScripts.empty() || mLocals.mFlag || mLocals.mObjectResource || !mLocals.mScriptGuard.empty()
-        || mLocals.mOverrideType || !mLocals.mOverrideTypeURI.empty()) {
-        mLocals.mPropertyScripts.clear();
-        mLocals.mFlag = false;
-        mLocals.mObjectResource = nullptr;
-        mLocals.mScriptGuard.clear();
-        mLocals.mOverrideType = nullptr;
-        mLocals.mOverrideTypeURI.clear();
-    }
     mNamed.reset();
     mDeferredOwner = {};
     mDeferredThis = {};
@@ -392,6 +376,19 @@ String ScriptContext::Describe() const
     return text;
 }
 
+namespace {
+
+// The entry of that name, made when missing; an entry that holds no variant becomes an empty one.
+Root::Variant& LocalIn(ScriptContext::Locals& locals, const String& name)
+{
+    std::any& stored = locals.mValues[name];
+    if (auto* value = std::any_cast<Root::Variant>(&stored))
+        return *value;
+    return stored.emplace<Root::Variant>();
+}
+
+} // namespace
+
 void ScriptContext::BindDeferredLocal(const String& name) const
 {
     DeferredObject* deferred = nullptr;
@@ -402,7 +399,7 @@ void ScriptContext::BindDeferredLocal(const String& name) const
     if (!deferred)
         return;
     deferred->waits = false;
-    Root::InstanceValue(mLocals, name).Set_Weak(deferred->object);
+    LocalIn(mLocals, name).Set_Weak(deferred->object);
     deferred->object = nullptr;
 }
 
@@ -414,7 +411,7 @@ bool ScriptContext::DeferredLocal(const String& name) const
 Root::Variant& ScriptContext::Local(const String& name)
 {
     BindDeferredLocal(name);
-    return Root::InstanceValue(mLocals, name);
+    return LocalIn(mLocals, name);
 }
 
 const Root::Variant* ScriptContext::FindLocal(const String& name, bool walkMissing) const
@@ -427,7 +424,8 @@ const Root::Variant* ScriptContext::FindLocal(const String& name, bool walkMissi
 const Root::Variant* ScriptContext::FindOwnLocal(const String& name) const
 {
     BindDeferredLocal(name);
-    return Root::FindInstanceValue(mLocals, name);
+    auto found = mLocals.mValues.find(name);
+    return found == mLocals.mValues.end() ? nullptr : std::any_cast<Root::Variant>(&found->second);
 }
 
 bool ScriptContext::BindNamedObject(const String& name, bool walkMissing)
@@ -519,7 +517,7 @@ void ScriptContext::Discard(ScriptContext* context)
     context->ReleaseRun();
     // The next run finds the locals of a fresh context: no entry, and the buckets' count that gives their order.
     if (!context->mLocals.mValues.empty() || context->mLocals.mValues.bucket_count() > 1)
-        context->mLocals = InstanceMeta(InstanceMeta::Empty {});
+        context->mLocals = ScriptContext::Locals();
     pool.push_back(context);
 }
 

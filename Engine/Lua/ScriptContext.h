@@ -7,8 +7,10 @@
 #include "Base/Ptr.h"
 #include "Engine/Lua/WaitingRuns.h"
 
+#include <any>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Root {
@@ -112,8 +114,14 @@ public:
     StrongPtr<Root::Project> mPluginProject;
     const Array<String>* mLines = nullptr;
     const Array<String>* mPath = nullptr;
+    // The run's locals by name, each a variant: the values of an instance's metadata without the rest it holds, which
+    // a run never sets. A run that holds none allocates nothing.
+    struct Locals {
+        Locals() { mValues.max_load_factor(1.0f); }
+        std::unordered_map<String, std::any> mValues;
+    };
     // Named objects bound on first use (FindLocal) are kept here like the others.
-    mutable InstanceMeta mLocals { InstanceMeta::Empty {} };
+    mutable Locals mLocals;
     // The named objects of the run's object resource for its owner, not locals until first used.
     std::shared_ptr<NamedObjects> mNamed;
     // "owner" and "this" while they wait (BindDeferredLocal): each a weak value of the object.

@@ -56,7 +56,7 @@ protected:
     {
         m_engine->mInterpolations.clear();
         m_context.mNode = nullptr;
-        m_context.mLocals = QEN::InstanceMeta();
+        m_context.mLocals = QEN::ScriptContext::Locals();
         m_function = nullptr;
         m_this = nullptr;
         m_engine->mContext = nullptr;
