@@ -51,6 +51,41 @@ const Root::Matrix4x4& InverseOf(const Root::Matrix4x4& matrix)
     return kept.inverse;
 }
 
+// The orientation a read last gave, with what it was made of: its nest, the object's own orientation, the body's angle
+// and the plane. A crowd of bodies mostly reads one and the same (unturned, under the scene), and the answer is a
+// function of those bits alone: the next read that brings the same takes it without the quaternions' sums.
+struct KeptOrientation {
+    bool known = false;
+    bool xz = false;
+    float angle = 0.0f;
+    Root::Vector4 nest;
+    Root::Vector4 orientation;
+    Root::Vector4 result;
+};
+thread_local KeptOrientation t_keptOrientation;
+
+Root::Vector4 BodyOrientation(const Root::Vector4& nest, const Root::Vector4& orientation, float angle, bool xz)
+{
+    KeptOrientation& kept = t_keptOrientation;
+    if (kept.known && kept.xz == xz && Game::SameBytes<sizeof(float)>(&kept.angle, &angle)
+        && Game::SameBytes<sizeof(Root::Vector4)>(&kept.nest, &nest)
+        && Game::SameBytes<sizeof(Root::Vector4)>(&kept.orientation, &orientation))
+        return kept.result;
+    const Root::Vector4 world = Root::Vector4::MultiplyQuaternion(nest, orientation);
+    Root::Vector3 angles = world.AnglesXYZ();
+    if (xz)
+        angles.Y = -angle;
+    else
+        angles.Z = angle;
+    kept.result = Root::Vector4::MultiplyQuaternion(nest.Inverted(), Root::Vector4::CreateAnglesXYZ(angles));
+    kept.nest = nest;
+    kept.orientation = orientation;
+    kept.angle = angle;
+    kept.xz = xz;
+    kept.known = true;
+    return kept.result;
+}
+
 } // namespace
 
 void Physics::Func_SetPosition(ObjectHandle handle, const Root::Vector3& position)
@@ -106,13 +141,7 @@ Root::Vector4 Physics::Func_GetOrientation(ObjectHandle handle)
     if (!body)
         return object.Get_RawOrientation();
     const Root::Vector4 nest = QEN::CheckPointer(object.Parent)->Get_RawOrientationNest();
-    const Root::Vector4 world = Root::Vector4::MultiplyQuaternion(nest, object.Get_RawOrientation());
-    Root::Vector3 angles = world.AnglesXYZ();
-    if (IsXZ(Axis))
-        angles.Y = -body->GetAngle();
-    else
-        angles.Z = body->GetAngle();
-    return Root::Vector4::MultiplyQuaternion(nest.Inverted(), Root::Vector4::CreateAnglesXYZ(angles));
+    return BodyOrientation(nest, object.Get_RawOrientation(), body->GetAngle(), IsXZ(Axis));
 }
 
 void Physics::Func_SetVelocity(ObjectHandle handle, const Root::Vector3& velocity)

@@ -6,6 +6,7 @@
 #include "Base/LogCapture.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using Box2DTest::Box2DFixture;
@@ -70,6 +71,60 @@ TEST_F(Box2DFixture, PositionsAreInTheParentsSpace)
     m_world->Func_SetOrientation(box, Root::Vector4::CreateAnglesXYZ({ 0, 0, 0.5f }));
     EXPECT_NEAR(BodyOf(box)->GetAngle(), 0.5f, 1e-5);
     EXPECT_NEAR(m_world->Func_GetOrientation(box).AnglesXYZ().Z, 0.5f, 1e-5);
+}
+
+// Reads of positions and orientations under parents that differ and change between reads give, bit for bit, what the
+// parent's matrix and orientation at that moment give: nothing of an earlier read's parent stays in the answer.
+TEST_F(Box2DFixture, ReadsFollowTheirParentsBitForBit)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> holder = Game::Object::Func__New();
+    holder->Position = { 1000, 40, 0 };
+    holder->Orientation = Root::Vector4::CreateAnglesXYZ({ 0, 0, 0.3f });
+    holder->PhysicsType = Game::Enum_PhysicsType::E_Disabled;
+    holder->PropagatePosition = true;
+    holder->PropagateOrientation = true;
+    scene->Func__Add_Children(holder);
+    QEN::StrongPtr<Game::Object> held = AddBox(holder, "Held", { 100, -20, 3 }, kCube);
+    QEN::StrongPtr<Game::Object> first = AddBox(scene, "First", { -0.0f, 50, -0.0f }, kCube);
+    QEN::StrongPtr<Game::Object> second = AddBox(scene, "Second", { 30, 50, 0 }, kCube);
+    for (const QEN::StrongPtr<Game::Object>& box : { held, first, second })
+        box->PhysicsRotate = 4;
+    BodyOf(first)->SetTransform({ -0.0f, 0.25f }, 0.0f);
+    BodyOf(second)->SetTransform({ 0.125f, -0.5f }, 0.0f);
+    BodyOf(held)->SetTransform({ 11.5f, 1.25f }, 0.7f);
+
+    const auto expectRead = [&](const QEN::StrongPtr<Game::Object>& box) {
+        Game::Object& parent = *box->Parent.lock();
+        const Root::Matrix4x4 nest = parent.Get_MatrixNest();
+        const Root::Vector3 raw = box->Get_RawPosition();
+        const Root::Vector3 through = nest.TransformPosition(raw);
+        const b2Vec2 at = BodyOf(box)->GetPosition();
+        const Root::Vector3 position = nest.Inverted().TransformPosition({ at.x * 100.0f, at.y * 100.0f, through.Z });
+        const Root::Vector4 turn = parent.Get_RawOrientationNest();
+        Root::Vector3 angles = Root::Vector4::MultiplyQuaternion(turn, box->Get_RawOrientation()).AnglesXYZ();
+        angles.Z = BodyOf(box)->GetAngle();
+        const Root::Vector4 orientation
+            = Root::Vector4::MultiplyQuaternion(turn.Inverted(), Root::Vector4::CreateAnglesXYZ(angles));
+        const Root::Vector3 readPosition = m_world->Func_GetPosition(box);
+        const Root::Vector4 readOrientation = m_world->Func_GetOrientation(box);
+        EXPECT_EQ(std::memcmp(&readPosition, &position, sizeof(position)), 0) << box->Name;
+        EXPECT_EQ(std::memcmp(&readOrientation, &orientation, sizeof(orientation)), 0) << box->Name;
+    };
+    for (const QEN::StrongPtr<Game::Object>& box : { first, held, second, second, held, first, first })
+        expectRead(box);
+    // The holder moves and turns, the scene's bodies turn: each read takes the change.
+    holder->Set_RawPosition({ -250, 600, 9 });
+    expectRead(held);
+    holder->Set_RawOrientation(Root::Vector4::CreateAnglesXYZ({ 0, 0, -1.1f }));
+    expectRead(held);
+    expectRead(first);
+    BodyOf(first)->SetTransform(BodyOf(first)->GetPosition(), 0.2f);
+    expectRead(first);
+    expectRead(second);
+    BodyOf(second)->SetTransform(BodyOf(second)->GetPosition(), 0.2f);
+    expectRead(second);
+    expectRead(held);
 }
 
 TEST_F(Box2DFixture, VelocitiesTypesAndPropertiesChangeTheBody)
