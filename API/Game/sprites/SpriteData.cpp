@@ -133,6 +133,19 @@ QEN::StrongPtr<GUI::RFImageAtlas> SpriteData::ImageAtlas()
     return CastTo<GUI::RFImageAtlas>(format);
 }
 
+const GUI::RFImageAtlas* SpriteData::ReadyImageAtlas() const
+{
+    // What ImageAtlas answers when the remembered atlas holds: the list resolved, the format alive and converted.
+    const Root::ImageList* images = Images.Ptr();
+    if (!images || images->UnresolvedDomain.PtrIfAlive())
+        return nullptr;
+    const Root::ResourceFormat* format = images->RFImageAtlas.PtrIfAlive();
+    if (!format || !format->Is(Root::Enum_ResourceFormatStatus::E_Success)
+        || &typeid(*format) != &typeid(GUI::RFImageAtlas))
+        return nullptr;
+    return static_cast<const GUI::RFImageAtlas*>(format);
+}
+
 QEN::StrongPtr<SpriteAsset> SpriteData::FindOrCreateAsset(const void* object) const
 {
     QEN::StrongPtr<GUI::RFImageList> source;

@@ -50,6 +50,9 @@ public:
     QEN::StrongPtr<SpriteAsset> FindOrCreateAsset(const void* object) const;
     // The image atlas of the image list, resolving a placeholder list first; empty without one.
     QEN::StrongPtr<GUI::RFImageAtlas> ImageAtlas();
+    // The same without a handle when the list holds a converted atlas already, else null (ImageAtlas then makes or
+    // resolves it). The list keeps it while nothing changes its formats: an image's draw changes none.
+    const GUI::RFImageAtlas* ReadyImageAtlas() const;
 
     bool operator==(const SpriteData& other) const;
     SpriteData& operator=(const SpriteData& other) = default;

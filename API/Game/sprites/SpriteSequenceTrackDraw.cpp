@@ -228,7 +228,13 @@ void SpriteSequenceTrack::DrawTrack(OpenGL::Renderer& renderer, const QEN::Stron
         }
         return;
     }
-    QEN::StrongPtr<GUI::RFImageAtlas> atlas = sprite.ImageAtlas();
+    // Mostly the list's converted atlas, read without a handle; one to convert or resolve first is held.
+    const GUI::RFImageAtlas* atlas = sprite.ReadyImageAtlas();
+    QEN::StrongPtr<GUI::RFImageAtlas> made;
+    if (!atlas) {
+        made = sprite.ImageAtlas();
+        atlas = made.Ptr();
+    }
     if (!atlas)
         return;
     const GUI::ImageAtlasItem* item = AtlasItem(*atlas, sprite, *this, time);
