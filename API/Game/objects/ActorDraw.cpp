@@ -56,7 +56,7 @@ void DropShadowedOrders(std::vector<SpriteOrder>& orders)
             = std::any_of(orders.begin(), orders.begin() + std::ptrdiff_t(i), [&](const SpriteOrder& earlier) {
                   // Entries of one pose took its one name in this build.
                   return earlier.mAttachment == entry.mAttachment && earlier.mRenderLayer == entry.mRenderLayer
-                      && earlier.mPose.Ptr() != entry.mPose.Ptr() && earlier.mPoseName != entry.mPoseName;
+                      && earlier.mPose.Ptr() != entry.mPose.Ptr() && earlier.PoseName() != entry.PoseName();
               });
         if (shadowed)
             orders.erase(orders.begin() + std::ptrdiff_t(i));
@@ -514,9 +514,14 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
         const QEN::StrongPtr<SpriteTile>& tile = data->Tiles[size_t(layer.Tile)];
         if (!tile || tile->Poses.empty())
             continue;
-        const QEN::StrongPtr<SpritePose>* primary = PrimaryPose(*tile);
-        if (!primary || !*primary)
-            continue;
+        // The tile's primary pose is looked up once it is needed (no pose played or found). A tile whose first pose
+        // is there has one in any case; one whose first is empty may have none, and then shows nothing.
+        const QEN::StrongPtr<SpritePose>* primary = nullptr;
+        if (!tile->Poses.front()) {
+            primary = PrimaryPose(*tile);
+            if (!*primary)
+                continue;
+        }
         // The sequence chosen for a pose, copied into each entry of its tracks: the entries are made in the list.
         SequenceChoice choice;
         // The poses played, newest first; without one the tile's primary pose at the actor's time.
@@ -528,6 +533,8 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
             // The fallback alone is tried again in the second pass only after the played ones.
             if (pass == 1 && playing == 0)
                 break;
+            if (fallback && !primary)
+                primary = PrimaryPose(*tile);
             for (size_t c = 0; c < (fallback ? 1 : candidates); ++c) {
                 const String& name = fallback ? (*primary)->Name : Poses[playing - 1 - c].Name;
                 const float time = fallback ? Time : Poses[playing - 1 - c].Time;
@@ -551,8 +558,6 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
                         entry.mLayer = &layer;
                         KeepOf(entry.mSpriteData, data, object);
                         Keep(entry.mTile, tile);
-                        if (entry.mPoseName != pose->Name)
-                            entry.mPoseName = pose->Name;
                         Keep(entry.mPose, pose);
                         Keep(entry.mSequence, sequence);
                         entry.mSequenceOrientation = sequence->Orientation;
@@ -696,7 +701,8 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     if (!renderer || Layers.empty() || Scale.X == 0 || Scale.Y == 0 || Scale.Z == 0
         || TintColor == Root::ColorHDR(0, 0, 0, 0))
         return;
-    renderer->Set_MatrixWorld(Get_MatrixWorld());
+    // Each entry draws under a matrix of its own, composed of the actor's stored place and its parent's nest: the
+    // actor's world matrix is neither needed nor handed to the renderer.
     // On the renderer held, without a copy of the context's handle.
     DrawPreWith(*renderer);
     ScratchOrders scratch;

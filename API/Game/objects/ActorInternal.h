@@ -26,7 +26,6 @@ struct SpriteOrder {
     const ActorLayer* mLayer = nullptr;
     QEN::StrongPtr<SpriteData> mSpriteData;
     QEN::StrongPtr<SpriteTile> mTile;
-    String mPoseName;
     QEN::StrongPtr<SpritePose> mPose;
     QEN::StrongPtr<SpriteSequence> mSequence;
     Root::Vector4 mSequenceOrientation { 0, 0, 0, 1 };
@@ -42,6 +41,9 @@ struct SpriteOrder {
     bool mFlipZ = false;
     float mTime = 0.0f;
     int32_t mRenderLayer = 0;
+
+    // The name the entry's pose had when the list was built: the pose's own, as nothing runs during a build.
+    const String& PoseName() const { return mPose->Name; }
 };
 
 // Where and how one entry is drawn.

@@ -95,7 +95,7 @@ protected:
         char time[32];
         for (const Game::SpriteOrder& order : orders) {
             std::snprintf(time, sizeof time, "%g", double(order.mTime));
-            text += String(order.mTile == body ? "b" : "h") + order.mPoseName + "@" + time + "/"
+            text += String(order.mTile == body ? "b" : "h") + order.PoseName() + "@" + time + "/"
                 + std::to_string(order.mRenderLayer) + (order.mAttachmentTrack ? "^" : "") + " ";
         }
         return text;
@@ -171,7 +171,7 @@ TEST_F(ActorOrders, ABuildOverAnotherActorsEntriesGivesAFreshBuild)
                 EXPECT_EQ(a.mLayer, b.mLayer);
                 EXPECT_EQ(a.mSpriteData, b.mSpriteData);
                 EXPECT_EQ(a.mTile, b.mTile);
-                EXPECT_EQ(a.mPoseName, b.mPoseName);
+                EXPECT_EQ(a.PoseName(), b.PoseName());
                 EXPECT_EQ(a.mPose, b.mPose);
                 EXPECT_EQ(a.mSequence, b.mSequence);
                 EXPECT_EQ(a.mTrack, b.mTrack);
