@@ -51,6 +51,16 @@ const Root::Matrix4x4& InverseOf(const Root::Matrix4x4& matrix)
     return kept.inverse;
 }
 
+// The orientation a parent passes on to its children. A parent of no parent of its own (a scene) passes on its own when
+// it propagates it and none otherwise, as the walk up the tree finds: read so without the walk, which lists the chain
+// of parents in an array of its own on every read of every body under the scene.
+Root::Vector4 OrientationNest(Game::Object& parent)
+{
+    if (!parent.Parent.PtrIfAlive())
+        return parent.PropagateOrientation ? parent.Orientation : Root::Vector4();
+    return parent.Get_RawOrientationNest();
+}
+
 // The orientation a read last gave, with what it was made of: its nest, the object's own orientation, the body's angle
 // and the plane. A crowd of bodies mostly reads one and the same (unturned, under the scene), and the answer is a
 // function of those bits alone: the next read that brings the same takes it without the quaternions' sums.
@@ -140,7 +150,7 @@ Root::Vector4 Physics::Func_GetOrientation(ObjectHandle handle)
     b2Body* body = BodyOf(object);
     if (!body)
         return object.Get_RawOrientation();
-    const Root::Vector4 nest = QEN::CheckPointer(object.Parent)->Get_RawOrientationNest();
+    const Root::Vector4 nest = OrientationNest(*QEN::CheckPointer(object.Parent));
     return BodyOrientation(nest, object.Get_RawOrientation(), body->GetAngle(), IsXZ(Axis));
 }
 

@@ -125,6 +125,14 @@ TEST_F(Box2DFixture, ReadsFollowTheirParentsBitForBit)
     BodyOf(second)->SetTransform(BodyOf(second)->GetPosition(), 0.2f);
     expectRead(second);
     expectRead(held);
+    // A turned scene passes its orientation on only while it propagates it.
+    scene->Set_RawOrientation(Root::Vector4::CreateAnglesXYZ({ 0, 0, 0.4f }));
+    for (const bool propagates : { false, true, false }) {
+        scene->PropagateOrientation = propagates;
+        scene->Func_MatrixUnprepare();
+        for (const QEN::StrongPtr<Game::Object>& box : { first, second, held })
+            expectRead(box);
+    }
 }
 
 TEST_F(Box2DFixture, VelocitiesTypesAndPropertiesChangeTheBody)
