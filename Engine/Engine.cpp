@@ -484,10 +484,44 @@ void Engine::Resume(ScriptContext* paused)
     paused->mWakeAt = kWakeAtNextPass;
     paused->mReady = nullptr;
     paused->mReadySubject = nullptr;
-    RunScript(top.mScript, top);
+    if (paused != &top || !ResumeAlone(top))
+        RunScript(top.mScript, top);
     // Paused again, the chain waits where it stands; otherwise it has ended (or could not run at all).
     if (run->place == WaitingRun::Place::Running && run->top == &top)
         ReleaseChain(*run);
+}
+
+bool Engine::ResumeAlone(ScriptContext& context)
+{
+    const Root::Script* script = context.mScript.Ptr();
+    const Enum_SystemState state = Root::SystemInfo::State;
+    if ((state != Enum_SystemState::E_Running && state != Enum_SystemState::E_Hybrid) || LogScriptExecution() || !script
+        || script->Language != kLua || !script->Get_Valid() || context.mChildContext)
+        return false;
+    Scripter* scripter = FindScripter(kLua);
+    if (!scripter)
+        return false;
+    Engine* savedEngine = gEngine;
+    gEngine = this;
+    ScriptContext* savedContext = mContext;
+    mContext = &context;
+    context.mPause = false;
+    if (!scripter->GoOnAlone(context)) {
+        mContext = savedContext;
+        gEngine = savedEngine;
+        return false;
+    }
+    if (mContext != &context)
+        LogWarning("Unexpected change of script context.");
+    mContext = savedContext;
+    if (context.mPause)
+        KeepPausedRun(context);
+    if (!mContext)
+        Root::SystemInfo::ResetEventTimer = false;
+    gEngine = savedEngine;
+    if (context.mNode && context.mNode->Is(Enum_APINodeType::E_event) && !context.mPause && !context.mChained)
+        ChainEvent(*this, script, context);
+    return true;
 }
 
 void Engine::AddResourceLoad(const StrongPtr<Abstract>& placeholder)

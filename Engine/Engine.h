@@ -120,6 +120,9 @@ private:
     // After a run paused: a chain kept before waits again where it stands; a new one is copied with its callers that
     // no chain keeps yet, once, and waits for what its innermost context waits for.
     void KeepPausedRun(ScriptContext& context);
+    // The common resume, a run in the language it is written in that paused on its own while nothing logs the runs,
+    // goes as RunScript would take it: false, having done nothing, where RunScript must run.
+    bool ResumeAlone(ScriptContext& context);
     // Frees the chain's contexts that nobody waits for, and its record.
     void ReleaseChain(WaitingRun& run);
 

@@ -823,6 +823,29 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
         HideGlobals(state, *outer);
 }
 
+bool LuaScripter::GoOnAlone(ScriptContext& context)
+{
+    lua_State* state = mLuaState;
+    void* outerData = nullptr;
+    const lua_Alloc allocator = lua_getallocf(state, &outerData);
+    ScriptContext* outer = static_cast<ScriptContext*>(outerData);
+    // What Run does besides going on with the chunk is left to it: hidden globals, the bound on nesting, a quit.
+    if (!context.mResuming || !context.mChunk || !context.mHiddenGlobals.empty()
+        || (outer && !outer->mHiddenGlobals.empty()) || m_runDepth >= kMostNestedRuns + kNestedRunsBeyondScripts
+        || LuaPlayerQuitting())
+        return false;
+    lua_setallocf(state, allocator, &context);
+    context.mOverflow = false;
+    context.mReportedBelow = false;
+    {
+        const NestedRun nested(m_runDepth);
+        if (!LuaGoOnAlone(state, context))
+            RunLuaChunk(state, context, context.mChunk);
+    }
+    LuaSetRunningContext(state, outer);
+    return true;
+}
+
 // ---- Running context ----
 
 ScriptContext* LuaRunningContext(lua_State* state)

@@ -53,6 +53,7 @@ public:
 
     int GetLanguage() const override { return 3; }
     void Run(ScriptContext& context, const String& code) override;
+    bool GoOnAlone(ScriptContext& context) override;
     void RegisterType(StrongPtr<Root::APINode> type) override;
     void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet) override;
     void UndefineVariable(const String& name, bool global, bool copyBack, Root::Variant& value) override;

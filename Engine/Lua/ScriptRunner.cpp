@@ -752,6 +752,28 @@ void TakeYield(lua_State* state, ChunkRun& run, lua_State* thread)
     Fail(context, "attempt to yield from outside a coroutine");
 }
 
+// The thread went on and stopped without its results taken: a pause, a failure or the run's end.
+void TakeStop(lua_State* state, ChunkRun& run)
+{
+    ScriptContext& context = run.context;
+    lua_State* thread = RunThread(state, context);
+    if (!thread) {
+        context.mPause = false;
+    } else if (run.status == LUA_YIELD) {
+        TakeYield(state, run, thread);
+    } else if (run.status != LUA_OK) {
+        context.mPause = false;
+        TakeError(state, context, thread, run.status);
+    } else {
+        // A run that ended is not paused, whatever native code asked for on its way.
+        context.mPause = false;
+        if (!FinishDirectly(state, context, thread) && !Protected<FinishRun>(state, run, 0)) {
+            context.mChunkThread.reset();
+            Fail(context, ErrorOnTop(state));
+        }
+    }
+}
+
 // Stops a script at its next instruction once the player quits: nothing of it runs on.
 void StopForQuit(lua_State* state, lua_Debug*)
 {
@@ -996,24 +1018,26 @@ void RunLuaChunk(
         context.mError = LineText(context);
         context.mChunkThread.reset();
     } else if (run.resumed && !run.finished) {
-        lua_State* thread = RunThread(state, context);
-        if (!thread) {
-            context.mPause = false;
-        } else if (run.status == LUA_YIELD) {
-            TakeYield(state, run, thread);
-        } else if (run.status != LUA_OK) {
-            context.mPause = false;
-            TakeError(state, context, thread, run.status);
-        } else {
-            // A run that ended is not paused, whatever native code asked for on its way.
-            context.mPause = false;
-            if (!FinishDirectly(state, context, thread) && !Protected<FinishRun>(state, run, 0)) {
-                context.mChunkThread.reset();
-                Fail(context, ErrorOnTop(state));
-            }
-        }
+        TakeStop(state, run);
     }
     lua_settop(state, base);
+}
+
+bool LuaGoOnAlone(lua_State* state, ScriptContext& context)
+{
+    if (context.mChildContext || Tracing())
+        return false;
+    lua_State* thread = PausedThread(state, context);
+    if (!thread || lua_gethook(thread))
+        return false;
+    const int base = lua_gettop(state);
+    context.mLines = &context.mChunk->Lines();
+    ChunkRun run { context, context.mChunk };
+    context.mResuming = false;
+    Resume(state, thread, run, 0, true);
+    TakeStop(state, run);
+    lua_settop(state, base);
+    return true;
 }
 
 void LuaStopRunsForQuit(ScriptContext* running)

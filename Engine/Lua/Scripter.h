@@ -20,6 +20,13 @@ public:
     virtual int GetLanguage() const = 0;
     // Runs a script's text in the context; the outcome is left in the context.
     virtual void Run(ScriptContext& context, const String& code) = 0;
+    // Goes on with a resumed run of the scripter's own language that paused on its own, as Run would: false, having
+    // done nothing, where only Run takes the run's case.
+    virtual bool GoOnAlone(ScriptContext& context)
+    {
+        (void)context;
+        return false;
+    }
     // Makes the node and its children known to the language.
     virtual void RegisterType(StrongPtr<Root::APINode> type) = 0;
     virtual void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet) = 0;
