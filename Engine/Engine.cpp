@@ -470,7 +470,7 @@ void Engine::Resume(ScriptContext* paused)
 {
     if (LogScriptExecution())
         LogDebug("Resuming Lua.");
-    ScriptContext& top = paused->Top();
+    ScriptContext& top = paused->mParentContext ? paused->Top() : *paused;
     WaitingRun* run = top.mWaitingRun;
     if (!run)
         return;
@@ -495,8 +495,9 @@ bool Engine::ResumeAlone(ScriptContext& context)
 {
     const Root::Script* script = context.mScript.Ptr();
     const Enum_SystemState state = Root::SystemInfo::State;
+    // A Lua script is valid while it has text.
     if ((state != Enum_SystemState::E_Running && state != Enum_SystemState::E_Hybrid) || LogScriptExecution() || !script
-        || script->Language != kLua || !script->Get_Valid() || context.mChildContext)
+        || script->Language != kLua || script->Code.empty() || context.mChildContext)
         return false;
     Scripter* scripter = FindScripter(kLua);
     if (!scripter)
@@ -518,6 +519,10 @@ bool Engine::ResumeAlone(ScriptContext& context)
         KeepPausedRun(context);
     if (!mContext)
         Root::SystemInfo::ResetEventTimer = false;
+    // The run may have asked for the log of runs on its way.
+    if (LogScriptExecution()) [[unlikely]]
+        LogDebug("Lua [" + std::to_string(context.Depth())
+            + "] done script: " + (context.mNode ? context.mNode->GetURI() : String()));
     gEngine = savedEngine;
     if (context.mNode && context.mNode->Is(Enum_APINodeType::E_event) && !context.mPause && !context.mChained)
         ChainEvent(*this, script, context);

@@ -842,7 +842,8 @@ bool LuaScripter::GoOnAlone(ScriptContext& context)
         if (!LuaGoOnAlone(state, context))
             RunLuaChunk(state, context, context.mChunk);
     }
-    LuaSetRunningContext(state, outer);
+    // Nothing sets the state's allocator but the running context's changes.
+    lua_setallocf(state, allocator, outer);
     return true;
 }
 
