@@ -104,8 +104,8 @@ struct LuaRunStart {
 void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk,
     const LuaRunStart* start = nullptr);
 
-// A resumed run that waits for no call, whose thread has no hook while nothing traces, goes on as RunLuaChunk would take
-// it with the context's chunk: false, having done nothing, where RunLuaChunk must run.
+// A resumed run that waits for no call, whose thread has no hook while nothing traces, goes on as RunLuaChunk would
+// take it with the context's chunk: false, having done nothing, where RunLuaChunk must run.
 bool LuaGoOnAlone(lua_State* state, ScriptContext& context);
 
 // The player quits: the running scripts (the context and those that called it) stop at their next instruction.
