@@ -277,6 +277,8 @@ public:
     bool Selectable = true;
     bool CursorHitTest = true;
     bool RenderSplit = false;
+    // Beside the flags above, where it takes no room.
+    bool PhysicsSolid = true;
     Enum_PhysicsType PhysicsType = Enum_PhysicsType::E_Dynamic;
     float PhysicsDensity = 1.0f;
     float PhysicsFriction = 1.0f;
@@ -284,7 +286,6 @@ public:
     float PhysicsVelocityDamping = 0.0f;
     float PhysicsRotationDamping = 0.0f;
     float PhysicsInertiaMultiplier = 1.0f;
-    bool PhysicsSolid = true;
     int32_t PhysicsRotate = 7;
     int32_t PhysicsTranslate = 7;
     int32_t PhysicsOrientation = 7;

@@ -67,7 +67,6 @@ public:
     static constexpr int32_t kCurrentVersion = 1001001;
 
     Enum_HologramType Type = Enum_HologramType::E_PlaneFlat;
-    bool Cubemap = false;
     int32_t Detail = 9;
     float PatchEdgeTexture = 1.0f / 3.0f;
     float PatchEdgeScale = 32.0f;
@@ -150,6 +149,9 @@ public:
 
     bool operator==(const HologramParameters& other) const;
     void Serialize(QEN::Serial* serial);
+
+    // Beside the flags below, where it takes no room.
+    bool Cubemap = false;
 
 private:
     bool SameMaterial(const HologramParameters& other) const;
