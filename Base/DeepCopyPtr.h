@@ -1,5 +1,7 @@
 // A value kept apart from its holder and made on demand: null until made, copied with the holder (a copy of a null
-// one is null), so that what most holders never set costs each of them one pointer.
+// one is null), so that what most holders never set costs each of them one pointer. Once made, the value stays where
+// it is until the holder goes: a reference to it handed out (a script's borrowed field) stays good through every
+// assignment.
 #pragma once
 
 #include <memory>
@@ -14,21 +16,31 @@ public:
         : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr)
     {
     }
-    // Into the value this one keeps already, when both keep one: its room is used again.
+    // Into the value this one keeps already, which a null one leaves at its default.
     DeepCopyPtr& operator=(const DeepCopyPtr& other)
     {
         if (this == &other)
             return *this;
-        if (!other.m_value)
-            m_value.reset();
-        else if (m_value)
-            *m_value = *other.m_value;
-        else
+        if (m_value)
+            *m_value = other.m_value ? *other.m_value : T();
+        else if (other.m_value)
             m_value = std::make_unique<T>(*other.m_value);
         return *this;
     }
     DeepCopyPtr(DeepCopyPtr&&) noexcept = default;
-    DeepCopyPtr& operator=(DeepCopyPtr&&) noexcept = default;
+    // The same, taking the other's value where this one keeps none.
+    DeepCopyPtr& operator=(DeepCopyPtr&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        if (!m_value)
+            m_value = std::move(other.m_value);
+        else if (other.m_value)
+            *m_value = std::move(*other.m_value);
+        else
+            *m_value = T();
+        return *this;
+    }
     ~DeepCopyPtr() = default;
 
     // The value, made from the arguments when none is kept yet (they are not used when one is).
@@ -46,7 +58,6 @@ public:
         else
             m_value = std::make_unique<T>(value);
     }
-    void Reset() { m_value.reset(); }
 
     T* Get() const { return m_value.get(); }
     T* operator->() const { return m_value.get(); }

@@ -1,4 +1,5 @@
-// The holder of a value made on demand: copies are deep, a null one copies as null, assignment reuses the room.
+// The holder of a value made on demand: copies are deep, a null one copies as null, a value once made stays where it
+// is through every assignment.
 #include "Base/DeepCopyPtr.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,6 @@ TEST(DeepCopyPtr, StartsNullAndMakesItsValueOnceOnDemand)
     held.Set("third");
     EXPECT_EQ(held.Get(), &made);
     EXPECT_EQ(*held, "third");
-    held.Reset();
-    EXPECT_FALSE(held);
 }
 
 TEST(DeepCopyPtr, CopiesAreDeepAndNullCopiesAsNull)
@@ -39,13 +38,21 @@ TEST(DeepCopyPtr, CopiesAreDeepAndNullCopiesAsNull)
     copy->append(" changed");
     EXPECT_EQ(*source, "value");
 
-    // Assignment into a holder that keeps a value reuses it; from a null one empties the target.
+    // Assignment into a holder that keeps a value assigns that value, so that a reference to it stays good; from a
+    // null one it is left at its default.
     std::string* room = copy.Get();
     copy = source;
     EXPECT_EQ(copy.Get(), room);
     EXPECT_EQ(*copy, "value");
     copy = none;
-    EXPECT_FALSE(copy);
+    EXPECT_EQ(copy.Get(), room);
+    EXPECT_EQ(*copy, "");
+    copy = DeepCopyPtr<std::string>(source);
+    EXPECT_EQ(copy.Get(), room);
+    EXPECT_EQ(*copy, "value");
+    copy = DeepCopyPtr<std::string>();
+    EXPECT_EQ(copy.Get(), room);
+    EXPECT_EQ(*copy, "");
     DeepCopyPtr<std::string> empty;
     empty = source;
     ASSERT_TRUE(empty);
@@ -59,4 +66,7 @@ TEST(DeepCopyPtr, CopiesAreDeepAndNullCopiesAsNull)
     std::string* kept = source.Get();
     DeepCopyPtr<std::string> moved(std::move(source));
     EXPECT_EQ(moved.Get(), kept);
+    DeepCopyPtr<std::string> taker;
+    taker = std::move(moved);
+    EXPECT_EQ(taker.Get(), kept);
 }

@@ -336,6 +336,33 @@ TEST_F(GameObject, TheWorldBoxAndCullAnswerFollowAnObjectThatMovesHoldsStillAndM
     }
 }
 
+// A member an object keeps apart, lent by reference (a script's borrowed field), stays the object's through a copy
+// from an object that keeps none, and a hologram set's own material through a whole assignment of the set.
+TEST_F(GameObject, AFieldLentFromTheMembersKeptApartStaysGoodThroughACopy)
+{
+    ObjectPtr object = MakeObject("O");
+    ObjectPtr plain = MakeObject("P");
+    Vector3& lent = object->Get_MovePosition();
+    lent.X = 5;
+    object->Func__Copy(plain);
+    EXPECT_EQ(object->Get_MovePosition().X, 0.0f);
+    lent.X = 7;
+    EXPECT_EQ(object->Get_MovePosition().X, 7.0f);
+    EXPECT_EQ(plain->Get_MoveTime(), 0.0f);
+
+    Game::HologramParameters set;
+    Root::ColorHDR& diffuse = set.Get_Material().Diffuse;
+    diffuse.Red = 0.5f;
+    set = Game::HologramParameters();
+    EXPECT_EQ(set.MaterialOrDefault().Diffuse.Red, 1.0f);
+    diffuse.Red = 0.25f;
+    EXPECT_EQ(set.MaterialOrDefault().Diffuse.Red, 0.25f);
+    const Game::HologramParameters defaults;
+    set = defaults;
+    EXPECT_EQ(&set.Get_Material().Diffuse, &diffuse);
+    EXPECT_TRUE(set == defaults);
+}
+
 TEST_F(GameObject, ReadBackDependsOnPhysicsTypeAndAxisMask)
 {
     struct Case {
