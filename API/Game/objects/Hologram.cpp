@@ -30,6 +30,30 @@ void Hologram::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
     OverwriteAs(*this, other);
 }
 
+const Hologram::SeldomMembers& Hologram::NoSeldom()
+{
+    static const SeldomMembers none;
+    return none;
+}
+
+void Hologram::Set_TintSpecular(const Root::ColorHDR& color)
+{
+    if (m_seldom || !(color == NoSeldom().tintSpecular))
+        Seldom().tintSpecular = color;
+}
+
+void Hologram::Set_LayerColor(const Root::ColorHDR& color)
+{
+    if (m_seldom || !(color == NoSeldom().layerColor))
+        Seldom().layerColor = color;
+}
+
+void Hologram::Set_Model(const QEN::WeakPtr<Root::Model>& model)
+{
+    if (m_seldom || model.lock())
+        Seldom().model = model;
+}
+
 Root::Box& Hologram::Get_BoundingBox()
 {
     const Root::Vector3 size = BoundingBox.Get_Size();
@@ -69,14 +93,16 @@ void Hologram::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     DrawPreWith(renderer);
     Parameters.Scale = Root::Vector3(1, 1, 1);
     renderer.CurrentSpriteTrack = 0;
-    Parameters.DrawForObject(renderer, world, context, Scale, Time, TintColor, TintSpecular, LayerColor, Image);
+    Parameters.DrawForObject(
+        renderer, world, context, Scale, Time, TintColor, TintSpecularOrDefault(), LayerColorOrDefault(), Image);
 }
 
 bool Hologram::operator==(const Hologram& other) const
 {
-    return Object::operator==(other) && TintColor == other.TintColor && TintSpecular == other.TintSpecular
-        && LayerColor == other.LayerColor && Parameters == other.Parameters
-        && Image.lock().Ptr() == other.Image.lock().Ptr() && Model.lock().Ptr() == other.Model.lock().Ptr()
+    return Object::operator==(other) && TintColor == other.TintColor
+        && TintSpecularOrDefault() == other.TintSpecularOrDefault()
+        && LayerColorOrDefault() == other.LayerColorOrDefault() && Parameters == other.Parameters
+        && Image.lock().Ptr() == other.Image.lock().Ptr() && Get_Model().lock().Ptr() == other.Get_Model().lock().Ptr()
         && BoundingBox == other.BoundingBox;
 }
 
@@ -86,15 +112,24 @@ void Hologram::Serialize(QEN::Serial* serial)
     const Root::ColorHDR white { 1, 1, 1, 1 };
     const Root::ColorHDR black { 0, 0, 0, 1 };
     serial->SerializeMember("TintColor", &TintColor, &white);
-    serial->SerializeMember("TintSpecular", &TintSpecular, &black);
-    serial->SerializeMember("LayerColor", &LayerColor, &white);
+    // Through copies: a hologram keeps no block of its own until one of its members differs from its default.
+    Root::ColorHDR specular = TintSpecularOrDefault();
+    serial->SerializeMember("TintSpecular", &specular, &black);
+    Root::ColorHDR layer = LayerColorOrDefault();
+    serial->SerializeMember("LayerColor", &layer, &white);
+    if (!serial->IsWriting()) {
+        if (!(specular == TintSpecularOrDefault()))
+            Set_TintSpecular(specular);
+        if (!(layer == LayerColorOrDefault()))
+            Set_LayerColor(layer);
+    }
     QEN::WeakPtr<QEN::Abstract> image = Image.lock();
     serial->SerializeResource("Image", &image, Root::NodeOf(Root::Image::sType), String(), nullptr, false);
-    QEN::WeakPtr<QEN::Abstract> model = Model.lock();
+    QEN::WeakPtr<QEN::Abstract> model = Get_Model().lock();
     serial->SerializeResource("Model", &model, Root::NodeOf(Root::Model::sType), String(), nullptr, false);
     if (!serial->IsWriting()) {
         Image = CastTo<Root::Image>(image.lock());
-        Model = CastTo<Root::Model>(model.lock());
+        Set_Model(CastTo<Root::Model>(model.lock()));
     }
     const HologramParameters defaults;
     serial->SerializeMember("Parameters", &Parameters, &defaults);

@@ -5,6 +5,7 @@
 #include "API/Game/sprites/HologramParameters.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/values/ColorHDR.h"
+#include "Base/DeepCopyPtr.h"
 
 namespace Game {
 
@@ -31,16 +32,35 @@ public:
     bool operator==(const Hologram& other) const;
 
     Root::ColorHDR TintColor { 1, 1, 1, 1 };
-    Root::ColorHDR TintSpecular { 0, 0, 0, 1 };
-    Root::ColorHDR LayerColor { 1, 1, 1, 1 };
+    // The specular tint, the layer colour and the model, kept apart (see SeldomMembers). A getter that lends a colour
+    // makes the block; the OrDefault readers and the setters of the default make none.
+    Root::ColorHDR& Get_TintSpecular() { return Seldom().tintSpecular; }
+    const Root::ColorHDR& TintSpecularOrDefault() const { return SeldomOrNone().tintSpecular; }
+    void Set_TintSpecular(const Root::ColorHDR& color);
+    Root::ColorHDR& Get_LayerColor() { return Seldom().layerColor; }
+    const Root::ColorHDR& LayerColorOrDefault() const { return SeldomOrNone().layerColor; }
+    void Set_LayerColor(const Root::ColorHDR& color);
+    QEN::WeakPtr<Root::Model> Get_Model() const { return SeldomOrNone().model; }
+    void Set_Model(const QEN::WeakPtr<Root::Model>& model);
     QEN::WeakPtr<Root::Image> Image;
     HologramParameters Parameters;
-    // After the parameters: a draw reads the members above and not this one.
-    QEN::WeakPtr<Root::Model> Model;
 
 protected:
     Hologram() = default;
     Hologram(const Hologram& other) = default;
+
+private:
+    // What most holograms keep at its default (a shower of thousands sets only the tint), apart: null until a member
+    // is set to another value or lent. A copy of the hologram copies it.
+    struct SeldomMembers {
+        Root::ColorHDR tintSpecular { 0, 0, 0, 1 };
+        Root::ColorHDR layerColor { 1, 1, 1, 1 };
+        QEN::WeakPtr<Root::Model> model;
+    };
+    QEN::DeepCopyPtr<SeldomMembers> m_seldom;
+    SeldomMembers& Seldom() { return m_seldom.Make(); }
+    static const SeldomMembers& NoSeldom();
+    const SeldomMembers& SeldomOrNone() const { return m_seldom ? *m_seldom : NoSeldom(); }
 };
 
 } // namespace Game

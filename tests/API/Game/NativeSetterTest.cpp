@@ -414,10 +414,13 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
             "Game.Camera", "VectorVROrientations", &Game::Camera::VectorVROrientations, Array<Vector4> { q }),
         // ---- Game.Hologram ----
         Field<Hologram>("Game.Hologram", "TintColor", &Hologram::TintColor, c),
-        Field<Hologram>("Game.Hologram", "TintSpecular", &Hologram::TintSpecular, c),
-        Field<Hologram>("Game.Hologram", "LayerColor", &Hologram::LayerColor, c),
+        Effect<Hologram, Color>("Game.Hologram", "TintSpecular", c,
+            [](Hologram& target, const Color& written) { EXPECT_TRUE(Same(target.TintSpecularOrDefault(), written)); }),
+        Effect<Hologram, Color>("Game.Hologram", "LayerColor", c,
+            [](Hologram& target, const Color& written) { EXPECT_TRUE(Same(target.LayerColorOrDefault(), written)); }),
         Field<Hologram>("Game.Hologram", "Image", &Hologram::Image, image),
-        Field<Hologram>("Game.Hologram", "Model", &Hologram::Model, model),
+        Effect<Hologram, Strong<Root::Model>>("Game.Hologram", "Model", model,
+            [](Hologram& target, const Strong<Root::Model>& written) { EXPECT_TRUE(Same(target.Get_Model(), written)); }),
         Field<Hologram>("Game.Hologram", "Parameters", &Hologram::Parameters, parameters),
         // ---- Game.HologramParameters (the value itself is This) ----
         Field<Parameters>("Game.HologramParameters", "Type", &Parameters::Type, Parameters::Enum_HologramType::E_Cone),

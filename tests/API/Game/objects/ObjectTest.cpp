@@ -6,6 +6,7 @@
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/Renderer.h"
 #include "API/Game/objects/HandleArrays.h"
+#include "API/Game/objects/Hologram.h"
 #include "API/Game/scene/ResourceResolution.h"
 #include "API/Game/sprites/HologramParameters.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -1170,6 +1171,64 @@ TEST_F(GameObject, StoredFormRoundTripsThroughXMLAndBinary)
     EXPECT_EQ(fromBinary->PhysicsRotate, 5);
     EXPECT_EQ(fromBinary->Forces(), object->Forces());
     ASSERT_EQ(fromBinary->Children.size(), 1u);
+}
+
+// A hologram's specular tint and layer colour go through its clone, its assignment and its stored forms, whether it
+// keeps them apart or at their defaults.
+TEST_F(GameObject, AHologramsSeldomMembersGoThroughClonesAssignmentsAndStoredForms)
+{
+    using Game::Hologram;
+    const Root::ColorHDR specular(0.5f, 0.25f, 0, 1), layer(0, 1, 0, 0.5f), white(1, 1, 1, 1), black(0, 0, 0, 1);
+    QEN::StrongPtr<Hologram> plain = Hologram::Func__New();
+    plain->TintColor = Root::ColorHDR(0.1f, 0.2f, 0.3f, 1);
+    plain->Set_TintSpecular(black);
+    plain->Set_LayerColor(white);
+    QEN::StrongPtr<Hologram> set = Hologram::Func__New();
+    set->Set_TintSpecular(specular);
+    set->Set_LayerColor(layer);
+    const QEN::StrongPtr<Hologram> clone = Game::CastTo<Hologram>(set->AbstractClone());
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(clone->TintSpecularOrDefault(), specular);
+    EXPECT_EQ(clone->LayerColorOrDefault(), layer);
+    auto readBack = [](Hologram& source, bool binary) {
+        QEN::StrongPtr<Hologram> read = Hologram::Func__New();
+        if (binary) {
+            String data;
+            QEN::SerialBinaryWrite writer(&data);
+            source.Serialize(&writer);
+            QEN::SerialBinaryRead reader(&data);
+            read->Serialize(&reader);
+        } else {
+            QEN::SerialXMLWrite writer;
+            source.Serialize(&writer);
+            String text;
+            writer.Print(text);
+            while (!text.empty() && text.back() == '\0')
+                text.pop_back();
+            QEN::SerialXMLRead reader;
+            reader.Parse(text);
+            read->Serialize(&reader);
+        }
+        return read;
+    };
+    for (const bool binary : { false, true }) {
+        SCOPED_TRACE(binary ? "binary" : "XML");
+        const QEN::StrongPtr<Hologram> fromSet = readBack(*set, binary);
+        EXPECT_EQ(fromSet->TintSpecularOrDefault(), specular);
+        EXPECT_EQ(fromSet->LayerColorOrDefault(), layer);
+        const QEN::StrongPtr<Hologram> fromPlain = readBack(*plain, binary);
+        EXPECT_EQ(fromPlain->TintSpecularOrDefault(), black);
+        EXPECT_EQ(fromPlain->LayerColorOrDefault(), white);
+        EXPECT_EQ(fromPlain->TintColor, plain->TintColor);
+    }
+    // A lent colour stays the hologram's through an assignment from one that keeps none apart.
+    Root::ColorHDR& lent = clone->Get_LayerColor();
+    *clone = *plain;
+    EXPECT_EQ(clone->LayerColorOrDefault(), white);
+    EXPECT_EQ(clone->TintSpecularOrDefault(), black);
+    lent.Red = 0.75f;
+    EXPECT_EQ(clone->LayerColorOrDefault().Red, 0.75f);
+    EXPECT_EQ(plain->LayerColorOrDefault(), white);
 }
 
 TEST_F(GameObject, ClonesCopyTheTreeAndKeepTheirHandlersApart)

@@ -354,7 +354,7 @@ TEST_F(HologramMesh, TheHologramObjectBoxIsItsMeshAtItsScale)
     EXPECT_EQ(hologram->Get_BoundingBox(), box);
 
     // Copies, the stored form and the draw-list entry.
-    hologram->TintSpecular = Root::ColorHDR(0.5f, 0.5f, 0.5f, 1);
+    hologram->Set_TintSpecular(Root::ColorHDR(0.5f, 0.5f, 0.5f, 1));
     hologram->Parameters.Type = Type::E_PlaneTall;
     QEN::StrongPtr<Game::Hologram> copy = QEN::StaticCast<Game::Hologram>(hologram->AbstractClone());
     EXPECT_TRUE(*copy == *hologram);
@@ -369,7 +369,7 @@ TEST_F(HologramMesh, TheHologramObjectBoxIsItsMeshAtItsScale)
     reader.Parse(text);
     read->Serialize(&reader);
     EXPECT_EQ(read->Parameters.Type, Type::E_PlaneTall);
-    EXPECT_EQ(read->TintSpecular, hologram->TintSpecular);
+    EXPECT_EQ(read->TintSpecularOrDefault(), hologram->TintSpecularOrDefault());
 
     QEN::StrongPtr<Game::Scene> scene = MakeScene("s", nullptr);
     hologram->Set_RenderGroup("nowhere");

@@ -152,7 +152,7 @@ TEST_F(GameViewPixels, AHologramShowsItsPictureTinted)
     hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
     hologram->Image = image;
     hologram->TintColor = Root::ColorHDR(1, 0.5f, 0.25f, 1);
-    hologram->LayerColor = Root::ColorHDR(1, 1, 1, 1);
+    hologram->Set_LayerColor(Root::ColorHDR(1, 1, 1, 1));
     // Unlit: the picture times the tint, whatever the scene's light.
     hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(25);
     scenes.back()->Func__Add_Children(hologram);
@@ -661,7 +661,7 @@ TEST_F(GameViewPixels, AHologramShowsWhatItHoldsAtEachFrameAfterFramesWithoutCha
         hologram->Scale = Root::Vector3(32, 32, 32);
         hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
         hologram->Image = whites;
-        hologram->LayerColor = Root::ColorHDR(0, 1, 0, 1);
+        hologram->Set_LayerColor(Root::ColorHDR(0, 1, 0, 1));
         hologram->Parameters.Drawing = unlit;
         scenes.back()->Func__Add_Children(hologram);
         g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
@@ -725,7 +725,7 @@ TEST_F(GameViewPixels, AHologramShowsWhatAScriptWroteInItsParametersAtTheNextFra
         hologram->Scale = Root::Vector3(32, 32, 32);
         hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
         hologram->Image = whites;
-        hologram->LayerColor = Root::ColorHDR(0, 1, 0, 1);
+        hologram->Set_LayerColor(Root::ColorHDR(0, 1, 0, 1));
         hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(0);
         scenes.back()->Func__Add_Children(hologram);
         lua_pushglobaltable(state);

@@ -323,7 +323,7 @@ TEST_F(TrackDraw, HologramsDrawTheirImageAtTheirPlace)
     hologram->Scale = Vector3(2, 3, 4);
     hologram->Time = 1.5f;
     hologram->TintColor = Root::ColorHDR(1, 0.5f, 1, 1);
-    hologram->LayerColor = Root::ColorHDR(0.5f, 1, 1, 1);
+    hologram->Set_LayerColor(Root::ColorHDR(0.5f, 1, 1, 1));
     hologram->Parameters.Scale = Vector3(7, 7, 7);
     renderer->CurrentSpriteTrack = 5;
     hologram->Func_Draw(context);
