@@ -166,10 +166,13 @@ struct MetatableInfo {
 };
 
 struct StateCache {
-    // A class metatable's registry reference and its address, the record of the values given it.
+    // A class metatable's registry reference and its address, the record of the values given it. Keyed by the type
+    // node's address (see ClassKey): a script can drop a class of its own and make another, which the node pool
+    // would give the dead one's memory but for the weak handle each entry holds of its node.
     struct ClassMetatable {
         int reference;
         const void* record;
+        WeakPtr<Abstract> node;
     };
     std::unordered_map<uintptr_t, ClassMetatable> metatables;
     // The registry reference of the table of strong handles by object address (weak values).
@@ -340,9 +343,17 @@ namespace {
     if (kind == LUA_TTABLE) {
         record = lua_topointer(state, -1);
         lua_pushvalue(state, -1);
-        cache.metatables[key] = { luaL_ref(state, LUA_REGISTRYINDEX), record };
+        cache.metatables[key] = { luaL_ref(state, LUA_REGISTRYINDEX), record, type.ThisHandle() };
     }
     return kind;
+}
+
+// A class metatable's key: the type node's address, with the prefix's slot in its low bits. The entry holds the
+// node's block, in which NewPtr made the node: no other node is given that memory while the entry stands.
+inline uintptr_t ClassKey(const APINode& type, uintptr_t slot)
+{
+    static_assert(alignof(APINode) >= 4);
+    return reinterpret_cast<uintptr_t>(&type) | slot;
 }
 
 // LuaPushClassMetatable by the prefix's slot, handing back the address the metatable had when the state first made
@@ -351,10 +362,9 @@ namespace {
 [[gnu::always_inline]] inline int PushClassMetatable(
     lua_State* state, uintptr_t slot, const APINode& type, const void*& record)
 {
-    // Keyed by the type node and the prefix (in the node pointer's low bits): pushes look the name up once.
-    static_assert(alignof(APINode) >= 4);
+    // Keyed by the type node and the prefix: pushes look the name up once.
     StateCache& cache = CacheOf(state);
-    const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | slot;
+    const uintptr_t key = ClassKey(type, slot);
     const StateCache::LastMetatable& last = cache.LastOf(key);
     if (key == last.key) [[likely]] {
         record = last.record;
@@ -435,7 +445,7 @@ bool PushHandleTable(lua_State* state, const StateCache& cache)
 bool LuaPushKeptHandle(lua_State* state, const void* object, const APINode& type)
 {
     StateCache& cache = CacheOf(state);
-    const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | LuaPrefixSlot(kLuaStrongPtrPrefix);
+    const uintptr_t key = ClassKey(type, LuaPrefixSlot(kLuaStrongPtrPrefix));
     const auto found = cache.metatables.find(key);
     if (found == cache.metatables.end() || !PushHandleTable(state, cache))
         return false;

@@ -54,3 +54,40 @@ TEST(ObjectValues, AnObjectReadAgainIsTheSameValue)
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("Finishing application"), std::string::npos) << result.log;
 }
+
+// A script drops a class of its own and makes another, which the node pool hands the dead node's memory: the new
+// class's values get its own metatable, not the one of the class that had the address before. A kept value of the
+// first class of that name keeps its metatable alive, so the second of that name takes the first's metatables.
+TEST(ObjectValues, AClassMadeWhereADroppedOneWasGetsItsOwnMetatable)
+{
+    const QenResult result = RunStart(R"(
+        local app = Root.APINode.FindURI('App')
+        local function make(name)
+            local n = Root.APINode()
+            n.Name = name
+            n.NodeType = Root.APINodeType.class
+            n.GeneratedFlags = Root.APINodeGeneratedFlags.user
+            app:_Add_Children(n)
+            return n
+        end
+        local first = make('Same')
+        local kept = first:New()
+        app:_Remove_Children(first)
+        local wrong, right = {}, 0
+        for i = 1, 20 do
+            local again = make('Same')
+            local value = again:New()
+            app:_Remove_Children(again)
+            again, value = nil, nil
+            collectgarbage('collect')
+            local other = make('Other' .. i)
+            local name = tostring(other:New()):match('^[^:]*')
+            if name == 'App.Other' .. i then right = right + 1 else wrong[#wrong + 1] = name end
+            app:_Remove_Children(other)
+            other = nil
+            collectgarbage('collect')
+        end
+        print(right, table.concat(wrong, ' '), tostring(kept):match('^[^:]*')))");
+    EXPECT_EQ(result.out, "20\t\tApp.Same\n") << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
