@@ -17,6 +17,7 @@
 #include "API/OpenGL/Shader.h"
 #include "API/Root/resources/Font.h"
 #include "API/Root/resources/FontParameters.h"
+#include "API/Root/resources/ImageList.h"
 #include "API/Root/system/SystemInfo.h"
 #include "Base/Assert.h"
 #include "Base/NumberCast.h"
@@ -27,9 +28,141 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace OpenGL {
+
+namespace {
+
+// The format the resource remembers, held: taken as it is while it is a success, without a copy of the reference,
+// else through its getter, which converts the resource again.
+template <class R>
+QEN::StrongPtr<Root::ResourceFormat> HeldFormat(
+    R& resource, QEN::WeakPtr<Root::ResourceFormat>& remembered, QEN::WeakPtr<Root::ResourceFormat> (R::*getter)())
+{
+    const Root::ResourceFormat* format = remembered.PtrIfAlive();
+    if (format && format->Is(Root::Enum_ResourceFormatStatus::E_Success))
+        return remembered.lock();
+    return (resource.*getter)().lock();
+}
+
+} // namespace
+
+TextFont::TextFont() = default;
+TextFont::~TextFont() = default;
+
+bool TextFont::Hold(const QEN::StrongPtr<Root::Font>& font)
+{
+    m_heldFont = font ? font : Root::FontParameters().Get_Font();
+    m_font = m_heldFont.Ptr();
+    return m_font != nullptr;
+}
+
+bool TextFont::Open(const QEN::StrongPtr<Root::Font>& font)
+{
+    m_atlas = nullptr;
+    m_freeType = nullptr;
+    m_pagesFound = false;
+    m_atlasTried = true;
+    if (!Hold(font))
+        return false;
+    FindAtlas();
+    if (!m_atlas)
+        return false;
+    FindFreeType();
+    if (!m_freeType)
+        QEN::FailAssertion("rfFreeTypeFont");
+    return true;
+}
+
+void TextFont::OpenPages(const QEN::StrongPtr<Root::Font>& font)
+{
+    m_atlas = nullptr;
+    m_freeType = nullptr;
+    m_pagesFound = false;
+    m_atlasTried = false;
+    if (!Hold(font))
+        return;
+    FindFreeType();
+    FindPages();
+}
+
+bool TextFont::OpenAtlas()
+{
+    if (m_atlasTried)
+        return m_atlas != nullptr;
+    m_atlasTried = true;
+    if (!m_font)
+        return false;
+    FindAtlas();
+    if (!m_atlas)
+        return false;
+    // The glyph atlas, made now, may have made the formats found before it again.
+    const Root::ResourceFormat* freeType = m_font->RFFreeTypeFont.PtrIfAlive();
+    if (!freeType || freeType != m_freeTypeHolder.Ptr() || !freeType->Is(Root::Enum_ResourceFormatStatus::E_Success)) {
+        FindFreeType();
+        m_pagesFound = false;
+    } else if (m_pagesFound && m_freeType->GlyphImages) {
+        const Root::ResourceFormat* pages = m_freeType->GlyphImages->RFImageAtlas.PtrIfAlive();
+        if (!pages || pages != m_pagesHolder.Ptr() || !pages->Is(Root::Enum_ResourceFormatStatus::E_Success))
+            m_pagesFound = false;
+    }
+    if (!m_freeType)
+        QEN::FailAssertion("rfFreeTypeFont");
+    return true;
+}
+
+void TextFont::AddMissing(const String& text)
+{
+    for (size_t position = 0; position < text.size();) {
+        const int32_t c = RFFreeTypeFont::DecodeCharacter(text, position);
+        if (c == 10 || c == 13 || m_freeType->FindGlyph(c))
+            continue;
+        m_atlas->Func_AddCharacters(text);
+        FindAtlas();
+        if (m_atlas)
+            FindFreeType();
+        if (!m_atlas || !m_freeType)
+            QEN::FailAssertion("rfFreeTypeFont");
+        m_pagesFound = false;
+        return;
+    }
+}
+
+void TextFont::FindAtlas()
+{
+    m_atlasHolder = m_font->Is_Placeholder() ? ResolveFormat(RFFont::sType, m_heldFont, true)
+                                             : HeldFormat(*m_font, m_font->RFOpenGLFont, &Root::Font::Get_RFOpenGLFont);
+    m_font = m_heldFont.Ptr();
+    m_atlas = FastCast<RFFont>(m_atlasHolder.Ptr());
+}
+
+void TextFont::FindFreeType()
+{
+    m_freeTypeHolder = m_font->Is_Placeholder()
+        ? ResolveFormat(RFFreeTypeFont::sType, m_heldFont, true)
+        : HeldFormat(*m_font, m_font->RFFreeTypeFont, &Root::Font::Get_RFFreeTypeFont);
+    m_font = m_heldFont.Ptr();
+    m_freeType = FastCast<RFFreeTypeFont>(m_freeTypeHolder.Ptr());
+}
+
+void TextFont::FindPages()
+{
+    m_pagesFound = true;
+    m_pagesHolder = nullptr;
+    m_pages = nullptr;
+    if (!m_freeType || !m_freeType->GlyphImages)
+        return;
+    Root::ImageList& list = *m_freeType->GlyphImages;
+    if (list.Is_Placeholder()) {
+        QEN::StrongPtr<Root::ImageList> held = m_freeType->GlyphImages;
+        m_pagesHolder = ResolveFormat(GUI::RFImageAtlas::sType, held, true);
+    } else {
+        m_pagesHolder = HeldFormat(list, list.RFImageAtlas, &Root::ImageList::Get_RFImageAtlas);
+    }
+    m_pages = FastCast<GUI::RFImageAtlas>(m_pagesHolder.Ptr());
+}
 
 namespace {
 
@@ -42,65 +175,6 @@ bool IsWhiteSpace(int32_t c)
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
         || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
-
-// The two formats of a text's font, with the font's glyphs grown for the text's characters.
-class TextFont {
-public:
-    // False when there is no font or it has no atlas; a font with an atlas but no FreeType format is a stop.
-    bool Open(QEN::StrongPtr<Root::Font> font)
-    {
-        m_font = font ? std::move(font) : Root::FontParameters().Get_Font();
-        if (!m_font)
-            return false;
-        Resolve();
-        if (!m_atlas)
-            return false;
-        if (!m_freeType)
-            QEN::FailAssertion("rfFreeTypeFont");
-        return true;
-    }
-
-    // Every character of the text that the font lacks is added at once, with one rebuild; one that the face cannot
-    // load stays missing and takes no room.
-    void AddMissing(const String& text)
-    {
-        for (size_t position = 0; position < text.size();) {
-            const int32_t c = RFFreeTypeFont::DecodeCharacter(text, position);
-            if (c == 10 || c == 13 || m_freeType->FindGlyph(c))
-                continue;
-            m_atlas->Func_AddCharacters(text);
-            Resolve();
-            if (!m_atlas || !m_freeType)
-                QEN::FailAssertion("rfFreeTypeFont");
-            return;
-        }
-    }
-
-    const Root::Font& Font() const { return *m_font; }
-    RFFont& Atlas() const { return *m_atlas; }
-    RFFreeTypeFont& FreeType() const { return *m_freeType; }
-
-private:
-    void Resolve()
-    {
-        m_atlasHolder = m_font->Is_Placeholder()
-            ? ResolveFormat(RFFont::sType, m_font, true)
-            : QEN::StrongPtr<Root::ResourceFormat>(m_font->Get_RFOpenGLFont().lock());
-        m_atlas = FastCast<RFFont>(m_atlasHolder.Ptr());
-        if (!m_atlas)
-            return;
-        m_freeTypeHolder = m_font->Is_Placeholder()
-            ? ResolveFormat(RFFreeTypeFont::sType, m_font, true)
-            : QEN::StrongPtr<Root::ResourceFormat>(m_font->Get_RFFreeTypeFont().lock());
-        m_freeType = FastCast<RFFreeTypeFont>(m_freeTypeHolder.Ptr());
-    }
-
-    QEN::StrongPtr<Root::Font> m_font;
-    QEN::StrongPtr<Root::ResourceFormat> m_atlasHolder;
-    QEN::StrongPtr<Root::ResourceFormat> m_freeTypeHolder;
-    RFFont* m_atlas = nullptr;
-    RFFreeTypeFont* m_freeType = nullptr;
-};
 
 float ScaledLineHeight(const Root::Font& font, float scale, float spacing)
 {
@@ -155,7 +229,7 @@ struct PlacedGlyph {
 // loop) and its glyphs, in the order of the text within each page, the pages' glyphs one after the other. A draw gives
 // the place and the colours.
 struct TextLayout {
-    TextFont fonts;
+    TextFont* fonts = nullptr;
     std::vector<QEN::StrongPtr<Root::Image>> pages;
     std::vector<PlacedGlyph> glyphs;
     Root::Vector2 scaling;
@@ -167,7 +241,7 @@ struct TextLayout {
     {
         pages.clear();
         glyphs.clear();
-        fonts = TextFont();
+        fonts = nullptr;
     }
 };
 
@@ -218,7 +292,7 @@ public:
             if (c == 13)
                 continue;
             static const FreeTypeFontGlyph kMissing;
-            const RFFreeTypeFont& freeType = m_layout.fonts.FreeType();
+            const RFFreeTypeFont& freeType = m_layout.fonts->FreeType();
             int32_t index = -1;
             const FreeTypeFontGlyph* glyph = freeType.FindGlyph(c, index);
             complete = complete && glyph;
@@ -264,7 +338,7 @@ private:
 
     void Flush()
     {
-        const RFFont& atlas = m_layout.fonts.Atlas();
+        const RFFont& atlas = m_layout.fonts->Atlas();
         for (const PendingGlyph& pending : m_word) {
             if (pending.index >= 0) {
                 const FontGlyph& atlasGlyph = atlas.Glyphs.at(pending.index);
@@ -894,34 +968,28 @@ float PixelStep(float value, float step)
     return step != 0.0f ? std::trunc(value / step) * step : value;
 }
 
-// Lays the text out with the context's scaling: false when there is no font to draw it with.
-bool LayOut(TextLayout& layout, const Root::Vector2& scaling, const String& text, float width,
-    const QEN::StrongPtr<Root::Font>& font, float lineSpacing, float characterSpacing)
+// Lays the text out with the context's scaling in the font's formats: false when there is no font to draw it with.
+bool LayOut(TextLayout& layout, const Root::Vector2& scaling, const String& text, float width, TextFont& fonts,
+    float lineSpacing, float characterSpacing)
 {
     layout.glyphs.clear();
-    if (!layout.fonts.Open(font))
+    if (!fonts.OpenAtlas())
         return false;
+    layout.fonts = &fonts;
     // A text the font has every glyph of is laid out once; otherwise its characters are added and it is laid out
     // again, as it is after the font was grown for it first.
     for (bool grown = false;; grown = true) {
-        QEN::StrongPtr<Root::ImageList> list = layout.fonts.FreeType().GlyphImages;
-        QEN::StrongPtr<Root::ResourceFormat> atlasFormat;
-        if (list) {
-            atlasFormat = list->Is_Placeholder()
-                ? ResolveFormat(GUI::RFImageAtlas::sType, list, true)
-                : QEN::StrongPtr<Root::ResourceFormat>(list->Get_RFImageAtlas().lock());
-        }
-        auto* atlas = FastCast<GUI::RFImageAtlas>(atlasFormat.Ptr());
+        const GUI::RFImageAtlas* atlas = fonts.Pages();
         if (!atlas)
             QEN::ReportNullPointer(&GUI::RFImageAtlas::sType);
         layout.pages.assign(atlas->Canvases.begin(), atlas->Canvases.end());
         layout.scaling = scaling;
-        const float lineHeight = ScaledLineHeight(layout.fonts.Font(), scaling.Y, lineSpacing);
+        const float lineHeight = ScaledLineHeight(fonts.Font(), scaling.Y, lineSpacing);
         LayoutPass pass(layout, characterSpacing);
         if (pass.Run(text, width, lineHeight) || grown)
             break;
         layout.glyphs.clear();
-        layout.fonts.AddMissing(text);
+        fonts.AddMissing(text);
     }
     // Each page's glyphs together, in the order of the text.
     if (layout.pages.size() > 1)
@@ -981,11 +1049,12 @@ void DrawLayoutTwice(const TextLayout& layout, const Root::Rect& firstArea, cons
 
 // The layout a draw of text makes: the kept one, unless a draw of it is under way.
 struct LayoutChoice {
-    TextLayout own;
+    // Made only for a draw inside a draw.
+    std::optional<TextLayout> own;
     TextLayout* layout;
 
     LayoutChoice()
-        : layout(KeptLayout().busy ? &own : &KeptLayout())
+        : layout(KeptLayout().busy ? &own.emplace() : &KeptLayout())
     {
         layout->busy = true;
     }
@@ -1002,7 +1071,7 @@ Root::Vector2 Func_GetTextDimensions(const String& text, QEN::StrongPtr<Root::Fo
     const Root::Vector2& scale, float lineFactor, float advanceFactor)
 {
     TextFont fonts;
-    if (!fonts.Open(std::move(font)) || fonts.FreeType().Glyphs.empty())
+    if (!fonts.Open(font) || fonts.FreeType().Glyphs.empty())
         return Root::Vector2(0.0f, 0.0f);
     fonts.AddMissing(text);
     const float lineHeight = ScaledLineHeight(fonts.Font(), scale.Y, lineFactor);
@@ -1073,14 +1142,16 @@ void RenderContext::Func_DrawTextEx(const String& text, const Root::Rect& area, 
     const bool resized = Buffers().Reserve(text.size() * 6);
     LayoutChoice choice;
     TextLayout& layout = *choice.layout;
-    if (LayOut(layout, TextScaling, text, area.Width, font, lineSpacing, characterSpacing))
+    TextFont fonts;
+    fonts.Open(font);
+    if (LayOut(layout, TextScaling, text, area.Width, fonts, lineSpacing, characterSpacing))
         DrawLayout(layout, area, ToBytes(topColor), ToBytes(bottomColor), shader, resized);
     layout.Release();
 }
 
 void DrawShadowedText(RenderContext& context, const String& text, const Root::Rect& shadowArea,
     const Root::Color& shadowColor, const Root::Rect& area, const Root::Color& topColor, const Root::Color& bottomColor,
-    const QEN::StrongPtr<Root::Font>& font, float lineSpacing, float characterSpacing)
+    TextFont& fonts, float lineSpacing, float characterSpacing)
 {
     Func_DepthMask(false);
     if (text.empty()) {
@@ -1090,7 +1161,7 @@ void DrawShadowedText(RenderContext& context, const String& text, const Root::Re
     const bool resized = Buffers().Reserve(text.size() * 6);
     LayoutChoice choice;
     TextLayout& layout = *choice.layout;
-    if (LayOut(layout, context.TextScaling, text, shadowArea.Width, font, lineSpacing, characterSpacing)) {
+    if (LayOut(layout, context.TextScaling, text, shadowArea.Width, fonts, lineSpacing, characterSpacing)) {
         DrawLayoutTwice(layout, shadowArea, shadowColor, area, topColor, bottomColor, resized);
         layout.Release();
         return;
@@ -1098,7 +1169,8 @@ void DrawShadowedText(RenderContext& context, const String& text, const Root::Re
     layout.Release();
     // Without a font the text is tried on its own again, as a draw of its own would.
     Func_DepthMask(true);
-    if (LayOut(layout, context.TextScaling, text, area.Width, font, lineSpacing, characterSpacing))
+    fonts.OpenAgain();
+    if (LayOut(layout, context.TextScaling, text, area.Width, fonts, lineSpacing, characterSpacing))
         DrawLayout(layout, area, topColor, bottomColor, nullptr, false);
     layout.Release();
 }

@@ -5,7 +5,6 @@
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/Renderer.h"
 #include "API/Game/GameTypes.h"
-#include "API/Game/scene/ResourceResolution.h"
 #include "API/Game/scene/Scene.h"
 #include "API/Game/view/View.h"
 #include "API/OpenGL/GLCast.h"
@@ -44,32 +43,14 @@ Root::ColorHDR ToColorHDR(const Root::Color& color)
     return Root::ColorHDR(color.Red / 255.0f, color.Green / 255.0f, color.Blue / 255.0f, color.Alpha / 255.0f);
 }
 
-// The format of the resource the text drawing reads: a resolved resource's remembered one (refreshed when it is no
-// longer a success), which is the one the text's layout takes its pages from; a placeholder's is looked up again.
-template <class T, class Remembered>
-QEN::StrongPtr<Root::ResourceFormat> TextFormat(
-    const QEN::WeakPtr<QEN::TypeNode>& type, const QEN::StrongPtr<T>& resource, Remembered remembered)
+// The parameters' texture filtering on every page of the font's glyph atlas, as the font's formats found them. A font
+// or atlas that cannot be had is reported by its conversion: the label then draws with no filtering.
+void FilterGlyphTextures(HologramParameters& parameters, OpenGL::TextFont& fonts)
 {
-    if (resource->Is_Placeholder())
-        return ConvertResolved(type, resource, true);
-    return QEN::StrongPtr<Root::ResourceFormat>((resource.Ptr()->*remembered)().lock());
-}
-
-// The parameters' texture filtering on every page of the font's glyph atlas.
-void FilterGlyphTextures(HologramParameters& parameters, const QEN::StrongPtr<Root::Font>& font)
-{
-    if (!font)
-        return;
-    // A font or atlas that cannot be had is reported by its conversion: the label then draws with no filtering. The
-    // formats are held while they are used, and cast without handles of their own.
-    const QEN::StrongPtr<Root::ResourceFormat> freeTypeHolder
-        = TextFormat(OpenGL::RFFreeTypeFont::sType, font, &Root::Font::Get_RFFreeTypeFont);
-    const auto* freeType = OpenGL::FastCast<OpenGL::RFFreeTypeFont>(freeTypeHolder.Ptr());
+    const OpenGL::RFFreeTypeFont* freeType = fonts.FreeTypeIfAny();
     if (!freeType || !freeType->GlyphImages)
         return;
-    const QEN::StrongPtr<Root::ResourceFormat> atlasHolder
-        = TextFormat(GUI::RFImageAtlas::sType, freeType->GlyphImages, &Root::ImageList::Get_RFImageAtlas);
-    const auto* atlas = OpenGL::FastCast<GUI::RFImageAtlas>(atlasHolder.Ptr());
+    const GUI::RFImageAtlas* atlas = fonts.Pages();
     if (!atlas)
         return;
     for (const QEN::StrongPtr<Root::Image>& page : atlas->Canvases)
@@ -182,9 +163,12 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     if (renderer)
         renderer->Set_MatrixWorld(Get_MatrixWorld());
     Func_DrawPre(context);
-    // What both texts of the draw share, found once: the font, the context's kind and the scene's light.
+    // What both texts of the draw share, found once: the font and its formats, the context's kind and the scene's
+    // light.
     const QEN::StrongPtr<Root::Font> font = Font.Get_Font();
-    FilterGlyphTextures(Parameters, font);
+    OpenGL::TextFont fonts;
+    fonts.OpenPages(font);
+    FilterGlyphTextures(Parameters, fonts);
     context->Set_TextScaling(Root::Vector2(Scale.X, Scale.Y));
     const QEN::StrongPtr<Scene> scene = Get_Scene().lock();
     // Without a scene the colours are drawn as they are.
@@ -201,7 +185,7 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
         if (renderer && draw.gl) {
             // The text is drawn from the shadow's layout.
             OpenGL::DrawShadowedText(*draw.gl, Text, shadowArea, LitColor(draw, ShadowColor), area,
-                LitColor(draw, TextColorTop), LitColor(draw, TextColorBottom), font, LineSpacing, CharacterSpacing);
+                LitColor(draw, TextColorTop), LitColor(draw, TextColorBottom), fonts, LineSpacing, CharacterSpacing);
             Parameters.Func_DrawPost(nullptr);
             return;
         }
