@@ -621,26 +621,33 @@ bool TouchesLastGroup(const TextRun& run, const int32_t cells[4])
     return false;
 }
 
-// Whether any of the glyphs touches a cell the last group's glyphs touch. The box of all their quads is tried first:
-// its cells hold each glyph's (the bounds of a quad's corners are sums and products of the same numbers, which
-// rounding keeps in order), so a text away from the last group's glyphs is told by one look.
+// The box of all the glyphs' quads; false when a quad is of no number (it would drop out of the bounds: the sum keeps
+// it). Its cells hold each glyph's: the bounds of a quad's corners are sums and products of the same numbers, which
+// rounding keeps in order.
+bool TextBox(const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin, GlyphQuad& box)
+{
+    box = GlyphQuad(glyphs[0], origin);
+    float sum = box.left + box.top + box.right + box.bottom;
+    for (size_t i = 1; i < count; ++i) {
+        const GlyphQuad quad(glyphs[i], origin);
+        box.left = std::min(box.left, quad.left);
+        box.top = std::min(box.top, quad.top);
+        box.right = std::max(box.right, quad.right);
+        box.bottom = std::max(box.bottom, quad.bottom);
+        sum += quad.left + quad.top + quad.right + quad.bottom;
+    }
+    return std::isfinite(sum);
+}
+
+// Whether any of the glyphs touches a cell the last group's glyphs touch. The box of all their quads is tried first,
+// so that a text away from the last group's glyphs is told by one look.
 bool CoversLastGroup(
     const TextRun& run, const PixelMap& map, const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin)
 {
     if (count > 1) {
         GlyphQuad box(glyphs[0], origin);
-        // A quad of no number would drop out of the bounds: the sum keeps it.
-        float sum = 0.0f;
-        for (size_t i = 1; i < count; ++i) {
-            const GlyphQuad quad(glyphs[i], origin);
-            box.left = std::min(box.left, quad.left);
-            box.top = std::min(box.top, quad.top);
-            box.right = std::max(box.right, quad.right);
-            box.bottom = std::max(box.bottom, quad.bottom);
-            sum += quad.left + quad.top + quad.right + quad.bottom;
-        }
         int32_t cells[4];
-        if (std::isfinite(sum) && QuadCells(run, map, box, cells) && !TouchesLastGroup(run, cells))
+        if (TextBox(glyphs, count, origin, box) && QuadCells(run, map, box, cells) && !TouchesLastGroup(run, cells))
             return false;
     }
     for (size_t i = 0; i < count; ++i) {
@@ -651,29 +658,46 @@ bool CoversLastGroup(
     return false;
 }
 
+// The cells of a quad as the last group's, or all of them when the quad lands nowhere known: no later text then goes
+// past this group.
+void MarkQuad(TextRun& run, const PixelMap& map, const GlyphQuad& quad, bool known)
+{
+    int32_t cells[4];
+    if (!known || !QuadCells(run, map, quad, cells)) {
+        cells[0] = cells[1] = 0;
+        cells[2] = run.columns - 1;
+        cells[3] = run.rows - 1;
+    }
+    const RowSpan span(cells[0], cells[2]);
+    for (int32_t y = cells[1]; y <= cells[3]; ++y)
+        span.Mark(run.cells.data() + size_t(y) * run.rowWords);
+    if (run.marked[2] < run.marked[0]) {
+        std::copy_n(cells, 4, run.marked);
+    } else {
+        run.marked[0] = std::min(run.marked[0], cells[0]);
+        run.marked[1] = std::min(run.marked[1], cells[1]);
+        run.marked[2] = std::max(run.marked[2], cells[2]);
+        run.marked[3] = std::max(run.marked[3], cells[3]);
+    }
+}
+
+// The glyphs' cells as the last group's. A text of one line marks the box of its glyphs, which holds theirs and adds
+// only the gaps between them: a later text that went into those gaps starts a group of its own, which draws it in the
+// same order as before. The glyphs of several lines are marked one by one.
 void MarkLastGroup(
     TextRun& run, const PixelMap& map, const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin)
 {
-    for (size_t i = 0; i < count; ++i) {
-        int32_t cells[4];
-        if (!QuadCells(run, map, GlyphQuad(glyphs[i], origin), cells)) {
-            // A glyph that lands nowhere known covers everything: no later text goes past this group.
-            cells[0] = cells[1] = 0;
-            cells[2] = run.columns - 1;
-            cells[3] = run.rows - 1;
-        }
-        const RowSpan span(cells[0], cells[2]);
-        for (int32_t y = cells[1]; y <= cells[3]; ++y)
-            span.Mark(run.cells.data() + size_t(y) * run.rowWords);
-        if (run.marked[2] < run.marked[0]) {
-            std::copy_n(cells, 4, run.marked);
-        } else {
-            run.marked[0] = std::min(run.marked[0], cells[0]);
-            run.marked[1] = std::min(run.marked[1], cells[1]);
-            run.marked[2] = std::max(run.marked[2], cells[2]);
-            run.marked[3] = std::max(run.marked[3], cells[3]);
-        }
+    bool oneLine = count > 1;
+    for (size_t i = 1; i < count && oneLine; ++i)
+        oneLine = glyphs[i].pen.Y == glyphs[0].pen.Y;
+    if (oneLine) {
+        GlyphQuad box(glyphs[0], origin);
+        const bool known = TextBox(glyphs, count, origin, box);
+        MarkQuad(run, map, box, known);
+        return;
     }
+    for (size_t i = 0; i < count; ++i)
+        MarkQuad(run, map, GlyphQuad(glyphs[i], origin), true);
 }
 
 void FlushTextRun()
