@@ -52,10 +52,16 @@ QEN::StrongPtr<Root::ResourceFormat> HeldFormat(
 TextFont::TextFont() = default;
 TextFont::~TextFont() = default;
 
-bool TextFont::Hold(const QEN::StrongPtr<Root::Font>& font)
+bool TextFont::Hold(const QEN::StrongPtr<Root::Font>& font, bool borrowed)
 {
-    m_heldFont = font ? font : Root::FontParameters().Get_Font();
-    m_font = m_heldFont.Ptr();
+    if (borrowed && font && !font->Is_Placeholder()) {
+        m_heldFont = nullptr;
+        m_handle = &font;
+    } else {
+        m_heldFont = font ? font : Root::FontParameters().Get_Font();
+        m_handle = &m_heldFont;
+    }
+    m_font = m_handle->Ptr();
     return m_font != nullptr;
 }
 
@@ -65,7 +71,7 @@ bool TextFont::Open(const QEN::StrongPtr<Root::Font>& font)
     m_freeType = nullptr;
     m_pagesFound = false;
     m_atlasTried = true;
-    if (!Hold(font))
+    if (!Hold(font, false))
         return false;
     FindAtlas();
     if (!m_atlas)
@@ -82,7 +88,7 @@ void TextFont::OpenPages(const QEN::StrongPtr<Root::Font>& font)
     m_freeType = nullptr;
     m_pagesFound = false;
     m_atlasTried = false;
-    if (!Hold(font))
+    if (!Hold(font, true))
         return;
     FindFreeType();
     FindPages();
@@ -132,18 +138,23 @@ void TextFont::AddMissing(const String& text)
 
 void TextFont::FindAtlas()
 {
-    m_atlasHolder = m_font->Is_Placeholder() ? ResolveFormat(RFFont::sType, m_heldFont, true)
-                                             : HeldFormat(*m_font, m_font->RFOpenGLFont, &Root::Font::Get_RFOpenGLFont);
-    m_font = m_heldFont.Ptr();
+    if (m_font->Is_Placeholder()) {
+        m_atlasHolder = ResolveFormat(RFFont::sType, m_heldFont, true);
+        m_font = m_heldFont.Ptr();
+    } else {
+        m_atlasHolder = HeldFormat(*m_font, m_font->RFOpenGLFont, &Root::Font::Get_RFOpenGLFont);
+    }
     m_atlas = FastCast<RFFont>(m_atlasHolder.Ptr());
 }
 
 void TextFont::FindFreeType()
 {
-    m_freeTypeHolder = m_font->Is_Placeholder()
-        ? ResolveFormat(RFFreeTypeFont::sType, m_heldFont, true)
-        : HeldFormat(*m_font, m_font->RFFreeTypeFont, &Root::Font::Get_RFFreeTypeFont);
-    m_font = m_heldFont.Ptr();
+    if (m_font->Is_Placeholder()) {
+        m_freeTypeHolder = ResolveFormat(RFFreeTypeFont::sType, m_heldFont, true);
+        m_font = m_heldFont.Ptr();
+    } else {
+        m_freeTypeHolder = HeldFormat(*m_font, m_font->RFFreeTypeFont, &Root::Font::Get_RFFreeTypeFont);
+    }
     m_freeType = FastCast<RFFreeTypeFont>(m_freeTypeHolder.Ptr());
 }
 

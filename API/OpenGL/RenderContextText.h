@@ -35,12 +35,13 @@ public:
     // null font is the default one.
     bool Open(const QEN::StrongPtr<Root::Font>& font);
     // The first half of Open as a label draws: the FreeType format and its glyph images' atlas, whose pages the label
-    // filters (also when the glyph atlas cannot be had). OpenAtlas is the second half.
+    // filters (also when the glyph atlas cannot be had). OpenAtlas is the second half. The font's handle is the
+    // caller's, which keeps it while the formats are used.
     void OpenPages(const QEN::StrongPtr<Root::Font>& font);
     // The glyph atlas of an open font, looked for once: false when there is none.
     bool OpenAtlas();
     // Open once more with the font held, as a draw of its own would.
-    bool OpenAgain() { return Open(QEN::StrongPtr<Root::Font>(m_heldFont)); }
+    bool OpenAgain() { return Open(QEN::StrongPtr<Root::Font>(*m_handle)); }
 
     // Every character of the text that the font lacks is added at once, with one rebuild; one that the face cannot
     // load stays missing and takes no room.
@@ -60,12 +61,14 @@ public:
     }
 
 private:
-    bool Hold(const QEN::StrongPtr<Root::Font>& font);
+    bool Hold(const QEN::StrongPtr<Root::Font>& font, bool borrowed);
     void FindAtlas();
     void FindFreeType();
     void FindPages();
 
+    // The font's handle: the caller's or the held one (a placeholder is held, its look-up replaces the handle).
     QEN::StrongPtr<Root::Font> m_heldFont;
+    const QEN::StrongPtr<Root::Font>* m_handle = &m_heldFont;
     Root::Font* m_font = nullptr;
     QEN::StrongPtr<Root::ResourceFormat> m_atlasHolder;
     QEN::StrongPtr<Root::ResourceFormat> m_freeTypeHolder;

@@ -5,6 +5,7 @@
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/Renderer.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/objects/ObjectTreeInternal.h"
 #include "API/Game/scene/Scene.h"
 #include "API/Game/view/View.h"
 #include "API/OpenGL/GLCast.h"
@@ -55,6 +56,19 @@ void FilterGlyphTextures(HologramParameters& parameters, OpenGL::TextFont& fonts
         return;
     for (const QEN::StrongPtr<Root::Image>& page : atlas->Canvases)
         parameters.Func_ApplyFiltering(page);
+}
+
+// The scene Get_Scene answers, without handles: the label reads its light at once, while nothing runs.
+const Scene* OwningScene(const Object& object)
+{
+    if (!object.ThisHandle())
+        return dynamic_cast<const Scene*>(object.OwnerInstance.PtrIfAlive());
+    int32_t levels = 0;
+    for (const Object* at = &object; at && levels++ < kMaxTreeLevels; at = at->Parent.PtrIfAlive()) {
+        if (const Scene* scene = at->AsScene())
+            return scene;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -170,7 +184,7 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     fonts.OpenPages(font);
     FilterGlyphTextures(Parameters, fonts);
     context->Set_TextScaling(Root::Vector2(Scale.X, Scale.Y));
-    const QEN::StrongPtr<Scene> scene = Get_Scene().lock();
+    const Scene* scene = OwningScene(*this);
     // Without a scene the colours are drawn as they are.
     const LabelDraw draw { *context, OpenGL::FastCast<OpenGL::RenderContext>(context.Ptr()), font,
         scene ? ToColor(scene->AmbientLightColor) : Root::Color(255, 255, 255, 255) };
