@@ -786,7 +786,7 @@ const RFTexture* PageFormat(Root::Image& page)
 {
     if (page.Is_Placeholder())
         return nullptr;
-    return FastCast<const RFTexture>(page.Get_RFTexture().PtrIfAlive());
+    return FastCast<const RFTexture>(page.RefreshedRFTexture().PtrIfAlive());
 }
 
 // Whether a text of the page drawn now may join the pending run.

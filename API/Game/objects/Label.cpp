@@ -174,9 +174,11 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     const bool casts = (enum_int(Parameters.Drawing) & enum_int(HologramParameters::Enum_DrawingFlags::E_Shadow)) != 0;
     if (phase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !casts)
         return;
-    if (renderer)
+    if (renderer) {
         renderer->Set_MatrixWorld(Get_MatrixWorld());
-    Func_DrawPre(context);
+        // The object's DrawPre on the renderer found above, which is all it does.
+        DrawPreWith(*renderer);
+    }
     // What both texts of the draw share, found once: the font and its formats, the context's kind and the scene's
     // light.
     const QEN::StrongPtr<Root::Font> font = Font.Get_Font();
