@@ -1034,8 +1034,14 @@ bool LuaGoOnAlone(lua_State* state, ScriptContext& context)
     context.mLines = &context.mChunk->Lines();
     ChunkRun run { context, context.mChunk };
     context.mResuming = false;
+    const LuaLocalValues* kept = context.mChunkThread.get();
     Resume(state, thread, run, 0, true);
-    TakeStop(state, run);
+    // Paused again in the thread the run still holds: what TakeStop would find, without asking again.
+    if (run.status == LUA_YIELD && context.mPause && context.mChunkThread.get() == kept && kept->m_thread == thread
+        && !kept->m_stateAlive.expired() && LuaIsPauseYield(thread, run.results)) [[likely]]
+        lua_settop(thread, 0);
+    else
+        TakeStop(state, run);
     lua_settop(state, base);
     return true;
 }
