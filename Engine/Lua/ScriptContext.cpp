@@ -52,6 +52,10 @@ bool ThisAsBound(const ScriptContext& other, const String& name, const std::any&
         && value->Type == bound.Type && value->TypeURI == bound.TypeURI && *value == bound;
 }
 
+// A waiting copy's locals are few, most often one or two: up to this many share one bucket, which takes no block of its
+// own (a table's first entry makes room for eleven), and a lookup among so few compares them in turn anyway.
+constexpr float kCopyEntriesABucket = 16.0f;
+
 // The copy's locals hold the entries of the other's, but for "this" as its binding left it, in as few buckets as
 // they need: the other's table grew as the run bound its names, and a waiting copy keeps its table as long as it waits.
 void CopyLocals(ScriptContext& copy, const ScriptContext& other)
@@ -64,7 +68,8 @@ void CopyLocals(ScriptContext& copy, const ScriptContext& other)
             self = &held;
     }
     const size_t kept = values.size() - (self ? 1 : 0);
-    if (kept)
+    copy.mLocals.mValues.max_load_factor(kCopyEntriesABucket);
+    if (kept > size_t(kCopyEntriesABucket))
         copy.mLocals.mValues.reserve(kept);
     for (const auto& entry : values) {
         if (&entry.second != self)
