@@ -616,6 +616,16 @@ function love.draw()
 end
 """
 
+# The same twin drawing what a label draws by default as well: its shadow (black at a tenth of full alpha, a tenth of a
+# line below and to the right) under its text, so that both sides put the same glyphs on the screen.
+LOVE_LABELS_SHADOWED = LOVE_LABELS.replace(
+    "    love.graphics.print(texts[i], 4 + ((i - 1) % 40) * 20, 2 + math.floor((i - 1) / 40) * 12)\n",
+    "    local x, y = 4 + ((i - 1) % 40) * 20, 2 + math.floor((i - 1) / 40) * 12\n"
+    "    love.graphics.setColor(0, 0, 0, 0.1)\n"
+    "    love.graphics.print(texts[i], x + 1, y + 1)\n"
+    "    love.graphics.setColor(1, 1, 1, 1)\n"
+    "    love.graphics.print(texts[i], x, y)\n").replace('measure("labels"', 'measure("labelsshadowed"')
+
 # ---- Still sprites: COUNT actors of one 16x16 tile, cloned from a template actor, without scripts or physics, beside
 # COUNT holograms of the same image at the same places.
 STILL_OPENED = """local count = tonumber(os.getenv('QEN_BENCH_COUNT') or '5000')
@@ -807,6 +817,9 @@ class UserGames:
     def labels_love(self, count):
         return self.love("labels", LOVE_LABELS, {}, count)
 
+    def labelsshadowed_love(self, count):
+        return self.love("labelsshadowed", LOVE_LABELS_SHADOWED, {}, count)
+
     def stillactors_player(self, count):
         return self.player("stillactors", still_project(False), {"BugImages": [BUG]}, count)
 
@@ -880,5 +893,7 @@ def rows(bench):
         "labels": ("labels changing their text every frame: one script sets each label's text in a loop with "
                    "Root.Delay(Root.Time(0)); frame time (anchor: its LOVE twin, love.graphics.print a label)", 1.0, [
                        ("2000 labels", "ms", frames("labels", 2000, "player"), love(frames("labels", 2000, "love"))),
+                       ("2000 labels, the twin drawing their shadows too", "ms", frames("labels", 2000, "player"),
+                        love(frames("labelsshadowed", 2000, "love"))),
                    ]),
     }
