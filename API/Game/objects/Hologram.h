@@ -32,9 +32,9 @@ public:
     bool operator==(const Hologram& other) const;
 
     Root::ColorHDR TintColor { 1, 1, 1, 1 };
-    // The specular tint, the layer colour and the model, kept apart (see SeldomMembers). A getter that lends a colour
-    // makes the block; the OrDefault readers and the setters of the default make none.
     Root::ColorHDR& Get_TintSpecular() { return Seldom().tintSpecular; }
+    // The specular tint above, the layer colour and the model are kept apart (see SeldomMembers): a getter that lends
+    // a colour makes the block; the OrDefault readers and the setters of the default make none.
     const Root::ColorHDR& TintSpecularOrDefault() const { return SeldomOrNone().tintSpecular; }
     void Set_TintSpecular(const Root::ColorHDR& color);
     Root::ColorHDR& Get_LayerColor() { return Seldom().layerColor; }
