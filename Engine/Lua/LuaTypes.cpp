@@ -192,6 +192,42 @@ int NewMetatable(lua_State* state, const String& name, const String& apiName, in
     return 1;
 }
 
+// Whether the table at index is a class metatable made for another node than type, one dropped or taken out of
+// the tree since: a class made later under that name (a script's own) has metatables of its own. A node of that name
+// the tree still holds is the one a copy of it shares (see PublishClass).
+bool MadeForDroppedClass(lua_State* state, int index, const APINode& type)
+{
+    const void* table = lua_topointer(state, index);
+    const StrongPtr<APINode> made = LuaRegisteredClassNode(state, table);
+    if (made.Ptr() == &type)
+        return false;
+    if (!made)
+        return LuaIsClassMetatable(state, table);
+    return APINode::FindExisting(type.GetURI()).Ptr() != made.Ptr();
+}
+
+// Forgets the registry's entries of the class's name that a dropped class's metatables hold, when the one of the
+// class table does (the others are made from it); true when it did. Leaves the stack as it was.
+bool ForgetDroppedClass(lua_State* state, const APINode& type)
+{
+    const int top = lua_gettop(state);
+    const bool dropped = RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, type)) == LUA_TTABLE
+        && MadeForDroppedClass(state, -1, type);
+    lua_settop(state, top);
+    if (!dropped)
+        return false;
+    for (const KindEntry& entry : g_kinds) {
+        const String name = LuaMetatableName(entry.prefix, type);
+        if (RawRegistryField(state, name) == LUA_TTABLE && MadeForDroppedClass(state, -1, type)) {
+            LuaPushString(state, name);
+            lua_pushnil(state);
+            lua_rawset(state, LUA_REGISTRYINDEX);
+        }
+        lua_settop(state, top);
+    }
+    return true;
+}
+
 // A namespace table's "__index" and "__newindex": a member not published yet is published at its first use.
 int NamespaceRead(lua_State* state);
 int NamespaceWrite(lua_State* state);
@@ -483,10 +519,13 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     const APINode& node = *handle;
     const String name = LuaMetatableName(kLuaCPtrPrefix, node);
     if (RawRegistryField(state, name) != LUA_TNIL) {
+        const bool dropped = MadeForDroppedClass(state, -1, node);
         lua_pop(state, 1);
-        return;
+        if (!dropped || !ForgetDroppedClass(state, node))
+            return;
+    } else {
+        lua_pop(state, 1);
     }
-    lua_pop(state, 1);
     const bool isVariant = handle == LuaVariantType();
     // Only the class table is made here: each of the other three metatables is made when a value or a look-up
     // first asks for it (LuaPublishClassKind), from the class's record. All four share one cache of members by name.
@@ -1318,7 +1357,8 @@ bool LuaScripter::PublishClass(const APINode& node)
     if (m_closing || !node.Is(Enum_APINodeType::E_class))
         return false;
     const int top = lua_gettop(state);
-    const bool published = RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, node)) == LUA_TTABLE;
+    const bool published = RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, node)) == LUA_TTABLE
+        && !MadeForDroppedClass(state, -1, node);
     lua_settop(state, top);
     if (published)
         return true;
@@ -1408,10 +1448,19 @@ int LuaPublishClassKind(lua_State* state, const APINode& type, size_t slot)
     }
     lua_checkstack(state, 8);
     const String name = LuaMetatableName(g_kinds[slot].prefix, type);
-    // A name that holds anything already (a script may have stored something there) is answered as it is.
-    if (const int kind = RawRegistryField(state, name); kind != LUA_TNIL)
-        return kind;
-    lua_pop(state, 1);
+    // A name that holds anything already (a script may have stored something there) is answered as it is, but for
+    // the metatables of a dropped class of that name.
+    if (const int kind = RawRegistryField(state, name); kind != LUA_TNIL) {
+        if (kind != LUA_TTABLE || !MadeForDroppedClass(state, -1, type))
+            return kind;
+        lua_pop(state, 1);
+        LuaPushString(state, name);
+        lua_pushnil(state);
+        lua_rawset(state, LUA_REGISTRYINDEX);
+        ForgetDroppedClass(state, type);
+    } else {
+        lua_pop(state, 1);
+    }
     const String className = LuaMetatableName(kLuaCPtrPrefix, type);
     int kind = RawRegistryField(state, className);
     if (kind == LUA_TNIL) {

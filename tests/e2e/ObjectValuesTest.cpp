@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace QENTest;
 
@@ -90,4 +91,55 @@ TEST(ObjectValues, AClassMadeWhereADroppedOneWasGetsItsOwnMetatable)
         print(right, table.concat(wrong, ' '), tostring(kept):match('^[^:]*')))");
     EXPECT_EQ(result.out, "20\t\tApp.Same\n") << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
+
+// A class made under the name of one a script dropped answers its own members and names itself, while a value of
+// the dropped class is still alive: the registry's entries of that name were the dropped class's metatables. The
+// dropped class's member it lacks is answered as any unknown member.
+TEST(ObjectValues, AClassMadeUnderADroppedOnesNameAnswersItsOwnMembers)
+{
+    const QenResult result = RunStart(R"(
+        local app = Root.APINode.FindURI('App')
+        local function make(set, members)
+            local n = Root.APINode()
+            n.Name = 'Same'
+            n.NodeType = Root.APINodeType.class
+            n.GeneratedFlags = Root.APINodeGeneratedFlags.user
+            for _, name in ipairs(members) do
+                local f = Root.APINode()
+                f.Name = name
+                f.NodeType = Root.APINodeType['function']
+                local script = Root.Script()
+                script.Code = "rawset(_G, 'Ran', '" .. set .. "." .. name .. "') "
+                f.Script = script
+                n:_Add_Children(f)
+            end
+            app:_Add_Children(n)
+            return n
+        end
+        local first = make('A', { 'Alpha', 'Common' })
+        local kept = first:New()
+        kept:Common()
+        local old = rawget(_G, 'Ran')
+        app:_Remove_Children(first)
+        first = nil
+        collectgarbage('collect')
+        local second = make('B', { 'Beta', 'Common' })
+        local value = second:New()
+        value:Beta()
+        local beta = rawget(_G, 'Ran')
+        value:Common()
+        print(old, beta, rawget(_G, 'Ran'), value.Alpha, value.Unknown, tostring(value):match('^[^:]*'),
+            getmetatable(value).__name, rawequal(getmetatable(value), getmetatable(kept)),
+            tostring(kept):match('^[^:]*')))");
+    EXPECT_EQ(result.out, "A.Common\tB.Beta\tB.Common\tnil\tnil\tApp.Same\tApp.Same\tfalse\tApp.Same\n") << result.log;
+    // The two misses, and nothing else, are logged, in the same words but for the name.
+    std::vector<std::string> errors;
+    for (size_t at = result.log.find("[Error]"); at != std::string::npos; at = result.log.find("[Error]", at + 1))
+        errors.push_back(result.log.substr(at, result.log.find('\n', at) - at));
+    ASSERT_EQ(errors.size(), 2u) << result.log;
+    EXPECT_NE(errors[0].find("Alpha"), std::string::npos) << result.log;
+    const size_t name = errors[1].find("Unknown");
+    ASSERT_NE(name, std::string::npos) << result.log;
+    EXPECT_EQ(errors[0], errors[1].substr(0, name) + "Alpha" + errors[1].substr(name + 7)) << result.log;
 }
