@@ -58,7 +58,8 @@ TEST(ObjectValues, AnObjectReadAgainIsTheSameValue)
 
 // A script drops a class of its own and makes another, which the node pool hands the dead node's memory: the new
 // class's values get its own metatable, not the one of the class that had the address before. A kept value of the
-// first class of that name keeps its metatable alive, so the second of that name takes the first's metatables.
+// first class of that name keeps that class alive: the later ones of that name, each dropped in turn, are the ones
+// whose memory comes free.
 TEST(ObjectValues, AClassMadeWhereADroppedOneWasGetsItsOwnMetatable)
 {
     const QenResult result = RunStart(R"(
