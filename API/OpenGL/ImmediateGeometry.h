@@ -78,10 +78,8 @@ void FlushImageBatch();
 void FlushMeshRun();
 void FlushImageQuads();
 // The corners a merged run gathers before it is drawn and handed to the driver (HandOverRun): a software driver
-// rasterizes what it was handed on its own threads while the script goes on, instead of all of it at the swap. Each
-// hand-over is a scene of its own for those threads, with a cost per tile: 2,048 quads a scene took about 5 % less of
-// their time than 1,024 for the same sprites.
-constexpr size_t kRunCornersPerHandOver = 8192;
+// rasterizes what it was handed on its own threads while the script goes on, instead of all of it at the swap.
+constexpr size_t kRunCornersPerHandOver = 4096;
 // Asks the driver to start on the commands it holds (glFlush), when a context is current.
 void HandOverRun();
 // Whether consecutive like image quads and mesh draws are merged, and scene objects drawn in merged runs (on by

@@ -797,7 +797,7 @@ TEST_F(MeshDraw, AMemoOfAMeshModelDrawsWhatADrawWithoutOneDrawsWhileItsInputsCha
 // out of it are drawn in calls of their own between the stretches of the others, since the driver clips the whole
 // batch of vertices around such a mesh triangle by triangle. Lit meshes are drawn one call each, since normals taken
 // into world space before the shader would round otherwise than its normal matrix. All show one call's pixels.
-TEST_F(MeshDraw, ALongRunIsHandedToTheDriverEvery8192CornersAndLitMeshesAreNotMerged)
+TEST_F(MeshDraw, ALongRunIsHandedToTheDriverACallPer4096CornersAndLitMeshesAreNotMerged)
 {
     struct Case {
         const char* name;
@@ -855,7 +855,7 @@ TEST_F(MeshDraw, ALongRunIsHandedToTheDriverEvery8192CornersAndLitMeshesAreNotMe
             renderer.Set_MatrixWorld(Root::Matrix4x4());
         };
         // The calls a merged draw makes: one per lit mesh, else one per stretch of meshes that do or do not reach
-        // out of the view, a run ends at each 2,048 squares of 4 corners and a stretch after the squares whose 6
+        // out of the view, a run ends at each 1,024 squares of 4 corners and a stretch after the squares whose 6
         // indices each fill a part of the run's indices.
         const size_t partSquares = OpenGL::kRangeIndices / 6;
         uint64_t mergedCalls = 0;
@@ -869,7 +869,7 @@ TEST_F(MeshDraw, ALongRunIsHandedToTheDriverEvery8192CornersAndLitMeshesAreNotMe
             size_t inPart = 0;
             for (int i = 0; i < c.meshes; ++i) {
                 const int out = ReachesOut(square, place(next, i)) ? 1 : 0;
-                if (i % 2048 == 0)
+                if (i % 1024 == 0)
                     last = -1;
                 const bool call = c.lit || out != last || inPart == partSquares;
                 mergedCalls += call;
@@ -877,9 +877,9 @@ TEST_F(MeshDraw, ALongRunIsHandedToTheDriverEvery8192CornersAndLitMeshesAreNotMe
                 last = out;
             }
         }
-        // 8 runs of 2,048 squares in 13 parts of up to 170, and one of 616 in 4.
+        // 16 runs of 1,024 squares in 7 parts of up to 170, and one of 616 in 4.
         if (c.inside)
-            EXPECT_EQ(mergedCalls, 108u);
+            EXPECT_EQ(mergedCalls, 116u);
         else
             EXPECT_GT(mergedCalls, 19u);
         const BothWays both = DrawBothWays(scene);

@@ -918,7 +918,7 @@ TEST_F(GLDrawFixture, ConsecutiveLikeImagesReachGLAsOneDrawCall)
     const Case cases[] = {
         { "one image", [&](auto& c) { images(c, 0, 1); }, 1 },
         { "200 images of one texture, each with its own tint and place", [&](auto& c) { images(c, 0, 200); }, 1 },
-        { "a run is handed to the driver at each 2,048 images", [&](auto& c) { images(c, 0, 4200); }, 3 },
+        { "a run is handed to the driver at each 1,024 images", [&](auto& c) { images(c, 0, 2100); }, 3 },
         { "filled rectangles share the empty texture",
             [&](auto& c) {
                 for (int i = 0; i < 30; ++i)
