@@ -340,17 +340,7 @@ void Engine::RunScript(const StrongPtr<Root::Script>& script, ScriptContext& con
                 if (!lines.empty())
                     scripter.Run(context, JoinStrings(lines, "\n"));
             }
-            if (mContext != &context)
-                LogWarning("Unexpected change of script context.");
-            mContext = savedContext;
-            if (context.mPause)
-                KeepPausedRun(context);
-            if (!mContext)
-                Root::SystemInfo::ResetEventTimer = false;
-            if (LogScriptExecution())
-                LogDebug("Lua [" + std::to_string(context.Depth())
-                    + "] done script: " + (context.mNode ? context.mNode->GetURI() : String()));
-            gEngine = savedEngine;
+            EndRun(context, savedContext, savedEngine);
         }
     }
     // The event's chain runs once the event's script has ended, after its pauses: a paused run chains when its
@@ -491,6 +481,21 @@ void Engine::Resume(ScriptContext* paused)
         ReleaseChain(*run);
 }
 
+void Engine::EndRun(ScriptContext& context, ScriptContext* savedContext, Engine* savedEngine)
+{
+    if (mContext != &context)
+        LogWarning("Unexpected change of script context.");
+    mContext = savedContext;
+    if (context.mPause)
+        KeepPausedRun(context);
+    if (!mContext)
+        Root::SystemInfo::ResetEventTimer = false;
+    if (LogScriptExecution()) [[unlikely]]
+        LogDebug("Lua [" + std::to_string(context.Depth())
+            + "] done script: " + (context.mNode ? context.mNode->GetURI() : String()));
+    gEngine = savedEngine;
+}
+
 bool Engine::ResumeAlone(ScriptContext& context)
 {
     const Root::Script* script = context.mScript.Ptr();
@@ -512,18 +517,8 @@ bool Engine::ResumeAlone(ScriptContext& context)
         gEngine = savedEngine;
         return false;
     }
-    if (mContext != &context)
-        LogWarning("Unexpected change of script context.");
-    mContext = savedContext;
-    if (context.mPause)
-        KeepPausedRun(context);
-    if (!mContext)
-        Root::SystemInfo::ResetEventTimer = false;
-    // The run may have asked for the log of runs on its way.
-    if (LogScriptExecution()) [[unlikely]]
-        LogDebug("Lua [" + std::to_string(context.Depth())
-            + "] done script: " + (context.mNode ? context.mNode->GetURI() : String()));
-    gEngine = savedEngine;
+    // The run may have asked for the log of runs on its way: its end is logged as any run's.
+    EndRun(context, savedContext, savedEngine);
     if (context.mNode && context.mNode->Is(Enum_APINodeType::E_event) && !context.mPause && !context.mChained)
         ChainEvent(*this, script, context);
     return true;

@@ -123,6 +123,9 @@ private:
     // The common resume, a run in the language it is written in that paused on its own while nothing logs the runs,
     // goes as RunScript would take it: false, having done nothing, where RunScript must run.
     bool ResumeAlone(ScriptContext& context);
+    // What every run of a script does once its scripter returned: the running context and engine as they were
+    // before it, its pause kept, the event timer's reset once the outermost run ends, the log of its end.
+    void EndRun(ScriptContext& context, ScriptContext* savedContext, Engine* savedEngine);
     // Frees the chain's contexts that nobody waits for, and its record.
     void ReleaseChain(WaitingRun& run);
 
