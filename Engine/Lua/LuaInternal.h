@@ -418,6 +418,25 @@ String LuaArgumentPlace(lua_State* state, int index);
 // The allocator of the scripter's Lua states: it marks a state as one whose extra space holds its scripter, and under
 // an engine frame it does not fail (LuaBoundary.h).
 void* LuaScripterAllocate(void* data, void* block, size_t oldSize, size_t size);
+// Whether the thread runs a script: to the script's own code it is the main thread. Asked on a coroutine's every yield:
+// a scripter's thread is marked by the low bit of the word its extra space holds, read without a call.
+bool LuaIsListedChunkThread(lua_State* state);
+inline bool LuaIsChunkThread(lua_State* state)
+{
+    if (lua_getallocf(state, nullptr) != LuaScripterAllocate)
+        return LuaIsListedChunkThread(state);
+    uintptr_t word = 0;
+    std::memcpy(&word, lua_getextraspace(state), sizeof(word));
+    return (word & 1) != 0;
+}
+// Whether an engine pause holds the coroutine at index of the state (a pause of a run passed through it): it goes on
+// only with that run. Asked on a coroutine's every resume, almost always while none is held.
+extern size_t gLuaHeldCoroutines;
+bool LuaIsListedHeldCoroutine(lua_State* state, int index);
+inline bool LuaIsHeldCoroutine(lua_State* state, int index)
+{
+    return gLuaHeldCoroutines != 0 && LuaIsListedHeldCoroutine(state, index);
+}
 // Takes the allocator's reserve again when it has none (at the start, and after a shortage once memory was freed).
 void LuaKeepReserve();
 // The bytes the scripter's states on this thread allocated since the last call (a growing block counts what it grew).

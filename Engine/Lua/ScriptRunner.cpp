@@ -1099,13 +1099,8 @@ bool LuaPushRunUpvalue(lua_State* state, const ScriptContext& context, const Str
     return false;
 }
 
-bool LuaIsChunkThread(lua_State* state)
+bool LuaIsListedChunkThread(lua_State* state)
 {
-    if (HoldsScripterWord(state)) {
-        uintptr_t word = 0;
-        std::memcpy(&word, lua_getextraspace(state), sizeof(word));
-        return (word & 1) != 0;
-    }
     if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kChunkThreads) != LUA_TTABLE) {
         lua_pop(state, 1);
         return false;
@@ -1118,16 +1113,16 @@ bool LuaIsChunkThread(lua_State* state)
 
 namespace {
 
-// The registry's set of the coroutines engine pauses hold, with weak keys, and how many it holds in every state: a
-// resume looks only while one is held.
+// The registry's set of the coroutines engine pauses hold, with weak keys: a resume looks only while one is held.
 const char kHeldCoroutines = 0;
-size_t g_heldCoroutines = 0;
 
 } // namespace
 
-bool LuaIsHeldCoroutine(lua_State* state, int index)
+size_t gLuaHeldCoroutines = 0;
+
+bool LuaIsListedHeldCoroutine(lua_State* state, int index)
 {
-    if (g_heldCoroutines == 0 || lua_type(state, index) != LUA_TTHREAD)
+    if (lua_type(state, index) != LUA_TTHREAD)
         return false;
     index = lua_absindex(state, index);
     if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kHeldCoroutines) != LUA_TTABLE) {
@@ -1142,7 +1137,7 @@ bool LuaIsHeldCoroutine(lua_State* state, int index)
 
 void LuaHoldCoroutine(lua_State* state, int index, bool held)
 {
-    if (lua_type(state, index) != LUA_TTHREAD || (!held && g_heldCoroutines == 0))
+    if (lua_type(state, index) != LUA_TTHREAD || (!held && gLuaHeldCoroutines == 0))
         return;
     index = lua_absindex(state, index);
     if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kHeldCoroutines) != LUA_TTABLE) {
@@ -1167,7 +1162,7 @@ void LuaHoldCoroutine(lua_State* state, int index, bool held)
         else
             lua_pushnil(state);
         lua_rawset(state, -3);
-        g_heldCoroutines = held ? g_heldCoroutines + 1 : g_heldCoroutines - 1;
+        gLuaHeldCoroutines = held ? gLuaHeldCoroutines + 1 : gLuaHeldCoroutines - 1;
     }
     lua_pop(state, 1);
 }

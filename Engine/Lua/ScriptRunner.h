@@ -141,11 +141,7 @@ int32_t LuaPausedLine(const ScriptContext& context);
 // text names, which code the run made with load and its reads and writes through _G reach too. False, pushing nothing,
 // where the run holds no such upvalue.
 bool LuaPushRunUpvalue(lua_State* state, const ScriptContext& context, const String& name, int& upvalue);
-// Whether the thread runs a script: to the script's own code it is the main thread.
-bool LuaIsChunkThread(lua_State* state);
-// Whether an engine pause holds the coroutine at index of the state (a pause of a run passed through it): it goes on
-// only with that run.
-bool LuaIsHeldCoroutine(lua_State* state, int index);
+// LuaIsChunkThread and LuaIsHeldCoroutine are in LuaInternal.h: a coroutine's every step asks them.
 void LuaHoldCoroutine(lua_State* state, int index, bool held);
 // Whether the values on top of the thread are what a pause yields.
 bool LuaIsPauseYield(lua_State* state, int results);
