@@ -187,9 +187,11 @@ private:
     OwnPlacement m_placement;
     PlacementMemo& OwnPlacementMemo();
     // What the drawing of this set's own mesh worked out last (see MeshDrawMemo), apart and made on demand. A hologram
-    // object's draw makes it only once the placement was the same at two of its draws running (m_placedSignature):
-    // the memo of a hologram that moves on every frame, as the many of a shower do, would keep only its first
-    // packing. A copy of the set starts without it: it belongs to the set that drew.
+    // object's draw makes it only once the placement was the same at kStillDraws of its draws running
+    // (m_placedSignature, m_placedRepeats): the memo of a hologram that moves on every frame, as the many of a shower
+    // do, would keep only its first packing; and one that moves on each tick of its scene stands still over two frames
+    // now and then, when frames come faster than ticks. A copy of the set starts without it: it belongs to the set
+    // that drew.
     struct OwnMeshMemo {
         std::unique_ptr<OpenGL::MeshDrawMemo> memo;
         OwnMeshMemo() = default;
@@ -198,13 +200,22 @@ private:
         ~OwnMeshMemo();
     };
     OwnMeshMemo m_meshMemo;
+    static constexpr uint8_t kStillDraws = 4;
     uint32_t m_placedSignature = 0;
+    // How many draws running after the first were at the placement of that signature (below kStillDraws - 1).
+    uint8_t m_placedRepeats = 0;
     // The set's own mesh memo, made first when there is none.
     OpenGL::MeshDrawMemo& MeshMemo();
     // The same for a draw at this placement when the set kept one or the last draw was at the same placement; else a
     // memo the draws of the moving sets pass on to each other, which holds no handle and whose every answer is
     // compared with its inputs.
     OpenGL::MeshDrawMemo& MeshMemoAt(const Root::Matrix4x4& placed);
+    static OpenGL::MeshDrawMemo& PassedMeshMemo();
+    // Func_Draw with the mesh memo to draw with.
+    void DrawWithMemo(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
+        const Root::Vector3& scale, const Root::Vector4& rotation, float time, const Root::ColorHDR& tint,
+        const Root::ColorHDR& specular, const Root::ColorHDR& layer, const QEN::StrongPtr<Root::Image>& image,
+        const Root::Rect& area, OpenGL::MeshDrawMemo& meshMemo);
 
     const Root::Matrix4x4& Placement(
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, PlacementMemo& memo);

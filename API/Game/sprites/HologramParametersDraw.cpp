@@ -269,9 +269,19 @@ OpenGL::MeshDrawMemo& HologramParameters::MeshMemoAt(const Root::Matrix4x4& plac
     if (m_meshMemo.memo)
         return *m_meshMemo.memo;
     const uint32_t signature = BytesSignature<sizeof(Root::Matrix4x4)>(&placed);
-    if (signature == m_placedSignature)
+    if (signature != m_placedSignature) {
+        m_placedSignature = signature;
+        m_placedRepeats = 0;
+    } else if (m_placedRepeats + 2 >= kStillDraws) {
         return MeshMemo();
-    m_placedSignature = signature;
+    } else {
+        ++m_placedRepeats;
+    }
+    return PassedMeshMemo();
+}
+
+OpenGL::MeshDrawMemo& HologramParameters::PassedMeshMemo()
+{
     static OpenGL::MeshDrawMemo passed;
     return passed;
 }
@@ -344,6 +354,14 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
     const Root::ColorHDR& specular, const Root::ColorHDR& layer, const QEN::StrongPtr<Root::Image>& image,
     const Root::Rect& area)
 {
+    DrawWithMemo(context, position, scale, rotation, time, tint, specular, layer, image, area, MeshMemo());
+}
+
+void HologramParameters::DrawWithMemo(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
+    const Root::Vector3& scale, const Root::Vector4& rotation, float time, const Root::ColorHDR& tint,
+    const Root::ColorHDR& specular, const Root::ColorHDR& layer, const QEN::StrongPtr<Root::Image>& image,
+    const Root::Rect& area, OpenGL::MeshDrawMemo& meshMemo)
+{
     // The patch mesh is built for the drawn size.
     if (Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled)
         Scale = scale;
@@ -363,7 +381,6 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
         material.TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
     }
     // Nothing runs before the mesh's draw that could give the image another format: it takes this look-up.
-    OpenGL::MeshDrawMemo& meshMemo = MeshMemo();
     meshMemo.texture = { image.Ptr(), ApplyFilteringTo(image) };
     // Images stand in the plane the mesh is turned into, with the scale axes to match.
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
@@ -412,7 +429,10 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
     // Another image is handed to the material by a handle.
     if (!gl || (material && material->TextureDiffuse.Ptr() != picture)) {
         renderer.Set_MatrixWorld(world);
-        Func_Draw(context, position, scale, rotation, time, tint, specular, layer, held(), area);
+        // A hologram object's first draw comes here: it makes no memo of its own, which one that moves on every
+        // frame would keep for nothing (see MeshMemoAt).
+        DrawWithMemo(context, position, scale, rotation, time, tint, specular, layer, held(), area,
+            memo || m_meshMemo.memo ? MeshMemo() : PassedMeshMemo());
         return;
     }
     if (material) {
