@@ -88,9 +88,11 @@ in vec4 inSpecular;
 #endif
 #if defined(GFX_TINT) && defined(GFX_VERTEX_TINT)
 in vec4 inTint;
-in vec4 inTintSpecular;
 flat out vec4 vertexTint;
+#ifndef GFX_UNIFORM_TINT_SPECULAR
+in vec4 inTintSpecular;
 flat out vec4 vertexTintSpecular;
+#endif
 #endif
 #endif
 
@@ -145,7 +147,9 @@ void main()
 #endif
 #if defined(GFX_TINT) && defined(GFX_VERTEX_TINT)
     vertexTint = inTint;
+#ifndef GFX_UNIFORM_TINT_SPECULAR
     vertexTintSpecular = inTintSpecular;
+#endif
 #endif
 #endif
 #ifdef GFX_TEXTURE
@@ -192,9 +196,13 @@ uniform vec4 matEmissive;
 #ifdef GFX_TINT
 #ifdef GFX_VERTEX_TINT
 flat in vec4 vertexTint;
-flat in vec4 vertexTintSpecular;
 #define inTintColor vertexTint
+#ifdef GFX_UNIFORM_TINT_SPECULAR
+uniform vec4 inTintSpecular;
+#else
+flat in vec4 vertexTintSpecular;
 #define inTintSpecular vertexTintSpecular
+#endif
 #else
 uniform vec4 inTintColor;
 uniform vec4 inTintSpecular;

@@ -366,19 +366,23 @@ Shader* TexelShader(const Renderer& renderer)
     return made.Ptr();
 }
 
-Shader* VertexTintShader(const Renderer& renderer)
+Shader* VertexTintShader(const Renderer& renderer, bool uniformSpecular)
 {
-    static QEN::WeakPtr<Shader> seenModel;
-    static QEN::WeakPtr<Shader> seenGeneral;
-    static QEN::WeakPtr<Shader> kept;
+    struct Kept {
+        QEN::WeakPtr<Shader> seenModel;
+        QEN::WeakPtr<Shader> seenGeneral;
+        QEN::WeakPtr<Shader> shader;
+    };
+    static Kept variants[2];
+    Kept& kept = variants[uniformSpecular ? 1 : 0];
     const QEN::StrongPtr<Shader>& model = renderer.ShaderModel;
     const QEN::StrongPtr<Shader>& general = renderer.ShaderGeneral;
-    Shader* found = kept.PtrIfAlive();
-    if (found && model.Block() == seenModel.Block() && general.Block() == seenGeneral.Block())
+    Shader* found = kept.shader.PtrIfAlive();
+    if (found && model.Block() == kept.seenModel.Block() && general.Block() == kept.seenGeneral.Block())
         return found;
-    seenModel = model;
-    seenGeneral = general;
-    kept.reset();
+    kept.seenModel = model;
+    kept.seenGeneral = general;
+    kept.shader.reset();
     if (!renderer.BuiltinModelShaders() || !general)
         return nullptr;
     const auto* metadata = dynamic_cast<const ResourceShaderParametersMetadata*>(model->Metadata.Ptr());
@@ -386,8 +390,10 @@ Shader* VertexTintShader(const Renderer& renderer)
         return nullptr;
     Root::MapSymbolVariant defines = metadata->SearchDefines;
     defines.Set(ShaderSymbol(ShaderDefine::VertexTint), Root::Variant(true));
+    if (uniformSpecular)
+        defines.Set(ShaderSymbol(ShaderDefine::UniformTintSpecular), Root::Variant(true));
     const QEN::StrongPtr<Shader> made = general->Func_Permutate(defines);
-    kept = made;
+    kept.shader = made;
     return made.Ptr();
 }
 

@@ -216,7 +216,8 @@ struct RunLayout {
     int32_t color = -1;
     int32_t specular = -1;
     int32_t bitangent = -1;
-    // The tint and tint specular of each mesh, where the program takes them per vertex (VertexTintShader).
+    // The tint and tint specular of each mesh, where the program takes them per vertex (VertexTintShader); a run
+    // whose program takes the tint specular as a uniform has the tint alone.
     int32_t tint = -1;
     int32_t tintSpecular = -1;
     int32_t floats = 3;
@@ -234,8 +235,9 @@ struct RunLayout {
         take(program.AttributeColor, layout.color, 4);
         take(program.AttributeSpecular, layout.specular, 4);
         take(program.AttributeBitangent, layout.bitangent, 3);
+        // The tint specular per vertex too, or as the program's uniform (GFX_UNIFORM_TINT_SPECULAR).
         const TintLocations tints = TintLocationsOf(program);
-        if (tints.tint != -1 && tints.specular != -1) {
+        if (tints.tint != -1 && (tints.specular != -1 || program.UniformTintSpecular != -1)) {
             take(tints.tint, layout.tint, 4);
             take(tints.specular, layout.tintSpecular, 4);
         }
@@ -453,7 +455,7 @@ bool TexelTint(const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
 }
 
 // The colours of the run, bit for bit; a run that takes its tints per vertex takes every tint that cannot choose the
-// bare texel (its shader's choice is then the run's).
+// bare texel (its shader's choice is then the run's), with the run's tint specular where that is a uniform.
 bool SameColours(
     const MeshRun& run, const ModelMaterial& material, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
 {
@@ -461,7 +463,7 @@ bool SameColours(
             && SameColour(material.Specular, run.specular) && SameColour(material.Emissive, run.emissive)))
         return false;
     if (run.layout.tint != -1 && !TexelTint(tint, tintSpecular))
-        return true;
+        return run.layout.tintSpecular != -1 || SameColour(tintSpecular, run.tintSpecular);
     return SameColour(tint, run.tint) && SameColour(tintSpecular, run.tintSpecular);
 }
 
@@ -739,6 +741,11 @@ void WriteTints(
     if (layout.tint == -1)
         return;
     const size_t floats = size_t(layout.floats);
+    if (layout.tintSpecular == -1) {
+        for (size_t i = 0; i < vertexCount; ++i, out += floats)
+            std::memcpy(out + layout.tint, &tint, 4 * sizeof(float));
+        return;
+    }
     for (size_t i = 0; i < vertexCount; ++i, out += floats) {
         std::memcpy(out + layout.tint, &tint, 4 * sizeof(float));
         std::memcpy(out + layout.tintSpecular, &tintSpecular, 4 * sizeof(float));
@@ -770,7 +777,7 @@ std::shared_ptr<const MeshSnapshot> SnapshotOf(const ModelMesh& mesh)
 // afresh (WriteTints).
 size_t KeptFloats(const RunLayout& layout)
 {
-    return size_t(layout.floats) - (layout.tint != -1 ? 8 : 0);
+    return size_t(layout.floats) - (layout.tint != -1 ? 4 : 0) - (layout.tintSpecular != -1 ? 4 : 0);
 }
 
 // Copies the first width floats of each of count vertices between buffers of the given strides. A position with its
@@ -1124,15 +1131,20 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
         // A run of the built-in model shader takes each mesh's tint per vertex, so that meshes of other tints join it:
         // the same shader as the uniform one but for where the tint comes from, flat across each triangle.
         if (!own && !texel && chosen == &renderer.ShaderModel) {
-            Shader* tinted = VertexTintShader(renderer);
+            // A black tint specular, which most meshes keep, begins a run that takes it as a uniform: the driver
+            // fetches and sets up one input fewer. A mesh of another tint specular begins a run of its own.
+            const bool uniformSpecular
+                = tintSpecular.Red == 0.0f && tintSpecular.Green == 0.0f && tintSpecular.Blue == 0.0f;
+            Shader* tinted = VertexTintShader(renderer, uniformSpecular);
             const QEN::StrongPtr<Shader> tintedHeld
                 = tinted ? QEN::StaticCast<Shader>(tinted->GetThis().lock()) : QEN::StrongPtr<Shader>();
             if (tintedHeld) {
                 renderer.Set_MatrixWorld(Root::Matrix4x4::CreateIdentity());
                 QEN::StrongPtr<RFShader> other = ImmediateChangeShader(renderer, tintedHeld, nullptr, true);
                 const bool usable = other && TintLocationsOf(*other).tint != -1
-                    && TintLocationsOf(*other).specular != -1 && other->AttributeNormal == -1
-                    && !MissingMeshLocation(*other, false);
+                    && (uniformSpecular ? TintLocationsOf(*other).specular == -1 && other->UniformTintSpecular != -1
+                                        : TintLocationsOf(*other).specular != -1)
+                    && other->AttributeNormal == -1 && !MissingMeshLocation(*other, false);
                 if (!usable)
                     other = ImmediateChangeShader(renderer, shader, nullptr, true);
                 renderer.Set_MatrixWorld(world);

@@ -23,6 +23,9 @@ inline constexpr const char* Tint = "GFX_TINT";
 // With GFX_TINT: the tint and its specular come with each vertex (inTint, inTintSpecular), flat across a triangle,
 // instead of as uniforms, so that meshes of different tints share a draw.
 inline constexpr const char* VertexTint = "GFX_VERTEX_TINT";
+// With GFX_VERTEX_TINT: only the tint comes with each vertex; the tint specular stays a uniform, for a run of meshes
+// that share one (the driver then sets up one input fewer per triangle).
+inline constexpr const char* UniformTintSpecular = "GFX_UNIFORM_TINT_SPECULAR";
 inline constexpr const char* Lighting = "GFX_LIGHTING";
 inline constexpr const char* NoLight = "GFX_NO_LIGHT";
 inline constexpr const char* SphericalLighting = "GFX_SPHERICALLIGHTING";

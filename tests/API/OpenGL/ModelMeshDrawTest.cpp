@@ -299,7 +299,7 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheTexelShaderWithTheModelShade
     const OpenGL::Shader* texel = OpenGL::TexelShader(renderer);
     ASSERT_NE(texel, nullptr);
     EXPECT_NE(texel, renderer.ShaderColor.Ptr());
-    const OpenGL::Shader* model = OpenGL::VertexTintShader(renderer);
+    const OpenGL::Shader* model = OpenGL::VertexTintShader(renderer, true);
     ASSERT_NE(model, nullptr);
     const Case cases[] = { { white, ColorHDR(1, 1, 1, 1), texel }, { coloured, ColorHDR(1, 1, 1, 1), model },
         { white, ColorHDR(1, 1, 1, 0.5f), model } };
@@ -363,7 +363,8 @@ TEST_F(MeshDraw, UnderAPerspectiveCameraATexelMeshGivesTheModelShadersPixels)
         }));
         const size_t calls = OpenGL::RecordedImmediateDraws().size();
         OpenGL::RecordImmediateDraws(false);
-        EXPECT_EQ(used.lock().Ptr(), c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer));
+        EXPECT_EQ(
+            used.lock().Ptr(), c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer, true));
         if (c.texel)
             EXPECT_EQ(calls, 1u) << "the copies are one merged draw";
     }
@@ -398,7 +399,8 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsEachChangeOfTheAmbientLight)
             OpenGL::FlushImageBatch();
             used = QENTest::ActiveModelRenderer().CurrentShader;
         });
-        EXPECT_EQ(used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer)));
+        EXPECT_EQ(
+            used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer, true)));
     }
     renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
     renderer.GlobalShaderUniformsChanged = true;
@@ -527,8 +529,10 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
 // A change of the view, the projection or the surface between two draws that could be merged is seen by the second:
 // it lands where the changed state puts it, as drawn one by one; a change of the world matrix alone keeps the run.
 // Meshes of the model shader that differ in their tints alone (tint and tint specular, opaque or not, lit by a dim
-// ambient light) overlap one another: merged, one draw takes every tint per vertex and gives the pixels of one call
-// each; a white tint among them keeps the bare-texel choice of its own where the light is white.
+// ambient light) overlap one another: merged, they take every tint per vertex and give the pixels of one call each;
+// a white tint among them keeps the bare-texel choice of its own where the light is white. The first one's black tint
+// specular begins a run that takes it as a uniform, which the second one's ends: the rest share the second's draw,
+// which takes the tint specular per vertex too.
 TEST_F(MeshDraw, MeshesDifferingInTheirTintsShareOneMergedDrawWithThePixelsOfOneCallEach)
 {
     const QEN::Array<ModelMaterial> materials { AlphaRampMaterial() };
@@ -554,7 +558,7 @@ TEST_F(MeshDraw, MeshesDifferingInTheirTintsShareOneMergedDrawWithThePixelsOfOne
             renderer.Set_MatrixWorld(Root::Matrix4x4());
         });
         EXPECT_EQ(both.singleCalls, std::size(tints));
-        EXPECT_EQ(both.mergedCalls, 1u);
+        EXPECT_EQ(both.mergedCalls, 2u);
         EXPECT_EQ(QENTest::DifferingBytes(both.single.rgba, both.merged.rgba), 0u);
         EXPECT_EQ(both.mergedProblems, 0u) << both.mergedLog;
         EXPECT_GT(QENTest::PaintedPixels(both.merged.rgba), both.merged.rgba.size() / 4 / 4) << "the quads show";
@@ -687,7 +691,7 @@ TEST_F(MeshDraw, ADrawAfterATexelRunChoosesItsShaderAgainWhenAnInputOfTheChoiceD
             EXPECT_EQ(used.lock().Ptr(), texel);
         else if (c.shader == Expect::Model)
             // The merged run, drawn last, takes the model shader with the tint per vertex.
-            EXPECT_EQ(used.lock().Ptr(), OpenGL::VertexTintShader(renderer));
+            EXPECT_EQ(used.lock().Ptr(), OpenGL::VertexTintShader(renderer, true));
         else
             EXPECT_NE(used.lock().Ptr(), texel);
         EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
@@ -730,8 +734,8 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsVertexColoursWrittenInPlaceUnderAMemo)
                 OpenGL::FlushImageBatch();
                 used = QENTest::ActiveModelRenderer().CurrentShader;
             });
-            EXPECT_EQ(
-                used.lock().Ptr(), (c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer)));
+            EXPECT_EQ(used.lock().Ptr(),
+                (c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer, true)));
         }
         EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
     }
