@@ -100,9 +100,8 @@ public:
     void PrefetchReferences() const;
     void PrefetchReferenced() const;
 
-    // One of EventRunContext's pool: a pause keeps it in place rather than a copy of it.
-    bool mPooled = false;
-    // ReleaseRun restores every member below to its initial value: a new member needs its line there.
+    // ReleaseRun restores every member below to its initial value: a new member needs its line there. The flags sit
+    // together after the handles, where they take no room of their own.
     Engine* mEngine = nullptr;
     ScriptContext* mParentContext = nullptr;
     ScriptContext* mChildContext = nullptr;
@@ -139,23 +138,25 @@ public:
     int32_t mLine = 0;
     static constexpr int32_t kLineWherePaused = -2;
     int32_t Line() const;
+    String mError;
+    // The script's compiled chunk the run runs, and the coroutine it runs in: a pause suspends it, and a resume goes on
+    // in it where it stood. The copies of a paused context share both.
+    std::shared_ptr<const LuaChunk> mChunk;
+    std::shared_ptr<LuaLocalValues> mChunkThread;
+    // The run's coroutine is running: a pause inside it suspends the coroutine.
+    int32_t mInChunk = 0;
+    // One of EventRunContext's pool: a pause keeps it in place rather than a copy of it.
+    bool mPooled = false;
     bool mPause = false;
     bool mWaited = false;
     bool mResuming = false;
     bool mTerminated = false;
     bool mFailed = false;
-    String mError;
     bool mReportErrors = true;
     bool mErrorsAsErrors = true;
     bool mTypedReturn = false;
-    // The script's compiled chunk the run runs, and the coroutine it runs in: a pause suspends it, and a resume goes on
-    // in it where it stood. The copies of a paused context share both.
-    std::shared_ptr<const LuaChunk> mChunk;
-    std::shared_ptr<LuaLocalValues> mChunkThread;
     // The run's function holds the run's variables its text names as upvalues (LuaPushRunUpvalue finds them).
     bool mBindsVariables = false;
-    // The run's coroutine is running: a pause inside it suspends the coroutine.
-    int32_t mInChunk = 0;
     // The run failed past the engine's or Lua's bound on nesting, and the error raised in its caller is one
     // that this run (or one it called) has logged already.
     bool mOverflow = false;
@@ -163,16 +164,16 @@ public:
     // The engine keeps this context for a paused chain (it was copied once, when its run first paused): it waits and
     // goes on in place. The outermost context of a kept chain holds the chain's record.
     bool mKept = false;
+    // A script the event chaining runs after an event's script: it chains nothing itself.
+    bool mChained = false;
+    // The caller cannot wait for this run (Lua cannot suspend it there): a pause keeps the run as a chain of its own.
+    bool mWaitsAlone = false;
     WaitingRun* mWaitingRun = nullptr;
     // When the wait of this run's pause ends: the frame-time sum of a delay, the next pass, or once mReady answers
     // true for what it waits on (a resource loading), or that is gone.
     int64_t mWakeAt = kWakeAtNextPass;
     bool (*mReady)(const StrongPtr<Abstract>& subject) = nullptr;
     WeakPtr<Abstract> mReadySubject;
-    // A script the event chaining runs after an event's script: it chains nothing itself.
-    bool mChained = false;
-    // The caller cannot wait for this run (Lua cannot suspend it there): a pause keeps the run as a chain of its own.
-    bool mWaitsAlone = false;
     // The globals this run's variables take the place of while it goes on: each name, with the registry reference of
     // the global's value while it is off the globals table (LUA_NOREF, -2, otherwise).
     struct HiddenGlobal {
