@@ -677,13 +677,25 @@ struct RawOrientations {
 
 RawOrientations RawOrientationsOf(const Object& object)
 {
-    QEN::Array<const Object*> chain { &object };
-    for (const Object* up = object.Parent.PtrIfAlive(); up && chain.size() < size_t(kMaxTreeLevels);
-         up = up->Parent.PtrIfAlive())
-        chain.push_back(up);
+    // The chain from the object up: a few levels on the stack, as most are, and only a deeper one on the heap. The
+    // physics' read of every nested body's turn asks for it.
+    constexpr size_t kOnStack = 16;
+    const Object* onStack[kOnStack];
+    std::vector<const Object*> onHeap;
+    size_t count = 0;
+    for (const Object* up = &object; up && count < size_t(kMaxTreeLevels); up = up->Parent.PtrIfAlive()) {
+        if (count == kOnStack)
+            onHeap.assign(onStack, onStack + kOnStack);
+        if (count < kOnStack)
+            onStack[count] = up;
+        else
+            onHeap.push_back(up);
+        ++count;
+    }
+    const Object* const* chain = count > kOnStack ? onHeap.data() : onStack;
     RawOrientations above;
     bool hasAbove = false;
-    for (size_t i = chain.size(); i-- > 0;) {
+    for (size_t i = count; i-- > 0;) {
         const Object& at = *chain[i];
         RawOrientations here;
         here.world = hasAbove ? NormalizedProduct(above.nest, at.Orientation) : at.Orientation;

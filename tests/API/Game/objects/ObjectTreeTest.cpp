@@ -102,7 +102,8 @@ TEST_F(ObjectTree, WorldValuesAreThoseOfTheRulesAlongRandomChains)
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         std::vector<TreePtr> chain;
-        const int length = 1 + int(random() % 12);
+        // Up to 24 levels: chains past 16 list their ancestors on the heap.
+        const int length = 1 + int(random() % 24);
         for (int i = 0; i < length; ++i) {
             TreePtr object = MakeObject("O" + std::to_string(i));
             object->PhysicsType = Game::Enum_PhysicsType::E_Disabled;
