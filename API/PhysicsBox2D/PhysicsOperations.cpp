@@ -9,6 +9,8 @@
 #include "Base/Log.h"
 #include "Root/RootEnums.gen.h"
 
+#include <cmath>
+
 namespace PhysicsBox2D {
 
 using namespace detail;
@@ -49,6 +51,19 @@ const Root::Matrix4x4& InverseOf(const Root::Matrix4x4& matrix)
         kept.known = true;
     }
     return kept.inverse;
+}
+
+// The identity bit for bit, when its inverse is too: then it moves a finite position onto itself, a zero as +0.
+bool IsIdentity(const Root::Matrix4x4& matrix)
+{
+    static const Root::Matrix4x4 identity;
+    static const bool invertsToItself = Game::SameBytes<sizeof(Root::Matrix4x4)>(&identity, &InverseOf(identity));
+    return invertsToItself && Game::SameBytes<sizeof(Root::Matrix4x4)>(&matrix, &identity);
+}
+
+bool AllFinite(const Root::Vector3& v)
+{
+    return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
 }
 
 // The orientation a parent passes on to its children. A parent of no parent of its own (a scene) passes on its own when
@@ -114,6 +129,18 @@ Root::Vector3 Physics::Func_GetPosition(ObjectHandle handle)
     b2Body* body = BodyOf(object);
     if (!body)
         return object.Get_RawPosition();
+    // Under a prepared identity nest, as a scene's bodies are, and with finite values, both products below move each
+    // value onto itself with a zero as +0: the same bits come without them. The culling and the tick read every body
+    // of a crowd on every frame.
+    if (const Game::Object* up = object.Parent.PtrIfAlive()) {
+        if (const Root::Matrix4x4* nest = up->PreparedNest(); nest && IsIdentity(*nest)) {
+            const Root::Vector3& raw = object.Get_RawPosition();
+            const Root::Vector3 world
+                = FromBox2D(Axis, body->GetPosition(), Root::Vector3(raw.X + 0.0f, raw.Y + 0.0f, raw.Z + 0.0f));
+            if (AllFinite(raw) && AllFinite(world))
+                return Root::Vector3(world.X + 0.0f, world.Y + 0.0f, world.Z + 0.0f);
+        }
+    }
     const Root::Matrix4x4 parent = ParentMatrix(object);
     Root::Vector3 world = parent.TransformPosition(object.Get_RawPosition());
     world = FromBox2D(Axis, body->GetPosition(), world);

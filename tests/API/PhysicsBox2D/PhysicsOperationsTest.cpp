@@ -125,6 +125,13 @@ TEST_F(Box2DFixture, ReadsFollowTheirParentsBitForBit)
     BodyOf(second)->SetTransform(BodyOf(second)->GetPosition(), 0.2f);
     expectRead(second);
     expectRead(held);
+    // Under the scene's identity a stored value that is not finite goes through the products as they give it.
+    for (const float odd : { INFINITY, -INFINITY, NAN }) {
+        second->Set_RawPosition({ 30, 50, odd });
+        expectRead(second);
+    }
+    second->Set_RawPosition({ 30, 50, -0.0f });
+    expectRead(second);
     // A turned scene passes its orientation on only while it propagates it.
     scene->Set_RawOrientation(Root::Vector4::CreateAnglesXYZ({ 0, 0, 0.4f }));
     for (const bool propagates : { false, true, false }) {
