@@ -291,6 +291,8 @@ public:
     // False when the font lacks a glyph of the text (other than a line break).
     bool Run(const String& text, float width, float lineHeight)
     {
+        if (width == 0.0f)
+            return RunUnwrapped(text, lineHeight);
         bool complete = true;
         for (size_t position = 0; position < text.size();) {
             const int32_t c = RFFreeTypeFont::DecodeCharacter(text, position);
@@ -331,6 +333,30 @@ public:
     }
 
 private:
+    // Without a width nothing wraps: each glyph is placed as it comes, where the word it ends would have placed it.
+    bool RunUnwrapped(const String& text, float lineHeight)
+    {
+        bool complete = true;
+        const RFFreeTypeFont& freeType = m_layout.fonts->FreeType();
+        const RFFont& atlas = m_layout.fonts->Atlas();
+        static const FreeTypeFontGlyph kMissing;
+        for (size_t position = 0; position < text.size();) {
+            const int32_t c = RFFreeTypeFont::DecodeCharacter(text, position);
+            if (c == 10) {
+                m_pen.Y += lineHeight;
+                m_pen.X = 0.0f;
+                continue;
+            }
+            if (c == 13)
+                continue;
+            int32_t index = -1;
+            const FreeTypeFontGlyph* glyph = freeType.FindGlyph(c, index);
+            complete = complete && glyph;
+            Place(atlas, { glyph ? glyph : &kMissing, glyph ? index : -1 });
+        }
+        return complete;
+    }
+
     static std::vector<PendingGlyph>& KeptWord()
     {
         static std::vector<PendingGlyph> kept;
@@ -347,22 +373,27 @@ private:
         return page;
     }
 
+    // The glyph at the pen, when one of the layout's pages holds it; the pen moves past it.
+    void Place(const RFFont& atlas, const PendingGlyph& pending)
+    {
+        if (pending.index >= 0) {
+            const FontGlyph& atlasGlyph = atlas.Glyphs.at(pending.index);
+            const size_t page = atlasGlyph.Canvas ? PageOf(atlasGlyph.Canvas.Ptr()) : m_layout.pages.size();
+            if (page < m_layout.pages.size()) {
+                const Root::Rect& paint = pending.glyph->PaintArea;
+                m_layout.glyphs.push_back({ m_pen, Root::Vector2(paint.X * m_scaling.X, paint.Y * m_scaling.Y),
+                    Root::Vector2(paint.Width * m_scaling.X, paint.Height * m_scaling.Y), atlasGlyph.TextureArea,
+                    page });
+            }
+        }
+        m_pen.X += pending.glyph->Advance * m_scaling.X * m_characterSpacing;
+    }
+
     void Flush()
     {
         const RFFont& atlas = m_layout.fonts->Atlas();
-        for (const PendingGlyph& pending : m_word) {
-            if (pending.index >= 0) {
-                const FontGlyph& atlasGlyph = atlas.Glyphs.at(pending.index);
-                const size_t page = atlasGlyph.Canvas ? PageOf(atlasGlyph.Canvas.Ptr()) : m_layout.pages.size();
-                if (page < m_layout.pages.size()) {
-                    const Root::Rect& paint = pending.glyph->PaintArea;
-                    m_layout.glyphs.push_back({ m_pen, Root::Vector2(paint.X * m_scaling.X, paint.Y * m_scaling.Y),
-                        Root::Vector2(paint.Width * m_scaling.X, paint.Height * m_scaling.Y), atlasGlyph.TextureArea,
-                        page });
-                }
-            }
-            m_pen.X += pending.glyph->Advance * m_scaling.X * m_characterSpacing;
-        }
+        for (const PendingGlyph& pending : m_word)
+            Place(atlas, pending);
         m_word.clear();
         m_wordWidth = 0.0f;
     }

@@ -251,6 +251,33 @@ TEST_F(TextDrawFixture, GlyphsOnTwoPagesDrawInTwoCallsWithTheSamePixels)
     EXPECT_EQ(differences, 0);
 }
 
+// A line break without a wrap width starts the next line at the left edge one line lower, as wrapping at a space does:
+// both texts put the same glyphs on the same pixels.
+TEST_F(TextDrawFixture, ALineBreakPlacesTheNextLineAsWrappingDoes)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(120, 80);
+    QEN::StrongPtr<Root::Font> font = DejaVu();
+    const float word = OpenGL::Func_GetTextDimensions("He", font).X;
+    String text;
+    Rect area;
+    g_text = [&](OpenGL::RenderContext& context) {
+        context.Func_DrawText(text, area, Color(0, 0, 160, 255), Color(0, 0, 160, 255), font);
+    };
+    text = "He\nHe";
+    area = Rect(5, 5, 0, 0);
+    const TextFrame broken = DrawPass(canvas);
+    text = "He He";
+    area = Rect(5, 5, word + 1.0f, 0);
+    const TextFrame wrapped = DrawPass(canvas);
+    const InkBox ink = InkOf(broken);
+    ASSERT_GE(ink.right, 0) << "no ink";
+    EXPECT_GT(float(ink.bottom - ink.top), OpenGL::Func_GetTextDimensions("He", font).Y);
+    int differences = 0;
+    for (size_t i = 0; i < broken.rgba.size(); ++i)
+        differences += broken.rgba[i] != wrapped.rgba[i];
+    EXPECT_EQ(differences, 0);
+}
+
 TEST_F(TextDrawFixture, TheThreeArgumentFormFadesToClearAtTheBottom)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(80, 40);
