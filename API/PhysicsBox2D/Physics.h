@@ -47,10 +47,12 @@ public:
     Root::Vector3 Func_GetGravity() override;
     void Func_SetPosition(ObjectHandle object, const Root::Vector3& position) override;
     Root::Vector3 Func_GetPosition(ObjectHandle object) override;
+    Root::Vector3 ReadPosition(Game::Object& object) override;
     void Func_SetScale(ObjectHandle object, const Root::Vector3& scale) override;
     Root::Vector3 Func_GetScale(ObjectHandle object) override;
     void Func_SetOrientation(ObjectHandle object, const Root::Vector4& orientation) override;
     Root::Vector4 Func_GetOrientation(ObjectHandle object) override;
+    Root::Vector4 ReadOrientation(Game::Object& object) override;
     void Func_SetVelocity(ObjectHandle object, const Root::Vector3& velocity) override;
     Root::Vector3 Func_GetVelocity(ObjectHandle object) override;
     void Func_SetAngularVelocity(ObjectHandle object, const Root::Vector3& velocity) override;

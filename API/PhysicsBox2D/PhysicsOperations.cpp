@@ -125,7 +125,11 @@ void Physics::Func_SetPosition(ObjectHandle handle, const Root::Vector3& positio
 
 Root::Vector3 Physics::Func_GetPosition(ObjectHandle handle)
 {
-    Game::Object& object = *QEN::CheckPointer(handle);
+    return ReadPosition(*QEN::CheckPointer(handle));
+}
+
+Root::Vector3 Physics::ReadPosition(Game::Object& object)
+{
     b2Body* body = BodyOf(object);
     if (!body)
         return object.Get_RawPosition();
@@ -173,7 +177,11 @@ void Physics::Func_SetOrientation(ObjectHandle handle, const Root::Vector4& orie
 
 Root::Vector4 Physics::Func_GetOrientation(ObjectHandle handle)
 {
-    Game::Object& object = *QEN::CheckPointer(handle);
+    return ReadOrientation(*QEN::CheckPointer(handle));
+}
+
+Root::Vector4 Physics::ReadOrientation(Game::Object& object)
+{
     b2Body* body = BodyOf(object);
     if (!body)
         return object.Get_RawOrientation();

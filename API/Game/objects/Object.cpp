@@ -304,12 +304,12 @@ bool Object::ReadsBody(Enum_PhysicsQueued value) const
 
 void Object::ReadBodyPosition(Physics& physics)
 {
-    Set_RawPosition(physics.Func_GetPosition(GetThis().lock()));
+    Set_RawPosition(physics.ReadPosition(*this));
 }
 
 void Object::ReadBodyOrientation(Physics& physics)
 {
-    const Root::Vector4 body = physics.Func_GetOrientation(GetThis().lock());
+    const Root::Vector4 body = physics.ReadOrientation(*this);
     Set_RawOrientation(PhysicsOrientation == 7 ? body : MergeAxes(Orientation, body, PhysicsOrientation));
 }
 

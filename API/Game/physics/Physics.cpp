@@ -117,6 +117,16 @@ Root::Vector3 Physics::Func_GetPosition(ObjectHandle object)
     return object ? object->Get_RawPosition() : Root::Vector3();
 }
 
+Root::Vector3 Physics::ReadPosition(Object& object)
+{
+    return Func_GetPosition(object.GetThis().lock());
+}
+
+Root::Vector4 Physics::ReadOrientation(Object& object)
+{
+    return Func_GetOrientation(object.GetThis().lock());
+}
+
 Root::Vector3 Physics::Func_GetScale(ObjectHandle object)
 {
     return object ? object->Get_RawScale() : Root::Vector3();

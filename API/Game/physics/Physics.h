@@ -53,6 +53,11 @@ public:
     virtual void Func_SetPhysicsProperty(Enum_PhysicsQueued, ObjectHandle) { }
     virtual void Func_Move(ObjectHandle, const Root::Vector3&, const Root::Vector4&, float) { }
     virtual void Func_DrawDebug(QEN::StrongPtr<GUI::RenderContext>) { }
+    // The reads of a body that the object's own getters, its tick and its world box make: as Func_GetPosition and
+    // Func_GetOrientation answer, of the object itself. Nothing runs during a read, so a back-end may answer without
+    // a handle of the object (the default takes one and asks those).
+    virtual Root::Vector3 ReadPosition(Object& object);
+    virtual Root::Vector4 ReadOrientation(Object& object);
 
     // A contact reported by a back-end (or a script): the pair goes to the scene's start or end queue, under the
     // scene's lock when it has one.
