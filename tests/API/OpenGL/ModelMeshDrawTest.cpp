@@ -567,6 +567,54 @@ TEST_F(MeshDraw, MeshesDifferingInTheirTintsShareOneMergedDrawWithThePixelsOfOne
     renderer.GlobalShaderUniformsChanged = true;
 }
 
+// Runs of tinted meshes whose tint speculars are black in colour but not in every bit: one that differs from the
+// run's first only in alpha, a negative zero, a run begun by a negative zero, runs mixing black with coloured ones and
+// a coloured one first, and a white tint among them. Merged, each gives the pixels of one call a mesh.
+TEST_F(MeshDraw, MeshesWhoseTintSpecularsAreBlackButForTheirBitsGiveThePixelsOfOneCallEach)
+{
+    const QEN::Array<ModelMaterial> materials { AlphaRampMaterial() };
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    const ColorHDR black(0, 0, 0, 1), halfBlack(0, 0, 0, 0.5f), clearBlack(0, 0, 0, 0),
+        negative(-0.0f, -0.0f, -0.0f, 1), negativeRed(-0.0f, 0, 0, 1), red(0.4f, 0, 0, 1), greenClear(0, 0.3f, 0, 0);
+    struct Case {
+        const char* name;
+        std::vector<ColorHDR> speculars;
+    };
+    const Case cases[] = {
+        { "alpha alone differs", { black, halfBlack, clearBlack, black, halfBlack } },
+        { "negative zeros after a black one", { black, negative, negativeRed, black } },
+        { "a negative zero first", { negative, black, negativeRed, halfBlack } },
+        { "black and coloured mixed", { black, red, black, greenClear, halfBlack, red, negative } },
+        { "a coloured one first", { red, black, halfBlack, greenClear, black } },
+        { "a coloured one differing in alpha alone", { greenClear, ColorHDR(0, 0.3f, 0, 1), black } },
+    };
+    const ColorHDR colours[] = { ColorHDR(1, 0.2f, 0.2f, 1), ColorHDR(0.3f, 1, 0.4f, 0.6f), ColorHDR(0.2f, 0.5f, 1, 1),
+        ColorHDR(1, 1, 0.3f, 0.35f), ColorHDR(1, 1, 1, 1) };
+    for (const float light : { 0.6f, 1.0f }) {
+        renderer.GlobalShaderUniforms.Set(
+            OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { light, light, light, 1.0f }));
+        renderer.GlobalShaderUniformsChanged = true;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", ambient " << light);
+            const BothWays both = DrawBothWays([&](OpenGL::RenderContext& context) {
+                for (size_t i = 0; i < c.speculars.size(); ++i) {
+                    renderer.Set_MatrixWorld(Placed(6.0f + 18.0f * float(i), 14.0f + 8.0f * float(i), 1, false));
+                    context.Func_DrawMesh(
+                        Quad(0, 0, 50, 44), materials, colours[i % std::size(colours)], c.speculars[i]);
+                }
+                renderer.Set_MatrixWorld(Root::Matrix4x4());
+            });
+            EXPECT_EQ(both.singleCalls, c.speculars.size());
+            EXPECT_LE(both.mergedCalls, c.speculars.size());
+            EXPECT_EQ(QENTest::DifferingBytes(both.single.rgba, both.merged.rgba), 0u);
+            EXPECT_EQ(both.mergedProblems, 0u) << both.mergedLog;
+            EXPECT_GT(QENTest::PaintedPixels(both.merged.rgba), both.merged.rgba.size() / 4 / 8) << "the quads show";
+        }
+    }
+    renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
+    renderer.GlobalShaderUniformsChanged = true;
+}
+
 TEST_F(MeshDraw, AChangeOfViewProjectionOrSurfaceBetweenTwoLikeDrawsIsSeenByTheSecond)
 {
     const QEN::Array<ModelMaterial> materials { Glowing(ColorHDR(1, 0, 0, 1)) };
