@@ -278,6 +278,57 @@ TEST_F(TextDrawFixture, ALineBreakPlacesTheNextLineAsWrappingDoes)
     EXPECT_EQ(differences, 0);
 }
 
+// Texts no width wraps, drawn without a wrap width and with one far wider than they are, give the same pixels: tabs,
+// runs of spaces, line breaks at the start, the end and doubled, "\r\n", a kerning pair across a space, characters the
+// font lacks and ones it has outside the atlas's characters. A "\r\n" text shows what the same text of "\n" shows.
+TEST_F(TextDrawFixture, TextsNoWidthWrapsShowTheSameWithoutAWidthAsWithAWideOne)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(200, 120);
+    const QEN::StrongPtr<Root::Font> fonts[] = { DejaVu(), DejaVu("AVHeo \t") };
+    String text;
+    Rect area;
+    QEN::StrongPtr<Root::Font> font;
+    g_text = [&](OpenGL::RenderContext& context) {
+        context.Func_DrawText(text, area, Color(0, 0, 160, 255), Color(0, 0, 160, 255), font);
+    };
+    const char* const texts[]
+        = { "He\tHe\t\tHo", "A  V   A    V", "\nHe", "He\n", "\n\nHe\n\nHo\n", "AV AV A V", "He\r\nHo\r\n", "\r\nHe",
+              "H\xee\x80\x80"
+              "e\xef\xbf\xbf"
+              "o",
+              "Hello world", " \t \n \t" };
+    for (size_t f = 0; f < std::size(fonts); ++f) {
+        font = fonts[f];
+        for (const char* entry : texts) {
+            SCOPED_TRACE(testing::Message() << "font " << f << ", text " << testing::PrintToString(std::string(entry)));
+            text = entry;
+            area = Rect(5, 5, 0, 0);
+            const TextFrame unwrapped = DrawPass(canvas);
+            area = Rect(5, 5, 100000, 0);
+            const TextFrame wide = DrawPass(canvas);
+            int differences = 0;
+            for (size_t i = 0; i < unwrapped.rgba.size(); ++i)
+                differences += unwrapped.rgba[i] != wide.rgba[i];
+            EXPECT_EQ(differences, 0);
+            String plain;
+            for (const char c : std::string(entry))
+                if (c != '\r')
+                    plain += c;
+            text = plain;
+            area = Rect(5, 5, 0, 0);
+            const TextFrame lineFeeds = DrawPass(canvas);
+            differences = 0;
+            for (size_t i = 0; i < unwrapped.rgba.size(); ++i)
+                differences += unwrapped.rgba[i] != lineFeeds.rgba[i];
+            EXPECT_EQ(differences, 0) << "as the text without its carriage returns";
+        }
+        // The ink shows: the frames compared are not blank.
+        text = "He\tHe";
+        area = Rect(5, 5, 0, 0);
+        EXPECT_GE(InkOf(DrawPass(canvas)).right, 0) << "no ink";
+    }
+}
+
 TEST_F(TextDrawFixture, TheThreeArgumentFormFadesToClearAtTheBottom)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(80, 40);
