@@ -681,6 +681,93 @@ TEST_F(GameViewPixels, AHologramShowsWhatItHoldsAtEachFrameAfterFramesWithoutCha
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The same after each count of frames at one placement, around the count after which a hologram keeps a memo of its
+// own mesh: a change at the draw before the memo, at it and after it shows at once and stays over the frames that
+// follow, when the memo is made of the changed hologram. A hologram moved on the fifth frame and held there, then moved
+// back and held again, shows each placement while it holds.
+TEST_F(GameViewPixels, AHologramShowsEachChangeAfterAnyCountOfStillFrames)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 64);
+    auto solid = [](const Root::Color& colour) {
+        return OpenGL::Func_CreateTexture(8, 8, int32_t(OpenGL::Enum_Format::E_RGBA), true, colour);
+    };
+    QEN::StrongPtr<Root::Image> whites = solid(Root::Color(255, 255, 255, 255));
+    QEN::StrongPtr<Root::Image> reds = solid(Root::Color(255, 0, 0, 255));
+    const Pixel white { 255, 255, 255, 255 }, red { 255, 0, 0, 255 }, green { 0, 255, 0, 255 }, blue { 0, 0, 255, 255 },
+        black { 0, 0, 0, 255 }, purple { 255, 0, 255, 255 };
+    using Hologram = Game::Hologram;
+    const Parameters::Enum_DrawingFlags unlit = Parameters::Enum_DrawingFlags(0);
+    const struct {
+        const char* change;
+        std::function<void(Hologram&)> make;
+        Pixel shown;
+    } cases[] = {
+        { "another image", [&](Hologram& h) { h.Image = reds; }, red },
+        { "the tint", [](Hologram& h) { h.TintColor = Root::ColorHDR(0, 0, 1, 1); }, blue },
+        { "the tint specular over a blue tint",
+            [](Hologram& h) {
+                h.TintColor = Root::ColorHDR(0, 0, 1, 1);
+                h.Set_TintSpecular(Root::ColorHDR(1, 0, 0, 1));
+            },
+            purple },
+        { "tinted by the layer", [](Hologram& h) { h.Parameters.Drawing = Parameters::Enum_DrawingFlags::E_Tinted; },
+            green },
+        { "a section beside the picture", [](Hologram& h) { h.Parameters.Section = Root::Rect(2, 2, 0.5f, 0.5f); },
+            black },
+        { "moved aside", [](Hologram& h) { h.Set_Position(Root::Vector3(10, 40, 0)); }, black },
+        { "moved by a thousandth of its size", [](Hologram& h) { h.Set_Position(Root::Vector3(10, 0.032f, 0)); },
+            white },
+        { "scaled to a point", [](Hologram& h) { h.Set_Scale(Root::Vector3(0.001f, 0.001f, 0.001f)); }, black },
+        { "turned edge on", [](Hologram& h) { h.Set_Orientation(Root::Vector4(0, 0, 0, 1)); }, black },
+    };
+    for (const int still : { 1, 3, 4, 5, 6, 9 }) {
+        for (const auto& test : cases) {
+            SCOPED_TRACE(testing::Message() << test.change << " after " << still << " still frames");
+            QEN::StrongPtr<Game::View> view = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+            QEN::StrongPtr<Hologram> hologram = Hologram::Func__New();
+            hologram->Position = Root::Vector3(10, 0, 0);
+            hologram->Scale = Root::Vector3(32, 32, 32);
+            hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+            hologram->Image = whites;
+            hologram->Set_LayerColor(Root::ColorHDR(0, 1, 0, 1));
+            hologram->Parameters.Drawing = unlit;
+            scenes.back()->Func__Add_Children(hologram);
+            g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+            QEN::LogCapture logged;
+            auto centre = [&] {
+                ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+                return PixelAt(32, 32);
+            };
+            for (int frame = 0; frame < still; ++frame)
+                ASSERT_EQ(centre(), white) << "frame " << frame;
+            test.make(*hologram);
+            for (int frame = 0; frame < 7; ++frame)
+                ASSERT_EQ(centre(), test.shown) << "frame " << frame << " after the change";
+            EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+            scenes.back()->Func__Remove_Children(hologram);
+        }
+    }
+    // Held, moved on the fifth frame, held aside, moved back and held: each frame shows where it stands then.
+    QEN::StrongPtr<Game::View> view = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+    QEN::StrongPtr<Hologram> hologram = Hologram::Func__New();
+    hologram->Position = Root::Vector3(10, 0, 0);
+    hologram->Scale = Root::Vector3(32, 32, 32);
+    hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+    hologram->Image = whites;
+    hologram->Parameters.Drawing = unlit;
+    scenes.back()->Func__Add_Children(hologram);
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    const float places[] = { 0, 0, 0, 0, 40, 40, 40, 40, 40, 40, 0, 0, 0, 0, 0, 0, 40, 0, 40, 0 };
+    for (size_t frame = 0; frame < std::size(places); ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        hologram->Set_Position(Root::Vector3(10, places[frame], 0));
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        EXPECT_EQ(PixelAt(32, 32), places[frame] == 0 ? white : black);
+    }
+    scenes.back()->Func__Remove_Children(hologram);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // The same from a script, by each way a script writes a hologram's parameters: a field's setter, the whole set, a
 // record field written in place, and a set or a record field the script took on an earlier frame and writes now.
 // What it wrote shows at the next frame and stays; writing a value back shows the first picture again.
