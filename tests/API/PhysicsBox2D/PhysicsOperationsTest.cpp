@@ -73,6 +73,75 @@ TEST_F(Box2DFixture, PositionsAreInTheParentsSpace)
     EXPECT_NEAR(m_world->Func_GetOrientation(box).AnglesXYZ().Z, 0.5f, 1e-5);
 }
 
+// Position reads under holders whose nests are the identity but for a bit (a negative zero moved by, a turn or a scale
+// a float's step from none) and under holders whose nests are the identity itself, in both planes, of stored values
+// with negative zeros and of bodies at negative zeros: each read is, bit for bit, what the holder's matrix and its
+// inverse give, whether the nest was prepared before the read or the read prepares it.
+TEST_F(Box2DFixture, ReadsUnderNestsNearTheIdentityAreThoseOfTheirProducts)
+{
+    struct Holder {
+        const char* name;
+        Root::Vector3 position;
+        Root::Vector3 scale;
+        Root::Vector4 orientation;
+        bool propagates;
+    };
+    const float tiny = 1e-7f;
+    const Holder holders[] = {
+        { "identity", {}, { 1, 1, 1 }, {}, true },
+        { "passing nothing on", { 5, 6, 7 }, { 2, 2, 2 }, Root::Vector4::CreateAnglesXYZ({ 0, 0, 0.5f }), false },
+        { "moved by negative zeros", { -0.0f, -0.0f, -0.0f }, { 1, 1, 1 }, {}, true },
+        { "moved by a negative zero on Z", { 0, 0, -0.0f }, { 1, 1, 1 }, {}, true },
+        { "turned a little", {}, { 1, 1, 1 }, Root::Vector4::CreateAnglesXYZ({ 0, 0, tiny }), true },
+        { "turned a little off the plane", {}, { 1, 1, 1 }, Root::Vector4::CreateAnglesXYZ({ tiny, 0, 0 }), true },
+        { "scaled a little", {}, { 1, 1, 1.0000001f }, {}, true },
+        { "moved a little", { 0, tiny, 0 }, { 1, 1, 1 }, {}, true },
+    };
+    const Root::Vector3 raws[] = { { 30, 50, 0 }, { -0.0f, -0.0f, -0.0f }, { 1e30f, -1e-30f, 3 }, { 0, 0, -0.0f } };
+    const b2Vec2 bodies[] = { { -0.0f, -0.0f }, { 0.125f, -0.5f }, { 1e6f, 3 } };
+    for (const Enum_Axis axis : { Enum_Axis::E_XY, Enum_Axis::E_XZ }) {
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(axis, {});
+        for (const Holder& h : holders) {
+            QEN::StrongPtr<Game::Object> holder = Game::Object::Func__New();
+            holder->Position = h.position;
+            holder->Scale = h.scale;
+            holder->Orientation = h.orientation;
+            holder->PhysicsType = Game::Enum_PhysicsType::E_Disabled;
+            holder->PropagatePosition = h.propagates;
+            holder->PropagateScale = h.propagates;
+            holder->PropagateOrientation = h.propagates;
+            scene->Func__Add_Children(holder);
+            QEN::StrongPtr<Game::Object> box = AddBox(holder, "Box", { 1, 2, 3 }, kCube);
+            for (const Root::Vector3& raw : raws) {
+                for (const b2Vec2& at : bodies) {
+                    for (const bool preparedFirst : { true, false }) {
+                        SCOPED_TRACE(testing::Message()
+                            << (axis == Enum_Axis::E_XZ ? "XZ " : "XY ") << h.name << ", raw " << raw.X << " " << raw.Y
+                            << " " << raw.Z << ", body " << at.x << " " << at.y << (preparedFirst ? ", prepared" : ""));
+                        box->Set_RawPosition(raw);
+                        BodyOf(box)->SetTransform(at, 0.0f);
+                        holder->Func_MatrixUnprepare();
+                        Root::Vector3 read;
+                        if (!preparedFirst)
+                            read = m_world->Func_GetPosition(box);
+                        const Root::Matrix4x4 nest = holder->Get_MatrixNest();
+                        if (preparedFirst)
+                            read = m_world->Func_GetPosition(box);
+                        Root::Vector3 world = nest.TransformPosition(raw);
+                        const b2Vec2 metres = BodyOf(box)->GetPosition();
+                        world = axis == Enum_Axis::E_XZ ? Root::Vector3(metres.x * 100.0f, world.Y, metres.y * 100.0f)
+                                                        : Root::Vector3(metres.x * 100.0f, metres.y * 100.0f, world.Z);
+                        const Root::Vector3 expected = nest.Inverted().TransformPosition(world);
+                        EXPECT_EQ(std::memcmp(&read, &expected, sizeof(expected)), 0)
+                            << read.X << " " << read.Y << " " << read.Z << " instead of " << expected.X << " "
+                            << expected.Y << " " << expected.Z;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Reads of positions and orientations under parents that differ and change between reads give, bit for bit, what the
 // parent's matrix and orientation at that moment give: nothing of an earlier read's parent stays in the answer.
 TEST_F(Box2DFixture, ReadsFollowTheirParentsBitForBit)

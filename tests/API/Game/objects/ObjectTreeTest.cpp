@@ -132,6 +132,41 @@ TEST_F(ObjectTree, WorldValuesAreThoseOfTheRulesAlongRandomChains)
     }
 }
 
+// Chains around and far past the ancestors an orientation read lists without an allocation (15 to 17, 40 and 1,000
+// levels): every object's raw nest and world orientations are those composed by hand from the top down, bit for bit,
+// whichever objects pass their orientation on.
+TEST_F(ObjectTree, DeepChainsTurnAsTheirOrientationsComposedByHand)
+{
+    std::mt19937 random(20270103);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::bernoulli_distribution flag(0.7);
+    for (const int length : { 15, 16, 17, 40, 1000 }) {
+        SCOPED_TRACE(testing::Message() << length << " levels");
+        std::vector<TreePtr> chain;
+        for (int i = 0; i < length; ++i) {
+            TreePtr object = MakeObject("D" + std::to_string(i));
+            object->PhysicsType = Game::Enum_PhysicsType::E_Disabled;
+            object->Orientation = Vector4(value(random), value(random), value(random), value(random)).Normalized();
+            object->PropagateOrientation = i == 0 || flag(random);
+            if (!chain.empty())
+                ASSERT_EQ(Game::RefusedAttachment(*chain.back(), *object), nullptr);
+            if (!chain.empty())
+                chain.back()->Func__Add_Children(object);
+            chain.push_back(object);
+        }
+        Vector4 nest;
+        for (int i = 0; i < length; ++i) {
+            Game::Object& at = *chain[size_t(i)];
+            const Vector4 world = i == 0 ? at.Orientation : Turned(nest, at.Orientation);
+            nest = at.PropagateOrientation ? world : nest;
+            EXPECT_EQ(at.Get_RawOrientationWorld(), world) << "level " << i;
+            EXPECT_EQ(at.Get_RawOrientationNest(), nest) << "level " << i;
+            if (::testing::Test::HasFailure())
+                break;
+        }
+    }
+}
+
 // An attachment is refused, with its reason and nothing changed, when it would close a cycle by children or by parent
 // links, or make a tree deeper than its limit; a whole assignment raises the same reason.
 TEST_F(ObjectTree, AttachmentsThatCloseACycleOrGrowTooDeepAreRefused)
