@@ -1,6 +1,7 @@
 // The functions of Lua's libraries the engine replaces, in one table a library, registered in one place: a pause
 // passes through the script's protected calls and coroutines, the collectors and upvalues the engine trusts are
-// guarded, os.exit quits the player, and raw reads and walks see the engine's tables whole.
+// guarded, os.exit quits the player, raw reads and walks see the engine's tables whole, and tostring writes an integer
+// without the printf family.
 #include "Engine/Lua/LuaLibrary.h"
 
 #include "API/Root/system/RunFunctions.h"
@@ -8,6 +9,9 @@
 #include "Engine/Lua/LuaInternal.h"
 #include "Engine/Lua/ScriptContext.h"
 #include "Engine/Lua/ScriptRunner.h"
+
+#include <charconv>
+#include <iterator>
 
 namespace QEN {
 
@@ -395,6 +399,26 @@ struct WrappingFunction {
     lua_CFunction function;
 };
 
+// tostring as Lua's library has it, but an integer, where numbers have no metatable, is written by to_chars: a
+// script that shows a count each frame would otherwise spend most of the call in snprintf. Lua writes integers as
+// "%lld" does, which to_chars gives digit for digit.
+int ToString(lua_State* state)
+{
+    luaL_checkany(state, 1);
+    if (lua_isinteger(state, 1)) {
+        if (!lua_getmetatable(state, 1)) {
+            char text[24];
+            const std::to_chars_result written
+                = std::to_chars(std::begin(text), std::end(text), lua_tointeger(state, 1));
+            lua_pushlstring(state, text, size_t(written.ptr - text));
+            return 1;
+        }
+        lua_pop(state, 1);
+    }
+    luaL_tolstring(state, 1, nullptr);
+    return 1;
+}
+
 const luaL_Reg kBaseFunctions[] = {
     { "pcall", LuaEntry<ProtectedCall> },
     { "xpcall", LuaEntry<ProtectedCallWithHandler> },
@@ -402,6 +426,7 @@ const luaL_Reg kBaseFunctions[] = {
     { "next", LuaApiOnly<LuaWholeNext> },
     { "rawget", LuaApiOnly<LuaWholeRawGet> },
     { "rawset", LuaApiOnly<LuaWholeRawSet> },
+    { "tostring", LuaApiOnly<ToString> },
     { nullptr, nullptr },
 };
 const WrappingFunction kBaseWrappers[] = {

@@ -647,6 +647,26 @@ rawset(_G, 'RawCount', 1) rawset(_G, 'RawCount', rawget(_G, 'RawCount') + 1)
 print('rawset globals', RawCount, next({}), select('#', next({})))
 )LUA";
 
+// tostring of every kind of value, and of numbers once they have a metatable of their own.
+const char* const kToString
+    = R"LUA(local values = { 0, -0, 7, -7, 99, 100, 12345678901234, math.maxinteger, math.mininteger,
+  0.0, -0.0, 1.5, 1e100, 2^63, -2^63, 1/0, -1/0, 'text', '12', true, false }
+for i, v in ipairs(values) do print(i, tostring(v), math.type(v)) end
+print('nil', tostring(nil), select('#', tostring(nil)))
+print('extra', tostring(5, 'ignored'))
+print('none', pcall(tostring))
+print('table', tostring({}):match('^table: ') ~= nil)
+print('named', tostring(setmetatable({}, { __name = 'Named' })):match('^Named: ') ~= nil)
+print('own', tostring(setmetatable({}, { __tostring = function() return 'mine' end })))
+print('bad', pcall(tostring, setmetatable({}, { __tostring = function() return 1 end })))
+debug.setmetatable(0, { __tostring = function(n) return 'number ' .. math.type(n) end })
+print('with metatable', tostring(5), tostring(2.5))
+debug.setmetatable(0, { __index = {} })
+print('metatable without tostring', tostring(5), tostring(-8), tostring(2.5))
+debug.setmetatable(0, nil)
+print('after', tostring(5), 5 .. '')
+)LUA";
+
 std::string WithPause(
     std::string text, const std::string& pause, const std::string& valueBefore, const std::string& valueAfter)
 {
@@ -686,6 +706,7 @@ TEST(LuaPrograms, ScriptsPrintWhatLuaPrints)
         { "pl.strict",
             "local strict = (function(...)\n" + LibrarySource("pl/strict") + "\nend)()\n" + kPenlightStrictCalls },
         { "raw access", kRawAccess },
+        { "tostring", kToString },
     };
     for (const OracleCase& c : cases) {
         SCOPED_TRACE(c.name);
