@@ -94,13 +94,17 @@ std::string PlainScene()
                 + "</Game.Hologram>";
     }
     // A row of holograms of one image, each of its own tint (one white), overlapping: runs take their tints. Two of
-    // them add a tint specular of their own, between holograms of the black one.
+    // them add a tint specular of their own, between holograms of the black one; three others have one black but for
+    // its bits (another alpha, negative zeros, a clear black).
     const float shades[][4] = { { 1, 0.3f, 0.3f, 1 }, { 0.3f, 1, 0.3f, 0.7f }, { 1, 1, 1, 1 }, { 0.3f, 0.3f, 1, 1 },
         { 1, 1, 0.2f, 0.5f }, { 0.8f, 0.4f, 1, 1 }, { 0.2f, 0.9f, 0.9f, 1 }, { 1, 0.6f, 0.1f, 0.9f } };
     for (int i = 0; i < 8; ++i) {
         const float* c = shades[i];
         const std::string specular = i == 3 ? Colour("TintSpecular", 0.3f, 0.05f, 0.1f)
             : i == 4                        ? Colour("TintSpecular", 0.1f, 0.2f, 0.0f)
+            : i == 1                        ? Colour("TintSpecular", 0, 0, 0, 0.5f)
+            : i == 5                        ? Colour("TintSpecular", -0.0f, -0.0f, -0.0f)
+            : i == 6                        ? Colour("TintSpecular", 0, 0, 0, 0)
                                             : std::string();
         children += "<Game.Hologram Name=\"Drop" + std::to_string(i) + "\" Image=\"Stone\" PhysicsType=\"Disabled\">"
             + At(-140.0f + 12.0f * float(i), 48) + "<Scale X=\"16\" Y=\"16\" Z=\"16\"/>"
