@@ -219,6 +219,50 @@ TEST(WaitingRuns, ACoroutineAPauseHoldsIsNoOtherScriptsToResume)
         << result.log;
 }
 
+// Two coroutines held by pauses at once, whose waits end one after the other: each stays no other script's to resume
+// until its own wait ends, after which it goes on as a plain suspended coroutine, also resumed from another script;
+// coroutines made and resumed meanwhile, and one resumed across the pauses of its run, answer as Lua's do.
+TEST(WaitingRuns, CoroutinesHeldByPausesAtOnceAreReleasedEachWithItsOwnWait)
+{
+    const std::string holder = "local n = (rawget(_G, 'N') or 0) + 1\nrawset(_G, 'N', n)\n"
+                               "local wait = n == 1 and 0.4 or 0.1\n"
+                               "local co = coroutine.create(function(x)\n"
+                               "  Root.Delay(Root.Time(wait))\n"
+                               "  local y = coroutine.yield(x + 1)\n"
+                               "  return y * 2\nend)\n"
+                               "rawset(_G, 'Held' .. n, co)\nlocal ok, value = coroutine.resume(co, 10 * n)\n"
+                               "rawset(_G, 'Own' .. n, tostring(ok) .. ' ' .. tostring(value))";
+    const std::string start = "rawset(_G, 'Sum', 0)\nClock:Ticked()\nClock:Ticked()\nRoot.Delay(Root.Time(0.03))\n"
+                              "local a = rawget(_G, 'Held1')\nlocal b = rawget(_G, 'Held2')\n"
+        + Say("'status ' .. coroutine.status(a) .. ' ' .. coroutine.status(b)") + "\n"
+        + Say("'resume a ' .. tostring(coroutine.resume(a))") + "\n"
+        + Say("'resume b ' .. tostring(coroutine.resume(b))")
+        + "\nwhile not rawget(_G, 'Own2') do Root.Delay(Root.Time(0.02)) end\n"
+        + Say("'own2 ' .. rawget(_G, 'Own2') .. ' ' .. coroutine.status(b) .. ' ' .. coroutine.status(a)") + "\n"
+        + Say("'resume a ' .. tostring(coroutine.resume(a))") + "\nlocal ok, v = coroutine.resume(b, 4)\n"
+        + Say("'resume b ' .. tostring(ok) .. ' ' .. tostring(v) .. ' ' .. coroutine.status(b)")
+        + "\nlocal w = coroutine.wrap(function(p) local q = coroutine.yield(p + 1) return q + 1 end)\n"
+        + Say("'wrap ' .. w(1) .. ' ' .. w(5)")
+        + "\nlocal g = coroutine.create(function() for i = 1, 3 do coroutine.yield(i) end return 'end' end)\n"
+          "local seen = {}\n"
+          "for i = 1, 4 do local _, x = coroutine.resume(g) seen[#seen + 1] = tostring(x) Root.Delay(Root.Time(0)) "
+          "end\n"
+        + Say("'gen ' .. table.concat(seen, ' ') .. ' ' .. coroutine.status(g)")
+        + "\nwhile not rawget(_G, 'Own1') do Root.Delay(Root.Time(0.02)) end\n"
+        + Say("'own1 ' .. rawget(_G, 'Own1') .. ' ' .. coroutine.status(a)") + "\nok, v = coroutine.resume(a, 7)\n"
+        + Say("'resume a ' .. tostring(ok) .. ' ' .. tostring(v) .. ' ' .. coroutine.status(a)") + kFinish;
+    QenResult result = RunProject(ClockResource(holder), Function("Start", start));
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { "App [Info] status normal normal", "App [Info] resume a false", "App [Info] resume b false",
+                      "App [Info] own2 true 21 suspended normal", "App [Info] resume a false",
+                      "App [Info] resume b true 8 dead", "App [Info] wrap 2 6", "App [Info] gen 1 2 3 end dead",
+                      "App [Info] own1 true 11 suspended", "App [Info] resume a true 14 dead" }),
+        "")
+        << result.log;
+}
+
 // A line hook the script sets sees the lines lua5.3's sees when the pauses are the yields of a coroutine, across
 // delays of a frame and of several, and debug.gethook answers as lua5.3's.
 TEST(WaitingRuns, AScriptsOwnLineHookLastsAcrossItsPauses)
