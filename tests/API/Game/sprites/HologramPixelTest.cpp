@@ -37,6 +37,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -765,6 +766,32 @@ TEST_F(GameViewPixels, AHologramShowsEachChangeAfterAnyCountOfStillFrames)
         EXPECT_EQ(PixelAt(32, 32), places[frame] == 0 ? white : black);
     }
     scenes.back()->Func__Remove_Children(hologram);
+    // A still hologram, past the frames its memo waits for, after one whose tint specular turns from black to red and
+    // back: the run both are drawn in takes the tint specular as a uniform or per vertex in turn, and each shows its
+    // own.
+    QEN::StrongPtr<Hologram> first = Hologram::Func__New();
+    QEN::StrongPtr<Hologram> second = Hologram::Func__New();
+    for (const auto& [h, y, tint] : { std::tuple { first, -16.0f, Root::ColorHDR(0, 0, 1, 1) },
+             std::tuple { second, 16.0f, Root::ColorHDR(0, 1, 0, 1) } }) {
+        h->Position = Root::Vector3(10, y, 0);
+        h->Scale = Root::Vector3(16, 16, 16);
+        h->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+        h->Image = whites;
+        h->TintColor = tint;
+        h->Parameters.Drawing = unlit;
+        scenes.back()->Func__Add_Children(h);
+    }
+    const bool redFrames[] = { false, false, false, false, false, false, true, false, true, true, false, true, false,
+        false, false, false, false, false, true, true, true, true, true, true, false };
+    for (size_t frame = 0; frame < std::size(redFrames); ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame << (redFrames[frame] ? ", red" : ", black"));
+        first->Set_TintSpecular(redFrames[frame] ? Root::ColorHDR(1, 0, 0, 1) : Root::ColorHDR(0, 0, 0, 1));
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        EXPECT_EQ(PixelAt(16, 32), redFrames[frame] ? purple : blue);
+        EXPECT_EQ(PixelAt(48, 32), green);
+    }
+    scenes.back()->Func__Remove_Children(first);
+    scenes.back()->Func__Remove_Children(second);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
