@@ -820,7 +820,49 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     }
 }
 
-int MemberWrite(lua_State* state, InstanceRule rule)
+// A write of a property with a native setter found by key address, as the full path below makes it, on the object at
+// index 1 by the handler's rule and the value's layout. -1, with the stack as it was, for every other write: the full
+// path makes (and reports) it. A handle's object is held while the setter runs, which may run scripts.
+template <InstanceRule Rule> int FastMemberWrite(lua_State* state)
+{
+    const FastMembers* members = HandlerMembers(state);
+    // The type first: lua_tolstring would turn a number key into a string, which the full path must not see.
+    if (!members || lua_gettop(state) != 3 || lua_type(state, 2) != LUA_TSTRING)
+        return -1;
+    const FastMember* hit = members->Find(lua_tolstring(state, 2, nullptr));
+    if (!hit || hit->method || !hit->member->LuaSetter || !LuaHandlerNode(state))
+        return -1;
+    void* memory = nullptr;
+    const void* record = nullptr;
+    const uint64_t kind = LuaEngineUserdataWord(state, 1, memory, record);
+    if (!Accepts<Rule>(members->accepted, record))
+        return -1;
+    StrongPtr<Abstract> hold;
+    void* instance = nullptr;
+    if constexpr (Rule == InstanceRule::Pointer) {
+        if (kind == uint64_t(LuaUserdataKind::Owned))
+            instance = *static_cast<void**>(memory);
+        else if (kind == uint64_t(LuaUserdataKind::Borrowed))
+            instance = LuaBorrowedObject(state, 1);
+    } else if (kind == uint64_t(LuaUserdataKind::Handle)) {
+        if constexpr (Rule == InstanceRule::Strong)
+            hold = *static_cast<StrongPtr<Abstract>*>(memory);
+        else
+            hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+        instance = hold.Ptr();
+    }
+    if (!instance)
+        return -1;
+    APINode& member = *hit->member;
+    lua_remove(state, 2);
+    LuaGuardScope guard(state);
+    LuaAnchorScope anchors(state);
+    LuaBorrowScope borrow(state, 0);
+    LuaSettingScope setting(member);
+    return LuaRunCaller(state, member.LuaSetter, instance);
+}
+
+[[gnu::noinline]] int MemberWrite(lua_State* state, InstanceRule rule)
 {
     if (lua_gettop(state) != 3)
         LuaFailArgumentCount(state, "lua_gettop(L) == 3");
@@ -859,6 +901,10 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         return 0;
     }
     if (member->LuaSetter) {
+        // A property its getter reads too is kept by key address, as a read keeps it: the next write of the key
+        // finds it there.
+        if (hit.takesInstance && member->LuaCaller && lua_type(state, 2) == LUA_TSTRING)
+            RememberFast(state, *member, false);
         lua_remove(state, 2);
         // A static setter takes the value alone: the class or module table it was reached through is no object.
         if (!hit.takesInstance)
@@ -1034,16 +1080,22 @@ int LuaMemberReadWeak(lua_State* state)
 
 int LuaMemberWritePointer(lua_State* state)
 {
+    if (const int results = FastMemberWrite<InstanceRule::Pointer>(state); results >= 0)
+        return results;
     return MemberWrite(state, InstanceRule::Pointer);
 }
 
 int LuaMemberWriteStrong(lua_State* state)
 {
+    if (const int results = FastMemberWrite<InstanceRule::Strong>(state); results >= 0)
+        return results;
     return MemberWrite(state, InstanceRule::Strong);
 }
 
 int LuaMemberWriteWeak(lua_State* state)
 {
+    if (const int results = FastMemberWrite<InstanceRule::Weak>(state); results >= 0)
+        return results;
     return MemberWrite(state, InstanceRule::Weak);
 }
 

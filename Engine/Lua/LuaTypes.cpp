@@ -259,9 +259,8 @@ void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& n
         lua_pushvalue(state, fast);
         LuaFastMembersAccept(state, -1, lua_topointer(state, -3), entry.prefix);
         SetClassMemberHandler(state, "__index", LuaClassMemberReader(state, -1, entry.read), box);
-        lua_pop(state, 1);
-        SetMemberHandler(state, "__newindex", entry.write, box);
-        lua_pop(state, 1);
+        SetClassMemberHandler(state, "__newindex", entry.write, box);
+        lua_pop(state, 2);
     }
     SetHandler(state, "__call", LuaEntry<LuaConstructorCall>, box);
     SetPlainHandler(state, "__eq", entry.equal);

@@ -111,6 +111,55 @@ TEST_F(LuaMembers, MembersReadOftenAreCheckedOnEveryRead)
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "\"Describe\" is not a member of \"Widget\".")) << m_log.Text();
 }
 
+// Properties set again and again are found by their key's address as reads find them: another library's userdata
+// given the class's metatable, a method's name, a member rebuilt without a setter and a value of the wrong type are
+// still refused on every set.
+TEST_F(LuaMembers, MembersSetOftenAreCheckedOnEverySet)
+{
+    ASSERT_EQ(DoString(R"(
+        local w = Test.Widget(4) rawset(_G, 'w', w)
+        assert(w.Describe)
+        for i = 1, 3 do w.Count = i w.Label = 'lamp' .. i assert(w.Count == i and w.Label == 'lamp' .. i) end)"),
+        "")
+        << m_log.Text();
+    m_log.Clear();
+    EXPECT_EQ(DoString(R"(
+        local f = io.tmpfile()
+        debug.setmetatable(f, debug.getregistry()["Class__StrongPtr__Test__Widget"])
+        for i = 1, 3 do f.Count = 9 end
+        local w = rawget(_G, 'w')
+        for i = 1, 3 do w.Describe = 1 end
+        assert(w.Count == 3 and type(w.Describe) == 'function'))"),
+        "")
+        << m_log.Text();
+    EXPECT_EQ(m_log.Count(), 6u) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Property expected instance: Test.Widget.Count"))
+        << m_log.Text();
+    EXPECT_TRUE(
+        m_log.Contains(Enum_LogLevel::E_Error, "Setter used on non-property. (Test.Widget.Describe is a function)"))
+        << m_log.Text();
+    m_log.Clear();
+    EXPECT_EQ(DoString(R"(
+        local w = rawget(_G, 'w')
+        for i = 1, 3 do w.Label = { 1 } assert(w.Label == '') end)"),
+        "")
+        << m_log.Text();
+    EXPECT_EQ(m_log.Count(), 3u) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Array cannot be converted to string.")) << m_log.Text();
+    const StrongPtr<APINode> oldCount = Node("Test.Widget.Count");
+    RebuildCountWithoutDescribe();
+    m_log.Clear();
+    EXPECT_EQ(DoString(R"(
+        local w = rawget(_G, 'w')
+        for i = 1, 3 do
+            local ok, e = pcall(function() w.Count = 5 end)
+            assert(not ok and e:find("Property 'Test.Widget.Count' cannot be set.", 1, true), tostring(e))
+        end
+        assert(w.Count == 42))"),
+        "")
+        << m_log.Text();
+}
+
 TEST_F(LuaMembers, BooleansCrossAsIntegersAndAreReadAsOneOrZero)
 {
     QEN::ScriptContext& context = Run(R"(
