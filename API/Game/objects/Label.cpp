@@ -193,7 +193,7 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     // The parameters' placement and drawing switches hold for the shadow and the text, which set the same ones: set
     // once around both, they give each text what setting them around each gave it.
     if (renderer)
-        Parameters.Func_DrawPre(nullptr, Root::Vector3(0, 0, 0), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
+        Parameters.DrawPreInPlace(*renderer);
     const Root::Rect area(0, 0, WrapWidth, 0);
     if (phase == OpenGL::Renderer::Enum_RenderPhase::E_Draw && ShadowColor.Alpha != 0) {
         const float offset = ShadowDistance * float(font->LineHeight);
@@ -202,7 +202,7 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
             // The text is drawn from the shadow's layout.
             OpenGL::DrawShadowedText(*draw.gl, Text, shadowArea, LitColor(draw, ShadowColor), area,
                 LitColor(draw, TextColorTop), LitColor(draw, TextColorBottom), fonts, LineSpacing, CharacterSpacing);
-            Parameters.Func_DrawPost(nullptr);
+            Parameters.DrawPostInPlace(*renderer);
             return;
         }
         if (renderer)
@@ -213,7 +213,7 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     }
     DrawLabelText(draw, area, TextColorTop, TextColorBottom);
     if (renderer)
-        Parameters.Func_DrawPost(nullptr);
+        Parameters.DrawPostInPlace(*renderer);
 }
 
 } // namespace Game

@@ -134,6 +134,11 @@ public:
     void Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
         const Root::Vector3& scale, const Root::Vector4& rotation);
     void Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>& context);
+    // DrawPre and DrawPost of a set with no offset, scale or turn of its own, on the renderer the caller found: the
+    // world matrix the renderer holds is then the placement, which needs no composing unless Rendering turns the set
+    // to the camera.
+    void DrawPreInPlace(OpenGL::Renderer& renderer);
+    void DrawPostInPlace(OpenGL::Renderer& renderer) { DrawPostOn(renderer); }
 
     // While a scene draws a plain hologram of its list, DrawPost leaves the depth test off and the unlit lighting in
     // place when DrawPre changed them, for the next hologram that wants them so; SettleSwitches gives them back, and

@@ -520,6 +520,17 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
     DrawPreOn(ActiveRenderer(), position, scale, rotation);
 }
 
+void HologramParameters::DrawPreInPlace(OpenGL::Renderer& renderer)
+{
+    if (Rendering != Enum_RenderingMode::E_Default) {
+        DrawPreOn(renderer, Root::Vector3(0, 0, 0), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
+        return;
+    }
+    // No offset, scale or turn composed onto the world matrix give it back as it is.
+    OldMatrixWorld = renderer.Get_MatrixWorld();
+    DrawPreSwitches(renderer);
+}
+
 void HologramParameters::DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position,
     const Root::Vector3& scale, const Root::Vector4& rotation)
 {
