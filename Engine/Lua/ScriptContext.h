@@ -100,8 +100,9 @@ public:
     void PrefetchReferences() const;
     void PrefetchReferenced() const;
 
-    // ReleaseRun restores every member below to its initial value: a new member needs its line there. The flags sit
-    // together after the handles, where they take no room of their own.
+    // ReleaseRun restores every member below to its initial value but mPooled, which stays with the context for its
+    // life: a new member needs its line there. The flags sit together after the handles, where they take no room of
+    // their own.
     Engine* mEngine = nullptr;
     ScriptContext* mParentContext = nullptr;
     ScriptContext* mChildContext = nullptr;
