@@ -1,11 +1,19 @@
-// The allocator of the scripter's Lua states: small blocks kept for reuse, and the reserve that lets an allocation
-// under an engine frame succeed when memory runs out.
+// The allocator of the scripter's Lua states: small blocks carved from slabs by size class, and the reserve that lets
+// an allocation under an engine frame succeed when memory runs out.
 #include "Engine/Lua/LuaBoundary.h"
 
 #include "Engine/Lua/LuaInternal.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -16,6 +24,11 @@
 #endif
 #ifdef QEN_POISON_KEPT_BLOCKS
 #include <sanitizer/asan_interface.h>
+#define QEN_POISON(at, size) ASAN_POISON_MEMORY_REGION(at, size)
+#define QEN_UNPOISON(at, size) ASAN_UNPOISON_MEMORY_REGION(at, size)
+#else
+#define QEN_POISON(at, size) static_cast<void>(0)
+#define QEN_UNPOISON(at, size) static_cast<void>(0)
 #endif
 
 namespace QEN {
@@ -27,102 +40,312 @@ namespace {
 constexpr size_t kReserveBytes = size_t(4) << 20;
 void* g_reserve = nullptr;
 
-// Small blocks Lua gives back wait in a list of their size class for the next block of that class: a value a script
-// makes and drops (a Root.Time per wait) then costs no trip through malloc and free. Every block Lua holds at a small
-// size was taken at its class's size, so any one given back fits every request of its class. What the lists hold is
-// bounded; beyond it blocks go back to the heap. The classes' sizes are the heap's own steps (16 bytes apart, 8 past a
-// multiple of 16), so a block taken at its class's size weighs what one taken at its own would.
-constexpr size_t kSmallBlockStep = 16;
-constexpr size_t kSmallBlockClasses = 16;
-constexpr size_t kMostKeptBlockBytes = size_t(2) << 20;
+// Lua's small blocks come from slabs: runs of kSlabBytes, aligned to that size, each holding blocks of one size class
+// after a header. A block then has no header of its own, a value a script makes and drops (a Root.Time per wait)
+// reuses a block of its class without a trip through malloc, and the blocks of a class that runs make one after
+// another (their threads, call records, wait values) sit side by side on few pages: with thousands of runs waiting,
+// a resume touches fewer pages. Whether a block is a slab's follows from the size Lua gives with it: every block Lua
+// holds at a small size lives in a slab, larger ones (stacks among them) come from malloc, which shares their room
+// with the engine's. The classes step by 16 bytes, each 8 past a multiple of 16: the alignment a Lua block needs is
+// 8, and a userdata's bytes start 8 past a multiple of 16 with malloc as well.
+constexpr size_t kSmallStep = 16;
+constexpr size_t kClasses = 16;
+constexpr size_t kMostSlabBytes = kSmallStep * kClasses + 8;
+constexpr size_t kSlabBytes = size_t(16) << 10;
+constexpr size_t kSlabHeaderBytes = 64;
+// Slabs are cut from regions this large, aligned to their size.
+constexpr size_t kRegionBytes = size_t(2) << 20;
+// Empty slabs each heap keeps for any class; past them an emptied slab's pages go back to the system.
+constexpr size_t kMostEmptySlabs = 128;
 
-struct KeptBlock {
-    KeptBlock* next;
-};
-
-// Trivially destructible, so that a state closed late in the thread's end still finds it (closed then).
-struct KeptBlocks {
-    KeptBlock* heads[kSmallBlockClasses];
-    size_t bytes;
-    bool drainSet;
-    bool closed;
-};
-thread_local constinit KeptBlocks tKeptBlocks {};
-
-// Gives the kept blocks back to the heap at the thread's end; later blocks go straight there.
-struct KeptBlocksDrain {
-    ~KeptBlocksDrain()
-    {
-        KeptBlocks& kept = tKeptBlocks;
-        kept.closed = true;
-        for (KeptBlock*& head : kept.heads) {
-            while (KeptBlock* block = head) {
-#ifdef QEN_POISON_KEPT_BLOCKS
-                ASAN_UNPOISON_MEMORY_REGION(block, sizeof(KeptBlock));
-#endif
-                head = block->next;
-                std::free(block);
-            }
-        }
-        kept.bytes = 0;
-    }
-};
-thread_local KeptBlocksDrain tKeptBlocksDrain;
+constexpr bool InSlab(size_t size)
+{
+    return size <= kMostSlabBytes;
+}
 
 // Classes 0 to 15 hold blocks of 24, 40, ... 264 bytes.
-constexpr size_t SmallClass(size_t size)
+constexpr size_t ClassOf(size_t size)
 {
-    return size <= 24 ? 0 : (size - 9) / kSmallBlockStep;
+    return size <= 24 ? 0 : (size - 9) / kSmallStep;
 }
 
-constexpr size_t ClassBytes(size_t size)
+constexpr size_t ClassBytes(size_t klass)
 {
-    return (SmallClass(size) + 1) * kSmallBlockStep + 8;
+    return (klass + 1) * kSmallStep + 8;
 }
 
-constexpr bool IsSmall(size_t size)
-{
-    return size <= kSmallBlockStep * kSmallBlockClasses + 8;
-}
+static_assert(ClassBytes(ClassOf(1)) == 24 && ClassBytes(ClassOf(24)) == 24 && ClassBytes(ClassOf(25)) == 40
+    && ClassBytes(ClassOf(88)) == 88 && ClassBytes(ClassOf(89)) == 104 && ClassBytes(ClassOf(264)) == 264
+    && ClassOf(kMostSlabBytes) == kClasses - 1);
 
-static_assert(ClassBytes(1) == 24 && ClassBytes(24) == 24 && ClassBytes(25) == 40 && ClassBytes(88) == 88
-    && ClassBytes(89) == 104 && ClassBytes(264) == 264 && SmallClass(264) == kSmallBlockClasses - 1);
+struct FreeBlock {
+    FreeBlock* next;
+};
 
-void* TakeKeptBlock(size_t size)
-{
-    KeptBlocks& kept = tKeptBlocks;
-    KeptBlock*& head = kept.heads[SmallClass(size)];
-    KeptBlock* block = head;
-    if (!block)
-        return std::malloc(ClassBytes(size));
+struct Heap;
+
+// At a slab's start. A slab with room is in its class's list; a full one in none; an empty one in its heap's pool.
+struct Slab {
+    Heap* heap;
+    Slab* earlier;
+    Slab* later;
+    FreeBlock* free;
+    // The first byte never handed out, from the slab's start.
+    uint32_t carved;
+    uint32_t live;
+    uint32_t bytes;
+    uint16_t klass;
+    bool listed;
+};
+static_assert(sizeof(Slab) <= kSlabHeaderBytes);
+
+// The slabs of one thread. Heaps live to the end of the process, as the blocks of a state that outlives its thread do;
+// every heap is listed, so that its regions stay reachable. A block given back on another thread than its heap's
+// waits in the heap's list of such blocks until its own thread takes its next slab.
+struct Heap {
+    Slab* withRoom[kClasses] {};
+    Slab* empty = nullptr;
+    size_t emptyCount = 0;
+    char* carve = nullptr;
+    char* carveEnd = nullptr;
+    Heap* nextHeap = nullptr;
 #ifdef QEN_POISON_KEPT_BLOCKS
-    ASAN_UNPOISON_MEMORY_REGION(block, ClassBytes(size));
+    // The sanitizer's leak checker reads what the blocks point to in regions it finds from here.
+    std::vector<void*> held;
 #endif
-    head = block->next;
-    kept.bytes -= ClassBytes(size);
+    // Blocks given back on other threads.
+    std::atomic<FreeBlock*> remote = nullptr;
+};
+
+std::mutex g_heapsMutex;
+Heap* g_heaps = nullptr;
+thread_local constinit Heap* tHeap = nullptr;
+
+Slab* SlabOf(void* block)
+{
+    return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kSlabBytes - 1));
+}
+
+void* NewRegion(Heap& heap)
+{
+    void* region = nullptr;
+#ifdef QEN_POISON_KEPT_BLOCKS
+    // The sanitizer's heap, whose leak checker reads what the blocks point to.
+    region = std::aligned_alloc(kRegionBytes, kRegionBytes);
+    if (!region)
+        return nullptr;
+    try {
+        heap.held.push_back(region);
+    } catch (...) {
+        std::free(region);
+        return nullptr;
+    }
+    QEN_POISON(region, kRegionBytes);
+#else
+    void* mapped = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kRegionBytes - 1) & ~uintptr_t(kRegionBytes - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (aligned + kRegionBytes < start + 2 * kRegionBytes)
+        munmap(reinterpret_cast<void*>(aligned + kRegionBytes), start + 2 * kRegionBytes - aligned - kRegionBytes);
+    region = reinterpret_cast<void*>(aligned);
+#endif
+    return region;
+}
+
+void GiveBack(Heap& heap, void* block);
+
+// A block of another thread's heap waits in that heap's list.
+void GiveBackElsewhere(Slab& slab, void* block)
+{
+    auto* given = static_cast<FreeBlock*>(block);
+    QEN_UNPOISON(given, sizeof(FreeBlock));
+    std::atomic<FreeBlock*>& remote = slab.heap->remote;
+    given->next = remote.load(std::memory_order_relaxed);
+    while (!remote.compare_exchange_weak(given->next, given, std::memory_order_release, std::memory_order_relaxed)) { }
+}
+
+void TakeRemote(Heap& heap)
+{
+    FreeBlock* given = heap.remote.exchange(nullptr, std::memory_order_acquire);
+    while (given) {
+        QEN_UNPOISON(given, sizeof(FreeBlock));
+        FreeBlock* next = given->next;
+        GiveBack(heap, given);
+        given = next;
+    }
+}
+
+void List(Heap& heap, Slab& slab)
+{
+    Slab*& head = heap.withRoom[slab.klass];
+    slab.earlier = nullptr;
+    slab.later = head;
+    if (head)
+        head->earlier = &slab;
+    head = &slab;
+    slab.listed = true;
+}
+
+void Unlist(Heap& heap, Slab& slab)
+{
+    (slab.earlier ? slab.earlier->later : heap.withRoom[slab.klass]) = slab.later;
+    if (slab.later)
+        slab.later->earlier = slab.earlier;
+    slab.earlier = nullptr;
+    slab.later = nullptr;
+    slab.listed = false;
+}
+
+Slab* NewSlab(Heap& heap, size_t klass)
+{
+    if (heap.remote.load(std::memory_order_relaxed)) {
+        TakeRemote(heap);
+        if (Slab* freed = heap.withRoom[klass])
+            return freed;
+    }
+    char* at;
+    if (Slab* empty = heap.empty) {
+        heap.empty = empty->later;
+        --heap.emptyCount;
+        at = reinterpret_cast<char*>(empty);
+    } else {
+        if (heap.carve == heap.carveEnd) {
+            auto* region = static_cast<char*>(NewRegion(heap));
+            if (!region)
+                return nullptr;
+            heap.carve = region;
+            heap.carveEnd = region + kRegionBytes;
+        }
+        at = heap.carve;
+        heap.carve += kSlabBytes;
+    }
+    // The header is never poisoned; the blocks are while no one holds them.
+    auto* slab = reinterpret_cast<Slab*>(at);
+    QEN_UNPOISON(at, kSlabHeaderBytes);
+    *slab = Slab { &heap, nullptr, nullptr, nullptr, uint32_t(kSlabHeaderBytes), 0, uint32_t(ClassBytes(klass)),
+        uint16_t(klass), false };
+    QEN_POISON(at + kSlabHeaderBytes, kSlabBytes - kSlabHeaderBytes);
+    List(heap, *slab);
+    return slab;
+}
+
+Heap& ThreadHeap()
+{
+    if (Heap* heap = tHeap) [[likely]]
+        return *heap;
+    auto* heap = new Heap();
+    const std::lock_guard<std::mutex> lock(g_heapsMutex);
+    heap->nextHeap = g_heaps;
+    g_heaps = heap;
+    tHeap = heap;
+    return *heap;
+}
+
+void* Take(size_t size)
+{
+    Heap& heap = ThreadHeap();
+    const size_t klass = ClassOf(size);
+    Slab* slab = heap.withRoom[klass];
+    if (!slab) [[unlikely]] {
+        slab = NewSlab(heap, klass);
+        if (!slab)
+            return nullptr;
+    }
+    char* block;
+    if (FreeBlock* given = slab->free) {
+        QEN_UNPOISON(given, sizeof(FreeBlock));
+        slab->free = given->next;
+        block = reinterpret_cast<char*>(given);
+    } else {
+        block = reinterpret_cast<char*>(slab) + slab->carved;
+        slab->carved += slab->bytes;
+    }
+    ++slab->live;
+    if (!slab->free && slab->carved + slab->bytes > kSlabBytes)
+        Unlist(heap, *slab);
+    QEN_UNPOISON(block, size);
     return block;
 }
 
-void GiveBackBlock(void* block, size_t size)
+void GiveBack(Heap& heap, void* block)
 {
-    KeptBlocks& kept = tKeptBlocks;
-    if (!IsSmall(size) || kept.closed || kept.bytes + ClassBytes(size) > kMostKeptBlockBytes) {
-        std::free(block);
+    Slab& slab = *SlabOf(block);
+    if (slab.heap != &heap) [[unlikely]] {
+        GiveBackElsewhere(slab, block);
         return;
     }
-    if (!kept.drainSet) [[unlikely]] {
-        // The drain's first use on this thread registers its end.
-        kept.drainSet = true;
-        static_cast<void>(&tKeptBlocksDrain);
+    QEN_UNPOISON(block, sizeof(FreeBlock));
+    auto* given = static_cast<FreeBlock*>(block);
+    given->next = slab.free;
+    slab.free = given;
+    QEN_POISON(block, slab.bytes);
+    --slab.live;
+    if (!slab.listed) {
+        List(heap, slab);
+        return;
     }
-    auto* given = static_cast<KeptBlock*>(block);
-    KeptBlock*& head = kept.heads[SmallClass(size)];
-    given->next = head;
-    head = given;
-    kept.bytes += ClassBytes(size);
-#ifdef QEN_POISON_KEPT_BLOCKS
-    ASAN_POISON_MEMORY_REGION(block, ClassBytes(size));
+    // An empty slab serves any class, unless it is its class's one slab with room.
+    if (slab.live != 0 || (heap.withRoom[slab.klass] == &slab && !slab.later))
+        return;
+    Unlist(heap, slab);
+    slab.later = heap.empty;
+    heap.empty = &slab;
+    ++heap.emptyCount;
+#ifndef QEN_POISON_KEPT_BLOCKS
+    if (heap.emptyCount > kMostEmptySlabs)
+        madvise(reinterpret_cast<char*>(&slab) + kSlabHeaderBytes, kSlabBytes - kSlabHeaderBytes, MADV_DONTNEED);
 #endif
+}
+
+void GiveBack(void* block)
+{
+    if (Heap* heap = tHeap) [[likely]]
+        GiveBack(*heap, block);
+    else
+        GiveBackElsewhere(*SlabOf(block), block);
+}
+
+// A block of a slab resized: kept where it stays in its slab's class, else moved.
+void* ResizeSlabBlock(void* block, size_t oldSize, size_t size)
+{
+    const Slab& slab = *SlabOf(block);
+    if (InSlab(size) && ClassOf(size) == slab.klass) {
+        if (size < oldSize)
+            QEN_POISON(static_cast<char*>(block) + size, slab.bytes - size);
+        else
+            QEN_UNPOISON(block, size);
+        return block;
+    }
+    void* moved = InSlab(size) ? Take(size) : std::malloc(size);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, block, std::min(oldSize, size));
+    GiveBack(block);
+    return moved;
+}
+
+// A block of malloc's, resized; into a slab where the size is a slab's.
+void* ResizeHeapBlock(void* block, size_t oldSize, size_t size)
+{
+    if (!InSlab(size))
+        return std::realloc(block, size);
+    void* moved = Take(size);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, block, std::min(oldSize, size));
+    std::free(block);
+    return moved;
+}
+
+void* Allocate(void* block, size_t oldSize, size_t size)
+{
+    if (!block)
+        return InSlab(size) ? Take(size) : std::malloc(size);
+    return InSlab(oldSize) ? ResizeSlabBlock(block, oldSize, size) : ResizeHeapBlock(block, oldSize, size);
 }
 
 } // namespace
@@ -130,8 +353,12 @@ void GiveBackBlock(void* block, size_t size)
 void* LuaScripterAllocate(void*, void* block, size_t oldSize, size_t size)
 {
     if (size == 0) {
-        if (block)
-            GiveBackBlock(block, oldSize);
+        if (block) {
+            if (InSlab(oldSize))
+                GiveBack(block);
+            else
+                std::free(block);
+        }
         return nullptr;
     }
     LuaFrames& frames = tLuaFrames;
@@ -139,25 +366,18 @@ void* LuaScripterAllocate(void*, void* block, size_t oldSize, size_t size)
         --frames.refuse;
         return nullptr;
     }
-    // Without a block the old size is the kind of object made. A block of a small size is taken at its class's size,
-    // kept or new, and stays where a resize keeps it in its class.
-    void* grown;
-    const size_t taken = IsSmall(size) ? ClassBytes(size) : size;
-    if (!block) {
+    // Without a block the old size is the kind of object made.
+    if (!block)
         frames.allocated += size;
-        grown = IsSmall(size) ? TakeKeptBlock(size) : std::malloc(size);
-    } else {
+    else
         frames.allocated += size > oldSize ? size - oldSize : 0;
-        if (IsSmall(oldSize) && IsSmall(size) && SmallClass(oldSize) == SmallClass(size))
-            return block;
-        grown = std::realloc(block, taken);
-    }
+    void* grown = Allocate(block, block ? oldSize : 0, size);
     if (grown || !frames.native) [[likely]]
         return grown;
     // An engine frame is innermost: the reserve makes room, and the entry raises the shortage on its way back.
     frames.shortage = true;
     std::free(std::exchange(g_reserve, nullptr));
-    return block ? std::realloc(block, taken) : std::malloc(taken);
+    return Allocate(block, block ? oldSize : 0, size);
 }
 
 size_t LuaTakeAllocatedBytes()

@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace LuaTest {
 
@@ -886,7 +887,8 @@ unsigned char Pattern(size_t at)
 // bounds) whichever block of its size it gets back, and a resize keeps the bytes the block held.
 TEST(LuaScripterAllocate, EveryBlockHoldsItsSizeAndAResizeKeepsItsBytes)
 {
-    constexpr size_t kMost = 400;
+    // Past the largest block a slab holds, into malloc's.
+    constexpr size_t kMost = 1100;
     for (size_t size = 1; size <= kMost; ++size) {
         SCOPED_TRACE(size);
         // Given back, then taken again by each request up to a heap step larger.
@@ -916,6 +918,43 @@ TEST(LuaScripterAllocate, EveryBlockHoldsItsSizeAndAResizeKeepsItsBytes)
         held = size;
     }
     Resize(block, held, 0);
+}
+
+// Blocks given back on another thread than the one that took them, while it runs and after it has ended: each keeps
+// its bytes until it goes, and the blocks taken after them are whole (the sanitizer build checks both).
+TEST(LuaScripterAllocate, BlocksGoBackFromAnyThread)
+{
+    constexpr size_t kCount = 3000;
+    const size_t sizes[] = { 24, 72, 216, 720, 1032 };
+    auto take = [&](std::vector<std::pair<unsigned char*, size_t>>& blocks) {
+        for (size_t index = 0; index < kCount; ++index) {
+            const size_t size = sizes[index % std::size(sizes)];
+            auto* block = static_cast<unsigned char*>(Resize(nullptr, 0, size));
+            ASSERT_NE(block, nullptr);
+            std::fill(block, block + size, Pattern(index));
+            blocks.emplace_back(block, size);
+        }
+    };
+    auto giveBack = [](std::vector<std::pair<unsigned char*, size_t>>& blocks) {
+        for (size_t index = 0; index < blocks.size(); ++index) {
+            auto [block, size] = blocks[index];
+            for (size_t at = 0; at < size; ++at)
+                ASSERT_EQ(block[at], Pattern(index)) << index;
+            Resize(block, size, 0);
+        }
+        blocks.clear();
+    };
+    std::vector<std::pair<unsigned char*, size_t>> mine;
+    std::vector<std::pair<unsigned char*, size_t>> theirs;
+    take(mine);
+    std::thread([&] {
+        giveBack(mine);
+        take(theirs);
+    }).join();
+    // Taken again here: the blocks given back there come back to this thread's slabs.
+    take(mine);
+    giveBack(theirs);
+    giveBack(mine);
 }
 
 } // namespace LuaTest
