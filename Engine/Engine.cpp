@@ -456,6 +456,35 @@ void Engine::ReleaseChain(WaitingRun& run)
     ScriptContext::ReleaseResumedChain(top);
 }
 
+// Inlined into Resume, its one caller: every resume of a waiting run passes here.
+[[gnu::always_inline]] inline bool Engine::ResumeAlone(ScriptContext& context)
+{
+    const Root::Script* script = context.mScript.Ptr();
+    const Enum_SystemState state = Root::SystemInfo::State;
+    // A Lua script is valid while it has text.
+    if ((state != Enum_SystemState::E_Running && state != Enum_SystemState::E_Hybrid) || LogScriptExecution() || !script
+        || script->Language != kLua || script->Code.empty() || context.mChildContext)
+        return false;
+    Scripter* scripter = FindScripter(kLua);
+    if (!scripter)
+        return false;
+    Engine* savedEngine = gEngine;
+    gEngine = this;
+    ScriptContext* savedContext = mContext;
+    mContext = &context;
+    context.mPause = false;
+    if (!scripter->GoOnAlone(context)) {
+        mContext = savedContext;
+        gEngine = savedEngine;
+        return false;
+    }
+    // The run may have asked for the log of runs on its way: its end is logged as any run's.
+    EndRun(context, savedContext, savedEngine);
+    if (context.mNode && context.mNode->Is(Enum_APINodeType::E_event) && !context.mPause && !context.mChained)
+        ChainEvent(*this, script, context);
+    return true;
+}
+
 void Engine::Resume(ScriptContext* paused)
 {
     if (LogScriptExecution())
@@ -494,34 +523,6 @@ void Engine::EndRun(ScriptContext& context, ScriptContext* savedContext, Engine*
         LogDebug("Lua [" + std::to_string(context.Depth())
             + "] done script: " + (context.mNode ? context.mNode->GetURI() : String()));
     gEngine = savedEngine;
-}
-
-bool Engine::ResumeAlone(ScriptContext& context)
-{
-    const Root::Script* script = context.mScript.Ptr();
-    const Enum_SystemState state = Root::SystemInfo::State;
-    // A Lua script is valid while it has text.
-    if ((state != Enum_SystemState::E_Running && state != Enum_SystemState::E_Hybrid) || LogScriptExecution() || !script
-        || script->Language != kLua || script->Code.empty() || context.mChildContext)
-        return false;
-    Scripter* scripter = FindScripter(kLua);
-    if (!scripter)
-        return false;
-    Engine* savedEngine = gEngine;
-    gEngine = this;
-    ScriptContext* savedContext = mContext;
-    mContext = &context;
-    context.mPause = false;
-    if (!scripter->GoOnAlone(context)) {
-        mContext = savedContext;
-        gEngine = savedEngine;
-        return false;
-    }
-    // The run may have asked for the log of runs on its way: its end is logged as any run's.
-    EndRun(context, savedContext, savedEngine);
-    if (context.mNode && context.mNode->Is(Enum_APINodeType::E_event) && !context.mPause && !context.mChained)
-        ChainEvent(*this, script, context);
-    return true;
 }
 
 void Engine::AddResourceLoad(const StrongPtr<Abstract>& placeholder)

@@ -85,15 +85,6 @@ int LuaProtectedCall(lua_State* state, int arguments, int results, int handler)
     return status;
 }
 
-int LuaResumeThread(lua_State* thread, lua_State* from, int arguments)
-{
-    const LuaThreadRun running(thread);
-    const bool outer = LuaEnterLua();
-    const int status = lua_resume(thread, from, arguments);
-    LuaLeaveLua(outer);
-    return status;
-}
-
 int LuaResumeCoroutine(lua_State* state, lua_State* coroutine, int count)
 {
     if (!lua_checkstack(coroutine, count)) {

@@ -825,26 +825,7 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
 
 bool LuaScripter::GoOnAlone(ScriptContext& context)
 {
-    lua_State* state = mLuaState;
-    void* outerData = nullptr;
-    const lua_Alloc allocator = lua_getallocf(state, &outerData);
-    ScriptContext* outer = static_cast<ScriptContext*>(outerData);
-    // What Run does besides going on with the chunk is left to it: hidden globals, the bound on nesting, a quit.
-    if (!context.mResuming || !context.mChunk || !context.mHiddenGlobals.empty()
-        || (outer && !outer->mHiddenGlobals.empty()) || m_runDepth >= kMostNestedRuns + kNestedRunsBeyondScripts
-        || LuaPlayerQuitting())
-        return false;
-    lua_setallocf(state, allocator, &context);
-    context.mOverflow = false;
-    context.mReportedBelow = false;
-    {
-        const NestedRun nested(m_runDepth);
-        if (!LuaGoOnAlone(state, context))
-            RunLuaChunk(state, context, context.mChunk);
-    }
-    // Nothing sets the state's allocator but the running context's changes.
-    lua_setallocf(state, allocator, outer);
-    return true;
+    return LuaGoOnAlone(mLuaState, context, m_runDepth, kMostNestedRuns + kNestedRunsBeyondScripts);
 }
 
 // ---- Running context ----

@@ -1023,26 +1023,81 @@ void RunLuaChunk(
     lua_settop(state, base);
 }
 
-bool LuaGoOnAlone(lua_State* state, ScriptContext& context)
+namespace {
+
+// Counts a run in the scripter's depth for as long as it lasts.
+struct CountedRun {
+    explicit CountedRun(int& depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~CountedRun() { --m_depth; }
+    CountedRun(const CountedRun&) = delete;
+    CountedRun& operator=(const CountedRun&) = delete;
+    int& m_depth;
+};
+
+// The run goes on in its paused thread; false, having done nothing, where RunLuaChunk must take it. Inlined into
+// LuaGoOnAlone: every resume of a waiting run passes here.
+[[gnu::always_inline]] inline bool GoOnInThread(lua_State* state, ScriptContext& context)
 {
     if (context.mChildContext || Tracing())
         return false;
-    lua_State* thread = PausedThread(state, context);
-    if (!thread || lua_gethook(thread))
+    // PausedThread, for a run that holds its thread: no look-up through the registry.
+    const LuaLocalValues* kept = context.mChunkThread.get();
+    if (!kept || kept->m_stateAlive.expired())
+        return false;
+    lua_State* thread = kept->m_thread ? kept->m_thread : RunThread(state, context);
+    if (!thread || lua_status(thread) != LUA_YIELD || lua_gethook(thread))
         return false;
     const int base = lua_gettop(state);
     context.mLines = &context.mChunk->Lines();
-    ChunkRun run { context, context.mChunk };
     context.mResuming = false;
-    const LuaLocalValues* kept = context.mChunkThread.get();
-    Resume(state, thread, run, 0, true);
+    // Resume's work for a run that goes on with nothing and needs no hook.
+    int status;
+    {
+        const InChunk running(context);
+        status = LuaResumeThread(thread, state, 0);
+    }
+    const int results = lua_gettop(thread);
     // Paused again in the thread the run still holds: what TakeStop would find, without asking again.
-    if (run.status == LUA_YIELD && context.mPause && context.mChunkThread.get() == kept && kept->m_thread == thread
-        && !kept->m_stateAlive.expired() && LuaIsPauseYield(thread, run.results)) [[likely]]
+    if (status == LUA_YIELD && context.mPause && context.mChunkThread.get() == kept && kept->m_thread == thread
+        && !kept->m_stateAlive.expired() && LuaIsPauseYield(thread, results)) [[likely]] {
         lua_settop(thread, 0);
-    else
+    } else {
+        ChunkRun run { context, context.mChunk };
+        run.status = status;
+        run.results = results;
+        run.resumed = true;
         TakeStop(state, run);
+    }
     lua_settop(state, base);
+    return true;
+}
+
+} // namespace
+
+bool LuaGoOnAlone(lua_State* state, ScriptContext& context, int& runDepth, int mostDepth)
+{
+    void* outerData = nullptr;
+    const lua_Alloc allocator = lua_getallocf(state, &outerData);
+    const auto* outer = static_cast<const ScriptContext*>(outerData);
+    // What a full run does besides going on with the chunk is left to it: hidden globals, the bound on nesting, a
+    // quit.
+    if (!context.mResuming || !context.mChunk || !context.mHiddenGlobals.empty()
+        || (outer && !outer->mHiddenGlobals.empty()) || runDepth >= mostDepth || (gEngine && gEngine->mQuitting))
+        return false;
+    lua_setallocf(state, allocator, &context);
+    context.mOverflow = false;
+    context.mReportedBelow = false;
+    {
+        const CountedRun counted(runDepth);
+        if (!GoOnInThread(state, context))
+            RunLuaChunk(state, context, context.mChunk);
+    }
+    // Nothing sets the state's allocator but the running context's changes.
+    lua_setallocf(state, allocator, const_cast<ScriptContext*>(outer));
     return true;
 }
 

@@ -104,9 +104,11 @@ struct LuaRunStart {
 void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk,
     const LuaRunStart* start = nullptr);
 
-// A resumed run that waits for no call, whose thread has no hook while nothing traces, goes on as RunLuaChunk would
-// take it with the context's chunk: false, having done nothing, where RunLuaChunk must run.
-bool LuaGoOnAlone(lua_State* state, ScriptContext& context);
+// A resumed run goes on with the context's chunk as the scripter's Run would take it, counted in runDepth while it
+// runs: false, having done nothing, where Run must take it (hidden globals, runDepth at mostDepth, a quit). One that
+// waits for no call, whose thread has no hook while nothing traces, goes on in its thread, any other through
+// RunLuaChunk.
+bool LuaGoOnAlone(lua_State* state, ScriptContext& context, int& runDepth, int mostDepth);
 
 // The player quits: the running scripts (the context and those that called it) stop at their next instruction.
 void LuaStopRunsForQuit(ScriptContext* running);
