@@ -10,8 +10,10 @@ import sys
 
 SOURCE = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ("Engine", "API", "Base", "Platform", "Toolkit", "Support")
-# The boundary itself makes the protected calls and resumes the rest of the engine uses.
+# The boundary itself makes the protected calls and resumes the rest of the engine uses; the resume of a run's thread
+# is inlined from its header.
 BOUNDARY = os.path.join("Engine", "Lua", "LuaBoundary.cpp")
+BOUNDARY_RESUME = os.path.join("Engine", "Lua", "LuaResume.h")
 
 PUSH = re.compile(r"\blua_push(?:cfunction|cclosure)\s*\(\s*[^,]+,\s*([^,)]+)")
 CONTINUED = re.compile(r"\blua_(?:pcallk|callk|yieldk)\s*\(([^;]*)\)\s*;", re.S)
@@ -69,7 +71,7 @@ def check(path, text, failures):
     for match in HOOK.finditer(text):
         if match.group(1).strip() not in HOOKS:
             fail(match, "a hook that is no entry")
-    if relative != BOUNDARY:
+    if relative not in (BOUNDARY, BOUNDARY_RESUME):
         for match in RAW_CALL.finditer(text):
             fail(match, "a call into Lua that does not mark Lua's frames (LuaProtectedCall, LuaResumeThread)")
 

@@ -8,7 +8,6 @@
 #include "Engine/Lua/LuaBoundary.h"
 #include "Engine/Lua/LuaGuard.h"
 #include "Engine/Lua/LuaValues.h"
-#include "Engine/StopRequest.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -447,17 +446,8 @@ size_t LuaTakeAllocatedBytes();
 void LuaNoteEngineBytes(size_t bytes);
 
 // ---- Calls from the engine into Lua ----
-// lua_pcall and lua_resume with Lua's frames marked as Lua's.
+// lua_pcall with Lua's frames marked as Lua's (a run's thread is resumed by LuaResumeThread, LuaResume.h).
 int LuaProtectedCall(lua_State* state, int arguments, int results, int handler);
-// Inlined: every resume of a run passes here.
-[[gnu::always_inline]] inline int LuaResumeThread(lua_State* thread, lua_State* from, int arguments)
-{
-    const LuaThreadRun running(thread);
-    const bool outer = LuaEnterLua();
-    const int status = lua_resume(thread, from, arguments);
-    LuaLeaveLua(outer);
-    return status;
-}
 // Resumes the coroutine with the top count values of state, as the base library's resume does: its results (or its
 // error, as -1) on top of state. The coroutine stand-ins' one frame between the script and Lua's resume.
 int LuaResumeCoroutine(lua_State* state, lua_State* coroutine, int count);

@@ -9,6 +9,7 @@
 #include "Engine/Engine.h"
 #include "Engine/Lua/LuaGuard.h"
 #include "Engine/Lua/LuaInternal.h"
+#include "Engine/Lua/LuaResume.h"
 #include "Engine/Lua/LuaScripter.h"
 #include "Engine/Lua/LuaSource.h"
 #include "Engine/Lua/ReferenceNames.h"
