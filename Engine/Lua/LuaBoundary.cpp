@@ -40,6 +40,16 @@ int LuaTakeThrown(lua_State* state, LuaEntryExit& exit) noexcept
     return -1;
 }
 
+int LuaYieldAsked(lua_State* state)
+{
+    LuaFrames& asked = tLuaFrames;
+    asked.yieldAsked = false;
+    lua_pushlightuserdata(state, const_cast<void*>(asked.yieldMarker));
+    if (asked.yieldAgain)
+        return lua_yieldk(state, 1, asked.yieldContext, asked.yieldAgain);
+    return lua_yield(state, 1);
+}
+
 int LuaLeaveEntry(lua_State* state, const LuaEntryExit& exit, int results)
 {
     LuaFrames& asked = tLuaFrames;

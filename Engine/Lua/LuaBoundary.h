@@ -61,6 +61,9 @@ int LuaTakeThrown(lua_State* state, LuaEntryExit& exit) noexcept;
 // Raises or yields as exit says (results < 0), or raises the shortage; from the entry's own frame, which owns nothing
 // by then.
 int LuaLeaveEntry(lua_State* state, const LuaEntryExit& exit, int results);
+// Makes the yield asked for by native code that returned without a failure or a shortage. Called last, so that the
+// entry's frame has gone when the yield leaves: LuaLeaveEntry's first case, without its frame.
+int LuaYieldAsked(lua_State* state);
 
 // Lua runs code the engine calls, between the two: the value Enter gives is Leave's. A longjmp that passes Leave
 // lands in a protected call of the engine's, which leaves in its turn, or in Lua, where native is false already.
@@ -99,8 +102,11 @@ template <class Body> [[gnu::always_inline]] inline int LuaRunAsEntry(lua_State*
     }
     LuaLeaveLua(outer);
     const LuaFrames& frames = tLuaFrames;
-    if (results < 0 || (frames.shortage | frames.yieldAsked)) [[unlikely]]
+    if (results < 0 || (frames.shortage | frames.yieldAsked)) [[unlikely]] {
+        if (results >= 0 && !frames.shortage)
+            return LuaYieldAsked(state);
         return LuaLeaveEntry(state, exit, results);
+    }
     return results;
 }
 
