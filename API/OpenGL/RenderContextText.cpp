@@ -35,16 +35,21 @@ namespace OpenGL {
 
 namespace {
 
-// The format the resource remembers, held: taken as it is while it is a success, without a copy of the reference,
-// else through its getter, which converts the resource again.
+// The format the resource remembers: borrowed while it is a success (the resource keeps it, and only a conversion,
+// which a text's draw makes only through its getter or AddMissing, replaces it), else held from its getter, which
+// converts the resource again.
 template <class R>
-QEN::StrongPtr<Root::ResourceFormat> HeldFormat(
-    R& resource, QEN::WeakPtr<Root::ResourceFormat>& remembered, QEN::WeakPtr<Root::ResourceFormat> (R::*getter)())
+Root::ResourceFormat* FoundFormat(R& resource, QEN::WeakPtr<Root::ResourceFormat>& remembered,
+    QEN::WeakPtr<Root::ResourceFormat> (R::*getter)(), QEN::StrongPtr<Root::ResourceFormat>& holder)
 {
-    const Root::ResourceFormat* format = remembered.PtrIfAlive();
-    if (format && format->Is(Root::Enum_ResourceFormatStatus::E_Success))
-        return remembered.lock();
-    return (resource.*getter)().lock();
+    Root::ResourceFormat* format = remembered.PtrIfAlive();
+    if (format && format->Is(Root::Enum_ResourceFormatStatus::E_Success)) {
+        if (holder)
+            holder = nullptr;
+        return format;
+    }
+    holder = (resource.*getter)().lock();
+    return holder.Ptr();
 }
 
 } // namespace
@@ -106,12 +111,12 @@ bool TextFont::OpenAtlas()
         return false;
     // The glyph atlas, made now, may have made the formats found before it again.
     const Root::ResourceFormat* freeType = m_font->RFFreeTypeFont.PtrIfAlive();
-    if (!freeType || freeType != m_freeTypeHolder.Ptr() || !freeType->Is(Root::Enum_ResourceFormatStatus::E_Success)) {
+    if (!freeType || freeType != m_freeType || !freeType->Is(Root::Enum_ResourceFormatStatus::E_Success)) {
         FindFreeType();
         m_pagesFound = false;
     } else if (m_pagesFound && m_freeType->GlyphImages) {
         const Root::ResourceFormat* pages = m_freeType->GlyphImages->RFImageAtlas.PtrIfAlive();
-        if (!pages || pages != m_pagesHolder.Ptr() || !pages->Is(Root::Enum_ResourceFormatStatus::E_Success))
+        if (!pages || pages != m_pages || !pages->Is(Root::Enum_ResourceFormatStatus::E_Success))
             m_pagesFound = false;
     }
     if (!m_freeType)
@@ -125,6 +130,10 @@ void TextFont::AddMissing(const String& text)
         const int32_t c = RFFreeTypeFont::DecodeCharacter(text, position);
         if (c == 10 || c == 13 || m_freeType->FindGlyph(c))
             continue;
+        // The atlas converts the font again, which drops the formats borrowed: none is used until found again.
+        m_freeType = nullptr;
+        m_pages = nullptr;
+        m_pagesFound = false;
         m_atlas->Func_AddCharacters(text);
         FindAtlas();
         if (m_atlas)
@@ -141,10 +150,11 @@ void TextFont::FindAtlas()
     if (m_font->Is_Placeholder()) {
         m_atlasHolder = ResolveFormat(RFFont::sType, m_heldFont, true);
         m_font = m_heldFont.Ptr();
+        m_atlas = FastCast<RFFont>(m_atlasHolder.Ptr());
     } else {
-        m_atlasHolder = HeldFormat(*m_font, m_font->RFOpenGLFont, &Root::Font::Get_RFOpenGLFont);
+        m_atlas = FastCast<RFFont>(
+            FoundFormat(*m_font, m_font->RFOpenGLFont, &Root::Font::Get_RFOpenGLFont, m_atlasHolder));
     }
-    m_atlas = FastCast<RFFont>(m_atlasHolder.Ptr());
 }
 
 void TextFont::FindFreeType()
@@ -152,27 +162,30 @@ void TextFont::FindFreeType()
     if (m_font->Is_Placeholder()) {
         m_freeTypeHolder = ResolveFormat(RFFreeTypeFont::sType, m_heldFont, true);
         m_font = m_heldFont.Ptr();
+        m_freeType = FastCast<RFFreeTypeFont>(m_freeTypeHolder.Ptr());
     } else {
-        m_freeTypeHolder = HeldFormat(*m_font, m_font->RFFreeTypeFont, &Root::Font::Get_RFFreeTypeFont);
+        m_freeType = FastCast<RFFreeTypeFont>(
+            FoundFormat(*m_font, m_font->RFFreeTypeFont, &Root::Font::Get_RFFreeTypeFont, m_freeTypeHolder));
     }
-    m_freeType = FastCast<RFFreeTypeFont>(m_freeTypeHolder.Ptr());
 }
 
 void TextFont::FindPages()
 {
     m_pagesFound = true;
-    m_pagesHolder = nullptr;
     m_pages = nullptr;
-    if (!m_freeType || !m_freeType->GlyphImages)
+    if (!m_freeType || !m_freeType->GlyphImages) {
+        m_pagesHolder = nullptr;
         return;
+    }
     Root::ImageList& list = *m_freeType->GlyphImages;
     if (list.Is_Placeholder()) {
         QEN::StrongPtr<Root::ImageList> held = m_freeType->GlyphImages;
         m_pagesHolder = ResolveFormat(GUI::RFImageAtlas::sType, held, true);
+        m_pages = FastCast<GUI::RFImageAtlas>(m_pagesHolder.Ptr());
     } else {
-        m_pagesHolder = HeldFormat(list, list.RFImageAtlas, &Root::ImageList::Get_RFImageAtlas);
+        m_pages = FastCast<GUI::RFImageAtlas>(
+            FoundFormat(list, list.RFImageAtlas, &Root::ImageList::Get_RFImageAtlas, m_pagesHolder));
     }
-    m_pages = FastCast<GUI::RFImageAtlas>(m_pagesHolder.Ptr());
 }
 
 namespace {

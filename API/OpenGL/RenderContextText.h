@@ -22,8 +22,9 @@ class RenderContext;
 class RFFont;
 class RFFreeTypeFont;
 
-// The formats a text's font is drawn from, held while the text draws: its glyph atlas, its FreeType metrics and the
-// atlas of the metrics' glyph images, whose pages the glyphs are drawn from.
+// The formats a text's font is drawn from while the text draws: its glyph atlas, its FreeType metrics and the atlas
+// of the metrics' glyph images, whose pages the glyphs are drawn from. Each is borrowed from the font while it is a
+// success there, and held only when a look-up had to convert the font.
 class TextFont {
 public:
     TextFont();
@@ -70,6 +71,7 @@ private:
     QEN::StrongPtr<Root::Font> m_heldFont;
     const QEN::StrongPtr<Root::Font>* m_handle = &m_heldFont;
     Root::Font* m_font = nullptr;
+    // Null while the format is borrowed.
     QEN::StrongPtr<Root::ResourceFormat> m_atlasHolder;
     QEN::StrongPtr<Root::ResourceFormat> m_freeTypeHolder;
     QEN::StrongPtr<Root::ResourceFormat> m_pagesHolder;

@@ -55,7 +55,8 @@ void FilterGlyphTextures(HologramParameters& parameters, OpenGL::TextFont& fonts
     if (!atlas)
         return;
     for (const QEN::StrongPtr<Root::Image>& page : atlas->Canvases)
-        parameters.Func_ApplyFiltering(page);
+        if (page)
+            parameters.ApplyFilteringOf(*page);
 }
 
 // The scene Get_Scene answers, without handles: the label reads its light at once, while nothing runs.
@@ -167,8 +168,7 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
 {
     if (Text.empty() || !context)
         return;
-    // Held as the active one, without a cast of the handle.
-    const QEN::StrongPtr<GUI::Renderer> held = GUI::ActiveRenderer;
+    // The active one, which nothing a label's draw does replaces: used without a handle.
     OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer();
     const auto phase = renderer ? renderer->CurrentPhase : OpenGL::Renderer::Enum_RenderPhase::E_Draw;
     const bool casts = (enum_int(Parameters.Drawing) & enum_int(HologramParameters::Enum_DrawingFlags::E_Shadow)) != 0;

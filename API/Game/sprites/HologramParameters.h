@@ -104,6 +104,9 @@ public:
     // ---- Drawing (HologramParametersDraw.cpp), through the active renderer ----
     // The texture filters of the image's texture by Filtering; nothing for no image or no texture.
     void Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image);
+    // The same for an image the caller keeps alive, without a handle to it unless it is a placeholder; answers the
+    // image's texture format it set (null when none).
+    OpenGL::RFTexture* ApplyFilteringOf(Root::Image& image);
     // The image on this set's mesh, its area as the texture window, the scale reordered and the mesh turned into the
     // plane the sprites stand in. Draws nothing when the set gives no model.
     void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
@@ -254,8 +257,6 @@ private:
     void DrawPostOn(OpenGL::Renderer& renderer);
     // Answers the image's texture format it set (null when none).
     OpenGL::RFTexture* ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& image);
-    // The same for an image the caller keeps alive, without a handle to it unless it is a placeholder.
-    OpenGL::RFTexture* ApplyFilteringOf(Root::Image& image);
     // The filters of Filtering on a texture format; answers it.
     OpenGL::RFTexture* SetFilters(OpenGL::RFTexture& texture);
 

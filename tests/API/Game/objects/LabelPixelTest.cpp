@@ -1,0 +1,132 @@
+// Labels drawn by the OpenGL renderer under the test display, seen from above as a 2-D game sees them: rows of labels
+// merged into runs show what each drawn on its own shows (but for gradient colours a rounding step apart), frame after
+// frame while their texts change, in several fonts and sizes, with and without shadows, and while a text's new
+// characters grow the font's glyph pages. A merged frame is written to the build tree as "game-labels-merged.png".
+#include "API/Game/objects/Label.h"
+#include "API/OpenGL/ImmediateGeometry.h"
+#include "tests/API/Game/view/GamePixelFixture.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace GamePixels;
+
+constexpr int kWidth = 160, kHeight = 96;
+
+// What one label shows: its text on each frame (by frame number, the last one kept), its font and its shadow.
+struct Shown {
+    std::vector<std::string> texts;
+    const char* family;
+    int32_t size;
+    float shadowAlpha;
+};
+
+std::vector<uint8_t> ReadFrame()
+{
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+size_t Ink(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& background)
+{
+    size_t differing = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        differing += pixels[i] != background[i] || pixels[i + 1] != background[i + 1] ? 1 : 0;
+    return differing;
+}
+
+} // namespace
+
+TEST_F(GameViewPixels, LabelsMergedShowWhatEachDrawnOnItsOwnShowsWhileTheirTextsAndFontsChange)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kWidth, kHeight);
+    QEN::StrongPtr<Game::View> view = ColourView(0, kWidth, kHeight, Root::ColorHDR(0.2f, 0.4f, 0.2f, 1));
+    QEN::StrongPtr<Game::Scene> scene = scenes.back();
+    scene->AmbientLightColor = Root::ColorHDR(1, 1, 1, 1);
+    // Seen from above: X to the right, Y down, one pixel a unit.
+    scene->DefaultCamera->Orientation = Root::Vector4(0.5f, 0.5f, -0.5f, 0.5f);
+    // A grid of labels apart from one another, two over one another, and texts whose characters the fonts lack
+    // (accented, Greek, Cyrillic), which grow their glyph pages as they come: a font no other test draws with grows on
+    // each frame after labels of its own glyphs wait in the run.
+    const std::vector<Shown> shown = {
+        { { "7", "42", "99", "3" }, "Nimbus Sans", 13, 0.1f },
+        { { "10", "11", "12", "13" }, "Nimbus Sans", 13, 0.1f },
+        { { "ab", "cd", "ef", "gh" }, "Verdana", 12, 0.0f },
+        { { "W", "WW", "W", "M" }, "Verdana", 20, 0.5f },
+        { { "x1", "x2", "x3", "x4" }, "Verdana", 20, 0.0f },
+        { { "é", "ñ", "ü", "ß" }, "Nimbus Sans", 13, 0.3f },
+        { { "Hi", "Hä", "Hö", "Ho" }, "DejaVu Sans", 16, 0.1f },
+        { { "Σ", "λΩ", "ψ", "φχ" }, "DejaVu Sans", 16, 0.6f },
+        { { "Жд", "Ыю", "Щ", "Я" }, "DejaVu Sans", 28, 0.4f },
+        { { "Over", "Over", "Ova", "Ov" }, "Verdana", 16, 0.6f },
+        { { "Over", "Oyer", "Over", "Ov" }, "Verdana", 16, 0.6f },
+        { { "5", "", "6", "7" }, "Nimbus Sans", 13, 0.1f },
+    };
+    std::vector<QEN::StrongPtr<Game::Label>> labels;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+        const bool over = i == 9 || i == 10;
+        const float x = over ? 30.0f + 3.0f * float(i - 9) : -76.0f + 38.0f * float(i % 4);
+        const float y = over ? 20.0f + 2.0f * float(i - 9) : -44.0f + 30.0f * float(i / 4);
+        label->Position = Root::Vector3(x, y, 0);
+        label->Font.Family = shown[i].family;
+        label->Font.Size = shown[i].size;
+        label->ShadowColor = Root::ColorHDR(0, 0, 0, shown[i].shadowAlpha);
+        label->ShadowDistance = 0.15f;
+        label->TextColorTop = Root::ColorHDR(1, over && i == 10 ? 0.3f : 1, 0.3f, 1);
+        scene->Func__Add_Children(label);
+        labels.push_back(label);
+    }
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    auto frame = [&](bool merged) {
+        OpenGL::SetImageBatching(merged);
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        return ReadFrame();
+    };
+    QEN::LogCapture logged;
+    // The background alone, for the ink each frame shows.
+    for (const QEN::StrongPtr<Game::Label>& label : labels)
+        label->Text = "";
+    const std::vector<uint8_t> background = frame(true);
+    std::vector<uint8_t> before;
+    for (size_t step = 0; step < 4; ++step) {
+        SCOPED_TRACE("frame " + std::to_string(step));
+        for (size_t i = 0; i < labels.size(); ++i)
+            labels[i]->Text = shown[i].texts[step];
+        // Merged first: a text's new characters grow its font during the merged draw.
+        const std::vector<uint8_t> merged = frame(true);
+        const std::vector<uint8_t> single = frame(false);
+        const std::vector<uint8_t> again = frame(true);
+        if (step == 1)
+            WriteScreenshot(kWidth, kHeight, "game-labels-merged");
+        // The merged corners are taken into world space on the CPU and the others by the shader, whose products
+        // round otherwise: the colour a glyph's gradient gives a pixel may round a step the other way. Drawn merged
+        // again, the frame is the same byte for byte.
+        EXPECT_EQ(again, merged);
+        size_t differing = 0;
+        for (size_t i = 0; i < merged.size(); i += 4) {
+            int most = 0;
+            for (size_t channel = 0; channel < 3; ++channel)
+                most = std::max(most, std::abs(int(merged[i + channel]) - int(single[i + channel])));
+            differing += most != 0 ? 1 : 0;
+            EXPECT_LE(most, 1) << "at " << (i / 4) % kWidth << ", " << (i / 4) / kWidth;
+        }
+        EXPECT_LE(differing, 40u);
+        // Every label shows ink, and each frame shows its own texts.
+        EXPECT_GT(Ink(merged, background), 300u);
+        if (!before.empty())
+            EXPECT_NE(merged, before);
+        before = merged;
+    }
+    OpenGL::SetImageBatching(true);
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
