@@ -5,6 +5,7 @@
 #include "Engine/Lua/LuaInternal.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -163,6 +164,8 @@ void GiveBackElsewhere(Slab& slab, void* block)
 {
     auto* given = static_cast<FreeBlock*>(block);
     QEN_UNPOISON(given, sizeof(FreeBlock));
+    // Unreadable past the link while it waits.
+    QEN_POISON(given + 1, slab.bytes - sizeof(FreeBlock));
     std::atomic<FreeBlock*>& remote = slab.heap->remote;
     given->next = remote.load(std::memory_order_relaxed);
     while (!remote.compare_exchange_weak(given->next, given, std::memory_order_release, std::memory_order_relaxed)) { }
@@ -296,8 +299,10 @@ void GiveBack(Heap& heap, void* block)
     heap.empty = &slab;
     ++heap.emptyCount;
 #ifndef QEN_POISON_KEPT_BLOCKS
-    if (heap.emptyCount > kMostEmptySlabs)
-        madvise(reinterpret_cast<char*>(&slab) + kSlabHeaderBytes, kSlabBytes - kSlabHeaderBytes, MADV_DONTNEED);
+    // Whole pages only: the header's stays.
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    if (heap.emptyCount > kMostEmptySlabs && page < kSlabBytes)
+        madvise(reinterpret_cast<char*>(&slab) + page, kSlabBytes - page, MADV_DONTNEED);
 #endif
 }
 

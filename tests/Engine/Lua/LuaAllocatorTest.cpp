@@ -1,0 +1,117 @@
+// The Lua states' allocator: what becomes of the memory of blocks given back, on the thread that took them and on
+// others.
+#include "Engine/Lua/LuaInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <set>
+#include <thread>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEN_TEST_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define QEN_TEST_ASAN 1
+#endif
+#ifdef QEN_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// Lua's allocator as Lua calls it, for blocks of Lua's own.
+void* Resize(void* block, size_t oldSize, size_t size)
+{
+    return QEN::LuaScripterAllocate(nullptr, block, block ? oldSize : LUA_TUSERDATA, size);
+}
+
+} // namespace
+
+#ifndef QEN_TEST_ASAN
+// Many small blocks, all given back (a level's objects dropped, a state closed): the pages they covered go back to
+// the system, past the few a thread keeps for its next blocks. Each thread starts with a heap of its own.
+TEST(LuaAllocator, PagesOfBlocksGivenBackGoBackToTheSystem)
+{
+    const size_t sizes[] = { 24, 136, 264 };
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        size_t pages = 0;
+        size_t resident = 0;
+        std::thread([&] {
+            const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+            constexpr size_t kBytes = size_t(24) << 20;
+            std::vector<unsigned char*> blocks;
+            std::set<uintptr_t> covered;
+            for (size_t taken = 0; taken < kBytes; taken += size) {
+                auto* block = static_cast<unsigned char*>(Resize(nullptr, 0, size));
+                ASSERT_NE(block, nullptr);
+                std::fill(block, block + size, 0x5a);
+                blocks.push_back(block);
+                covered.insert(reinterpret_cast<uintptr_t>(block) & ~(page - 1));
+            }
+            for (unsigned char* block : blocks)
+                Resize(block, size, 0);
+            pages = covered.size();
+            for (uintptr_t at : covered) {
+                unsigned char in = 0;
+                ASSERT_EQ(mincore(reinterpret_cast<void*>(at), page, &in), 0);
+                resident += in & 1;
+            }
+        }).join();
+        EXPECT_LT(resident, pages / 2) << resident << " of " << pages << " pages";
+    }
+}
+#endif
+
+#ifdef QEN_TEST_ASAN
+// A block given back is unreadable until it is taken again, whichever thread gives it back (a use after the free is
+// caught), while its own thread runs and after it has ended.
+TEST(LuaAllocator, BlocksGivenBackOnAnyThreadAreUnreadable)
+{
+    const size_t sizes[] = { 24, 72, 264 };
+    struct Case {
+        const char* name;
+        bool takenElsewhere;
+        bool givenBackElsewhere;
+    };
+    const Case cases[] = {
+        { "taken and given back here", false, false },
+        { "given back on another thread", false, true },
+        { "taken on a thread that has ended", true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t size : sizes) {
+            SCOPED_TRACE(size);
+            // Held, so that no block given back is taken again before it is checked.
+            std::vector<void*> blocks;
+            auto take = [&] {
+                for (int i = 0; i < 8; ++i)
+                    blocks.push_back(Resize(nullptr, 0, size));
+            };
+            auto giveBack = [&] {
+                for (void* block : blocks)
+                    Resize(block, size, 0);
+            };
+            if (c.takenElsewhere)
+                std::thread(take).join();
+            else
+                take();
+            if (c.givenBackElsewhere)
+                std::thread(giveBack).join();
+            else
+                giveBack();
+            // The word past the one that links a block given back to the next.
+            for (void* block : blocks)
+                EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(block) + sizeof(void*))) << block;
+        }
+    }
+}
+#endif
