@@ -326,8 +326,13 @@ void* ResizeSlabBlock(void* block, size_t oldSize, size_t size)
         return block;
     }
     void* moved = InSlab(size) ? Take(size) : std::malloc(size);
-    if (!moved)
-        return nullptr;
+    if (!moved) {
+        if (size > oldSize)
+            return nullptr;
+        // Lua takes a shrink for granted: the block stays, its slab's class still its own.
+        QEN_POISON(static_cast<char*>(block) + size, slab.bytes - size);
+        return block;
+    }
     std::memcpy(moved, block, std::min(oldSize, size));
     GiveBack(block);
     return moved;

@@ -115,3 +115,58 @@ TEST(LuaAllocator, BlocksGivenBackOnAnyThreadAreUnreadable)
     }
 }
 #endif
+
+#ifndef QEN_TEST_ASAN
+#include <sys/resource.h>
+
+namespace {
+
+// The address space the process maps now, in bytes.
+rlim_t MappedBytes()
+{
+    size_t pages = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (!statm || fscanf(statm, "%zu", &pages) != 1)
+        std::_Exit(3);
+    fclose(statm);
+    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+// Memory runs out: no block of 24 bytes is left, and the system maps no more. Then each shrink in turn.
+[[noreturn]] void ShrinkWhenMemoryHasRunOut()
+{
+    struct Shrink {
+        size_t from;
+        size_t to;
+    };
+    const Shrink shrinks[] = { { 264, 24 }, { 40, 24 }, { 264, 200 }, { 1024, 512 } };
+    std::vector<void*> held;
+    held.reserve(1 << 20);
+    std::vector<void*> blocks;
+    for (const Shrink& shrink : shrinks)
+        blocks.push_back(Resize(nullptr, 0, shrink.from));
+    const rlimit bound { MappedBytes() + (rlim_t(256) << 10), RLIM_INFINITY };
+    if (setrlimit(RLIMIT_AS, &bound) != 0)
+        std::_Exit(3);
+    while (void* block = Resize(nullptr, 0, 24)) {
+        if (held.size() == held.capacity())
+            std::_Exit(4);
+        held.push_back(block);
+    }
+    int failed = 0;
+    for (size_t i = 0; i < std::size(shrinks); ++i) {
+        if (!Resize(blocks[i], shrinks[i].from, shrinks[i].to))
+            failed |= 1 << i;
+    }
+    std::_Exit(failed == 0 ? 0 : 10 + failed);
+}
+
+} // namespace
+
+// Lua takes a shrink for granted: a block made smaller is never refused, even when memory has run out (a table whose
+// array part shrinks at a rehash has its new size noted before the block is resized).
+TEST(LuaAllocator, AShrinkSucceedsWhenMemoryHasRunOut)
+{
+    EXPECT_EXIT(ShrinkWhenMemoryHasRunOut(), ::testing::ExitedWithCode(0), "");
+}
+#endif
