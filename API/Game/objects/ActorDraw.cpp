@@ -50,7 +50,8 @@ constexpr int kQueryKey = 2;
 // Drops the entries that an earlier one of the same attachment group and render layer shows another pose for.
 void DropShadowedOrders(std::vector<SpriteOrder>& orders)
 {
-    for (size_t i = 0; i < orders.size();) {
+    // The first entry has none before it: a list of one, as most actors build, keeps it.
+    for (size_t i = 1; i < orders.size();) {
         const SpriteOrder& entry = orders[i];
         const bool shadowed
             = std::any_of(orders.begin(), orders.begin() + std::ptrdiff_t(i), [&](const SpriteOrder& earlier) {
@@ -136,17 +137,19 @@ Root::ColorHDR DrawnSpecular(const Actor& actor)
 // Drawing runs on the user-interface thread alone: how many draw-list walks are under way (SpriteOrdersKeptScope).
 int g_keptWalks = 0;
 
+// Made before anything runs, so that every actor's draw reaches them without a first-use check.
+constinit std::vector<SpriteOrder> g_keptOrders;
+constinit bool g_keptFree = true;
+
 std::vector<SpriteOrder>& KeptOrders()
 {
-    static std::vector<SpriteOrder> list;
-    return list;
+    return g_keptOrders;
 }
 
 // Whether no draw has taken the kept list.
 bool& KeptFree()
 {
-    static bool free = true;
-    return free;
+    return g_keptFree;
 }
 
 // The order list of a draw: one list kept for every actor's draw, taken by a draw inside another (a track's drawing
@@ -577,7 +580,8 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
             }
         }
     }
-    orders.erase(orders.begin() + std::ptrdiff_t(built), orders.end());
+    if (built < orders.size())
+        orders.erase(orders.begin() + std::ptrdiff_t(built), orders.end());
     DropShadowedOrders(orders);
 }
 

@@ -3,6 +3,7 @@
 #include "API/Game/objects/ObjectTreeInternal.h"
 
 #include "API/GUI/Renderer.h"
+#include "API/Game/objects/Actor.h"
 #include "API/Game/objects/Hologram.h"
 #include "API/Game/scene/Scene.h"
 #include "API/Game/sprites/HologramParameters.h"
@@ -277,10 +278,11 @@ void Object::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
         if (i + kFetchAhead < Children.size())
             if (const Object* ahead = Children[i + kFetchAhead].Ptr())
                 ahead->FetchEntryMemory();
-        // A plain hologram without children only adds its entry, which runs nothing that could let go of it: no
-        // handle is taken for it (on every frame, for every one of a scene's holograms).
+        // A plain hologram or actor without children only adds its entry, which runs nothing that could let go of
+        // it: no handle is taken for it (on every frame, for every one of a scene's holograms and actors).
         Object* plain = Children[i].Ptr();
-        if (plain && plain->Children.empty() && typeid(*plain) == typeid(Hologram)) {
+        if (plain && plain->Children.empty()
+            && (typeid(*plain) == typeid(Hologram) || typeid(*plain) == typeid(Actor))) {
             if (scene && (plain->Visible || plain->IsFrozen()))
                 AddPointRenderEntry(*scene, *plain);
             continue;
