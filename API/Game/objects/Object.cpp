@@ -271,6 +271,12 @@ QEN::StrongPtr<Physics> Object::ScenePhysics() const
     return scene ? scene->Physics : nullptr;
 }
 
+Physics* Object::ReadingPhysics() const
+{
+    const Scene* scene = SceneOf();
+    return scene ? scene->Physics.Ptr() : nullptr;
+}
+
 // Transform.
 
 void Object::Set_RawPosition(const Root::Vector3& position)
@@ -316,7 +322,7 @@ void Object::ReadBodyOrientation(Physics& physics)
 Root::Vector3& Object::Get_Position()
 {
     if (ReadsBody(Enum_PhysicsQueued::E_Position))
-        if (QEN::StrongPtr<Physics> physics = ScenePhysics())
+        if (Physics* physics = ReadingPhysics())
             ReadBodyPosition(*physics);
     return Position;
 }
@@ -324,7 +330,7 @@ Root::Vector3& Object::Get_Position()
 Root::Vector4& Object::Get_Orientation()
 {
     if (ReadsBody(Enum_PhysicsQueued::E_Orientation))
-        if (QEN::StrongPtr<Physics> physics = ScenePhysics())
+        if (Physics* physics = ReadingPhysics())
             ReadBodyOrientation(*physics);
     return Orientation;
 }
@@ -767,7 +773,7 @@ Root::Box Object::Get_BoundingBoxWorld()
     const bool readPosition = ReadsBody(Enum_PhysicsQueued::E_Position);
     const bool readOrientation = turned && ReadsBody(Enum_PhysicsQueued::E_Orientation);
     if (readPosition || readOrientation) {
-        if (QEN::StrongPtr<Physics> physics = ScenePhysics()) {
+        if (Physics* physics = ReadingPhysics()) {
             if (readOrientation)
                 ReadBodyOrientation(*physics);
             if (readPosition)

@@ -416,6 +416,9 @@ private:
     // Whether the stored value of the bit comes from the body (a simulated type with no write of it queued), and the
     // reads of the body that the getters and the world box share.
     bool ReadsBody(Enum_PhysicsQueued value) const;
+    // The scene's physics for a read of a body, without a handle: a read runs nothing, so the scene's own handle
+    // keeps it for the read (the getters and the culling read every body of a crowd on every frame).
+    Physics* ReadingPhysics() const;
     void ReadBodyPosition(Physics& physics);
     void ReadBodyOrientation(Physics& physics);
     // The world orientation from the stored one, read from the body already (the parents' are read as they go).
