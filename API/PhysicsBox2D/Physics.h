@@ -53,6 +53,7 @@ public:
     void Func_SetOrientation(ObjectHandle object, const Root::Vector4& orientation) override;
     Root::Vector4 Func_GetOrientation(ObjectHandle object) override;
     Root::Vector4 ReadOrientation(Game::Object& object) override;
+    void ReadPlace(Game::Object& object, Root::Vector3& position, Root::Vector4& orientation) override;
     void Func_SetVelocity(ObjectHandle object, const Root::Vector3& velocity) override;
     Root::Vector3 Func_GetVelocity(ObjectHandle object) override;
     void Func_SetAngularVelocity(ObjectHandle object, const Root::Vector3& velocity) override;
@@ -129,6 +130,9 @@ private:
     };
 
     void MakeWorld();
+    // The reads of a body found already (null when the object has none in this world).
+    Root::Vector3 PositionOf(b2Body* body, Game::Object& object);
+    Root::Vector4 OrientationOf(b2Body* body, Game::Object& object);
     // A body's user data is its place in the lists, counted from 1.
     static size_t PlaceOf(const b2Body* body)
     {

@@ -130,7 +130,11 @@ Root::Vector3 Physics::Func_GetPosition(ObjectHandle handle)
 
 Root::Vector3 Physics::ReadPosition(Game::Object& object)
 {
-    b2Body* body = BodyOf(object);
+    return PositionOf(BodyOf(object), object);
+}
+
+Root::Vector3 Physics::PositionOf(b2Body* body, Game::Object& object)
+{
     if (!body)
         return object.Get_RawPosition();
     // Under a prepared identity nest, as a scene's bodies are, and with finite values, both products below move each
@@ -182,11 +186,23 @@ Root::Vector4 Physics::Func_GetOrientation(ObjectHandle handle)
 
 Root::Vector4 Physics::ReadOrientation(Game::Object& object)
 {
-    b2Body* body = BodyOf(object);
+    return OrientationOf(BodyOf(object), object);
+}
+
+Root::Vector4 Physics::OrientationOf(b2Body* body, Game::Object& object)
+{
     if (!body)
         return object.Get_RawOrientation();
     const Root::Vector4 nest = OrientationNest(*QEN::CheckPointer(object.Parent));
     return BodyOrientation(nest, object.Get_RawOrientation(), body->GetAngle(), IsXZ(Axis));
+}
+
+void Physics::ReadPlace(Game::Object& object, Root::Vector3& position, Root::Vector4& orientation)
+{
+    // A read moves nothing in the world: the body found for the place is the one for the turn.
+    b2Body* body = BodyOf(object);
+    position = PositionOf(body, object);
+    orientation = OrientationOf(body, object);
 }
 
 void Physics::Func_SetVelocity(ObjectHandle handle, const Root::Vector3& velocity)

@@ -335,6 +335,30 @@ Root::Vector4& Object::Get_Orientation()
     return Orientation;
 }
 
+void Object::ReadBodyPlace()
+{
+    const bool position = ReadsBody(Enum_PhysicsQueued::E_Position);
+    const bool orientation = ReadsBody(Enum_PhysicsQueued::E_Orientation);
+    if (!position && !orientation)
+        return;
+    Physics* physics = ReadingPhysics();
+    if (!physics)
+        return;
+    if (!position || !orientation) {
+        if (position)
+            ReadBodyPosition(*physics);
+        else
+            ReadBodyOrientation(*physics);
+        return;
+    }
+    // The turn's read takes nothing from the place, which is stored first, as the two getters do.
+    Root::Vector3 place;
+    Root::Vector4 turn;
+    physics->ReadPlace(*this, place, turn);
+    Set_RawPosition(place);
+    Set_RawOrientation(PhysicsOrientation == 7 ? turn : MergeAxes(Orientation, turn, PhysicsOrientation));
+}
+
 Root::Vector3& Object::Get_Velocity()
 {
     if (Simulated(PhysicsType))

@@ -116,6 +116,9 @@ public:
     void Set_RawVelocity(const Root::Vector3& velocity) { Velocity = velocity; }
     Root::Vector3& Get_RawAngularVelocity() { return AngularVelocity; }
     void Set_RawAngularVelocity(const Root::Vector3& velocity) { AngularVelocity = velocity; }
+    // What Get_Position and then Get_Orientation read of the body into the stored values, with one look-up of the
+    // scene's physics and of the body.
+    void ReadBodyPlace();
 
     // Keeps the axes outside the mask from the base orientation and takes the others from the source.
     static Root::Vector4 MergeAxes(const Root::Vector4& base, const Root::Vector4& source, int32_t axes);

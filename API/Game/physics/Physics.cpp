@@ -127,6 +127,12 @@ Root::Vector4 Physics::ReadOrientation(Object& object)
     return Func_GetOrientation(object.GetThis().lock());
 }
 
+void Physics::ReadPlace(Object& object, Root::Vector3& position, Root::Vector4& orientation)
+{
+    position = ReadPosition(object);
+    orientation = ReadOrientation(object);
+}
+
 Root::Vector3 Physics::Func_GetScale(ObjectHandle object)
 {
     return object ? object->Get_RawScale() : Root::Vector3();

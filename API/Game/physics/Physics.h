@@ -58,6 +58,9 @@ public:
     // a handle of the object (the default takes one and asks those).
     virtual Root::Vector3 ReadPosition(Object& object);
     virtual Root::Vector4 ReadOrientation(Object& object);
+    // Both reads of one body, the place first, as ReadPosition and ReadOrientation answer: the scene reads both of
+    // every moving body after each step, and a back-end then finds the body once.
+    virtual void ReadPlace(Object& object, Root::Vector3& position, Root::Vector4& orientation);
 
     // A contact reported by a back-end (or a script): the pair goes to the scene's start or end queue, under the
     // scene's lock when it has one.

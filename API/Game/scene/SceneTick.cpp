@@ -122,8 +122,7 @@ void Scene::UnprepareMovingMatrices(Object& object)
     const bool bodies = object.ScenePhysics() != nullptr;
     for (Object* each : moving) {
         if (bodies) {
-            each->Get_Position();
-            each->Get_Orientation();
+            each->ReadBodyPlace();
         } else {
             each->MatrixPrepared = false;
         }

@@ -179,6 +179,12 @@ TEST_F(Box2DFixture, ReadsFollowTheirParentsBitForBit)
         const Root::Vector4 readOrientation = m_world->Func_GetOrientation(box);
         EXPECT_EQ(std::memcmp(&readPosition, &position, sizeof(position)), 0) << box->Name;
         EXPECT_EQ(std::memcmp(&readOrientation, &orientation, sizeof(orientation)), 0) << box->Name;
+        // Both read at once, as the scene reads every moving body after a step, give the same bits.
+        Root::Vector3 placed;
+        Root::Vector4 turned;
+        m_world->ReadPlace(*box, placed, turned);
+        EXPECT_EQ(std::memcmp(&placed, &position, sizeof(position)), 0) << box->Name;
+        EXPECT_EQ(std::memcmp(&turned, &orientation, sizeof(orientation)), 0) << box->Name;
     };
     for (const QEN::StrongPtr<Game::Object>& box : { first, held, second, second, held, first, first })
         expectRead(box);
