@@ -17,6 +17,7 @@
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
+#include "Engine/Lua/LuaGoOn.h"
 #include "Engine/Lua/LuaScripter.h"
 #include "Engine/Lua/ScriptContext.h"
 #include "Engine/PropertyInterpolation.h"
@@ -473,7 +474,8 @@ void Engine::ReleaseChain(WaitingRun& run)
     ScriptContext* savedContext = mContext;
     mContext = &context;
     context.mPause = false;
-    if (!scripter->GoOnAlone(context)) {
+    LuaScripter* lua = scripter->AsLuaScripter();
+    if (!(lua ? lua->GoOnAloneInline(context) : scripter->GoOnAlone(context))) {
         mContext = savedContext;
         gEngine = savedEngine;
         return false;

@@ -108,10 +108,6 @@ struct NestedRun {
     int& m_depth;
 };
 
-// Runs that native code starts inside a run (an event a script's call raises) nest beyond the scripts' own bound by
-// at most this many before a run fails by itself.
-constexpr int kNestedRunsBeyondScripts = 16;
-
 // The compiled chunks kept by text: past this many, those no run holds go.
 constexpr size_t kMostKeptChunks = 1024;
 

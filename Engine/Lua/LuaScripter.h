@@ -43,6 +43,9 @@ public:
 // A chain of script-function calls deeper than this fails with Lua's "stack overflow" in the call that would go deeper:
 // Lua's own bound on C calls sees only part of a chain whose runs are coroutines, and the C stack must hold it.
 inline constexpr int kMostNestedRuns = 80;
+// Runs that native code starts inside a run (an event a script's call raises) nest beyond the scripts' own bound by
+// at most this many before a run fails by itself.
+inline constexpr int kNestedRunsBeyondScripts = 16;
 
 class LuaScripter : public Scripter {
 public:
@@ -54,6 +57,9 @@ public:
     int GetLanguage() const override { return 3; }
     void Run(ScriptContext& context, const String& code) override;
     bool GoOnAlone(ScriptContext& context) override;
+    // GoOnAlone inlined, where the engine resumes its runs (LuaGoOn.h).
+    bool GoOnAloneInline(ScriptContext& context);
+    LuaScripter* AsLuaScripter() override { return this; }
     void RegisterType(StrongPtr<Root::APINode> type) override;
     void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet) override;
     void UndefineVariable(const String& name, bool global, bool copyBack, Root::Variant& value) override;

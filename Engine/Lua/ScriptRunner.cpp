@@ -7,9 +7,9 @@
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"
+#include "Engine/Lua/LuaGoOn.h"
 #include "Engine/Lua/LuaGuard.h"
 #include "Engine/Lua/LuaInternal.h"
-#include "Engine/Lua/LuaResume.h"
 #include "Engine/Lua/LuaScripter.h"
 #include "Engine/Lua/LuaSource.h"
 #include "Engine/Lua/ReferenceNames.h"
@@ -1024,82 +1024,23 @@ void RunLuaChunk(
     lua_settop(state, base);
 }
 
-namespace {
-
-// Counts a run in the scripter's depth for as long as it lasts.
-struct CountedRun {
-    explicit CountedRun(int& depth)
-        : m_depth(depth)
-    {
-        ++m_depth;
-    }
-    ~CountedRun() { --m_depth; }
-    CountedRun(const CountedRun&) = delete;
-    CountedRun& operator=(const CountedRun&) = delete;
-    int& m_depth;
-};
-
-// The run goes on in its paused thread; false, having done nothing, where RunLuaChunk must take it. Inlined into
-// LuaGoOnAlone: every resume of a waiting run passes here.
-[[gnu::always_inline]] inline bool GoOnInThread(lua_State* state, ScriptContext& context)
+lua_State* LuaRunThread(lua_State* running, const ScriptContext& context)
 {
-    if (context.mChildContext || Tracing())
-        return false;
-    // PausedThread, for a run that holds its thread: no look-up through the registry.
-    const LuaLocalValues* kept = context.mChunkThread.get();
-    if (!kept || kept->m_stateAlive.expired())
-        return false;
-    lua_State* thread = kept->m_thread ? kept->m_thread : RunThread(state, context);
-    if (!thread || lua_status(thread) != LUA_YIELD || lua_gethook(thread))
-        return false;
-    const int base = lua_gettop(state);
-    context.mLines = &context.mChunk->Lines();
-    context.mResuming = false;
-    // Resume's work for a run that goes on with nothing and needs no hook.
-    int status;
-    {
-        const InChunk running(context);
-        status = LuaResumeThread(thread, state, 0);
-    }
-    const int results = lua_gettop(thread);
-    // Paused again in the thread the run still holds: what TakeStop would find, without asking again.
-    if (status == LUA_YIELD && context.mPause && context.mChunkThread.get() == kept && kept->m_thread == thread
-        && !kept->m_stateAlive.expired() && LuaIsPauseYield(thread, results)) [[likely]] {
-        lua_settop(thread, 0);
-    } else {
-        ChunkRun run { context, context.mChunk };
-        run.status = status;
-        run.results = results;
-        run.resumed = true;
-        TakeStop(state, run);
-    }
-    lua_settop(state, base);
-    return true;
+    return RunThread(running, context);
 }
 
-} // namespace
+void LuaTakeStopOfResume(lua_State* state, ScriptContext& context, int status, int results)
+{
+    ChunkRun run { context, context.mChunk };
+    run.status = status;
+    run.results = results;
+    run.resumed = true;
+    TakeStop(state, run);
+}
 
 bool LuaGoOnAlone(lua_State* state, ScriptContext& context, int& runDepth, int mostDepth)
 {
-    void* outerData = nullptr;
-    const lua_Alloc allocator = lua_getallocf(state, &outerData);
-    const auto* outer = static_cast<const ScriptContext*>(outerData);
-    // What a full run does besides going on with the chunk is left to it: hidden globals, the bound on nesting, a
-    // quit.
-    if (!context.mResuming || !context.mChunk || !context.mHiddenGlobals.empty()
-        || (outer && !outer->mHiddenGlobals.empty()) || runDepth >= mostDepth || (gEngine && gEngine->mQuitting))
-        return false;
-    lua_setallocf(state, allocator, &context);
-    context.mOverflow = false;
-    context.mReportedBelow = false;
-    {
-        const CountedRun counted(runDepth);
-        if (!GoOnInThread(state, context))
-            RunLuaChunk(state, context, context.mChunk);
-    }
-    // Nothing sets the state's allocator but the running context's changes.
-    lua_setallocf(state, allocator, const_cast<ScriptContext*>(outer));
-    return true;
+    return LuaGoOnAloneInline(state, context, runDepth, mostDepth);
 }
 
 void LuaStopRunsForQuit(ScriptContext* running)

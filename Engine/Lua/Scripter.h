@@ -11,6 +11,7 @@ class Variant;
 
 namespace QEN {
 
+class LuaScripter;
 class ScriptContext;
 
 class Scripter {
@@ -27,6 +28,8 @@ public:
         (void)context;
         return false;
     }
+    // The Lua scripter itself, whose resumes the engine inlines; null for any other.
+    virtual LuaScripter* AsLuaScripter() { return nullptr; }
     // Makes the node and its children known to the language.
     virtual void RegisterType(StrongPtr<Root::APINode> type) = 0;
     virtual void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet) = 0;
