@@ -1,5 +1,5 @@
-// A waiting run's resume, inlined where the engine resumes its runs: every resume passes here, and a frame fewer between
-// the engine and Lua is a return fewer for the yield's longjmp to leave unpredicted.
+// A waiting run's resume, inlined where the engine resumes its runs: every resume passes here, and a frame fewer
+// between the engine and Lua is a return fewer for the yield's longjmp to leave unpredicted.
 #pragma once
 
 #include "API/Root/log/SystemLogOptions.h"
