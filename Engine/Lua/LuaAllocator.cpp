@@ -58,6 +58,9 @@ constexpr size_t kSlabHeaderBytes = 64;
 constexpr size_t kRegionBytes = size_t(2) << 20;
 // Empty slabs each heap keeps for any class; past them an emptied slab's pages go back to the system.
 constexpr size_t kMostEmptySlabs = 128;
+// Blocks given back wait in a short list of their class in front of their slabs: a value a script makes and drops
+// again and again takes the same few blocks without its slab's bookkeeping. Past this many a block goes to its slab.
+constexpr uint32_t kMostCached = 64;
 
 constexpr bool InSlab(size_t size)
 {
@@ -104,6 +107,8 @@ static_assert(sizeof(Slab) <= kSlabHeaderBytes);
 // every heap is listed, so that its regions stay reachable. A block given back on another thread than its heap's
 // waits in the heap's list of such blocks until its own thread takes its next slab.
 struct Heap {
+    FreeBlock* cached[kClasses] {};
+    uint32_t cachedCount[kClasses] {};
     Slab* withRoom[kClasses] {};
     Slab* empty = nullptr;
     size_t emptyCount = 0;
@@ -125,6 +130,13 @@ thread_local constinit Heap* tHeap = nullptr;
 Slab* SlabOf(void* block)
 {
     return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kSlabBytes - 1));
+}
+
+// The heap a block's slab belongs to, as the first slab of its region names it: a region's first slab is made with
+// the region and keeps its heap, and the few regions' first lines stay in the cache where the slabs' would not.
+Heap* OwnerOf(void* block)
+{
+    return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kRegionBytes - 1))->heap;
 }
 
 void* NewRegion(Heap& heap)
@@ -157,7 +169,7 @@ void* NewRegion(Heap& heap)
     return region;
 }
 
-void GiveBack(Heap& heap, void* block);
+void GiveBackToSlab(Heap& heap, void* block);
 
 // A block of another thread's heap waits in that heap's list.
 void GiveBackElsewhere(Slab& slab, void* block)
@@ -177,7 +189,7 @@ void TakeRemote(Heap& heap)
     while (given) {
         QEN_UNPOISON(given, sizeof(FreeBlock));
         FreeBlock* next = given->next;
-        GiveBack(heap, given);
+        GiveBackToSlab(heap, given);
         given = next;
     }
 }
@@ -252,6 +264,13 @@ void* Take(size_t size)
 {
     Heap& heap = ThreadHeap();
     const size_t klass = ClassOf(size);
+    if (FreeBlock* given = heap.cached[klass]) [[likely]] {
+        QEN_UNPOISON(given, sizeof(FreeBlock));
+        heap.cached[klass] = given->next;
+        --heap.cachedCount[klass];
+        QEN_UNPOISON(given, size);
+        return given;
+    }
     Slab* slab = heap.withRoom[klass];
     if (!slab) [[unlikely]] {
         slab = NewSlab(heap, klass);
@@ -274,13 +293,9 @@ void* Take(size_t size)
     return block;
 }
 
-void GiveBack(Heap& heap, void* block)
+void GiveBackToSlab(Heap& heap, void* block)
 {
     Slab& slab = *SlabOf(block);
-    if (slab.heap != &heap) [[unlikely]] {
-        GiveBackElsewhere(slab, block);
-        return;
-    }
     QEN_UNPOISON(block, sizeof(FreeBlock));
     auto* given = static_cast<FreeBlock*>(block);
     given->next = slab.free;
@@ -306,21 +321,33 @@ void GiveBack(Heap& heap, void* block)
 #endif
 }
 
-void GiveBack(void* block)
+void GiveBack(void* block, size_t size)
 {
-    if (Heap* heap = tHeap) [[likely]]
-        GiveBack(*heap, block);
-    else
+    Heap* heap = tHeap;
+    if (!heap || OwnerOf(block) != heap) [[unlikely]] {
         GiveBackElsewhere(*SlabOf(block), block);
+        return;
+    }
+    const size_t klass = ClassOf(size);
+    if (heap->cachedCount[klass] < kMostCached) [[likely]] {
+        // A block of fewer bytes than the link has its last ones poisoned.
+        QEN_UNPOISON(block, sizeof(FreeBlock));
+        auto* given = static_cast<FreeBlock*>(block);
+        given->next = heap->cached[klass];
+        heap->cached[klass] = given;
+        ++heap->cachedCount[klass];
+        QEN_POISON(block, ClassBytes(klass));
+        return;
+    }
+    GiveBackToSlab(*heap, block);
 }
 
 // A block of a slab resized: kept where it stays in its slab's class, else moved.
 void* ResizeSlabBlock(void* block, size_t oldSize, size_t size)
 {
-    const Slab& slab = *SlabOf(block);
-    if (InSlab(size) && ClassOf(size) == slab.klass) {
+    if (InSlab(size) && ClassOf(size) == ClassOf(oldSize)) {
         if (size < oldSize)
-            QEN_POISON(static_cast<char*>(block) + size, slab.bytes - size);
+            QEN_POISON(static_cast<char*>(block) + size, ClassBytes(ClassOf(size)) - size);
         else
             QEN_UNPOISON(block, size);
         return block;
@@ -334,7 +361,7 @@ void* ResizeSlabBlock(void* block, size_t oldSize, size_t size)
         return block;
     }
     std::memcpy(moved, block, std::min(oldSize, size));
-    GiveBack(block);
+    GiveBack(block, oldSize);
     return moved;
 }
 
@@ -365,7 +392,7 @@ void* LuaScripterAllocate(void*, void* block, size_t oldSize, size_t size)
     if (size == 0) {
         if (block) {
             if (InSlab(oldSize))
-                GiveBack(block);
+                GiveBack(block, oldSize);
             else
                 std::free(block);
         }
