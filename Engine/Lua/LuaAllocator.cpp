@@ -104,8 +104,9 @@ struct Slab {
 static_assert(sizeof(Slab) <= kSlabHeaderBytes);
 
 // The slabs of one thread. Heaps live to the end of the process, as the blocks of a state that outlives its thread do;
-// every heap is listed, so that its regions stay reachable. A block given back on another thread than its heap's
-// waits in the heap's list of such blocks until its own thread takes its next slab.
+// every heap is listed, so that its regions stay reachable, and the heap of a thread that ended serves the next thread
+// that needs one. A block given back on another thread than its heap's waits in the heap's list of such blocks until
+// its own thread takes its next slab.
 struct Heap {
     FreeBlock* cached[kClasses] {};
     uint32_t cachedCount[kClasses] {};
@@ -115,6 +116,7 @@ struct Heap {
     char* carve = nullptr;
     char* carveEnd = nullptr;
     Heap* nextHeap = nullptr;
+    Heap* nextIdle = nullptr;
 #ifdef QEN_POISON_KEPT_BLOCKS
     // The sanitizer's leak checker reads what the blocks point to in regions it finds from here.
     std::vector<void*> held;
@@ -125,7 +127,23 @@ struct Heap {
 
 std::mutex g_heapsMutex;
 Heap* g_heaps = nullptr;
+// The heaps of threads that have ended.
+Heap* g_idleHeaps = nullptr;
 thread_local constinit Heap* tHeap = nullptr;
+
+// Gives the thread's heap up at its end: a block given back on the thread after that is another thread's.
+struct HeapRelease {
+    ~HeapRelease()
+    {
+        Heap* heap = std::exchange(tHeap, nullptr);
+        if (!heap)
+            return;
+        const std::lock_guard<std::mutex> lock(g_heapsMutex);
+        heap->nextIdle = g_idleHeaps;
+        g_idleHeaps = heap;
+    }
+};
+thread_local HeapRelease tHeapRelease;
 
 Slab* SlabOf(void* block)
 {
@@ -252,10 +270,17 @@ Heap& ThreadHeap()
 {
     if (Heap* heap = tHeap) [[likely]]
         return *heap;
-    auto* heap = new Heap();
+    // The release's first use on this thread registers its end.
+    static_cast<void>(&tHeapRelease);
     const std::lock_guard<std::mutex> lock(g_heapsMutex);
-    heap->nextHeap = g_heaps;
-    g_heaps = heap;
+    Heap* heap = g_idleHeaps;
+    if (heap) {
+        g_idleHeaps = heap->nextIdle;
+    } else {
+        heap = new Heap();
+        heap->nextHeap = g_heaps;
+        g_heaps = heap;
+    }
     tHeap = heap;
     return *heap;
 }

@@ -34,9 +34,38 @@ void* Resize(void* block, size_t oldSize, size_t size)
 
 } // namespace
 
+// Threads that come and go, each making and dropping many blocks: the blocks a thread takes lie where the threads
+// that ended before it had theirs, so that the memory held stays that of one thread however many have run.
+TEST(LuaAllocator, ThreadsThatComeAndGoReuseOneAnothersMemory)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    constexpr size_t kThreads = 8;
+    constexpr size_t kBlocks = 50000;
+    std::set<uintptr_t> first;
+    std::set<uintptr_t> all;
+    for (size_t thread = 0; thread < kThreads; ++thread) {
+        std::thread([&] {
+            std::vector<void*> blocks;
+            for (size_t i = 0; i < kBlocks; ++i) {
+                const size_t size = 24 + 16 * (i % 3);
+                void* block = Resize(nullptr, 0, size);
+                ASSERT_NE(block, nullptr);
+                blocks.push_back(block);
+                const uintptr_t at = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+                all.insert(at);
+                if (thread == 0)
+                    first.insert(at);
+            }
+            for (size_t i = 0; i < blocks.size(); ++i)
+                Resize(blocks[i], 24 + 16 * (i % 3), 0);
+        }).join();
+    }
+    EXPECT_LT(all.size(), first.size() * 3 / 2) << all.size() << " pages, " << first.size() << " for one thread";
+}
+
 #ifndef QEN_TEST_ASAN
 // Many small blocks, all given back (a level's objects dropped, a state closed): the pages they covered go back to
-// the system, past the few a thread keeps for its next blocks. Each thread starts with a heap of its own.
+// the system, past the few a thread keeps for its next blocks.
 TEST(LuaAllocator, PagesOfBlocksGivenBackGoBackToTheSystem)
 {
     const size_t sizes[] = { 24, 136, 264 };
