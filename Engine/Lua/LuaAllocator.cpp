@@ -381,8 +381,8 @@ void* ResizeSlabBlock(void* block, size_t oldSize, size_t size)
     if (!moved) {
         if (size > oldSize)
             return nullptr;
-        // Lua takes a shrink for granted: the block stays, its slab's class still its own.
-        QEN_POISON(static_cast<char*>(block) + size, slab.bytes - size);
+        // Lua takes a shrink for granted: the block stays, as large as its old class or larger.
+        QEN_POISON(static_cast<char*>(block) + size, ClassBytes(ClassOf(oldSize)) - size);
         return block;
     }
     std::memcpy(moved, block, std::min(oldSize, size));
