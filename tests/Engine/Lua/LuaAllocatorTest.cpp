@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <thread>
@@ -33,6 +34,35 @@ void* Resize(void* block, size_t oldSize, size_t size)
 }
 
 } // namespace
+
+// Every block, of any size and taken again after others of its class went back, is aligned for the widest value Lua
+// keeps in one (a number, an integer, a pointer), as a userdata's bytes are for what the engine stores there.
+TEST(LuaAllocator, EveryBlockIsAlignedForLuasValues)
+{
+    constexpr size_t kAlignment
+        = std::max({ alignof(lua_Number), alignof(lua_Integer), alignof(void*), alignof(long) });
+    std::vector<std::pair<void*, size_t>> blocks;
+    for (int round = 0; round < 2; ++round) {
+        for (size_t size = 1; size <= 1100; ++size) {
+            void* block = Resize(nullptr, 0, size);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kAlignment, 0u) << size;
+            blocks.emplace_back(block, size);
+        }
+        for (size_t i = 0; i < blocks.size(); i += 2)
+            Resize(blocks[i].first, blocks[i].second, 0);
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            Resize(blocks[i].first, blocks[i].second, 0);
+        blocks.clear();
+    }
+    lua_State* state = lua_newstate(QEN::LuaScripterAllocate, nullptr);
+    ASSERT_NE(state, nullptr);
+    for (size_t size = 1; size <= 300; ++size) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(lua_newuserdata(state, size)) % kAlignment, 0u) << size;
+        lua_pop(state, 1);
+    }
+    lua_close(state);
+}
 
 // Threads that come and go, each making and dropping many blocks: the blocks a thread takes lie where the threads
 // that ended before it had theirs, so that the memory held stays that of one thread however many have run.
