@@ -13,7 +13,7 @@ namespace {
 
 const char* const kCommonHeader = R"(#version 140
 varying vec4 position;
-#ifdef GFX_TEXTURE
+#if defined(GFX_TEXTURE) && !defined(GFX_POINT_SPRITE)
 #ifdef GFX_TWO_UV
 varying vec4 uv;
 #else
@@ -53,10 +53,18 @@ in vec4 inUV0;
 uniform vec4 inUV0Offset;
 uniform vec4 inUV0Scale;
 #else
+#ifdef GFX_POINT_SPRITE
+in vec4 inPointArea;
+flat out vec4 pointArea;
+#else
 in vec2 inUV0;
+#endif
 uniform vec2 inUV0Offset;
 uniform vec2 inUV0Scale;
 #endif
+#endif
+#ifdef GFX_POINT_SPRITE
+in float inPointSize;
 #endif
 #ifdef GFX_ANIM
 in vec4 inBoneID;
@@ -152,7 +160,12 @@ void main()
 #endif
 #endif
 #endif
+#ifdef GFX_POINT_SPRITE
 #ifdef GFX_TEXTURE
+    pointArea = vec4(inPointArea.xy * inUV0Scale + inUV0Offset, inPointArea.zw * inUV0Scale);
+#endif
+    gl_PointSize = inPointSize;
+#elif defined(GFX_TEXTURE)
     uv = inUV0 * inUV0Scale + inUV0Offset;
 #endif
     gl_Position = inMVP * basePosition;
@@ -162,6 +175,9 @@ void main()
 const char* const kFragmentBody = R"(
 #ifdef GFX_TEXTURE
 uniform sampler2D texDiffuse;
+#ifdef GFX_POINT_SPRITE
+flat in vec4 pointArea;
+#endif
 #endif
 #ifdef GFX_HITTEST
 uniform vec4 inHitColor;
@@ -244,6 +260,8 @@ void main()
 #ifdef GFX_TEXTURE
 #ifdef GFX_TWO_UV
     vec4 baseColor = texture(texDiffuse, uv.xy);
+#elif defined(GFX_POINT_SPRITE)
+    vec4 baseColor = texture(texDiffuse, pointArea.xy + gl_PointCoord * pointArea.zw);
 #else
     vec4 baseColor = texture(texDiffuse, uv);
 #endif

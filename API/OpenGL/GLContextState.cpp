@@ -15,6 +15,7 @@ void (*g_imageQuads)() = nullptr;
 QEN::WeakPtr<Shader> g_texelShader;
 bool g_texelsOnPixels = false;
 uint64_t g_nearestDraws = 0;
+uint64_t g_pointSpriteDraws = 0;
 uint64_t g_unblendedDraws = 0;
 
 } // namespace
@@ -186,6 +187,16 @@ uint64_t NearestDrawCount()
 void NoteNearestDraw()
 {
     ++g_nearestDraws;
+}
+
+uint64_t PointSpriteDrawCount()
+{
+    return g_pointSpriteDraws;
+}
+
+void NotePointSpriteDraw()
+{
+    ++g_pointSpriteDraws;
 }
 
 } // namespace OpenGL

@@ -92,5 +92,8 @@ bool TexelsOnPixels();
 // Draw calls made with nearest filtering in the place of linear (SetTexelsOnPixels).
 uint64_t NearestDrawCount();
 void NoteNearestDraw();
+// Draw calls that drew a stretch of a mesh run's squares as point sprites.
+uint64_t PointSpriteDrawCount();
+void NotePointSpriteDraw();
 
 } // namespace OpenGL

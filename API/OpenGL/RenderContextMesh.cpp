@@ -39,6 +39,8 @@ struct MeshStreams {
     VertexStream boneIDs;
     VertexStream boneWeights;
     VertexStream indices;
+    // The points of a run drawn as point sprites.
+    VertexStream points;
     // Bone data shorter than four values per vertex is padded here, so that no vertex reads past the end.
     std::vector<float> padded;
 };
@@ -334,9 +336,19 @@ struct MeshRun {
     struct Stretch {
         size_t first;
         size_t firstVertex;
+        size_t firstMesh;
         bool outside;
     };
     std::vector<Stretch> stretches;
+    // Whether every mesh so far, drawn through the bare texel, is a square on whole pixels with one texel a pixel, its
+    // two triangles wound alike (PointOfSquare): the stretches inside the view volume are then drawn as point sprites,
+    // one vertex and one primitive a square instead of four and two, which give the same pixels. Each mesh's point is
+    // kept in pointData (PointOfSquare), the meshes counted.
+    bool points = false;
+    int winding = 0;
+    float largestPoint = 0.0f;
+    size_t meshCount = 0;
+    std::vector<float> pointData;
 };
 
 bool MapsShadeAsTexel(const Renderer& renderer);
@@ -671,10 +683,116 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.clipNumber = ClipNumber(run.clip);
     run.onPixels = PixelGrid(run, renderer);
     run.gridNumber = run.onPixels ? GridNumber(run) : 0;
+    run.points = run.onPixels && texel;
+    run.winding = 0;
+    run.largestPoint = 0.0f;
+    run.meshCount = 0;
     run.vertexCount = 0;
     run.indexCount = 0;
     run.wide = false;
     run.stretches.clear();
+}
+
+// A point a square: its middle in world space, its size in pixels, and its texture coordinates at its upper left
+// corner (window y points up) and across it, each way.
+constexpr size_t kPointFloats = 8;
+
+// Whether the packed mesh of four corners and two triangles is a square on whole pixels that its triangles cover
+// once, wound alike and as the run's other squares; if so its point into out. Asked only of a mesh that places its
+// texels on pixels (PlacesTexels): each corner lies on a whole pixel and a whole texel, and the texture coordinates
+// follow the pixels axis by axis.
+bool PointOfSquare(MeshRun& run, const float* packed, const int16_t* indices, float* out)
+{
+    const size_t floats = size_t(run.layout.floats);
+    const float* c = &run.clip.M11;
+    double pixel[4][2];
+    for (size_t i = 0; i < 4; ++i) {
+        const float* vertex = packed + i * floats;
+        for (int axis = 0; axis < 2; ++axis) {
+            const double clip = double(vertex[0]) * c[axis] + double(vertex[1]) * c[4 + axis]
+                + double(vertex[2]) * c[8 + axis] + c[12 + axis];
+            pixel[i][axis] = Snapped(clip * run.pixelScale[axis] + run.pixelOffset[axis]);
+        }
+    }
+    double low[2] = { pixel[0][0], pixel[0][1] };
+    double high[2] = { pixel[0][0], pixel[0][1] };
+    for (size_t i = 1; i < 4; ++i) {
+        for (int axis = 0; axis < 2; ++axis) {
+            low[axis] = std::min(low[axis], pixel[i][axis]);
+            high[axis] = std::max(high[axis], pixel[i][axis]);
+        }
+    }
+    const double size = high[0] - low[0];
+    if (!(size >= 1) || high[1] - low[1] != size)
+        return false;
+    // Which corner each vertex is (1: on the right, 2: at the top), each corner once.
+    int corner[4] = {};
+    int at[4] = {};
+    unsigned seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        const bool right = pixel[i][0] == high[0];
+        const bool top = pixel[i][1] == high[1];
+        if ((!right && pixel[i][0] != low[0]) || (!top && pixel[i][1] != low[1]))
+            return false;
+        corner[i] = (right ? 1 : 0) | (top ? 2 : 0);
+        at[corner[i]] = i;
+        seen |= 1u << corner[i];
+    }
+    if (seen != 15)
+        return false;
+    // Two triangles of three corners each, wound alike, sharing a diagonal: together they cover the square once.
+    unsigned uses[2] = {};
+    int winding = 0;
+    for (int t = 0; t < 2; ++t) {
+        const int16_t* triangle = indices + 3 * t;
+        for (int k = 0; k < 3; ++k) {
+            if (uint16_t(triangle[k]) >= 4)
+                return false;
+        }
+        if (triangle[0] == triangle[1] || triangle[1] == triangle[2] || triangle[0] == triangle[2])
+            return false;
+        const double* a = pixel[triangle[0]];
+        const double* b = pixel[triangle[1]];
+        const double* d = pixel[triangle[2]];
+        const double area = (b[0] - a[0]) * (d[1] - a[1]) - (b[1] - a[1]) * (d[0] - a[0]);
+        const int way = area > 0 ? 1 : -1;
+        if (winding != 0 && way != winding)
+            return false;
+        winding = way;
+        for (int k = 0; k < 3; ++k)
+            uses[t] |= 1u << triangle[k];
+    }
+    const unsigned shared = uses[0] & uses[1];
+    if ((uses[0] | uses[1]) != 15)
+        return false;
+    // Two shared vertices (each triangle has three of the four), on opposite corners.
+    int sharedCorners[2] = {};
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+        if ((shared & (1u << i)) != 0 && count < 2)
+            sharedCorners[count++] = corner[i];
+    }
+    if (count != 2 || (sharedCorners[0] ^ sharedCorners[1]) != 3)
+        return false;
+    if (run.winding != 0 && run.winding != winding)
+        return false;
+    const float* topLeft = packed + size_t(at[2]) * floats;
+    const float* topRight = packed + size_t(at[3]) * floats;
+    const float* bottomLeft = packed + size_t(at[0]) * floats;
+    const float* bottomRight = packed + size_t(at[1]) * floats;
+    const int32_t uv = run.layout.uv;
+    if (topRight[uv + 1] != topLeft[uv + 1] || bottomLeft[uv] != topLeft[uv])
+        return false;
+    run.winding = winding;
+    for (int k = 0; k < 3; ++k)
+        out[k] = (topLeft[k] + bottomRight[k]) * 0.5f;
+    out[3] = float(size);
+    out[4] = topLeft[uv];
+    out[5] = topLeft[uv + 1];
+    out[6] = topRight[uv] - topLeft[uv];
+    out[7] = bottomLeft[uv + 1] - topLeft[uv + 1];
+    run.largestPoint = std::max(run.largestPoint, out[3]);
+    return true;
 }
 
 // Room for more items after the used ones, the buffer grown by half again at least, so that appending a small mesh
@@ -869,9 +987,14 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
             }
         }
     }
+    if (run.points) {
+        run.points = run.onPixels && vertexCount == 4 && indexCount == 6
+            && PointOfSquare(run, out, sources, Room(run.pointData, run.meshCount * kPointFloats, kPointFloats));
+    }
     if (run.stretches.empty() || run.stretches.back().outside != outside
         || firstIndex + indexCount - run.stretches.back().first > kRangeIndices)
-        run.stretches.push_back({ firstIndex, base, outside });
+        run.stretches.push_back({ firstIndex, base, run.meshCount, outside });
+    ++run.meshCount;
     // Where the mesh's vertices begin in its stretch; never past base, so the indices stay as narrow as the run's.
     const size_t from = base - run.stretches.back().firstVertex;
     run.vertexCount = base + vertexCount;
@@ -944,6 +1067,125 @@ bool MapsShadeAsTexel(const Renderer& renderer)
     return whiteAmbient;
 }
 
+// The point-sprite permutation of a run's bare-texel program and where it reads its inputs.
+struct PointProgram {
+    QEN::WeakPtr<RFShader> program;
+    int32_t handle = 0;
+    int32_t position = -1;
+    int32_t size = -1;
+    int32_t area = -1;
+    int32_t mvp = -1;
+    int32_t uvOffset = -1;
+    int32_t uvScale = -1;
+    int32_t texture = -1;
+};
+
+// The point-sprite permutation of the program the renderer's current shader runs, which is the run's: null where
+// there is none, or where it reads an input besides the clip matrix, the texture window and the texture, which the
+// points are drawn with. Made and asked of GL once for each program.
+const PointProgram* PointProgramOf(const RFShader& runProgram, const Renderer& renderer)
+{
+    static const RFShader* seen = nullptr;
+    static int32_t seenHandle = 0;
+    static PointProgram found;
+    static bool usable = false;
+    if (&runProgram == seen && runProgram.Handle == seenHandle)
+        return usable && found.program.PtrIfAlive() ? &found : nullptr;
+    const QEN::StrongPtr<Shader> current = renderer.CurrentShader.lock();
+    if (!current || current->RFShader.PtrIfAlive() != &runProgram)
+        return nullptr;
+    seen = &runProgram;
+    seenHandle = runProgram.Handle;
+    usable = false;
+    found = {};
+    Root::MapSymbolVariant defines;
+    defines.Set(ShaderSymbol(ShaderDefine::PointSprite), Root::Variant(true));
+    const QEN::StrongPtr<Shader> points = current->Func_Permutate(defines);
+    const QEN::StrongPtr<RFShader> program = points ? points->Get_RFShader().lock() : QEN::StrongPtr<RFShader>();
+    if (!program || program->Handle == 0 || !Platform::GLIsCurrent())
+        return nullptr;
+    for (const ShaderVariable& uniform : program->Uniforms) {
+        if (uniform.Name != "inMVP" && uniform.Name != "inUV0Offset" && uniform.Name != "inUV0Scale"
+            && uniform.Name != "texDiffuse")
+            return nullptr;
+    }
+    const auto handle = GLuint(program->Handle);
+    found.program = program;
+    found.handle = program->Handle;
+    found.position = program->AttributePosition;
+    found.size = glGetAttribLocation(handle, "inPointSize");
+    found.area = glGetAttribLocation(handle, "inPointArea");
+    found.mvp = program->UniformMatrixMVP;
+    found.uvOffset = program->UniformUV0Offset;
+    found.uvScale = program->UniformUV0Scale;
+    found.texture = program->UniformTextureDiffuse;
+    usable = program->Attributes.size() == 3 && found.position != -1 && found.size != -1 && found.area != -1
+        && found.mvp != -1 && found.uvOffset != -1 && found.uvScale != -1 && found.texture != -1;
+    return usable ? &found : nullptr;
+}
+
+// Whether the run's squares may be drawn as point sprites under the GL state they are drawn in: no depth test (a
+// point takes the depth of its middle), squares that culling keeps, filled polygons, no multisampling, the point
+// coordinates' origin at the upper left and points as large as the largest square.
+bool PointsDrawable(const MeshRun& run)
+{
+    if (!run.points || !run.onPixels || run.meshCount == 0 || run.switches.depthTest)
+        return false;
+    if (run.switches.cullFace) {
+        const auto mode = GLenum(run.switches.values[4]);
+        const bool counterClockwise = GLenum(run.switches.values[5]) == GL_CCW;
+        const bool front = (run.winding > 0) == counterClockwise;
+        if (mode == GL_FRONT_AND_BACK || (mode == GL_BACK && !front) || (mode == GL_FRONT && front))
+            return false;
+    }
+    GLint value = 0;
+    glGetIntegerv(GL_POLYGON_MODE, &value);
+    if (value != GL_FILL)
+        return false;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &value);
+    if (value != 0)
+        return false;
+    glGetIntegerv(GL_POINT_SPRITE_COORD_ORIGIN, &value);
+    if (value != GL_UPPER_LEFT)
+        return false;
+    GLfloat range[2] = { 0.0f, 0.0f };
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    return run.largestPoint <= range[1];
+}
+
+// The run's meshes from first on, count of them, as point sprites through the point program; the run's program and
+// its vertex arrays are set again after.
+void DrawPoints(const MeshRun& run, const RFShader& program, const PointProgram& points, VertexStream& stream,
+    size_t first, size_t count)
+{
+    glUseProgram(GLuint(points.handle));
+    glUniformMatrix4fv(points.mvp, 1, GL_FALSE, &run.clip.M11);
+    const Root::Rect& window = run.textureWindow;
+    glUniform2f(points.uvOffset, window.X, window.Y);
+    glUniform2f(points.uvScale, window.Width, window.Height);
+    glUniform1i(points.texture, 0);
+    const int32_t stride = int32_t(kPointFloats * sizeof(float));
+    stream.Point(points.position, 3, kFloat, false, stride, 0);
+    stream.Point(points.size, 1, kFloat, false, stride, 3 * sizeof(float));
+    stream.Point(points.area, 4, kFloat, false, stride, 4 * sizeof(float));
+    for (GLuint index = 0; index < 8; ++index) {
+        const auto location = int32_t(index);
+        if (location == points.position || location == points.size || location == points.area)
+            glEnableVertexAttribArray(index);
+        else
+            glDisableVertexAttribArray(index);
+    }
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    CountImmediateDrawCall(Enum_Mode::E_POINTS, int32_t(count));
+    NotePointSpriteDraw();
+    Func_DrawArrays(int32_t(Enum_Mode::E_POINTS), int32_t(first), int32_t(count));
+    glDisable(GL_PROGRAM_POINT_SIZE);
+    glUseProgram(GLuint(program.Handle));
+    const auto attributes = GLuint(program.Attributes.size());
+    for (GLuint index = 0; index < 8; ++index)
+        index < attributes ? glEnableVertexAttribArray(index) : glDisableVertexAttribArray(index);
+}
+
 } // namespace
 
 void FlushMeshRun()
@@ -976,7 +1218,26 @@ void FlushMeshRun()
             streams.indices.UploadIndices(run.shortIndices.data(), indexCount * sizeof(uint16_t));
         const size_t indexSize = wide ? sizeof(uint32_t) : sizeof(uint16_t);
         const std::vector<MeshRun::Stretch>& stretches = run.stretches;
+        const Renderer* active = ActiveGLRenderer();
+        const PointProgram* points
+            = active == run.renderer && PointsDrawable(run) ? PointProgramOf(*program, *active) : nullptr;
+        if (points)
+            streams.points.Upload(run.pointData.data(), run.meshCount * kPointFloats * sizeof(float));
         for (size_t i = 0; i < stretches.size(); ++i) {
+            if (points && !stretches[i].outside) {
+                // The stretches inside the view that follow one another in one call.
+                size_t end = i + 1;
+                while (end < stretches.size() && !stretches[end].outside)
+                    ++end;
+                const size_t firstMesh = stretches[i].firstMesh;
+                const size_t endMesh = end < stretches.size() ? stretches[end].firstMesh : run.meshCount;
+                const bool outer = TexelsOnPixels();
+                SetTexelsOnPixels(true);
+                DrawPoints(run, *program, *points, streams.points, firstMesh, endMesh - firstMesh);
+                SetTexelsOnPixels(outer);
+                i = end - 1;
+                continue;
+            }
             const bool last = i + 1 == stretches.size();
             const size_t first = stretches[i].first;
             const size_t end = last ? indexCount : stretches[i + 1].first;
@@ -997,6 +1258,8 @@ void FlushMeshRun()
     }
     run.vertexCount = 0;
     run.indexCount = 0;
+    run.meshCount = 0;
+    run.points = false;
     run.wide = false;
     run.stretches.clear();
 }

@@ -26,6 +26,9 @@ inline constexpr const char* VertexTint = "GFX_VERTEX_TINT";
 // With GFX_VERTEX_TINT: only the tint comes with each vertex; the tint specular stays a uniform, for a run of meshes
 // that share one (the driver then sets up one input fewer per triangle).
 inline constexpr const char* UniformTintSpecular = "GFX_UNIFORM_TINT_SPECULAR";
+// Each vertex is a point sprite: inPointSize pixels square, its texture coordinates those at its upper left corner and
+// across it (inPointArea), for runs of squares that put one texel on each pixel.
+inline constexpr const char* PointSprite = "GFX_POINT_SPRITE";
 inline constexpr const char* Lighting = "GFX_LIGHTING";
 inline constexpr const char* NoLight = "GFX_NO_LIGHT";
 inline constexpr const char* SphericalLighting = "GFX_SPHERICALLIGHTING";

@@ -1,7 +1,8 @@
 // Scene objects drawn in merged runs against the same scenes drawn object by object (QEN_DRAW_PER_OBJECT=1), through
 // the real player: two game canvases side by side, the right one a scene of actors of one and of two layers with their
 // own tints and alpha edges overlapping one another, a hidden actor, a label and a tinted hologram standing between
-// actors in the draw order, a row of overlapping holograms each of its own tint, a row of labels and two labels over
+// actors in the draw order, a row of overlapping holograms each of its own tint, a row of untinted holograms on
+// whole pixels and just off them (point sprites where they meet the condition), a row of labels and two labels over
 // each other, and a tile patch of tiles of several images scrolled half out of view; the left one a scene whose
 // directional light draws a shadow map, a box throwing its shadow onto a wall. Both runs click the same actor. The two
 // pictures are the same, pixel for pixel, and each draws what its scene holds.
@@ -110,6 +111,39 @@ std::string PlainScene()
             + At(-140.0f + 12.0f * float(i), 48) + "<Scale X=\"16\" Y=\"16\" Z=\"16\"/>"
             + Colour("TintColor", c[0], c[1], c[2], c[3]) + specular + "</Game.Hologram>";
     }
+    // A row of untinted, unlit holograms of an image with alpha edges, smooth, its size: on whole pixels the runs of
+    // such squares are drawn as point sprites. Tinted holograms part the row into runs: squares on whole pixels, one
+    // of them turned half a turn; one half a pixel off among squares on whole pixels; one flipped over with both
+    // sides drawn; one a pixel larger than its image; one flipped over, its back culled.
+    // Their turns (angles about X, Y and Z, set by the script) bring the image's rows onto the canvas's.
+    struct Sprite {
+        float x, y;
+        float scale;
+        const char* turn;
+        bool tinted;
+        bool bothSides;
+    };
+    const char* const upright = "0, 0, quarter";
+    const char* const halfTurn = "0, 0, -quarter";
+    const char* const flipped = "half, 0, quarter";
+    const Sprite sprites[] = { { -150, -40, 16, upright, false, false }, { -138, -36, 16, halfTurn, false, false },
+        { -124, -41, 16, upright, false, false }, { -110, -40, 16, upright, true, false },
+        { -96, -40, 16, upright, false, false }, { -83.5f, -38, 16, upright, false, false },
+        { -70, -40, 16, upright, false, false }, { -56, -40, 16, upright, true, false },
+        { -42, -40, 16, flipped, false, true }, { -28, -40, 16, upright, true, false },
+        { -14, -40, 17, upright, false, false }, { 0, -40, 16, upright, true, false },
+        { 14, -40, 16, flipped, false, false }, { 28, -40, 16, upright, false, false } };
+    std::string turns = "local quarter, half = 1.5707964, 3.1415927\n";
+    int sprite = 0;
+    for (const Sprite& shown : sprites) {
+        turns += "Sprite" + std::to_string(sprite) + ".Orientation = Root.Vector4.CreateAnglesXYZ(Root.Vector3("
+            + shown.turn + "))\n";
+        children += "<Game.Hologram Name=\"Sprite" + std::to_string(sprite++) + "\" PhysicsType=\"Disabled\">"
+            + At(shown.x, shown.y) + "<Scale X=\"" + Number(shown.scale) + "\" Y=\"" + Number(shown.scale) + "\" Z=\""
+            + Number(shown.scale) + "\"/>" + (shown.tinted ? Colour("TintColor", 0.6f, 1, 0.6f) : std::string())
+            + "<Parameters Drawing=\"Tinted\" InternalVersion=\"1001001\" Filtering=\"Bilinear\""
+            + (shown.bothSides ? " Siding=\"Both\"" : "") + "/></Game.Hologram>";
+    }
     // A row of labels apart from one another, whose shadows and texts merge into two runs, and two labels over one
     // another, whose shadow and text each draw in their order.
     for (int i = 0; i < 6; ++i)
@@ -130,8 +164,11 @@ std::string PlainScene()
         { std::pair { "Left", 84.0f }, std::pair { "Target", 100.0f }, std::pair { "Right", 116.0f } })
         children += Actor(name, x, 0, "<Layers Sprite=\"Hero\" Tile=\"1\"/>");
     // The patch's tiles: grass, sand and stone in turn (a slot holds its tile's index plus one).
+    // The sprite row's image is handed over by the script, as a game made from the guide does: the drawing of an image
+    // a stored reference keeps unresolved takes another way.
     const std::string opened = "local tiles = {}\nfor slot = 1, 48 do tiles[slot] = 3 + (slot - 1) % 3 end\n"
-                               "Ground.Tiles = tiles";
+                               "Ground.Tiles = tiles\nfor i = 0, "
+        + std::to_string(sprite - 1) + " do _G['Sprite' .. i].Image = Face end\n" + turns;
     return "<Game.SceneResource Name=\"Plain\" Type=\"Game.Scene\"><Formats><Root.RFInternal/></Formats><Object>"
            "<Game.Scene Name=\"Plain\">"
         + Colour("AmbientLightColor", 1, 1, 1)
@@ -210,6 +247,7 @@ std::string Project()
     return "<Root Name=\"Merged\"><Resources>" + window + keybinds + PlainScene() + LitScene()
         + "<Root.ImageList Name=\"Sheet\"><Formats><Root.RFPackageEntry/></Formats></Root.ImageList>"
           "<Root.Image Name=\"Stone\"><Formats><Root.RFPackageEntry/></Formats></Root.Image>"
+          "<Root.Image Name=\"Face\"><Formats><Root.RFPackageEntry/></Formats></Root.Image>"
           "<Game.Sprite Name=\"Hero\" Type=\"Game.SpriteData\"><Formats><Root.RFInternal/></Formats><Object>"
         + kSprite
         + "</Object></Game.Sprite></Resources>"
@@ -241,7 +279,8 @@ PlayerRun RunProject(bool perObject, const std::string& tag)
     options.files["project.xml"] = Project();
     options.files["sheet.bin"] = SheetFile();
     options.files["stone.png"] = ReadFileBytes(SourcePath("examples/game/Images/stone.png"));
-    options.packArguments = { "--split", "Sheet=sheet.bin", "--split", "Stone=stone.png" };
+    options.files["bug.png"] = ReadFileBytes(SourcePath("examples/game/Images/hero-stand.png"));
+    options.packArguments = { "--split", "Sheet=sheet.bin", "--split", "Stone=stone.png", "--split", "Face=bug.png" };
     options.timeoutSeconds = 150;
     std::future<QenResult> future = std::async(std::launch::async, [&] { return RunQen(options); });
     PlayerRun run;

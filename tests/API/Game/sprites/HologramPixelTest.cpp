@@ -1151,17 +1151,44 @@ TEST_F(GameViewPixels, MergedSmoothHologramsOnWholePixelsShowTheirLinearPixels)
         float y, z;
         float size;
         float roll;
+        Root::ColorHDR tint { 1, 1, 1, 1 };
+        Root::Vector3 turn { 0, 0, 0 };
+        bool bothSides = false;
     };
     const float s = float(kTexels);
+    const Root::ColorHDR reddish(1, 0.5f, 0.5f, 1);
+    const Root::ColorHDR white(1, 1, 1, 1);
+    const float half = 3.1415927f;
+    const float quarter = 1.5707964f;
+    // Squares on whole pixels through the bare texel are drawn as point sprites (points): the same pixels.
     const struct {
         const char* name;
         std::vector<Shown> holograms;
         bool nearest;
+        bool points;
     } cases[] = {
-        { "on whole pixels", { { -24, 18, s, 0 }, { 13, 16, s, 0 }, { 0, -21, s, 0 }, { 6, -15, s, 0 } }, true },
-        { "one half a pixel off", { { -24, 18, s, 0 }, { 13.5f, 16, s, 0 }, { 0, -21, s, 0 } }, false },
-        { "one scaled", { { -24, 18, s, 0 }, { 13, 16, s * 1.5f, 0 }, { 0, -21, s, 0 } }, false },
-        { "one rolled", { { -24, 18, s, 0 }, { 13, 16, s, 0.3f }, { 0, -21, s, 0 } }, false },
+        { "on whole pixels", { { -24, 18, s, 0 }, { 13, 16, s, 0 }, { 0, -21, s, 0 }, { 6, -15, s, 0 } }, true, true },
+        { "one half a pixel off", { { -24, 18, s, 0 }, { 13.5f, 16, s, 0 }, { 0, -21, s, 0 } }, false, false },
+        { "one scaled", { { -24, 18, s, 0 }, { 13, 16, s * 1.5f, 0 }, { 0, -21, s, 0 } }, false, false },
+        { "one rolled", { { -24, 18, s, 0 }, { 13, 16, s, 0.3f }, { 0, -21, s, 0 } }, false, false },
+        // Half a turn in its plane: mirrored both ways, still one texel a pixel.
+        { "one turned half a turn", { { -24, 18, s, 0 }, { 13, 16, s, 0, white, { 0, 0, half } }, { 0, -21, s, 0 } },
+            true, true },
+        { "one turned a quarter turn",
+            { { -24, 18, s, 0 }, { 13, 16, s, 0, white, { 0, 0, quarter } }, { 0, -21, s, 0 } }, false, false },
+        // Flipped over: its back faces the camera, which culling leaves out, as a point would not.
+        { "one flipped over",
+            { { -24, 18, s, 0 }, { 13, 16, s, 0, white, { 0, half, 0 } }, { 0, -21, s, 0 }, { 6, -15, s, 0 } }, true,
+            false },
+        // Flipped over with both sides drawn: mirrored one way.
+        { "one flipped over, both sides drawn",
+            { { -24, 18, s, 0 }, { 13, 16, s, half, white, { 0, 0, 0 }, true }, { 0, -21, s, 0 } }, true, true },
+        // Half out of the view: drawn by its triangles, the others as points.
+        { "one half out of view", { { -24, 18, s, 0 }, { 44, 16, s, 0 }, { 0, -21, s, 0 } }, true, true },
+        // A tint of its own: not the bare texel, a run of tinted triangles between the points.
+        { "one tinted", { { -24, 18, s, 0 }, { 13, 16, s, 0, reddish }, { 0, -21, s, 0 } }, true, true },
+        { "all tinted", { { -24, 18, s, 0, reddish }, { 13, 16, s, 0, reddish }, { 0, -21, s, 0, reddish } }, true,
+            false },
     };
     // Twice as many texels each way: on the same hologram two texels fall on each pixel.
     QEN::StrongPtr<Root::Image> finer
@@ -1182,8 +1209,13 @@ TEST_F(GameViewPixels, MergedSmoothHologramsOnWholePixelsShowTheirLinearPixels)
             hologram->Position = Root::Vector3(20, shown.y, shown.z);
             hologram->Scale = Root::Vector3(shown.size, shown.size, shown.size);
             hologram->Orientation = Root::Vector4::MultiplyQuaternion(
-                facing, Root::Vector4::CreateAnglesXYZ(Root::Vector3(shown.roll, 0, 0)));
+                Root::Vector4::MultiplyQuaternion(
+                    facing, Root::Vector4::CreateAnglesXYZ(Root::Vector3(shown.roll, 0, 0))),
+                Root::Vector4::CreateAnglesXYZ(shown.turn));
             hologram->Image = picture;
+            hologram->TintColor = shown.tint;
+            if (shown.bothSides)
+                hologram->Parameters.Siding = Parameters::Enum_SidingMode::E_Both;
             hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(1);
             hologram->Parameters.Filtering = Parameters::Enum_FilteringMode::E_Bilinear;
             scene->Func__Add_Children(hologram);
@@ -1200,23 +1232,29 @@ TEST_F(GameViewPixels, MergedSmoothHologramsOnWholePixelsShowTheirLinearPixels)
         };
         const std::vector<uint8_t> single = frame(false);
         const uint64_t before = OpenGL::NearestDrawCount();
+        const uint64_t pointsBefore = OpenGL::PointSpriteDrawCount();
         const std::vector<uint8_t> merged = frame(true);
         const bool nearest = OpenGL::NearestDrawCount() > before;
         OpenGL::SetImageBatching(true);
         EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
         EXPECT_EQ(nearest, test.nearest);
+        EXPECT_EQ(OpenGL::PointSpriteDrawCount() > pointsBefore, test.points);
         if (test.nearest)
             EXPECT_TRUE(merged == single);
         // The next frame answers from the holograms' memos: the same choice and pixels; until the images have finer
         // texels under the same corners.
         const uint64_t beforeAgain = OpenGL::NearestDrawCount();
+        const uint64_t pointsAgain = OpenGL::PointSpriteDrawCount();
         EXPECT_TRUE(frame(true) == merged);
         EXPECT_EQ(OpenGL::NearestDrawCount() > beforeAgain, test.nearest);
+        EXPECT_EQ(OpenGL::PointSpriteDrawCount() > pointsAgain, test.points);
         for (const QEN::StrongPtr<Game::Hologram>& hologram : added)
             hologram->Image = finer;
         const uint64_t beforeFiner = OpenGL::NearestDrawCount();
+        const uint64_t pointsFiner = OpenGL::PointSpriteDrawCount();
         frame(true);
         EXPECT_EQ(OpenGL::NearestDrawCount(), beforeFiner);
+        EXPECT_EQ(OpenGL::PointSpriteDrawCount(), pointsFiner);
         size_t painted = 0;
         for (size_t i = 0; i < merged.size(); i += 4)
             painted += merged[i] != single[0] || merged[i + 1] != single[1] || merged[i + 2] != single[2] ? 1 : 0;
