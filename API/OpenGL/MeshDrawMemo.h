@@ -46,6 +46,11 @@ struct MeshDrawMemo {
         // number (0: not asked).
         bool onPixels = false;
         uint32_t grid = 0;
+        // Under that grid too: whether the packed mesh is a square drawn as a point sprite, its point and the way its
+        // triangles wind (0 while not asked).
+        int8_t winding = 0;
+        bool square = false;
+        float point[8] = {};
     };
     // The texture format of the diffuse image, as the caller looked it up for the draw under way: the draw's mesh
     // takes it for that image, if it is no placeholder, instead of looking it up again, and clears it.

@@ -698,10 +698,10 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
 constexpr size_t kPointFloats = 8;
 
 // Whether the packed mesh of four corners and two triangles is a square on whole pixels that its triangles cover
-// once, wound alike and as the run's other squares; if so its point into out. Asked only of a mesh that places its
-// texels on pixels (PlacesTexels): each corner lies on a whole pixel and a whole texel, and the texture coordinates
-// follow the pixels axis by axis.
-bool PointOfSquare(MeshRun& run, const float* packed, const int16_t* indices, float* out)
+// once, wound alike; if so its point into out and the way they wind (1: counter-clockwise on the window, -1:
+// clockwise) into winding. Asked only of a mesh that places its texels on pixels (PlacesTexels): each corner lies on
+// a whole pixel and a whole texel, and the texture coordinates follow the pixels axis by axis.
+bool PointOfSquare(const MeshRun& run, const float* packed, const int16_t* indices, float* out, int& winding)
 {
     const size_t floats = size_t(run.layout.floats);
     const float* c = &run.clip.M11;
@@ -742,7 +742,7 @@ bool PointOfSquare(MeshRun& run, const float* packed, const int16_t* indices, fl
         return false;
     // Two triangles of three corners each, wound alike, sharing a diagonal: together they cover the square once.
     unsigned uses[2] = {};
-    int winding = 0;
+    winding = 0;
     for (int t = 0; t < 2; ++t) {
         const int16_t* triangle = indices + 3 * t;
         for (int k = 0; k < 3; ++k) {
@@ -774,8 +774,6 @@ bool PointOfSquare(MeshRun& run, const float* packed, const int16_t* indices, fl
     }
     if (count != 2 || (sharedCorners[0] ^ sharedCorners[1]) != 3)
         return false;
-    if (run.winding != 0 && run.winding != winding)
-        return false;
     const float* topLeft = packed + size_t(at[2]) * floats;
     const float* topRight = packed + size_t(at[3]) * floats;
     const float* bottomLeft = packed + size_t(at[0]) * floats;
@@ -783,7 +781,6 @@ bool PointOfSquare(MeshRun& run, const float* packed, const int16_t* indices, fl
     const int32_t uv = run.layout.uv;
     if (topRight[uv + 1] != topLeft[uv + 1] || bottomLeft[uv] != topLeft[uv])
         return false;
-    run.winding = winding;
     for (int k = 0; k < 3; ++k)
         out[k] = (topLeft[k] + bottomRight[k]) * 0.5f;
     out[3] = float(size);
@@ -791,7 +788,6 @@ bool PointOfSquare(MeshRun& run, const float* packed, const int16_t* indices, fl
     out[5] = topLeft[uv + 1];
     out[6] = topRight[uv] - topLeft[uv];
     out[7] = bottomLeft[uv + 1] - topLeft[uv + 1];
-    run.largestPoint = std::max(run.largestPoint, out[3]);
     return true;
 }
 
@@ -936,6 +932,34 @@ void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& m
     memo.valid = true;
 }
 
+// The mesh's point into the run's points, while every mesh of the run is a square wound as the others; a memo that
+// holds the mesh under the run's grid gives the answer again.
+void AppendPoint(MeshRun& run, const float* packed, size_t vertexCount, const int16_t* indices, size_t indexCount,
+    MeshDrawMemo::Packed* kept)
+{
+    float* out = Room(run.pointData, run.meshCount * kPointFloats, kPointFloats);
+    int winding = 0;
+    bool square = false;
+    if (kept && kept->grid == run.gridNumber && kept->winding != 0) {
+        square = kept->square;
+        winding = kept->winding;
+        std::copy_n(kept->point, kPointFloats, out);
+    } else {
+        square = vertexCount == 4 && indexCount == 6 && PointOfSquare(run, packed, indices, out, winding);
+        if (kept && kept->grid == run.gridNumber) {
+            kept->square = square;
+            kept->winding = int8_t(square ? winding : 1);
+            std::copy_n(out, kPointFloats, kept->point);
+        }
+    }
+    if (!square || (run.winding != 0 && run.winding != winding)) {
+        run.points = false;
+        return;
+    }
+    run.winding = winding;
+    run.largestPoint = std::max(run.largestPoint, out[3]);
+}
+
 // The mesh in world space, packed by the run's layout (Pack), with its indices; a memo of the caller's gives the
 // packing of the same mesh, matrix and run again (held: as for MemoHolds).
 void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshDrawMemo* memo, const MeshSnapshot* held,
@@ -984,13 +1008,14 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
             if (kept) {
                 kept->onPixels = run.onPixels;
                 kept->grid = run.gridNumber;
+                kept->winding = 0;
             }
         }
     }
-    if (run.points) {
-        run.points = run.onPixels && vertexCount == 4 && indexCount == 6
-            && PointOfSquare(run, out, sources, Room(run.pointData, run.meshCount * kPointFloats, kPointFloats));
-    }
+    if (run.points && !run.onPixels)
+        run.points = false;
+    if (run.points)
+        AppendPoint(run, out, vertexCount, sources, indexCount, kept);
     if (run.stretches.empty() || run.stretches.back().outside != outside
         || firstIndex + indexCount - run.stretches.back().first > kRangeIndices)
         run.stretches.push_back({ firstIndex, base, run.meshCount, outside });

@@ -1248,6 +1248,33 @@ TEST_F(GameViewPixels, MergedSmoothHologramsOnWholePixelsShowTheirLinearPixels)
         EXPECT_TRUE(frame(true) == merged);
         EXPECT_EQ(OpenGL::NearestDrawCount() > beforeAgain, test.nearest);
         EXPECT_EQ(OpenGL::PointSpriteDrawCount() > pointsAgain, test.points);
+        // Held still for frames enough that each hologram keeps a memo of its own, which gives its point again; then
+        // moved by whole pixels and flipped over, each held as long: each frame shows what the holograms drawn one by
+        // one show then.
+        auto held = [&](const char* what, bool points) {
+            SCOPED_TRACE(what);
+            for (int still = 0; still < 6; ++still)
+                frame(true);
+            const uint64_t pointsNow = OpenGL::PointSpriteDrawCount();
+            const std::vector<uint8_t> shown = frame(true);
+            EXPECT_EQ(OpenGL::PointSpriteDrawCount() > pointsNow, points);
+            EXPECT_TRUE(shown == frame(false));
+            return shown;
+        };
+        EXPECT_TRUE(held("still", test.points) == merged);
+        if (test.points) {
+            added[0]->Set_Position(Root::Vector3(20, test.holograms[0].y + 3, test.holograms[0].z - 2));
+            EXPECT_FALSE(held("moved by whole pixels", true) == merged);
+            // Their backs, which culling leaves out: only one drawn from both sides is still a point.
+            bool bothSides = false;
+            for (size_t i = 0; i < added.size(); ++i) {
+                bothSides = bothSides || test.holograms[i].bothSides;
+                if (!test.holograms[i].bothSides)
+                    added[i]->Set_Orientation(Root::Vector4::MultiplyQuaternion(
+                        facing, Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, half, 0))));
+            }
+            EXPECT_FALSE(held("flipped over", bothSides) == merged);
+        }
         for (const QEN::StrongPtr<Game::Hologram>& hologram : added)
             hologram->Image = finer;
         const uint64_t beforeFiner = OpenGL::NearestDrawCount();
