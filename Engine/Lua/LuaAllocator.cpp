@@ -60,7 +60,7 @@ constexpr size_t kRegionBytes = size_t(2) << 20;
 constexpr size_t kMostEmptySlabs = 128;
 // Blocks given back wait in a short list of their class in front of their slabs: a value a script makes and drops
 // again and again takes the same few blocks without its slab's bookkeeping. Past this many a block goes to its slab.
-constexpr uint32_t kMostCached = 64;
+constexpr uint32_t kMostCached = 1024;
 
 constexpr bool InSlab(size_t size)
 {
@@ -266,10 +266,8 @@ Slab* NewSlab(Heap& heap, size_t klass)
     return slab;
 }
 
-Heap& ThreadHeap()
+[[gnu::noinline]] Heap& NewThreadHeap()
 {
-    if (Heap* heap = tHeap) [[likely]]
-        return *heap;
     // The release's first use on this thread registers its end.
     static_cast<void>(&tHeapRelease);
     const std::lock_guard<std::mutex> lock(g_heapsMutex);
@@ -285,17 +283,15 @@ Heap& ThreadHeap()
     return *heap;
 }
 
-void* Take(size_t size)
+Heap& ThreadHeap()
 {
-    Heap& heap = ThreadHeap();
-    const size_t klass = ClassOf(size);
-    if (FreeBlock* given = heap.cached[klass]) [[likely]] {
-        QEN_UNPOISON(given, sizeof(FreeBlock));
-        heap.cached[klass] = given->next;
-        --heap.cachedCount[klass];
-        QEN_UNPOISON(given, size);
-        return given;
-    }
+    if (Heap* heap = tHeap) [[likely]]
+        return *heap;
+    return NewThreadHeap();
+}
+
+[[gnu::noinline]] void* TakeFromSlab(Heap& heap, size_t klass, size_t size)
+{
     Slab* slab = heap.withRoom[klass];
     if (!slab) [[unlikely]] {
         slab = NewSlab(heap, klass);
@@ -316,6 +312,20 @@ void* Take(size_t size)
         Unlist(heap, *slab);
     QEN_UNPOISON(block, size);
     return block;
+}
+
+inline void* Take(size_t size)
+{
+    Heap& heap = ThreadHeap();
+    const size_t klass = ClassOf(size);
+    if (FreeBlock* given = heap.cached[klass]) [[likely]] {
+        QEN_UNPOISON(given, sizeof(FreeBlock));
+        heap.cached[klass] = given->next;
+        --heap.cachedCount[klass];
+        QEN_UNPOISON(given, size);
+        return given;
+    }
+    return TakeFromSlab(heap, klass, size);
 }
 
 void GiveBackToSlab(Heap& heap, void* block)
@@ -403,7 +413,7 @@ void* ResizeHeapBlock(void* block, size_t oldSize, size_t size)
     return moved;
 }
 
-void* Allocate(void* block, size_t oldSize, size_t size)
+[[gnu::noinline]] void* Allocate(void* block, size_t oldSize, size_t size)
 {
     if (!block)
         return InSlab(size) ? Take(size) : std::malloc(size);
@@ -433,7 +443,8 @@ void* LuaScripterAllocate(void*, void* block, size_t oldSize, size_t size)
         frames.allocated += size;
     else
         frames.allocated += size > oldSize ? size - oldSize : 0;
-    void* grown = Allocate(block, block ? oldSize : 0, size);
+    // A new small block, the most frequent request, takes the short way.
+    void* grown = !block && InSlab(size) ? Take(size) : Allocate(block, block ? oldSize : 0, size);
     if (grown || !frames.native) [[likely]]
         return grown;
     // An engine frame is innermost: the reserve makes room, and the entry raises the shortage on its way back.
