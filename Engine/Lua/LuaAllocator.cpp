@@ -406,6 +406,9 @@ void* ResizeHeapBlock(void* block, size_t oldSize, size_t size)
     if (!InSlab(size))
         return std::realloc(block, size);
     void* moved = Take(size);
+    // Lua takes a shrink for granted: a block of a larger class serves when none of this one can be had.
+    for (size_t larger = ClassBytes(ClassOf(size)) + kSmallStep; !moved && InSlab(larger); larger += kSmallStep)
+        moved = Take(larger);
     if (!moved)
         return nullptr;
     std::memcpy(moved, block, std::min(oldSize, size));

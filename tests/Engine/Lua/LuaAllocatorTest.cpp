@@ -198,7 +198,7 @@ rlim_t MappedBytes()
         size_t from;
         size_t to;
     };
-    const Shrink shrinks[] = { { 264, 24 }, { 40, 24 }, { 264, 200 }, { 1024, 512 } };
+    const Shrink shrinks[] = { { 264, 24 }, { 40, 24 }, { 264, 200 }, { 1024, 24 }, { 100000, 24 }, { 1024, 512 } };
     std::vector<void*> held;
     held.reserve(1 << 20);
     std::vector<void*> blocks;
