@@ -435,9 +435,42 @@ struct GlyphQuad {
     }
 };
 
-// The six vertices (two triangles) of each glyph into the text buffers, as far as they have room; the vertex count.
+// A text's own plane (z = 0) taken into world space on the CPU, by a merged run and by a text of the same shader drawn
+// on its own alike: both hand GL the same corners, bit for bit, under an identity world matrix, so that the driver
+// rasterizes and shades them the same. The shader's product under the world matrix rounds otherwise.
+struct WorldPlane {
+    // The matrix in locals, which the stores of corners cannot change; the products with the corners' z of 0 are the
+    // same for every corner.
+    float m11, m12, m13, m21, m22, m23, m41, m42, m43, z1, z2, z3;
+
+    explicit WorldPlane(const Root::Matrix4x4& m)
+        : m11(m.M11)
+        , m12(m.M12)
+        , m13(m.M13)
+        , m21(m.M21)
+        , m22(m.M22)
+        , m23(m.M23)
+        , m41(m.M41)
+        , m42(m.M42)
+        , m43(m.M43)
+        , z1(0.0f * m.M31)
+        , z2(0.0f * m.M32)
+        , z3(0.0f * m.M33)
+    {
+    }
+
+    void Place(float x, float y, float* world) const
+    {
+        world[0] = x * m11 + y * m21 + z1 + m41;
+        world[1] = x * m12 + y * m22 + z2 + m42;
+        world[2] = x * m13 + y * m23 + z3 + m43;
+    }
+};
+
+// The six vertices (two triangles) of each glyph into the text buffers, as far as they have room, in the plane's world
+// space when there is one; the vertex count.
 size_t EmitVertices(const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin, const Root::Color& topColor,
-    const Root::Color& bottomColor)
+    const Root::Color& bottomColor, const WorldPlane* plane)
 {
     TextBuffers& buffers = Buffers();
     size_t vertices = 0;
@@ -447,8 +480,16 @@ size_t EmitVertices(const PlacedGlyph* glyphs, size_t count, const Root::Vector2
         const float corners[6][2] = { { 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
         for (const auto& corner : corners) {
             const size_t at = vertices++;
-            buffers.positions[at]
-                = Root::Vector3(corner[0] == 0 ? quad.left : quad.right, corner[1] == 0 ? quad.top : quad.bottom, 0.0f);
+            const float x = corner[0] == 0 ? quad.left : quad.right;
+            const float y = corner[1] == 0 ? quad.top : quad.bottom;
+            Root::Vector3& position = buffers.positions[at];
+            if (plane) {
+                float world[3];
+                plane->Place(x, y, world);
+                position = Root::Vector3(world[0], world[1], world[2]);
+            } else {
+                position = Root::Vector3(x, y, 0.0f);
+            }
             buffers.uvs[at] = Root::Vector2(t.X + corner[0] * t.Width, t.Y + corner[1] * t.Height);
             buffers.colors[at] = corner[1] == 0 ? topColor : bottomColor;
         }
@@ -966,15 +1007,10 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
         if (run.reorder)
             ClearCoverage(run);
     }
-    // The glyphs' kept corners (top-left, bottom-left, top-right, bottom-right) in world space, as the shader would
-    // take them under the world matrix.
+    // The glyphs' kept corners (top-left, bottom-left, top-right, bottom-right) in world space.
     const size_t had = group->Room(corners);
     TextCorner* vertices = group->vertices.data() + had;
-    // The matrix in locals, which the stores below cannot change; the products with the corners' z of 0 are the
-    // same for every corner.
-    const float m11 = m.M11, m12 = m.M12, m13 = m.M13, m21 = m.M21, m22 = m.M22, m23 = m.M23;
-    const float m41 = m.M41, m42 = m.M42, m43 = m.M43;
-    const float z1 = 0.0f * m.M31, z2 = 0.0f * m.M32, z3 = 0.0f * m.M33;
+    const WorldPlane plane(m);
     const Root::Color topBytes = topColor;
     const Root::Color bottomBytes = bottomColor;
     for (size_t i = 0; i < count; ++i) {
@@ -983,9 +1019,11 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
         const float u0 = t.X + 0.0f * t.Width, u1 = t.X + 1.0f * t.Width;
         const float v0 = t.Y + 0.0f * t.Height, v1 = t.Y + 1.0f * t.Height;
         auto corner = [&](size_t k, float x, float y, float u, float v, const Root::Color& color) {
-            vertices[i * 4 + k] = TextCorner { { x * m11 + y * m21 + z1 + m41, x * m12 + y * m22 + z2 + m42,
-                                                   x * m13 + y * m23 + z3 + m43 },
-                { u, v }, color };
+            TextCorner& kept = vertices[i * 4 + k];
+            plane.Place(x, y, kept.position);
+            kept.uv[0] = u;
+            kept.uv[1] = v;
+            kept.color = color;
         };
         corner(0, quad.left, quad.top, u0, v0, topBytes);
         corner(1, quad.left, quad.bottom, u0, v1, bottomBytes);
@@ -1019,11 +1057,20 @@ void DrawPage(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QE
 {
     if (AppendText(renderer, shader, page, glyphs, count, origin, topColor, bottomColor, pair))
         return;
-    const size_t vertices = EmitVertices(glyphs, count, origin, topColor, bottomColor);
+    // Text a merged run could take is drawn as the run draws it: in world space, under an identity world matrix.
+    const bool inWorld = !shader && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw && renderer.ShaderColor
+        && AffineMatrix(renderer.MatrixWorld);
+    const Root::Matrix4x4 world = renderer.MatrixWorld;
+    const WorldPlane plane(world);
+    const size_t vertices = EmitVertices(glyphs, count, origin, topColor, bottomColor, inWorld ? &plane : nullptr);
     FlushImageBatch();
     TextBuffers& buffers = Buffers();
+    if (inWorld)
+        renderer.Set_MatrixWorld(Root::Matrix4x4::CreateIdentity());
     QEN::StrongPtr<RFShader> program
         = ImmediateChangeShader(renderer, shader ? shader : renderer.ShaderColor, buffers.positions.data(), resized);
+    if (inWorld)
+        renderer.Set_MatrixWorld(world);
     if (!program && !renderer.CurrentShader.lock())
         return;
     buffers.positionStream.Upload(buffers.positions.data(), vertices * sizeof(Root::Vector3));

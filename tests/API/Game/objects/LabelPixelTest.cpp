@@ -1,7 +1,7 @@
 // Labels drawn by the OpenGL renderer under the test display, seen from above as a 2-D game sees them: rows of labels
-// merged into runs show what each drawn on its own shows (but for gradient colours a rounding step apart), frame after
-// frame while their texts change, in several fonts and sizes, with and without shadows, and while a text's new
-// characters grow the font's glyph pages. A merged frame is written to the build tree as "game-labels-merged.png".
+// merged into runs show what each drawn on its own shows, byte for byte, frame after frame while their texts change, in
+// several fonts and sizes, with and without shadows, and while a text's new characters grow the font's glyph pages. A
+// merged frame is written to the build tree as "game-labels-merged.png".
 #include "API/Game/objects/Label.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "tests/API/Game/view/GamePixelFixture.h"
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -107,19 +107,17 @@ TEST_F(GameViewPixels, LabelsMergedShowWhatEachDrawnOnItsOwnShowsWhileTheirTexts
         const std::vector<uint8_t> again = frame(true);
         if (step == 1)
             WriteScreenshot(kWidth, kHeight, "game-labels-merged");
-        // The merged corners are taken into world space on the CPU and the others by the shader, whose products
-        // round otherwise: the colour a glyph's gradient gives a pixel may round a step the other way. Drawn merged
-        // again, the frame is the same byte for byte.
+        // Drawn merged again, the frame is the same byte for byte; drawn label by label, too.
         EXPECT_EQ(again, merged);
         size_t differing = 0;
+        size_t firstAt = 0;
         for (size_t i = 0; i < merged.size(); i += 4) {
-            int most = 0;
-            for (size_t channel = 0; channel < 3; ++channel)
-                most = std::max(most, std::abs(int(merged[i + channel]) - int(single[i + channel])));
-            differing += most != 0 ? 1 : 0;
-            EXPECT_LE(most, 1) << "at " << (i / 4) % kWidth << ", " << (i / 4) / kWidth;
+            const bool differs = !std::equal(
+                merged.begin() + ptrdiff_t(i), merged.begin() + ptrdiff_t(i + 4), single.begin() + ptrdiff_t(i));
+            if (differs && differing++ == 0)
+                firstAt = i / 4;
         }
-        EXPECT_LE(differing, 40u);
+        EXPECT_EQ(differing, 0u) << "first at " << firstAt % kWidth << ", " << firstAt / kWidth;
         // Every label shows ink, and each frame shows its own texts.
         EXPECT_GT(Ink(merged, background), 300u);
         if (!before.empty())
