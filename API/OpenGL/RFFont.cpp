@@ -4,6 +4,7 @@
 
 #include "API/GUI/RFImageAtlas.h"
 #include "API/OpenGL/RFFreeTypeFont.h"
+#include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/ResolveFormat.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/Font.h"
@@ -80,6 +81,7 @@ int32_t RFFont::Func_Import(const FormatHandle& source)
                                              : QEN::StrongPtr<Root::ResourceFormat>(list->Get_RFImageAtlas().lock());
     }
     auto* atlas = dynamic_cast<GUI::RFImageAtlas*>(atlasFormat.Ptr());
+    m_context = GoneSharedContexts();
     Glyphs.resize(freeType->Glyphs.size());
     for (size_t i = 0; i < Glyphs.size(); ++i) {
         if (!atlas)
@@ -130,17 +132,7 @@ void RFFont::Func_AddCharacters(const String& characters)
     }
     if (appended.empty())
         return;
-
-    if (Root::gSystemLogOptions.LogResourceConversions)
-        QEN::LogDebug("Resource expiring of RFFreeTypeFont.");
-    QEN::StrongPtr<RFFont> keepAlive = QEN::StaticCast<RFFont>(GetThis().lock());
-    Status = Root::Enum_ResourceFormatStatus::E_Expired;
-    Func_Terminate();
-    freeType->Status = Root::Enum_ResourceFormatStatus::E_Expired;
-    m_addingCharacters = true;
-    QEN::StrongPtr<Root::Resource> owner = font;
-    ResolveFormat(RFFont::sType, owner, true);
-    m_addingCharacters = false;
+    Rebuild(font, *freeType);
 
     // What the face still cannot load is not appended, nor rebuilt for, again.
     freeType = FreeTypeFormatOf(font, holder);
@@ -148,6 +140,38 @@ void RFFont::Func_AddCharacters(const String& characters)
         if (!freeType || !freeType->FindGlyph(character))
             m_unloadable.insert(character);
     }
+}
+
+void RFFont::Rebuild(const QEN::StrongPtr<Root::Font>& font, RFFreeTypeFont& freeType)
+{
+    if (Root::gSystemLogOptions.LogResourceConversions)
+        QEN::LogDebug("Resource expiring of RFFreeTypeFont.");
+    QEN::StrongPtr<RFFont> keepAlive = QEN::StaticCast<RFFont>(GetThis().lock());
+    Status = Root::Enum_ResourceFormatStatus::E_Expired;
+    Func_Terminate();
+    freeType.Status = Root::Enum_ResourceFormatStatus::E_Expired;
+    m_addingCharacters = true;
+    QEN::StrongPtr<Root::Resource> owner = font;
+    ResolveFormat(RFFont::sType, owner, true);
+    m_addingCharacters = false;
+}
+
+bool RFFont::PagesOfGoneContext() const
+{
+    return m_context != GoneSharedContexts();
+}
+
+void RFFont::RebuildPages()
+{
+    QEN::StrongPtr<Root::Resource> resource = Resource.lock();
+    if (!dynamic_cast<Root::Font*>(resource.Ptr()))
+        return;
+    QEN::StrongPtr<Root::Font> font = QEN::StaticCast<Root::Font>(resource);
+    QEN::StrongPtr<Root::ResourceFormat> holder;
+    RFFreeTypeFont* freeType = FreeTypeFormatOf(font, holder);
+    if (!freeType)
+        QEN::FailAssertion("rfFreeTypeFont");
+    Rebuild(font, *freeType);
 }
 
 } // namespace OpenGL

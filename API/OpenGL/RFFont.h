@@ -10,7 +10,13 @@
 #include <cstdint>
 #include <unordered_set>
 
+namespace Root {
+class Font;
+}
+
 namespace OpenGL {
+
+class RFFreeTypeFont;
 
 class RFFont : public Root::ResourceFormat {
     QEN_OBJECT(RFFont)
@@ -32,6 +38,11 @@ public:
     // Appends the text's characters that the FreeType format lacks to the font's list, and rebuilds both formats
     // and the atlas. Characters the face could not load at the last rebuild are not appended again.
     void Func_AddCharacters(const String& characters);
+    // Whether the glyph pages were made before the last shared context went: a page uploaded there kept its pixels
+    // only in that context's texture, and a new one would be made of no pixels (a solid box a glyph).
+    bool PagesOfGoneContext() const;
+    // Makes the glyph pages again from the font's face, as a growth of its characters does.
+    void RebuildPages();
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
@@ -49,6 +60,11 @@ private:
     // that AddCharacters did not start, since another face or size may load them. Not stored.
     std::unordered_set<int32_t> m_unloadable;
     bool m_addingCharacters = false;
+    // The count of gone shared contexts when the pages were made. Not stored.
+    uint32_t m_context = 0;
+
+    // Expires this format and the font's FreeType format and converts the font again: new glyph images and pages.
+    void Rebuild(const QEN::StrongPtr<Root::Font>& font, RFFreeTypeFont& freeType);
 };
 
 } // namespace OpenGL

@@ -78,6 +78,7 @@ bool TextFont::Open(const QEN::StrongPtr<Root::Font>& font)
     m_atlasTried = true;
     if (!Hold(font, false))
         return false;
+    RenewGoneContextPages();
     FindAtlas();
     if (!m_atlas)
         return false;
@@ -95,8 +96,18 @@ void TextFont::OpenPages(const QEN::StrongPtr<Root::Font>& font)
     m_atlasTried = false;
     if (!Hold(font, true))
         return;
+    RenewGoneContextPages();
     FindFreeType();
     FindPages();
+}
+
+void TextFont::RenewGoneContextPages()
+{
+    if (m_font->Is_Placeholder())
+        return;
+    RFFont* atlas = FastCast<RFFont>(m_font->RFOpenGLFont.PtrIfAlive());
+    if (atlas && atlas->Is(Root::Enum_ResourceFormatStatus::E_Success) && atlas->PagesOfGoneContext())
+        atlas->RebuildPages();
 }
 
 bool TextFont::OpenAtlas()

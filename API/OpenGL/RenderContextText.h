@@ -63,6 +63,8 @@ public:
 
 private:
     bool Hold(const QEN::StrongPtr<Root::Font>& font, bool borrowed);
+    // A font whose glyph pages were uploaded under a shared context that has gone has them made again first.
+    void RenewGoneContextPages();
     void FindAtlas();
     void FindFreeType();
     void FindPages();

@@ -128,3 +128,77 @@ TEST_F(GameViewPixels, LabelsMergedShowWhatEachDrawnOnItsOwnShowsWhileTheirTexts
     EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// A font drawn under one GL context and then under the next one, merged and label by label, with and without new
+// characters: its glyphs show as they did, also in the frame whose text grows the font (the pages it had were
+// uploaded to the context that went, and keep no pixels of their own). The merged frame that grows the font is written
+// to the build tree as "game-labels-next-context.png".
+TEST_F(GameViewPixels, LabelsOfAFontFromAGoneContextShowTheirGlyphsAlsoWhileTheFontGrows)
+{
+    constexpr int width = 64, height = 32;
+    QEN::StrongPtr<GUI::Canvas> canvas;
+    // A font no other test draws with, so that its pages are first made here.
+    auto labelled = [&](const char* first, const char* second) {
+        QEN::StrongPtr<Game::View> view = ColourView(0, width, height, Root::ColorHDR(0.2f, 0.2f, 0.4f, 1));
+        QEN::StrongPtr<Game::Scene> scene = scenes.back();
+        scene->AmbientLightColor = Root::ColorHDR(1, 1, 1, 1);
+        scene->DefaultCamera->Orientation = Root::Vector4(0.5f, 0.5f, -0.5f, 0.5f);
+        for (int i = 0; i < 2; ++i) {
+            QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+            label->Position = Root::Vector3(-28.0f + 30.0f * float(i), -8.0f, 0);
+            label->Font.Family = "DejaVu Serif";
+            label->Font.Size = 15;
+            label->ShadowColor = Root::ColorHDR(0, 0, 0, i == 0 ? 0.5f : 0.0f);
+            label->Text = i == 0 ? first : second;
+            scene->Func__Add_Children(label);
+        }
+        return view;
+    };
+    auto frame = [&](const QEN::StrongPtr<Game::View>& view, bool merged) {
+        g_draw = [view](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+        OpenGL::SetImageBatching(merged);
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        std::vector<uint8_t> pixels(size_t(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    // The player's GL plug-in ended and started again: the shared context goes, a new one comes.
+    auto nextContext = [&] {
+        g_draw = nullptr;
+        for (QEN::StrongPtr<GUI::Window>& shown : windows)
+            shown->Func_Destroy();
+        windows.clear();
+        scenes.clear();
+        End();
+        ASSERT_TRUE(Start(Root::Enum_SystemLaunchMode::E_Client));
+        canvas = ShowCanvas(width, height);
+    };
+    canvas = ShowCanvas(width, height);
+    const std::vector<uint8_t> shown = frame(labelled("Ab", "cd"), true);
+    const std::vector<uint8_t> background = frame(labelled("", ""), true);
+    EXPECT_GT(Ink(shown, background), 60u);
+    // In the next context, without and then with new characters.
+    for (const bool merged : { true, false }) {
+        SCOPED_TRACE(merged ? "merged" : "label by label");
+        nextContext();
+        EXPECT_EQ(frame(labelled("Ab", "cd"), merged), shown);
+        nextContext();
+        // The second label's characters grow the font after the first label's glyphs were drawn.
+        const char* grown = merged ? "dé" : "dñ";
+        const std::vector<uint8_t> growing = frame(labelled("Ab", grown), merged);
+        if (merged)
+            WriteScreenshot(width, height, "game-labels-next-context");
+        EXPECT_EQ(frame(labelled("Ab", grown), merged), growing);
+        // The first label, drawn before the font grew, as in the first context.
+        for (size_t row = 0; row < size_t(height); ++row) {
+            const size_t at = row * width * 4;
+            EXPECT_TRUE(std::equal(growing.begin() + ptrdiff_t(at), growing.begin() + ptrdiff_t(at + 32 * 4),
+                shown.begin() + ptrdiff_t(at)))
+                << "row " << row;
+        }
+        EXPECT_EQ(frame(labelled("Ab", ""), merged), frame(labelled("Ab", ""), !merged));
+        EXPECT_GT(Ink(growing, background), 60u);
+    }
+    OpenGL::SetImageBatching(true);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
