@@ -320,3 +320,66 @@ Root.Quit())LUA";
     }
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
 }
+
+// Clones whose Created behaviour loops on a delay: one removed from the scene and one removed and let go while their
+// runs wait; time goes on, and every run that resumes is its own object's, where it stood.
+TEST(GameObjects, CreatedRunsWaitingWhenTheirObjectsAreRemovedGoOnAsTheirOwn)
+{
+    const char* const scene
+        = R"XML(<Game.SceneResource Name="Field" Type="Game.Scene"><Formats><Root.RFInternal/></Formats>
+<Object><Game.Scene Name="Field"><Children><Game.Object Name="T" PhysicsType="Disabled">
+<Event_Created Code="if this.Name ~= 'T' then local n = 0 while true do n = n + 1 Say('step ' .. this.Name .. ' ' .. n) Root.Delay(Root.Time(0.05)) end end"/>
+</Game.Object></Children></Game.Scene></Object></Game.SceneResource>)XML";
+    const char* const start = R"LUA(local live = Field
+while live.Finished == 0 do Root.Delay(Root.Time(0)) end
+local template = Field.Children[1]
+local a = template:_Clone() a.Name = 'A'
+local b = template:_Clone() b.Name = 'B'
+local c = template:_Clone() c.Name = 'C'
+live:_Add_Children(a) live:_Add_Children(b) live:_Add_Children(c)
+Root.Delay(Root.Time(0.12))
+Say('removing A')
+live:_Remove_Children(a)
+Say('dropping B')
+live:_Remove_Children(b)
+b = nil
+collectgarbage() collectgarbage()
+Root.Delay(Root.Time(0.3))
+Say('children ' .. live:_Size_Children())
+Root.Quit())LUA";
+    const std::string project = std::string("<Root Name=\"Clones\"><Resources>") + scene
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"Game\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" "
+          "Name=\"Say\"><Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/><Script Code=\""
+        + XmlAttribute("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))")
+        + "\"/></Children><Children NodeType=\"function\" Name=\"Start\"><Script Code=\"" + XmlAttribute(start)
+        + "\"/></Children></API></Root>";
+    QenRunOptions options;
+    options.files["project.xml"] = project;
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    const size_t dropped = result.log.find("App [Info] dropping B");
+    const size_t done = result.log.find("App [Info] children 2");
+    ASSERT_NE(dropped, std::string::npos) << result.log;
+    ASSERT_NE(done, std::string::npos) << result.log;
+    // Each run counts its own steps: a resume in another run's place, or one run resumed twice, breaks the sequence.
+    std::map<std::string, int> last;
+    int afterDrop = 0;
+    const std::string mark = "App [Info] step ";
+    for (size_t at = result.log.find(mark); at != std::string::npos; at = result.log.find(mark, at + 1)) {
+        const size_t end = result.log.find('\n', at);
+        const std::string step = result.log.substr(at + mark.size(), end - at - mark.size());
+        const std::string name = step.substr(0, step.find(' '));
+        const int count = std::stoi(step.substr(step.find(' ') + 1));
+        ASSERT_TRUE(name == "A" || name == "B" || name == "C") << step;
+        EXPECT_EQ(count, last[name] + 1) << step << "\n" << result.log;
+        last[name] = count;
+        if (name == "C" && at > dropped && at < done)
+            ++afterDrop;
+    }
+    // The clone left in the scene goes on stepping while the others' runs are let go of or go on.
+    EXPECT_GE(afterDrop, 3) << result.log;
+    EXPECT_GE(last["C"], 5) << result.log;
+}
