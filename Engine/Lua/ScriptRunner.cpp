@@ -128,10 +128,14 @@ lua_State* TakeThread(lua_State* state, ScriptContext& context)
         context.mChunkThread = std::move(idle.back());
         idle.pop_back();
         // Where so many are idle that they have left the cache, the next runs' threads are asked for ahead: the next
-        // one's thread, whose record the last take asked for, and the record of the one after it.
+        // one's thread, whose record the last take asked for, and the record of the one after it. The thread's four
+        // lines all: a resume reads its hook two lines past the start.
         if (idle.size() >= kIdleReadAheadFrom) {
-            if (lua_State* next = idle.back()->m_thread)
-                __builtin_prefetch(lua_getextraspace(next));
+            if (lua_State* next = idle.back()->m_thread) {
+                const char* thread = static_cast<const char*>(lua_getextraspace(next));
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(thread + 64 * line);
+            }
             __builtin_prefetch(idle[idle.size() - 2].get());
         }
         return context.mChunkThread->m_thread;
