@@ -19,6 +19,7 @@
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/resources/RFFilenames.h"
+#include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/variant/Variant.h"
 #include "Engine/Lua/LuaScripter.h"
 #include "Engine/Lua/LuaValues.h"
@@ -1291,3 +1292,68 @@ TEST_F(GameViewPixels, MergedSmoothHologramsOnWholePixelsShowTheirLinearPixels)
 }
 
 } // namespace
+
+TEST_F(GameViewPixels, HologramsOfGeneratedAndPackedImagesShowTheirPixelsInTheNextSharedContext)
+{
+    constexpr int kSize = 64;
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kSize, kSize);
+    // A made picture, and one decoded from a package's memory: once uploaded, neither has its pixels anywhere else.
+    QEN::StrongPtr<Root::Image> made = GUI::Func_CreateImage(4, 4, Root::Color(0, 0, 0, 0), true);
+    const QEN::StrongPtr<GUI::RFImage> texels = GUI::RFImage::Of(made);
+    ASSERT_NE(texels, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texels->Func_SetPixel(x, y,
+                Root::Color(uint8_t(x < 2 ? 230 : 30), uint8_t(y < 2 ? 200 : 60), uint8_t(40 + 50 * x),
+                    uint8_t((x + y) % 2 == 0 ? 255 : 0)));
+    QEN::StrongPtr<Root::RFMemoryFiles> png = Root::RFMemoryFiles::Func__New();
+    ASSERT_EQ(texels->Func_Export(png), Root::FormatSuccess);
+    QEN::StrongPtr<Root::Image> packed = Root::Image::Func__New();
+    packed->AddFormat(png);
+    const Root::Vector4 facing = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+    auto frame = [&](bool withImages) {
+        QEN::StrongPtr<Game::View> view = ColourView(0, kSize, kSize, Root::ColorHDR(0.1f, 0.2f, 0.3f, 1));
+        QEN::StrongPtr<Game::Scene> scene = scenes.back();
+        for (int i = 0; withImages && i < 2; ++i) {
+            QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+            hologram->Position = Root::Vector3(20, i == 0 ? -14.0f : 14.0f, 0);
+            hologram->Scale = Root::Vector3(20, 20, 20);
+            hologram->Orientation = facing;
+            hologram->Image = i == 0 ? made : packed;
+            hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(1);
+            scene->Func__Add_Children(hologram);
+        }
+        g_draw = [view](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const std::vector<uint8_t> background = frame(false);
+    const std::vector<uint8_t> shown = frame(true);
+    size_t covered = 0;
+    for (size_t i = 0; i < shown.size(); i += 4)
+        covered += std::equal(shown.begin() + ptrdiff_t(i), shown.begin() + ptrdiff_t(i + 3),
+                       background.begin() + ptrdiff_t(i))
+            ? 0
+            : 1;
+    // Half of each picture's texels are clear: two 20x20 squares cover 400 pixels, not 800.
+    EXPECT_GT(covered, 300u);
+    EXPECT_LT(covered, 500u);
+    // The player's GL plug-in ended and started again, twice: the shared context goes, a new one comes.
+    for (int restart = 0; restart < 2; ++restart) {
+        SCOPED_TRACE(restart);
+        g_draw = nullptr;
+        for (QEN::StrongPtr<GUI::Window>& window : windows)
+            window->Func_Destroy();
+        windows.clear();
+        scenes.clear();
+        End();
+        ASSERT_TRUE(Start(Root::Enum_SystemLaunchMode::E_Client));
+        canvas = ShowCanvas(kSize, kSize);
+        EXPECT_EQ(frame(true), shown);
+        if (restart == 0)
+            WriteScreenshot(kSize, kSize, "game-holograms-next-context");
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
