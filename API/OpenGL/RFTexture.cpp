@@ -8,6 +8,8 @@
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/resources/RFFilenames.h"
+#include "API/Root/resources/Resource.h"
 #include "API/Root/values/Math.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
@@ -115,7 +117,32 @@ void RFTexture::ForgetGoneContextTextures()
         texture->m_ownedTexture = 0;
         if (texture->Is(Root::Enum_ResourceFormatStatus::E_Success))
             texture->Status = Root::Enum_ResourceFormatStatus::E_Expired;
+        texture->RestoreUploadedPixels();
     }
+}
+
+void RFTexture::RestoreUploadedPixels()
+{
+    std::shared_ptr<Toolkit::gui_image> pixels = std::move(m_uploadedPixels);
+    m_uploadedPixels.reset();
+    QEN::StrongPtr<Root::Resource> owner = Resource.lock();
+    if (!pixels || !owner)
+        return;
+    // The image format is expired since the upload: it is looked for among all formats.
+    GUI::RFImage* image = nullptr;
+    for (auto it = owner->Formats.rbegin(); it != owner->Formats.rend() && !image; ++it)
+        image = dynamic_cast<GUI::RFImage*>(it->Ptr());
+    if (!image || image->RasterImage)
+        return;
+    // The next context uploads these pixels again, rather than the placeholder an image with no source would give.
+    image->RasterImage = std::move(pixels);
+    image->Status = Root::Enum_ResourceFormatStatus::E_Success;
+}
+
+bool RFTexture::CanReadSourceAgain(const Root::Resource& owner)
+{
+    QEN::StrongPtr<Root::RFFilenames> files = owner.FindFormatAs<Root::RFFilenames>();
+    return files && files->Is(Root::Enum_ResourceFormatStatus::E_Success) && files->Files.size() == 1;
 }
 
 QEN::StrongPtr<RFTexture> RFTexture::Func__New()
@@ -292,6 +319,11 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
     if (Root::gSystemLogOptions.LogResourceConversions)
         QEN::LogDebug("Resource expiring of RFImage.");
     imageFormat->Status = Root::Enum_ResourceFormatStatus::E_Expired;
+    // Pixels no file can give again (a generated image, one decoded from a package's memory) are kept for the next
+    // shared context: this one's texture goes with it.
+    QEN::StrongPtr<Root::Resource> owner = Resource.lock();
+    if (owner && !CanReadSourceAgain(*owner))
+        m_uploadedPixels = std::move(imageFormat->RasterImage);
     imageFormat->RasterImage.reset();
     return Root::FormatSuccess;
 }

@@ -7,6 +7,14 @@
 #include "Base/TypeName.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace Root {
+class Resource;
+}
+namespace Toolkit {
+class gui_image;
+}
 
 namespace OpenGL {
 
@@ -89,12 +97,18 @@ private:
         LiveLink& operator=(const LiveLink&) { return *this; }
     };
     void LinkLive();
+    // Gives the kept pixels back to the image format, for the next context's upload.
+    void RestoreUploadedPixels();
+    // Whether the image's pixels can be read again from its one file.
+    static bool CanReadSourceAgain(const Root::Resource& owner);
 
     // The texture this format made; only that one is ever deleted by it.
     uint32_t m_ownedTexture = 0;
     // The context it was made in, as the count of contexts gone before it.
     uint32_t m_ownedContext = 0;
     LiveLink m_live;
+    // The last uploaded pixels of an image that nothing could make again. Not copied to a clone.
+    std::shared_ptr<Toolkit::gui_image> m_uploadedPixels;
 };
 
 } // namespace OpenGL
