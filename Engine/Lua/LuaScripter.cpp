@@ -8,6 +8,7 @@
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"
+#include "Engine/Lua/LuaGoOn.h"
 #include "Engine/Lua/LuaInternal.h"
 #include "Engine/Lua/LuaLibrary.h"
 #include "Engine/Lua/ScriptContext.h"
@@ -94,19 +95,6 @@ template <class Body> bool Protected(lua_State* state, const Body& body, int arg
     LogError("Lua error: " + text);
     return false;
 }
-
-// Counts a run for as long as it lasts.
-struct NestedRun {
-    explicit NestedRun(int& depth)
-        : m_depth(depth)
-    {
-        ++m_depth;
-    }
-    ~NestedRun() { --m_depth; }
-    NestedRun(const NestedRun&) = delete;
-    NestedRun& operator=(const NestedRun&) = delete;
-    int& m_depth;
-};
 
 // The compiled chunks kept by text: past this many, those no run holds go.
 constexpr size_t kMostKeptChunks = 1024;
@@ -760,7 +748,7 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
     context.mReportedBelow = false;
     // A chain of runs deeper than the bound fails here, before the C stack is at risk; its caller sees the failure
     // as Lua's own overflow.
-    const NestedRun nested(m_runDepth);
+    const LuaGoOnDetail::CountedRun nested(m_runDepth);
     if (m_runDepth > kMostNestedRuns + kNestedRunsBeyondScripts) {
         context.mFailed = true;
         context.mOverflow = true;
