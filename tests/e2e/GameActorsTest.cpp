@@ -1,7 +1,9 @@
 // Actors through the real player: a project script builds a scene with an actor of two sprite layers (the second hung
 // on the first one's attachment track), a tile patch and a hologram, shows it on the game canvas and plays poses; it
 // logs the attachment points and the pose durations, and once the jump has ended the poses that are left, the scene
-// time that passed and the attachment point again.
+// time that passed and the attachment point again. A row of actors of two sprites, each differing from the one before
+// in one thing its entries are built of, shows what each holds, before and after a script gives a pose another
+// sequence.
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -13,6 +15,8 @@
 #include <filesystem>
 #include <future>
 #include <regex>
+#include <string>
+#include <vector>
 
 using namespace QENTest;
 
@@ -246,4 +250,185 @@ TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
     EXPECT_EQ(colour(38, 90), "0,0,0");
     EXPECT_EQ(colour(10, 10), "0,0,0");
     EXPECT_EQ(colour(150, 110), "0,0,0");
+}
+
+namespace {
+
+// Four solid images: red, green, blue and white.
+std::string ColoursFile()
+{
+    std::vector<std::string> images;
+    for (uint32_t colour : { 0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFFFFu })
+        images.push_back(RgbPng(16, 16, [colour](int, int) { return colour; }));
+    return PackedImageList(images);
+}
+
+// Tile 0 shows red in its pose "still" and green in "other"; tile 1 blue; tile 2 white on the render layer above.
+// The second sprite's tile 0 shows blue.
+const char* const kRowSprite = R"(<Game.SpriteData Name="Row">
+<TileAxisX X="16"/><TileAxisY Y="16"/><TileAxisZ Z="16"/>
+<Tiles Name="a"><Poses Name="still"><Sequences><Tracks ImageIndex="0"/></Sequences></Poses>
+<Poses Name="other"><Sequences><Tracks ImageIndex="1"/></Sequences></Poses></Tiles>
+<Tiles Name="b"><Poses Name="still"><Sequences><Tracks ImageIndex="2"/></Sequences></Poses></Tiles>
+<Tiles Name="c"><Poses Name="still"><Sequences><Tracks ImageIndex="3" RenderLayer="1"/></Sequences></Poses></Tiles>
+</Game.SpriteData>)";
+const char* const kAltSprite = R"(<Game.SpriteData Name="Alt">
+<TileAxisX X="16"/><TileAxisY Y="16"/><TileAxisZ Z="16"/>
+<Tiles Name="a"><Poses Name="still"><Sequences><Tracks ImageIndex="2"/></Sequences></Poses></Tiles>
+</Game.SpriteData>)";
+
+// The row of actors, in draw order: each differs from the one before in one thing its sprite entries are built of
+// (the tile, the pose played, the number of layers, the sprite), or in nothing. The last one is built as the first.
+struct RowActor {
+    const char* layers;
+    const char* pose;
+};
+const RowActor kRow[] = {
+    { R"(<Layers Sprite="Row"/>)", "still" },
+    { R"(<Layers Sprite="Row"/>)", "still" },
+    { R"(<Layers Sprite="Row" Tile="1"/>)", "still" },
+    { R"(<Layers Sprite="Row"/>)", "other" },
+    { R"(<Layers Sprite="Row"/>)", "still" },
+    { R"(<Layers Sprite="Row"/><Layers Sprite="Row" Tile="2"/>)", "still" },
+    { R"(<Layers Sprite="Alt"/>)", "still" },
+    { R"(<Layers Sprite="Row"/>)", "still" },
+};
+constexpr int kRowCount = int(sizeof(kRow) / sizeof(kRow[0]));
+
+// The actors stand 20 units apart along X; the camera sees the scene from above, one pixel a unit, X to the right.
+float RowX(int i)
+{
+    return -70.0f + 20.0f * float(i);
+}
+
+// Once three frames showed the row, the window says so; after the first picture the script gives tile 0's pose
+// "still" the sequence of its pose "other", and says so again three frames later.
+const char* const kRowScript = R"(
+Row.Object.Images = Colours
+Alt.Object.Images = Colours
+local waited = 0
+while waited < 600 and (rawget(_G, 'Frames') or 0) < 3 do
+Root.Delay(Root.Time(0.1))
+waited = waited + 1
+end
+GUI.Windows[1].Caption = 'Drawn'
+waited = 0
+while waited < 600 and not io.open(os.getenv('QEN_TEST_CAPTURED') .. '.1') do
+Root.Delay(Root.Time(0.1))
+waited = waited + 1
+end
+Row.Object.Tiles[1].Poses[1].Sequences = Row.Object.Tiles[1].Poses[2].Sequences
+rawset(_G, 'Changed', rawget(_G, 'Frames'))
+waited = 0
+while waited < 600 and rawget(_G, 'Frames') < rawget(_G, 'Changed') + 3 do
+Root.Delay(Root.Time(0.1))
+waited = waited + 1
+end
+GUI.Windows[1].Caption = 'Changed'
+waited = 0
+while waited < 600 and not io.open(os.getenv('QEN_TEST_CAPTURED') .. '.2') do
+Root.Delay(Root.Time(0.1))
+waited = waited + 1
+end
+Root.Quit()
+)";
+
+std::string RowProject()
+{
+    std::string actors;
+    for (int i = 0; i < kRowCount; ++i)
+        actors += "<Game.Actor Name=\"Row" + std::to_string(i) + "\" PhysicsType=\"Disabled\"><Position X=\""
+            + std::to_string(RowX(i)) + "\" Y=\"0\" Z=\"0\"/>" + kRow[i].layers + "<Poses Name=\"" + kRow[i].pose
+            + "\"/></Game.Actor>";
+    const std::string scene
+        = "<Game.SceneResource Name=\"Field\" Type=\"Game.Scene\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<Game.Scene Name=\"Field\"><AmbientLightColor Red=\"1\" Green=\"1\" Blue=\"1\" Alpha=\"1\"/>"
+          "<DefaultCamera Clearing=\"Color\"><Orientation X=\"0.5\" Y=\"0.5\" Z=\"-0.5\" W=\"0.5\"/>"
+          "<BackgroundColor Red=\"0\" Green=\"0\" Blue=\"0\" Alpha=\"1\"/></DefaultCamera><Children>"
+        + actors + "</Children></Game.Scene></Object></Game.SceneResource>";
+    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Row\"><Size X=\"240\" "
+                               "Y=\"100\"/><Children><GUI.Container Name=\"Box\"><Size X=\"200\" Y=\"60\"/>"
+                               "<Children><GUI.Canvas Name=\"Screen\"><Position X=\"0\" Y=\"0\"/><Size X=\"200\" "
+                               "Y=\"60\"/><Event_Draw Code=\""
+        + XmlAttribute(kCountFrames)
+        + "\"/></GUI.Canvas></Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
+    return "<Root Name=\"Row\"><Resources>" + window + scene
+        + "<Root.ImageList Name=\"Colours\"><Formats><Root.RFPackageEntry/></Formats></Root.ImageList>"
+          "<Game.Sprite Name=\"Row\" Type=\"Game.SpriteData\"><Formats><Root.RFInternal/></Formats><Object>"
+        + kRowSprite
+        + "</Object></Game.Sprite><Game.Sprite Name=\"Alt\" Type=\"Game.SpriteData\"><Formats><Root.RFInternal/>"
+          "</Formats><Object>"
+        + kAltSprite
+        + "</Object></Game.Sprite></Resources>"
+          "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases ControlName=\"Screen\">"
+          "<Scenes Scenes=\"Field\"/></Canvases></Game.Config></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(kRowScript) + "\"/></Children></API></Root>";
+}
+
+// The screen once the window has the caption, with the window's place.
+bool CaptureWindow(const std::string& caption, const std::string& name, Pixels& picture, WindowBox& box)
+{
+    const std::string id = WaitForWindow(caption, 60);
+    if (id.empty())
+        return false;
+    box = WindowGeometry(id);
+    const std::string path = std::string(QENTest::ProgramFolder()) + "/" + name;
+    std::filesystem::remove(path);
+    RunCommand("timeout 20 import -window root '" + path + "'");
+    return ReadPicture(path, picture);
+}
+
+} // namespace
+
+TEST(GameActors, ActorsOfOneSpriteInARowEachShowTheirOwnEntriesAndTheSpritesChange)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    QenRunOptions options = GuiRunOptions();
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = RowProject();
+    options.files["colours.bin"] = ColoursFile();
+    options.packArguments = { "--split", "Colours=colours.bin" };
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
+    const std::string signal = std::string(QENTest::ProgramFolder()) + "/game-actors-row.captured";
+    for (const char* step : { ".1", ".2" })
+        std::filesystem::remove(signal + step);
+    options.environment["QEN_TEST_CAPTURED"] = signal;
+    options.timeoutSeconds = 120;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    Pixels before, after;
+    WindowBox box, boxAfter;
+    const bool drawn = CaptureWindow("Drawn", "game-actors-row.png", before, box);
+    RunCommand("touch '" + signal + ".1'");
+    const bool changed = drawn && CaptureWindow("Changed", "game-actors-row-changed.png", after, boxAfter);
+    RunCommand("touch '" + signal + ".2'");
+    QenResult result = run.get();
+    for (const char* step : { ".1", ".2" })
+        std::filesystem::remove(signal + step);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    ASSERT_TRUE(drawn) << result.log;
+    ASSERT_TRUE(changed) << result.log;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+    auto colour = [](const Pixels& picture, const WindowBox& at, int i) {
+        const unsigned char* p = picture.At(at.x + 100 + int(RowX(i)), at.y + 30);
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    const std::string red = "255,0,0", green = "0,255,0", blue = "0,0,255", white = "255,255,255";
+    // Each actor shows its own tile, pose, layers and sprite, whatever the actor drawn before it showed.
+    const std::string first[kRowCount] = { red, red, blue, green, red, white, blue, red };
+    // Then tile 0 shows green in its pose "still" too.
+    const std::string second[kRowCount] = { green, green, blue, green, green, white, blue, green };
+    for (int i = 0; i < kRowCount; ++i) {
+        EXPECT_EQ(colour(before, box, i), first[i]) << "actor " << i << " before the change";
+        EXPECT_EQ(colour(after, boxAfter, i), second[i]) << "actor " << i << " after the change";
+    }
+    // Between the actors, the background.
+    const unsigned char* gap = before.At(box.x + 100 + int(RowX(0)) + 10, box.y + 30);
+    EXPECT_EQ(gap[0] + gap[1] + gap[2], 0);
 }

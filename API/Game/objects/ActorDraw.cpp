@@ -152,6 +152,30 @@ bool& KeptFree()
     return g_keptFree;
 }
 
+// What the last build into the kept list read of its actor, while the list holds that build as the draw left it: the
+// actors of a draw list mostly show one sprite the same way, and nothing runs during the walk that could change a
+// sprite's data. Another actor whose build would read the same gets those entries with its own layers and times.
+struct KeptLayerKey {
+    const Sprite* sprite = nullptr;
+    const QEN::Abstract* object = nullptr;
+    int32_t tile = 0;
+    int32_t attachment = 0;
+};
+struct KeptBuild {
+    std::vector<KeptLayerKey> layers;
+    std::vector<String> poses;
+    float facing[4] = {};
+    bool faced = false;
+    bool valid = false;
+};
+constinit KeptBuild g_keptBuild;
+
+void EmptyKeptOrders()
+{
+    KeptOrders().clear();
+    g_keptBuild.valid = false;
+}
+
 // The order list of a draw: one list kept for every actor's draw, taken by a draw inside another (a track's drawing
 // that draws an actor) only when free. It is emptied when the draw ends, so that it holds nothing alive between
 // draws; while a draw list is walked, when the walk ends instead: the next actor's build then finds the handles it
@@ -167,8 +191,10 @@ public:
     }
     ~ScratchOrders()
     {
-        if (!m_kept || g_keptWalks == 0)
+        if (!m_kept)
             orders.clear();
+        else if (g_keptWalks == 0)
+            EmptyKeptOrders();
         if (m_kept)
             KeptFree() = true;
     }
@@ -490,8 +516,80 @@ void ForEachTrack(const SpriteTile& tile, const SpritePose& pose, const SpriteSe
 
 } // namespace
 
+namespace {
+
+// The kept list's entries for the actor when its build would read what the last one read, with the actor's own
+// layers and times written in; false when anything differs.
+bool TakeKeptBuild(Actor& actor, std::vector<SpriteOrder>& orders)
+{
+    const KeptBuild& memo = g_keptBuild;
+    if (!memo.valid || actor.Layers.size() != memo.layers.size() || actor.Poses.size() != memo.poses.size())
+        return false;
+    for (size_t i = 0; i < memo.layers.size(); ++i) {
+        const ActorLayer& layer = actor.Layers[i];
+        const KeptLayerKey& key = memo.layers[i];
+        const Sprite* sprite = layer.Sprite.PtrIfAlive();
+        if (sprite != key.sprite || layer.Tile != key.tile || layer.Attachment != key.attachment
+            || sprite->Get_Object().Ptr() != key.object)
+            return false;
+    }
+    for (size_t i = 0; i < memo.poses.size(); ++i)
+        if (actor.Poses[i].Name != memo.poses[i])
+            return false;
+    if (memo.faced) {
+        static_assert(sizeof(Root::Vector4) == sizeof(memo.facing));
+        const Root::Vector4& facing = actor.Get_Orientation();
+        if (std::memcmp(&facing, memo.facing, sizeof(memo.facing)) != 0)
+            return false;
+    }
+    for (SpriteOrder& entry : orders) {
+        entry.mLayer = &actor.Layers[entry.mLayerIndex];
+        entry.mTime = entry.mPoseIndex < 0 ? actor.Time : actor.Poses[size_t(entry.mPoseIndex)].Time;
+    }
+    return true;
+}
+
+// Keeps what the build read for the next actor's, when the build read its sprites without resolving them and without
+// the camera, and the draw neither hangs nor sorts its entries (the list stays as built).
+void KeepBuild(
+    const Actor& actor, const std::vector<SpriteOrder>& orders, bool plain, bool faced, const Root::Vector4& facing)
+{
+    KeptBuild& memo = g_keptBuild;
+    if (!plain)
+        return;
+    for (const SpriteOrder& entry : orders)
+        if (entry.mAttachment >= 0)
+            return;
+    if (!std::is_sorted(orders.begin(), orders.end(),
+            [](const SpriteOrder& x, const SpriteOrder& y) { return x.mRenderLayer < y.mRenderLayer; }))
+        return;
+    memo.layers.resize(actor.Layers.size());
+    for (size_t i = 0; i < memo.layers.size(); ++i) {
+        const ActorLayer& layer = actor.Layers[i];
+        const Sprite* sprite = layer.Sprite.PtrIfAlive();
+        memo.layers[i] = { sprite, sprite->Get_Object().Ptr(), layer.Tile, layer.Attachment };
+    }
+    memo.poses.resize(actor.Poses.size());
+    for (size_t i = 0; i < memo.poses.size(); ++i)
+        memo.poses[i] = actor.Poses[i].Name;
+    memo.faced = faced;
+    std::memcpy(memo.facing, &facing, sizeof(memo.facing));
+    memo.valid = true;
+}
+
+} // namespace
+
 void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
 {
+    // Only the kept list holds an earlier build while a walk goes on.
+    const bool kept = &orders == &KeptOrders() && g_keptWalks > 0;
+    if (kept) {
+        if (TakeKeptBuild(*this, orders))
+            return;
+        g_keptBuild.valid = false;
+    }
+    // Whether every layer's sprite was read as it stands and no tile chose by the camera.
+    bool plain = true;
     // The entries the list holds are written over (Keep) and the rest dropped at the end.
     size_t built = 0;
     // The facing is read once, when the first pose is found (a read of a body refreshes the stored value).
@@ -503,6 +601,7 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
         Sprite* sprite = layer.Sprite.PtrIfAlive();
         QEN::StrongPtr<Sprite> held;
         if (!sprite || sprite->Is_Placeholder() || !PrimedAlready(*sprite)) {
+            plain = false;
             held = Sprite::Resolve(layer.Sprite);
             if (!held)
                 continue;
@@ -517,6 +616,8 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
         const QEN::StrongPtr<SpriteTile>& tile = data->Tiles[size_t(layer.Tile)];
         if (!tile || tile->Poses.empty())
             continue;
+        if (tile->DirectionCamera)
+            plain = false;
         // The tile's primary pose is looked up once it is needed (no pose played or found). A tile whose first pose
         // is there has one in any case; one whose first is empty may have none, and then shows nothing.
         const QEN::StrongPtr<SpritePose>* primary = nullptr;
@@ -575,6 +676,8 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
                         entry.mFlipZ = choice.flipZ;
                         entry.mTime = time;
                         entry.mRenderLayer = track->RenderLayer;
+                        entry.mLayerIndex = uint32_t(&layer - Layers.data());
+                        entry.mPoseIndex = fallback ? -1 : int32_t(playing - 1 - c);
                     });
                 }
             }
@@ -583,6 +686,8 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
     if (built < orders.size())
         orders.erase(orders.begin() + std::ptrdiff_t(built), orders.end());
     DropShadowedOrders(orders);
+    if (kept)
+        KeepBuild(*this, orders, plain, faced, facing);
 }
 
 void ResolveAttachments(Actor& actor, std::vector<SpriteOrder>& orders)
@@ -797,7 +902,7 @@ SpriteOrdersKeptScope::~SpriteOrdersKeptScope()
     // A walk inside an actor's draw (a track's drawing that draws a scene) leaves the list to that draw, which empties
     // it when it ends.
     if (--g_keptWalks == 0 && KeptFree())
-        KeptOrders().clear();
+        EmptyKeptOrders();
 }
 
 void Actor::FetchDrawMemory() const

@@ -41,6 +41,10 @@ struct SpriteOrder {
     bool mFlipZ = false;
     float mTime = 0.0f;
     int32_t mRenderLayer = 0;
+    // Where the build took the entry's layer and time from: the layer's index, and the played pose's (-1 for the
+    // actor's own time), so that another actor whose build reads the same gets its own.
+    uint32_t mLayerIndex = 0;
+    int32_t mPoseIndex = -1;
 
     // The name the entry's pose had when the list was built: the pose's own, as nothing runs during a build.
     const String& PoseName() const { return mPose->Name; }
