@@ -58,9 +58,11 @@ constexpr size_t kSlabHeaderBytes = 64;
 constexpr size_t kRegionBytes = size_t(2) << 20;
 // Empty slabs each heap keeps for any class; past them an emptied slab's pages go back to the system.
 constexpr size_t kMostEmptySlabs = 128;
-// Blocks given back wait in a short list of their class in front of their slabs: a value a script makes and drops
-// again and again takes the same few blocks without its slab's bookkeeping. Past this many a block goes to its slab.
-constexpr uint32_t kMostCached = 1024;
+// Blocks given back wait in a list of their class in front of their slabs: a value a script makes and drops again and
+// again takes blocks without its slab's bookkeeping. The collector gives a cycle's dead values back in one burst, over
+// ten thousand with a thousand runs that each make a value a frame: a shorter list passes most of them to their
+// slabs and takes them back from there. Past this many a block goes to its slab.
+constexpr uint32_t kMostCached = 16384;
 
 constexpr bool InSlab(size_t size)
 {
