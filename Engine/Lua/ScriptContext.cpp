@@ -52,29 +52,69 @@ bool ThisAsBound(const ScriptContext& other, const String& name, const std::any&
         && value->Type == bound.Type && value->TypeURI == bound.TypeURI && *value == bound;
 }
 
+// Whether the entry holds an object's own value, as a named object's binding leaves it (NamedObjects): the object held
+// strongly and typed by its node, which a paused copy keeps without the entry (mDeferredValue) and makes the same entry
+// of when something asks for it.
+[[gnu::cold]] bool HoldsObjectValue(const String& name, const std::any& held)
+{
+    const auto* value = std::any_cast<Root::Variant>(&held);
+    if (!value || name.empty() || name == "this" || name == "owner" || !value->TypeURI.empty())
+        return false;
+    StrongPtr<Abstract> object = value->Get_ValuePointer();
+    if (!object)
+        return false;
+    Root::Variant made(object);
+    made.Type = value->Type;
+    return made.IsSameValue(*value) && made.TypeURI.empty();
+}
+
+[[gnu::cold]] Root::Variant ValueOf(const ScriptContext::DeferredValue& deferred)
+{
+    Root::Variant value(deferred.object);
+    value.Type = deferred.type;
+    return value;
+}
+
 // A waiting copy's locals are few, most often one or two: up to this many share one bucket, which takes no block of its
 // own (a table's first entry makes room for eleven), and a lookup among so few compares them in turn anyway.
 constexpr float kCopyEntriesABucket = 16.0f;
 
 // The copy's locals hold the entries of the other's, but for "this" as its binding left it, in as few buckets as
 // they need: the other's table grew as the run bound its names, and a waiting copy keeps its table as long as it waits.
-void CopyLocals(ScriptContext& copy, const ScriptContext& other)
+// The copy a pause keeps (paused) also leaves one entry holding an object's own value to wait outside its locals; any
+// other copy runs a script from its start, which finds such an entry among the locals.
+[[gnu::cold]] void CopyLocals(ScriptContext& copy, const ScriptContext& other, bool paused)
 {
     const auto& values = other.mLocals.mValues;
     copy.mDeferredThis = other.mDeferredThis;
+    copy.mDeferredValue = {};
+    const bool carried = !other.mDeferredValue.name.empty();
+    if (carried && paused)
+        copy.mDeferredValue = other.mDeferredValue;
     const std::any* self = nullptr;
+    const std::any* deferred = nullptr;
     for (const auto& [name, held] : values) {
         if (ThisAsBound(other, name, held))
             self = &held;
+        else if (paused && !carried && !deferred && HoldsObjectValue(name, held))
+            deferred = &held;
     }
-    const size_t kept = values.size() - (self ? 1 : 0);
+    const size_t kept = values.size() - (self ? 1 : 0) - (deferred ? 1 : 0) + (carried && !paused ? 1 : 0);
     copy.mLocals.mValues.max_load_factor(kCopyEntriesABucket);
     if (kept > size_t(kCopyEntriesABucket))
         copy.mLocals.mValues.reserve(kept);
     for (const auto& entry : values) {
-        if (&entry.second != self)
-            copy.mLocals.mValues.insert(entry);
+        if (&entry.second == self)
+            continue;
+        if (&entry.second == deferred) {
+            const auto* value = std::any_cast<Root::Variant>(&entry.second);
+            copy.mDeferredValue = { entry.first, value->Get_ValuePointer(), value->Type };
+            continue;
+        }
+        copy.mLocals.mValues.insert(entry);
     }
+    if (carried && !paused)
+        copy.mLocals.mValues.emplace(other.mDeferredValue.name, ValueOf(other.mDeferredValue));
     if (self) {
         copy.mDeferredThis.object = other.mThis;
         copy.mDeferredThis.waits = true;
@@ -82,8 +122,8 @@ void CopyLocals(ScriptContext& copy, const ScriptContext& other)
 }
 
 // The members a copy takes: all but the links to other contexts, the run's outcome and its flags of this run. The copy
-// is a new context.
-void CopyMembers(ScriptContext& copy, ScriptContext& other)
+// is a new context. Made once a run's first pause or a chained script: cold, out of the way of the code of resumes.
+[[gnu::cold]] void CopyMembers(ScriptContext& copy, ScriptContext& other, bool paused)
 {
     copy.mEngine = other.mEngine;
     copy.mLatestCopy = other.mLatestCopy;
@@ -94,7 +134,7 @@ void CopyMembers(ScriptContext& copy, ScriptContext& other)
     copy.mPluginProject = other.mPluginProject;
     copy.mLines = other.mLines;
     copy.mPath = other.mPath;
-    CopyLocals(copy, other);
+    CopyLocals(copy, other, paused);
     copy.mNamed = other.mNamed;
     copy.mDeferredOwner = other.mDeferredOwner;
     copy.mPreviousEngine = other.mPreviousEngine;
@@ -122,7 +162,7 @@ void CopyMembers(ScriptContext& copy, ScriptContext& other)
 
 ScriptContext::ScriptContext(ScriptContext& other)
 {
-    CopyMembers(*this, other);
+    CopyMembers(*this, other, false);
     // The paused chain is copied to the top; each parent copy points down at its new child. The copies
     // are plain data owned by whoever resumes them.
     if (other.mParentContext) {
@@ -135,7 +175,7 @@ ScriptContext::ScriptContext(ScriptContext& other)
 std::unique_ptr<ScriptContext> ScriptContext::CopyAlone()
 {
     auto copy = std::make_unique<ScriptContext>();
-    CopyMembers(*copy, *this);
+    CopyMembers(*copy, *this, true);
     return copy;
 }
 
@@ -268,6 +308,9 @@ void ScriptContext::ReleaseRun()
     mNamed.reset();
     mDeferredOwner = {};
     mDeferredThis = {};
+    // Only a paused copy's local waits there: most contexts hold none to let go.
+    if (!mDeferredValue.name.empty()) [[unlikely]]
+        mDeferredValue = {};
     ClearReturn();
     mPreviousEngine = nullptr;
     mPreviousState = 1;
@@ -392,10 +435,22 @@ Root::Variant& LocalIn(ScriptContext::Locals& locals, const String& name)
     return stored.emplace<Root::Variant>();
 }
 
+// The waiting local becomes the entry it was.
+[[gnu::cold]] void BindDeferredValue(ScriptContext::Locals& locals, ScriptContext::DeferredValue& waiting)
+{
+    ScriptContext::DeferredValue deferred = std::move(waiting);
+    waiting = {};
+    LocalIn(locals, deferred.name) = ValueOf(deferred);
+}
+
 } // namespace
 
 void ScriptContext::BindDeferredLocal(const String& name) const
 {
+    if (!mDeferredValue.name.empty() && name == mDeferredValue.name) [[unlikely]] {
+        BindDeferredValue(mLocals, mDeferredValue);
+        return;
+    }
     DeferredObject* deferred = nullptr;
     if (mDeferredOwner.waits && name == "owner")
         deferred = &mDeferredOwner;
@@ -410,7 +465,8 @@ void ScriptContext::BindDeferredLocal(const String& name) const
 
 bool ScriptContext::DeferredLocal(const String& name) const
 {
-    return (mDeferredOwner.waits && name == "owner") || (mDeferredThis.waits && name == "this");
+    return (mDeferredOwner.waits && name == "owner") || (mDeferredThis.waits && name == "this")
+        || (!mDeferredValue.name.empty() && name == mDeferredValue.name);
 }
 
 Root::Variant& ScriptContext::Local(const String& name)

@@ -35,7 +35,7 @@ public:
         StrongPtr<Root::Script> script, StrongPtr<Abstract> self);
     // Copies the whole chain of parents with it; the source remembers the copy as its latest.
     ScriptContext(ScriptContext& other);
-    // A copy of this context alone, without its parents; the source remembers it as its latest.
+    // The copy a pause keeps: this context alone, without its parents; the source remembers it as its latest.
     std::unique_ptr<ScriptContext> CopyAlone();
     ScriptContext(ScriptContext&& other) = default;
     ScriptContext& operator=(ScriptContext&& other) = default;
@@ -182,6 +182,16 @@ public:
         int reference = -2;
     };
     std::vector<HiddenGlobal> mHiddenGlobals;
+    // A local that holds an object's own value (as a named object's binding leaves it: the object held strongly,
+    // typed by its node) waits here while a paused copy waits, instead of as an entry of the locals: the entry would
+    // cost the copy two blocks that nothing reads while it waits. Asked for, it is the same entry again. An empty name:
+    // none waits.
+    struct DeferredValue {
+        String name;
+        StrongPtr<Abstract> object;
+        WeakPtr<Root::APINode> type;
+    };
+    mutable DeferredValue mDeferredValue;
 };
 
 // The context of a run that native code starts for an event, made as Create makes it with an engine, from a pool: a

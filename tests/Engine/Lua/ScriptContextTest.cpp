@@ -222,6 +222,142 @@ TEST_F(KeptContext, APausedCopyHasThisWaitAsBeforeItsBinding)
     Root::Instance::sType.reset();
 }
 
+// A paused copy also keeps one local that holds an object's own value (a named object as its binding left it, or such a
+// value the run stored) outside its locals, holding the object: asked for, it is the same entry again. Other values
+// stay entries; a copy that runs a script from its start (a chained event's) holds the entry among its locals, and a
+// copy of the paused copy keeps it waiting.
+TEST_F(KeptContext, APausedCopyKeepsAnObjectLocalOutsideItsLocals)
+{
+    Root::Instance::sType = Node("Test.Widget");
+    StrongPtr<FormResource> resource = QEN::NewPtr<FormResource>();
+    resource->Name = "Forms";
+    resource->objects = { FormObject("OK") };
+    StrongPtr<Root::Instance> owner = FormObject("Main");
+    StrongPtr<Root::Instance> self = FormObject("Canvas");
+    struct Case {
+        const char* name;
+        // Sets the local "Area" (or binds "OK"); the object it holds, if any, is made for the case alone.
+        std::function<void(QEN::ScriptContext&, const StrongPtr<QEN::Abstract>&)> set;
+        const char* local;
+        bool waits;
+    };
+    const Case cases[] = {
+        { "a named object as bound", [](QEN::ScriptContext& run, const auto&) { run.FindLocal("OK"); }, "OK", true },
+        { "an object's value",
+            [](QEN::ScriptContext& run, const auto& held) { run.Local("Area") = Root::Variant(held); }, "Area", true },
+        { "a weak value", [](QEN::ScriptContext& run, const auto& held) { run.Local("Area").Set_Weak(held); }, "Area",
+            false },
+        { "a number", [](QEN::ScriptContext& run, const auto&) { run.Local("Area") = Root::Variant(int32_t(4)); },
+            "Area", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StrongPtr<QEN::Abstract> held = FormObject("Held");
+        const QEN::WeakPtr<QEN::Abstract> heldWeak = held;
+        std::unique_ptr<QEN::ScriptContext> copy;
+        Root::Variant before;
+        {
+            QEN::ScriptContext run = QEN::ScriptContext::Create(
+                m_engine.get(), nullptr, self, nullptr, nullptr, StrongPtr<QEN::Abstract>(owner), resource);
+            run.Local("Step") = Root::Variant(int32_t(3));
+            c.set(run, held);
+            ASSERT_NE(run.FindOwnLocal(c.local), nullptr);
+            before = *run.FindOwnLocal(c.local);
+            copy = run.CopyAlone();
+        }
+        EXPECT_EQ(copy->mLocals.mValues.count(c.local) == 0, c.waits);
+        EXPECT_EQ(copy->DeferredLocal(c.local), c.waits);
+        // The waiting local holds its object as the entry did.
+        held = nullptr;
+        before = Root::Variant();
+        EXPECT_EQ(heldWeak.PtrIfAlive() != nullptr, c.waits && String(c.local) == "Area");
+        // A copy of the waiting copy keeps it waiting; one that runs a script from its start holds the entry.
+        std::unique_ptr<QEN::ScriptContext> again = copy->CopyAlone();
+        EXPECT_EQ(again->mLocals.mValues.count(c.local) == 0, c.waits);
+        QEN::ScriptContext chained(*again);
+        EXPECT_EQ(chained.mLocals.mValues.count(c.local), 1u);
+        EXPECT_EQ(again->mLocals.mValues.count(c.local) == 0, c.waits);
+        for (QEN::ScriptContext* asked : { copy.get(), again.get(), &chained }) {
+            const Root::Variant* after = asked->FindOwnLocal(c.local);
+            ASSERT_NE(after, nullptr);
+            EXPECT_EQ(asked->mLocals.mValues.count(c.local), 1u);
+            EXPECT_FALSE(asked->DeferredLocal(c.local));
+            ASSERT_NE(asked->FindOwnLocal("Step"), nullptr);
+            EXPECT_EQ(asked->FindOwnLocal("Step")->ToString(), "3");
+            const Root::Variant* first = copy->FindOwnLocal(c.local);
+            EXPECT_EQ(after->Flags, first->Flags);
+            EXPECT_EQ(after->Type, first->Type);
+            EXPECT_EQ(after->TypeURI, first->TypeURI);
+            EXPECT_TRUE(after->IsSameValue(*first));
+        }
+    }
+    // The entry asked for is the one the run held: the same object, flags and type node.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StrongPtr<QEN::Abstract> held = FormObject("Held");
+        QEN::ScriptContext run = QEN::ScriptContext::Create(
+            m_engine.get(), nullptr, self, nullptr, nullptr, StrongPtr<QEN::Abstract>(owner), resource);
+        c.set(run, held);
+        const Root::Variant before = *run.FindOwnLocal(c.local);
+        std::unique_ptr<QEN::ScriptContext> copy = run.CopyAlone();
+        const Root::Variant* after = copy->FindOwnLocal(c.local);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->Flags, before.Flags);
+        EXPECT_EQ(after->Type, before.Type);
+        EXPECT_TRUE(after->IsSameValue(before));
+        EXPECT_TRUE(*after == before);
+    }
+    // Of two such locals one waits; both are asked for as they were.
+    {
+        StrongPtr<QEN::Abstract> held = FormObject("Held");
+        QEN::ScriptContext run = QEN::ScriptContext::Create(
+            m_engine.get(), nullptr, self, nullptr, nullptr, StrongPtr<QEN::Abstract>(owner), resource);
+        run.FindLocal("OK");
+        run.Local("Area") = Root::Variant(held);
+        std::unique_ptr<QEN::ScriptContext> copy = run.CopyAlone();
+        EXPECT_EQ(copy->mLocals.mValues.size(), 1u);
+        for (const char* name : { "OK", "Area" }) {
+            ASSERT_NE(copy->FindOwnLocal(name), nullptr);
+            EXPECT_TRUE(copy->FindOwnLocal(name)->IsSameValue(*run.FindOwnLocal(name)));
+        }
+    }
+    Root::Instance::sType.reset();
+}
+
+// A paused run reads a named object on its resume as before its pause, as its function's upvalue and through a chunk
+// it loads, which looks the name up in the run's locals; its copy kept the object outside its locals while it waited.
+TEST_F(KeptContext, APausedRunReadsANamedObjectAsBeforeItsPause)
+{
+    Root::Instance::sType = Node("Test.Widget");
+    ResumableTest::InstallHelpers(State());
+    StrongPtr<FormResource> resource = QEN::NewPtr<FormResource>();
+    resource->Name = "Forms";
+    resource->objects = { FormObject("OK") };
+    StrongPtr<Root::Instance> owner = FormObject("Main");
+    StrongPtr<Root::Instance> self = FormObject("Canvas");
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "local before = tostring(OK)\nreport(before)\nhold()\nreport(tostring(OK) == before)\n"
+                   "report(tostring(load('return OK')()) == before)\nreport(load('return OK')() ~= nil)";
+    QEN::ScriptContext run = QEN::ScriptContext::Create(
+        m_engine.get(), nullptr, self, nullptr, script, StrongPtr<QEN::Abstract>(owner), resource);
+    m_engine->RunScript(script, run);
+    ASSERT_FALSE(run.mFailed) << m_log.Text();
+    EXPECT_TRUE(run.mPause);
+    ASSERT_EQ(m_engine->mPausedContexts.size(), 1u);
+    const QEN::ScriptContext* paused = *m_engine->mPausedContexts.begin();
+    EXPECT_EQ(paused->mLocals.mValues.count("OK"), 0u);
+    EXPECT_TRUE(paused->DeferredLocal("OK"));
+    ResumableTest::ResumeAll();
+    const std::vector<String>& reports = ResumableTest::Reports();
+    ASSERT_EQ(reports.size(), 4u) << m_log.Text();
+    EXPECT_NE(reports[0], "nil");
+    EXPECT_EQ(reports[1], "true");
+    EXPECT_EQ(reports[2], "true");
+    EXPECT_EQ(reports[3], "true");
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    Root::Instance::sType.reset();
+}
+
 // A run that pauses reads "this" on its resume as before it, as its function's upvalue and through a chunk it loads,
 // which looks the name up in the run's locals.
 TEST_F(KeptContext, APausedRunReadsThisAsBeforeItsPause)
