@@ -806,10 +806,6 @@ void* AcceptedInstance(lua_State* state, const FunctionUpvalue& data, void*& mem
         layout = LuaUserdataKind::Handle;
         return static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
     }
-    if (kind == uint64_t(LuaUserdataKind::Inline) && record == data.metatable) {
-        layout = LuaUserdataKind::Inline;
-        return memory;
-    }
     if (kind == uint64_t(LuaUserdataKind::Owned) && record == data.metatable) {
         layout = LuaUserdataKind::Owned;
         return *static_cast<void**>(memory);

@@ -72,22 +72,17 @@ String LuaCutPrefix(const String& text, const String& prefix);
 // a userdata of another library, or one given an engine metatable by a script, is never read as an engine value.
 // Before the tag stands the record: the class metatable the engine gave the value. A script can give the value
 // another metatable (debug.setmetatable), so the class the value is read as comes from the record alone.
-// Inline is a record Lua holds in place: the record itself at the start, nothing before it. Emptied is such a record
-// a script ran a collector on: it holds no object any more, as a record Lua owns whose pointer its collector cleared.
-// The kinds after Emptied are the engine's own userdata, which are no script values.
+// The kinds after Borrowed are the engine's own userdata, which are no script values.
 enum class LuaUserdataKind {
     None = 0,
     Handle = 1,
     Owned = 2,
     Borrowed = 3,
-    Inline = 4,
-    Emptied = 5,
-    CacheOwner = 6,
-    FastMembers = 7,
-    ReadVariant = 8,
-    NodeBox = 9,
-    HandlerBox = 10,
-    LastValue = Emptied,
+    CacheOwner = 4,
+    FastMembers = 5,
+    ReadVariant = 6,
+    NodeBox = 7,
+    HandlerBox = 8,
     Last = HandlerBox
 };
 // A new tagged userdata of that kind with room for size bytes, pushed on the stack, with an empty record.
@@ -141,7 +136,7 @@ inline uint64_t LuaEngineUserdataWord(lua_State* state, int index, void*& memory
 inline LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory, const void*& record)
 {
     const uint64_t kind = LuaEngineUserdataWord(state, index, memory, record);
-    return kind >= uint64_t(LuaUserdataKind::Handle) && kind <= uint64_t(LuaUserdataKind::LastValue)
+    return kind >= uint64_t(LuaUserdataKind::Handle) && kind <= uint64_t(LuaUserdataKind::Borrowed)
         ? LuaUserdataKind(kind)
         : LuaUserdataKind::None;
 }
@@ -159,8 +154,8 @@ inline void* LuaTaggedMemory(lua_State* state, int index, LuaUserdataKind kind)
     return LuaEngineUserdataWord(state, index, memory) == uint64_t(kind) ? memory : nullptr;
 }
 bool LuaIsEngineUserdata(lua_State* state, int index);
-// The object pointer of an engine userdata of that kind (its first word, or the memory itself for a record held in
-// place), null for anything else. A borrowed value is checked against its storage first.
+// The object pointer of an engine userdata of that kind (its first word), null for anything else. A borrowed value
+// is checked against its storage first.
 void* LuaUserdataObject(lua_State* state, int index, LuaUserdataKind kind);
 void* LuaFirstWord(lua_State* state, int index);
 // The object of a borrowed value; raises "Structure of type '<URI>' is null." when the array element it points
@@ -194,25 +189,16 @@ inline size_t LuaLoneKeptOffset(LuaUserdataKind kind)
 {
     return kind == LuaUserdataKind::Handle ? kLuaHandlePayload - sizeof(void*) : kLuaOwnedPayload - sizeof(void*);
 }
-// A record held in place has no such field: its kept fields are found through its user value alone.
-inline bool LuaHasLoneKeptField(LuaUserdataKind kind)
-{
-    return kind == LuaUserdataKind::Handle || kind == LuaUserdataKind::Owned;
-}
 inline const LuaBorrowedHead* LuaLoneKeptField(const void* memory, LuaUserdataKind kind)
 {
     const LuaBorrowedHead* box = nullptr;
-    if (LuaHasLoneKeptField(kind))
-        std::memcpy(&box, static_cast<const char*>(memory) + LuaLoneKeptOffset(kind), sizeof box);
+    std::memcpy(&box, static_cast<const char*>(memory) + LuaLoneKeptOffset(kind), sizeof box);
     return box;
 }
 inline void LuaSetLoneKeptField(void* memory, LuaUserdataKind kind, const LuaBorrowedHead* box)
 {
-    if (LuaHasLoneKeptField(kind))
-        std::memcpy(static_cast<char*>(memory) + LuaLoneKeptOffset(kind), &box, sizeof box);
+    std::memcpy(static_cast<char*>(memory) + LuaLoneKeptOffset(kind), &box, sizeof box);
 }
-// Marks a record held in place as emptied (see LuaUserdataKind::Emptied); its memory and size as Lua gave them.
-void LuaEmptyInlineRecord(void* memory, size_t size);
 
 // The value a glue call runs on: its stack index and its userdata's memory.
 struct LuaBorrowParent {
@@ -274,6 +260,11 @@ bool LuaRecordFits(lua_State* state, int index, int rule, const Root::APINode& n
 bool LuaRecordedOwned(lua_State* state, int index, LuaDestroyFunction& destroy);
 // Whether Lua holds records of the type in place (LuaSetInlineRecord), with their size and copy.
 bool LuaInlineRecordOf(const Root::APINode* type, size_t& size, LuaInlineCopy& copy);
+// Whether the record value's object is the storage inside its own userdata (memory).
+inline bool LuaHoldsInPlace(const void* memory, const void* object)
+{
+    return object == static_cast<const char*>(memory) + kLuaOwnedPayload;
+}
 // The function that frees a structure Lua owns of that type, null for none.
 LuaDestroyFunction LuaDestroyFunctionOf(const Root::APINode* type);
 bool LuaIsClassMetatable(lua_State* state, const void* metatable);

@@ -598,12 +598,9 @@ template <InstanceRule Rule> int FastGetterRead(lua_State* state, const void* co
     if constexpr (Rule == InstanceRule::Pointer) {
         if (kind == uint64_t(LuaUserdataKind::Borrowed) && Accepts<Rule>(accepted, record))
             return BorrowedGetterRead(state, hit, memory);
-        if (kind == uint64_t(LuaUserdataKind::Inline) && Accepts<Rule>(accepted, record))
-            instance = memory;
-        else if (kind != uint64_t(LuaUserdataKind::Owned) || !Accepts<Rule>(accepted, record))
+        if (kind != uint64_t(LuaUserdataKind::Owned) || !Accepts<Rule>(accepted, record))
             return FullMemberRead(state, Rule);
-        else
-            instance = *static_cast<void**>(memory);
+        instance = *static_cast<void**>(memory);
     } else {
         if (kind != uint64_t(LuaUserdataKind::Handle) || !Accepts<Rule>(accepted, record))
             return FullMemberRead(state, Rule);
@@ -630,8 +627,6 @@ template <InstanceRule Rule> bool HasInstance(lua_State* state, const void* cons
     if (!Accepts<Rule>(accepted, record))
         return false;
     if constexpr (Rule == InstanceRule::Pointer) {
-        if (kind == uint64_t(LuaUserdataKind::Inline))
-            return true;
         if (kind == uint64_t(LuaUserdataKind::Owned))
             return *static_cast<void**>(memory) != nullptr;
         return kind == uint64_t(LuaUserdataKind::Borrowed) && LuaBorrowedObject(state, 1) != nullptr;
@@ -845,9 +840,7 @@ template <InstanceRule Rule> int FastMemberWrite(lua_State* state)
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
     if constexpr (Rule == InstanceRule::Pointer) {
-        if (kind == uint64_t(LuaUserdataKind::Inline))
-            instance = memory;
-        else if (kind == uint64_t(LuaUserdataKind::Owned))
+        if (kind == uint64_t(LuaUserdataKind::Owned))
             instance = *static_cast<void**>(memory);
         else if (kind == uint64_t(LuaUserdataKind::Borrowed))
             instance = LuaBorrowedObject(state, 1);
@@ -1174,22 +1167,15 @@ int LuaCollectNewCPtr(lua_State* state)
     // Only a value Lua owns is freed, by the class it was made as: a borrowed one, or one made to point into an
     // object, given this metatable by a script is left alone.
     LuaDestroyFunction destroy = nullptr;
-    const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1);
-    const bool inPlace = kind == LuaUserdataKind::Inline || kind == LuaUserdataKind::Emptied;
-    if ((kind != LuaUserdataKind::Owned && !inPlace) || !LuaRecordedOwned(state, 1, destroy)) {
+    if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Owned || !LuaRecordedOwned(state, 1, destroy)) {
         LogError("Invalid instance destruction.");
-        return 0;
-    }
-    // A record held in place has nothing to free (a collector a script calls itself may reach one): it holds no object
-    // from now on, as a record whose pointer is cleared.
-    if (inPlace) {
-        LuaEmptyInlineRecord(lua_touserdata(state, 1), lua_rawlen(state, 1));
         return 0;
     }
     void** memory = static_cast<void**>(lua_touserdata(state, 1));
     void* object = *memory;
     *memory = nullptr;
-    if (object && destroy)
+    // A record held in place has nothing to free (a collector a script calls itself may reach one).
+    if (object && destroy && !LuaHoldsInPlace(memory, object))
         destroy(object);
     return 0;
 }

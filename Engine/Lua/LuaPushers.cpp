@@ -136,8 +136,7 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     // Beyond the top lua_touserdata gives null, so the scope's value is found without asking for the top.
     const LuaBorrowParent& scope = LuaBorrowScope::Current();
     const bool fieldOfValue = !link && scope.state == state && scope.index > 0 && scope.memory
-        && (scope.kind == LuaUserdataKind::Handle || scope.kind == LuaUserdataKind::Owned
-            || scope.kind == LuaUserdataKind::Inline)
+        && (scope.kind == LuaUserdataKind::Handle || scope.kind == LuaUserdataKind::Owned)
         && lua_touserdata(state, scope.index) == scope.memory;
     if (fieldOfValue && LuaPushKeptField(state, scope.index, object, type))
         return;
@@ -339,7 +338,11 @@ void LuaPushNewCPtr(lua_State* state, void* object, const APINode* type)
 
 void* LuaNewInlineRecord(lua_State* state, size_t size)
 {
-    return LuaNewEngineUserdata(state, size, LuaUserdataKind::Inline);
+    void* memory = LuaNewEngineUserdata(state, kLuaOwnedPayload + size, LuaUserdataKind::Owned);
+    void* storage = static_cast<char*>(memory) + kLuaOwnedPayload;
+    *static_cast<void**>(memory) = storage;
+    LuaSetLoneKeptField(memory, LuaUserdataKind::Owned, nullptr);
+    return storage;
 }
 
 constexpr size_t kEngineObjectBytes = 2048;

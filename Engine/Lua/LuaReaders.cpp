@@ -389,11 +389,12 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& t
 void LuaSetInlineMetatable(lua_State* state, const APINode& type, void* storage, size_t size)
 {
     // The common case, a metatable the registry holds as a table, is set without asking again what it is, its record
-    // written where LuaNewEngineUserdata laid it out, after the record rounded up to whole words.
+    // written where LuaNewEngineUserdata laid it out, after the payload rounded up to whole words.
     const void* record = nullptr;
     if (PushClassMetatable(state, kNewCPtrSlot, type, record) == LUA_TTABLE) [[likely]] {
-        const size_t payload = (size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
-        std::memcpy(static_cast<char*>(storage) + payload, &record, sizeof record);
+        char* memory = static_cast<char*>(storage) - kLuaOwnedPayload;
+        const size_t payload = (kLuaOwnedPayload + size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
+        std::memcpy(memory + payload, &record, sizeof record);
         lua_setmetatable(state, -2);
         return;
     }
@@ -404,18 +405,21 @@ void* LuaPushInlineRecord(lua_State* state, const APINode& type, size_t size)
 {
     // LuaNewInlineRecord and LuaSetInlineMetatable in one frame: the layout is worked out once, and the record word
     // is written with the tag. Nothing runs between the metatable and the caller's construction of the record.
-    const size_t payload = (size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
+    const size_t payload = (kLuaOwnedPayload + size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
     char* memory = static_cast<char*>(lua_newuserdata(state, payload + 2 * sizeof(uint64_t)));
-    const uint64_t tag = EngineTag(memory, LuaUserdataKind::Inline);
+    void* storage = memory + kLuaOwnedPayload;
+    std::memcpy(memory, &storage, sizeof storage);
+    LuaSetLoneKeptField(memory, LuaUserdataKind::Owned, nullptr);
+    const uint64_t tag = EngineTag(memory, LuaUserdataKind::Owned);
     std::memcpy(memory + payload + sizeof(uint64_t), &tag, sizeof tag);
     const void* record = nullptr;
     if (PushClassMetatable(state, kNewCPtrSlot, type, record) == LUA_TTABLE) [[likely]] {
         std::memcpy(memory + payload, &record, sizeof record);
         lua_setmetatable(state, -2);
-        return memory;
+        return storage;
     }
     LuaSetEngineMetatable(state);
-    return memory;
+    return storage;
 }
 
 namespace {
@@ -562,12 +566,6 @@ void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind)
     return memory;
 }
 
-void LuaEmptyInlineRecord(void* memory, size_t size)
-{
-    const uint64_t tag = EngineTag(memory, LuaUserdataKind::Emptied);
-    std::memcpy(static_cast<char*>(memory) + size - sizeof tag, &tag, sizeof tag);
-}
-
 void LuaSetEngineMetatable(lua_State* state)
 {
     // A script can put anything where the registry held a metatable: what is no table gives no metatable.
@@ -686,10 +684,6 @@ void* LuaUserdataObject(lua_State* state, int index, LuaUserdataKind kind)
         return nullptr;
     if (kind == LuaUserdataKind::Borrowed)
         return LuaBorrowedObject(state, index);
-    if (kind == LuaUserdataKind::Inline)
-        return lua_touserdata(state, index);
-    if (kind == LuaUserdataKind::Emptied)
-        return nullptr;
     return *static_cast<void**>(lua_touserdata(state, index));
 }
 
@@ -1023,13 +1017,10 @@ bool LuaCheckType(lua_State* state, int index, const StrongPtr<APINode>& type, S
     for (const char* prefix : prefixes)
         text = LuaReplace(text, prefix, "");
     StrongPtr<APINode> found = FindType(LuaReplace(text, "__", "."));
-    // The null value is of every type. A record held in place starts with its own bytes, not with a pointer.
-    if (found && found == LuaAbstractType() && lua_type(state, index) == LUA_TUSERDATA) {
-        const LuaUserdataKind kind = LuaEngineUserdataKind(state, index);
-        if (kind == LuaUserdataKind::Emptied
-            || (kind != LuaUserdataKind::Inline && *static_cast<void**>(lua_touserdata(state, index)) == nullptr))
-            return true;
-    }
+    // The null value is of every type.
+    if (found && found == LuaAbstractType() && lua_type(state, index) == LUA_TUSERDATA
+        && *static_cast<void**>(lua_touserdata(state, index)) == nullptr)
+        return true;
     if (!found || found->Is(Enum_APINodeType::E_unresolved))
         return false;
     return found->Func_IsA(type);
@@ -1260,19 +1251,14 @@ void* LuaReadFittingRecord(lua_State* state, int index, const APINode& type)
     void* memory = nullptr;
     const void* record = nullptr;
     const uint64_t kind = LuaEngineUserdataWord(state, index, memory, record);
-    if (kind < uint64_t(LuaUserdataKind::Handle) || kind > uint64_t(LuaUserdataKind::LastValue) || !record)
+    if (kind < uint64_t(LuaUserdataKind::Handle) || kind > uint64_t(LuaUserdataKind::Borrowed) || !record)
         return nullptr;
     MetatableInfo* info = RecordInfo(state, record);
     if (!info || info->prefix < 0 || (kPointerSlots & (1u << unsigned(info->prefix))) == 0 || !Fits(*info, type))
         return nullptr;
-    // A record held in place is its memory; a borrowed value is checked against its storage; another record Lua holds
-    // is its first word.
-    if (kind == uint64_t(LuaUserdataKind::Inline))
-        return memory;
+    // A borrowed value is checked against its storage; a record Lua holds is its first word.
     if (kind == uint64_t(LuaUserdataKind::Borrowed))
         return LuaBorrowedObject(state, index);
-    if (kind == uint64_t(LuaUserdataKind::Emptied))
-        return nullptr;
     return *static_cast<void**>(memory);
 }
 
