@@ -366,15 +366,16 @@ Shader* TexelShader(const Renderer& renderer)
     return made.Ptr();
 }
 
-Shader* VertexTintShader(const Renderer& renderer, bool uniformSpecular)
+Shader* VertexTintShader(const Renderer& renderer, bool uniformSpecular, bool unlit)
 {
     struct Kept {
         QEN::WeakPtr<Shader> seenModel;
         QEN::WeakPtr<Shader> seenGeneral;
         QEN::WeakPtr<Shader> shader;
     };
-    static Kept variants[2];
-    Kept& kept = variants[uniformSpecular ? 1 : 0];
+    static Kept variants[3];
+    unlit = unlit && uniformSpecular;
+    Kept& kept = variants[unlit ? 2 : uniformSpecular ? 1 : 0];
     const QEN::StrongPtr<Shader>& model = renderer.ShaderModel;
     const QEN::StrongPtr<Shader>& general = renderer.ShaderGeneral;
     Shader* found = kept.shader.PtrIfAlive();
@@ -392,6 +393,10 @@ Shader* VertexTintShader(const Renderer& renderer, bool uniformSpecular)
     defines.Set(ShaderSymbol(ShaderDefine::VertexTint), Root::Variant(true));
     if (uniformSpecular)
         defines.Set(ShaderSymbol(ShaderDefine::UniformTintSpecular), Root::Variant(true));
+    // The lights stay switched off (GFX_NO_LIGHT): a map that switches the lighting on again gives the model
+    // shader's unlit terms, never lights.
+    if (unlit)
+        defines.Set(ShaderSymbol(ShaderDefine::Lighting), Root::Variant(false));
     const QEN::StrongPtr<Shader> made = general->Func_Permutate(defines);
     kept.shader = made;
     return made.Ptr();

@@ -66,8 +66,10 @@ Shader* TexelShader(const Renderer& renderer);
 // of the model shader draws with it, so that meshes of different tints share its draw calls. A permutation of
 // ShaderGeneral with ShaderModel's defines, held by ShaderGeneral's cache as the texel shader is: answered without a
 // handle, null when the built-in shaders are not in place. uniformSpecular: the permutation that takes only the tint
-// per vertex and the tint specular as a uniform (GFX_UNIFORM_TINT_SPECULAR), for a run of one tint specular.
-Shader* VertexTintShader(const Renderer& renderer, bool uniformSpecular = false);
+// per vertex and the tint specular as a uniform (GFX_UNIFORM_TINT_SPECULAR), for a run of one tint specular. unlit
+// (with uniformSpecular): that permutation without the lighting terms, for a run whose lighting leaves each colour as
+// it is (no lights, a white ambient light and material): the driver shades each pixel with fewer instructions.
+Shader* VertexTintShader(const Renderer& renderer, bool uniformSpecular = false, bool unlit = false);
 
 // Draws the pending merged run, if any: of image quads, or of meshes (at most one of them is pending); every GL
 // state change, read-back and swap comes after it. The module's GL calls reach the runs that wait through

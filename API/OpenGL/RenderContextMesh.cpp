@@ -352,6 +352,7 @@ struct MeshRun {
 };
 
 bool MapsShadeAsTexel(const Renderer& renderer);
+bool LightingKeepsColours(const Renderer& renderer, const ModelMaterial& material);
 
 MeshRun& Run()
 {
@@ -1092,6 +1093,24 @@ bool MapsShadeAsTexel(const Renderer& renderer)
     return whiteAmbient;
 }
 
+// Whether ShaderModel's lighting terms leave every colour as it is, so that its permutation without them gives the same
+// pixels: no lights and a white ambient light (MapsShadeAsTexel), a material ambient of exactly white, an opaque
+// diffuse and a finite specular, each of finite colour (so that the terms the lights would add are 0), and a black
+// emissive. The texel times 1, plus 0, is the texel.
+bool LightingKeepsColours(const Renderer& renderer, const ModelMaterial& material)
+{
+    auto finite = [](const Root::ColorHDR& c) {
+        return std::isfinite(c.Red) && std::isfinite(c.Green) && std::isfinite(c.Blue);
+    };
+    const Root::ColorHDR& a = material.Ambient;
+    const Root::ColorHDR& e = material.Emissive;
+    if (renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw || !renderer.BuiltinModelShaders() || a.Red != 1.0f
+        || a.Green != 1.0f || a.Blue != 1.0f || material.Diffuse.Alpha != 1.0f || !finite(material.Diffuse)
+        || !finite(material.Specular) || e.Red != 0.0f || e.Green != 0.0f || e.Blue != 0.0f)
+        return false;
+    return MapsShadeAsTexel(renderer);
+}
+
 // The point-sprite permutation of a run's bare-texel program and where it reads its inputs.
 struct PointProgram {
     QEN::WeakPtr<RFShader> program;
@@ -1423,7 +1442,9 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
             // fetches and sets up one input fewer. A mesh of another tint specular begins a run of its own.
             const bool uniformSpecular
                 = tintSpecular.Red == 0.0f && tintSpecular.Green == 0.0f && tintSpecular.Blue == 0.0f;
-            Shader* tinted = VertexTintShader(renderer, uniformSpecular);
+            // Every mesh that joins the run has its material colours and the maps it began under.
+            const bool unlit = uniformSpecular && LightingKeepsColours(renderer, material);
+            Shader* tinted = VertexTintShader(renderer, uniformSpecular, unlit);
             const QEN::StrongPtr<Shader> tintedHeld
                 = tinted ? QEN::StaticCast<Shader>(tinted->GetThis().lock()) : QEN::StrongPtr<Shader>();
             if (tintedHeld) {

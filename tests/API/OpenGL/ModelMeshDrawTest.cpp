@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -299,8 +300,10 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheTexelShaderWithTheModelShade
     const OpenGL::Shader* texel = OpenGL::TexelShader(renderer);
     ASSERT_NE(texel, nullptr);
     EXPECT_NE(texel, renderer.ShaderColor.Ptr());
-    const OpenGL::Shader* model = OpenGL::VertexTintShader(renderer, true);
+    // Under the white ambient light and the default material the lighting terms leave the colours as they are.
+    const OpenGL::Shader* model = OpenGL::VertexTintShader(renderer, true, true);
     ASSERT_NE(model, nullptr);
+    EXPECT_NE(model, OpenGL::VertexTintShader(renderer, true));
     const Case cases[] = { { white, ColorHDR(1, 1, 1, 1), texel }, { coloured, ColorHDR(1, 1, 1, 1), model },
         { white, ColorHDR(1, 1, 1, 0.5f), model } };
     std::vector<QENTest::ModelFrame> frames;
@@ -363,8 +366,8 @@ TEST_F(MeshDraw, UnderAPerspectiveCameraATexelMeshGivesTheModelShadersPixels)
         }));
         const size_t calls = OpenGL::RecordedImmediateDraws().size();
         OpenGL::RecordImmediateDraws(false);
-        EXPECT_EQ(
-            used.lock().Ptr(), c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer, true));
+        EXPECT_EQ(used.lock().Ptr(),
+            c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer, true, true));
         if (c.texel)
             EXPECT_EQ(calls, 1u) << "the copies are one merged draw";
     }
@@ -567,6 +570,59 @@ TEST_F(MeshDraw, MeshesDifferingInTheirTintsShareOneMergedDrawWithThePixelsOfOne
     renderer.GlobalShaderUniformsChanged = true;
 }
 
+// A merged run of tinted meshes whose lighting terms leave their colours as they are (no lights, a white ambient light
+// and material ambient, an opaque diffuse, a black emissive, each colour finite) is shaded without those terms; any
+// material that the terms change keeps them. Either way the run gives the pixels of one call a mesh, tints above 1 and
+// below 0 among them.
+TEST_F(MeshDraw, ATintedRunIsShadedWithoutLightingTermsOnlyWhereTheyLeaveItsColours)
+{
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    const WhiteAmbient ambient(renderer);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(ModelMaterial&)> change;
+        bool unlit;
+    };
+    const Case cases[] = {
+        { "the default material", [](ModelMaterial&) {}, true },
+        { "a coloured diffuse and specular",
+            [](ModelMaterial& m) {
+                m.Diffuse = ColorHDR(0.3f, 0.6f, 0.9f, 1);
+                m.Specular = ColorHDR(0.5f, 0.2f, 0.7f, 0.8f);
+            },
+            true },
+        { "a grey ambient", [](ModelMaterial& m) { m.Ambient = ColorHDR(0.5f, 0.5f, 0.5f, 1); }, false },
+        { "an emissive", [](ModelMaterial& m) { m.Emissive = ColorHDR(0, 0.25f, 0, 1); }, false },
+        { "a half-opaque diffuse", [](ModelMaterial& m) { m.Diffuse = ColorHDR(1, 1, 1, 0.5f); }, false },
+        { "an endless diffuse", [&](ModelMaterial& m) { m.Diffuse = ColorHDR(inf, 1, 1, 1); }, false },
+        { "an endless specular", [&](ModelMaterial& m) { m.Specular = ColorHDR(0, inf, 0, 1); }, false },
+    };
+    const ColorHDR tints[] = { ColorHDR(1, 0.2f, 0.2f, 1), ColorHDR(0.3f, 1, 0.4f, 0.6f), ColorHDR(1.7f, 0.5f, 2, 1),
+        ColorHDR(-0.5f, 1, 0.3f, 0.8f), ColorHDR(0.9f, 0.9f, 0.9f, 1) };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelMaterial material = AlphaRampMaterial();
+        c.change(material);
+        const QEN::Array<ModelMaterial> materials { material };
+        QEN::WeakPtr<OpenGL::Shader> used;
+        const BothWays both = DrawBothWays([&](OpenGL::RenderContext& context) {
+            for (size_t i = 0; i < std::size(tints); ++i) {
+                renderer.Set_MatrixWorld(Placed(10.0f + 25.0f * float(i), 20.0f + 10.0f * float(i), 1, false));
+                context.Func_DrawMesh(Quad(0, 0, 60, 50), materials, tints[i], ColorHDR(0, 0, 0, 1));
+            }
+            renderer.Set_MatrixWorld(Root::Matrix4x4());
+            OpenGL::FlushImageBatch();
+            used = renderer.CurrentShader;
+        });
+        EXPECT_EQ(both.mergedCalls, 1u);
+        EXPECT_EQ(used.lock().Ptr(), OpenGL::VertexTintShader(renderer, true, c.unlit));
+        EXPECT_EQ(QENTest::DifferingBytes(both.single.rgba, both.merged.rgba), 0u);
+        EXPECT_EQ(both.mergedProblems, 0u) << both.mergedLog;
+        EXPECT_GT(QENTest::PaintedPixels(both.merged.rgba), both.merged.rgba.size() / 4 / 4) << "the quads show";
+    }
+}
+
 // Runs of tinted meshes whose tint speculars are black in colour but not in every bit: one that differs from the
 // run's first only in alpha, a negative zero, a run begun by a negative zero, runs mixing black with coloured ones and
 // a coloured one first, and a white tint among them. Merged, each gives the pixels of one call a mesh.
@@ -693,7 +749,7 @@ TEST_F(MeshDraw, ADrawAfterATexelRunChoosesItsShaderAgainWhenAnInputOfTheChoiceD
     for (ModelMeshVertex& vertex : coloured.Vertices)
         vertex.Color = ColorHDR(0.2f, 0.4f, 0.6f, 1.0f);
     const QEN::StrongPtr<OpenGL::Shader> model = renderer.ShaderModel;
-    enum class Expect { Texel, Model, NotTexel };
+    enum class Expect { Texel, Unlit, Model, NotTexel };
     struct Case {
         const char* name;
         const ModelMesh& second;
@@ -710,7 +766,7 @@ TEST_F(MeshDraw, ADrawAfterATexelRunChoosesItsShaderAgainWhenAnInputOfTheChoiceD
     };
     const Case cases[] = {
         { "like the first", white, [] {}, [] {}, Expect::Texel, Color(200, 100, 50, 255), 1 },
-        { "coloured vertices", coloured, [] {}, [] {}, Expect::Model, Color(200, 100, 50, 255), 2 },
+        { "coloured vertices", coloured, [] {}, [] {}, Expect::Unlit, Color(200, 100, 50, 255), 2 },
         { "a dimmer ambient light", white, [&] { setAmbient(0.5f); }, [&] { setAmbient(1.0f); }, Expect::Model,
             Color(100, 50, 25, 255), 2 },
         { "another model shader", white, [&] { renderer.ShaderModel = renderer.ShaderLit; },
@@ -740,6 +796,9 @@ TEST_F(MeshDraw, ADrawAfterATexelRunChoosesItsShaderAgainWhenAnInputOfTheChoiceD
         else if (c.shader == Expect::Model)
             // The merged run, drawn last, takes the model shader with the tint per vertex.
             EXPECT_EQ(used.lock().Ptr(), OpenGL::VertexTintShader(renderer, true));
+        else if (c.shader == Expect::Unlit)
+            // The same without the lighting terms, which the white ambient light and material leave out.
+            EXPECT_EQ(used.lock().Ptr(), OpenGL::VertexTintShader(renderer, true, true));
         else
             EXPECT_NE(used.lock().Ptr(), texel);
         EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
@@ -783,7 +842,7 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsVertexColoursWrittenInPlaceUnderAMemo)
                 used = QENTest::ActiveModelRenderer().CurrentShader;
             });
             EXPECT_EQ(used.lock().Ptr(),
-                (c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer, true)));
+                (c.texel ? OpenGL::TexelShader(renderer) : OpenGL::VertexTintShader(renderer, true, true)));
         }
         EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
     }
