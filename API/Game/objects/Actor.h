@@ -78,9 +78,6 @@ public:
     QEN::Array<ActorLayer> Layers;
     // The last entry is the newest.
     QEN::Array<ActorPose> Poses;
-    // An entry hung on its own tile or sequence failed its check; the check fails once per actor.
-    bool m_selfAttachmentReported = false;
-
     // What the draw of each sorted entry worked out last: its image's draw, compared with the inputs it was made of.
     // The entry's matrix under the parent's nest is composed afresh: the image's memo compares it anyway, and a memo
     // of it would keep its inputs and the matrix a second time. A copy of the actor starts without them.
@@ -94,24 +91,10 @@ public:
         EntryMemos(const EntryMemos&) { }
         EntryMemos& operator=(const EntryMemos&) { return *this; }
     };
-    EntryMemos m_entryMemos;
-    // The sequence chosen last for a pose of one sequence, with all the choice read: that pose, its sequence's
-    // tracks and facing, the direction and the mirror flags of the pose's tile. Chosen again only when one differs.
-    struct SequenceMemo {
-        const SpritePose* pose = nullptr;
-        const SpriteSequence* sequence = nullptr;
-        const SpriteTile* tile = nullptr;
-        Root::Vector4 facing;
-        Root::Vector4 direction;
-        int32_t flip = 0;
-        bool tracks = false;
-        bool chosen = false;
-        bool flipX = false;
-        bool flipY = false;
-        bool flipZ = false;
-        bool valid = false;
-    };
-    SequenceMemo m_sequenceMemo;
+    // The flag below takes the room the memos leave after their own.
+    [[no_unique_address]] EntryMemos m_entryMemos;
+    // An entry hung on its own tile or sequence failed its check; the check fails once per actor.
+    bool m_selfAttachmentReported = false;
 
 protected:
     Actor() = default;

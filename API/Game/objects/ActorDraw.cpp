@@ -362,6 +362,25 @@ struct SequenceChoice {
     bool flipZ = false;
 };
 
+// The sequence chosen last for a pose of one sequence, with all the choice read: that pose, its sequence's tracks and
+// facing, the direction and the mirror flags of the pose's tile. The choice is made of these values alone, so any
+// actor's draw may take it: it is chosen again only when one differs, and the actors of a scene mostly ask the same.
+struct SequenceMemo {
+    const SpritePose* pose = nullptr;
+    const SpriteSequence* sequence = nullptr;
+    const SpriteTile* tile = nullptr;
+    Root::Vector4 facing;
+    Root::Vector4 direction;
+    int32_t flip = 0;
+    bool tracks = false;
+    bool chosen = false;
+    bool flipX = false;
+    bool flipY = false;
+    bool flipZ = false;
+    bool valid = false;
+};
+SequenceMemo g_sequenceMemo;
+
 void ChooseSequence(
     SequenceChoice& choice, Actor& actor, const SpriteTile& tile, const SpritePose& pose, const Root::Vector4& facing)
 {
@@ -376,8 +395,8 @@ void ChooseSequence(
             direction = Root::Vector4::MultiplyQuaternion(direction, LookAlong(toActor).Inverted());
         }
     }
-    // A pose of one sequence: the choice reads only what the actor's memo keeps beside it.
-    Actor::SequenceMemo& memo = actor.m_sequenceMemo;
+    // A pose of one sequence: the choice reads only what the memo keeps beside it.
+    SequenceMemo& memo = g_sequenceMemo;
     const QEN::StrongPtr<SpriteSequence>* only
         = pose.Sequences.size() == 1 && pose.Sequences.front() ? &pose.Sequences.front() : nullptr;
     const SpriteTile* owner = only ? pose.Parent.PtrIfAlive() : nullptr;
