@@ -151,7 +151,7 @@ void Physics::DestroyBody(uint32_t id)
         BodyState* moved = m_States.back();
         m_Watches[listed] = m_Watches.back();
         m_States[listed] = moved;
-        moved->listed = listed;
+        moved->listed = uint32_t(listed);
         m_Bodies[moved->id].body->GetUserData().pointer = listed + 1;
     }
     m_Watches.pop_back();
@@ -166,7 +166,7 @@ Physics::BodyState& Physics::AddBody(uint32_t id)
     Body& entry = m_Bodies[id];
     entry.state = BodyState();
     entry.state.id = id;
-    entry.state.listed = m_States.size();
+    entry.state.listed = uint32_t(m_States.size());
     m_Watches.emplace_back();
     m_States.push_back(&entry.state);
     m_StraddlesKnown = false;

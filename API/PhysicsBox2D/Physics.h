@@ -91,7 +91,8 @@ public:
     struct BodyState {
         BodyUserData record;
         uint32_t id = 0;
-        size_t listed = 0;
+        // 32 bits beside the handle, which makes each body's map entry 16 bytes smaller: no world holds 2^32 bodies.
+        uint32_t listed = 0;
     };
     // A body's watch and state by the place its user data names, or null for a body this world did not make.
     const BodyWatch* WatchOf(const b2Body* body) const
