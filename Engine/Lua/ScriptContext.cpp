@@ -254,7 +254,7 @@ ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINod
 {
     ScriptContext context(engine, thisType, node, script, self.lock());
     context.mPreviousEngine = gEngine;
-    context.mPreviousState = int(Root::SystemInfo::State);
+    context.mPreviousState = uint8_t(Root::SystemInfo::State);
     if (!engine) {
         if (!gEngine) {
             Root::SystemInfo::State = Root::Enum_SystemState::E_Hybrid;
@@ -286,7 +286,7 @@ void ScriptContext::Renew(Engine* engine, const StrongPtr<Root::APINode>& thisTy
     mThis = self.lock();
     mTypedReturn = mNode != nullptr;
     mPreviousEngine = gEngine;
-    mPreviousState = int(Root::SystemInfo::State);
+    mPreviousState = uint8_t(Root::SystemInfo::State);
     PrepareLocals(*this, script, owner, resource);
 }
 

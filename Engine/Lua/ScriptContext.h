@@ -133,19 +133,20 @@ public:
     mutable DeferredObject mDeferredThis;
     Root::Variant mReturn;
     Engine* mPreviousEngine = nullptr;
-    int mPreviousState = 1;
     // The line the run stands at, 0-based; kLineWherePaused while a delay keeps the run's own thread suspended: the
     // line is asked of that thread only when something reads it (Line), which most pauses never need.
     int32_t mLine = 0;
     static constexpr int32_t kLineWherePaused = -2;
     int32_t Line() const;
+    // The run's coroutine is running: a pause inside it suspends the coroutine.
+    int32_t mInChunk = 0;
     String mError;
     // The script's compiled chunk the run runs, and the coroutine it runs in: a pause suspends it, and a resume goes on
     // in it where it stood. The copies of a paused context share both.
     std::shared_ptr<const LuaChunk> mChunk;
     std::shared_ptr<LuaLocalValues> mChunkThread;
-    // The run's coroutine is running: a pause inside it suspends the coroutine.
-    int32_t mInChunk = 0;
+    // The system state from before a temporary engine (a Root::Enum_SystemState), in a byte beside the flags.
+    uint8_t mPreviousState = 1;
     // One of EventRunContext's pool: a pause keeps it in place rather than a copy of it.
     bool mPooled = false;
     bool mPause = false;
