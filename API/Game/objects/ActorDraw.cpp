@@ -170,6 +170,9 @@ struct KeptBuild {
 };
 constinit KeptBuild g_keptBuild;
 
+// The object the innermost draw-list walk draws, or null.
+const Object* g_walkDrawn = nullptr;
+
 void EmptyKeptOrders()
 {
     KeptOrders().clear();
@@ -600,10 +603,12 @@ void KeepBuild(
 
 void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
 {
-    // Only the kept list holds an earlier build while a walk goes on.
-    const bool kept = &orders == &KeptOrders() && g_keptWalks > 0;
-    if (kept) {
-        if (TakeKeptBuild(*this, orders))
+    // Only the kept list holds an earlier build while a walk goes on, and only a draw the walk makes itself takes it:
+    // any other build into the list ends it.
+    const bool inKept = &orders == &KeptOrders() && g_keptWalks > 0;
+    const bool kept = inKept && g_walkDrawn == this;
+    if (inKept) {
+        if (kept && TakeKeptBuild(*this, orders))
             return;
         g_keptBuild.valid = false;
     }
@@ -922,6 +927,19 @@ SpriteOrdersKeptScope::~SpriteOrdersKeptScope()
     // it when it ends.
     if (--g_keptWalks == 0 && KeptFree())
         EmptyKeptOrders();
+}
+
+WalkDrawScope::WalkDrawScope(const Object& object, bool runsNothing)
+    : m_outer(std::exchange(g_walkDrawn, &object))
+    , m_keeps(runsNothing || &typeid(object) == &typeid(Actor))
+{
+}
+
+WalkDrawScope::~WalkDrawScope()
+{
+    g_walkDrawn = m_outer;
+    if (!m_keeps)
+        g_keptBuild.valid = false;
 }
 
 void Actor::FetchDrawMemory() const

@@ -75,6 +75,21 @@ public:
     SpriteOrdersKeptScope& operator=(const SpriteOrdersKeptScope&) = delete;
 };
 
+// Put by a draw-list walk around each object's draw. Only an actor the walk draws itself takes the entries the last
+// actor's build left; the draw of anything but an actor or a plain hologram (a view runs its draw events, whose
+// scripts may change a sprite or draw actors of their own) ends them.
+class WalkDrawScope {
+public:
+    WalkDrawScope(const Object& object, bool runsNothing);
+    ~WalkDrawScope();
+    WalkDrawScope(const WalkDrawScope&) = delete;
+    WalkDrawScope& operator=(const WalkDrawScope&) = delete;
+
+private:
+    const Object* m_outer;
+    bool m_keeps;
+};
+
 // While a scene walks its draw list it holds itself and the renderer it draws with: an actor of that scene drawn on
 // that renderer needs no handles of its own to them. The innermost walk counts.
 class DrawListHoldScope {

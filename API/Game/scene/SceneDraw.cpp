@@ -321,6 +321,7 @@ void Scene::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& given)
                 HologramParameters::SettleSwitches();
             renderer->CurrentSubObjectIndex = entry.SubObjectIndex;
             HologramParameters::LeaveSwitches(plain);
+            const WalkDrawScope drawn(*object, plain);
             object->Func_Draw(context);
             HologramParameters::LeaveSwitches(false);
         }

@@ -13,7 +13,9 @@
 #include "API/Game/sprites/Sprite.h"
 #include "API/Game/sprites/SpriteAnimation.h"
 #include "API/Game/sprites/SpriteData.h"
+#include "API/Game/view/View.h"
 #include "API/Root/resources/ImageList.h"
+#include "API/Root/script/Script.h"
 #include "Toolkit/Image.h"
 
 #include <epoxy/gl.h>
@@ -145,6 +147,14 @@ Pixel Of(const Root::Color& c)
     return Pixel { c.Red, c.Green, c.Blue, 255 };
 }
 
+// The tile whose pose "still" a view's DrawBefore handler gives the sequences of its pose "other".
+QEN::StrongPtr<Game::SpriteTile> g_changedTile;
+void GiveStillTheOtherSequences(
+    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, QEN::StrongPtr<QEN::Abstract>)
+{
+    g_changedTile->Poses[0]->Sequences = g_changedTile->Poses[1]->Sequences;
+}
+
 } // namespace
 
 TEST_F(ActorPixels, TheWalkShowsItsFramesAtThePoseTimes)
@@ -231,4 +241,40 @@ TEST_F(ActorPixels, AFacingWithoutItsSequenceShowsTheMirroredOne)
     // The two halves swap sides.
     EXPECT_EQ(mirrored, (std::vector<Pixel> { black, facing[2], facing[1], black }));
     EXPECT_NE(facing[1], facing[2]);
+}
+
+// A view drawn among a scene's objects runs its draw events there: a handler that changes a sprite between two actors'
+// draws is seen by the second, as when each actor builds its own entries.
+TEST_F(ActorPixels, ASpriteAHandlerChangesBetweenTwoActorsDrawsShowsTheChangeOnTheSecond)
+{
+    QEN::StrongPtr<Game::SpriteData> data = Game::SpriteData::Func__New();
+    data->Images = Sheet({ SplitImage(16, 16, kRed, kRed), SplitImage(16, 16, kGreen, kGreen) });
+    QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
+    AddTrack(AddSequence(tile, "still", Root::Vector4(0, 0, 0, 1)), 0);
+    AddTrack(AddSequence(tile, "other", Root::Vector4(0, 0, 0, 1)), 1);
+    QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
+    g_changedTile = tile;
+    auto actorAt = [&](float x) {
+        QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+        actor->Layers = { Game::ActorLayer(sprite, 0) };
+        actor->Poses = { Game::ActorPose("still") };
+        actor->Position = Root::Vector3(x, 0, 0);
+        return actor;
+    };
+    const QEN::StrongPtr<Game::Actor> first = actorAt(-16);
+    const QEN::StrongPtr<Game::Actor> second = actorAt(16);
+    QEN::StrongPtr<Game::View> between = Game::View::Func__New();
+    between->Event_DrawBefore = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
+        reinterpret_cast<Root::Script::InternalFunction>(&GiveStillTheOtherSequences), "");
+    DrawFrame(first);
+    scenes.back()->Func__Add_Children(between);
+    scenes.back()->Func__Add_Children(second);
+    DrawFrame(nullptr);
+    WriteScreenshot(64, 64, "game-actor-changed-between");
+    g_changedTile = nullptr;
+    ASSERT_EQ(tile->Poses[0]->Sequences, tile->Poses[1]->Sequences) << "the handler ran";
+    // The first was drawn before the change, the second after it.
+    EXPECT_EQ(PixelAt(32, 32 - 16), Of(kRed));
+    EXPECT_EQ(PixelAt(32, 32 + 16), Of(kGreen));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
