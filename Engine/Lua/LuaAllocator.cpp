@@ -235,6 +235,46 @@ void Unlist(Heap& heap, Slab& slab)
     slab.listed = false;
 }
 
+// The room of a new slab: an empty one, else the next of the region, else a new region's first; null when the system
+// maps no more.
+char* SlabRoom(Heap& heap)
+{
+    if (Slab* empty = heap.empty) {
+        heap.empty = empty->later;
+        --heap.emptyCount;
+        return reinterpret_cast<char*>(empty);
+    }
+    if (heap.carve == heap.carveEnd) {
+        auto* region = static_cast<char*>(NewRegion(heap));
+        if (!region)
+            return nullptr;
+        heap.carve = region;
+        heap.carveEnd = region + kRegionBytes;
+    }
+    char* at = heap.carve;
+    heap.carve += kSlabBytes;
+    return at;
+}
+
+// Memory has run out: the blocks waiting in every class's list go back to their slabs, so that the slabs they emptied
+// serve any class. False when none waited.
+bool GiveBackCached(Heap& heap)
+{
+    bool any = false;
+    for (size_t klass = 0; klass < kClasses; ++klass) {
+        FreeBlock* given = std::exchange(heap.cached[klass], nullptr);
+        heap.cachedCount[klass] = 0;
+        while (given) {
+            any = true;
+            QEN_UNPOISON(given, sizeof(FreeBlock));
+            FreeBlock* next = given->next;
+            GiveBackToSlab(heap, given);
+            given = next;
+        }
+    }
+    return any;
+}
+
 Slab* NewSlab(Heap& heap, size_t klass)
 {
     if (heap.remote.load(std::memory_order_relaxed)) {
@@ -242,22 +282,14 @@ Slab* NewSlab(Heap& heap, size_t klass)
         if (Slab* freed = heap.withRoom[klass])
             return freed;
     }
-    char* at;
-    if (Slab* empty = heap.empty) {
-        heap.empty = empty->later;
-        --heap.emptyCount;
-        at = reinterpret_cast<char*>(empty);
-    } else {
-        if (heap.carve == heap.carveEnd) {
-            auto* region = static_cast<char*>(NewRegion(heap));
-            if (!region)
-                return nullptr;
-            heap.carve = region;
-            heap.carveEnd = region + kRegionBytes;
-        }
-        at = heap.carve;
-        heap.carve += kSlabBytes;
+    char* at = SlabRoom(heap);
+    if (!at && GiveBackCached(heap)) {
+        if (Slab* freed = heap.withRoom[klass])
+            return freed;
+        at = SlabRoom(heap);
     }
+    if (!at)
+        return nullptr;
     // The header is never poisoned; the blocks are while no one holds them.
     auto* slab = reinterpret_cast<Slab*>(at);
     QEN_UNPOISON(at, kSlabHeaderBytes);

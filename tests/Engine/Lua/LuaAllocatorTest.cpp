@@ -220,7 +220,46 @@ rlim_t MappedBytes()
     std::_Exit(failed == 0 ? 0 : 10 + failed);
 }
 
+// Memory runs out with blocks of 24 bytes, which are then all given back: the room they took serves blocks of 264
+// until memory runs out again, but for a few slabs' worth. Exits 0 when it does, else with 20 + the kilobytes lost.
+[[noreturn]] void RoomOfOneClassServesAnotherWhenMemoryHasRunOut()
+{
+    std::vector<void*> held;
+    held.reserve(1 << 20);
+    // The thread's slabs have a region to come from before the system maps no more.
+    if (!Resize(nullptr, 0, 24) || !Resize(nullptr, 0, 264))
+        std::_Exit(3);
+    const rlimit bound { MappedBytes() + (rlim_t(256) << 10), RLIM_INFINITY };
+    if (setrlimit(RLIMIT_AS, &bound) != 0)
+        std::_Exit(3);
+    while (void* block = Resize(nullptr, 0, 24)) {
+        if (held.size() == held.capacity())
+            std::_Exit(4);
+        held.push_back(block);
+    }
+    const size_t small = held.size() * 24;
+    for (void* block : held)
+        Resize(block, 24, 0);
+    held.clear();
+    while (void* block = Resize(nullptr, 0, 264)) {
+        if (held.size() == held.capacity())
+            std::_Exit(4);
+        held.push_back(block);
+    }
+    const size_t large = held.size() * 264;
+    // A slab of each class keeps its room for its class, and a slab of 264-byte blocks leaves 216 of its bytes.
+    const size_t lost = small > large ? small - large : 0;
+    if (lost > (size_t(64) << 10) + small / 50)
+        std::_Exit(int(std::min<size_t>(20 + (lost >> 10), 255)));
+    std::_Exit(small == 0 ? 5 : 0);
+}
+
 } // namespace
+
+TEST(LuaAllocator, TheRoomOfBlocksGivenBackServesAnyClassWhenMemoryHasRunOut)
+{
+    EXPECT_EXIT(RoomOfOneClassServesAnotherWhenMemoryHasRunOut(), ::testing::ExitedWithCode(0), "");
+}
 
 // Lua takes a shrink for granted: a block made smaller is never refused, even when memory has run out (a table whose
 // array part shrinks at a rehash has its new size noted before the block is resized).
