@@ -373,7 +373,9 @@ size_t RFFreeTypeFont::SequenceLength(uint8_t lead)
     return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
 }
 
-int32_t RFFreeTypeFont::DecodeCharacter(const String& text, size_t& position)
+const FreeTypeFontGlyph RFFreeTypeFont::kEmptyGlyph;
+
+int32_t RFFreeTypeFont::DecodeSequence(const String& text, size_t& position)
 {
     static const uint32_t kOffsets[6] = { 0, 0x3080, 0xE2080, 0x3C82080, 0xFA082080u, 0x82082080u };
     const auto lead = uint8_t(text[position]);
@@ -395,21 +397,8 @@ const FreeTypeFontGlyph* RFFreeTypeFont::FindGlyph(int32_t character) const
     return FindGlyph(character, index);
 }
 
-const FreeTypeFontGlyph* RFFreeTypeFont::FindGlyph(int32_t character, int32_t& index) const
+int32_t RFFreeTypeFont::FindIndexedGlyph(int32_t character) const
 {
-    index = FindGlyphIndex(character);
-    if (index < 0)
-        return nullptr;
-    if (size_t(index) < Glyphs.size())
-        return &Glyphs[size_t(index)];
-    static const FreeTypeFontGlyph kEmpty;
-    return &kEmpty;
-}
-
-int32_t RFFreeTypeFont::FindGlyphIndex(int32_t character) const
-{
-    if (uint32_t(character) < kLowCharacters)
-        return m_lowIndex[size_t(character)];
     const auto found = m_characterIndex.find(character);
     return found == m_characterIndex.end() ? -1 : found->second;
 }

@@ -45,13 +45,36 @@ public:
     // edited since the import) gets a shared all-zero record: present, without ink or advance.
     const FreeTypeFontGlyph* FindGlyph(int32_t character) const;
     // The position of the character's record, or -1; a stale position is returned as it is.
-    int32_t FindGlyphIndex(int32_t character) const;
+    int32_t FindGlyphIndex(int32_t character) const
+    {
+        // Inline: a text's draw asks for each of its characters.
+        if (uint32_t(character) < kLowCharacters)
+            return m_lowIndex[size_t(character)];
+        return FindIndexedGlyph(character);
+    }
     // FindGlyph, with the position FindGlyphIndex answers.
-    const FreeTypeFontGlyph* FindGlyph(int32_t character, int32_t& index) const;
+    const FreeTypeFontGlyph* FindGlyph(int32_t character, int32_t& index) const
+    {
+        index = FindGlyphIndex(character);
+        if (index < 0)
+            return nullptr;
+        if (size_t(index) < Glyphs.size())
+            return &Glyphs[size_t(index)];
+        return &kEmptyGlyph;
+    }
 
     // One code point of UTF-8 text from position by its lead byte alone, without validation; position moves past
     // the sequence. A sequence cut short by the end of the text decodes as 0, and position moves to the end.
-    static int32_t DecodeCharacter(const String& text, size_t& position);
+    static int32_t DecodeCharacter(const String& text, size_t& position)
+    {
+        // A byte below 0xC0 is a sequence of its own, and most text is made of them.
+        const auto lead = uint8_t(text[position]);
+        if (lead < 0xC0) {
+            ++position;
+            return lead;
+        }
+        return DecodeSequence(text, position);
+    }
     // The bytes of the sequence that a lead byte starts, itself included.
     static size_t SequenceLength(uint8_t lead);
     // The default character list: the bytes 1 to 126.
@@ -69,6 +92,13 @@ protected:
     RFFreeTypeFont(const RFFreeTypeFont& other) = default;
 
 private:
+    // The record of a character whose position lies past Glyphs.
+    static const FreeTypeFontGlyph kEmptyGlyph;
+    // FindGlyphIndex of a character of 128 or more.
+    int32_t FindIndexedGlyph(int32_t character) const;
+    // DecodeCharacter of a lead byte of 0xC0 or more.
+    static int32_t DecodeSequence(const String& text, size_t& position);
+
     // Character to its position in Glyphs; rebuilt only by the import, copied with the format, never stored.
     std::unordered_map<int32_t, int32_t> m_characterIndex;
     // The same for the characters below 128 (-1: none), which most text is made of, without a hash look-up.

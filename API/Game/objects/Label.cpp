@@ -19,7 +19,6 @@
 #include "API/Root/values/Color.h"
 #include "API/Root/values/Matrix4x4.h"
 #include "API/Root/values/Rect.h"
-#include "Base/NumberCast.h"
 #include "Base/Serial.h"
 
 #include <algorithm>
@@ -29,9 +28,13 @@ namespace Game {
 
 namespace {
 
+// SaturatingCast<uint8_t> of the channel at 255, without its branches: NaN and what lies at or below 0 give 0, what
+// reaches 255 gives 255, and the rest is truncated. Four channels of four colours a draw take it.
 uint8_t ToByte(float channel)
 {
-    return QEN::SaturatingCast<uint8_t>(channel * 255.0f);
+    const float scaled = channel * 255.0f;
+    const float low = scaled > 0.0f ? scaled : 0.0f;
+    return uint8_t(int32_t(low < 255.0f ? low : 255.0f));
 }
 
 Root::Color ToColor(const Root::ColorHDR& color)
