@@ -973,10 +973,14 @@ struct TextPair {
     PixelMap map {};
 };
 
+// A text drawn under the depth mask GL has, which the module's switch functions set.
+constexpr int kMaskAsSet = -1;
+
 // Takes the glyphs of the page, placed from the origin, into the run; false when the text is drawn on its own instead.
+// depthMask, when not kMaskAsSet, is the mask the glyphs go in under (0 or 1) in place of the one GL has.
 bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QEN::StrongPtr<Root::Image>& page,
     const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin, const Root::Color& topColor,
-    const Root::Color& bottomColor, TextPair* pair = nullptr)
+    const Root::Color& bottomColor, TextPair* pair = nullptr, int depthMask = kMaskAsSet)
 {
     TextRun& run = Text();
     // The pair's second text is drawn as its first was, which passed the checks below.
@@ -987,7 +991,9 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
             || (!JoinsText(run, renderer, *page) && !BeginText(run, renderer, page))))
         return false;
     const SwitchMirror& mirror = Mirror();
-    const bool mask = (mirror.valid ? mirror.switches.depthMask : run.switches.depthMask) != 0;
+    const bool mask = depthMask != kMaskAsSet
+        ? depthMask != 0
+        : (mirror.valid ? mirror.switches.depthMask : run.switches.depthMask) != 0;
     const Root::Matrix4x4& m = renderer.MatrixWorld;
     const size_t corners = count * 4;
     TextGroup* group = nullptr;
@@ -1161,15 +1167,31 @@ void DrawLayout(const TextLayout& layout, const Root::Rect& area, const Root::Co
     }
 }
 
-// The laid-out text twice, as two DrawLayout calls around the switch of depth writes would draw it: from the first area
-// without depth writes, then from the second with them. A layout of one page draws both through one look-up of the
-// renderer, and the second joins the run the first went into without its checks.
+// The first text of a pair (a shadow) into the pending run under depth writes off, without switching GL's depth
+// writes off and on again around it: the run draws each group under its own mask, and the mask GL has (on) is the one
+// the second text is drawn with. False, with GL's mask as it was, when no run waits under depth writes on or the run
+// does not take the text; the text is then drawn after the switch, as before.
+bool AppendWithoutSwitch(Renderer& renderer, const QEN::StrongPtr<Root::Image>& page, const PlacedGlyph* glyphs,
+    size_t count, const Root::Vector2& origin, const Root::Color& color, TextPair& pair)
+{
+    const SwitchMirror& mirror = Mirror();
+    if (!Text().pending || !mirror.valid || !mirror.switches.depthMask)
+        return false;
+    // What the switch draws before it.
+    DrawWaitingImageQuads();
+    return AppendText(renderer, nullptr, page, glyphs, count, origin, color, color, &pair, 0);
+}
+
+// The laid-out text twice, as two DrawLayout calls around the switches of depth writes would draw it: from the first
+// area without depth writes, then from the second with them, and depth writes on after. A layout of one page draws
+// both through one look-up of the renderer, and the second joins the run the first went into without its checks.
 void DrawLayoutTwice(const TextLayout& layout, const Root::Rect& firstArea, const Root::Color& first,
     const Root::Rect& area, const Root::Color& top, const Root::Color& bottom, bool resized)
 {
     const PlacedGlyph* glyphs = layout.glyphs.data();
     const size_t count = layout.glyphs.size();
     if (count == 0 || glyphs[0].page != glyphs[count - 1].page) {
+        Func_DepthMask(false);
         DrawLayout(layout, firstArea, first, first, nullptr, resized);
         Func_DepthMask(true);
         DrawLayout(layout, area, top, bottom, nullptr, false);
@@ -1178,9 +1200,12 @@ void DrawLayoutTwice(const TextLayout& layout, const Root::Rect& firstArea, cons
     Renderer& renderer = ImmediateRenderer();
     const QEN::StrongPtr<Root::Image>& page = layout.pages[glyphs[0].page];
     TextPair pair;
-    DrawPage(renderer, nullptr, page, glyphs, count, LayoutOrigin(layout, renderer, firstArea), first, first, resized,
-        &pair);
-    Func_DepthMask(true);
+    const Root::Vector2 firstOrigin = LayoutOrigin(layout, renderer, firstArea);
+    if (!AppendWithoutSwitch(renderer, page, glyphs, count, firstOrigin, first, pair)) {
+        Func_DepthMask(false);
+        DrawPage(renderer, nullptr, page, glyphs, count, firstOrigin, first, first, resized, &pair);
+        Func_DepthMask(true);
+    }
     DrawPage(renderer, nullptr, page, glyphs, count, LayoutOrigin(layout, renderer, area), top, bottom, false, &pair);
 }
 
@@ -1290,8 +1315,8 @@ void DrawShadowedText(RenderContext& context, const String& text, const Root::Re
     const Root::Color& shadowColor, const Root::Rect& area, const Root::Color& topColor, const Root::Color& bottomColor,
     TextFont& fonts, float lineSpacing, float characterSpacing)
 {
-    Func_DepthMask(false);
     if (text.empty()) {
+        Func_DepthMask(false);
         Func_DepthMask(true);
         return;
     }
@@ -1305,6 +1330,7 @@ void DrawShadowedText(RenderContext& context, const String& text, const Root::Re
     }
     layout.Release();
     // Without a font the text is tried on its own again, as a draw of its own would.
+    Func_DepthMask(false);
     Func_DepthMask(true);
     fonts.OpenAgain();
     if (LayOut(layout, context.TextScaling, text, area.Width, fonts, lineSpacing, characterSpacing))

@@ -152,7 +152,11 @@ void Label::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
 
 Root::Color Label::LitColor(const LabelDraw& draw, const Root::ColorHDR& color)
 {
-    return Root::Color::Modulate(ToColor(color), draw.ambient);
+    const Root::Color& light = draw.ambient;
+    // Full white light gives every channel back (x * 255 / 255): the scene's usual light costs no call.
+    if (light.Red == 255 && light.Green == 255 && light.Blue == 255 && light.Alpha == 255)
+        return ToColor(color);
+    return Root::Color::Modulate(ToColor(color), light);
 }
 
 void Label::DrawLabelText(
