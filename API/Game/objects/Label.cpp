@@ -75,6 +75,20 @@ const Scene* OwningScene(const Object& object)
     return nullptr;
 }
 
+// Font.Get_Font() without its copy of the parameters while the font it found last still has them (an empty family
+// reads as "Verdana" and size 0 as 12 there too): every draw of a label asks.
+QEN::StrongPtr<Root::Font> FontOf(Root::FontParameters& parameters)
+{
+    if (const Root::Font* cached = parameters.CachedFont.PtrIfAlive()) {
+        const Root::FontParameters& has = cached->Parameters;
+        const bool family = parameters.Family.empty() ? has.Family == "Verdana" : has.Family == parameters.Family;
+        if (family && has.Size == (parameters.Size == 0 ? 12 : parameters.Size) && has.Outline == parameters.Outline
+            && has.Bold == parameters.Bold && has.Italics == parameters.Italics)
+            return parameters.CachedFont.lock();
+    }
+    return parameters.Get_Font();
+}
+
 } // namespace
 
 QEN::StrongPtr<Label> Label::Func__New()
@@ -188,7 +202,7 @@ void Label::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     }
     // What both texts of the draw share, found once: the font and its formats, the context's kind and the scene's
     // light.
-    const QEN::StrongPtr<Root::Font> font = Font.Get_Font();
+    const QEN::StrongPtr<Root::Font> font = FontOf(Font);
     OpenGL::TextFont fonts;
     fonts.OpenPages(font);
     FilterGlyphTextures(Parameters, fonts);
