@@ -230,7 +230,14 @@ public:
 
     // The list as readers see it; a node with written slots has them laid out in full from then on.
     const Table& View() const;
-    const Entry& Get(int32_t index) const { return at(index); }
+    const Entry& Get(int32_t index) const
+    {
+        // A call's read of its node's caller: the slot written first, answered without a call.
+        const auto bit = static_cast<uint32_t>(index);
+        if (!m_full && bit < m_size && (m_mask & (1u << bit)) && m_packed->Index()[0] == bit) [[likely]]
+            return m_packed->Entries()[0];
+        return at(index);
+    }
     const Entry& at(int32_t index) const;
     const Entry& operator[](size_t index) const;
     size_t size() const { return Size(); }
