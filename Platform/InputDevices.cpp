@@ -184,12 +184,38 @@ public:
     }
 
 private:
-    // The pointer on the screen and its pressed buttons as a mask of X button numbers.
+    // The pointer on the screen and its pressed buttons as a mask of X button numbers. With the input extension one
+    // request answers both: its button mask has every button, the side ones too, and its root position is the core
+    // one plus a fraction.
     void QueryPointer(int32_t& x, int32_t& y, uint32_t& buttons)
     {
         Window root = DefaultRootWindow(m_display);
         Window rootReturn = 0;
         Window child = 0;
+        if (m_pointerDevice >= 0) {
+            double rootX = 0;
+            double rootY = 0;
+            double windowX = 0;
+            double windowY = 0;
+            XIButtonState pressed {};
+            XIModifierState modifiers {};
+            XIGroupState group {};
+            const bool sameScreen = XIQueryPointer(m_display, m_pointerDevice, root, &rootReturn, &child, &rootX,
+                &rootY, &windowX, &windowY, &pressed, &modifiers, &group);
+            // False also when the pointer is on another screen; its root coordinates are still the answer.
+            if (sameScreen || rootReturn != 0) {
+                x = ClampToInt32(std::floor(rootX));
+                y = ClampToInt32(std::floor(rootY));
+                buttons = 0;
+                for (uint32_t button : { 1u, 2u, 3u, 8u, 9u })
+                    if (int(button / 8) < pressed.mask_len && (pressed.mask[button / 8] & (1u << (button % 8))))
+                        buttons |= 1u << button;
+            }
+            if (pressed.mask)
+                XFree(pressed.mask);
+            if (sameScreen || rootReturn != 0)
+                return;
+        }
         int rootX = 0;
         int rootY = 0;
         int windowX = 0;
@@ -207,23 +233,6 @@ private:
             buttons |= 1u << 2;
         if (mask & Button3Mask)
             buttons |= 1u << 3;
-        if (m_pointerDevice < 0)
-            return;
-        double rootXi = 0;
-        double rootYi = 0;
-        double windowXi = 0;
-        double windowYi = 0;
-        XIButtonState pressed {};
-        XIModifierState modifiers {};
-        XIGroupState group {};
-        if (XIQueryPointer(m_display, m_pointerDevice, root, &rootReturn, &child, &rootXi, &rootYi, &windowXi,
-                &windowYi, &pressed, &modifiers, &group)) {
-            for (uint32_t button : { 8u, 9u })
-                if (int(button / 8) < pressed.mask_len && (pressed.mask[button / 8] & (1u << (button % 8))))
-                    buttons |= 1u << button;
-        }
-        if (pressed.mask)
-            XFree(pressed.mask);
     }
 
     Display* m_display;

@@ -1,0 +1,100 @@
+// The keyboard and mouse read from the X server, driven through its test extension.
+#include "Platform/InputDevices.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class X11Input : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr) << "no X display";
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(m_display, &event, &error, &major, &minor));
+        m_system = Platform::InputSystem::Create(m_display);
+        ASSERT_TRUE(m_system);
+    }
+
+    void TearDown() override
+    {
+        m_system.reset();
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    void MovePointer(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    void Button(unsigned int button, bool down)
+    {
+        XTestFakeButtonEvent(m_display, button, down ? True : False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    Display* m_display = nullptr;
+    std::unique_ptr<Platform::InputSystem> m_system;
+};
+
+TEST_F(X11Input, TheMouseReportsEachMoveSinceTheLastReadAndEveryPressedButton)
+{
+    MovePointer(100, 200);
+    std::unique_ptr<Platform::MouseDevice> mouse = m_system->CreateMouse();
+    ASSERT_TRUE(mouse);
+    Platform::MouseState state;
+    ASSERT_TRUE(mouse->GetDeviceState(&state, sizeof state));
+    EXPECT_EQ(state.lX, 0);
+    EXPECT_EQ(state.lY, 0);
+
+    // X button numbers, and the record's slot each lands in: left, right, middle, then the side buttons.
+    struct Case {
+        unsigned int button;
+        int slot;
+    };
+    const Case cases[] = { { 1, 0 }, { 3, 1 }, { 2, 2 }, { 8, 3 }, { 9, 4 } };
+    int x = 100;
+    int y = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        MovePointer(x + 7, y - 3);
+        Button(c.button, true);
+        ASSERT_TRUE(mouse->GetDeviceState(&state, sizeof state));
+        EXPECT_EQ(state.lX, 7);
+        EXPECT_EQ(state.lY, -3);
+        for (int slot = 0; slot < 5; ++slot)
+            EXPECT_EQ(state.rgbButtons[slot], slot == c.slot ? Platform::kKeyDown : 0) << "slot " << slot;
+        Button(c.button, false);
+        ASSERT_TRUE(mouse->GetDeviceState(&state, sizeof state));
+        EXPECT_EQ(state.lX, 0);
+        for (int slot = 0; slot < 5; ++slot)
+            EXPECT_EQ(state.rgbButtons[slot], 0) << "slot " << slot;
+        x += 7;
+        y -= 3;
+    }
+
+    // Several buttons at once.
+    Button(1, true);
+    Button(2, true);
+    Button(9, true);
+    ASSERT_TRUE(mouse->GetDeviceState(&state, sizeof state));
+    EXPECT_EQ(state.rgbButtons[0], Platform::kKeyDown);
+    EXPECT_EQ(state.rgbButtons[1], 0);
+    EXPECT_EQ(state.rgbButtons[2], Platform::kKeyDown);
+    EXPECT_EQ(state.rgbButtons[3], 0);
+    EXPECT_EQ(state.rgbButtons[4], Platform::kKeyDown);
+    for (unsigned int button : { 1u, 2u, 9u })
+        Button(button, false);
+}
+
+} // namespace
