@@ -23,6 +23,8 @@ struct XlibFunctions {
 
 std::mutex g_mutex;
 CursorPoint g_remembered;
+// Set by NoteCursorPosition: g_remembered is the server's answer of this moment.
+bool g_noted = false;
 bool g_tried = false;
 XlibFunctions g_xlib;
 // Kept open for the whole run: the cursor is asked for every frame by some controls.
@@ -58,6 +60,10 @@ Display* DisplayLocked()
 CursorPoint GetCursorPosition()
 {
     std::lock_guard lock(g_mutex);
+    if (g_noted) {
+        g_noted = false;
+        return g_remembered;
+    }
     Display* display = DisplayLocked();
     if (!display)
         return g_remembered;
@@ -79,12 +85,27 @@ void SetCursorPosition(int32_t x, int32_t y)
 {
     std::lock_guard lock(g_mutex);
     g_remembered = { x, y };
+    // The server may clamp the move: the next read asks it.
+    g_noted = false;
     Display* display = DisplayLocked();
     if (!display)
         return;
     g_xlib.warpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
     // Wait for the server: a position read right after, on any connection, must see the move.
     g_xlib.sync(display, False);
+}
+
+void NoteCursorPosition(int32_t x, int32_t y)
+{
+    std::lock_guard lock(g_mutex);
+    g_remembered = { x, y };
+    g_noted = true;
+}
+
+void ForgetNotedCursorPosition()
+{
+    std::lock_guard lock(g_mutex);
+    g_noted = false;
 }
 
 } // namespace Platform

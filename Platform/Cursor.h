@@ -15,5 +15,10 @@ struct CursorPoint {
 CursorPoint GetCursorPosition();
 // Moves the pointer to the screen position; without a display only the remembered position changes.
 void SetCursorPosition(int32_t x, int32_t y);
+// The pointer's position another query of the server has just read: the next GetCursorPosition answers it without
+// asking again, unless the note is forgotten first.
+void NoteCursorPosition(int32_t x, int32_t y);
+// Drops the note: called whenever the toolkit may dispatch events, after which the pointer must be asked anew.
+void ForgetNotedCursorPosition();
 
 } // namespace Platform

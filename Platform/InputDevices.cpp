@@ -2,6 +2,7 @@
 // (InputGamepads.cpp).
 #include "Platform/InputDevices.h"
 
+#include "Platform/Cursor.h"
 #include "Platform/InputGamepads.h"
 
 #include <X11/Xlib.h>
@@ -164,7 +165,9 @@ public:
         int32_t x = m_lastX;
         int32_t y = m_lastY;
         uint32_t buttons = 0;
-        QueryPointer(x, y, buttons);
+        // The cursor's position read next in this frame is this answer, unless events are dispatched first.
+        if (QueryPointer(x, y, buttons))
+            NoteCursorPosition(x, y);
         MouseState state;
         state.lX = x - m_lastX;
         state.lY = y - m_lastY;
@@ -186,8 +189,8 @@ public:
 private:
     // The pointer on the screen and its pressed buttons as a mask of X button numbers. With the input extension one
     // request answers both: its button mask has every button, the side ones too, and its root position is the core
-    // one plus a fraction.
-    void QueryPointer(int32_t& x, int32_t& y, uint32_t& buttons)
+    // one plus a fraction. False, with nothing changed, when the server gives no answer.
+    bool QueryPointer(int32_t& x, int32_t& y, uint32_t& buttons)
     {
         Window root = DefaultRootWindow(m_display);
         Window rootReturn = 0;
@@ -214,7 +217,7 @@ private:
             if (pressed.mask)
                 XFree(pressed.mask);
             if (sameScreen || rootReturn != 0)
-                return;
+                return true;
         }
         int rootX = 0;
         int rootY = 0;
@@ -223,7 +226,7 @@ private:
         unsigned int mask = 0;
         if (!XQueryPointer(m_display, root, &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &mask)
             && rootReturn == 0)
-            return;
+            return false;
         x = rootX;
         y = rootY;
         buttons = 0;
@@ -233,6 +236,7 @@ private:
             buttons |= 1u << 2;
         if (mask & Button3Mask)
             buttons |= 1u << 3;
+        return true;
     }
 
     Display* m_display;

@@ -12,6 +12,7 @@
 #include "Toolkit/Popup.h"
 #include "Toolkit/Window.h"
 
+#include "Platform/Cursor.h"
 #include "Platform/DynamicLibrary.h"
 
 #include <gdk/gdkx.h>
@@ -392,6 +393,14 @@ gui_gtk_backend* gui_gtk_backend::start()
     g_type_ensure(GTK_TYPE_BOX);
     g_type_ensure(GTK_TYPE_IMAGE);
     g_type_ensure(GTK_TYPE_LABEL);
+    // A pointer position noted before an event (a frame's own read, reused by its next read) is asked anew after it,
+    // in every loop that dispatches, nested ones too.
+    gdk_event_handler_set(
+        [](GdkEvent* event, gpointer) {
+            Platform::ForgetNotedCursorPosition();
+            gtk_main_do_event(event);
+        },
+        nullptr, nullptr);
     // An X error outside GDK's own traps ends the process; one trap held for good keeps every error to
     // be reported by the dispatch step instead.
     GdkDisplay* display = gdk_display_get_default();
@@ -404,6 +413,7 @@ gui_gtk_backend* gui_gtk_backend::start()
 
 bool gui_gtk_backend::dispatch_pending()
 {
+    Platform::ForgetNotedCursorPosition();
     bool dispatched = g_main_context_iteration(nullptr, FALSE);
     report_x_errors();
     return dispatched;

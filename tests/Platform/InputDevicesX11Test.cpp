@@ -1,5 +1,8 @@
-// The keyboard and mouse read from the X server, driven through its test extension.
+// The keyboard and mouse read from the X server, driven through its test extension, and the cursor position a mouse
+// read leaves for the next cursor read.
 #include "Platform/InputDevices.h"
+
+#include "Platform/Cursor.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -95,6 +98,57 @@ TEST_F(X11Input, TheMouseReportsEachMoveSinceTheLastReadAndEveryPressedButton)
     EXPECT_EQ(state.rgbButtons[4], Platform::kKeyDown);
     for (unsigned int button : { 1u, 2u, 9u })
         Button(button, false);
+}
+
+// A mouse read answers the cursor read that follows it once; a forgotten note, a second read or a move asks the
+// server again.
+TEST_F(X11Input, TheCursorReadAfterAMouseReadIsItsAnswerOnceUntilForgotten)
+{
+    std::unique_ptr<Platform::MouseDevice> mouse = m_system->CreateMouse();
+    ASSERT_TRUE(mouse);
+    Platform::MouseState state;
+    struct Case {
+        const char* name;
+        bool forget;
+        bool readTwice;
+        bool set;
+    };
+    const Case cases[] = {
+        { "reused", false, false, false },
+        { "forgotten", true, false, false },
+        { "read twice", false, true, false },
+        { "set", false, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovePointer(50, 60);
+        ASSERT_TRUE(mouse->GetDeviceState(&state, sizeof state));
+        if (c.readTwice) {
+            Platform::CursorPoint first = Platform::GetCursorPosition();
+            EXPECT_EQ(first.x, 50);
+            EXPECT_EQ(first.y, 60);
+        }
+        MovePointer(321, 123);
+        if (c.forget)
+            Platform::ForgetNotedCursorPosition();
+        if (c.set)
+            Platform::SetCursorPosition(222, 111);
+        const Platform::CursorPoint read = Platform::GetCursorPosition();
+        if (c.set) {
+            EXPECT_EQ(read.x, 222);
+            EXPECT_EQ(read.y, 111);
+        } else if (c.forget || c.readTwice) {
+            EXPECT_EQ(read.x, 321);
+            EXPECT_EQ(read.y, 123);
+        } else {
+            // Nothing was dispatched between the two reads: the frame sees one position.
+            EXPECT_EQ(read.x, 50);
+            EXPECT_EQ(read.y, 60);
+        }
+        const Platform::CursorPoint again = Platform::GetCursorPosition();
+        EXPECT_EQ(again.x, c.set ? 222 : 321);
+        EXPECT_EQ(again.y, c.set ? 111 : 123);
+    }
 }
 
 } // namespace
