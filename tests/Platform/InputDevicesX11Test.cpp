@@ -10,6 +10,13 @@
 
 #include <memory>
 
+// The input system starts SDL's joystick subsystem, which opens the system bus; its library keeps its connection
+// state until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus\n";
+}
+
 namespace {
 
 class X11Input : public ::testing::Test {
