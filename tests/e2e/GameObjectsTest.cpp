@@ -18,6 +18,18 @@ std::string Project(const std::string& code, const std::string& plugins = "")
         + XmlAttribute(code) + "\"/></Children></API></Root>";
 }
 
+// A Game project of the given scene resources whose Start runs start, with a Say(Text) function that logs Text.
+std::string ClonesProject(const std::string& scene, const std::string& start)
+{
+    return std::string("<Root Name=\"Clones\"><Resources>") + scene
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"Game\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" "
+          "Name=\"Say\"><Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/><Script Code=\""
+        + XmlAttribute("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))")
+        + "\"/></Children><Children NodeType=\"function\" Name=\"Start\"><Script Code=\"" + XmlAttribute(start)
+        + "\"/></Children></API></Root>";
+}
+
 const char* const kScript = R"(
 local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end
 local function at(v) return string.format('%.2f %.2f %.2f', v.X, v.Y, v.Z) end
@@ -282,13 +294,7 @@ live:_Add_Children(e)
 again(b)
 Say('distinct ' .. tostring(script(b) ~= script(e)) .. ' ' .. tostring(script(c) ~= script(template)))
 Root.Quit())LUA";
-    const std::string project = std::string("<Root Name=\"Clones\"><Resources>") + scene
-        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
-          "</Plugins><Plugins Plugin=\"Game\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" "
-          "Name=\"Say\"><Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/><Script Code=\""
-        + XmlAttribute("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))")
-        + "\"/></Children><Children NodeType=\"function\" Name=\"Start\"><Script Code=\"" + XmlAttribute(start)
-        + "\"/></Children></API></Root>";
+    const std::string project = ClonesProject(scene, start);
     QenRunOptions options;
     options.files["project.xml"] = project;
     QenResult result = RunQen(options);
@@ -347,13 +353,7 @@ collectgarbage() collectgarbage()
 Root.Delay(Root.Time(0.3))
 Say('children ' .. live:_Size_Children())
 Root.Quit())LUA";
-    const std::string project = std::string("<Root Name=\"Clones\"><Resources>") + scene
-        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
-          "</Plugins><Plugins Plugin=\"Game\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" "
-          "Name=\"Say\"><Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/><Script Code=\""
-        + XmlAttribute("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, Text))")
-        + "\"/></Children><Children NodeType=\"function\" Name=\"Start\"><Script Code=\"" + XmlAttribute(start)
-        + "\"/></Children></API></Root>";
+    const std::string project = ClonesProject(scene, start);
     QenRunOptions options;
     options.files["project.xml"] = project;
     QenResult result = RunQen(options);

@@ -191,6 +191,20 @@ rlim_t MappedBytes()
     return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
 }
 
+// Lets the process map 256 KB more, then takes 24-byte blocks into held until none is had. Exits 3 when the bound
+// cannot be set, 4 when held would have to grow (its own memory would then come from the bound).
+void RunOutOfMemoryWithSmallBlocks(std::vector<void*>& held)
+{
+    const rlimit bound { MappedBytes() + (rlim_t(256) << 10), RLIM_INFINITY };
+    if (setrlimit(RLIMIT_AS, &bound) != 0)
+        std::_Exit(3);
+    while (void* block = Resize(nullptr, 0, 24)) {
+        if (held.size() == held.capacity())
+            std::_Exit(4);
+        held.push_back(block);
+    }
+}
+
 // Memory runs out: no block of 24 bytes is left, and the system maps no more. Then each shrink in turn.
 [[noreturn]] void ShrinkWhenMemoryHasRunOut()
 {
@@ -204,14 +218,7 @@ rlim_t MappedBytes()
     std::vector<void*> blocks;
     for (const Shrink& shrink : shrinks)
         blocks.push_back(Resize(nullptr, 0, shrink.from));
-    const rlimit bound { MappedBytes() + (rlim_t(256) << 10), RLIM_INFINITY };
-    if (setrlimit(RLIMIT_AS, &bound) != 0)
-        std::_Exit(3);
-    while (void* block = Resize(nullptr, 0, 24)) {
-        if (held.size() == held.capacity())
-            std::_Exit(4);
-        held.push_back(block);
-    }
+    RunOutOfMemoryWithSmallBlocks(held);
     int failed = 0;
     for (size_t i = 0; i < std::size(shrinks); ++i) {
         if (!Resize(blocks[i], shrinks[i].from, shrinks[i].to))
@@ -229,14 +236,7 @@ rlim_t MappedBytes()
     // The thread's slabs have a region to come from before the system maps no more.
     if (!Resize(nullptr, 0, 24) || !Resize(nullptr, 0, 264))
         std::_Exit(3);
-    const rlimit bound { MappedBytes() + (rlim_t(256) << 10), RLIM_INFINITY };
-    if (setrlimit(RLIMIT_AS, &bound) != 0)
-        std::_Exit(3);
-    while (void* block = Resize(nullptr, 0, 24)) {
-        if (held.size() == held.capacity())
-            std::_Exit(4);
-        held.push_back(block);
-    }
+    RunOutOfMemoryWithSmallBlocks(held);
     const size_t small = held.size() * 24;
     for (void* block : held)
         Resize(block, 24, 0);
