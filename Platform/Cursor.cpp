@@ -26,6 +26,10 @@ CursorPoint g_remembered;
 // Set by NoteCursorPosition: g_remembered is the server's answer of this moment.
 bool g_noted = false;
 bool g_tried = false;
+unsigned long g_originWindow = 0;
+// Set by NoteWindowOrigin: g_origin is the server's answer of this moment for g_notedWindow.
+unsigned long g_notedWindow = 0;
+CursorPoint g_origin;
 XlibFunctions g_xlib;
 // Kept open for the whole run: the cursor is asked for every frame by some controls.
 Display* g_display = nullptr;
@@ -106,6 +110,45 @@ void ForgetNotedCursorPosition()
 {
     std::lock_guard lock(g_mutex);
     g_noted = false;
+    g_notedWindow = 0;
+}
+
+void SetOriginWindow(unsigned long window)
+{
+    std::lock_guard lock(g_mutex);
+    g_originWindow = window;
+}
+
+void ForgetOriginWindow(unsigned long window)
+{
+    std::lock_guard lock(g_mutex);
+    if (g_originWindow == window)
+        g_originWindow = 0;
+    if (g_notedWindow == window)
+        g_notedWindow = 0;
+}
+
+unsigned long OriginWindow()
+{
+    std::lock_guard lock(g_mutex);
+    return g_originWindow;
+}
+
+void NoteWindowOrigin(unsigned long window, int32_t x, int32_t y)
+{
+    std::lock_guard lock(g_mutex);
+    g_notedWindow = window;
+    g_origin = { x, y };
+}
+
+bool TakeNotedOrigin(unsigned long window, CursorPoint& origin)
+{
+    std::lock_guard lock(g_mutex);
+    if (window == 0 || g_notedWindow != window)
+        return false;
+    g_notedWindow = 0;
+    origin = g_origin;
+    return true;
 }
 
 } // namespace Platform

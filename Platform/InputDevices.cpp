@@ -153,7 +153,7 @@ public:
                 m_pointerDevice = device;
         }
         uint32_t buttons = 0;
-        QueryPointer(m_lastX, m_lastY, buttons);
+        QueryPointer(m_lastX, m_lastY, buttons, 0, nullptr);
     }
 
     void AddWheelNotches(double notches) override { m_wheelNotches += notches; }
@@ -165,9 +165,15 @@ public:
         int32_t x = m_lastX;
         int32_t y = m_lastY;
         uint32_t buttons = 0;
-        // The cursor's position read next in this frame is this answer, unless events are dispatched first.
-        if (QueryPointer(x, y, buttons))
+        // The cursor's position read next in this frame is this answer, unless events are dispatched first, and so
+        // is the origin of the window the toolkit reads the cursor against.
+        const Window window = OriginWindow();
+        Origin origin;
+        if (QueryPointer(x, y, buttons, window, &origin)) {
             NoteCursorPosition(x, y);
+            if (origin.known)
+                NoteWindowOrigin(window, origin.x, origin.y);
+        }
         MouseState state;
         state.lX = x - m_lastX;
         state.lY = y - m_lastY;
@@ -187,12 +193,20 @@ public:
     }
 
 private:
+    struct Origin {
+        bool known = false;
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+
     // The pointer on the screen and its pressed buttons as a mask of X button numbers. With the input extension one
     // request answers both: its button mask has every button, the side ones too, and its root position is the core
-    // one plus a fraction. False, with nothing changed, when the server gives no answer.
-    bool QueryPointer(int32_t& x, int32_t& y, uint32_t& buttons)
+    // one plus a fraction. Asked against a window (not 0), the answer gives the window's origin on the screen as
+    // well, when the pointer is on its screen. False, with nothing changed, when the server gives no answer.
+    bool QueryPointer(int32_t& x, int32_t& y, uint32_t& buttons, Window window, Origin* origin)
     {
         Window root = DefaultRootWindow(m_display);
+        const Window asked = window != 0 ? window : root;
         Window rootReturn = 0;
         Window child = 0;
         if (m_pointerDevice >= 0) {
@@ -203,12 +217,15 @@ private:
             XIButtonState pressed {};
             XIModifierState modifiers {};
             XIGroupState group {};
-            const bool sameScreen = XIQueryPointer(m_display, m_pointerDevice, root, &rootReturn, &child, &rootX,
+            const bool sameScreen = XIQueryPointer(m_display, m_pointerDevice, asked, &rootReturn, &child, &rootX,
                 &rootY, &windowX, &windowY, &pressed, &modifiers, &group);
             // False also when the pointer is on another screen; its root coordinates are still the answer.
             if (sameScreen || rootReturn != 0) {
                 x = ClampToInt32(std::floor(rootX));
                 y = ClampToInt32(std::floor(rootY));
+                // Both positions carry the same fraction: their difference is whole.
+                if (origin && sameScreen && window != 0)
+                    *origin = { true, ClampToInt32(rootX - windowX), ClampToInt32(rootY - windowY) };
                 buttons = 0;
                 for (uint32_t button : { 1u, 2u, 3u, 8u, 9u })
                     if (int(button / 8) < pressed.mask_len && (pressed.mask[button / 8] & (1u << (button % 8))))
@@ -224,11 +241,14 @@ private:
         int windowX = 0;
         int windowY = 0;
         unsigned int mask = 0;
-        if (!XQueryPointer(m_display, root, &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &mask)
-            && rootReturn == 0)
+        const bool sameScreen
+            = XQueryPointer(m_display, asked, &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+        if (!sameScreen && rootReturn == 0)
             return false;
         x = rootX;
         y = rootY;
+        if (origin && sameScreen && window != 0)
+            *origin = { true, rootX - windowX, rootY - windowY };
         buttons = 0;
         if (mask & Button1Mask)
             buttons |= 1u << 1;

@@ -1,6 +1,7 @@
 // GTK windows of toolkit widgets: placement in GtkFixed containers and GDK event translation.
 #include "Toolkit/Gtk/GtkWindow.h"
 
+#include "Platform/Cursor.h"
 #include "Toolkit/App.h"
 #include "Toolkit/Font.h"
 #include "Toolkit/Widget.h"
@@ -624,6 +625,23 @@ std::string gui_gtk_window::get_tooltip() const
     return m_tooltip;
 }
 
+namespace {
+
+// The X window of a GDK window that has one of its own, else 0.
+unsigned long NativeXid(GdkWindow* window)
+{
+    return window && GDK_IS_X11_WINDOW(window) && gdk_window_has_native(window) ? gdk_x11_window_get_xid(window) : 0;
+}
+
+// The mouse's pointer query must never name a destroyed window: the window goes with its widget's unrealizing.
+void OriginWindowGoes(GtkWidget* widget, gpointer)
+{
+    if (unsigned long xid = NativeXid(gtk_widget_get_window(widget)))
+        Platform::ForgetOriginWindow(xid);
+}
+
+} // namespace
+
 bool gui_gtk_window::get_screen_position(gui_point& position) const
 {
     GdkWindow* window = gtk_widget_get_window(m_events);
@@ -631,7 +649,24 @@ bool gui_gtk_window::get_screen_position(gui_point& position) const
         return false;
     gint x = 0;
     gint y = 0;
-    gdk_window_get_origin(window, &x, &y);
+    // The mouse's last pointer query, asked against this window, read its origin too: that saves a round trip a frame
+    // for a canvas that reads the cursor. Otherwise the server is asked, and the next query reads this window's.
+    const unsigned long xid = NativeXid(window);
+    Platform::CursorPoint noted;
+    if (xid && Platform::TakeNotedOrigin(xid, noted)) {
+        const gint scale = gdk_window_get_scale_factor(window);
+        x = noted.x / scale;
+        y = noted.y / scale;
+    } else {
+        gdk_window_get_origin(window, &x, &y);
+        if (xid && Platform::OriginWindow() != xid) {
+            if (!m_originWatched) {
+                m_originWatched = true;
+                g_signal_connect(m_events, "unrealize", G_CALLBACK(OriginWindowGoes), nullptr);
+            }
+            Platform::SetOriginWindow(xid);
+        }
+    }
     if (!gtk_widget_get_has_window(m_events)) {
         GtkAllocation allocation;
         gtk_widget_get_allocation(m_events, &allocation);

@@ -136,6 +136,8 @@ private:
     GtkWidget* m_mnemonicWindow = nullptr;
     gulong m_mnemonicsShown = 0;
     bool m_mnemonicSignals = false;
+    // Whether unrealizing the event widget forgets its window as the one the pointer query reads the origin of.
+    mutable bool m_originWatched = false;
 };
 
 // The natural size GTK gives the widget.
