@@ -75,6 +75,16 @@ void CollectGarbage(bool forced, int64_t deadline)
         hooks.CollectGarbage(*gEngine);
 }
 
+// A frame that leaves no time to spare still steps the collector for what was allocated since the last step (a step
+// costs what Lua's own pacing would): a step only once a second would keep every object dropped in that second (a
+// shower's thousands) until then. A full collection waits for the forced one.
+void StepCollector(int64_t deadline)
+{
+    const EngineHooks& hooks = GetEngineHooks();
+    if (gEngine && hooks.CollectInSpareTime)
+        hooks.CollectInSpareTime(*gEngine, deadline, false);
+}
+
 // Tick entries are Root::Callback values, compared, called and checked as callbacks.
 struct CallbackTickOps {
     bool Equal(const Root::Callback& a, const Root::Callback& b) { return a == b; }
@@ -375,6 +385,8 @@ void RunFrameTick()
         CollectGarbage(forced, g_state.LastTickTime + interval);
         if (!Root::gSystemLogOptions.DisableSleep)
             now = Pace(clock, interval);
+    } else {
+        StepCollector(g_state.LastTickTime + interval);
     }
 
     const double dt

@@ -395,6 +395,26 @@ TEST_F(FrameTick, ForcesACollectionOncePerSecondOfFrames)
     EXPECT_EQ(collections, (std::vector<int> { 0, 0, 0, 0, 1, 0, 0, 0, 1 }));
 }
 
+// With the spare-time step in place, a late frame still steps the collector, without pacing; the step of each second
+// is the forced one.
+TEST_F(FrameTick, LateFramesStepTheCollectorEachFrameAndForceItOncePerSecond)
+{
+    static std::vector<bool> steps;
+    steps.clear();
+    QEN::EngineHooks engineHooks = QEN::GetEngineHooks();
+    engineHooks.CollectInSpareTime = [](QEN::Engine&, int64_t, bool forced) { steps.push_back(forced); };
+    QEN::SetEngineHooks(engineHooks);
+    g_foreground = true;
+    SystemInfo::Tick();
+    steps.clear();
+    m_clock.sleeps.clear();
+    for (int frame = 0; frame < 9; ++frame)
+        TickAfter(400 * kMs);
+    EXPECT_EQ(steps, (std::vector<bool> { false, false, false, false, true, false, false, false, true }));
+    EXPECT_EQ(g_collections, 0);
+    EXPECT_TRUE(m_clock.sleeps.empty());
+}
+
 TEST_F(FrameTick, DueEntriesRunNewestRegistrationFirst)
 {
     QEN::StrongPtr<QEN::Abstract> a = QEN::NewPtr<Plain>();
