@@ -42,6 +42,9 @@ struct LuaFrames {
     const void* yieldMarker = nullptr;
     intptr_t yieldContext = 0;
     LuaContinuationFunction yieldAgain = nullptr;
+    // Pause yields asked for on this thread, counted: a resume across which the count stands yielded no pause, and its
+    // results need no look for the pause's marker.
+    uint32_t pauseYields = 0;
     // Bytes allocated since the spare-time collection last took them: its work is paced by them.
     size_t allocated = 0;
 };
@@ -118,6 +121,7 @@ inline void LuaAskYield(const void* marker, intptr_t context, LuaContinuationFun
 {
     LuaFrames& frames = tLuaFrames;
     frames.yieldAsked = true;
+    ++frames.pauseYields;
     frames.yieldMarker = marker;
     frames.yieldContext = context;
     frames.yieldAgain = again;

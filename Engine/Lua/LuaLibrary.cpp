@@ -162,6 +162,7 @@ int ResumeCoroutine(lua_State* state)
         return 2;
     }
     // The coroutine stays at 1 for a resume after a pause it yields on.
+    const uint32_t pauses = tLuaFrames.pauseYields;
     const int results = LuaResumeCoroutine(state, coroutine, lua_gettop(state) - 1);
     if (results < 0) {
         lua_pushboolean(state, 0);
@@ -171,8 +172,9 @@ int ResumeCoroutine(lua_State* state)
         ForgetCaughtFailure(state);
         return 2;
     }
-    // Only a light userdata alone can be a pause: the common results are looked at no further.
-    if (results == 1 && lua_type(state, -1) == LUA_TLIGHTUSERDATA)
+    // Only a light userdata alone can be a pause, yielded by a resume that asked for one: the common results are looked
+    // at no further.
+    if (results == 1 && tLuaFrames.pauseYields != pauses && lua_type(state, -1) == LUA_TLIGHTUSERDATA)
         PassPauseYield<ResumeCoroutineAgain>(state, results, 1, 1);
     lua_pushboolean(state, 1);
     lua_replace(state, 1);
@@ -192,6 +194,7 @@ int CallWrappedAgain(lua_State* state, int, intptr_t)
 int CallWrapped(lua_State* state)
 {
     lua_State* coroutine = lua_tothread(state, lua_upvalueindex(1));
+    const uint32_t pauses = tLuaFrames.pauseYields;
     int results = -1;
     if (LuaIsHeldCoroutine(state, lua_upvalueindex(1)))
         lua_pushstring(state, kHeldCoroutine);
@@ -205,7 +208,7 @@ int CallWrapped(lua_State* state)
         }
         return lua_error(state);
     }
-    if (results == 1 && lua_type(state, -1) == LUA_TLIGHTUSERDATA)
+    if (results == 1 && tLuaFrames.pauseYields != pauses && lua_type(state, -1) == LUA_TLIGHTUSERDATA)
         return PassPauseYield<CallWrappedAgain>(state, results, 0, lua_upvalueindex(1));
     return results;
 }

@@ -1264,6 +1264,7 @@ bool LuaIsPauseYield(lua_State* state, int results)
 void LuaYieldPause(lua_State* state, int (*again)(lua_State*, int, intptr_t), intptr_t context)
 {
     lua_pushlightuserdata(state, const_cast<char*>(&kPauseYield));
+    ++tLuaFrames.pauseYields;
     // The entry Lua called yields once the throw has unwound the C++ frames between here and it.
     throw LuaYieldRequest { 1, context, again };
 }
