@@ -48,7 +48,7 @@ void RefuseLanguage(ScriptContext& context, int language)
 {
     const String text = "No scripter: " + std::to_string(language);
     context.mFailed = true;
-    context.mError = text;
+    context.SetError(text);
     // The Lua error unwinds the call that made this context, which frees it: its parent must not keep it as the
     // child to resume.
     if (ScriptContext* parent = context.mParentContext; parent && parent->mChildContext == &context)
@@ -107,8 +107,7 @@ void RunInCopy(Engine& engine, const StrongPtr<Root::Script>& script, ScriptCont
     copy.mChained = true;
     copy.mResuming = false;
     copy.mWakeAt = kWakeAtNextPass;
-    copy.mReady = nullptr;
-    copy.mReadySubject = nullptr;
+    copy.ClearReady();
     engine.RunScript(script, copy);
     // A copy that paused goes on as a chain of its own, which the engine copied.
     copy.ReleaseParentCopies();
@@ -418,7 +417,7 @@ void Engine::KeepPausedRun(ScriptContext& context)
         context.mKept = true;
         context.mLines = nullptr;
         context.ClearReturn();
-        context.mError.clear();
+        context.ClearError();
         context.mWaitsAlone = false;
     } else if (!context.mKept) {
         // The run and those of its callers that no chain keeps yet are copied once; a kept caller takes the copies
@@ -503,8 +502,7 @@ void Engine::Resume(ScriptContext* paused)
     for (ScriptContext* context = paused; context; context = context->mParentContext)
         context->mResuming = true;
     paused->mWakeAt = kWakeAtNextPass;
-    paused->mReady = nullptr;
-    paused->mReadySubject = nullptr;
+    paused->ClearReady();
     if (paused != &top || !ResumeAlone(top))
         RunScript(top.mScript, top);
     // Paused again, the chain waits where it stands; otherwise it has ended (or could not run at all).

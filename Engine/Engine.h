@@ -81,7 +81,7 @@ public:
     void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet);
     void UndefineVariable(const String& name, bool global, bool copyBack, Root::Variant& value);
 
-    // Runs a script in a context: the outcome is left in the context (mReturn, mPause, mFailed).
+    // Runs a script in a context: the outcome is left in the context (Returned, mPause, mFailed).
     void RunScript(const StrongPtr<Root::Script>& script, ScriptContext& context);
 
     // Registers a wait for the frame tick: the action runs once the condition answers true (at once, and

@@ -461,7 +461,7 @@ bool Evaluation::Identifier(const String& name)
     const bool memberName = !m_items.empty() && m_items.front().type == ExpressionItemType::OPERATOR_MEMBER;
     if (!memberName) {
         // Inside a plug-in project's script "App" is that project's application node.
-        const Root::Project* plugin = m_t.Context ? m_t.Context->mPluginProject.Ptr() : nullptr;
+        const Root::Project* plugin = m_t.Context ? m_t.Context->PluginProject().Ptr() : nullptr;
         Node named = value.GetNode();
         if (plugin && plugin->AppNode && named && named->Is(Enum_APINodeType::E_namespace) && value.Text == "App")
             value = TranscribedValue(plugin->AppNode->Name, nullptr, 0, plugin->AppNode);

@@ -31,7 +31,7 @@ void RunUserFunction(Root::APINode::UserFunctionRun& run)
         run.pausedContext = context.release();
         return;
     }
-    run.result = context->mReturn;
+    run.result = context->Returned();
     if (!engineExisted && !run.keepPausedContext)
         context->ReleaseEngine();
 }

@@ -126,7 +126,7 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
     child = std::make_unique<ScriptContext>(
         ScriptContext::Create(parent.mEngine, thisType, self, origin, origin->Get_Script(), owner, resource));
     child->mReportErrors = parent.mReportErrors;
-    if (child->mPluginProject != parent.mPluginProject) {
+    if (child->PluginProject() != parent.PluginProject()) {
         child.reset();
         LuaRaise(state, "Failed assertion: newContext->mPluginProject == context->mPluginProject");
     }
@@ -215,13 +215,13 @@ bool HoldsRecord(lua_State* state, int index)
 int LuaPushCallResult(lua_State* state, const APINode& origin, ScriptContext& child)
 {
     const bool declared = origin.Type.lock() != nullptr || origin.Flags != 0;
-    const bool returned = child.mReturn.Get_Type() != nullptr || child.mReturn.Get_Flags() != 0;
+    const bool returned = child.Returned().Get_Type() != nullptr || child.Returned().Get_Flags() != 0;
     if (declared && returned) {
         const int language = origin.Get_Script() ? origin.Get_Script()->Language : 0;
         if (language != int(Enum_ScriptLanguage::E_Lua) && language != int(Enum_ScriptLanguage::E_Flow))
             LogError("Unexpected scripting language returned a value from: " + origin.GetURI());
         // The child goes now: a record it returned must not be handed out as a pointer into it.
-        LuaPushValueCopy(state, child.mReturn);
+        LuaPushValueCopy(state, child.Returned());
         return 1;
     }
     // A function that failed ends like one that returned nothing: a declared value is missing all the same.

@@ -91,8 +91,8 @@ struct InChunkNow {
     const auto* outer = static_cast<const ScriptContext*>(outerData);
     // What a full run does besides going on with the chunk is left to it: hidden globals, the bound on nesting, a
     // quit.
-    if (!context.mResuming || !context.mChunk || !context.mHiddenGlobals.empty()
-        || (outer && !outer->mHiddenGlobals.empty()) || runDepth >= mostDepth || (gEngine && gEngine->mQuitting))
+    if (!context.mResuming || !context.mChunk || context.HidesGlobals() || (outer && outer->HidesGlobals())
+        || runDepth >= mostDepth || (gEngine && gEngine->mQuitting))
         return false;
     lua_setallocf(state, allocator, &context);
     context.mOverflow = false;

@@ -339,7 +339,7 @@ void NoteConflict(lua_State* state, LuaScripter& scripter, int globals, ScriptCo
         return;
     lua_pop(state, 1);
     if (field && !EngineGlobal(name))
-        context.mHiddenGlobals.push_back({ name });
+        context.EditHiddenGlobals().push_back({ name });
     if (scripter.FirstConflict(name))
         LogWarning("Variable name conflict: " + name);
 }
@@ -533,7 +533,7 @@ bool HidesName(const ScriptContext* context, const String& name)
 {
     if (!context)
         return false;
-    return std::any_of(context->mHiddenGlobals.begin(), context->mHiddenGlobals.end(),
+    return std::any_of(context->HiddenGlobals().begin(), context->HiddenGlobals().end(),
         [&](const ScriptContext::HiddenGlobal& hidden) { return hidden.name == name; });
 }
 
@@ -602,12 +602,12 @@ int LuaScripter::NextGlobalBeyondFields(lua_State* state, int tableIndex, int ke
 {
     tableIndex = lua_absindex(state, tableIndex);
     const ScriptContext* context = LuaRunningContext(state);
-    const size_t hidden = context ? context->mHiddenGlobals.size() : 0;
+    const size_t hidden = context ? context->HiddenGlobals().size() : 0;
     // The names past the fields: the project variables in the order they were published, then the globals the running
     // script's variables take the place of.
     const auto nameAt = [&](size_t position) -> const String& {
         return position < m_projectNames.size() ? *m_projectNames[position]
-                                                : context->mHiddenGlobals[position - m_projectNames.size()].name;
+                                                : context->HiddenGlobals()[position - m_projectNames.size()].name;
     };
     const size_t count = m_projectNames.size() + hidden;
     size_t position = 0;
@@ -619,7 +619,7 @@ int LuaScripter::NextGlobalBeyondFields(lua_State* state, int tableIndex, int ke
             position = found->second.order + 1;
         } else {
             size_t at = 0;
-            while (at < hidden && context->mHiddenGlobals[at].name != key)
+            while (at < hidden && context->HiddenGlobals()[at].name != key)
                 ++at;
             if (at == hidden)
                 return -1;
@@ -649,7 +649,7 @@ void LuaScripter::HideGlobals(lua_State* state, ScriptContext& context)
 {
     Protected(state, [&](lua_State* own) {
         lua_pushglobaltable(own);
-        for (ScriptContext::HiddenGlobal& hidden : context.mHiddenGlobals) {
+        for (ScriptContext::HiddenGlobal& hidden : context.EditHiddenGlobals()) {
             if (hidden.reference != LUA_NOREF)
                 continue;
             LuaPushString(own, hidden.name);
@@ -670,7 +670,7 @@ void LuaScripter::RestoreGlobals(lua_State* state, ScriptContext& context)
 {
     Protected(state, [&](lua_State* own) {
         lua_pushglobaltable(own);
-        for (ScriptContext::HiddenGlobal& hidden : context.mHiddenGlobals) {
+        for (ScriptContext::HiddenGlobal& hidden : context.EditHiddenGlobals()) {
             if (hidden.reference == LUA_NOREF)
                 continue;
             LuaPushString(own, hidden.name);
@@ -720,7 +720,7 @@ std::shared_ptr<const LuaChunk> LuaScripter::ChunkFor(const String& code, const 
 
 void LuaScripter::RunHiding(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk)
 {
-    if (context.mHiddenGlobals.empty()) [[likely]] {
+    if (!context.HidesGlobals()) [[likely]] {
         RunLuaChunk(state, context, chunk);
         return;
     }
@@ -737,7 +737,7 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
     const lua_Alloc allocator = lua_getallocf(state, &outerData);
     ScriptContext* outer = static_cast<ScriptContext*>(outerData);
     // The globals the outer run's variables took the place of are back while this one goes on.
-    const bool outerHides = outer && !outer->mHiddenGlobals.empty();
+    const bool outerHides = outer && outer->HidesGlobals();
     if (outerHides) [[unlikely]]
         RestoreGlobals(state, *outer);
     lua_setallocf(state, allocator, &context);
@@ -785,7 +785,7 @@ void LuaScripter::Run(ScriptContext& context, const String& code)
             FunctionRun run { *this, context, *chunk };
             const LuaRunStart start { &PushRunValues, &HideRunGlobals, &run };
             RunLuaChunk(state, context, chunk, &start);
-            if (!context.mHiddenGlobals.empty()) [[unlikely]]
+            if (context.HidesGlobals()) [[unlikely]]
                 RestoreGlobals(state, context);
         } else {
             FunctionRun run { *this, context, *chunk };

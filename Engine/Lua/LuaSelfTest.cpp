@@ -37,7 +37,7 @@ void Nothing(Engine&) { }
 
 bool ReturnsInt(const ScriptContext& context, int32_t value)
 {
-    return context.mReturn.Get_Int() == value;
+    return context.Returned().Get_Int() == value;
 }
 
 const ScriptSelfTestRow kScriptRows[] = {
@@ -50,10 +50,10 @@ const ScriptSelfTestRow kScriptRows[] = {
         [](Engine&, const ScriptContext& c) { return ReturnsInt(c, 1); },
         "Failed assertion: context->mReturn.Get_Int() == 1" },
     { "return Root.Difficulty.intermediate == Root.Difficulty.intermediate", &Nothing, &Nothing,
-        [](Engine&, const ScriptContext& c) { return c.mReturn.Get_Bool(); },
+        [](Engine&, const ScriptContext& c) { return c.Returned().Get_Bool(); },
         "Failed assertion: context->mReturn.Get_Bool()" },
     { "return Root.Difficulty.beginner ~= Root.Difficulty.intermediate", &Nothing, &Nothing,
-        [](Engine&, const ScriptContext& c) { return c.mReturn.Get_Bool(); },
+        [](Engine&, const ScriptContext& c) { return c.Returned().Get_Bool(); },
         "Failed assertion: context->mReturn.Get_Bool()" },
     { "global1 = 45", &Nothing,
         [](Engine& engine) {
@@ -68,7 +68,7 @@ const ScriptSelfTestRow kScriptRows[] = {
         "Failed assertion: _global1 == 45" },
     { "return global_array[(2) + 1]",
         [](Engine& engine) { AppValue(engine, "global_array").Func__Add_Array(String("C")); }, &Nothing,
-        [](Engine&, const ScriptContext& c) { return c.mReturn.Get_String() == "C"; },
+        [](Engine&, const ScriptContext& c) { return c.Returned().Get_String() == "C"; },
         "Failed assertion: context->mReturn.Get_String() == \"C\"" },
     { "global_array:Add(\"D\")", &Nothing, &Nothing,
         [](Engine& engine, const ScriptContext&) {
@@ -85,7 +85,7 @@ const ScriptSelfTestRow kScriptRows[] = {
         [](Engine&, const ScriptContext& c) { return ReturnsInt(c, 55); },
         "Failed assertion: context->mReturn.Get_Int() == 55" },
     { "return Root.TestScriptVariant(global_array)", &Nothing, &Nothing,
-        [](Engine&, const ScriptContext& c) { return c.mReturn.Func__Size_Array() == 4; },
+        [](Engine&, const ScriptContext& c) { return c.Returned().Func__Size_Array() == 4; },
         "Failed assertion: context->mReturn.Func__Size_Array() == 4" },
 };
 

@@ -189,8 +189,8 @@ bool LuaHoldsPlaceholder(const Variant& value)
 
 String LuaGlobalScope(const ScriptContext* context)
 {
-    if (context && context->mPluginProject && context->mPluginProject->AppNode)
-        return context->mPluginProject->AppNode->Name;
+    if (context && context->PluginProject() && context->PluginProject()->AppNode)
+        return context->PluginProject()->AppNode->Name;
     return "App";
 }
 

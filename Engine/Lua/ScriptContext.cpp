@@ -131,7 +131,6 @@ constexpr float kCopyEntriesABucket = 16.0f;
     copy.mNode = other.mNode;
     copy.mScript = other.mScript;
     copy.mThis = other.mThis;
-    copy.mPluginProject = other.mPluginProject;
     copy.mLines = other.mLines;
     copy.mPath = other.mPath;
     CopyLocals(copy, other, paused);
@@ -148,13 +147,8 @@ constexpr float kCopyEntriesABucket = 16.0f;
     copy.mChunkThread = other.mChunkThread;
     copy.mBindsVariables = other.mBindsVariables;
     copy.mWakeAt = other.mWakeAt;
-    copy.mReady = other.mReady;
-    copy.mReadySubject = other.mReadySubject;
     copy.mChained = other.mChained;
-    // The names alone: a global is off the table only while its run goes on, never in a kept copy.
-    copy.mHiddenGlobals.clear();
-    for (const ScriptContext::HiddenGlobal& hidden : other.mHiddenGlobals)
-        copy.mHiddenGlobals.push_back({ hidden.name });
+    copy.CopyRareOf(other);
     other.mLatestCopy = &copy;
 }
 
@@ -184,7 +178,7 @@ ScriptContext::~ScriptContext() = default;
 namespace {
 
 // A project other than the running application's own.
-StrongPtr<Root::Project> PluginProject(const StrongPtr<Abstract>& candidate)
+StrongPtr<Root::Project> ProjectIfPlugin(const StrongPtr<Abstract>& candidate)
 {
     StrongPtr<Root::Project> main = Root::SystemInfo::Get_AppProject().lock();
     auto* project = dynamic_cast<Root::Project*>(candidate.Ptr());
@@ -231,12 +225,12 @@ void PrepareLocals(ScriptContext& context, const StrongPtr<Root::Script>& script
     if (script) {
         const Abstract* domain = script->m_Domain.PtrIfAlive();
         if (domain && domain != Root::SystemInfo::Get_AppProject().PtrIfAlive())
-            context.mPluginProject = PluginProject(script->m_Domain.lock());
+            context.SetPluginProject(ProjectIfPlugin(script->m_Domain.lock()));
         else
-            context.mPluginProject = nullptr;
+            context.SetPluginProject(nullptr);
     }
-    if (!context.mPluginProject && resource)
-        context.mPluginProject = PluginProject(StrongPtr<Abstract>(resource->Project.lock()));
+    if (!context.PluginProject() && resource)
+        context.SetPluginProject(ProjectIfPlugin(StrongPtr<Abstract>(resource->Project.lock())));
     // A kept context whose run asked for them has their entries: they are set as a fresh context's would be.
     if (owner)
         DeferObject(context, context.mDeferredOwner, "owner", owner);
@@ -300,7 +294,6 @@ void ScriptContext::ReleaseRun()
     mNode = nullptr;
     mScript = nullptr;
     mThis = nullptr;
-    mPluginProject = nullptr;
     mLines = nullptr;
     mPath = nullptr;
     for (auto& entry : mLocals.mValues)
@@ -311,7 +304,9 @@ void ScriptContext::ReleaseRun()
     // Only a paused copy's local waits there: most contexts hold none to let go.
     if (!mDeferredValue.name.empty()) [[unlikely]]
         mDeferredValue = {};
-    ClearReturn();
+    // Few runs set what the block holds: a context without it has nothing to let go.
+    if (mRare) [[unlikely]]
+        mRare.reset();
     mPreviousEngine = nullptr;
     mPreviousState = 1;
     mLine = 0;
@@ -320,7 +315,6 @@ void ScriptContext::ReleaseRun()
     mResuming = false;
     mTerminated = false;
     mFailed = false;
-    mError.clear();
     mReportErrors = true;
     mErrorsAsErrors = true;
     mTypedReturn = false;
@@ -333,18 +327,113 @@ void ScriptContext::ReleaseRun()
     mKept = false;
     mWaitingRun = nullptr;
     mWakeAt = kWakeAtNextPass;
-    mReady = nullptr;
-    mReadySubject = nullptr;
     mChained = false;
     mWaitsAlone = false;
-    mHiddenGlobals.clear();
+}
+
+// ---- What few runs use ----
+
+const Root::Variant ScriptContext::kNoValue;
+const String ScriptContext::kNoError;
+const std::vector<ScriptContext::HiddenGlobal> ScriptContext::kNoHiddenGlobals;
+const StrongPtr<Root::Project> ScriptContext::kNoProject;
+
+ScriptContext::Rare& ScriptContext::TakeRare()
+{
+    if (!mRare)
+        mRare = std::make_unique<Rare>();
+    return *mRare;
+}
+
+void ScriptContext::TrimRare()
+{
+    const Rare& rare = *mRare;
+    if (!rare.returns && rare.error.empty() && rare.hiddenGlobals.empty() && !rare.ready && !rare.readySubject
+        && !rare.pluginProject)
+        mRare.reset();
+}
+
+void ScriptContext::SetReturn(const Root::Variant& value)
+{
+    Rare& rare = TakeRare();
+    rare.returned = value;
+    rare.returns = true;
 }
 
 void ScriptContext::ClearReturn()
 {
-    // Most runs return nothing: a variant that holds nothing is left as it is.
-    if (mReturn.Flags != 0 || mReturn.Type.Block() || !mReturn.TypeURI.empty())
-        mReturn = Root::Variant();
+    // Most runs return nothing: they have no block.
+    if (!mRare || !mRare->returns)
+        return;
+    mRare->returned = Root::Variant();
+    mRare->returns = false;
+    TrimRare();
+}
+
+void ScriptContext::SetError(const String& text)
+{
+    if (!mRare && text.empty())
+        return;
+    TakeRare().error = text;
+}
+
+void ScriptContext::ClearError()
+{
+    if (!mRare)
+        return;
+    mRare->error.clear();
+    TrimRare();
+}
+
+void ScriptContext::SetReady(ReadyTest test, const WeakPtr<Abstract>& subject)
+{
+    if (!mRare && !test && !subject)
+        return;
+    Rare& rare = TakeRare();
+    rare.ready = test;
+    rare.readySubject = subject;
+}
+
+void ScriptContext::ClearReady()
+{
+    if (!mRare) [[likely]]
+        return;
+    mRare->ready = nullptr;
+    mRare->readySubject = nullptr;
+    TrimRare();
+}
+
+bool ScriptContext::Ready() const
+{
+    if (!mRare || !mRare->ready)
+        return true;
+    const StrongPtr<Abstract> subject = mRare->readySubject.lock();
+    return !subject || mRare->ready(subject);
+}
+
+void ScriptContext::SetPluginProject(const StrongPtr<Root::Project>& project)
+{
+    if (!mRare) {
+        if (project)
+            TakeRare().pluginProject = project;
+        return;
+    }
+    mRare->pluginProject = project;
+    if (!project)
+        TrimRare();
+}
+
+void ScriptContext::CopyRareOf(const ScriptContext& other)
+{
+    mRare.reset();
+    if (!other.mRare)
+        return;
+    const Rare& rare = *other.mRare;
+    SetPluginProject(rare.pluginProject);
+    SetReady(rare.ready, rare.readySubject);
+    // The names alone: a global is off the table only while its run goes on, never in a kept copy.
+    for (const HiddenGlobal& hidden : rare.hiddenGlobals)
+        EditHiddenGlobals().push_back({ hidden.name });
 }
 
 void ScriptContext::ReleaseEngine()

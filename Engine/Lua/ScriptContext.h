@@ -60,7 +60,7 @@ public:
         const StrongPtr<Root::ObjectResource>& resource);
     // Drops everything the ended run holds, keeping the entries of the locals (each holding nothing).
     void ReleaseRun();
-    // Leaves mReturn holding nothing.
+    // Leaves the return value holding nothing.
     void ClearReturn();
 
     // Frees the parent copies that the copy constructor made for this copy.
@@ -111,7 +111,6 @@ public:
     StrongPtr<Root::APINode> mNode;
     StrongPtr<Root::Script> mScript;
     StrongPtr<Abstract> mThis;
-    StrongPtr<Root::Project> mPluginProject;
     const Array<String>* mLines = nullptr;
     const Array<String>* mPath = nullptr;
     // The run's locals by name, each a variant: the values of an instance's metadata without the rest it holds, which
@@ -131,7 +130,6 @@ public:
     };
     mutable DeferredObject mDeferredOwner;
     mutable DeferredObject mDeferredThis;
-    Root::Variant mReturn;
     Engine* mPreviousEngine = nullptr;
     // The line the run stands at, 0-based; kLineWherePaused while a delay keeps the run's own thread suspended: the
     // line is asked of that thread only when something reads it (Line), which most pauses never need.
@@ -140,7 +138,6 @@ public:
     int32_t Line() const;
     // The run's coroutine is running: a pause inside it suspends the coroutine.
     int32_t mInChunk = 0;
-    String mError;
     // The script's compiled chunk the run runs, and the coroutine it runs in: a pause suspends it, and a resume goes on
     // in it where it stood. The copies of a paused context share both.
     std::shared_ptr<const LuaChunk> mChunk;
@@ -171,18 +168,9 @@ public:
     // The caller cannot wait for this run (Lua cannot suspend it there): a pause keeps the run as a chain of its own.
     bool mWaitsAlone = false;
     WaitingRun* mWaitingRun = nullptr;
-    // When the wait of this run's pause ends: the frame-time sum of a delay, the next pass, or once mReady answers
-    // true for what it waits on (a resource loading), or that is gone.
+    // When the wait of this run's pause ends: the frame-time sum of a delay, the next pass, or once the ready test
+    // (SetReady) answers true for what it waits on (a resource loading), or that is gone.
     int64_t mWakeAt = kWakeAtNextPass;
-    bool (*mReady)(const StrongPtr<Abstract>& subject) = nullptr;
-    WeakPtr<Abstract> mReadySubject;
-    // The globals this run's variables take the place of while it goes on: each name, with the registry reference of
-    // the global's value while it is off the globals table (LUA_NOREF, -2, otherwise).
-    struct HiddenGlobal {
-        String name;
-        int reference = -2;
-    };
-    std::vector<HiddenGlobal> mHiddenGlobals;
     // A local that holds an object's own value (as a named object's binding leaves it: the object held strongly,
     // typed by its node) waits here while a paused copy waits, instead of as an entry of the locals: the entry would
     // cost the copy two blocks that nothing reads while it waits. Asked for, it is the same entry again. An empty name:
@@ -193,6 +181,58 @@ public:
         WeakPtr<Root::APINode> type;
     };
     mutable DeferredValue mDeferredValue;
+
+    // The globals this run's variables take the place of while it goes on: each name, with the registry reference of
+    // the global's value while it is off the globals table (LUA_NOREF, -2, otherwise).
+    struct HiddenGlobal {
+        String name;
+        int reference = -2;
+    };
+    using ReadyTest = bool (*)(const StrongPtr<Abstract>& subject);
+
+    // What few runs use, each behind its accessors below: the value the run returned, its error, the globals its
+    // variables hide, the test a wait on a resource asks, a plug-in's project. They share a block made when one of
+    // them is first set, so that a context without them (a waiting run's, most often) holds one pointer for all.
+    const Root::Variant& Returned() const { return mRare ? mRare->returned : kNoValue; }
+    void SetReturn(const Root::Variant& value);
+    const String& Error() const { return mRare ? mRare->error : kNoError; }
+    void SetError(const String& text);
+    void ClearError();
+    bool HidesGlobals() const { return mRare && !mRare->hiddenGlobals.empty(); }
+    const std::vector<HiddenGlobal>& HiddenGlobals() const { return mRare ? mRare->hiddenGlobals : kNoHiddenGlobals; }
+    // The same globals, to add to or to change: makes the block.
+    std::vector<HiddenGlobal>& EditHiddenGlobals() { return TakeRare().hiddenGlobals; }
+    // The wait ends once test answers true for subject, or subject is gone.
+    void SetReady(ReadyTest test, const WeakPtr<Abstract>& subject);
+    void ClearReady();
+    // Whether what the wait asks for is ready: true when it asks for nothing.
+    bool Ready() const;
+    // A plug-in's project when the run's script is one of its own: "App" is its application node.
+    const StrongPtr<Root::Project>& PluginProject() const { return mRare ? mRare->pluginProject : kNoProject; }
+    void SetPluginProject(const StrongPtr<Root::Project>& project);
+    // Takes what a copy keeps of these from other: the plug-in's project, the wait's test, the hidden globals' names.
+    void CopyRareOf(const ScriptContext& other);
+
+private:
+    struct Rare {
+        Root::Variant returned;
+        // A value was returned (returned may hold one its own test takes for empty: a number without its type).
+        bool returns = false;
+        String error;
+        std::vector<HiddenGlobal> hiddenGlobals;
+        ReadyTest ready = nullptr;
+        WeakPtr<Abstract> readySubject;
+        StrongPtr<Root::Project> pluginProject;
+    };
+    Rare& TakeRare();
+    // Frees the block once nothing in it is set.
+    void TrimRare();
+
+    static const Root::Variant kNoValue;
+    static const String kNoError;
+    static const std::vector<HiddenGlobal> kNoHiddenGlobals;
+    static const StrongPtr<Root::Project> kNoProject;
+    std::unique_ptr<Rare> mRare;
 };
 
 // The context of a run that native code starts for an event, made as Create makes it with an engine, from a pool: a

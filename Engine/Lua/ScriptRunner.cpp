@@ -510,7 +510,7 @@ int StartRun(lua_State* state)
         lua_rotate(state, 2, 2);
         lua_settop(state, 3);
         run.pushed = true;
-        if (!run.context.mHiddenGlobals.empty()) [[unlikely]]
+        if (run.context.HidesGlobals()) [[unlikely]]
             run.start->hide(state, run.start->data);
     }
     // What the run keeps and the function it calls are at 2 and 3: the thread keeps the first below the call, to give
@@ -630,7 +630,7 @@ void Fail(ScriptContext& context, const String& message)
     if (Quitting())
         return;
     context.mFailed = true;
-    context.mError = LineText(context);
+    context.SetError(LineText(context));
     if (message.find("stack overflow") != String::npos)
         context.mOverflow = true;
     if (context.mReportedBelow)
@@ -679,9 +679,9 @@ void TakeResults(lua_State* state, ScriptContext& context, lua_State* thread)
         if (context.mTypedReturn && type && !type->Is(Root::Enum_APINodeType::E_unresolved)) {
             Root::Variant result = Root::Variant::VariantOfType("", type, uint32_t(context.mNode->Flags));
             LuaPullVariant(state, result);
-            context.mReturn = result;
+            context.SetReturn(result);
         } else {
-            context.mReturn = LuaReadVariant(state, -1);
+            context.SetReturn(LuaReadVariant(state, -1));
         }
         lua_pop(state, 1);
     } else if (count > 1) {
@@ -1020,7 +1020,7 @@ void RunLuaChunk(
         Fail(context, ErrorOnTop(state));
     } else if (run.childFailed) {
         context.mFailed = true;
-        context.mError = LineText(context);
+        context.SetError(LineText(context));
         context.mChunkThread.reset();
     } else if (run.resumed && !run.finished) {
         TakeStop(state, run);
@@ -1365,8 +1365,7 @@ void LuaSuspendToCallAgain(lua_State* state, ScriptContext& context)
 {
     context.mPause = true;
     context.mWakeAt = kWakeAtNextPass;
-    context.mReady = nullptr;
-    context.mReadySubject = nullptr;
+    context.ClearReady();
     SuspendToCallAgain(state, context);
 }
 
@@ -1380,8 +1379,7 @@ void LuaSuspendUntilReady(lua_State* state, ScriptContext& context, bool (*ready
 {
     context.mPause = true;
     context.mWakeAt = kWakeWhenReady;
-    context.mReady = ready;
-    context.mReadySubject = subject;
+    context.SetReady(ready, subject);
     SuspendToCallAgain(state, context);
 }
 

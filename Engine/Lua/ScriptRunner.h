@@ -99,7 +99,7 @@ struct LuaRunStart {
 
 // Runs the chunk in the context, what PushRunFunction pushed on top of the stack (taken off), or what start pushes; a
 // resuming context goes on with the run it paused instead, the called script it waited for first. The outcome is left
-// in the context: mReturn, mPause, mFailed and mError (a failure is logged), and mLine, the line the script stands at
+// in the context: Returned, mPause, mFailed and Error (a failure is logged), and mLine, the line the script stands at
 // (the line count once it has ended). A failure of start's push is logged as the push's own, and the run does not go.
 void RunLuaChunk(lua_State* state, ScriptContext& context, const std::shared_ptr<const LuaChunk>& chunk,
     const LuaRunStart* start = nullptr);

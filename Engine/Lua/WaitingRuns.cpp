@@ -28,8 +28,7 @@ template <class N> bool LaterDueFirst(const N& a, const N& b)
 // The paused context's own test, asked with what it waits on; a wait on something gone has ended.
 bool WaitEnded(const ScriptContext& paused)
 {
-    const StrongPtr<Abstract> subject = paused.mReadySubject.lock();
-    return !paused.mReady || !subject || paused.mReady(subject);
+    return paused.Ready();
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST_F(Engine, RunStateGatesScripts)
         m_log.Clear();
         Root::SystemInfo::State = c.state;
         QEN::ScriptContext& context = Run("return 3", Node("Root.Twice"));
-        EXPECT_EQ(context.mReturn.IsEmpty(), !c.runs);
+        EXPECT_EQ(context.Returned().IsEmpty(), !c.runs);
         if (c.warning)
             EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Warning, c.warning)) << m_log.Text();
         else
@@ -200,7 +200,7 @@ TEST_F(Engine, AContextWithoutEngineMakesATemporaryOneAndReleasesIt)
     EXPECT_NE(QEN::gEngine, m_engine.get());
     EXPECT_EQ(Root::SystemInfo::State, Enum_SystemState::E_Hybrid);
     context.mEngine->RunScript(script, context);
-    EXPECT_EQ(context.mReturn.ToInt(), 42) << m_log.Text();
+    EXPECT_EQ(context.Returned().ToInt(), 42) << m_log.Text();
     context.ReleaseEngine();
     EXPECT_EQ(QEN::gEngine, nullptr);
     EXPECT_EQ(Root::SystemInfo::State, Enum_SystemState::E_Editing);
@@ -282,7 +282,7 @@ TEST_F(Engine, AContextWithAnObjectResourceHasItsNamedObjectsAndItsProject)
             EXPECT_EQ(object->Get_Pointer().Ptr(), context.FindLocal(name)->Get_Pointer().Ptr());
         }
         EXPECT_EQ(context.FindLocal(""), nullptr);
-        EXPECT_EQ(context.mPluginProject, nullptr);
+        EXPECT_EQ(context.PluginProject(), nullptr);
     }
     // A resource read by another project than the running one.
     StrongPtr<Root::Project> main = QEN::NewPtr<Root::Project>();
@@ -291,11 +291,11 @@ TEST_F(Engine, AContextWithAnObjectResourceHasItsNamedObjectsAndItsProject)
     resource->Project = plugin;
     QEN::ScriptContext inPlugin = QEN::ScriptContext::Create(
         m_engine.get(), nullptr, nullptr, nullptr, nullptr, StrongPtr<QEN::Abstract>(Named("Main")), resource);
-    EXPECT_EQ(inPlugin.mPluginProject, plugin);
+    EXPECT_EQ(inPlugin.PluginProject(), plugin);
     resource->Project = main;
     QEN::ScriptContext inMain = QEN::ScriptContext::Create(
         m_engine.get(), nullptr, nullptr, nullptr, nullptr, StrongPtr<QEN::Abstract>(Named("Main")), resource);
-    EXPECT_EQ(inMain.mPluginProject, nullptr);
+    EXPECT_EQ(inMain.PluginProject(), nullptr);
     Root::SystemInfo::Set_AppProject(nullptr);
 }
 
@@ -314,7 +314,7 @@ TEST_F(Engine, ObjectsNamedLikeAGlobalReplaceItForTheRunAndGiveItBack)
     QEN::ScriptContext context = QEN::ScriptContext::Create(
         m_engine.get(), nullptr, nullptr, nullptr, script, StrongPtr<QEN::Abstract>(Named("Main")), resource);
     m_engine->RunScript(script, context);
-    EXPECT_EQ(context.mReturn.ToString(), "userdata userdata true") << m_log.Text();
+    EXPECT_EQ(context.Returned().ToString(), "userdata userdata true") << m_log.Text();
     EXPECT_NE(context.FindLocal("string"), nullptr);
     EXPECT_NE(context.FindLocal("Score"), nullptr);
     EXPECT_NE(context.FindLocal("OK"), nullptr);
@@ -362,7 +362,7 @@ TEST_F(Engine, AMethodOfAResourcesInstanceRunsWithTheResourcesClassOwnerAndObjec
         m_engine->RunScript(script, *m_context);
     };
     run("local x = item:Scripted(7)\nreturn x");
-    EXPECT_EQ(m_context->mReturn.ToInt(), 7) << m_log.Text();
+    EXPECT_EQ(m_context->Returned().ToInt(), 7) << m_log.Text();
     EXPECT_EQ(LastSeen().thisType, "_Res_Forms");
     EXPECT_EQ(LastSeen().owner, owner.Ptr());
     EXPECT_TRUE(LastSeen().named);
@@ -374,7 +374,7 @@ TEST_F(Engine, AMethodOfAResourcesInstanceRunsWithTheResourcesClassOwnerAndObjec
     m_log.Clear();
     run("local ok, problem = pcall(item.Scripted, item, 7)\nreturn problem");
     EXPECT_EQ(
-        m_context->mReturn.Get_String(), "Failed assertion: newContext->mPluginProject == context->mPluginProject")
+        m_context->Returned().Get_String(), "Failed assertion: newContext->mPluginProject == context->mPluginProject")
         << m_log.Text();
     Root::SystemInfo::Set_AppProject(nullptr);
     scripted->Set_Script({});

@@ -411,7 +411,7 @@ TEST_F(TranscriberFlow, TheEngineRunsFlowAndExpressionScriptsAsLua)
     Assign("total", "total + 5", loop);
     Connect(loop, Add({ { "Root.Return", { "total * 2" } } }));
     engine.RunScript(m_script, m_context);
-    EXPECT_EQ(m_context.mReturn.Get_Long(), 40) << m_log.Text();
+    EXPECT_EQ(m_context.Returned().Get_Long(), 40) << m_log.Text();
     ASSERT_FALSE(m_script->m_CachedLines.empty());
     EXPECT_EQ(m_script->m_CachedLines[0], "var1 = 0");
     EXPECT_EQ(m_script->m_CachedSource.substr(m_script->m_CachedSource.size() - 25), "return(((total) * (2)));\n");
@@ -423,7 +423,7 @@ TEST_F(TranscriberFlow, TheEngineRunsFlowAndExpressionScriptsAsLua)
     context.mEngine = &engine;
     context.mScript = expression;
     engine.RunScript(expression, context);
-    EXPECT_EQ(context.mReturn.Get_Long(), 1) << m_log.Text();
+    EXPECT_EQ(context.Returned().Get_Long(), 1) << m_log.Text();
     EXPECT_EQ(expression->m_CachedSource, "return((((math.max(3, 8)) == (8)) and 1 or 0))");
     Root::SystemInfo::State = savedState;
 }
@@ -508,7 +508,7 @@ TEST_F(TranscriberFlow, JoinedBranchesInsideLoopsAndInSequenceStayValidLua)
         m_context.Local(name) = Root::Variant(int32_t(0));
     Connect(after, Add({ { "Root.Return", { "total * 1000 + item" } } }));
     engine.RunScript(m_script, m_context);
-    EXPECT_EQ(m_context.mReturn.Get_Long(), 606012) << m_log.Text() << m_script->m_CachedSource;
+    EXPECT_EQ(m_context.Returned().Get_Long(), 606012) << m_log.Text() << m_script->m_CachedSource;
     Root::SystemInfo::State = savedState;
 }
 

@@ -155,7 +155,7 @@ TEST_F(LuaUserFunction, ACallFromARunSeesItsOwnVariablesAndTheRunItsOwn)
         context.Local("number") = Variant(int64_t(21));
         m_engine->RunScript(script, context);
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        EXPECT_EQ(context.mReturn.ToString(), c.result) << m_log.Text();
+        EXPECT_EQ(context.Returned().ToString(), c.result) << m_log.Text();
         EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
         EXPECT_EQ(DoString("assert(rawget(_G, 'number') == nil)"), "");
     }

@@ -231,7 +231,7 @@ double TimeScript(QEN::Engine& engine, const String& code)
         engine.RunScript(script, context);
         spent = CpuSeconds() - start;
         if (context.mFailed) {
-            std::fprintf(stderr, "script failed: %s\n", context.mError.c_str());
+            std::fprintf(stderr, "script failed: %s\n", context.Error().c_str());
             std::exit(2);
         }
     }

@@ -102,7 +102,7 @@ void RunEnumScripts(APINode& appNode)
     for (APINode* node : scripted) {
         APINode* origin = QEN::CheckPointer(node->CloneSource);
         context.mEngine->RunScript(node->Get_EnumScript(), context);
-        const QEN::Array<Variant> values = context.mReturn.Get_Array();
+        const QEN::Array<Variant> values = context.Returned().Get_Array();
         origin->Children.clear();
         node->Children.clear();
         for (const Variant& value : values) {

@@ -429,7 +429,7 @@ String RunName(const QEN::ScriptContext& context)
 Variant FinishScriptRun(QEN::ScriptContext& context)
 {
     if (!context.mPause)
-        return context.mReturn;
+        return context.Returned();
     QEN::Engine* engine = context.mEngine;
     // The engine resumes a copy of the paused chain; each pause again makes a newer one.
     QEN::ScriptContext* pending = context.mLatestCopy;
@@ -440,7 +440,7 @@ Variant FinishScriptRun(QEN::ScriptContext& context)
         if (AwaitsResume(*engine, pending))
             continue;
         QEN::ScriptContext* next = pending->mLatestCopy;
-        Variant result = pending->mReturn;
+        Variant result = pending->Returned();
         DropContinuation(pending);
         if (!next)
             return result;

@@ -21,7 +21,7 @@ void ScriptEvaluation::SetContext(std::shared_ptr<QEN::ScriptContext> context)
 
 Variant ScriptEvaluation::Get_Return() const
 {
-    return m_context ? m_context->mReturn : Variant();
+    return m_context ? m_context->Returned() : Variant();
 }
 
 void ScriptEvaluation::Func_Terminate()

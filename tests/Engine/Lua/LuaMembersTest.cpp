@@ -62,7 +62,7 @@ TEST_F(LuaMembers, ScriptsReadAndSetPropertiesOfEachKind)
         return w.Count == 3 and w.Scale == 2.5 and w.Label == "lamp" and w.Enabled == 1
             and w.Peer.Count == 9 and w.Peer == other and w ~= other and math.type(w.Count) == "integer")");
     EXPECT_FALSE(context.mFailed) << m_log.Text();
-    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_TRUE(context.Returned().ToBool()) << m_log.Text();
 }
 
 // Members are remembered per class after their first use; a member the API's owner rebuilds (removed, made again
@@ -170,13 +170,13 @@ TEST_F(LuaMembers, BooleansCrossAsIntegersAndAreReadAsOneOrZero)
         local b = w.Enabled
         w.Enabled = 1
         return a * 100 + b * 10 + w.Enabled)");
-    EXPECT_EQ(context.mReturn.ToInt(), 101) << m_log.Text();
+    EXPECT_EQ(context.Returned().ToInt(), 101) << m_log.Text();
 }
 
 TEST_F(LuaMembers, MethodsTakeTheirDefaultsAndCheckTheirCounts)
 {
-    EXPECT_EQ(Run("local w = Test.Widget(1) return w:Add(2)").mReturn.ToInt(), 3) << m_log.Text();
-    EXPECT_EQ(Run("local w = Test.Widget(1) return w:Add(2, 3)").mReturn.ToInt(), 7) << m_log.Text();
+    EXPECT_EQ(Run("local w = Test.Widget(1) return w:Add(2)").Returned().ToInt(), 3) << m_log.Text();
+    EXPECT_EQ(Run("local w = Test.Widget(1) return w:Add(2, 3)").Returned().ToInt(), 7) << m_log.Text();
     m_log.Clear();
     Run("local w = Test.Widget() return w:Add(1, 2, 3)");
     EXPECT_TRUE(m_context->mFailed);
@@ -192,7 +192,7 @@ TEST_F(LuaMembers, MethodsTakeTheirDefaultsAndCheckTheirCounts)
 
 TEST_F(LuaMembers, KeywordMembersAreReachedByTheirEscapedName)
 {
-    EXPECT_EQ(Run("local w = Test.Widget(2) return w:___end()").mReturn.ToInt(), 200) << m_log.Text();
+    EXPECT_EQ(Run("local w = Test.Widget(2) return w:___end()").Returned().ToInt(), 200) << m_log.Text();
 }
 
 // Misuse of a member is logged at Error and the row goes on: a read gives nil, a write stores nothing, a table read
@@ -234,7 +234,7 @@ TEST_F(LuaMembers, MemberMisuseIsLoggedAndTheRowGoesOn)
         m_log.Clear();
         QEN::ScriptContext& context = Run(c.code);
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        EXPECT_EQ(context.mReturn.ToString(), c.result) << m_log.Text();
+        EXPECT_EQ(context.Returned().ToString(), c.result) << m_log.Text();
         ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
         EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();
     }
@@ -287,7 +287,7 @@ TEST_F(LuaMembers, AMethodCallsTheSameObjectFromTheMainThreadAndFromACoroutine)
         end)()
         return main .. ' ' .. inner .. ' ' .. w:Add(1) .. ' ' .. select('#', add(5, 1)))");
     EXPECT_FALSE(context.mFailed) << m_log.Text();
-    EXPECT_EQ(context.mReturn.ToString(), "3 11 4 12 5 0") << m_log.Text();
+    EXPECT_EQ(context.Returned().ToString(), "3 11 4 12 5 0") << m_log.Text();
     EXPECT_EQ(m_log.Count(), 1u) << m_log.Text();
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add")) << m_log.Text();
 }
@@ -331,7 +331,7 @@ TEST_F(LuaMembers, AMethodCalledWithoutAnObjectOfItsClassIsLoggedAndGivesNothing
         QEN::ScriptContext& context = Run(String("local w = Test.Widget(2) local n = select('#', w.Add(") + object
             + ", 1)) return n .. ' ' .. w:Add(3)");
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        EXPECT_EQ(context.mReturn.ToString(), "0 5") << m_log.Text();
+        EXPECT_EQ(context.Returned().ToString(), "0 5") << m_log.Text();
         ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
         EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add"))
             << m_log.Text();
@@ -394,7 +394,7 @@ TEST_F(LuaMembers, AFunctionKeptPastItsMembersLifeIsLoggedAndGivesNothing)
         m_log.Clear();
         QEN::ScriptContext& context = Run(one.call);
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        EXPECT_EQ(context.mReturn.ToInt(), 0) << m_log.Text();
+        EXPECT_EQ(context.Returned().ToInt(), 0) << m_log.Text();
         EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function called after its member was removed"))
             << m_log.Text();
         // Its own place is a working member again.
@@ -473,7 +473,7 @@ TEST_F(LuaMembers, NativeExceptionsBecomeLuaErrors)
             "");
         Node("Test.Widget.Add")->LuaCaller = add;
         Node("Test.Widget.Count")->LuaCaller = count;
-        EXPECT_EQ(Run("local w = Test.Widget(2) return w:Add(3)").mReturn.ToInt(), 5) << m_log.Text();
+        EXPECT_EQ(Run("local w = Test.Widget(2) return w:Add(3)").Returned().ToInt(), 5) << m_log.Text();
     }
 }
 
@@ -558,7 +558,7 @@ TEST_F(LuaMembers, ConstructorCallsCreateOrCast)
     Node("Test.Gadget")->GeneratedFunctions.at(0) = made;
     Node("Test.Gadget")->Set_NewFunction([] { return StrongPtr<QEN::Abstract>(QEN::NewPtr<Gadget>()); });
     QEN::ScriptContext& context = Run("local g = Test.Gadget() return Test.Gadget(g) == g and g ~= null");
-    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_TRUE(context.Returned().ToBool()) << m_log.Text();
     Run("return Test.Gadget(Test.Widget())");
     EXPECT_TRUE(m_log.Contains(
         Enum_LogLevel::E_Error, "Lua error: (Script):1: Value of type 'Test.Gadget' expected; found: Test.Widget"))
@@ -574,8 +574,8 @@ TEST_F(LuaMembers, ScriptFunctionsRunInAChildContextWithTheirArguments)
     StrongPtr<Root::APINode> scripted = Node("Test.Widget.Scripted");
     scripted->Set_Script(Root::Script::Func__New());
     scripted->Get_Script()->Code = "return A + B + this.Count";
-    EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1)").mReturn.ToInt(), 111) << m_log.Text();
-    EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1, 2)").mReturn.ToInt(), 103) << m_log.Text();
+    EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1)").Returned().ToInt(), 111) << m_log.Text();
+    EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1, 2)").Returned().ToInt(), 103) << m_log.Text();
 }
 
 // A count outside a range of arguments is logged and nothing of the function runs: the call gives nothing and the row
@@ -608,7 +608,7 @@ TEST_F(LuaMembers, ScriptFunctionsGivenTheWrongCountLogItAndRunOnlyWithAFixedCou
         QEN::ScriptContext& context = Run(String("local w = Test.Widget(100) local r = table.pack(") + c.call
             + ") return r.n .. ' ' .. tostring(r[1])");
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        EXPECT_EQ(context.mReturn.ToString(), c.result) << m_log.Text();
+        EXPECT_EQ(context.Returned().ToString(), c.result) << m_log.Text();
         if (c.logged) {
             ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
             EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();
@@ -624,7 +624,7 @@ namespace {
 class ReturningScripter : public QEN::Scripter {
 public:
     int GetLanguage() const override { return int(Root::Enum_ScriptLanguage::E_CPP); }
-    void Run(QEN::ScriptContext& context, const String&) override { context.mReturn = Root::Variant(5); }
+    void Run(QEN::ScriptContext& context, const String&) override { context.SetReturn(Root::Variant(5)); }
     void RegisterType(StrongPtr<Root::APINode>) override { }
     void DefineVariable(const String&, bool, Root::Variant&, bool) override { }
     void UndefineVariable(const String&, bool, bool, Root::Variant&) override { }
@@ -689,7 +689,7 @@ TEST_F(LuaMembers, ScriptFunctionResultsAndConstructorsWithoutScriptAreLoggedAnd
         QEN::ScriptContext& context = Run(
             String("local w = Test.Widget() local r = table.pack(") + c.call + ") return r.n .. ' ' .. tostring(r[1])");
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        EXPECT_EQ(context.mReturn.ToString(), c.result) << m_log.Text();
+        EXPECT_EQ(context.Returned().ToString(), c.result) << m_log.Text();
         if (c.logged) {
             ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
             EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();

@@ -146,7 +146,7 @@ TEST_F(LuaLongNames, WaitUntilTheirFirstUseAndArePublishedByEachUse)
             EXPECT_FALSE(RawHolds(table, LongName('f'))) << table;
         QEN::ScriptContext& context = Run(script);
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+        EXPECT_TRUE(context.Returned().ToBool()) << m_log.Text();
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(LuaLongNames, AMemberWhoseNodeWentIsPublishedNowhere)
         + ", 0 for _, t in ipairs({ Root, Test, _G }) do for k in pairs(t) do if k == n then found = found + 1 end end"
           " end return found == 0 and rawget(Root, n) == nil and rawget(_G, n) == nil");
     EXPECT_FALSE(context.mFailed) << m_log.Text();
-    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_TRUE(context.Returned().ToBool()) << m_log.Text();
 }
 
 } // namespace LuaTest

@@ -100,7 +100,7 @@ TEST_F(LuaScripter, MetatableEntriesFollowTheKind)
         { "Class__CPtr__Test__Widget", "___end", true },
     };
     // Members are published at their first use.
-    ASSERT_TRUE(Run("return Test.Widget.Add ~= nil and Test.Widget.___end ~= nil").mReturn.ToBool()) << m_log.Text();
+    ASSERT_TRUE(Run("return Test.Widget.Add ~= nil and Test.Widget.___end ~= nil").Returned().ToBool()) << m_log.Text();
     for (const Case& c : cases) {
         SCOPED_TRACE(String(c.metatable) + " " + c.field);
         EXPECT_EQ(HasField(State(), c.metatable, c.field), c.present);
@@ -132,7 +132,7 @@ TEST_F(LuaScripter, ClassMembersAreTheSameValueInTheFourMetatables)
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
-        EXPECT_TRUE(Run(String(prelude) + script).mReturn.ToBool()) << m_log.Text();
+        EXPECT_TRUE(Run(String(prelude) + script).Returned().ToBool()) << m_log.Text();
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(LuaScripter, ClassMetatablesMadeLaterHoldWhatTheClassTableHad)
         SCOPED_TRACE(script);
         LuaFixture::TearDown();
         LuaFixture::SetUp();
-        EXPECT_TRUE(Run(script).mReturn.ToBool()) << m_log.Text();
+        EXPECT_TRUE(Run(script).Returned().ToBool()) << m_log.Text();
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(LuaScripter, EngineLookUpsOfEachKindFindTheRegisteredMetatable)
         SCOPED_TRACE(first);
         LuaFixture::TearDown();
         LuaFixture::SetUp();
-        ASSERT_TRUE(Run("return Test.Widget ~= nil").mReturn.ToBool()) << m_log.Text();
+        ASSERT_TRUE(Run("return Test.Widget ~= nil").Returned().ToBool()) << m_log.Text();
         const StrongPtr<Root::APINode> type = Node("Test.Widget");
         ASSERT_TRUE(type);
         lua_State* state = State();
@@ -253,7 +253,7 @@ TEST_F(LuaScripter, AClassMetatableWhoseMakingFailsIsMadeWholeLater)
         SCOPED_TRACE(prefix);
         LuaFixture::TearDown();
         LuaFixture::SetUp();
-        ASSERT_TRUE(Run("return Test.Widget.Describe() == 'widget'").mReturn.ToBool()) << m_log.Text();
+        ASSERT_TRUE(Run("return Test.Widget.Describe() == 'widget'").Returned().ToBool()) << m_log.Text();
         const StrongPtr<Root::APINode> type = Node("Test.Widget");
         const String name = String(prefix) + "Test__Widget";
         lua_State* state = State();
@@ -291,7 +291,8 @@ TEST_F(LuaScripter, AClassMetatableWhoseMakingFailsIsMadeWholeLater)
         lua_settop(state, 0);
         EXPECT_TRUE(Run("local w = Test.Widget(2) return w:Add(3) == 5 and getmetatable(w).Describe() == 'widget'"
                         " and getmetatable(w) == debug.getregistry().Class__StrongPtr__Test__Widget")
-                        .mReturn.ToBool())
+                        .Returned()
+                        .ToBool())
             << m_log.Text();
     }
 }
@@ -348,13 +349,13 @@ TEST_F(LuaScripter, FinalizersMakeTheClassMetatablesTheyFirstUse)
 // Publishing a class makes its class table alone; each other metatable waits for a value or a look-up of its kind.
 TEST_F(LuaScripter, AClassMetatableIsMadeByTheFirstUseOfItsKind)
 {
-    ASSERT_TRUE(Run("return Test.Widget.Describe() == 'widget'").mReturn.ToBool()) << m_log.Text();
+    ASSERT_TRUE(Run("return Test.Widget.Describe() == 'widget'").Returned().ToBool()) << m_log.Text();
     lua_State* state = State();
     EXPECT_TRUE(RawRegistered(state, "Class__CPtr__Test__Widget"));
     for (const char* name :
         { "Class__NewCPtr__Test__Widget", "Class__StrongPtr__Test__Widget", "Class__WeakPtr__Test__Widget" })
         EXPECT_FALSE(RawRegistered(state, name)) << name;
-    ASSERT_TRUE(Run("return Test.Widget(1):Add(1) == 2").mReturn.ToBool()) << m_log.Text();
+    ASSERT_TRUE(Run("return Test.Widget(1):Add(1) == 2").Returned().ToBool()) << m_log.Text();
     EXPECT_TRUE(RawRegistered(state, "Class__StrongPtr__Test__Widget"));
     EXPECT_FALSE(RawRegistered(state, "Class__WeakPtr__Test__Widget"));
     EXPECT_FALSE(RawRegistered(state, "Class__NewCPtr__Test__Widget"));
@@ -415,7 +416,7 @@ TEST_F(LuaScripter, RawReadsAndWalksMakeOnlyTheEnginesTablesWhole)
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
-        EXPECT_TRUE(Run(script).mReturn.ToBool()) << m_log.Text();
+        EXPECT_TRUE(Run(script).Returned().ToBool()) << m_log.Text();
         EXPECT_FALSE(m_context->mFailed) << m_log.Text();
     }
 }
@@ -425,7 +426,7 @@ TEST_F(LuaScripter, GlobalsHoldNamespacesClassTablesAndRootFunctions)
     QEN::ScriptContext& context = Run("return type(Root) == 'table' and " QEN_LUA_KIND "(Test.Widget)"
                                       " == 'Class__CPtr__Test__Widget' and Twice(4) == 8 and Root.Twice(5) == 10"
                                       " and Test.Mood.angry == 1 and rawget(_G, 'Test') ~= nil");
-    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_TRUE(context.Returned().ToBool()) << m_log.Text();
     EXPECT_FALSE(context.mFailed);
 }
 
@@ -443,7 +444,7 @@ TEST_F(LuaScripter, NamespaceMembersAreThePlainFieldsOfTheirTable)
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
-        EXPECT_TRUE(Run(script).mReturn.ToBool()) << m_log.Text();
+        EXPECT_TRUE(Run(script).Returned().ToBool()) << m_log.Text();
     }
 }
 
@@ -452,7 +453,7 @@ TEST_F(LuaScripter, AValueWrittenOverANamespaceMemberReplacesIt)
     QEN::ScriptContext& context = Run("Test.Mood = 7 Root.Twice = 'twice'"
                                       " return Test.Mood == 7 and rawget(Test, 'Mood') == 7 and Root.Twice == 'twice'"
                                       " and Twice(2) == 4");
-    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_TRUE(context.Returned().ToBool()) << m_log.Text();
     EXPECT_FALSE(context.mFailed);
 }
 
@@ -462,11 +463,12 @@ TEST_F(LuaScripter, RootFunctionGlobalsAreThePlainFieldsOfTheGlobals)
 {
     EXPECT_TRUE(Run("local f = coroutine.wrap(function() return Twice end)()"
                     " return f(3) == 6 and rawget(_G, 'Twice') == f and Twice == f")
-                    .mReturn.ToBool())
+                    .Returned()
+                    .ToBool())
         << m_log.Text();
     QEN::ScriptContext& context
         = Run("Twice = 7 return Twice == 7 and rawget(_G, 'Twice') == 7 and Root.Twice(2) == 4");
-    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_TRUE(context.Returned().ToBool()) << m_log.Text();
     EXPECT_FALSE(context.mFailed);
 }
 
@@ -474,7 +476,7 @@ TEST_F(LuaScripter, RootFunctionGlobalsAreThePlainFieldsOfTheGlobals)
 // the global share, so that the collector has no userdata of theirs to mark or sweep.
 TEST_F(LuaScripter, FunctionClosuresShareOneRecordHeldByALightPointer)
 {
-    ASSERT_TRUE(Run("return Root.Twice(3) == 6 and Twice(4) == 8").mReturn.ToBool()) << m_log.Text();
+    ASSERT_TRUE(Run("return Root.Twice(3) == 6 and Twice(4) == 8").Returned().ToBool()) << m_log.Text();
     lua_State* state = State();
     const void* records[2] = {};
     for (int i = 0; i < 2; ++i) {
@@ -527,7 +529,7 @@ TEST_F(LuaScripter, SecretNodesNeverReachLua)
     EXPECT_STREQ(lua_tostring(state, -1), "|true") << m_log.Text();
     lua_settop(state, 0);
     // Read through its parent, the secret namespace holds nothing a script could call.
-    EXPECT_TRUE(Run("local s = Test['Sec' .. 'ret'] return s == nil or s['Hid' .. 'den'] == nil").mReturn.ToBool())
+    EXPECT_TRUE(Run("local s = Test['Sec' .. 'ret'] return s == nil or s['Hid' .. 'den'] == nil").Returned().ToBool())
         << m_log.Text();
 }
 
@@ -541,7 +543,7 @@ TEST_F(LuaScripter, RegisteringTheTreeTwiceChangesNothingVisible)
     luaL_getmetatable(state, "Class__StrongPtr__Test__Widget");
     EXPECT_EQ(lua_topointer(state, -1), before);
     lua_settop(state, 0);
-    EXPECT_TRUE(Run("return Test.Widget.Describe() == 'widget'").mReturn.ToBool()) << m_log.Text();
+    EXPECT_TRUE(Run("return Test.Widget.Describe() == 'widget'").Returned().ToBool()) << m_log.Text();
     EXPECT_EQ(lua_gettop(state), 0);
 }
 
@@ -549,7 +551,7 @@ TEST_F(LuaScripter, NullIsAnEmptyAbstractHandle)
 {
     QEN::ScriptContext& context = Run("return " QEN_LUA_KIND "(null) == 'Class__StrongPtr__Abstract'"
                                       " and null == null and getmetatable(null).__name == 'null'");
-    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_TRUE(context.Returned().ToBool()) << m_log.Text();
     Run("local x = null.Anything");
     EXPECT_TRUE(m_context->mFailed);
 }
@@ -573,20 +575,20 @@ TEST_F(LuaScripter, AbstractHandlesReleaseTheirObjectWhenCollected)
 
 TEST_F(LuaScripter, ReturnedValueKeepsItsTypeOrTheNodesType)
 {
-    EXPECT_EQ(Run("return 7").mReturn.Get_Type(), QEN::gAPI->mLong);
-    EXPECT_EQ(Run("return 2.5").mReturn.ToDouble(), 2.5);
-    EXPECT_EQ(Run("return 'x'").mReturn.Get_String(), "x");
+    EXPECT_EQ(Run("return 7").Returned().Get_Type(), QEN::gAPI->mLong);
+    EXPECT_EQ(Run("return 2.5").Returned().ToDouble(), 2.5);
+    EXPECT_EQ(Run("return 'x'").Returned().Get_String(), "x");
     // A function node with a declared type reads the result into that type.
     QEN::ScriptContext& typed = Run("return 7.0", Node("Root.Twice"));
-    EXPECT_EQ(typed.mReturn.Get_Type(), QEN::gAPI->mInt);
-    EXPECT_EQ(typed.mReturn.Get_Int(), 7);
+    EXPECT_EQ(typed.Returned().Get_Type(), QEN::gAPI->mInt);
+    EXPECT_EQ(typed.Returned().Get_Int(), 7);
 }
 
 TEST_F(LuaScripter, TwoResultsAreAStackErrorAndLeaveTheStackAsItWas)
 {
     const int before = lua_gettop(State());
     QEN::ScriptContext& context = Run("return 1, 2");
-    EXPECT_TRUE(context.mReturn.IsEmpty());
+    EXPECT_TRUE(context.Returned().IsEmpty());
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
     EXPECT_EQ(lua_gettop(State()), before);
 }
@@ -612,7 +614,7 @@ TEST_F(LuaScripter, ErrorsAreLoggedWithTheScriptsNameAndLine)
         QEN::ScriptContext& context = Run(c.code);
         EXPECT_TRUE(context.mFailed);
         EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.message)) << m_log.Text();
-        EXPECT_TRUE(context.mReturn.IsEmpty());
+        EXPECT_TRUE(context.Returned().IsEmpty());
     }
 }
 
@@ -623,7 +625,7 @@ TEST_F(LuaScripter, LocalsArePublishedForTheRunAndWithdrawnAfter)
     QEN::ScriptContext context(m_engine.get(), nullptr, nullptr, script, nullptr);
     context.Local("value") = Root::Variant(int64_t(21));
     m_engine->RunScript(script, context);
-    EXPECT_EQ(context.mReturn.ToInt(), 11) << m_log.Text();
+    EXPECT_EQ(context.Returned().ToInt(), 11) << m_log.Text();
     // A finished run removes its locals without copying them back; "seen" is no variable at all.
     EXPECT_EQ(context.FindLocal("value")->ToInt(), 21);
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Variable does not exist: seen")) << m_log.Text();
@@ -666,7 +668,7 @@ TEST_F(LuaScripter, AScriptRunsTheTextItHoldsAtEachRun)
                 EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.error)) << m_log.Text();
             } else {
                 EXPECT_FALSE(context.mFailed) << m_log.Text();
-                EXPECT_EQ(context.mReturn.ToInt(), c.result) << m_log.Text();
+                EXPECT_EQ(context.Returned().ToInt(), c.result) << m_log.Text();
             }
         }
     }
@@ -713,7 +715,7 @@ TEST_F(LuaScripter, DeclaredLocalsStartAsNilAndEmptyVariablesLeaveNoGlobal)
             context.Local(c.empty);
         m_engine->RunScript(script, context);
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+        EXPECT_TRUE(context.Returned().ToBool()) << m_log.Text();
         EXPECT_EQ(m_log.Text().find("Variable name conflict") != String::npos, c.conflict != nullptr) << m_log.Text();
         if (c.conflict)
             EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Warning, String("Variable name conflict: ") + c.conflict))
@@ -752,7 +754,7 @@ TEST_F(LuaScripter, RunVariablesAreTheRunsOwnAndLeaveTheGlobalsAlone)
         context.Local("empty");
         m_engine->RunScript(script, context);
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+        EXPECT_TRUE(context.Returned().ToBool()) << m_log.Text();
         EXPECT_EQ(context.FindLocal("number")->ToInt(), 21);
         EXPECT_EQ(context.FindLocal("widget")->Get_Pointer().Ptr(), widget.Ptr());
         EXPECT_EQ(m_log.Text().find("Variable name conflict"), String::npos) << m_log.Text();
@@ -767,14 +769,14 @@ TEST_F(LuaScripter, ScopeVariablesAreReadAndWrittenThroughTheGlobalsTable)
     m_engine->GetScope("App");
     Root::InstanceValue(m_engine->GetScope("App"), "score") = Root::Variant(int32_t(5));
     QEN::ScriptContext& context = Run("score = score + 1\nreturn score");
-    EXPECT_EQ(context.mReturn.ToInt(), 6) << m_log.Text();
+    EXPECT_EQ(context.Returned().ToInt(), 6) << m_log.Text();
     EXPECT_EQ(Root::FindInstanceValue(m_engine->GetScope("App"), "score")->Get_Int(), 6);
 }
 
 TEST_F(LuaScripter, ReadingAnUndefinedGlobalGivesNilAndLogs)
 {
     QEN::ScriptContext& context = Run("return nothing == nil");
-    EXPECT_TRUE(context.mReturn.ToBool());
+    EXPECT_TRUE(context.Returned().ToBool());
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Variable does not exist: nothing")) << m_log.Text();
 }
 
@@ -829,7 +831,7 @@ TEST(LuaScripterRootTree, PublishesTheRootDescription)
                        " and rawget(Root.Text, 'Units') == Root.Text.Units and Root.Text.Units.Memory_kB == 3";
         QEN::ScriptContext context(&engine, nullptr, nullptr, script, nullptr);
         engine.RunScript(script, context);
-        EXPECT_TRUE(context.mReturn.ToBool()) << log.Text();
+        EXPECT_TRUE(context.Returned().ToBool()) << log.Text();
         EXPECT_EQ(log.Count(), 0u) << log.Text();
     }
     QEN::Abstract::sType.reset();

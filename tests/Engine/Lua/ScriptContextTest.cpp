@@ -54,7 +54,7 @@ struct RunOutcome {
 
 RunOutcome ObserveRun(const QEN::ScriptContext& context)
 {
-    RunOutcome outcome { context.mReturn.ToString(), context.mFailed, context.mError, "" };
+    RunOutcome outcome { context.Returned().ToString(), context.mFailed, context.Error(), "" };
     for (const char* name : { "this", "owner", "Step", "Area", "OK", "y", "Typed" }) {
         if (context.FindOwnLocal(name))
             outcome.ownLocals += String(name) + " ";
@@ -141,7 +141,7 @@ TEST_F(KeptContext, ServesAgainUnlessARunChangedItsLocals)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(kept.Begin(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals), nullptr);
     m_engine->RunScript(script, *first);
-    EXPECT_EQ(first->mReturn.ToString(), "4");
+    EXPECT_EQ(first->Returned().ToString(), "4");
     const QEN::ScriptContext* address = first.get();
     kept.End(std::move(first));
 
@@ -156,7 +156,7 @@ TEST_F(KeptContext, ServesAgainUnlessARunChangedItsLocals)
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->FindOwnLocal("Typed"), nullptr);
     ASSERT_NE(third->FindOwnLocal("Step"), nullptr);
-    EXPECT_TRUE(third->mReturn.IsEmpty());
+    EXPECT_TRUE(third->Returned().IsEmpty());
     kept.End(std::move(third));
     // A local the last run started with and this one does not set is not among a fresh context's either.
     const auto setTwo = [](QEN::ScriptContext& run) {
@@ -381,6 +381,58 @@ TEST_F(KeptContext, APausedRunReadsThisAsBeforeItsPause)
     EXPECT_EQ(reports[3], "true");
     EXPECT_TRUE(m_engine->mPausedContexts.empty());
     Root::Instance::sType.reset();
+}
+
+// The members few runs set (the return value, the error, the globals a run hides, a wait's test) read as unset until
+// one is set, each clears alone, and a paused copy keeps the hidden globals' names and the wait's test but not the
+// run's outcome.
+TEST(ScriptContextRare, SetClearedAndCopiedEachAlone)
+{
+    static const auto never = [](const StrongPtr<QEN::Abstract>&) { return false; };
+    QEN::ScriptContext context;
+    EXPECT_TRUE(context.Returned().IsEmpty());
+    EXPECT_TRUE(context.Error().empty());
+    EXPECT_FALSE(context.HidesGlobals());
+    EXPECT_TRUE(context.Ready());
+    EXPECT_FALSE(context.PluginProject());
+
+    StrongPtr<Root::Instance> subject = Root::Instance::Func__New();
+    context.SetReturn(Root::Variant(int32_t(7)));
+    context.SetError("failed");
+    context.EditHiddenGlobals().push_back({ "score", 3 });
+    context.SetReady(never, subject);
+    EXPECT_EQ(context.Returned().Get_Int(), 7);
+    EXPECT_EQ(context.Error(), "failed");
+    EXPECT_FALSE(context.Ready());
+
+    std::unique_ptr<QEN::ScriptContext> copy = context.CopyAlone();
+    EXPECT_TRUE(copy->Returned().IsEmpty());
+    EXPECT_TRUE(copy->Error().empty());
+    ASSERT_TRUE(copy->HidesGlobals());
+    EXPECT_EQ(copy->HiddenGlobals()[0].name, "score");
+    EXPECT_EQ(copy->HiddenGlobals()[0].reference, -2);
+    EXPECT_FALSE(copy->Ready());
+
+    context.ClearReturn();
+    EXPECT_EQ(context.Returned().Get_Int(), 0);
+    EXPECT_EQ(context.Error(), "failed");
+    context.ClearError();
+    EXPECT_TRUE(context.Error().empty());
+    EXPECT_EQ(context.HiddenGlobals()[0].reference, 3);
+    context.ClearReady();
+    EXPECT_TRUE(context.Ready());
+    // A number without its type is still a value returned: clearing the error or the wait keeps it.
+    context.SetReturn(Root::Variant(int32_t(8)));
+    context.ClearError();
+    context.ClearReady();
+    EXPECT_EQ(context.Returned().Get_Int(), 8);
+    context.ReleaseRun();
+    EXPECT_TRUE(context.Returned().IsEmpty());
+    EXPECT_FALSE(context.HidesGlobals());
+
+    // A wait on something gone has ended.
+    subject = nullptr;
+    EXPECT_TRUE(copy->Ready());
 }
 
 } // namespace LuaTest

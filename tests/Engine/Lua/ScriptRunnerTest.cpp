@@ -72,16 +72,16 @@ protected:
 TEST_F(ScriptRun, OneValueIsTheScriptsResultAndMoreAreAStackError)
 {
     QEN::ScriptContext& context = Run("local x = 1\nreturn x + 1");
-    EXPECT_EQ(context.mReturn.Get_Int(), 2);
+    EXPECT_EQ(context.Returned().Get_Int(), 2);
     EXPECT_EQ(context.mLine, 2);
     EXPECT_FALSE(context.mFailed);
     Run("return 1, 2");
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
-    EXPECT_TRUE(m_context->mReturn.IsEmpty());
+    EXPECT_TRUE(m_context->Returned().IsEmpty());
     // A return inside blocks ends the script there.
     QEN::ScriptContext& nested
         = Run("for i = 1, 3 do\n  if i == 2 then\n    return i * 10\n  end\nend\nreport('after')");
-    EXPECT_EQ(nested.mReturn.Get_Int(), 20);
+    EXPECT_EQ(nested.Returned().Get_Int(), 20);
     EXPECT_TRUE(Reports().empty());
 }
 
@@ -94,7 +94,7 @@ TEST_F(ScriptRun, AFailureNamesTheSourcesLine)
         m_log.Contains(Enum_LogLevel::E_Error, "Lua error: (Script):4: attempt to perform arithmetic on a nil value"))
         << m_log.Text();
     EXPECT_EQ(context.mLine, 3);
-    EXPECT_EQ(context.mError, "  return a + nil");
+    EXPECT_EQ(context.Error(), "  return a + nil");
 }
 
 TEST_F(ScriptRun, AScriptThatDoesNotCompileRunsNothing)
@@ -303,7 +303,7 @@ TEST_F(ScriptRun, AQuittingPlayerStopsTheScriptAtItsNextStep)
     m_engine->mQuitting = false;
     EXPECT_EQ(Reports(), std::vector<String> { "1" });
     EXPECT_FALSE(context.mFailed);
-    EXPECT_TRUE(context.mReturn.IsEmpty());
+    EXPECT_TRUE(context.Returned().IsEmpty());
     EXPECT_FALSE(m_log.Text().find("[Error]") != String::npos) << m_log.Text();
 }
 

@@ -109,7 +109,7 @@ TEST_F(PluginProjectScope, OnlyAProjectOtherThanTheRunningOneBecomesTheContextsP
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QEN::ScriptContext context = QEN::ScriptContext::Create(&m_engine, nullptr, nullptr, nullptr, c.script);
-        EXPECT_EQ(context.mPluginProject.Ptr(), c.expected);
+        EXPECT_EQ(context.PluginProject().Ptr(), c.expected);
     }
 }
 

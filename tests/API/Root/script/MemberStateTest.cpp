@@ -261,7 +261,7 @@ TEST_F(MemberStateFixture, AMembersOwnPropertyScriptsRunInTheGivenContextFirst)
     LogCapture log;
     Init(health, true, &context);
     // The run left its value in the context, and the member node as its object.
-    EXPECT_EQ(context.mReturn.ToString(), "ran") << log.Text();
+    EXPECT_EQ(context.Returned().ToString(), "ran") << log.Text();
     const Variant* self = context.FindLocal("this");
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(self->Get_Pointer().Ptr(), health.Ptr());

@@ -395,7 +395,7 @@ TEST(ScriptEvaluation, TerminatesItsRunAndTheRunsItCalled)
     auto context = std::make_shared<QEN::ScriptContext>();
     QEN::ScriptContext child;
     context->mChildContext = &child;
-    context->mReturn = Root::Variant(int32_t(7));
+    context->SetReturn(Root::Variant(int32_t(7)));
     StrongPtr<Root::ScriptEvaluation> evaluation = Root::ScriptEvaluation::Func__New();
     evaluation->SetContext(context);
     EXPECT_EQ(evaluation->Get_Return().Get_Long(), 7);
