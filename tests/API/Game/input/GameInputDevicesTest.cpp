@@ -185,6 +185,45 @@ TEST_F(GameRealInput, KeysGiveTheirScanCodeBytesOnlyWhileTheGameWindowIsActive)
     other->Func_Destroy();
 }
 
+// The cursor a script reads stays on its canvas pixel wherever the window moves: before the toolkit has seen the
+// move (its events still waiting) and after.
+TEST_F(GameRealInput, TheCursorKeepsItsCanvasPixelWhereverTheWindowMoves)
+{
+    StartGame();
+    MoveTo(100, 80);
+    Focus(kGameCaption, canvas, true);
+    PollTick();
+    const Game::GameCursor& cursor = *state->Canvases[0]->Cursors.at(0);
+    EXPECT_EQ(cursor.Position, Root::Vector3(100, 80, 0));
+    const String found = Xdotool("search --sync --name '^" + String(kGameCaption) + "$'");
+    ASSERT_FALSE(found.empty());
+    const String id = found.substr(0, found.find('\n'));
+    struct Step {
+        int x;
+        int y;
+        bool dispatched;
+        int pixelX;
+        int pixelY;
+    };
+    for (const Step& step :
+        { Step { 150, 120, false, 60, 50 }, Step { 40, 200, false, 200, 20 }, Step { 90, 60, true, 10, 140 } }) {
+        SCOPED_TRACE(std::to_string(step.x) + ", " + std::to_string(step.y));
+        const auto before = ScreenPoint(0, 0);
+        ASSERT_FALSE(
+            Xdotool("windowmove --sync " + id + " " + std::to_string(step.x) + " " + std::to_string(step.y)).empty());
+        if (step.dispatched)
+            Settle(5);
+        ASSERT_NE(ScreenPoint(0, 0), before);
+        MoveTo(step.pixelX, step.pixelY);
+        PollTick();
+        EXPECT_TRUE(cursor.Valid);
+        EXPECT_EQ(cursor.Position, Root::Vector3(float(step.pixelX), float(step.pixelY), 0));
+        // A tick with the pointer still: the same pixel.
+        PollTick();
+        EXPECT_EQ(cursor.Position, Root::Vector3(float(step.pixelX), float(step.pixelY), 0));
+    }
+}
+
 TEST_F(GameRealInput, PointerMovesButtonsAndWheelNotchesFillTheMouseRecord)
 {
     StartGame();
