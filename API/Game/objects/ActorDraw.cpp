@@ -2,6 +2,7 @@
 // mirrored windings, and the attachment queries.
 #include "API/Game/objects/ActorInternal.h"
 
+#include "API/GUI/RFImageAtlas.h"
 #include "API/GUI/Renderer.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/objects/Camera.h"
@@ -170,6 +171,27 @@ struct KeptBuild {
 };
 constinit KeptBuild g_keptBuild;
 
+// Whether the orders of the actor drawing now are the kept build's: taken from it, or kept by this build.
+bool g_ordersKept = false;
+
+// What the draw of an image track reads that stays the same while the actors of a walk take one kept build: a track
+// with at most one key in each array shows that key at any time, and its item stands in the sprite's converted atlas
+// (nothing runs during the walk that could change either). The next actor's draw of the track takes it with its own
+// time, tints and memo, and draws as the track's own draw would. A new kept build drops it.
+struct KeptTrackDraw {
+    const SpriteSequenceTrack* track = nullptr;
+    const SpriteData* data = nullptr;
+    const SpritePose* pose = nullptr;
+    const GUI::RFImageAtlas* atlas = nullptr;
+    const GUI::ImageAtlasItem* item = nullptr;
+    Root::Vector3 position;
+    Root::Vector3 scale;
+    Root::Vector4 orientation;
+    Root::ColorHDR color;
+    bool valid = false;
+};
+KeptTrackDraw g_keptTrackDraw;
+
 // The object the innermost draw-list walk draws, or null.
 const Object* g_walkDrawn = nullptr;
 
@@ -177,6 +199,7 @@ void EmptyKeptOrders()
 {
     KeptOrders().clear();
     g_keptBuild.valid = false;
+    g_keptTrackDraw.valid = false;
 }
 
 // The order list of a draw: one list kept for every actor's draw, taken by a draw inside another (a track's drawing
@@ -597,6 +620,7 @@ void KeepBuild(
     memo.faced = faced;
     std::memcpy(memo.facing, &facing, sizeof(memo.facing));
     memo.valid = true;
+    g_keptTrackDraw.valid = false;
 }
 
 } // namespace
@@ -607,9 +631,12 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
     // any other build into the list ends it.
     const bool inKept = &orders == &KeptOrders() && g_keptWalks > 0;
     const bool kept = inKept && g_walkDrawn == this;
+    g_ordersKept = false;
     if (inKept) {
-        if (kept && TakeKeptBuild(*this, orders))
+        if (kept && TakeKeptBuild(*this, orders)) {
+            g_ordersKept = true;
             return;
+        }
         g_keptBuild.valid = false;
     }
     // Whether every layer's sprite was read as it stands and no tile chose by the camera.
@@ -710,8 +737,10 @@ void Actor::BuildSpriteOrdersInto(std::vector<SpriteOrder>& orders)
     if (built < orders.size())
         orders.erase(orders.begin() + std::ptrdiff_t(built), orders.end());
     DropShadowedOrders(orders);
-    if (kept)
+    if (kept) {
         KeepBuild(*this, orders, plain, faced, facing);
+        g_ordersKept = g_keptBuild.valid;
+    }
 }
 
 void ResolveAttachments(Actor& actor, std::vector<SpriteOrder>& orders)
@@ -823,6 +852,72 @@ bool DrawListHolds(const Root::Instance* scene, const GUI::Renderer* renderer)
     return scene && renderer && scene == g_heldScene && renderer == g_heldRenderer;
 }
 
+namespace {
+
+// Keeps what the track's draw just read, when it reads the same at any time.
+void KeepTrackDraw(const SpriteSequenceTrack& track, const SpriteData& data, const SpritePose& pose)
+{
+    KeptTrackDraw& kept = g_keptTrackDraw;
+    kept.valid = false;
+    if (track.ImageIndex < 0 || track.KeysPosition.size() > 1 || track.KeysScale.size() > 1
+        || track.KeysOrientation.size() > 1 || track.KeysColor.size() > 1)
+        return;
+    const GUI::RFImageAtlas* atlas = data.ReadyImageAtlas();
+    if (!atlas || size_t(track.ImageIndex) >= atlas->Items.size())
+        return;
+    const GUI::ImageAtlasItem& item = atlas->Items[size_t(track.ImageIndex)];
+    SpriteSequenceKey& key = ScratchKey(kDrawKey);
+    EvaluateTrackKeys(data, pose, track, key, 0.0f);
+    kept.track = &track;
+    kept.data = &data;
+    kept.pose = &pose;
+    kept.atlas = atlas;
+    kept.item = &item;
+    kept.position = key.Position;
+    kept.scale = Root::Vector3(key.Scale.X * item.Size.X, key.Scale.Y * item.Size.Y, key.Scale.Z * item.Size.Y);
+    kept.orientation = key.Orientation;
+    kept.color = key.Color;
+    kept.valid = true;
+}
+
+// The entry's track drawn with the actor's time and tints: from what the last actor's draw of it kept while the
+// orders are the kept build's (as the build left them: a draw inside another builds its own), else by the track's
+// own draw.
+void DrawEntryTrack(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
+    const SpriteOrder& order, const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
+    HologramParameters::DrawMemo* memo, bool ordersKept)
+{
+    SpriteSequenceTrack& track = *order.mTrack;
+    const KeptTrackDraw& kept = g_keptTrackDraw;
+    if (!ordersKept || !kept.valid || kept.track != &track || kept.data != order.mSpriteData.Ptr()
+        || kept.pose != order.mPose.Ptr()) {
+        track.DrawWithMemo(renderer, context, order.mSpriteData, order.mPose, order.mTime, tint, specular, layer, memo);
+        if (ordersKept)
+            KeepTrackDraw(track, *order.mSpriteData, *order.mPose);
+        return;
+    }
+    const bool shadows
+        = (enum_int(track.Hologram.Drawing) & enum_int(HologramParameters::Enum_DrawingFlags::E_Shadow)) != 0;
+    if (renderer.CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !shadows)
+        return;
+    float time = order.mTime;
+    const float duration = order.mPose->SequenceDuration;
+    if (duration > 0)
+        time = ApplyRepeatingMethod(track.RepeatingMethod, time, duration);
+    const Root::ColorHDR color = Root::ColorHDR::Modulate(kept.color, tint);
+    if (color.Alpha == 0)
+        return;
+    track.Hologram.Scale = Root::Vector3(1, 1, 1);
+    for (const GUI::ImageAtlasItemSection& section : kept.item->Sections) {
+        track.Hologram.Section = section.SourceTextureRect;
+        const QEN::StrongPtr<Root::Image>& canvas = kept.atlas->Canvases.at(section.CanvasIndex);
+        track.Hologram.DrawImage(renderer, context, kept.position, kept.scale, kept.orientation, time, color, specular,
+            layer, canvas, section.TextureRect, memo);
+    }
+}
+
+} // namespace
+
 void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
 {
     // The scene stays while its objects draw, whatever a track's drawing does, and so does the renderer (held as the
@@ -841,6 +936,7 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     ScratchOrders scratch;
     std::vector<SpriteOrder>& orders = scratch.orders;
     BuildSpriteOrdersInto(orders);
+    const bool ordersKept = g_ordersKept;
     // One entry has no other to hang on or to be sorted against.
     if (orders.size() > 1) {
         ResolveAttachments(*this, orders);
@@ -908,8 +1004,8 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
             renderer->Func_ChangeZBias(biasStep);
         }
         renderer->CurrentSpriteTrack = int32_t(i);
-        order.mTrack->DrawWithMemo(*renderer, context, order.mSpriteData, order.mPose, order.mTime, TintColor, specular,
-            placement.layerTint, memo ? &memo->image : nullptr);
+        DrawEntryTrack(*renderer, context, order, TintColor, specular, placement.layerTint,
+            memo ? &memo->image : nullptr, ordersKept);
         if (placement.reverseWinding)
             OpenGL::Func_FrontFace(int32_t(OpenGL::Enum_FrontFaceMode::E_CCW));
     }

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -147,12 +149,12 @@ Pixel Of(const Root::Color& c)
     return Pixel { c.Red, c.Green, c.Blue, 255 };
 }
 
-// The tile whose pose "still" a view's DrawBefore handler gives the sequences of its pose "other".
+// What a view's DrawBefore handler changes of the tile it is given.
+std::function<void(Game::SpriteTile&)> g_change;
 QEN::StrongPtr<Game::SpriteTile> g_changedTile;
-void GiveStillTheOtherSequences(
-    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, QEN::StrongPtr<QEN::Abstract>)
+void ChangeTheTile(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, QEN::StrongPtr<QEN::Abstract>)
 {
-    g_changedTile->Poses[0]->Sequences = g_changedTile->Poses[1]->Sequences;
+    g_change(*g_changedTile);
 }
 
 } // namespace
@@ -244,37 +246,69 @@ TEST_F(ActorPixels, AFacingWithoutItsSequenceShowsTheMirroredOne)
 }
 
 // A view drawn among a scene's objects runs its draw events there: a handler that changes a sprite between two actors'
-// draws is seen by the second, as when each actor builds its own entries.
+// draws is seen by the second, as when each actor builds its own entries and draws its tracks afresh: the pose's
+// sequences, or the track the first actor drew (its image, its colour key).
 TEST_F(ActorPixels, ASpriteAHandlerChangesBetweenTwoActorsDrawsShowsTheChangeOnTheSecond)
 {
-    QEN::StrongPtr<Game::SpriteData> data = Game::SpriteData::Func__New();
-    data->Images = Sheet({ SplitImage(16, 16, kRed, kRed), SplitImage(16, 16, kGreen, kGreen) });
-    QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
-    AddTrack(AddSequence(tile, "still", Root::Vector4(0, 0, 0, 1)), 0);
-    AddTrack(AddSequence(tile, "other", Root::Vector4(0, 0, 0, 1)), 1);
-    QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
-    g_changedTile = tile;
-    auto actorAt = [&](float x) {
-        QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
-        actor->Layers = { Game::ActorLayer(sprite, 0) };
-        actor->Poses = { Game::ActorPose("still") };
-        actor->Position = Root::Vector3(x, 0, 0);
-        return actor;
+    const Root::Color kShown[] = { kRed, kGreen, kWhite };
+    struct Case {
+        const char* name;
+        int32_t image;
+        std::function<void(Game::SpriteTile&)> change;
+        Root::Color first, second;
     };
-    const QEN::StrongPtr<Game::Actor> first = actorAt(-16);
-    const QEN::StrongPtr<Game::Actor> second = actorAt(16);
-    QEN::StrongPtr<Game::View> between = Game::View::Func__New();
-    between->Event_DrawBefore = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
-        reinterpret_cast<Root::Script::InternalFunction>(&GiveStillTheOtherSequences), "");
-    DrawFrame(first);
-    scenes.back()->Func__Add_Children(between);
-    scenes.back()->Func__Add_Children(second);
+    const Case cases[] = {
+        { "the pose's sequences", 0,
+            [](Game::SpriteTile& tile) { tile.Poses[0]->Sequences = tile.Poses[1]->Sequences; }, kRed, kGreen },
+        { "the track's image", 0,
+            [](Game::SpriteTile& tile) { tile.Poses[0]->Sequences[0]->Tracks[0]->ImageIndex = 1; }, kRed, kGreen },
+        { "the track's colour key", 2,
+            [](Game::SpriteTile& tile) {
+                tile.Poses[0]->Sequences[0]->Tracks[0]->KeysColor
+                    = { Game::SpriteSequenceKeyColor(0, Root::ColorHDR(0, 0, 1, 1)) };
+            },
+            kWhite, kBlue },
+    };
     DrawFrame(nullptr);
-    WriteScreenshot(64, 64, "game-actor-changed-between");
-    g_changedTile = nullptr;
-    ASSERT_EQ(tile->Poses[0]->Sequences, tile->Poses[1]->Sequences) << "the handler ran";
-    // The first was drawn before the change, the second after it.
-    EXPECT_EQ(PixelAt(32, 32 - 16), Of(kRed));
-    EXPECT_EQ(PixelAt(32, 32 + 16), Of(kGreen));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::StrongPtr<Game::SpriteData> data = Game::SpriteData::Func__New();
+        data->Images = Sheet({ SplitImage(16, 16, kShown[0], kShown[0]), SplitImage(16, 16, kShown[1], kShown[1]),
+            SplitImage(16, 16, kShown[2], kShown[2]) });
+        QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
+        AddTrack(AddSequence(tile, "still", Root::Vector4(0, 0, 0, 1)), c.image);
+        AddTrack(AddSequence(tile, "other", Root::Vector4(0, 0, 0, 1)), 1);
+        QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
+        g_changedTile = tile;
+        g_change = c.change;
+        auto actorAt = [&](float x) {
+            QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+            actor->Layers = { Game::ActorLayer(sprite, 0) };
+            actor->Poses = { Game::ActorPose("still") };
+            actor->Position = Root::Vector3(x, 0, 0);
+            return actor;
+        };
+        const QEN::StrongPtr<Game::Actor> first = actorAt(-16);
+        const QEN::StrongPtr<Game::Actor> second = actorAt(16);
+        QEN::StrongPtr<Game::View> between = Game::View::Func__New();
+        between->Event_DrawBefore = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
+            reinterpret_cast<Root::Script::InternalFunction>(&ChangeTheTile), "");
+        // A frame without the handler first: the sprite is ready, as in a game's later frames.
+        scenes.back()->Func__Add_Children(first);
+        scenes.back()->Func__Add_Children(second);
+        DrawFrame(nullptr);
+        scenes.back()->Func__Remove_Children(second);
+        scenes.back()->Func__Add_Children(between);
+        scenes.back()->Func__Add_Children(second);
+        DrawFrame(nullptr);
+        WriteScreenshot(64, 64, (std::string("game-actor-changed-between-") + std::to_string(&c - cases)).c_str());
+        g_changedTile = nullptr;
+        // The first was drawn before the change, the second after it.
+        EXPECT_EQ(PixelAt(32, 32 - 16), Of(c.first));
+        EXPECT_EQ(PixelAt(32, 32 + 16), Of(c.second));
+        for (const QEN::StrongPtr<Game::Object>& object : { QEN::StrongPtr<Game::Object>(first),
+                 QEN::StrongPtr<Game::Object>(between), QEN::StrongPtr<Game::Object>(second) })
+            scenes.back()->Func__Remove_Children(object);
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
