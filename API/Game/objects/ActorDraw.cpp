@@ -937,8 +937,9 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     std::vector<SpriteOrder>& orders = scratch.orders;
     BuildSpriteOrdersInto(orders);
     const bool ordersKept = g_ordersKept;
-    // One entry has no other to hang on or to be sorted against.
-    if (orders.size() > 1) {
+    // One entry has no other to hang on or to be sorted against; the kept build's entries hang on none and stand
+    // sorted.
+    if (orders.size() > 1 && !ordersKept) {
         ResolveAttachments(*this, orders);
         SortSpriteOrders(orders);
     }
@@ -953,7 +954,8 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     // entries that show something take one, in their order.
     std::vector<EntryMemo>& memos = m_entryMemos.list;
     const bool own = !m_entryMemos.drawing;
-    if (own) {
+    // Memos for every entry are enough for those that show something: counted only when there are fewer.
+    if (own && memos.size() < orders.size()) {
         const size_t showing = size_t(std::count_if(
             orders.begin(), orders.end(), [](const SpriteOrder& order) { return ShowsSomething(*order.mTrack); }));
         if (memos.size() < showing)
