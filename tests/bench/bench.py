@@ -468,9 +468,9 @@ def rows(bench):
                  "for i = 1, {N} do for k, v in pairs(t) do end end"))]),
         "coroutine": ("a coroutine.wrap pipeline of 1,000,000 items, one resume and one yield an item, run as a "
                       "project script (anchor: lua5.3, the same text)", 1.1, [
-            ("item", "ns", lambda: bench.lua_case("coroutine", WHILE_PASSES),
-             lambda: lua_loop("", "local produce = coroutine.wrap(function()\n  for i = 1, {N} do coroutine.yield(i) "
-                              "end\nend)\nlocal s = 0\nfor i = 1, {N} do\n  s = s + produce()\nend", WHILE_PASSES))]),
+            # Through qen itself: the bench tool's own link leaves Lua's interpreter wherever the code before it ends.
+            ("item", "ns", lambda: handlers.Handlers(bench).coroutine_player(WHILE_PASSES),
+             lambda: lua_loop("", handlers.COROUTINE_PIPELINE, WHILE_PASSES))]),
         "pcall": ("pcall(error, 'no') in a loop, run as a project script (anchor: lua5.3, the same text)", 1.5, [
             ("pass", "ns", lambda: bench.lua_case("pcall", WHILE_PASSES),
              lambda: lua_loop("", "local failed = 0\nfor i = 1, {N} do\n  if not pcall(error, 'no') then failed = "

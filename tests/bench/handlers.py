@@ -198,6 +198,20 @@ def value_project():
             '</Config></Plugins><API NodeType="namespace">%s</API></Root>\n' % function("Start", start))
 
 
+# The coroutine pipeline's text, the same in the player's project and in lua5.3: a pass is one resume and one yield.
+COROUTINE_PIPELINE = ("local produce = coroutine.wrap(function()\n  for i = 1, {N} do coroutine.yield(i) end\nend)\n"
+                      "local s = 0\nfor i = 1, {N} do\n  s = s + produce()\nend")
+
+
+def coroutine_project(passes):
+    """Start times the pipeline over passes items as a project's script, and prints the time a pass."""
+    start = ("local t0 = os.clock()\n" + COROUTINE_PIPELINE.replace("{N}", str(passes))
+             + "\nlocal t = os.clock() - t0\n"
+             + games.SAY % ('string.format("Pass %%.2f ns", t * 1e9 / %d)' % passes) + "\nRoot.Quit()")
+    return ('<Root Name="BenchCoroutine"><Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/>'
+            '</Config></Plugins><API NodeType="namespace">%s</API></Root>\n' % function("Start", start))
+
+
 def lua_figure(chunk):
     done = subprocess.run(["lua5.3", "-e", chunk], capture_output=True, text=True, check=True)
     return float(done.stdout)
@@ -259,6 +273,10 @@ class Handlers:
     def value_player(self):
         text = self.run("values", value_project())
         return self.games.figure(text, r"Pass ([\d.]+) ns", "the value records")
+
+    def coroutine_player(self, passes):
+        text = self.run("coroutine", coroutine_project(passes))
+        return self.games.figure(text, r"Pass ([\d.]+) ns", "the coroutine pipeline")
 
     def value_lua(self):
         module = os.path.join(self.bench.work, "value_record.so")
