@@ -355,7 +355,7 @@ void PushRunValues(lua_State* state, void* data)
     const int globals = lua_gettop(state);
     // "owner" and "this" become locals where the text names them, or where a global of the name is to be warned of.
     for (int which = 0; which < 2; ++which) {
-        if (!(which == 0 ? context.mDeferredOwner : context.mDeferredThis).waits)
+        if (!(which == 0 ? context.mOwnerWaits : context.mThisWaits))
             continue;
         static const String kNames[] = { "owner", "this" };
         const String& name = kNames[which];

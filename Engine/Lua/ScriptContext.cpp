@@ -44,7 +44,7 @@ namespace {
 bool ThisAsBound(const ScriptContext& other, const String& name, const std::any& held)
 {
     const auto* value = std::any_cast<Root::Variant>(&held);
-    if (!value || name != "this" || !other.mThis || other.mDeferredThis.waits)
+    if (!value || name != "this" || !other.mThis || other.mThisWaits)
         return false;
     Root::Variant bound;
     bound.Set_Weak(other.mThis);
@@ -86,7 +86,7 @@ constexpr float kCopyEntriesABucket = 16.0f;
 [[gnu::cold]] void CopyLocals(ScriptContext& copy, const ScriptContext& other, bool paused)
 {
     const auto& values = other.mLocals.mValues;
-    copy.mDeferredThis = other.mDeferredThis;
+    copy.mThisWaits = other.mThisWaits;
     copy.mDeferredValue = {};
     const bool carried = !other.mDeferredValue.name.empty();
     if (carried && paused)
@@ -115,10 +115,8 @@ constexpr float kCopyEntriesABucket = 16.0f;
     }
     if (carried && !paused)
         copy.mLocals.mValues.emplace(other.mDeferredValue.name, ValueOf(other.mDeferredValue));
-    if (self) {
-        copy.mDeferredThis.object = other.mThis;
-        copy.mDeferredThis.waits = true;
-    }
+    if (self)
+        copy.mThisWaits = true;
 }
 
 // The members a copy takes: all but the links to other contexts, the run's outcome and its flags of this run. The copy
@@ -136,6 +134,7 @@ constexpr float kCopyEntriesABucket = 16.0f;
     CopyLocals(copy, other, paused);
     copy.mNamed = other.mNamed;
     copy.mDeferredOwner = other.mDeferredOwner;
+    copy.mOwnerWaits = other.mOwnerWaits;
     copy.mPreviousEngine = other.mPreviousEngine;
     copy.mPreviousState = other.mPreviousState;
     copy.mLine = other.mLine;
@@ -200,19 +199,18 @@ void DeclareResourceObjects(
     }
 }
 
-void DeferObject(ScriptContext& context, ScriptContext::DeferredObject& deferred, const char* name,
-    const StrongPtr<Abstract>& object)
+// Whether the local of that name is to wait; where a kept context has its entry, the entry is set instead.
+bool DeferObject(ScriptContext& context, const char* name, const StrongPtr<Abstract>& object)
 {
     // A renewed context has no locals yet: nothing to look up.
     if (!context.mLocals.mValues.empty()) {
         const String key(name);
         if (context.mLocals.mValues.count(key)) {
             context.Local(key).Set_Weak(object);
-            return;
+            return false;
         }
     }
-    deferred.object = object;
-    deferred.waits = true;
+    return true;
 }
 
 // What Create does once the context has its engine: the plug-in's scope and the locals "owner", "this" and the
@@ -232,10 +230,12 @@ void PrepareLocals(ScriptContext& context, const StrongPtr<Root::Script>& script
     if (!context.PluginProject() && resource)
         context.SetPluginProject(ProjectIfPlugin(StrongPtr<Abstract>(resource->Project.lock())));
     // A kept context whose run asked for them has their entries: they are set as a fresh context's would be.
-    if (owner)
-        DeferObject(context, context.mDeferredOwner, "owner", owner);
-    if (context.mThis)
-        DeferObject(context, context.mDeferredThis, "this", context.mThis);
+    if (owner && DeferObject(context, "owner", owner)) {
+        context.mDeferredOwner = owner;
+        context.mOwnerWaits = true;
+    }
+    if (context.mThis && DeferObject(context, "this", context.mThis))
+        context.mThisWaits = true;
     if (resource && owner)
         DeclareResourceObjects(context, resource, owner);
 }
@@ -299,8 +299,9 @@ void ScriptContext::ReleaseRun()
     for (auto& entry : mLocals.mValues)
         entry.second.reset();
     mNamed.reset();
-    mDeferredOwner = {};
-    mDeferredThis = {};
+    mDeferredOwner = nullptr;
+    mOwnerWaits = false;
+    mThisWaits = false;
     // Only a paused copy's local waits there: most contexts hold none to let go.
     if (!mDeferredValue.name.empty()) [[unlikely]]
         mDeferredValue = {};
@@ -540,21 +541,19 @@ void ScriptContext::BindDeferredLocal(const String& name) const
         BindDeferredValue(mLocals, mDeferredValue);
         return;
     }
-    DeferredObject* deferred = nullptr;
-    if (mDeferredOwner.waits && name == "owner")
-        deferred = &mDeferredOwner;
-    else if (mDeferredThis.waits && name == "this")
-        deferred = &mDeferredThis;
-    if (!deferred)
-        return;
-    deferred->waits = false;
-    LocalIn(mLocals, name).Set_Weak(deferred->object);
-    deferred->object = nullptr;
+    if (mOwnerWaits && name == "owner") {
+        mOwnerWaits = false;
+        LocalIn(mLocals, name).Set_Weak(mDeferredOwner);
+        mDeferredOwner = nullptr;
+    } else if (mThisWaits && name == "this") {
+        mThisWaits = false;
+        LocalIn(mLocals, name).Set_Weak(mThis);
+    }
 }
 
 bool ScriptContext::DeferredLocal(const String& name) const
 {
-    return (mDeferredOwner.waits && name == "owner") || (mDeferredThis.waits && name == "this")
+    return (mOwnerWaits && name == "owner") || (mThisWaits && name == "this")
         || (!mDeferredValue.name.empty() && name == mDeferredValue.name);
 }
 

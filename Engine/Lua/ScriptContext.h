@@ -123,21 +123,19 @@ public:
     mutable Locals mLocals;
     // The named objects of the run's object resource for its owner, not locals until first used.
     std::shared_ptr<NamedObjects> mNamed;
-    // "owner" and "this" while they wait (BindDeferredLocal): each a weak value of the object.
-    struct DeferredObject {
-        WeakPtr<Abstract> object;
-        bool waits = false;
-    };
-    mutable DeferredObject mDeferredOwner;
-    mutable DeferredObject mDeferredThis;
+    // "owner" while it waits (BindDeferredLocal, mOwnerWaits): a weak value of the object. "this" waits as mThis.
+    mutable WeakPtr<Abstract> mDeferredOwner;
     Engine* mPreviousEngine = nullptr;
     // The line the run stands at, 0-based; kLineWherePaused while a delay keeps the run's own thread suspended: the
     // line is asked of that thread only when something reads it (Line), which most pauses never need.
     int32_t mLine = 0;
     static constexpr int32_t kLineWherePaused = -2;
     int32_t Line() const;
-    // The run's coroutine is running: a pause inside it suspends the coroutine.
-    int32_t mInChunk = 0;
+    // The run's coroutine is running: a pause inside it suspends the coroutine. Nested no deeper than runs are.
+    int16_t mInChunk = 0;
+    // "owner" and "this" wait outside the locals (BindDeferredLocal), beside the line, where they take no room.
+    mutable bool mOwnerWaits = false;
+    mutable bool mThisWaits = false;
     // The script's compiled chunk the run runs, and the coroutine it runs in: a pause suspends it, and a resume goes on
     // in it where it stood. The copies of a paused context share both.
     std::shared_ptr<const LuaChunk> mChunk;

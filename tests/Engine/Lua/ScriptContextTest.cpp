@@ -204,7 +204,7 @@ TEST_F(KeptContext, APausedCopyHasThisWaitAsBeforeItsBinding)
         const bool bound = run.mLocals.mValues.count("this") != 0;
         const Root::Variant before = bound ? *run.FindOwnLocal("this") : Root::Variant();
         std::unique_ptr<QEN::ScriptContext> copy = run.CopyAlone();
-        EXPECT_EQ(copy->mDeferredThis.waits, c.waits);
+        EXPECT_EQ(copy->mThisWaits, c.waits);
         EXPECT_EQ(copy->mLocals.mValues.count("this") == 0, c.waits);
         ASSERT_NE(copy->FindOwnLocal("Step"), nullptr);
         EXPECT_EQ(copy->FindOwnLocal("Step")->ToString(), "3");
