@@ -35,8 +35,8 @@ void CollectLuaGarbage(Engine& engine)
 // a full collection in each frame's spare time would keep the process collecting at high frame rates. The spare time
 // does the collector's work for what the scripts allocated since the last step instead, paced as Lua paces its own
 // steps: it goes on with the cycle in progress and starts one only where Lua's own pacing would; a finalizer the cycle
-// reaches runs here, between frames. The collection forced once a second of frame time is the same step, taken when
-// the frames leave no time to spare.
+// reaches runs here, between frames. A frame that leaves no time to spare takes the same step, and so does the
+// collection forced once a second of frame time.
 
 int StepFor(lua_State* state)
 {
