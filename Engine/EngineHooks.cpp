@@ -33,10 +33,11 @@ void CollectLuaGarbage(Engine& engine)
 // ---- Collection in spare time ----
 // A full collection traverses everything the state holds, so with many paused runs (each a coroutine with its stack)
 // a full collection in each frame's spare time would keep the process collecting at high frame rates. The spare time
-// does the collector's work for what the scripts allocated since the last step instead, paced as Lua paces its own
-// steps: it goes on with the cycle in progress and starts one only where Lua's own pacing would; a finalizer the cycle
-// reaches runs here, between frames. A frame that leaves no time to spare takes the same step, and so does the
-// collection forced once a second of frame time.
+// does the collector's work for what the scripts allocated since the last step instead (more where they allocate little
+// a second: LuaTakeCollectorBytes), paced as Lua paces its own steps: it goes on with the cycle in progress and starts
+// one where the debt it adds takes the heap past Lua's threshold; a finalizer the cycle reaches runs here, between
+// frames. A frame that leaves no time to spare takes the same step, and so does the collection forced once a second of
+// frame time.
 
 int StepFor(lua_State* state)
 {
@@ -51,7 +52,7 @@ void CollectInSpareTime(Engine& engine, int64_t, bool)
     lua_State* state = scripter.GetState();
     if (!state)
         return;
-    const size_t kilobytes = LuaTakeAllocatedBytes() >> 10;
+    const size_t kilobytes = LuaTakeCollectorBytes() >> 10;
     if (kilobytes == 0)
         return;
     // The collection may run __gc handlers that look at the current engine; what a finalizer raises is dropped, as in

@@ -3,6 +3,7 @@
 #include "Engine/Lua/LuaBoundary.h"
 
 #include "Engine/Lua/LuaInternal.h"
+#include "Platform/SteadyClock.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -490,9 +491,48 @@ void* LuaScripterAllocate(void*, void* block, size_t oldSize, size_t size)
     return Allocate(block, block ? oldSize : 0, size);
 }
 
-size_t LuaTakeAllocatedBytes()
+namespace {
+
+// The spare-time step covers what scripts allocated and Lua's own steps cover it again, so that a cycle starts once the
+// heap has grown by half of what it held: the values that died since the last cycle wait until then. The work of the
+// cycles grows with the bytes scripts allocate a second, their dead values with the bytes the heap holds: where
+// thousands of waiting runs hold megabytes and each makes a value now and then, the step covers a multiple of what was
+// allocated, so that cycles come sooner and keep fewer dead values, while the collector works no more a second than
+// Lua's own pace makes it work for scripts that allocate kPacedBytesASecond. Scripts that allocate more keep that pace.
+constexpr double kPacedBytesASecond = double(size_t(8) << 20);
+// The most a step covers, in what was allocated: a cycle then starts once the heap has grown by a ninth.
+constexpr size_t kMostCovered = 8;
+// The allocation rate is measured over this much time, from one step to the first a window later.
+constexpr int64_t kPaceWindowNanoseconds = 500'000'000;
+
+struct CollectorPace {
+    int64_t windowStart = 0;
+    size_t windowBytes = 0;
+    // What a step covers, in what was allocated: Lua's own steps cover the bytes once more.
+    size_t covered = 1;
+};
+thread_local constinit CollectorPace tPace;
+
+} // namespace
+
+size_t LuaTakeCollectorBytes()
 {
-    return std::exchange(tLuaFrames.allocated, 0);
+    const size_t taken = std::exchange(tLuaFrames.allocated, 0);
+    CollectorPace& pace = tPace;
+    pace.windowBytes += taken;
+    const int64_t now = Platform::SteadyNanoseconds();
+    if (pace.windowStart == 0) {
+        pace.windowStart = now;
+    } else if (const int64_t elapsed = now - pace.windowStart; elapsed >= kPaceWindowNanoseconds) {
+        const double rate = double(pace.windowBytes) * 1e9 / double(elapsed);
+        // With Lua's own steps each byte is covered 1 + covered times: as often as kPacedBytesASecond's are twice.
+        const double most = double(kMostCovered + 1);
+        const double times = rate > 0 ? std::min(2 * kPacedBytesASecond / rate, most) : most;
+        pace.covered = std::max<size_t>(size_t(times), 2) - 1;
+        pace.windowStart = now;
+        pace.windowBytes = 0;
+    }
+    return taken * pace.covered;
 }
 
 void LuaNoteEngineBytes(size_t bytes)

@@ -439,8 +439,9 @@ inline bool LuaIsHeldCoroutine(lua_State* state, int index)
 }
 // Takes the allocator's reserve again when it has none (at the start, and after a shortage once memory was freed).
 void LuaKeepReserve();
-// The bytes the scripter's states on this thread allocated since the last call (a growing block counts what it grew).
-size_t LuaTakeAllocatedBytes();
+// The bytes the spare-time collection's step is to cover: those the scripter's states on this thread allocated since
+// the last call (a growing block counts what it grew), more where scripts allocate little a second (LuaAllocator.cpp).
+size_t LuaTakeCollectorBytes();
 // Counts engine memory a new handle stands for with the bytes above, so that the collector's paced work covers
 // the objects scripts make and drop, not only the handles' few bytes.
 void LuaNoteEngineBytes(size_t bytes);

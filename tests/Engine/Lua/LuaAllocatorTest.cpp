@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <thread>
@@ -268,3 +269,31 @@ TEST(LuaAllocator, AShrinkSucceedsWhenMemoryHasRunOut)
     EXPECT_EXIT(ShrinkWhenMemoryHasRunOut(), ::testing::ExitedWithCode(0), "");
 }
 #endif
+
+// The spare-time collection's step covers what scripts allocated. Where they allocate little a second (thousands of
+// waiting runs each making a value now and then) it covers up to eight times as much, so that the collector's cycles
+// keep fewer dead values; where they allocate much (every run making a value every frame) it covers what they
+// allocated, as Lua's own pace does, and the collector works no more than it did.
+TEST(LuaAllocator, TheCollectorsStepCoversMoreWhereScriptsAllocateLittle)
+{
+    std::thread([] {
+        using namespace std::chrono_literals;
+        // The rate is measured over half a second from the first step.
+        QEN::LuaTakeCollectorBytes();
+        QEN::LuaNoteEngineBytes(size_t(1) << 20);
+        EXPECT_EQ(QEN::LuaTakeCollectorBytes(), size_t(1) << 20);
+        std::this_thread::sleep_for(600ms);
+        // A megabyte in over half a second.
+        QEN::LuaNoteEngineBytes(1000);
+        EXPECT_EQ(QEN::LuaTakeCollectorBytes(), 8u * 1000);
+        QEN::LuaNoteEngineBytes(1000);
+        EXPECT_EQ(QEN::LuaTakeCollectorBytes(), 8u * 1000);
+        // Half a gigabyte in the next window: Lua's own pace again.
+        QEN::LuaNoteEngineBytes(size_t(512) << 20);
+        std::this_thread::sleep_for(600ms);
+        QEN::LuaNoteEngineBytes(1000);
+        EXPECT_EQ(QEN::LuaTakeCollectorBytes(), (size_t(512) << 20) + 1000);
+        QEN::LuaNoteEngineBytes(1000);
+        EXPECT_EQ(QEN::LuaTakeCollectorBytes(), 1000u);
+    }).join();
+}
