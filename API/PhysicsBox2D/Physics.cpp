@@ -69,6 +69,7 @@ Physics::~Physics()
     m_Bodies.clear();
     m_Watches.clear();
     m_States.clear();
+    m_Slots.clear();
     m_ContactListener.reset();
     m_World.reset();
 }
@@ -129,6 +130,9 @@ void Physics::Serialize(QEN::Serial* serial)
 
 b2Body* Physics::BodyOf(const Game::Object& object) const
 {
+    const size_t place = object.PhysicsBodyPlace;
+    if (place != 0 && place <= m_Slots.size() && m_Slots[place - 1].id == object.PhysicsBody)
+        return m_Slots[place - 1].body;
     if (object.PhysicsBody == 0)
         return nullptr;
     auto found = m_Bodies.find(object.PhysicsBody);
@@ -151,11 +155,15 @@ void Physics::DestroyBody(uint32_t id)
         BodyState* moved = m_States.back();
         m_Watches[listed] = m_Watches.back();
         m_States[listed] = moved;
+        m_Slots[listed] = m_Slots.back();
         moved->listed = uint32_t(listed);
-        m_Bodies[moved->id].body->GetUserData().pointer = listed + 1;
+        m_Slots[listed].body->GetUserData().pointer = listed + 1;
+        if (Game::Object* object = moved->record.Object.PtrIfAlive(); object && object->PhysicsBody == moved->id)
+            object->PhysicsBodyPlace = PlaceHint(listed);
     }
     m_Watches.pop_back();
     m_States.pop_back();
+    m_Slots.pop_back();
     m_StraddlesKnown = false;
     m_Bodies.erase(found);
     ReleaseBodyHandle(id);
@@ -169,6 +177,7 @@ Physics::BodyState& Physics::AddBody(uint32_t id)
     entry.state.listed = uint32_t(m_States.size());
     m_Watches.emplace_back();
     m_States.push_back(&entry.state);
+    m_Slots.push_back({ nullptr, id });
     m_StraddlesKnown = false;
     return entry.state;
 }

@@ -69,7 +69,8 @@ public:
     // The Box2D side, for the listener, the drawer and tests.
     b2World* World() const { return m_World.get(); }
     const CollisionListener* Listener() const { return m_ContactListener.get(); }
-    // The body of an object registered with this world, or null.
+    // The body of an object registered with this world, or null. The place the object keeps is tried first: the
+    // crowd's reads of every body on every frame then skip the map.
     b2Body* BodyOf(const Game::Object& object) const;
 
     // What the step and the listener read of a body while Box2D steps. The step takes it for every body at its start
@@ -131,6 +132,8 @@ private:
     };
 
     void MakeWorld();
+    // The place an object keeps for the body listed there: 0 beyond what it holds, which leaves the look-up to the map.
+    static uint16_t PlaceHint(size_t listed) { return listed + 1 <= UINT16_MAX ? uint16_t(listed + 1) : uint16_t(0); }
     // The reads of a body found already (null when the object has none in this world).
     Root::Vector3 PositionOf(b2Body* body, Game::Object& object);
     Root::Vector4 OrientationOf(b2Body* body, Game::Object& object);
@@ -161,6 +164,12 @@ private:
     // The same bodies' watches and states in one order: a body's place in both is its state's listed.
     std::vector<BodyWatch> m_Watches;
     std::vector<BodyState*> m_States;
+    // And each one's body with its handle, in the same order: what BodyOf reads at the place an object names.
+    struct BodySlot {
+        b2Body* body = nullptr;
+        uint32_t id = 0;
+    };
+    std::vector<BodySlot> m_Slots;
     // Where an object's coordinate lies from its start, taken from a live object: only ever a hint of a line to fetch
     // early, never read through, since the object may be gone since.
     uintptr_t m_PositionOffset = 0;

@@ -162,7 +162,9 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
         definition.userData.pointer = state.listed + 1;
         body = m_World->CreateBody(&definition);
         m_Bodies[id].body = body;
+        m_Slots[state.listed].body = body;
         object.PhysicsBody = id;
+        object.PhysicsBodyPlace = PlaceHint(state.listed);
     }
 
     b2FixtureDef fixture;

@@ -294,6 +294,9 @@ public:
     int32_t PhysicsOrientation = 7;
     bool PhysicsSweep = false;
     bool PhysicsSleep = true;
+    // Where the world that made PhysicsBody lists that body, counted from 1 (0: not known), in the room beside the two
+    // flags above: a hint for that world's look-up alone, which checks it against the handle before it takes it.
+    uint16_t PhysicsBodyPlace = 0;
     float PhysicsMaximumVelocity = 500.0f;
     float PhysicsMaximumRotation = 47.12389f;
     float PhysicsGravityFactor = 1.0f;

@@ -364,6 +364,48 @@ TEST_F(Box2DFixture, EachStepReadsEveryRemainingBodyWhateverOrderBodiesWent)
     }
 }
 
+// An object's body is found by its handle whatever place the object names for it: the place it was given, one that
+// another body took since, none, or one beyond the list; a gone body is found for no object, whatever place remains.
+TEST_F(Box2DFixture, ABodyIsFoundByItsHandleWhateverPlaceItsObjectNames)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    std::vector<QEN::StrongPtr<Game::Object>> boxes;
+    std::vector<b2Body*> bodies;
+    for (int i = 0; i < 5; ++i) {
+        boxes.push_back(AddBox(scene, "Box" + std::to_string(i), { float(i) * 500.0f, 0, 0 }, kCube));
+        bodies.push_back(BodyOf(boxes.back()));
+        ASSERT_TRUE(bodies.back());
+    }
+    // The first goes: the last takes its place in the lists.
+    const uint16_t gonePlace = boxes[0]->PhysicsBodyPlace;
+    const uint32_t goneHandle = boxes[0]->PhysicsBody;
+    m_world->Func_UnregisterObject(boxes[0]);
+    ASSERT_EQ(boxes[0]->PhysicsBody, 0u);
+    const uint16_t places[] = { 0, 1, 2, 3, 4, 5, 6, 1000, UINT16_MAX };
+    for (uint16_t place : places) {
+        SCOPED_TRACE(place);
+        for (int i = 1; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            boxes[size_t(i)]->PhysicsBodyPlace = place;
+            EXPECT_EQ(BodyOf(boxes[size_t(i)]), bodies[size_t(i)]);
+            EXPECT_EQ(m_world->RecordOf(bodies[size_t(i)])->Object.lock(), boxes[size_t(i)]);
+            EXPECT_EQ(m_world->ReadPosition(*boxes[size_t(i)]).X, float(i) * 500.0f);
+        }
+        // The gone body's handle, kept by a copy of its object.
+        boxes[0]->PhysicsBody = goneHandle;
+        boxes[0]->PhysicsBodyPlace = place;
+        EXPECT_FALSE(BodyOf(boxes[0]));
+    }
+    boxes[0]->PhysicsBodyPlace = gonePlace;
+    EXPECT_FALSE(BodyOf(boxes[0]));
+    boxes[0]->PhysicsBody = 0;
+    // An object that names another's handle and place finds that body, as the handle says.
+    QEN::StrongPtr<Game::Object> named = Game::Object::Func__New();
+    named->PhysicsBody = boxes[2]->PhysicsBody;
+    named->PhysicsBodyPlace = 0;
+    EXPECT_EQ(BodyOf(named), bodies[2]);
+}
+
 // Worlds of every size around the walk's look-ahead, with bodies whose objects went before the first step and others
 // that go between two steps, at the start, the middle and the end of the list: each step still reads every remaining
 // body's place and removes exactly the bodies of gone objects.
