@@ -99,10 +99,70 @@ constexpr std::array<uint8_t, 256> kScanCodes = MakeScanCodeTable();
 
 // ---- Keyboard ----
 
+// Hears every key press and release of the server on a connection of its own (the input extension's raw events, which
+// come whichever window has the focus), so that the keyboard is asked for its keys again only after one changed: a
+// frame without a key change costs no round trip. The toolkit's connection is not used, as its loop takes every event
+// that arrives there.
+class KeyChangeWatch {
+public:
+    explicit KeyChangeWatch(Display* display)
+    {
+        int opcode = 0;
+        int event = 0;
+        int error = 0;
+        if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
+            return;
+        m_watch = XOpenDisplay(DisplayString(display));
+        if (!m_watch)
+            return;
+        // Raw events come to every client that selects them, also while another holds a grab, from version 2.1 on.
+        int major = 2;
+        int minor = 2;
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawKeyRelease);
+        XIEventMask mask { XIAllDevices, int(sizeof bits), bits };
+        if (XIQueryVersion(m_watch, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)
+            || XISelectEvents(m_watch, DefaultRootWindow(m_watch), &mask, 1) != Success) {
+            XCloseDisplay(m_watch);
+            m_watch = nullptr;
+            return;
+        }
+        // Selected before the first question is asked: no change is missed between the two.
+        XSync(m_watch, False);
+    }
+    ~KeyChangeWatch()
+    {
+        if (m_watch)
+            XCloseDisplay(m_watch);
+    }
+    KeyChangeWatch(const KeyChangeWatch&) = delete;
+    KeyChangeWatch& operator=(const KeyChangeWatch&) = delete;
+
+    bool Watching() const { return m_watch != nullptr; }
+
+    // Whether any key event came since the last call; the events are dropped. Reads what the connection holds,
+    // without a round trip.
+    bool Changed()
+    {
+        bool changed = false;
+        while (XPending(m_watch) > 0) {
+            XEvent event;
+            XNextEvent(m_watch, &event);
+            changed = true;
+        }
+        return changed;
+    }
+
+private:
+    Display* m_watch = nullptr;
+};
+
 class X11Keyboard : public InputDevice {
 public:
     explicit X11Keyboard(Display* display)
         : m_display(display)
+        , m_watch(display)
     {
     }
 
@@ -110,21 +170,31 @@ public:
     {
         if (size != kKeyboardStateSize || !Admitted())
             return false;
-        char keys[32] = {};
-        XQueryKeymap(m_display, keys);
-        auto* state = static_cast<uint8_t*>(data);
-        std::memset(state, 0, kKeyboardStateSize);
-        for (uint32_t keycode = kX11KeycodeOffset; keycode < 256; ++keycode) {
-            if (!(uint8_t(keys[keycode / 8]) & (1u << (keycode % 8))))
-                continue;
-            if (uint8_t code = kScanCodes[keycode])
-                state[code] = kKeyDown;
+        // The events are taken before the question: a change the answer misses comes as an event after it, and the
+        // next read asks again.
+        const bool changed = !m_watch.Watching() || m_watch.Changed();
+        if (changed || !m_known) {
+            char keys[32] = {};
+            XQueryKeymap(m_display, keys);
+            std::memset(m_state, 0, sizeof m_state);
+            for (uint32_t keycode = kX11KeycodeOffset; keycode < 256; ++keycode) {
+                if (!(uint8_t(keys[keycode / 8]) & (1u << (keycode % 8))))
+                    continue;
+                if (uint8_t code = kScanCodes[keycode])
+                    m_state[code] = kKeyDown;
+            }
+            m_known = true;
         }
+        std::memcpy(data, m_state, kKeyboardStateSize);
         return true;
     }
 
 private:
     Display* m_display;
+    KeyChangeWatch m_watch;
+    // The keys as last asked, by scan code.
+    uint8_t m_state[kKeyboardStateSize] = {};
+    bool m_known = false;
 };
 
 // ---- Mouse ----

@@ -6,9 +6,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // The input system starts SDL's joystick subsystem, which opens the system bus; its library keeps its connection
 // state until the process ends.
@@ -53,9 +55,76 @@ protected:
         XSync(m_display, False);
     }
 
+    // The second round trip begins after the server has handed the first one's events to every client: the
+    // keyboard's own connection holds the key's event by then.
+    void Key(KeySym key, bool down)
+    {
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), down ? True : False, CurrentTime);
+        XSync(m_display, False);
+        XSync(m_display, False);
+    }
+
+    // The scan codes the keyboard reads down; empty when it cannot be read.
+    static std::vector<int> DownKeys(Platform::InputDevice& keyboard)
+    {
+        uint8_t state[Platform::kKeyboardStateSize];
+        if (!keyboard.GetDeviceState(state, sizeof state))
+            return { -1 };
+        std::vector<int> down;
+        for (size_t code = 0; code < sizeof state; ++code)
+            if (state[code] == Platform::kKeyDown)
+                down.push_back(int(code));
+        return down;
+    }
+
     Display* m_display = nullptr;
     std::unique_ptr<Platform::InputSystem> m_system;
 };
+
+// Every read gives the keys down at that moment: pressed and released between reads, several at once, held before the
+// keyboard was made, and held while the keyboard could not be read (its window inactive).
+TEST_F(X11Input, TheKeyboardReportsTheKeysDownAtEachRead)
+{
+    Key(XK_z, true);
+    std::unique_ptr<Platform::InputDevice> keyboard = m_system->CreateKeyboard();
+    ASSERT_TRUE(keyboard);
+    bool admitted = true;
+    keyboard->SetCooperativeLevel([&admitted] { return admitted; });
+    EXPECT_EQ(DownKeys(*keyboard), std::vector<int>({ 0x2C }));
+    Key(XK_z, false);
+    EXPECT_EQ(DownKeys(*keyboard), std::vector<int>());
+    EXPECT_EQ(DownKeys(*keyboard), std::vector<int>());
+
+    struct Case {
+        KeySym key;
+        int scanCode;
+    };
+    const Case cases[] = { { XK_a, 0x1E }, { XK_Left, 0xCB }, { XK_KP_Enter, 0x9C }, { XK_space, 0x39 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scanCode);
+        Key(c.key, true);
+        EXPECT_EQ(DownKeys(*keyboard), std::vector<int>({ c.scanCode }));
+        EXPECT_EQ(DownKeys(*keyboard), std::vector<int>({ c.scanCode }));
+        Key(c.key, false);
+        EXPECT_EQ(DownKeys(*keyboard), std::vector<int>());
+    }
+
+    Key(XK_a, true);
+    Key(XK_space, true);
+    EXPECT_EQ(DownKeys(*keyboard), std::vector<int>({ 0x1E, 0x39 }));
+    Key(XK_a, false);
+    EXPECT_EQ(DownKeys(*keyboard), std::vector<int>({ 0x39 }));
+
+    // Changes while the keyboard cannot be read show at its next read.
+    admitted = false;
+    Key(XK_space, false);
+    Key(XK_Left, true);
+    EXPECT_EQ(DownKeys(*keyboard), std::vector<int>({ -1 }));
+    admitted = true;
+    EXPECT_EQ(DownKeys(*keyboard), std::vector<int>({ 0xCB }));
+    Key(XK_Left, false);
+    EXPECT_EQ(DownKeys(*keyboard), std::vector<int>());
+}
 
 TEST_F(X11Input, TheMouseReportsEachMoveSinceTheLastReadAndEveryPressedButton)
 {
