@@ -48,11 +48,13 @@ void* g_reserve = nullptr;
 // another (their threads, call records, wait values) sit side by side on few pages: with thousands of runs waiting,
 // a resume touches fewer pages. Whether a block is a slab's follows from the size Lua gives with it: every block Lua
 // holds at a small size lives in a slab, larger ones (stacks among them) come from malloc, which shares their room
-// with the engine's. The classes step by 16 bytes, each 8 past a multiple of 16: the alignment a Lua block needs is
-// 8, and a userdata's bytes start 8 past a multiple of 16 with malloc as well.
-constexpr size_t kSmallStep = 16;
-constexpr size_t kClasses = 16;
-constexpr size_t kMostSlabBytes = kSmallStep * kClasses + 8;
+// with the engine's. The classes step by 8 bytes, the alignment a Lua block needs: the blocks Lua makes most (an
+// upvalue's 32 bytes, the 80 of a userdata holding a value record or a handle) fill theirs, where steps of 16 left 8
+// bytes of each unused.
+constexpr size_t kSmallStep = 8;
+constexpr size_t kSmallestBytes = 24;
+constexpr size_t kClasses = 31;
+constexpr size_t kMostSlabBytes = kSmallestBytes + kSmallStep * (kClasses - 1);
 constexpr size_t kSlabBytes = size_t(16) << 10;
 constexpr size_t kSlabHeaderBytes = 64;
 // Slabs are cut from regions this large, aligned to their size.
@@ -70,20 +72,20 @@ constexpr bool InSlab(size_t size)
     return size <= kMostSlabBytes;
 }
 
-// Classes 0 to 15 hold blocks of 24, 40, ... 264 bytes.
+// Classes 0 to 30 hold blocks of 24, 32, ... 264 bytes.
 constexpr size_t ClassOf(size_t size)
 {
-    return size <= 24 ? 0 : (size - 9) / kSmallStep;
+    return size <= kSmallestBytes ? 0 : (size - kSmallestBytes + kSmallStep - 1) / kSmallStep;
 }
 
 constexpr size_t ClassBytes(size_t klass)
 {
-    return (klass + 1) * kSmallStep + 8;
+    return kSmallestBytes + klass * kSmallStep;
 }
 
-static_assert(ClassBytes(ClassOf(1)) == 24 && ClassBytes(ClassOf(24)) == 24 && ClassBytes(ClassOf(25)) == 40
-    && ClassBytes(ClassOf(88)) == 88 && ClassBytes(ClassOf(89)) == 104 && ClassBytes(ClassOf(264)) == 264
-    && ClassOf(kMostSlabBytes) == kClasses - 1);
+static_assert(ClassBytes(ClassOf(1)) == 24 && ClassBytes(ClassOf(24)) == 24 && ClassBytes(ClassOf(25)) == 32
+    && ClassBytes(ClassOf(32)) == 32 && ClassBytes(ClassOf(80)) == 80 && ClassBytes(ClassOf(81)) == 88
+    && ClassBytes(ClassOf(264)) == 264 && ClassOf(kMostSlabBytes) == kClasses - 1 && kMostSlabBytes == 264);
 
 struct FreeBlock {
     FreeBlock* next;
