@@ -21,7 +21,8 @@ HOOK = re.compile(r"\blua_sethook\s*\(\s*[^,]+,\s*([^,)]+)")
 PAUSE = re.compile(r"\bLuaYieldPause\s*\(\s*[^,]+,\s*([^,)]+(?:<[^>]*>)?)")
 RAW_CALL = re.compile(r"\blua_(?:pcall|resume)\s*\(")
 # Handler setters whose function parameter the callers fill with entries (checked at their calls below), and the
-# replaced library functions' wrappers (checked at their tables).
+# replaced library functions' wrappers (checked at their tables). LuaClassMemberReader and LuaConstructorEntry hand out
+# entries of their own.
 PASSED_ON = {"function", "light", "wrapper->function"}
 # Tables of library functions: each row's function is an entry.
 TABLE = re.compile(r"\b(?:luaL_Reg|WrappingFunction)\s+\w+\[\]\s*=\s*\{(.*?)\n\};", re.S)
@@ -54,7 +55,8 @@ def check(path, text, failures):
                 fail(match, "a library function in a table without LuaEntry")
     for match in SETTERS.finditer(text):
         function = match.group(1).strip()
-        if not entry(function) and function not in TABLED and not function.startswith("LuaClassMemberReader("):
+        makers = ("LuaClassMemberReader(", "LuaConstructorEntry(")
+        if not entry(function) and function not in TABLED and not function.startswith(makers):
             fail(match, "a handler set without LuaEntry")
     for match in CONTINUED.finditer(text):
         last = match.group(1).rsplit(",", 1)[-1].strip()

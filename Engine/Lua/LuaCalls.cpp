@@ -331,9 +331,11 @@ bool LuaInstanceFits(lua_State* state, int index, const APINode& member)
     return TypeFits(LuaTypeOfValue(state, index), member);
 }
 
-int LuaConstructorCall(lua_State* state)
+namespace {
+
+// A class's constructor call, its node given while it lives, null once it has gone. One copy for every slot's entry.
+[[gnu::noinline]] int ConstructorCallOf(lua_State* state, APINode* node)
 {
-    APINode* node = LuaHandlerNode(state);
     if (!node) [[unlikely]]
         return LuaRefuseRemovedType(state, "Constructor called after its class was removed", 0);
     LuaGuardScope guard(state);
@@ -378,6 +380,54 @@ int LuaConstructorCall(lua_State* state)
     }
     PushNew(state, type);
     return 1;
+}
+
+// Classes get a constructor call of their own, which finds its node in a slot instead of reading its closure's box (a
+// value a script makes pays that read on every call). A slot holds its node's block with a weak reference for good, so
+// no other node takes the slot of one that died, and a call after the node died is refused as the box's is. Once all
+// are taken, the handler reads the box.
+constexpr size_t kConstructorSlots = 256;
+std::atomic<APINode*> g_constructorNodes[kConstructorSlots];
+std::atomic<PtrBlock*> g_constructorBlocks[kConstructorSlots];
+
+template <size_t Slot> int SlotConstructorCall(lua_State* state)
+{
+    const PtrBlock* block = g_constructorBlocks[Slot].load(std::memory_order_relaxed);
+    APINode* node = g_constructorNodes[Slot].load(std::memory_order_acquire);
+    return ConstructorCallOf(state, block && block->UseCount() == 0 ? nullptr : node);
+}
+
+} // namespace
+
+int LuaConstructorCall(lua_State* state)
+{
+    return ConstructorCallOf(state, LuaHandlerNode(state));
+}
+
+lua_CFunction LuaConstructorEntry(const APINode& type)
+{
+    static const auto functions = []<size_t... I>(std::index_sequence<I...>)
+    {
+        return std::array<lua_CFunction, kConstructorSlots> { &LuaEntry<&SlotConstructorCall<I>>... };
+    }
+    (std::make_index_sequence<kConstructorSlots>());
+    static std::mutex mutex;
+    // By the node's block where a handle owns it: a node made later at a dead one's address is another node.
+    static std::unordered_map<const void*, size_t> slots;
+    PtrBlock* block = type.Self().Block();
+    const void* key = block ? static_cast<const void*>(block) : &type;
+    const std::lock_guard lock(mutex);
+    auto found = slots.find(key);
+    if (found == slots.end()) {
+        if (slots.size() == kConstructorSlots)
+            return &LuaEntry<LuaConstructorCall>;
+        found = slots.emplace(key, slots.size()).first;
+        if (block)
+            block->AddWeak();
+        g_constructorBlocks[found->second].store(block, std::memory_order_relaxed);
+        g_constructorNodes[found->second].store(const_cast<APINode*>(&type), std::memory_order_release);
+    }
+    return functions[found->second];
 }
 
 namespace {

@@ -347,6 +347,8 @@ void LuaFastMembersAccept(lua_State* state, int index, const void* metatable, co
 // reading its upvalue when they have a handler slot, the generic handler (one of the LuaMemberRead...) otherwise.
 lua_CFunction LuaClassMemberReader(lua_State* state, int index, lua_CFunction generic);
 int LuaConstructorCall(lua_State* state);
+// The "__call" handler of the class's metatables: LuaConstructorCall, finding the class without reading its box.
+lua_CFunction LuaConstructorEntry(const Root::APINode& type);
 int LuaMemberFunctionCall(lua_State* state);
 // Pushes the closure that calls the function node from Lua.
 void LuaPushMemberFunction(lua_State* state, const Root::APINode& node);

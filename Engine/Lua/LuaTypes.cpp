@@ -262,7 +262,7 @@ void SetClassHandlers(lua_State* state, const KindEntry& entry, const APINode& n
         SetClassMemberHandler(state, "__newindex", entry.write, box);
         lua_pop(state, 2);
     }
-    SetHandler(state, "__call", LuaEntry<LuaConstructorCall>, box);
+    SetHandler(state, "__call", LuaConstructorEntry(node), box);
     SetPlainHandler(state, "__eq", entry.equal);
     if (raw && cache == 0)
         SetHandler(state, "__len", LuaEntry<LuaVariantLength>, box);
