@@ -285,26 +285,29 @@ public:
     Enum_PhysicsType PhysicsType = Enum_PhysicsType::E_Dynamic;
     float PhysicsDensity = 1.0f;
     float PhysicsFriction = 1.0f;
-    float PhysicsRestitution = 0.0f;
-    float PhysicsVelocityDamping = 0.0f;
-    float PhysicsRotationDamping = 0.0f;
-    float PhysicsInertiaMultiplier = 1.0f;
-    int32_t PhysicsRotate = 7;
-    int32_t PhysicsTranslate = 7;
-    int32_t PhysicsOrientation = 7;
+    // What every read of a body looks at, beside the orientation, the type and the mask below: the reads of a crowd's
+    // bodies after each step and in the culling touch fewer of the object's cache lines.
+    uint32_t PhysicsBody = 0;
+    Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
+    // Where the world that made PhysicsBody lists that body, counted from 1 (0: not known): a hint for that world's
+    // look-up alone, which checks it against the handle before it takes it.
+    uint16_t PhysicsBodyPlace = 0;
     bool PhysicsSweep = false;
     bool PhysicsSleep = true;
-    // Where the world that made PhysicsBody lists that body, counted from 1 (0: not known), in the room beside the two
-    // flags above: a hint for that world's look-up alone, which checks it against the handle before it takes it.
-    uint16_t PhysicsBodyPlace = 0;
+    float PhysicsVelocityDamping = 0.0f;
+    float PhysicsRotationDamping = 0.0f;
+    int32_t PhysicsRotate = 7;
+    int32_t PhysicsOrientation = 7;
+    // Read when a body is made or changed only.
+    float PhysicsRestitution = 0.0f;
+    float PhysicsInertiaMultiplier = 1.0f;
+    int32_t PhysicsTranslate = 7;
     float PhysicsMaximumVelocity = 500.0f;
     float PhysicsMaximumRotation = 47.12389f;
     float PhysicsGravityFactor = 1.0f;
     QEN::Array<QEN::WeakPtr<Object>> CollisionObjects;
     Root::Vector3 AngularVelocity;
     float Time = 0.0f;
-    uint32_t PhysicsBody = 0;
-    Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
     bool MatrixPrepared = false;
 
 private:
