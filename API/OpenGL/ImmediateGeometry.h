@@ -113,6 +113,11 @@ void ImmediateDrawElements(
 // The driver's batch of 1024 indices, in whole quads: the most a part of a merged run gives DrawRangeElements
 // (GLFunctions.h).
 constexpr size_t kRangeIndices = 1020;
+// Fewer meshes of a merged run inside the view volume than this between meshes that reach out of it go into the part
+// of those: a call of their own costs the driver more than taking their triangles through its clipping stages, which
+// leave a triangle inside the volume as it is. A shower's newest drops, some across the edge of the view and some
+// not, would otherwise take a call for every few.
+constexpr size_t kFewInsideMeshes = 16;
 // Starts (emptying the list) or stops the listing.
 void RecordImmediateDraws(bool on);
 const std::vector<ImmediateDraw>& RecordedImmediateDraws();

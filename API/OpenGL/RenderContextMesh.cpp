@@ -318,7 +318,7 @@ struct MeshRun {
     // stages, triangle by triangle, which costs about as much again as the triangles; so such meshes are drawn in calls
     // of their own. A stretch also ends before it outgrows kRangeIndices; its indices count from its first vertex,
     // and it is drawn with the attributes pointed there and the range of its vertices. The calls keep the run's
-    // order, and with it its pixels.
+    // order, and with it its pixels. A few meshes inside between ones outside go with those (kFewInsideMeshes).
     Root::Matrix4x4 clip;
     // Whether each mesh so far puts one texel of the run's texture on each pixel (PlacesTexels): a stretch of such
     // meshes inside the view volume may then be sampled with nearest filtering, which gives linear filtering's
@@ -961,6 +961,35 @@ void AppendPoint(MeshRun& run, const float* packed, size_t vertexCount, const in
     run.largestPoint = std::max(run.largestPoint, out[3]);
 }
 
+// The stretch of the run's indices that the mesh beginning at firstIndex (its vertices at base) goes into: the last
+// one while it is alike and has room, else a new one. A short stretch inside is taken into an outside one before it,
+// its indices counted again from that one's first vertex.
+void BeginStretch(MeshRun& run, size_t firstIndex, size_t indexCount, size_t base, bool outside)
+{
+    std::vector<MeshRun::Stretch>& stretches = run.stretches;
+    const size_t count = stretches.size();
+    if (outside && count != 0 && !stretches.back().outside
+        && run.meshCount - stretches.back().firstMesh < kFewInsideMeshes) {
+        const MeshRun::Stretch& last = stretches.back();
+        if (count >= 2 && stretches[count - 2].outside
+            && firstIndex + indexCount - stretches[count - 2].first <= kRangeIndices) {
+            const size_t shift = last.firstVertex - stretches[count - 2].firstVertex;
+            for (size_t i = last.first; i < firstIndex; ++i) {
+                if (run.wide)
+                    run.longIndices[i] += uint32_t(shift);
+                else
+                    run.shortIndices[i] = uint16_t(run.shortIndices[i] + shift);
+            }
+            stretches.pop_back();
+        } else {
+            stretches.back().outside = true;
+        }
+    }
+    if (stretches.empty() || stretches.back().outside != outside
+        || firstIndex + indexCount - stretches.back().first > kRangeIndices)
+        stretches.push_back({ firstIndex, base, run.meshCount, outside });
+}
+
 // The mesh in world space, packed by the run's layout (Pack), with its indices; a memo of the caller's gives the
 // packing of the same mesh, matrix and run again (held: as for MemoHolds).
 void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshDrawMemo* memo, const MeshSnapshot* held,
@@ -1017,9 +1046,7 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshD
         run.points = false;
     if (run.points)
         AppendPoint(run, out, vertexCount, sources, indexCount, kept);
-    if (run.stretches.empty() || run.stretches.back().outside != outside
-        || firstIndex + indexCount - run.stretches.back().first > kRangeIndices)
-        run.stretches.push_back({ firstIndex, base, run.meshCount, outside });
+    BeginStretch(run, firstIndex, indexCount, base, outside);
     ++run.meshCount;
     // Where the mesh's vertices begin in its stretch; never past base, so the indices stay as narrow as the run's.
     const size_t from = base - run.stretches.back().firstVertex;

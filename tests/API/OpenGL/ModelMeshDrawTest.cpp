@@ -906,8 +906,9 @@ TEST_F(MeshDraw, AMemoOfAMeshModelDrawsWhatADrawWithoutOneDrawsWhileItsInputsCha
 
 // A run longer than 16-bit indices reach is still one call while its meshes stay inside the view; meshes that reach
 // out of it are drawn in calls of their own between the stretches of the others, since the driver clips the whole
-// batch of vertices around such a mesh triangle by triangle. Lit meshes are drawn one call each, since normals taken
-// into world space before the shader would round otherwise than its normal matrix. All show one call's pixels.
+// batch of vertices around such a mesh triangle by triangle, but for a few inside between them, which go with them. Lit
+// meshes are drawn one call each, since normals taken into world space before the shader would round otherwise than its
+// normal matrix. All show one call's pixels.
 TEST_F(MeshDraw, ALongRunIsHandedToTheDriverACallPer4096CornersAndLitMeshesAreNotMerged)
 {
     struct Case {
@@ -965,29 +966,63 @@ TEST_F(MeshDraw, ALongRunIsHandedToTheDriverACallPer4096CornersAndLitMeshesAreNo
             }
             renderer.Set_MatrixWorld(Root::Matrix4x4());
         };
-        // The calls a merged draw makes: one per lit mesh, else one per stretch of meshes that do or do not reach
-        // out of the view, a run ends at each 1,024 squares of 4 corners and a stretch after the squares whose 6
-        // indices each fill a part of the run's indices.
+        // The calls a merged draw makes: one per lit mesh, else one per part of a run. A run ends at each 1,024
+        // squares of 4 corners; a part ends after the squares whose 6 indices each fill kRangeIndices, and where the
+        // squares begin or stop reaching out of the view, but for fewer than kFewInsideMeshes inside between ones
+        // outside, which go with those. flipCalls: a call at every such change, as the fewer calls are measured
+        // against.
         const size_t partSquares = OpenGL::kRangeIndices / 6;
         uint64_t mergedCalls = 0;
+        uint64_t flipCalls = 0;
         {
             uint32_t seed = 99;
             auto next = [&seed] {
                 seed = seed * 1103515245u + 12345u;
                 return (seed >> 8) & 0xFFFF;
             };
+            struct Part {
+                bool out;
+                size_t first;
+                size_t squares;
+            };
+            std::vector<Part> parts;
             int last = -1;
             size_t inPart = 0;
             for (int i = 0; i < c.meshes; ++i) {
-                const int out = ReachesOut(square, place(next, i)) ? 1 : 0;
-                if (i % 1024 == 0)
+                const bool out = ReachesOut(square, place(next, i));
+                const size_t k = size_t(i % 1024);
+                if (k == 0) {
+                    mergedCalls += parts.size();
+                    parts.clear();
                     last = -1;
-                const bool call = c.lit || out != last || inPart == partSquares;
-                mergedCalls += call;
-                inPart = call ? 1 : inPart + 1;
-                last = out;
+                }
+                const bool flip = c.lit || int(out) != last || inPart == partSquares;
+                flipCalls += flip;
+                inPart = flip ? 1 : inPart + 1;
+                last = int(out);
+                if (c.lit) {
+                    ++mergedCalls;
+                    continue;
+                }
+                if (out && !parts.empty() && !parts.back().out && parts.back().squares < OpenGL::kFewInsideMeshes) {
+                    const size_t count = parts.size();
+                    if (count >= 2 && parts[count - 2].out && (k + 1 - parts[count - 2].first) <= partSquares) {
+                        parts[count - 2].squares += parts.back().squares;
+                        parts.pop_back();
+                    } else {
+                        parts.back().out = true;
+                    }
+                }
+                if (parts.empty() || parts.back().out != out || k + 1 - parts.back().first > partSquares)
+                    parts.push_back({ out, k, 0 });
+                ++parts.back().squares;
             }
+            mergedCalls += parts.size();
         }
+        if (!c.lit && !c.inside)
+            EXPECT_LT(mergedCalls, flipCalls * 3 / 4) << "a few squares inside between others go with those";
+        else
+            EXPECT_EQ(mergedCalls, flipCalls);
         // 16 runs of 1,024 squares in 7 parts of up to 170, and one of 616 in 4.
         if (c.inside)
             EXPECT_EQ(mergedCalls, 116u);
