@@ -1040,6 +1040,61 @@ TEST_F(MeshDraw, ALongRunIsHandedToTheDriverACallPer4096CornersAndLitMeshesAreNo
     QENTest::ActiveModelRenderer().PublishLights(0);
 }
 
+// Squares apart from one another, some across the left edge of the view and some inside it, in one run: a few inside
+// between ones across the edge go into their call, with their indices counted from that call's first corner; a few
+// first in the run, or after a call that has no room left for them, are drawn as such a call. Each square inside
+// shows where it was drawn, as one call each draws it.
+TEST_F(MeshDraw, AFewMeshesInsideTakenIntoACallOfMeshesAcrossTheEdgeShowWhereTheyWereDrawn)
+{
+    const QEN::Array<ModelMaterial> materials { Glowing(ColorHDR(0, 0, 1, 1)) };
+    const ModelMesh square = Quad(0, 0, 6, 6);
+    const size_t few = OpenGL::kFewInsideMeshes - 1;
+    const size_t many = OpenGL::kFewInsideMeshes + 4;
+    // Squares inside (true) and across the edge (false), in stretches: the first inside ones open the run, a few and
+    // many follow, and last a few after a call filled up to all but their indices.
+    std::vector<std::pair<bool, size_t>> stretches;
+    for (int repeat = 0; repeat < 3; ++repeat)
+        stretches.insert(stretches.end(),
+            { { true, 3 }, { false, 2 }, { true, 4 }, { false, 2 }, { true, many }, { false, 1 }, { true, few },
+                { false, 1 } });
+    stretches.insert(
+        stretches.end(), { { true, many }, { false, OpenGL::kRangeIndices / 6 - 2 }, { true, 2 }, { false, 1 } });
+    std::vector<std::pair<float, float>> inside;
+    std::vector<Root::Matrix4x4> worlds;
+    size_t across = 0;
+    for (const auto& [in, count] : stretches) {
+        for (size_t i = 0; i < count; ++i) {
+            if (in) {
+                const size_t n = inside.size();
+                inside.emplace_back(float(10 + 8 * (n % 23)), float(6 + 8 * (n / 23)));
+                worlds.push_back(Placed(inside.back().first, inside.back().second, 1, false));
+            } else {
+                worlds.push_back(Placed(-3, float(6 + 8 * (across++ % 13)), 1, false));
+            }
+            ASSERT_EQ(ReachesOut(square, worlds.back()), !in);
+        }
+    }
+    ASSERT_LT(inside.back().second + 6, 120.0f);
+    const BothWays both = DrawBothWays([&](OpenGL::RenderContext& context) {
+        OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+        renderer.PublishLights(0);
+        for (const Root::Matrix4x4& world : worlds) {
+            renderer.Set_MatrixWorld(world);
+            context.Func_DrawMesh(square, materials);
+        }
+        renderer.Set_MatrixWorld(Root::Matrix4x4());
+    });
+    EXPECT_EQ(both.singleCalls, worlds.size());
+    EXPECT_EQ(both.mergedProblems, 0u) << both.mergedLog;
+    // A call at each change between inside and across would make 28; the few inside go with the calls around them.
+    EXPECT_EQ(both.mergedCalls, 10u);
+    for (const auto& [x, y] : inside) {
+        EXPECT_TRUE(Shows(both.single, int(x) + 3, int(y) + 3, kBlue));
+        EXPECT_TRUE(Shows(both.merged, int(x) + 3, int(y) + 3, kBlue));
+    }
+    EXPECT_EQ(QENTest::DifferingBytes(both.single.rgba, both.merged.rgba), 0u);
+}
+
 // A material made for one draw may be gone before its merged run is drawn: the run's handle to the texture image
 // is then the last one, and the texture must outlive the draw call.
 TEST_F(MeshDraw, AMergedRunHoldingTheTexturesLastHandleStillDrawsIt)
