@@ -382,6 +382,27 @@ namespace {
     return 1;
 }
 
+// The node's slot among count, claimed on its first ask (its block weakly held for good, then the node), or count
+// once all are taken; the caller holds the lock of its slots. By the node's block where a handle owns it: a node made
+// later at a dead one's address is another node.
+size_t ClaimNodeSlot(const APINode& node, std::unordered_map<const void*, size_t>& slots, size_t count,
+    std::atomic<PtrBlock*>* blocks, std::atomic<APINode*>* nodes)
+{
+    PtrBlock* block = node.Self().Block();
+    const void* key = block ? static_cast<const void*>(block) : &node;
+    auto found = slots.find(key);
+    if (found != slots.end())
+        return found->second;
+    if (slots.size() == count)
+        return count;
+    const size_t slot = slots.emplace(key, slots.size()).first->second;
+    if (block)
+        block->AddWeak();
+    blocks[slot].store(block, std::memory_order_relaxed);
+    nodes[slot].store(const_cast<APINode*>(&node), std::memory_order_release);
+    return slot;
+}
+
 // Classes get a constructor call of their own, which finds its node in a slot instead of reading its closure's box (a
 // value a script makes pays that read on every call). A slot holds its node's block with a weak reference for good, so
 // no other node takes the slot of one that died, and a call after the node died is refused as the box's is. Once all
@@ -412,22 +433,12 @@ lua_CFunction LuaConstructorEntry(const APINode& type)
     }
     (std::make_index_sequence<kConstructorSlots>());
     static std::mutex mutex;
-    // By the node's block where a handle owns it: a node made later at a dead one's address is another node.
     static std::unordered_map<const void*, size_t> slots;
-    PtrBlock* block = type.Self().Block();
-    const void* key = block ? static_cast<const void*>(block) : &type;
     const std::lock_guard lock(mutex);
-    auto found = slots.find(key);
-    if (found == slots.end()) {
-        if (slots.size() == kConstructorSlots)
-            return &LuaEntry<LuaConstructorCall>;
-        found = slots.emplace(key, slots.size()).first;
-        if (block)
-            block->AddWeak();
-        g_constructorBlocks[found->second].store(block, std::memory_order_relaxed);
-        g_constructorNodes[found->second].store(const_cast<APINode*>(&type), std::memory_order_release);
-    }
-    return functions[found->second];
+    const size_t slot = ClaimNodeSlot(type, slots, kConstructorSlots, g_constructorBlocks, g_constructorNodes);
+    if (slot == kConstructorSlots)
+        return &LuaEntry<LuaConstructorCall>;
+    return functions[slot];
 }
 
 namespace {
@@ -582,24 +593,14 @@ lua_CFunction DirectFunction(const APINode& node, APINode::LuaCallerType plainCa
     }
     (std::make_index_sequence<kDirectSlots>());
     static std::mutex mutex;
-    // By the node's block where a handle owns it: a node made later at a dead one's address is another node.
     static std::unordered_map<const void*, size_t> slots;
-    PtrBlock* block = node.Self().Block();
-    const void* key = block ? static_cast<const void*>(block) : &node;
     const std::lock_guard lock(mutex);
-    auto found = slots.find(key);
-    if (found == slots.end()) {
-        if (slots.size() == kDirectSlots)
-            return &LuaEntry<LuaMemberFunctionCall>;
-        found = slots.emplace(key, slots.size()).first;
-        if (block)
-            block->AddWeak();
-        g_directBlocks[found->second].store(block, std::memory_order_relaxed);
-        g_directNodes[found->second].store(const_cast<APINode*>(&node), std::memory_order_release);
-    }
+    const size_t slot = ClaimNodeSlot(node, slots, kDirectSlots, g_directBlocks, g_directNodes);
+    if (slot == kDirectSlots)
+        return &LuaEntry<LuaMemberFunctionCall>;
     // Made again with every closure: the node's caller may have been stored or replaced since.
-    g_plainCallers[found->second].store(plainCaller, std::memory_order_relaxed);
-    return functions[found->second];
+    g_plainCallers[slot].store(plainCaller, std::memory_order_relaxed);
+    return functions[slot];
 }
 
 } // namespace
