@@ -87,15 +87,14 @@ void NamedObjects::Rebuild()
         return;
     // The names as they were: the build changes only when the list of names does.
     Array<String> previous = std::move(m_names);
-    m_names.clear();
-    m_objects.clear();
     const String identifier = resource->Get_AppNodeIdentifier();
-    bool first = true;
-    // A walk that hands out an object a second time would hand out the same ones again for ever: it ends there.
+    // The next object of a walk follows from the one before (or the walk keeps a set of its own), so a walk that
+    // hands out an object a second time hands out the same ones again for ever. The walk is first made against one
+    // kept object, moved at each power of two of steps: a loop comes back to it within two rounds of the loop. Only a
+    // walk that loops is made again with a set of every object met, which stops at the first object met twice.
     // A walk inside this one (none is known to happen) takes a set of its own.
     PointerSet own;
     PointerSet& met = m_walking ? own : m_met;
-    met.Clear();
     const bool outer = !m_walking;
     m_walking = true;
     struct EndWalk {
@@ -107,23 +106,47 @@ void NamedObjects::Rebuild()
                 walking = false;
         }
     } endWalk { m_walking, outer };
-    resource->VisitInstances(owner, [&](Root::Instance& object) {
-        if (!met.Insert(&object)) {
-            LogError("The walk over the objects of '" + identifier + "' met '" + object.Name
-                + "' a second time: it stops there.");
-            return false;
-        }
-        const bool root = first;
-        first = false;
-        if (object.Name.empty() || (root && object.Name == identifier))
+    bool looped = false;
+    for (const bool checked : { false, true }) {
+        if (checked && !looped)
+            break;
+        m_names.clear();
+        m_objects.clear();
+        met.Clear();
+        bool first = true;
+        const Root::Instance* kept = nullptr;
+        size_t sinceKept = 0;
+        size_t keptEvery = 1;
+        resource->VisitInstances(owner, [&](Root::Instance& object) {
+            if (checked) {
+                if (!met.Insert(&object)) {
+                    LogError("The walk over the objects of '" + identifier + "' met '" + object.Name
+                        + "' a second time: it stops there.");
+                    return false;
+                }
+            } else {
+                if (&object == kept) {
+                    looped = true;
+                    return false;
+                }
+                if (++sinceKept == keptEvery) {
+                    kept = &object;
+                    sinceKept = 0;
+                    keptEvery *= 2;
+                }
+            }
+            const bool root = first;
+            first = false;
+            if (object.Name.empty() || (root && object.Name == identifier))
+                return true;
+            auto [entry, added] = m_objects.try_emplace(object.Name);
+            entry->second.object = object.GetThis();
+            entry->second.root = root;
+            if (added)
+                m_names.push_back(object.Name);
             return true;
-        auto [entry, added] = m_objects.try_emplace(object.Name);
-        entry->second.object = object.GetThis();
-        entry->second.root = root;
-        if (added)
-            m_names.push_back(object.Name);
-        return true;
-    });
+        });
+    }
     if (m_names != previous)
         ++m_build;
 }

@@ -55,7 +55,7 @@ private:
     Array<String> m_names;
     uint64_t m_frame = 0;
     uint64_t m_build = 0;
-    // The objects the last walk met, kept so that the walk of every frame reuses the room.
+    // The objects a walk that went round met, kept so that such a walk of every frame reuses the room.
     PointerSet m_met;
     bool m_walking = false;
 };

@@ -1,10 +1,12 @@
 #include "Engine/NamedObjects.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/resources/ObjectResource.h"
+#include "Base/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -16,6 +18,8 @@ class TreeResource : public Root::ObjectResource {
 public:
     QEN::Array<StrongPtr<Root::Instance>> objects;
     std::map<const Root::Instance*, StrongPtr<Root::Instance>> parents;
+    // Where the walk goes after the last object: nowhere, or back to that one, for ever.
+    std::optional<size_t> loopTo;
 
     InstanceHandle Func_GetNextInstance(const ObjectHandle& root, const InstanceHandle& current) override
     {
@@ -27,6 +31,8 @@ public:
                 ++next;
             ++next;
         }
+        if (next == objects.size() && loopTo)
+            next = *loopTo;
         return next < objects.size() ? objects[next] : nullptr;
     }
     InstanceHandle Func_GetInstanceParent(const ObjectHandle&, const InstanceHandle& instance) override
@@ -203,6 +209,59 @@ TEST(NamedObjects, TheBuildChangesWhenTheNamesDo)
         EXPECT_EQ(scene.named->Names(), c.names);
         EXPECT_EQ(scene.named->Build() != before, c.changed);
         EXPECT_EQ(Found(*scene.named, c.names.back()), scene.resource->objects.back().Ptr());
+    }
+}
+
+// A walk that hands out an object a second time goes round for ever: the index holds what the walk met up to the
+// first object met again, as one pass over the objects gives it (the last object of a name wins), and says so once.
+TEST(NamedObjects, AWalkThatGoesRoundStopsAtTheFirstObjectMetAgain)
+{
+    struct Case {
+        const char* what;
+        size_t count;
+        size_t loopTo;
+    };
+    // Loops of every length around the powers of two, back to the first object and to one further on.
+    const Case cases[] = {
+        { "one object back to itself", 1, 0 },
+        { "two back to the first", 2, 0 },
+        { "three back to the second", 3, 1 },
+        { "seven back to the first", 7, 0 },
+        { "nine back to the fifth", 9, 4 },
+        { "33 back to the 31st", 33, 30 },
+        { "64 back to the first", 64, 0 },
+        { "100 back to the 2nd", 100, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrongPtr<TreeResource> resource = QEN::NewPtr<TreeResource>();
+        resource->Name = "Forms";
+        StrongPtr<Root::Instance> owner = Named("Main");
+        // Three names over the objects, so that which object of a name is the last before the stop shows; every
+        // fifth object is unnamed.
+        for (size_t i = 0; i < c.count; ++i)
+            resource->Add(Named(i % 5 == 4 ? "" : "N" + std::to_string(i % 3)), owner);
+        resource->loopTo = c.loopTo;
+        std::map<String, const Root::Instance*> expected;
+        QEN::Array<String> names { "Main" };
+        for (const StrongPtr<Root::Instance>& object : resource->objects) {
+            if (object->Name.empty())
+                continue;
+            if (!expected.count(object->Name))
+                names.push_back(object->Name);
+            expected[object->Name] = object.Ptr();
+        }
+        QEN::LogCapture log;
+        QEN::NamedObjects::NewFrame();
+        std::shared_ptr<QEN::NamedObjects> named = QEN::NamedObjects::For(resource, StrongPtr<QEN::Abstract>(owner));
+        EXPECT_EQ(named->Names(), names);
+        for (const auto& [name, object] : expected)
+            EXPECT_EQ(Found(*named, name), object) << name;
+        const String first = resource->objects[c.loopTo]->Name;
+        EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error,
+            "The walk over the objects of 'Forms' met '" + first + "' a second time: it stops there."))
+            << log.Text();
+        EXPECT_EQ(log.Count(), 1u) << log.Text();
     }
 }
 
