@@ -12,6 +12,7 @@
 #include "Engine/Lua/GlueRecords.h"
 #include "Engine/Lua/GlueStream.h"
 #include "Engine/Lua/LuaBoundary.h"
+#include "Engine/Lua/LuaCallScopes.h"
 #include "Engine/Lua/LuaGuard.h"
 #include "Engine/Lua/LuaValues.h"
 
@@ -876,6 +877,24 @@ template <class C, class M, int Required, class... Args> constexpr bool PlainSha
     }
 }
 
+// A member without defaults that takes plain values and records it copies (at least one record), and gives a plain
+// value or nothing, with a caller: Root.Delay(Root.Time(d)) and the like.
+template <class C, class M, bool Instance, int Required, class... Args> constexpr bool RecordArgumentShape()
+{
+    if constexpr (Instance || Required != int(sizeof...(Args)) || (kPlainValue<Args> && ...)
+        || !((kPlainValue<Args> || CopiedRecord<std::remove_cvref_t<Args>>)&&...)) {
+        return false;
+    } else if constexpr (!LuaCallable<C, M, Required, Args...>()) {
+        return false;
+    } else if constexpr (!requires { M::Call(static_cast<C*>(nullptr), std::declval<LuaLocal<Args>>()...); }) {
+        // A native that writes its record parameter gets the value Lua holds: the full path's.
+        return false;
+    } else {
+        using R = decltype(M::Call(static_cast<C*>(nullptr), std::declval<LuaLocal<Args>>()...));
+        return std::is_void_v<R> || kPlainValue<R>;
+    }
+}
+
 // ---- Functions of plain values that Lua calls straight away ----
 
 using LuaFunction = int (*)(lua_State* state);
@@ -910,6 +929,34 @@ template <class C, class M, class N, int Required, class... Args> struct DirectE
     static inline const bool kOffered = OfferDirectEntry(Caller, &LuaEntry<&Run>, slot, LuaGuardScope::Identity());
 };
 
+// Offers an entry that runs its caller with every scope of the engine's calls (ScopedDirectEntry); as OfferDirectEntry.
+bool OfferScopedDirectEntry(
+    Root::APINode::LuaCallerType caller, LuaFunction entry, DirectEntrySlot& slot, const void* guard);
+
+// A function that takes no object and reads records it copies, as Lua calls it: what the engine's slot function and
+// its native call make (the checks, the guard, the scopes for variants and borrowed values, the catch of a native
+// failure), and the caller's body, in one frame.
+template <class C, class M, class N, int Required, class... Args> struct ScopedDirectEntry {
+    static constexpr Root::APINode::LuaCallerType Caller = &LuaCall<C, M, N, false, Required, Args...>;
+    static inline DirectEntrySlot slot;
+    static int Run(lua_State* state)
+    {
+        const PtrBlock* block = slot.block.load(std::memory_order_relaxed);
+        if ((block && block->UseCount() == 0) || slot.node.load(std::memory_order_acquire)->LuaCaller != Caller)
+            return RunDirectEntryFully(state);
+        LuaGuardScope guard(state);
+        LuaAnchorScope anchors(state);
+        LuaBorrowScope borrow(state, 0);
+        try {
+            return LuaCallBody<C, M, N, false, Required, Args...>(state, nullptr);
+        } catch (const std::exception& error) {
+            LuaRaiseNativeFailure(state, error.what());
+        }
+    }
+    static inline const bool kOffered
+        = OfferScopedDirectEntry(Caller, &LuaEntry<&Run>, slot, LuaGuardScope::Identity());
+};
+
 // Marks a constructor's caller as one that takes a class's call with the class table below the arguments.
 template <class C, class M, class N, int Required, class... Args> struct ClassCallEntry {
     static inline const bool kMarked = MarkClassCaller(&LuaCall<C, M, N, false, Required, Args...>);
@@ -922,6 +969,8 @@ constexpr Root::APINode::LuaCallerType LuaCaller()
         // Naming the entry's offer makes it, and so runs it at the start.
         if constexpr (!Instance && PlainShape<C, M, Required, Args...>())
             static_cast<void>(&DirectEntry<C, M, N, Required, Args...>::kOffered);
+        else if constexpr (RecordArgumentShape<C, M, Instance, Required, Args...>())
+            static_cast<void>(&ScopedDirectEntry<C, M, N, Required, Args...>::kOffered);
         if constexpr (!Instance && ClassCallShape<C, M, Args...>())
             static_cast<void>(&ClassCallEntry<C, M, N, Required, Args...>::kMarked);
         return &LuaCall<C, M, N, Instance, Required, Args...>;

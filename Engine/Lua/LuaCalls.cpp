@@ -544,6 +544,8 @@ template <size_t Slot> int DirectFunctionCall(lua_State* state)
 struct OfferedEntry {
     lua_CFunction entry;
     Glue::DirectEntrySlot* slot;
+    // Runs with the scopes of a native call (a function that reads records), not as a plain function's.
+    bool scoped;
 };
 
 // Filled while the program and the module libraries start, from their glue's static initialisers: made at first use.
@@ -559,13 +561,14 @@ std::unordered_map<APINode::LuaCallerType, OfferedEntry>& OfferedEntries()
     return entries;
 }
 
-// The glue's own entry for the plain caller, claimed for the node if no other node holds it; null for none.
-lua_CFunction ClaimDirectEntry(const APINode& node, APINode::LuaCallerType caller)
+// The glue's own entry for the caller (a plain one, or one that takes the scopes), claimed for the node if no other
+// node holds it; null for none.
+lua_CFunction ClaimDirectEntry(const APINode& node, APINode::LuaCallerType caller, bool scoped)
 {
     PtrBlock* block = node.Self().Block();
     const std::lock_guard lock(OfferedEntriesMutex());
     const auto found = OfferedEntries().find(caller);
-    if (found == OfferedEntries().end())
+    if (found == OfferedEntries().end() || found->second.scoped != scoped)
         return nullptr;
     Glue::DirectEntrySlot& slot = *found->second.slot;
     if (!slot.node.load(std::memory_order_relaxed)) {
@@ -581,10 +584,16 @@ lua_CFunction ClaimDirectEntry(const APINode& node, APINode::LuaCallerType calle
     return found->second.entry;
 }
 
-lua_CFunction DirectFunction(const APINode& node, APINode::LuaCallerType plainCaller)
+// The C function of a function that takes no object: its plain caller's entry, else the entry of the caller a call
+// runs with every scope (null for a callback maker, which the slots' call runs), else a slot's.
+lua_CFunction DirectFunction(
+    const APINode& node, APINode::LuaCallerType plainCaller, APINode::LuaCallerType scopedCaller)
 {
     if (plainCaller) {
-        if (const lua_CFunction entry = ClaimDirectEntry(node, plainCaller))
+        if (const lua_CFunction entry = ClaimDirectEntry(node, plainCaller, false))
+            return entry;
+    } else if (scopedCaller) {
+        if (const lua_CFunction entry = ClaimDirectEntry(node, scopedCaller, true))
             return entry;
     }
     static const auto functions = []<size_t... I>(std::index_sequence<I...>)
@@ -757,7 +766,7 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
     data->fastMethod = data->takesInstance && !maker;
     lua_CFunction function = &LuaEntry<LuaMemberFunctionCall>;
     if (!data->takesInstance)
-        function = DirectFunction(node, data->plainCaller);
+        function = DirectFunction(node, data->plainCaller, maker ? nullptr : caller);
     else if (recorded)
         function = MethodFunction(state, *data);
     // A method that found a slot needs no upvalue: handing out a light C function allocates nothing, and a member read
@@ -1033,7 +1042,16 @@ bool OfferDirectEntry(APINode::LuaCallerType caller, LuaFunction entry, DirectEn
     if (guard != LuaGuardScope::Identity())
         return true;
     const std::lock_guard lock(OfferedEntriesMutex());
-    OfferedEntries().emplace(caller, OfferedEntry { entry, &slot });
+    OfferedEntries().emplace(caller, OfferedEntry { entry, &slot, false });
+    return true;
+}
+
+bool OfferScopedDirectEntry(APINode::LuaCallerType caller, LuaFunction entry, DirectEntrySlot& slot, const void* guard)
+{
+    if (guard != LuaGuardScope::Identity())
+        return true;
+    const std::lock_guard lock(OfferedEntriesMutex());
+    OfferedEntries().emplace(caller, OfferedEntry { entry, &slot, true });
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "Base/Ptr.h"
 #include "Base/String.h"
 #include "Engine/Lua/LuaBoundary.h"
+#include "Engine/Lua/LuaCallScopes.h"
 #include "Engine/Lua/LuaGuard.h"
 #include "Engine/Lua/LuaValues.h"
 
@@ -72,19 +73,7 @@ String LuaCutPrefix(const String& text, const String& prefix);
 // a userdata of another library, or one given an engine metatable by a script, is never read as an engine value.
 // Before the tag stands the record: the class metatable the engine gave the value. A script can give the value
 // another metatable (debug.setmetatable), so the class the value is read as comes from the record alone.
-// The kinds after Borrowed are the engine's own userdata, which are no script values.
-enum class LuaUserdataKind {
-    None = 0,
-    Handle = 1,
-    Owned = 2,
-    Borrowed = 3,
-    CacheOwner = 4,
-    FastMembers = 5,
-    ReadVariant = 6,
-    NodeBox = 7,
-    HandlerBox = 8,
-    Last = HandlerBox
-};
+// The layouts are LuaUserdataKind's (LuaCallScopes.h).
 // A new tagged userdata of that kind with room for size bytes, pushed on the stack, with an empty record.
 void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind);
 // Gives the engine userdata below the top the metatable on top (a table or nil), which it pops, and records it.
@@ -199,45 +188,6 @@ inline void LuaSetLoneKeptField(void* memory, LuaUserdataKind kind, const LuaBor
 {
     std::memcpy(static_cast<char*>(memory) + LuaLoneKeptOffset(kind), &box, sizeof box);
 }
-
-// The value a glue call runs on: its stack index and its userdata's memory.
-struct LuaBorrowParent {
-    lua_State* state = nullptr;
-    int index = 0;
-    const void* memory = nullptr;
-    // The userdata's layout when the caller has read it already.
-    LuaUserdataKind kind = LuaUserdataKind::None;
-};
-
-// Names the value a glue call runs on (at a stack index), so that the borrowed values it hands out keep that
-// value's owner alive and are checked against the arrays they point into. Scopes nest; 0 names none.
-class LuaBorrowScope {
-public:
-    LuaBorrowScope(lua_State* state, int index)
-        : LuaBorrowScope(state, index, index > 0 ? lua_touserdata(state, index) : nullptr)
-    {
-    }
-    // The same for a value whose memory (and layout) the caller has read already.
-    LuaBorrowScope(lua_State* state, int index, const void* memory, LuaUserdataKind kind = LuaUserdataKind::None)
-        : m_parent { state, index, memory, kind }
-        , m_outer(s_current)
-    {
-        // A positive index is already absolute; none other names a value.
-        s_current = index > 0 ? &m_parent : nullptr;
-    }
-    ~LuaBorrowScope() { s_current = m_outer; }
-    LuaBorrowScope(const LuaBorrowScope&) = delete;
-    LuaBorrowScope& operator=(const LuaBorrowScope&) = delete;
-
-    // The value the running glue call was reached through.
-    static const LuaBorrowParent& Current() { return s_current ? *s_current : s_none; }
-
-private:
-    static inline thread_local const LuaBorrowParent* s_current = nullptr;
-    static inline const LuaBorrowParent s_none {};
-    LuaBorrowParent m_parent;
-    const LuaBorrowParent* m_outer;
-};
 
 // Runs a native caller or setter (both have one shape); a C++ exception it throws becomes a Lua error with the
 // exception's text instead of unwinding through the interpreter.
@@ -356,39 +306,6 @@ void LuaPushMemberFunction(lua_State* state, const Root::APINode& node);
 void LuaRefuseRecordMember(lua_State* state, int index, const Root::APINode& member);
 // Checks a userdata argument against the class a member belongs to.
 bool LuaInstanceFits(lua_State* state, int index, const Root::APINode& member);
-
-// Keeps the variants that LuaReadVariantInto hands out during one glue call alive until it returns. Most calls
-// read no variant: the scope touches Lua only once one is anchored under it.
-class LuaAnchorScope {
-public:
-    explicit LuaAnchorScope(lua_State*)
-        : m_outer(s_current)
-    {
-        s_current = this;
-    }
-    ~LuaAnchorScope()
-    {
-        s_current = m_outer;
-        if (m_state)
-            ClearAnchors();
-    }
-    LuaAnchorScope(const LuaAnchorScope&) = delete;
-    LuaAnchorScope& operator=(const LuaAnchorScope&) = delete;
-
-    // The innermost scope of this thread, or null.
-    static LuaAnchorScope* Current() { return s_current; }
-    // Called before the first anchor under this scope: remembers where its anchors begin.
-    void Begin(lua_State* state, int64_t base);
-
-private:
-    // Runs while a Lua error unwinds too: clearing slots allocates nothing, so it cannot raise.
-    void ClearAnchors();
-
-    static inline thread_local LuaAnchorScope* s_current = nullptr;
-    LuaAnchorScope* m_outer;
-    lua_State* m_state = nullptr;
-    int64_t m_base = -1;
-};
 
 // The property whose setter a script's assignment runs: Lua names only the metamethod, so a reader's error asks here.
 class LuaSettingScope {

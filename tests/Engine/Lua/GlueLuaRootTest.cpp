@@ -966,6 +966,111 @@ TEST_F(GlueLuaRoot, APlainGlueFunctionRunsFromItsOwnEntryWithTheEnginesChecks)
         << log.Text();
 }
 
+// A module-level function that reads a record, as the glue makes one: what the call saw of the engine's scopes, and
+// the copy it was given, which it writes.
+struct RecordProbe {
+    static inline bool sawAnchors = false;
+    static inline int borrowIndex = -1;
+    static int64_t Func_Tenth(Root::Time time)
+    {
+        sawAnchors = QEN::LuaAnchorScope::Current() != nullptr;
+        borrowIndex = QEN::LuaBorrowScope::Current().index;
+        if (time.Value < 0)
+            throw std::runtime_error("below zero");
+        if (time.Value == 0)
+            QEN::FailAssertion("time");
+        const int64_t tenth = time.Value / 10;
+        time.Value = 7;
+        return tenth;
+    }
+};
+struct TenthCall {
+    template <class C, class... A> static auto Call(C*, A&&... a) -> decltype(C::Func_Tenth(std::forward<A>(a)...))
+    {
+        return C::Func_Tenth(std::forward<A>(a)...);
+    }
+};
+QEN_GLUE_NAME(TenthName, "Root::SystemInfo::Tenth")
+static_assert(!QEN::Glue::PlainCall<RecordProbe, TenthCall, TenthName, false, 1, Root::Time>());
+static_assert(QEN::Glue::RecordArgumentShape<RecordProbe, TenthCall, false, 1, Root::Time>());
+
+// Lua calls a function that reads a record through the glue's own entry too, which keeps every scope of a native call:
+// the guard, the anchors of variants, no borrowing value, the catch that words a native failure; the full path for a
+// node given another caller, the refusal once the node is gone.
+TEST_F(GlueLuaRoot, AGlueFunctionOfRecordsRunsFromItsOwnEntryWithEveryScope)
+{
+    constexpr Root::APINode::LuaCallerType caller
+        = QEN::Glue::LuaCaller<RecordProbe, TenthCall, TenthName, false, 1, Root::Time>();
+    const Node info = Root::APINode::FindExisting("Root.SystemInfo");
+    ASSERT_TRUE(info);
+    QEN::WeakPtr<Root::APINode> watch;
+    {
+        Node tenth = Root::APINode::Func__New();
+        tenth->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        tenth->Flags |= int32_t(Root::Enum_APINodeFlags::E_static);
+        tenth->Name = "Tenth";
+        tenth->LuaCaller = caller;
+        info->AddChild(tenth);
+        Root::ClearChildNameCaches(info);
+        watch = tenth;
+    }
+    ASSERT_EQ(Eval("rawset(_G, 'f', Root.SystemInfo.Tenth) return 1"), "1");
+    lua_State* state = State();
+    lua_getglobal(state, "f");
+    EXPECT_EQ(lua_tocfunction(state, -1),
+        (&QEN::LuaEntry<&QEN::Glue::ScopedDirectEntry<RecordProbe, TenthCall, TenthName, 1, Root::Time>::Run>));
+    lua_pop(state, 1);
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "return f(Root.Time(0.000001))", "100" },
+        // The native wrote its own copy.
+        { "local t = Root.Time(0.000002) local v = f(t) return v .. ' ' .. t.Value", "200 2000" },
+        { "local ok, e = pcall(f, Root.Time(-1)) return tostring(ok) .. ' ' .. e", "false below zero" },
+        { "local ok, e = pcall(f, Root.Time(0)) return tostring(ok) .. ' ' .. e", "false Failed assertion: time" },
+        { "local ok, e = pcall(f, 5) return tostring(ok) .. ' ' .. tostring(e:find('Root.Time', 1, true) ~= nil)",
+            "false true" },
+        { "local ok, e = pcall(f) return tostring(ok) .. ' ' .. tostring(e:find('expected 1 argument', 1, true) ~= "
+          "nil)",
+            "false true" },
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.chunk);
+        RecordProbe::sawAnchors = false;
+        RecordProbe::borrowIndex = -1;
+        EXPECT_EQ(Eval(one.chunk), one.result);
+        EXPECT_EQ(QEN::LuaGuardScope::Current(), nullptr);
+        EXPECT_EQ(QEN::LuaAnchorScope::Current(), nullptr);
+        EXPECT_EQ(Eval("return Root.Math.RoundUpInt(1.5)"), "2");
+    }
+    // The native ran under the anchors, naming no value it borrows from.
+    RecordProbe::sawAnchors = false;
+    RecordProbe::borrowIndex = -1;
+    EXPECT_EQ(Eval("return f(Root.Time(0.000003))"), "300");
+    EXPECT_TRUE(RecordProbe::sawAnchors);
+    EXPECT_EQ(RecordProbe::borrowIndex, 0);
+    // Given another caller, the node runs it with every scope.
+    Node tenth = watch.lock();
+    ASSERT_TRUE(tenth);
+    tenth->LuaCaller = [](lua_State* inner, void*) {
+        lua_pushboolean(inner, QEN::LuaAnchorScope::Current() != nullptr);
+        return 1;
+    };
+    EXPECT_EQ(Eval("return f(Root.Time(1))"), "true");
+    tenth->LuaCaller = caller;
+    EXPECT_EQ(Eval("return f(Root.Time(0.000001))"), "100");
+    std::erase(info->Children, tenth);
+    Root::ClearChildNameCaches(info);
+    tenth = nullptr;
+    ASSERT_FALSE(watch);
+    QEN::LogCapture log;
+    EXPECT_EQ(Eval("return select('#', f(Root.Time(1)))"), "0");
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Function called after its member was removed"))
+        << log.Text();
+}
+
 TEST(GlueStreamCounts, NegativeOrOversizedCountsReadAsEmptyArraysWithTheStreamError)
 {
     struct Case {
