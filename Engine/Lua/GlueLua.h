@@ -32,6 +32,7 @@ struct lua_State;
 // declarations, which any difference would fail to compile.
 extern "C" {
 int lua_gettop(lua_State* state);
+int lua_isinteger(lua_State* state, int index);
 double lua_tonumberx(lua_State* state, int index, int* isNumber);
 long long lua_tointegerx(lua_State* state, int index, int* isNumber);
 void lua_pushnumber(lua_State* state, double value);
@@ -736,6 +737,9 @@ template <class T> T PlainArgument(lua_State* state, int index, bool& fits)
 {
     int converted = 0;
     if constexpr (std::is_floating_point_v<T>) {
+        // An integer (a count, a literal 0) converts as Lua converts it, without the general conversion's call.
+        if (lua_isinteger(state, index))
+            return T(double(lua_tointegerx(state, index, nullptr)));
         const double value = lua_tonumberx(state, index, &converted);
         fits = fits && converted;
         return T(value);

@@ -1071,6 +1071,22 @@ TEST_F(GlueLuaRoot, AGlueFunctionOfRecordsRunsFromItsOwnEntryWithEveryScope)
         << log.Text();
 }
 
+// A class's call reads each number as Lua converts it to a float: integers (the exact ones, and those past a double's
+// 53 bits), floats with their sign of zero, and numerals; the oracle is Lua's own conversion through string.pack.
+TEST_F(GlueLuaRoot, AClassCallReadsNumbersAsLuaConvertsThem)
+{
+    const char* const values[] = { "0", "3", "-7", "16777217", "9007199254740993", "math.maxinteger", "math.mininteger",
+        "0.5", "-0.0", "2.0", "'3'", "'0x10'", "' 2.5 '" };
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const String chunk = String("local v = ") + value
+            + " local x = Root.Vector3(v, 0, 0).X"
+              " local f = string.unpack('f', string.pack('f', tonumber(v)))"
+              " return tostring(x == f and 1 / x == 1 / f)";
+        EXPECT_EQ(Eval(chunk), "true");
+    }
+}
+
 TEST(GlueStreamCounts, NegativeOrOversizedCountsReadAsEmptyArraysWithTheStreamError)
 {
     struct Case {
