@@ -202,3 +202,57 @@ TEST_F(GameViewPixels, LabelsOfAFontFromAGoneContextShowTheirGlyphsAlsoWhileTheF
     OpenGL::SetImageBatching(true);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// A frame of more glyphs than a run of text takes (a run is drawn once it holds some thousands of corners, and the
+// labels after it begin the next one): labels of one to three characters in a grid whose rows and columns overlap,
+// shadowed, merged and label by label give the same pixels, byte for byte, and the merged draw shows them again the
+// same.
+TEST_F(GameViewPixels, AFrameOfMoreGlyphsThanOneRunShowsWhatEachLabelDrawnOnItsOwnShows)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kWidth, kHeight);
+    QEN::StrongPtr<Game::View> view = ColourView(0, kWidth, kHeight, Root::ColorHDR(0.2f, 0.4f, 0.2f, 1));
+    QEN::StrongPtr<Game::Scene> scene = scenes.back();
+    scene->AmbientLightColor = Root::ColorHDR(1, 1, 1, 1);
+    scene->DefaultCamera->Orientation = Root::Vector4(0.5f, 0.5f, -0.5f, 0.5f);
+    // 40 columns 4 units apart and 30 rows 3 apart: about 4,800 glyph quads with their shadows, more corners than a
+    // run takes.
+    const char* const texts[] = { "7", "42", "981", "5", "13", "Wx", "206" };
+    std::vector<QEN::StrongPtr<Game::Label>> labels;
+    for (int i = 0; i < 1200; ++i) {
+        QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+        label->Position = Root::Vector3(-78.0f + 4.0f * float(i % 40), -46.0f + 3.0f * float(i / 40), 0);
+        label->Font.Family = "Nimbus Sans";
+        label->Font.Size = 11;
+        label->ShadowColor = Root::ColorHDR(0, 0, 0, 0.4f);
+        label->TextColorTop = Root::ColorHDR(1, float(i % 5) / 4.0f, 0.3f, 1);
+        label->Text = texts[i % 7];
+        scene->Func__Add_Children(label);
+        labels.push_back(label);
+    }
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    auto frame = [&](bool merged) {
+        OpenGL::SetImageBatching(merged);
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        return ReadFrame();
+    };
+    QEN::LogCapture logged;
+    const std::vector<uint8_t> merged = frame(true);
+    const std::vector<uint8_t> single = frame(false);
+    WriteScreenshot(kWidth, kHeight, "game-labels-many");
+    size_t differing = 0;
+    size_t firstAt = 0;
+    for (size_t i = 0; i < merged.size(); i += 4) {
+        const bool differs = !std::equal(
+            merged.begin() + ptrdiff_t(i), merged.begin() + ptrdiff_t(i + 4), single.begin() + ptrdiff_t(i));
+        if (differs && differing++ == 0)
+            firstAt = i / 4;
+    }
+    EXPECT_EQ(differing, 0u) << "first at " << firstAt % kWidth << ", " << firstAt / kWidth;
+    EXPECT_EQ(frame(true), merged);
+    for (const QEN::StrongPtr<Game::Label>& label : labels)
+        label->Text = "";
+    EXPECT_GT(Ink(merged, frame(true)), size_t(kWidth * kHeight / 2));
+    OpenGL::SetImageBatching(true);
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
