@@ -1073,10 +1073,12 @@ TEST_F(GlueLuaRoot, AGlueFunctionOfRecordsRunsFromItsOwnEntryWithEveryScope)
 
 // A class's call reads each number as Lua converts it to a float: integers (the exact ones, and those past a double's
 // 53 bits), floats with their sign of zero, and numerals; the oracle is Lua's own conversion through string.pack.
+// 2^60 + 2^36 + 1 rounds to a double on the float's half-way point, which then rounds down to 2^60: the integer
+// rounded straight to a float goes up instead.
 TEST_F(GlueLuaRoot, AClassCallReadsNumbersAsLuaConvertsThem)
 {
     const char* const values[] = { "0", "3", "-7", "16777217", "9007199254740993", "math.maxinteger", "math.mininteger",
-        "0.5", "-0.0", "2.0", "'3'", "'0x10'", "' 2.5 '" };
+        "(1 << 60) + (1 << 36) + 1", "-((1 << 60) + (1 << 36) + 1)", "0.5", "-0.0", "2.0", "'3'", "'0x10'", "' 2.5 '" };
     for (const char* value : values) {
         SCOPED_TRACE(value);
         const String chunk = String("local v = ") + value
