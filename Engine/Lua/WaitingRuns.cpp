@@ -234,9 +234,8 @@ void WaitingRuns::Wait(WaitingRun& run, ScriptContext& paused, int64_t wakeAt)
         m_ready.push_back({ &run, run.generation });
         return;
     }
-    run.due = wakeAt;
     run.place = WaitingRun::Place::Later;
-    PushLater(run);
+    PushLater(run, wakeAt);
 }
 
 void WaitingRuns::Free(WaitingRun& run)
@@ -304,9 +303,9 @@ void WaitingRuns::Relabel()
 
 // ---- The chains due later ----
 
-void WaitingRuns::PushLater(WaitingRun& run)
+void WaitingRuns::PushLater(WaitingRun& run, int64_t due)
 {
-    const Noted noted { &run, run.generation, run.due, run.label };
+    const Noted noted { &run, run.generation, due, run.label };
     if (m_laterInOrder.empty() || !LaterDueFirst(m_laterInOrder.back(), noted)) {
         m_laterInOrder.push_back(noted);
         return;

@@ -19,15 +19,16 @@ inline constexpr int64_t kWakeAtNextPass = std::numeric_limits<int64_t>::min();
 inline constexpr int64_t kWakeWhenReady = kWakeAtNextPass + 1;
 
 // One kept chain of paused runs: its outermost context and the innermost one, whose wait decides when the chain goes
-// on. The engine owns the contexts; the record only says where the chain stands.
-struct WaitingRun {
+// on. The engine owns the contexts; the record only says where the chain stands. A record fills one cache line of its
+// own: with thousands waiting, a pass reads each from memory, and one read ahead brings all of it. The frame-time sum
+// at which a wait ends is kept by the queue's entry, which the pass orders by.
+struct alignas(64) WaitingRun {
     enum class Place : uint8_t { Free, Ready, Later, Asking, Due, Running };
 
     Engine* engine = nullptr;
     ScriptContext* top = nullptr;
     ScriptContext* paused = nullptr;
-    // The frame-time sum at which the wait ends, and the first pass that may end it.
-    int64_t due = 0;
+    // The first pass that may end the wait.
     uint64_t earliestPass = 0;
     // Where the chain stands in the order of going on: a larger label goes on later.
     uint64_t label = 0;
@@ -37,6 +38,7 @@ struct WaitingRun {
     uint32_t generation = 0;
     Place place = Place::Free;
 };
+static_assert(sizeof(WaitingRun) == 64);
 
 class WaitingRuns {
 public:
@@ -102,7 +104,7 @@ private:
     void InsertBefore(WaitingRun& run, WaitingRun* next);
     void Unlink(WaitingRun& run);
     void Relabel();
-    void PushLater(WaitingRun& run);
+    void PushLater(WaitingRun& run, int64_t due);
     // The first of those due later, while its due sum is not past the frame-time sum: true, taken off.
     bool PopLaterDue(Noted& noted);
     void DropStaleLater();
