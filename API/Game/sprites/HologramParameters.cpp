@@ -520,12 +520,10 @@ bool HologramParameters::operator==(const HologramParameters& other) const
 bool HologramParameters::SameMaterial(const HologramParameters& other) const
 {
     // Every draw of a hologram compares its set with its mesh's, and both mostly keep the default material, which
-    // never changes and equals itself.
-    const OpenGL::ModelMaterial& mine = MaterialOrDefault();
-    const OpenGL::ModelMaterial& theirs = other.MaterialOrDefault();
-    if (&mine == &theirs && &mine == &DefaultMaterial())
+    // never changes and equals itself: two sets without a material of their own are alike without a look at it.
+    if (!m_material && !other.m_material)
         return true;
-    return !(mine != theirs);
+    return !(MaterialOrDefault() != other.MaterialOrDefault());
 }
 
 void HologramParameters::Serialize(QEN::Serial* serial)

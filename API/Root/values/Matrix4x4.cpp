@@ -10,6 +10,7 @@
 #include "Base/Serial.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -171,18 +172,27 @@ bool ComposeTransformation(
     composed.M43 = translation.Z + 0.0f;
     composed.M14 = composed.M24 = composed.M34 = 0.0f;
     composed.M44 = 1.0f;
-    const float* elements = &composed.M11;
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(elements[i]))
-            return false;
-    return true;
+    // Finite is an exponent short of all ones: tested on the bits of all sixteen at once, without a branch each.
+    uint32_t words[16];
+    std::memcpy(words, &composed, sizeof(words));
+    uint32_t spread = 0;
+    for (const uint32_t word : words)
+        spread |= uint32_t((word & 0x7f800000u) == 0x7f800000u);
+    return spread == 0;
 }
 
-// The identity bit for bit (a -0 is not): the product with it gives a finite composed matrix back unchanged.
+// The identity bit for bit (a -0 is not): the product with it gives a finite composed matrix back unchanged. Compared
+// as words in place: each moving object's placement asks, and a library call for 64 bytes cost more than the words.
 bool ExactIdentity(const Matrix4x4& matrix)
 {
     static const Matrix4x4 identity;
-    return std::memcmp(&matrix, &identity, sizeof(Matrix4x4)) == 0;
+    uint64_t a[8], b[8];
+    std::memcpy(a, &matrix, sizeof(a));
+    std::memcpy(b, &identity, sizeof(b));
+    uint64_t differ = 0;
+    for (int i = 0; i < 8; ++i)
+        differ |= a[i] ^ b[i];
+    return differ == 0;
 }
 
 } // namespace
