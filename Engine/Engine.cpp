@@ -463,10 +463,10 @@ void Engine::ReleaseChain(WaitingRun& run)
     const Enum_SystemState state = Root::SystemInfo::State;
     // A Lua script is valid while it has text.
     if ((state != Enum_SystemState::E_Running && state != Enum_SystemState::E_Hybrid) || LogScriptExecution() || !script
-        || script->Language != kLua || script->Code.empty() || context.mChildContext)
+        || script->Language != kLua || script->Code.empty() || context.mChildContext) [[unlikely]]
         return false;
     Scripter* scripter = FindScripter(kLua);
-    if (!scripter)
+    if (!scripter) [[unlikely]]
         return false;
     Engine* savedEngine = gEngine;
     gEngine = this;
@@ -474,7 +474,7 @@ void Engine::ReleaseChain(WaitingRun& run)
     mContext = &context;
     context.mPause = false;
     LuaScripter* lua = scripter->AsLuaScripter();
-    if (!(lua ? lua->GoOnAloneInline(context) : scripter->GoOnAlone(context))) {
+    if (!(lua ? lua->GoOnAloneInline(context) : scripter->GoOnAlone(context))) [[unlikely]] {
         mContext = savedContext;
         gEngine = savedEngine;
         return false;

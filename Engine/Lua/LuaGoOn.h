@@ -49,14 +49,14 @@ struct InChunkNow {
 // The run goes on in its paused thread; false, having done nothing, where RunLuaChunk must take it.
 [[gnu::always_inline]] inline bool GoOnInThread(lua_State* state, ScriptContext& context)
 {
-    if (context.mChildContext || Root::gSystemLogOptions.LogScriptExecution)
+    if (context.mChildContext || Root::gSystemLogOptions.LogScriptExecution) [[unlikely]]
         return false;
     // PausedThread, for a run that holds its thread: no look-up through the registry.
     const LuaLocalValues* kept = context.mChunkThread.get();
-    if (!kept || kept->m_stateAlive.expired())
+    if (!kept || kept->m_stateAlive.expired()) [[unlikely]]
         return false;
     lua_State* thread = kept->m_thread ? kept->m_thread : LuaRunThread(state, context);
-    if (!thread || lua_status(thread) != LUA_YIELD || lua_gethook(thread))
+    if (!thread || lua_status(thread) != LUA_YIELD || lua_gethook(thread)) [[unlikely]]
         return false;
     const int base = lua_gettop(state);
     context.mLines = &context.mChunk->Lines();
@@ -92,7 +92,7 @@ struct InChunkNow {
     // What a full run does besides going on with the chunk is left to it: hidden globals, the bound on nesting, a
     // quit.
     if (!context.mResuming || !context.mChunk || context.HidesGlobals() || (outer && outer->HidesGlobals())
-        || runDepth >= mostDepth || (gEngine && gEngine->mQuitting))
+        || runDepth >= mostDepth || (gEngine && gEngine->mQuitting)) [[unlikely]]
         return false;
     lua_setallocf(state, allocator, &context);
     context.mOverflow = false;
