@@ -34,6 +34,13 @@ INITIALIZER = re.compile(r"^(__cxx_global_var_init(\.\d+)?|_GLOBAL__sub_I_.*)$")
 # spread over the rest of the text again.
 STALE_SHARE = 0.01
 STALE_LEAST = 5
+# The interpreter's loop and the calls each resume makes lead the player's list, after the program's entry: laid out
+# there, they land at the same place whatever size the code listed before them grows to, and a script's speed no
+# longer moves with it (a coroutine pipeline read 1.08x to 1.16x lua5.3 by where the loop fell).
+LEADING = {
+    "qen": ["luaV_execute", "luaD_precall", "luaD_poscall", "lua_resume", "resume", "luaD_rawrunprotected",
+            "luaH_getshortstr", "luaH_getint", "luaH_get", "luaV_finishget", "luaT_gettmbyobj", "luaD_call"],
+}
 
 
 def defined_functions(path):
@@ -104,6 +111,14 @@ def merged(runs):
     return found
 
 
+def led(binary, functions):
+    """The list with the binary's leading functions right after the program's entry."""
+    leading = LEADING.get(binary, [])
+    rest = [function for function in functions if function not in leading]
+    entry = rest.index("frame_dummy") + 1 if "frame_dummy" in rest else 0
+    return rest[:entry] + leading + rest[entry:]
+
+
 def stale(listed, defined):
     """The names of a list that the binary no longer defines, initializers left out."""
     return [name for name in listed if name not in defined and not INITIALIZER.match(name)]
@@ -172,7 +187,7 @@ def main():
                 display.close()
         for binary, functions in sorted(lists.items()):
             with open(os.path.join(HERE, "startup-order", binary + ".order"), "w") as out:
-                out.write("\n".join(functions) + "\n")
+                out.write("\n".join(led(binary, functions)) + "\n")
             print("%s: %d functions" % (binary, len(functions)))
 
 
