@@ -911,10 +911,19 @@ struct DirectEntrySlot {
 };
 
 // Offers the entry to the closures of functions whose plain caller is that caller; run while the program or a module
-// library starts. An entry that sees another guard than the engine's own is not taken. Gives true.
-bool OfferDirectEntry(Root::APINode::LuaCallerType caller, LuaFunction entry, DirectEntrySlot& slot, const void* guard);
+// library starts. An entry that sees another guard than the engine's own is not taken. scoped: the entry runs its
+// caller with every scope of the engine's calls (ScopedDirectEntry). Gives true.
+bool OfferDirectEntry(Root::APINode::LuaCallerType caller, LuaFunction entry, DirectEntrySlot& slot, const void* guard,
+    bool scoped = false);
 // An entry's call by the full path: its node removed, or given another caller since the closure was made.
 [[gnu::noinline]] int RunDirectEntryFully(lua_State* state);
+
+// Whether the entry's node is still there with the caller the closure was made for.
+[[gnu::always_inline]] inline bool DirectEntryHolds(const DirectEntrySlot& slot, Root::APINode::LuaCallerType caller)
+{
+    const PtrBlock* block = slot.block.load(std::memory_order_relaxed);
+    return !(block && block->UseCount() == 0) && slot.node.load(std::memory_order_acquire)->LuaCaller == caller;
+}
 
 // A function of plain values that takes no object, as Lua calls it: the checks the engine's own slot functions make,
 // the guard and the caller's body in the same frame, without a call between them.
@@ -923,8 +932,7 @@ template <class C, class M, class N, int Required, class... Args> struct DirectE
     static inline DirectEntrySlot slot;
     static int Run(lua_State* state)
     {
-        const PtrBlock* block = slot.block.load(std::memory_order_relaxed);
-        if ((block && block->UseCount() == 0) || slot.node.load(std::memory_order_acquire)->LuaCaller != Caller)
+        if (!DirectEntryHolds(slot, Caller))
             return RunDirectEntryFully(state);
         LuaGuardScope guard(state);
         return LuaCallBody<C, M, N, false, Required, Args...>(state, nullptr);
@@ -932,10 +940,6 @@ template <class C, class M, class N, int Required, class... Args> struct DirectE
     // Lua calls it as an entry, which turns a native failure into the script's error.
     static inline const bool kOffered = OfferDirectEntry(Caller, &LuaEntry<&Run>, slot, LuaGuardScope::Identity());
 };
-
-// Offers an entry that runs its caller with every scope of the engine's calls (ScopedDirectEntry); as OfferDirectEntry.
-bool OfferScopedDirectEntry(
-    Root::APINode::LuaCallerType caller, LuaFunction entry, DirectEntrySlot& slot, const void* guard);
 
 // A function that takes no object and reads records it copies, as Lua calls it: what the engine's slot function and
 // its native call make (the checks, the guard, the scopes for variants and borrowed values, the catch of a native
@@ -945,8 +949,7 @@ template <class C, class M, class N, int Required, class... Args> struct ScopedD
     static inline DirectEntrySlot slot;
     static int Run(lua_State* state)
     {
-        const PtrBlock* block = slot.block.load(std::memory_order_relaxed);
-        if ((block && block->UseCount() == 0) || slot.node.load(std::memory_order_acquire)->LuaCaller != Caller)
+        if (!DirectEntryHolds(slot, Caller))
             return RunDirectEntryFully(state);
         LuaGuardScope guard(state);
         LuaAnchorScope anchors(state);
@@ -958,7 +961,7 @@ template <class C, class M, class N, int Required, class... Args> struct ScopedD
         }
     }
     static inline const bool kOffered
-        = OfferScopedDirectEntry(Caller, &LuaEntry<&Run>, slot, LuaGuardScope::Identity());
+        = OfferDirectEntry(Caller, &LuaEntry<&Run>, slot, LuaGuardScope::Identity(), true);
 };
 
 // Marks a constructor's caller as one that takes a class's call with the class table below the arguments.

@@ -1036,22 +1036,14 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
 
 namespace QEN::Glue {
 
-bool OfferDirectEntry(APINode::LuaCallerType caller, LuaFunction entry, DirectEntrySlot& slot, const void* guard)
+bool OfferDirectEntry(
+    APINode::LuaCallerType caller, LuaFunction entry, DirectEntrySlot& slot, const void* guard, bool scoped)
 {
     // A module library with a guard of its own would run its callers outside the engine's.
     if (guard != LuaGuardScope::Identity())
         return true;
     const std::lock_guard lock(OfferedEntriesMutex());
-    OfferedEntries().emplace(caller, OfferedEntry { entry, &slot, false });
-    return true;
-}
-
-bool OfferScopedDirectEntry(APINode::LuaCallerType caller, LuaFunction entry, DirectEntrySlot& slot, const void* guard)
-{
-    if (guard != LuaGuardScope::Identity())
-        return true;
-    const std::lock_guard lock(OfferedEntriesMutex());
-    OfferedEntries().emplace(caller, OfferedEntry { entry, &slot, true });
+    OfferedEntries().emplace(caller, OfferedEntry { entry, &slot, scoped });
     return true;
 }
 
