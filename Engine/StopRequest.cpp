@@ -23,15 +23,9 @@ namespace QEN {
 
 namespace {
 
-// Resumes nest no deeper than Lua's own limit on nested C calls (200); deeper ones are counted but not kept.
+// Resumes nest no deeper than Lua's own limit on nested C calls (200): a handler walks no more of the chain than this.
 constexpr int kMostRunning = 256;
 
-// Written by the user-interface thread, read by the signal handler that interrupts it: the handler sees every
-// thread below the depth it reads, each one alive while its resume lasts.
-std::atomic<lua_State*> g_running[kMostRunning];
-std::atomic<int> g_runningDepth { 0 };
-// Changes at every outermost resume: a watch that sees it unchanged with a resume under way sees one long run.
-std::atomic<uint64_t> g_runningStretch { 0 };
 // Read by the deadline thread.
 std::atomic<bool> g_taken { false };
 bool (*g_closePeek)() = nullptr;
@@ -125,11 +119,11 @@ void PeekForClose(lua_State* state, lua_Debug*)
 // script keeps a hook of its own there, which stays as it is.
 void ArmClosePeek()
 {
-    const int depth = g_runningDepth.load(std::memory_order_relaxed);
+    const LuaThreadRun* innermost = LuaThreadRun::Innermost();
     std::atomic_signal_fence(std::memory_order_acquire);
-    if (depth <= 0 || depth > kMostRunning)
+    if (!innermost)
         return;
-    lua_State* thread = g_running[depth - 1].load(std::memory_order_relaxed);
+    lua_State* thread = innermost->Thread();
     if (thread && !lua_gethook(thread)) {
         lua_sethook(thread, PeekForClose, LUA_MASKCOUNT, 1);
         g_peekArmed.store(true, std::memory_order_relaxed);
@@ -150,10 +144,10 @@ bool StuckWithCloseRequest()
 // Inside the signal handler: setting a hook is the one change Lua allows on a running state from there.
 void InterruptRunningScripts()
 {
-    const int depth = std::min(g_runningDepth.load(std::memory_order_relaxed), kMostRunning);
+    const LuaThreadRun* run = LuaThreadRun::Innermost();
     std::atomic_signal_fence(std::memory_order_acquire);
-    for (int i = 0; i < depth; ++i) {
-        if (lua_State* thread = g_running[i].load(std::memory_order_relaxed))
+    for (int i = 0; run && i < kMostRunning; ++i, run = run->Outer()) {
+        if (lua_State* thread = run->Thread())
             lua_sethook(thread, StopOnSignal, LUA_MASKCOUNT, 1);
     }
 }
@@ -180,7 +174,8 @@ void TakeStopRequest()
 {
     // An idle pass, also one a script's own event pump runs: the loop handles the window's events now, so what runs
     // around it is no long run that the window manager's close would wait for.
-    g_runningStretch.store(g_runningStretch.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    StopRequestDetail::gRunningStretch.store(
+        StopRequestDetail::gRunningStretch.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (const int signal = Platform::StopSignal())
         Quit(ReasonText(signal));
     if (g_closeNote) {
@@ -199,27 +194,8 @@ void SetCloseRequestPeek(bool (*peek)(), void (*note)(), bool (*elsewhere)())
     g_closeNote = note;
     g_closeElsewhere = elsewhere;
     if (peek)
-        Platform::WatchBusyStretches(
-            &g_runningDepth, &g_runningStretch, &ArmClosePeek, kPeekMilliseconds, &StuckWithCloseRequest);
-}
-
-thread_local bool tStopRequestsThread = false;
-
-void LuaThreadRun::Enter(lua_State* thread) noexcept
-{
-    const int depth = g_runningDepth.load(std::memory_order_relaxed);
-    if (depth < kMostRunning)
-        g_running[depth].store(thread, std::memory_order_relaxed);
-    if (depth == 0)
-        g_runningStretch.store(g_runningStretch.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    // The thread is in its place before the handler can count it.
-    std::atomic_signal_fence(std::memory_order_release);
-    g_runningDepth.store(depth + 1, std::memory_order_relaxed);
-}
-
-void LuaThreadRun::Leave() noexcept
-{
-    g_runningDepth.store(g_runningDepth.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        Platform::WatchBusyStretches(&StopRequestDetail::gRunningNow, &StopRequestDetail::gRunningStretch,
+            &ArmClosePeek, kPeekMilliseconds, &StuckWithCloseRequest);
 }
 
 } // namespace QEN

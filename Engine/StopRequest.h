@@ -5,6 +5,9 @@
 // exit code the run would have had.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 struct lua_State;
 
 namespace QEN {
@@ -28,33 +31,56 @@ void TakeStopRequest();
 // thread is inside one long call and never reaches an instruction.
 void SetCloseRequestPeek(bool (*peek)(), void (*note)() = nullptr, bool (*elsewhere)() = nullptr);
 
-// Held while the user-interface thread runs a Lua thread (one resume): a stop signal's handler finds the threads it
-// must stop among these, since a script that never calls the engine is seen by nothing else.
 // Whether the calling thread is the user-interface thread (set by InstallStopRequests).
-extern thread_local bool tStopRequestsThread;
+inline constinit thread_local bool tStopRequestsThread = false;
 
+namespace StopRequestDetail {
+// Whether the user-interface thread is inside a resume (1) or not (0), for the thread that watches for long runs,
+// and a count that changes at each of its outermost resumes: a watch that sees it unchanged with a resume under way
+// sees one long run.
+inline std::atomic<int> gRunningNow { 0 };
+inline std::atomic<uint64_t> gRunningStretch { 0 };
+} // namespace StopRequestDetail
+
+// Held while a thread runs a Lua thread (one resume): a stop signal's handler, which runs on the user-interface
+// thread, finds the threads it must stop in that thread's chain of these, since a script that never calls the engine
+// is seen by nothing else. Each one lives in the frame of its resume and links to the one it nests in.
 class LuaThreadRun {
 public:
-    // Inlined: a coroutine's every resume passes here, and on other threads it does nothing.
+    // Inlined: a coroutine's every resume passes here. A nested resume only links itself in.
     explicit LuaThreadRun(lua_State* thread) noexcept
-        : m_counted(tStopRequestsThread)
+        : m_thread(thread)
+        , m_outer(tInnermost.load(std::memory_order_relaxed))
     {
-        if (m_counted)
-            Enter(thread);
+        if (!m_outer && tStopRequestsThread) {
+            using namespace StopRequestDetail;
+            gRunningStretch.store(gRunningStretch.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            gRunningNow.store(1, std::memory_order_relaxed);
+        }
+        // In the chain whole before the handler can see it there.
+        std::atomic_signal_fence(std::memory_order_release);
+        tInnermost.store(this, std::memory_order_relaxed);
     }
     ~LuaThreadRun()
     {
-        if (m_counted)
-            Leave();
+        tInnermost.store(m_outer, std::memory_order_relaxed);
+        if (!m_outer && tStopRequestsThread)
+            StopRequestDetail::gRunningNow.store(0, std::memory_order_relaxed);
     }
     LuaThreadRun(const LuaThreadRun&) = delete;
     LuaThreadRun& operator=(const LuaThreadRun&) = delete;
 
-private:
-    static void Enter(lua_State* thread) noexcept;
-    static void Leave() noexcept;
+    // The innermost resume under way on the calling thread, null outside every resume.
+    static const LuaThreadRun* Innermost() noexcept { return tInnermost.load(std::memory_order_relaxed); }
+    lua_State* Thread() const noexcept { return m_thread; }
+    const LuaThreadRun* Outer() const noexcept { return m_outer; }
 
-    bool m_counted;
+private:
+    // Read by the signal handler that interrupts the thread it belongs to.
+    static inline constinit thread_local std::atomic<const LuaThreadRun*> tInnermost { nullptr };
+
+    lua_State* const m_thread;
+    const LuaThreadRun* const m_outer;
 };
 
 } // namespace QEN

@@ -1,9 +1,10 @@
 // SIGTERM, SIGINT and SIGHUP to a player without windows stop it as os.exit does: a script that loops (at the top of
-// its run, inside pcall in a coroutine of its own, or in a project function it calls) stops at its next instruction,
-// nothing of it or of its callers runs on, and the log ends with "Quitting application." and the exit line. A script
-// inside one long C call (a pattern match that backtracks, a finalizer that loops, the open of a FIFO) never reaches
-// an instruction: two seconds after the signal the player writes those lines from another thread and ends with the
-// exit code the run would have had. A file saved while the stop comes is whole, the old one or the new one.
+// its run, inside pcall in a coroutine of its own, in a coroutine another one resumes, or in a project function it
+// calls) stops at its next instruction, nothing of it or of its callers runs on, and the log ends with "Quitting
+// application." and the exit line. A script inside one long C call (a pattern match that backtracks, a finalizer that
+// loops, the open of a FIFO) never reaches an instruction: two seconds after the signal the player writes those lines
+// from another thread and ends with the exit code the run would have had. A file saved while the stop comes is whole,
+// the old one or the new one.
 #include "TempFolder.h"
 #include "e2e/QenRun.h"
 #include "e2e/SignalledRun.h"
@@ -45,6 +46,11 @@ const Case kCases[] = {
         "local co = coroutine.create(function()\n  pcall(function()\n    " + Say("'ready'")
             + "\n    while true do end\n  end)\n  " + Say("'never'") + "\nend)\ncoroutine.resume(co)\n"
             + Say("'never'"),
+        "" },
+    { "a loop in a coroutine that another coroutine resumes",
+        "local inner = coroutine.create(function()\n  " + Say("'ready'")
+            + "\n  while true do end\nend)\nlocal outer = coroutine.create(function()\n  coroutine.resume(inner)\n  "
+            + Say("'never'") + "\nend)\ncoroutine.resume(outer)\n" + Say("'never'"),
         "" },
     { "a loop in a project function the run calls", "App.Spin()\n" + Say("'never'"),
         Say("'ready'") + "\nwhile true do end\n" + Say("'never'") },
