@@ -26,10 +26,10 @@ namespace QEN {
 
 ScriptContext::ScriptContext(Engine* engine, StrongPtr<Root::APINode> thisType, StrongPtr<Root::APINode> node,
     StrongPtr<Root::Script> script, StrongPtr<Abstract> self)
-    : mEngine(engine)
-    , mThisType(std::move(thisType))
+    : mScript(std::move(script))
     , mNode(std::move(node))
-    , mScript(std::move(script))
+    , mEngine(engine)
+    , mThisType(std::move(thisType))
     , mThis(std::move(self))
 {
     mTypedReturn = mNode != nullptr;

@@ -101,17 +101,69 @@ public:
     void PrefetchReferenced() const;
 
     // ReleaseRun restores every member below to its initial value but mPooled, which stays with the context for its
-    // life: a new member needs its line there. The flags sit together after the handles, where they take no room of
-    // their own.
-    Engine* mEngine = nullptr;
+    // life: a new member needs its line there. What the resume of a waiting run reads and writes of it comes first, in
+    // two cache lines' worth, so that a resume whose context has left the cache waits on as few lines as it can; the
+    // flags sit together after the handles, where they take no room of their own.
     ScriptContext* mParentContext = nullptr;
     ScriptContext* mChildContext = nullptr;
+    WaitingRun* mWaitingRun = nullptr;
+    // When the wait of this run's pause ends: the frame-time sum of a delay, the next pass, or once the ready test
+    // (SetReady) answers true for what it waits on (a resource loading), or that is gone.
+    int64_t mWakeAt = kWakeAtNextPass;
+    StrongPtr<Root::Script> mScript;
+    StrongPtr<Root::APINode> mNode;
+    // The script's compiled chunk the run runs, and the coroutine it runs in: a pause suspends it, and a resume goes on
+    // in it where it stood. The copies of a paused context share both.
+    std::shared_ptr<const LuaChunk> mChunk;
+    std::shared_ptr<LuaLocalValues> mChunkThread;
+    const Array<String>* mLines = nullptr;
+
+private:
+    struct Rare;
+    // What few runs use (Returned, Error, HiddenGlobals, Ready, PluginProject): null for most contexts.
+    std::unique_ptr<Rare> mRare;
+
+public:
+    // The line the run stands at, 0-based; kLineWherePaused while a delay keeps the run's own thread suspended: the
+    // line is asked of that thread only when something reads it (Line), which most pauses never need.
+    int32_t mLine = 0;
+    static constexpr int32_t kLineWherePaused = -2;
+    int32_t Line() const;
+    // The run's coroutine is running: a pause inside it suspends the coroutine. Nested no deeper than runs are.
+    int16_t mInChunk = 0;
+    // One of EventRunContext's pool: a pause keeps it in place rather than a copy of it.
+    bool mPooled = false;
+    bool mPause = false;
+    bool mWaited = false;
+    bool mResuming = false;
+    bool mTerminated = false;
+    // The run failed past the engine's or Lua's bound on nesting, and the error raised in its caller is one
+    // that this run (or one it called) has logged already.
+    bool mOverflow = false;
+    bool mReportedBelow = false;
+    // The engine keeps this context for a paused chain (it was copied once, when its run first paused): it waits and
+    // goes on in place. The outermost context of a kept chain holds the chain's record.
+    bool mKept = false;
+    // A script the event chaining runs after an event's script: it chains nothing itself.
+    bool mChained = false;
+
+    // The caller cannot wait for this run (Lua cannot suspend it there): a pause keeps the run as a chain of its own.
+    bool mWaitsAlone = false;
+    bool mFailed = false;
+    bool mReportErrors = true;
+    bool mErrorsAsErrors = true;
+    bool mTypedReturn = false;
+    // The run's function holds the run's variables its text names as upvalues (LuaPushRunUpvalue finds them).
+    bool mBindsVariables = false;
+    // "owner" and "this" wait outside the locals (BindDeferredLocal), beside the flags, where they take no room.
+    mutable bool mOwnerWaits = false;
+    mutable bool mThisWaits = false;
+    // The system state from before a temporary engine (a Root::Enum_SystemState), in a byte beside the flags.
+    uint8_t mPreviousState = 1;
+    Engine* mEngine = nullptr;
     ScriptContext* mLatestCopy = nullptr;
     StrongPtr<Root::APINode> mThisType;
-    StrongPtr<Root::APINode> mNode;
-    StrongPtr<Root::Script> mScript;
     StrongPtr<Abstract> mThis;
-    const Array<String>* mLines = nullptr;
     const Array<String>* mPath = nullptr;
     // The run's locals by name, each a variant: the values of an instance's metadata without the rest it holds, which
     // a run never sets. A run that holds none allocates nothing.
@@ -126,49 +178,6 @@ public:
     // "owner" while it waits (BindDeferredLocal, mOwnerWaits): a weak value of the object. "this" waits as mThis.
     mutable WeakPtr<Abstract> mDeferredOwner;
     Engine* mPreviousEngine = nullptr;
-    // The line the run stands at, 0-based; kLineWherePaused while a delay keeps the run's own thread suspended: the
-    // line is asked of that thread only when something reads it (Line), which most pauses never need.
-    int32_t mLine = 0;
-    static constexpr int32_t kLineWherePaused = -2;
-    int32_t Line() const;
-    // The run's coroutine is running: a pause inside it suspends the coroutine. Nested no deeper than runs are.
-    int16_t mInChunk = 0;
-    // "owner" and "this" wait outside the locals (BindDeferredLocal), beside the line, where they take no room.
-    mutable bool mOwnerWaits = false;
-    mutable bool mThisWaits = false;
-    // The script's compiled chunk the run runs, and the coroutine it runs in: a pause suspends it, and a resume goes on
-    // in it where it stood. The copies of a paused context share both.
-    std::shared_ptr<const LuaChunk> mChunk;
-    std::shared_ptr<LuaLocalValues> mChunkThread;
-    // The system state from before a temporary engine (a Root::Enum_SystemState), in a byte beside the flags.
-    uint8_t mPreviousState = 1;
-    // One of EventRunContext's pool: a pause keeps it in place rather than a copy of it.
-    bool mPooled = false;
-    bool mPause = false;
-    bool mWaited = false;
-    bool mResuming = false;
-    bool mTerminated = false;
-    bool mFailed = false;
-    bool mReportErrors = true;
-    bool mErrorsAsErrors = true;
-    bool mTypedReturn = false;
-    // The run's function holds the run's variables its text names as upvalues (LuaPushRunUpvalue finds them).
-    bool mBindsVariables = false;
-    // The run failed past the engine's or Lua's bound on nesting, and the error raised in its caller is one
-    // that this run (or one it called) has logged already.
-    bool mOverflow = false;
-    bool mReportedBelow = false;
-    // The engine keeps this context for a paused chain (it was copied once, when its run first paused): it waits and
-    // goes on in place. The outermost context of a kept chain holds the chain's record.
-    bool mKept = false;
-    // A script the event chaining runs after an event's script: it chains nothing itself.
-    bool mChained = false;
-    // The caller cannot wait for this run (Lua cannot suspend it there): a pause keeps the run as a chain of its own.
-    bool mWaitsAlone = false;
-    WaitingRun* mWaitingRun = nullptr;
-    // When the wait of this run's pause ends: the frame-time sum of a delay, the next pass, or once the ready test
-    // (SetReady) answers true for what it waits on (a resource loading), or that is gone.
-    int64_t mWakeAt = kWakeAtNextPass;
     // A local that holds an object's own value (as a named object's binding leaves it: the object held strongly,
     // typed by its node) waits here while a paused copy waits, instead of as an entry of the locals: the entry would
     // cost the copy two blocks that nothing reads while it waits. Asked for, it is the same entry again. An empty name:
@@ -230,7 +239,6 @@ private:
     static const String kNoError;
     static const std::vector<HiddenGlobal> kNoHiddenGlobals;
     static const StrongPtr<Root::Project> kNoProject;
-    std::unique_ptr<Rare> mRare;
 };
 
 // The context of a run that native code starts for an event, made as Create makes it with an engine, from a pool: a
