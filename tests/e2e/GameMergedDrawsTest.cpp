@@ -5,19 +5,24 @@
 // whole pixels and just off them (point sprites where they meet the condition), a row of labels and two labels over
 // each other, and a tile patch of tiles of several images scrolled half out of view; the left one a scene whose
 // directional light draws a shadow map, a box throwing its shadow onto a wall. Both runs click the same actor. The two
-// pictures are the same, pixel for pixel, and each draws what its scene holds.
+// pictures are the same, pixel for pixel, and each draws what its scene holds. Beside it, a row of actors drawn
+// unchanged for a while and then changed, each in one input of its draw, against the same row changed before its first
+// draw.
 #include "TestPaths.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace QENTest;
 
@@ -375,4 +380,205 @@ TEST(GameMergedDraws, MergedRunsShowWhatTheObjectByObjectDrawShowsAndPickTheSame
     };
     EXPECT_LT(brightness(200, 120) * 3, brightness(60, 60));
     EXPECT_LT(brightness(212, 110) * 3, brightness(100, 200));
+}
+
+namespace {
+
+// A sprite for the actors that change: tile 0 the hero, turned with its actor, with a second pose of the cheering hero;
+// tile 1 its walk.
+const char* const kChangingSprite = R"(<Game.SpriteData Name="Poser">
+<TileAxisX X="16"/><TileAxisY Y="16"/><TileAxisZ Z="16"/>
+<Tiles Name="hero" DirectionRotateGraphic="Z"><Poses Name="still"><Sequences><Tracks ImageIndex="0"/></Sequences></Poses>
+<Poses Name="cheer"><Sequences><Tracks ImageIndex="5"/></Sequences></Poses></Tiles>
+<Tiles Name="walk"><Poses Name="still"><Sequences><Tracks ImageIndex="1"/></Sequences></Poses></Tiles>
+</Game.SpriteData>)";
+
+constexpr int kChangeWidth = 320, kChangeHeight = 64;
+
+// What one actor of the row changes, as a statement on the actor named P: each changes one input of its draw.
+struct ActorChange {
+    const char* input;
+    std::string statement;
+};
+
+std::vector<ActorChange> ActorChanges()
+{
+    return {
+        { "position", "P.Position = Root.Vector3(P.Position.X + 6, 4, 0)" },
+        { "orientation", "P.Orientation = Root.Vector4.CreateAnglesXYZ(Root.Vector3(0, 0, 1.5707964))" },
+        { "scale", "P.Scale = Root.Vector3(1.5, 1.5, 1.5)" },
+        { "tint", "P.TintColor = Root.ColorHDR(1, 0.4, 0.4, 1)" },
+        { "tint specular", "P.TintSpecular = Root.ColorHDR(0.3, 0.3, 0, 1)" },
+        { "layer tile", "P.Layers[1].Tile = 1" },
+        { "layer tint", "P.Layers[1].TintColor = Root.ColorHDR(0.4, 0.4, 1, 1)" },
+        { "pose renamed", "P.Poses[1].Name = 'cheer'" },
+        { "pose played", "P:PlayPose('cheer')" },
+        { "visibility", "P.Visible = false" },
+    };
+}
+
+float ChangeX(size_t index)
+{
+    return -144.0f + 32.0f * float(index);
+}
+
+// A scene of the row of actors, their names prefixed; its Opened script applies every change, after a wait when one
+// is given, and then sets the flag given.
+std::string ChangeScene(const std::string& name, const std::string& prefix, const std::string& opened)
+{
+    std::string children;
+    for (size_t i = 0; i < ActorChanges().size(); ++i)
+        children += "<Game.Actor Name=\"" + prefix + std::to_string(i) + "\" PhysicsType=\"Disabled\">"
+            + At(ChangeX(i), 0) + "<Layers Sprite=\"Poser\" Tile=\"0\"/><Poses Name=\"still\"/></Game.Actor>";
+    return "<Game.SceneResource Name=\"" + name + "\" Type=\"Game.Scene\"><Formats><Root.RFInternal/></Formats><Object>"
+        + "<Game.Scene Name=\"" + name + "\">" + Colour("AmbientLightColor", 1, 1, 1)
+        + "<DefaultCamera Clearing=\"Color\"><Orientation X=\"0.5\" Y=\"0.5\" Z=\"-0.5\" W=\"0.5\"/>"
+        + Colour("BackgroundColor", 0.2f, 0.4f, 0.2f) + "</DefaultCamera><Children>" + children + "</Children>"
+        + (opened.empty() ? std::string() : "<Event_Opened Code=\"" + XmlAttribute(opened) + "\"/>")
+        + "</Game.Scene></Object></Game.SceneResource>";
+}
+
+// The changes on the actors of the prefix, one statement a line.
+std::string ApplyChanges(const std::string& prefix)
+{
+    std::string code;
+    const std::vector<ActorChange> changes = ActorChanges();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        std::string statement = changes[i].statement;
+        for (size_t at = statement.find('P'); at != std::string::npos; at = statement.find('P', at + 1)) {
+            const bool alone = (at == 0 || !std::isalnum(static_cast<unsigned char>(statement[at - 1])))
+                && (at + 1 == statement.size() || !std::isalnum(static_cast<unsigned char>(statement[at + 1])));
+            if (alone)
+                statement.replace(at, 1, prefix + std::to_string(i));
+        }
+        code += statement + "\n";
+    }
+    return code;
+}
+
+// Three canvases one above the other: the row as it began (Before), the row drawn for a while and then changed
+// (Changed), and the row changed before it was drawn (After).
+std::string ChangeProject()
+{
+    std::string canvases;
+    const char* const names[] = { "Before", "Changed", "After" };
+    for (int i = 0; i < 3; ++i)
+        canvases += std::string("<GUI.Canvas Name=\"") + names[i] + "\" FramerateMaximum=\"60\"><Position X=\"0\" Y=\""
+            + std::to_string(i * kChangeHeight) + "\"/><Size X=\"" + std::to_string(kChangeWidth) + "\" Y=\""
+            + std::to_string(kChangeHeight) + "\"/></GUI.Canvas>";
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<GUI.Window Name=\"Main\" Caption=\"Changing\"><Size X=\""
+        + std::to_string(kChangeWidth + 40) + "\" Y=\"" + std::to_string(3 * kChangeHeight + 40)
+        + "\"/><Children><GUI.Container Name=\"Column\"><Size X=\"" + std::to_string(kChangeWidth) + "\" Y=\""
+        + std::to_string(3 * kChangeHeight) + "\"/><Children>" + canvases
+        + "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
+    // The changed row is drawn unchanged for a second first, so that whatever its draws keep from one frame to the
+    // next is in place when each actor changes.
+    const std::string changed = "Root.Delay(Root.Time(1))\n" + ApplyChanges("C") + "rawset(_G, 'RowChanged', 1)\n";
+    const std::string script = "local signal = os.getenv('QEN_TEST_CAPTURED')\n"
+                               "local waited = 0\n"
+                               "while waited < 600 and not rawget(_G, 'RowChanged') do\n"
+                               "Root.Delay(Root.Time(0.1))\n"
+                               "waited = waited + 1\n"
+                               "end\n"
+                               "Root.Delay(Root.Time(0.5))\n"
+                               "GUI.Windows[1].Caption = 'Drawn'\n"
+                               "waited = 0\n"
+                               "while waited < 900 and not io.open(signal) do\n"
+                               "Root.Delay(Root.Time(0.1))\n"
+                               "waited = waited + 1\n"
+                               "end\n"
+                               "Root.Quit()\n";
+    return "<Root Name=\"Changing\"><Resources>" + window + ChangeScene("Before", "B", "")
+        + ChangeScene("Changed", "C", changed) + ChangeScene("After", "A", ApplyChanges("A"))
+        + "<Root.ImageList Name=\"Sheet\"><Formats><Root.RFPackageEntry/></Formats></Root.ImageList>"
+          "<Game.Sprite Name=\"Poser\" Type=\"Game.SpriteData\"><Formats><Root.RFInternal/></Formats><Object>"
+        + kChangingSprite
+        + "</Object></Game.Sprite></Resources>"
+          "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config>"
+          "<Canvases ControlName=\"Before\"><Scenes Scenes=\"Before\"/></Canvases>"
+          "<Canvases ControlName=\"Changed\"><Scenes Scenes=\"Changed\"/></Canvases>"
+          "<Canvases ControlName=\"After\"><Scenes Scenes=\"After\"/></Canvases></Game.Config></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute("Poser.Object.Images = Sheet\n" + script) + "\"/></Children></API></Root>";
+}
+
+// The picture of the three canvases once the changed row was drawn changed for a while.
+PlayerRun RunChangeProject()
+{
+    QenRunOptions options = GuiRunOptions();
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
+    const std::string signal = std::string(QENTest::ProgramFolder()) + "/actor-changes.captured";
+    std::filesystem::remove(signal);
+    options.environment["QEN_TEST_CAPTURED"] = signal;
+    options.files["project.xml"] = ChangeProject();
+    options.files["sheet.bin"] = SheetFile();
+    options.packArguments = { "--split", "Sheet=sheet.bin" };
+    options.timeoutSeconds = 150;
+    std::future<QenResult> future = std::async(std::launch::async, [&] { return RunQen(options); });
+    PlayerRun run;
+    const std::string id = WaitForWindow("Drawn", 90);
+    if (!id.empty()) {
+        const WindowBox box = WaitForSteadyGeometry(id, 10);
+        const std::string path = std::string(QENTest::ProgramFolder()) + "/actor-changes.png";
+        std::filesystem::remove(path);
+        RunCommand("timeout 20 import -window root -crop " + std::to_string(kChangeWidth) + "x"
+            + std::to_string(3 * kChangeHeight) + "+" + std::to_string(box.x) + "+" + std::to_string(box.y)
+            + " +repage '" + path + "'");
+        run.captured = ReadPicture(path, run.picture);
+    }
+    RunCommand("touch '" + signal + "'");
+    run.result = future.get();
+    std::filesystem::remove(signal);
+    return run;
+}
+
+// The pixels of one canvas's cell about an actor of the row that differ between two canvases.
+int DifferingInCell(const Pixels& picture, int firstCanvas, int secondCanvas, size_t actor)
+{
+    const int middle = kChangeWidth / 2 + int(ChangeX(actor));
+    int differing = 0;
+    for (int y = 0; y < kChangeHeight; ++y)
+        for (int x = std::max(0, middle - 16); x < std::min(kChangeWidth, middle + 16); ++x)
+            differing += std::memcmp(picture.At(x, firstCanvas * kChangeHeight + y),
+                             picture.At(x, secondCanvas * kChangeHeight + y), 3)
+                    != 0
+                ? 1
+                : 0;
+    return differing;
+}
+
+} // namespace
+
+// Actors drawn unchanged for many frames, then each changed in one input of its draw, show what the same actors
+// changed before their first draw show: nothing an actor's draw keeps from one frame to the next outlives a change.
+TEST(GameMergedDraws, ActorsChangedAfterManyDrawsShowWhatActorsChangedBeforeTheirFirstShow)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    const PlayerRun run = RunChangeProject();
+    ASSERT_NE(run.result.exitCode, -1) << run.result.err;
+    ASSERT_TRUE(run.captured) << run.result.log;
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.log << run.result.err;
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(run.result.log.find(level), std::string::npos) << run.result.log;
+    const Pixels& picture = run.picture;
+    ASSERT_EQ(picture.width, kChangeWidth);
+    ASSERT_EQ(picture.height, 3 * kChangeHeight);
+    const std::vector<ActorChange> changes = ActorChanges();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        // The change shows (the row as it began differs there), and the changed row shows it as the row changed
+        // before its first draw does.
+        EXPECT_GT(DifferingInCell(picture, 0, 2, i), 0) << changes[i].input;
+        EXPECT_EQ(DifferingInCell(picture, 1, 2, i), 0) << changes[i].input;
+    }
+    int differing = 0;
+    for (int y = 0; y < kChangeHeight; ++y)
+        for (int x = 0; x < kChangeWidth; ++x)
+            differing += std::memcmp(picture.At(x, kChangeHeight + y), picture.At(x, 2 * kChangeHeight + y), 3) != 0;
+    EXPECT_EQ(differing, 0);
 }
