@@ -246,6 +246,11 @@ void ImmediateContextRenewed()
     batch.indices.quads = 0;
 }
 
+uint32_t VertexStream::CurrentGeneration()
+{
+    return g_contextGeneration;
+}
+
 void VertexStream::Bind(Target target)
 {
     if (m_name == 0 || m_generation != g_contextGeneration) {
@@ -254,14 +259,53 @@ void VertexStream::Bind(Target target)
         m_name = name;
         m_generation = g_contextGeneration;
         m_capacity = 0;
+        m_mapped = false;
     }
     glBindBuffer(target == Target::Indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, m_name);
+}
+
+void* VertexStream::MapForWriting(size_t bytes)
+{
+    if (!Platform::GLIsCurrent())
+        return nullptr;
+    // A mapping left open (its run was dropped without a context to draw in) is closed first.
+    if (Mapped())
+        Unmap();
+    Bind();
+    if (bytes > m_capacity || m_capacity == 0) {
+        size_t capacity = m_capacity ? m_capacity : 256;
+        while (capacity < bytes)
+            capacity *= 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+        m_capacity = capacity;
+    }
+    // The whole storage is given up, so that no draw still reading it waits for the writes.
+    void* mapped
+        = glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_capacity), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    m_mapped = mapped != nullptr;
+    return mapped;
+}
+
+bool VertexStream::Unmap()
+{
+    if (!Mapped()) {
+        m_mapped = false;
+        return false;
+    }
+    // Without a context the mapping stays open, for the next map or upload to close.
+    if (!Platform::GLIsCurrent())
+        return false;
+    m_mapped = false;
+    Bind();
+    return glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
 }
 
 void VertexStream::Store(Target target, const void* data, size_t bytes)
 {
     if (!Platform::GLIsCurrent())
         return;
+    if (Mapped())
+        Unmap();
     Bind(target);
     const GLenum binding = target == Target::Indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
     // The storage is kept and only grows: storage made anew for every draw costs the software driver fresh pages

@@ -35,6 +35,19 @@ public:
     // Points the attribute at interleaved data in the buffer object.
     void Point(int32_t location, int32_t components, int32_t type, bool normalized, int32_t stride, size_t offset);
 
+    // Storage of at least the given bytes mapped for writing, its former bytes given up (a driver that still reads them
+    // hands out fresh storage): the bytes are written in place instead of copied in at the draw. Null when no context
+    // is current or the driver maps nothing. The buffer object is left bound to GL_ARRAY_BUFFER.
+    void* MapForWriting(size_t bytes);
+    // Whether a mapping of the current shared context is open: one of a context that has gone is no more.
+    bool Mapped() const { return m_mapped && m_generation == CurrentGeneration(); }
+    // Ends the mapping before the buffer object is drawn from; false when nothing was mapped or the driver lost the
+    // bytes written.
+    bool Unmap();
+
+    // The count of shared contexts made, which tells the buffer objects of a context that has gone.
+    static uint32_t CurrentGeneration();
+
 private:
     enum class Target { Vertices, Indices };
     void Bind(Target target = Target::Vertices);
@@ -43,6 +56,7 @@ private:
     uint32_t m_name = 0;
     uint32_t m_generation = 0;
     size_t m_capacity = 0;
+    bool m_mapped = false;
 };
 
 // Called when the module's vertex array is made: a new shared context, in which no buffer object of ours exists.

@@ -528,21 +528,55 @@ struct TextCorner {
 };
 static_assert(sizeof(TextCorner) == 24, "a text corner is handed over packed");
 
+// The corners a group writes in place into its mapped buffer object: the run's hand-over comes at fewer, but for the
+// text that crosses it. A longer group's later corners wait in its vector and are copied in at the draw.
+constexpr size_t kMappedGroupCorners = 4 * kRunCornersPerHandOver + 2048;
+
 struct TextGroup {
     bool depthMask = true;
-    // The group's corners are the first ones of the vector, which only grows: a text's corners are written in place
-    // without a check of the room for each.
+    // All the group's corners: the first mappedCorners in the mapping, the next spilled ones in the vector.
     size_t corners = 0;
+    size_t mappedCorners = 0;
+    size_t spilled = 0;
+    // The vector only grows: a text's corners are written in place without a check of the room for each.
     std::vector<TextCorner> vertices;
+    VertexStream stream;
+    // Null once the mapping is full (or there is none): the corners go to the vector.
+    TextCorner* mapped = nullptr;
 
-    // Room for more corners after the group's; the index of the first.
-    size_t Room(size_t more)
+    // Starts the group empty, with its buffer object mapped when a context is current.
+    void Begin(bool mask)
     {
-        const size_t first = corners;
+        depthMask = mask;
+        corners = 0;
+        mappedCorners = 0;
+        spilled = 0;
+        mapped = static_cast<TextCorner*>(stream.MapForWriting(kMappedGroupCorners * sizeof(TextCorner)));
+    }
+
+    // Room for more corners after the group's; where the first goes.
+    TextCorner* Room(size_t more)
+    {
         corners += more;
-        if (vertices.size() < corners)
-            vertices.resize(std::max(corners, vertices.size() * 2));
-        return first;
+        if (mapped) {
+            // A mapping of a context that has gone holds nothing to draw.
+            if (!stream.Mapped()) [[unlikely]] {
+                corners -= mappedCorners;
+                mappedCorners = 0;
+                mapped = nullptr;
+            } else if (mappedCorners + more <= kMappedGroupCorners) {
+                TextCorner* at = mapped + mappedCorners;
+                mappedCorners += more;
+                return at;
+            } else {
+                mapped = nullptr;
+            }
+        }
+        const size_t first = spilled;
+        spilled += more;
+        if (vertices.size() < spilled)
+            vertices.resize(std::max(spilled, vertices.size() * 2));
+        return vertices.data() + first;
     }
 };
 
@@ -843,30 +877,39 @@ void FlushTextRun()
     const bool culled = run.switches.cullFace != 0;
     if (culled)
         glDisable(GL_CULL_FACE);
-    for (size_t i = 0; i < used; ++i) {
-        const TextGroup& group = run.groups[i];
-        const size_t corners = group.corners;
-        if (corners == 0)
-            continue;
-        glDepthMask(group.depthMask ? GL_TRUE : GL_FALSE);
-        run.vertexStream.Upload(group.vertices.data(), corners * sizeof(TextCorner));
-        const bool uv = program->AttributeUV0 != -1;
-        const bool color = program->AttributeColor != -1;
+    const bool uv = program->AttributeUV0 != -1;
+    const bool color = program->AttributeColor != -1;
+    // The corners of a stream in calls of kTextQuadsPerCall glyphs, each call's indices counted from its first corner.
+    auto draw = [&](VertexStream& stream, size_t corners) {
         constexpr auto stride = int32_t(sizeof(TextCorner));
         for (size_t first = 0; first < corners; first += kTextQuadsPerCall * 4) {
             const size_t quads = std::min(kTextQuadsPerCall, (corners - first) / 4);
             const size_t at = first * sizeof(TextCorner);
-            run.vertexStream.Point(
-                program->AttributePosition, 3, kTextFloat, false, stride, at + offsetof(TextCorner, position));
+            stream.Point(program->AttributePosition, 3, kTextFloat, false, stride, at + offsetof(TextCorner, position));
             if (uv)
-                run.vertexStream.Point(
-                    program->AttributeUV0, 2, kTextFloat, false, stride, at + offsetof(TextCorner, uv));
+                stream.Point(program->AttributeUV0, 2, kTextFloat, false, stride, at + offsetof(TextCorner, uv));
             if (color)
-                run.vertexStream.Point(
+                stream.Point(
                     program->AttributeColor, 4, kTextUnsignedByte, true, stride, at + offsetof(TextCorner, color));
             CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, int32_t(quads * 6));
             DrawRangeElements(
                 Enum_Mode::E_TRIANGLES, 0, uint32_t(quads * 4 - 1), int32_t(quads * 6), Enum_Type::E_UNSIGNED_SHORT, 0);
+        }
+    };
+    for (size_t i = 0; i < used; ++i) {
+        TextGroup& group = run.groups[i];
+        group.mapped = nullptr;
+        // The mapping closes before any draw: a driver draws from no mapped buffer object.
+        const bool written = group.stream.Unmap() && group.mappedCorners > 0;
+        if (group.corners == 0)
+            continue;
+        glDepthMask(group.depthMask ? GL_TRUE : GL_FALSE);
+        // The mapped corners first, then those the mapping had no room for: the group's order.
+        if (written)
+            draw(group.stream, group.mappedCorners);
+        if (group.spilled > 0) {
+            run.vertexStream.Upload(group.vertices.data(), group.spilled * sizeof(TextCorner));
+            draw(run.vertexStream, group.spilled);
         }
     }
     if (culled)
@@ -1019,14 +1062,12 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
         if (run.groups.size() <= run.used)
             run.groups.emplace_back();
         group = &run.groups[run.used++];
-        group->depthMask = mask;
-        group->corners = 0;
+        group->Begin(mask);
         if (run.reorder)
             ClearCoverage(run);
     }
     // The glyphs' kept corners (top-left, bottom-left, top-right, bottom-right) in world space.
-    const size_t had = group->Room(corners);
-    TextCorner* vertices = group->vertices.data() + had;
+    TextCorner* vertices = group->Room(corners);
     const WorldPlane plane(m);
     const Root::Color topBytes = topColor;
     const Root::Color bottomBytes = bottomColor;

@@ -256,3 +256,78 @@ TEST_F(GameViewPixels, AFrameOfMoreGlyphsThanOneRunShowsWhatEachLabelDrawnOnItsO
     EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+
+// Labels of more glyphs than a run of text keeps in place: a grid of short labels that nearly fills a run, a label of a
+// thousand glyphs over them that the run takes after them, a label of some thousands of glyphs (its lines and
+// characters over one another) and its shadow, and a short label after them. Merged they show what each drawn on its
+// own shows, byte for byte, and again the same. Written to the build tree as "game-labels-long-texts.png".
+TEST_F(GameViewPixels, LabelsOfMoreGlyphsThanARunHoldsShowWhatEachDrawnOnItsOwnShows)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kWidth, kHeight);
+    QEN::StrongPtr<Game::View> view = ColourView(0, kWidth, kHeight, Root::ColorHDR(0.2f, 0.4f, 0.2f, 1));
+    QEN::StrongPtr<Game::Scene> scene = scenes.back();
+    scene->AmbientLightColor = Root::ColorHDR(1, 1, 1, 1);
+    scene->DefaultCamera->Orientation = Root::Vector4(0.5f, 0.5f, -0.5f, 0.5f);
+    // Lines of digits, the given fraction of a line apart.
+    auto lines = [](int count, int length) {
+        std::string text;
+        for (int line = 0; line < count; ++line) {
+            for (int i = 0; i < length; ++i)
+                text += char('0' + (line * 7 + i) % 10);
+            text += '\n';
+        }
+        return text;
+    };
+    auto add = [&](const Root::Vector3& position, const std::string& text, float lineSpacing, float shadow,
+                   const Root::ColorHDR& top) {
+        QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+        label->Position = position;
+        label->Font.Family = "Nimbus Sans";
+        label->Font.Size = 11;
+        label->LineSpacing = lineSpacing;
+        label->CharacterSpacing = lineSpacing < 1.0f ? 0.4f : 1.0f;
+        label->ShadowColor = Root::ColorHDR(0, 0, 0, shadow);
+        label->TextColorTop = top;
+        label->Text = text;
+        scene->Func__Add_Children(label);
+        return label;
+    };
+    std::vector<QEN::StrongPtr<Game::Label>> labels;
+    // 1,990 labels of two glyphs without shadows: 15,920 corners, nearly a run's.
+    for (int i = 0; i < 1990; ++i)
+        labels.push_back(add(Root::Vector3(-78.0f + 4.0f * float(i % 40), -46.0f + 2.0f * float(i / 40), 0), "12", 1.0f,
+            0.0f, Root::ColorHDR(0.2f, 0.9f, float(i % 3) / 2.0f, 1)));
+    // 1,200 glyphs over the grid, which the run takes after the grid's.
+    labels.push_back(
+        add(Root::Vector3(-70.0f, -40.0f, 0), lines(30, 40), 0.25f, 0.0f, Root::ColorHDR(1, 0.3f, 0.3f, 0.8f)));
+    // 6,000 glyphs and their shadow, all of them inside the view.
+    labels.push_back(
+        add(Root::Vector3(-78.0f, -46.0f, 0), lines(100, 60), 0.06f, 0.5f, Root::ColorHDR(1, 0.8f, 0.3f, 0.3f)));
+    labels.push_back(add(Root::Vector3(40.0f, 30.0f, 0), "12", 1.0f, 0.5f, Root::ColorHDR(0.2f, 0.2f, 1, 1)));
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    auto frame = [&](bool merged) {
+        OpenGL::SetImageBatching(merged);
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        return ReadFrame();
+    };
+    QEN::LogCapture logged;
+    const std::vector<uint8_t> merged = frame(true);
+    WriteScreenshot(kWidth, kHeight, "game-labels-long-texts");
+    const std::vector<uint8_t> single = frame(false);
+    size_t differing = 0;
+    size_t firstAt = 0;
+    for (size_t i = 0; i < merged.size(); i += 4) {
+        const bool differs = !std::equal(
+            merged.begin() + ptrdiff_t(i), merged.begin() + ptrdiff_t(i + 4), single.begin() + ptrdiff_t(i));
+        if (differs && differing++ == 0)
+            firstAt = i / 4;
+    }
+    EXPECT_EQ(differing, 0u) << "first at " << firstAt % kWidth << ", " << firstAt / kWidth;
+    EXPECT_EQ(frame(true), merged);
+    for (const QEN::StrongPtr<Game::Label>& label : labels)
+        label->Text = "";
+    EXPECT_GT(Ink(merged, frame(true)), size_t(kWidth * kHeight / 2));
+    OpenGL::SetImageBatching(true);
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
