@@ -54,19 +54,20 @@ Physics::~Physics()
 {
     // Objects must not keep handles to bodies that go with the world.
     std::vector<uint32_t> ids;
-    ids.reserve(m_Bodies.size());
-    for (const auto& [id, entry] : m_Bodies)
-        ids.push_back(id);
+    ids.reserve(m_Bodies.Size());
+    m_Bodies.ForEach([&](uint32_t id, BodyState*) { ids.push_back(id); });
     if (m_World)
         m_World->SetContactListener(nullptr);
     for (uint32_t id : ids) {
-        Body& entry = m_Bodies[id];
-        if (QEN::StrongPtr<Game::Object> object = entry.state.record.Object.lock())
-            if (object->PhysicsBody == id)
-                object->PhysicsBody = 0;
+        if (BodyState* const* state = m_Bodies.Find(id)) {
+            if (QEN::StrongPtr<Game::Object> object = (*state)->record.Object.lock())
+                if (object->PhysicsBody == id)
+                    object->PhysicsBody = 0;
+        }
         ReleaseBodyHandle(id);
     }
-    m_Bodies.clear();
+    m_Bodies.ForEach([&](uint32_t, BodyState* state) { m_StatePool.Free(state); });
+    m_Bodies.Clear();
     m_Watches.clear();
     m_States.clear();
     m_Slots.clear();
@@ -135,22 +136,23 @@ b2Body* Physics::BodyOf(const Game::Object& object) const
         return m_Slots[place - 1].body;
     if (object.PhysicsBody == 0)
         return nullptr;
-    auto found = m_Bodies.find(object.PhysicsBody);
-    return found == m_Bodies.end() ? nullptr : found->second.body;
+    BodyState* const* found = m_Bodies.Find(object.PhysicsBody);
+    return found ? m_Slots[(*found)->listed].body : nullptr;
 }
 
 void Physics::DestroyBody(uint32_t id)
 {
-    auto found = m_Bodies.find(id);
-    if (found == m_Bodies.end())
+    BodyState* const* found = m_Bodies.Find(id);
+    if (!found)
         return;
+    BodyState* const state = *found;
     // Destroying the body ends its contacts through the listener, which still reads the record.
-    m_World->DestroyBody(found->second.body);
-    if (QEN::StrongPtr<Game::Object> object = found->second.state.record.Object.lock())
+    m_World->DestroyBody(m_Slots[state->listed].body);
+    if (QEN::StrongPtr<Game::Object> object = state->record.Object.lock())
         if (object->PhysicsBody == id)
             object->PhysicsBody = 0;
     // The last body takes the place of the gone one.
-    const size_t listed = found->second.state.listed;
+    const size_t listed = state->listed;
     if (listed + 1 != m_States.size()) {
         BodyState* moved = m_States.back();
         m_Watches[listed] = m_Watches.back();
@@ -165,21 +167,36 @@ void Physics::DestroyBody(uint32_t id)
     m_States.pop_back();
     m_Slots.pop_back();
     m_StraddlesKnown = false;
-    m_Bodies.erase(found);
+    m_Bodies.Erase(id);
+    m_StatePool.Free(state);
     ReleaseBodyHandle(id);
 }
 
 Physics::BodyState& Physics::AddBody(uint32_t id)
 {
-    Body& entry = m_Bodies[id];
-    entry.state = BodyState();
-    entry.state.id = id;
-    entry.state.listed = uint32_t(m_States.size());
+    BodyState* made = m_StatePool.Make();
+    BodyState** slot = nullptr;
+    try {
+        slot = m_Bodies.FindOrAdd(id);
+    } catch (...) {
+        m_StatePool.Free(made);
+        throw;
+    }
+    // A handle is claimed once; one held already keeps its state, made afresh.
+    if (*slot) {
+        m_StatePool.Free(made);
+        **slot = BodyState();
+    } else {
+        *slot = made;
+    }
+    BodyState& state = **slot;
+    state.id = id;
+    state.listed = uint32_t(m_States.size());
     m_Watches.emplace_back();
-    m_States.push_back(&entry.state);
+    m_States.push_back(&state);
     m_Slots.push_back({ nullptr, id });
     m_StraddlesKnown = false;
-    return entry.state;
+    return state;
 }
 
 namespace {

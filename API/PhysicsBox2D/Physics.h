@@ -5,6 +5,8 @@
 #include "API/Game/physics/Physics.h"
 #include "API/PhysicsBox2D/BodyUserData.h"
 #include "API/PhysicsBox2D/PhysicsBox2DTypeNames.h"
+#include "Base/HandleMap.h"
+#include "Base/ObjectPool.h"
 #include "Base/PtrBlock.h"
 #include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 
@@ -12,7 +14,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -114,7 +115,7 @@ public:
     // True while every body's box straddles one common off-plane coordinate, its object's: then any two boxes overlap
     // along the axis without one stacked on the other, and no contact needs a look at its bodies' watches.
     bool BoxesShareThePlane() const { return m_SharedPlane; }
-    size_t BodyCount() const { return m_Bodies.size(); }
+    size_t BodyCount() const { return m_Bodies.Size(); }
 
     Enum_Axis Axis = Enum_Axis::E_XY;
     float Time = 0.0f;
@@ -125,12 +126,6 @@ protected:
     Physics(const Physics& other);
 
 private:
-    // The state lives in the map's entry, which stays in place while the map grows: the list of states points at it.
-    struct Body {
-        b2Body* body = nullptr;
-        BodyState state;
-    };
-
     void MakeWorld();
     // The place an object keeps for the body listed there: 0 beyond what it holds, which leaves the look-up to the map.
     static uint16_t PlaceHint(size_t listed) { return listed + 1 <= UINT16_MAX ? uint16_t(listed + 1) : uint16_t(0); }
@@ -160,7 +155,10 @@ private:
 
     std::unique_ptr<b2World> m_World;
     std::unique_ptr<CollisionListener> m_ContactListener;
-    std::unordered_map<uint32_t, Body> m_Bodies;
+    // Each body's state by its handle. A state stays where it was made until its body goes: the list of states points
+    // at it. Made from a pool, as a world may hold bodies by the thousand.
+    QEN::ObjectPool<BodyState> m_StatePool;
+    QEN::HandleMap<BodyState*> m_Bodies;
     // The same bodies' watches and states in one order: a body's place in both is its state's listed.
     std::vector<BodyWatch> m_Watches;
     std::vector<BodyState*> m_States;

@@ -161,7 +161,6 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
         record = &state.record;
         definition.userData.pointer = state.listed + 1;
         body = m_World->CreateBody(&definition);
-        m_Bodies[id].body = body;
         m_Slots[state.listed].body = body;
         object.PhysicsBody = id;
         object.PhysicsBodyPlace = PlaceHint(state.listed);

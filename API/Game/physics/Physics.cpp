@@ -10,6 +10,7 @@
 #include "API/Game/scene/Scene.h"
 #include "API/Game/sprites/Sprite.h"
 #include "API/Game/sprites/SpriteData.h"
+#include "Base/HandleMap.h"
 #include "Base/Log.h"
 #include "Root/RootEnums.gen.h"
 
@@ -17,7 +18,7 @@
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
-#include <unordered_map>
+#include <vector>
 
 namespace Game {
 
@@ -30,9 +31,9 @@ constexpr float kMaximumTime = 86400.0f;
 
 // The world that holds each handle's body. Worlds are made, stepped and destroyed on the user-interface thread, and
 // so is every body.
-std::unordered_map<uint32_t, Physics*>& BodyHolders()
+QEN::HandleMap<Physics*>& BodyHolders()
 {
-    static std::unordered_map<uint32_t, Physics*> holders;
+    static QEN::HandleMap<Physics*> holders;
     return holders;
 }
 
@@ -43,22 +44,29 @@ uint32_t g_nextBodyHandle = 1;
 Physics::~Physics()
 {
     // A back-end releases the handles of the bodies it destroys; none may name a world that is gone.
-    std::erase_if(BodyHolders(), [this](const auto& entry) { return entry.second == this; });
+    QEN::HandleMap<Physics*>& holders = BodyHolders();
+    std::vector<uint32_t> left;
+    holders.ForEach([&](uint32_t handle, Physics* holder) {
+        if (holder == this)
+            left.push_back(handle);
+    });
+    for (uint32_t handle : left)
+        holders.Erase(handle);
 }
 
 uint32_t Physics::ClaimBodyHandle()
 {
-    std::unordered_map<uint32_t, Physics*>& holders = BodyHolders();
+    QEN::HandleMap<Physics*>& holders = BodyHolders();
     uint32_t handle = g_nextBodyHandle++;
-    while (handle == 0 || holders.count(handle) != 0)
+    while (handle == 0 || holders.Contains(handle))
         handle = g_nextBodyHandle++;
-    holders[handle] = this;
+    *holders.FindOrAdd(handle) = this;
     return handle;
 }
 
 void Physics::ReleaseBodyHandle(uint32_t handle)
 {
-    BodyHolders().erase(handle);
+    BodyHolders().Erase(handle);
 }
 
 void Physics::TakeFromOtherWorld(const ObjectHandle& object)
@@ -66,10 +74,10 @@ void Physics::TakeFromOtherWorld(const ObjectHandle& object)
     const uint32_t handle = object ? object->PhysicsBody : 0;
     if (handle == 0)
         return;
-    auto found = BodyHolders().find(handle);
-    if (found == BodyHolders().end() || found->second == this)
+    Physics* const* found = BodyHolders().Find(handle);
+    if (!found || *found == this)
         return;
-    QEN::StrongPtr<Physics> holder = found->second->GetThis().lock();
+    QEN::StrongPtr<Physics> holder = (*found)->GetThis().lock();
     if (!holder)
         return;
     if (holder->Func_IsLocked()) {
