@@ -81,6 +81,8 @@ TEST(StopSignals, APlayerWithoutWindowsStopsAsOsExitStopsItWithTheLogsLastLines)
             EXPECT_EQ(Count(log, "Quitting application."), 1u) << log;
             EXPECT_EQ(log.find("never"), std::string::npos) << log;
             EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+            // The script stopped itself: the deadline, which ends one inside a long C call, had nothing to end.
+            EXPECT_EQ(log.find("did not reach the stop"), std::string::npos) << log;
         }
     }
 }
