@@ -786,11 +786,10 @@ Root::Box TransformBox(
     return result;
 }
 
-Root::Box Object::Get_BoundingBoxWorld()
+Object::WorldBoxInputs Object::ReadWorldBoxInputs()
 {
-    const Root::Box box = Get_BoundingBox();
-    Root::Vector4 rotation;
-    Root::Vector3 scale(1, 1, 1);
+    WorldBoxInputs inputs;
+    inputs.box = Get_BoundingBox();
     const uint8_t kinds = ClassKinds();
     const bool turned = (kinds & kActorKind) == 0 || (kinds & (kHologramKind | kLabelKind)) != 0;
     // The body's place and turn are read through one look-up of the scene's physics.
@@ -805,34 +804,46 @@ Root::Box Object::Get_BoundingBoxWorld()
         }
     }
     if ((kinds & (kHologramKind | kLabelKind)) != 0) {
-        rotation = OrientationWorldOfRead();
+        inputs.rotation = OrientationWorldOfRead();
     } else if ((kinds & kActorKind) != 0) {
-        scale = Get_ScaleWorld();
+        inputs.scale = Get_ScaleWorld();
     } else {
-        rotation = OrientationWorldOfRead();
-        scale = Get_ScaleWorld();
+        inputs.rotation = OrientationWorldOfRead();
+        inputs.scale = Get_ScaleWorld();
     }
-    const Root::Vector3 position = Get_RawPositionWorld();
+    inputs.position = Get_RawPositionWorld();
+    return inputs;
+}
+
+const Root::Box* Object::KeptWorldBox(const WorldBoxInputs& inputs)
+{
+    static_assert(sizeof(WorldBoxInputs) == 16 * sizeof(float));
     // The culling asks for every object on every frame, mostly of objects that did not move: the box is kept with
     // what it was made from.
-    const float inputs[16] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth, position.X, position.Y,
-        position.Z, scale.X, scale.Y, scale.Z, rotation.X, rotation.Y, rotation.Z, rotation.W };
     if (!m_cullMemos.memos) {
-        const uint32_t signature = BytesSignature<sizeof(inputs)>(inputs);
+        const uint32_t signature = BytesSignature<sizeof(inputs)>(&inputs);
         if (signature != m_worldBoxSignature) {
             m_worldBoxSignature = signature;
-            return TransformBox(box, position, scale, rotation);
+            return nullptr;
         }
         m_cullMemos.memos = std::make_unique<CullMemos>();
     }
     WorldBoxMemo& memo = m_cullMemos.memos->box;
-    if (memo.valid && SameBytes<sizeof(inputs)>(memo.inputs, inputs))
-        return memo.box;
-    memo.box = TransformBox(box, position, scale, rotation);
-    std::memcpy(memo.inputs, inputs, sizeof(inputs));
+    if (memo.valid && SameBytes<sizeof(inputs)>(memo.inputs, &inputs))
+        return &memo.box;
+    memo.box = TransformBox(inputs.box, inputs.position, inputs.scale, inputs.rotation);
+    std::memcpy(memo.inputs, &inputs, sizeof(inputs));
     memo.valid = true;
     ++memo.made;
-    return memo.box;
+    return &memo.box;
+}
+
+Root::Box Object::Get_BoundingBoxWorld()
+{
+    const WorldBoxInputs inputs = ReadWorldBoxInputs();
+    if (const Root::Box* kept = KeptWorldBox(inputs))
+        return *kept;
+    return TransformBox(inputs.box, inputs.position, inputs.scale, inputs.rotation);
 }
 
 Object::KeptCullMemos::~KeptCullMemos() = default;
@@ -857,9 +868,20 @@ CullResult Object::CullAgainst(const FrustumPlanes& planes)
 CullResult Object::CullAgainst(const FrustumPlanes& planes, uint32_t frustum)
 {
     // The world box is the memo's, made again only when what it is made of changed.
-    const Root::Box box = Get_BoundingBoxWorld();
-    if (!m_cullMemos.memos)
-        return CullTest(planes, box);
+    const WorldBoxInputs inputs = ReadWorldBoxInputs();
+    const Root::Box* kept = KeptWorldBox(inputs);
+    // An object that moves on every frame is tested without its box.
+    if (!kept) {
+        // The planes made ready once for the pass.
+        static uint32_t preparedFrustum = 0;
+        static CullPlanes prepared;
+        if (preparedFrustum != frustum) {
+            prepared = PrepareCullPlanes(planes);
+            preparedFrustum = frustum;
+        }
+        return CullTransformedBox(planes, prepared, inputs.box, inputs.position, inputs.scale, inputs.rotation);
+    }
+    const Root::Box& box = *kept;
     const uint32_t made = m_cullMemos.memos->box.made;
     // A camera that stays and an object that does not move give the same answer frame after frame.
     CullMemo& memo = m_cullMemos.memos->cull;

@@ -435,6 +435,18 @@ private:
     // The scene Get_Scene answers, as a pointer that is valid while nothing runs.
     Scene* SceneOf() const;
 
+    // What the world box is made of: the class's box, the world position, and the scale and turn the class takes,
+    // sixteen floats in a row for the memos' comparisons.
+    struct WorldBoxInputs {
+        Root::Box box;
+        Root::Vector3 position;
+        Root::Vector3 scale { 1, 1, 1 };
+        Root::Vector4 rotation;
+    };
+    WorldBoxInputs ReadWorldBoxInputs();
+    // The box kept for the inputs, made first where they changed; null while the object keeps no memos and the inputs
+    // differ from the last ones asked (noted for the next ask).
+    const Root::Box* KeptWorldBox(const WorldBoxInputs& inputs);
     // The world box of the last call with the inputs it was made from, compared bit for bit, and a number that
     // changes each time it is made again.
     struct WorldBoxMemo {

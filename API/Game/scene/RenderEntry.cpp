@@ -4,6 +4,7 @@
 #include "API/Game/objects/Object.h"
 #include "Game/GameEnums.gen.h"
 
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -88,6 +89,87 @@ CullResult CullTest(const FrustumPlanes& planes, const Root::Box& box)
             result = CullResult::Intersecting;
     }
     return result;
+}
+
+CullPlanes PrepareCullPlanes(const FrustumPlanes& planes)
+{
+    CullPlanes prepared {};
+    for (size_t k = 0; k < 8; ++k) {
+        const FrustumPlane plane = k < planes.size() ? planes[k] : FrustumPlane { Root::Vector3(0, 0, 0), -1.0f };
+        prepared.normalX[k] = plane.normal.X;
+        prepared.normalY[k] = plane.normal.Y;
+        prepared.normalZ[k] = plane.normal.Z;
+        prepared.distance[k] = plane.distance;
+        prepared.absoluteX[k] = std::fabs(plane.normal.X);
+        prepared.absoluteY[k] = std::fabs(plane.normal.Y);
+        prepared.absoluteZ[k] = std::fabs(plane.normal.Z);
+        prepared.absoluteDistance[k] = std::fabs(plane.distance);
+    }
+    return prepared;
+}
+
+CullResult CullTransformedBox(const FrustumPlanes& planes, const CullPlanes& prepared, const Root::Box& box,
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation)
+{
+    // The box's scaled faces as TransformBox makes them, then its centre and half extents.
+    const float low[3] = { box.X * scale.X, box.Y * scale.Y, box.Z * scale.Z };
+    const float size[3] = { box.Width * scale.X, box.Height * scale.Y, box.Depth * scale.Z };
+    float centre[3], half[3];
+    float reach = 0;
+    for (int j = 0; j < 3; ++j) {
+        centre[j] = low[j] + size[j] * 0.5f;
+        half[j] = std::fabs(size[j]) * 0.5f;
+        reach += std::fabs(centre[j]) + half[j];
+    }
+    // The turn's matrix as CreateRotationQuaternion makes it, a point taken as a row.
+    const float x = rotation.X, y = rotation.Y, z = rotation.Z, w = rotation.W;
+    const float turn[3][3] = {
+        { 1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y) },
+        { 2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x) },
+        { 2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y) },
+    };
+    // Every turned corner, and every sum on the way to the box's test, lies within bound of the origin on its axis
+    // (no element of the matrix exceeds 1 + 2|q|^2).
+    const float span = (1 + 2 * (x * x + y * y + z * z + w * w)) * reach;
+    const float move[3] = { position.X, position.Y, position.Z };
+    float world[3], extent[3], bound[3];
+    for (int i = 0; i < 3; ++i) {
+        world[i] = centre[0] * turn[0][i] + centre[1] * turn[1][i] + centre[2] * turn[2][i] + move[i];
+        extent[i] = half[0] * std::fabs(turn[0][i]) + half[1] * std::fabs(turn[1][i]) + half[2] * std::fabs(turn[2][i]);
+        bound[i] = span + std::fabs(move[i]);
+    }
+    // The box made and tested in floats strays from the exact one by a few dozen roundings of the magnitudes it sums
+    // (46 at most), these sums by about 30 more: a plane's answer is certain where both lie farther than this from
+    // 0. The smallest term covers products that fall below the normal floats; the largest keeps every sum of the
+    // float test far from overflow (NaN fails each comparison, which leaves the plane uncertain).
+    constexpr float kRounding = 256.0f / 16777216.0f;
+    constexpr float kTiny = 1e-30f;
+    constexpr float kLargest = 1e30f;
+    if (!(bound[0] < kLargest && bound[1] < kLargest && bound[2] < kLargest))
+        return CullTest(planes, TransformBox(box, position, scale, rotation));
+    int outside = 0, uncertain = 0, intersecting = 0;
+    for (int k = 0; k < 8; ++k) {
+        const float distance = prepared.normalX[k] * world[0] + prepared.normalY[k] * world[1]
+            + prepared.normalZ[k] * world[2] + prepared.distance[k];
+        const float radius
+            = prepared.absoluteX[k] * extent[0] + prepared.absoluteY[k] * extent[1] + prepared.absoluteZ[k] * extent[2];
+        const float magnitude = prepared.absoluteX[k] * bound[0] + prepared.absoluteY[k] * bound[1]
+            + prepared.absoluteZ[k] * bound[2] + prepared.absoluteDistance[k];
+        const float margin = magnitude * kRounding + kTiny;
+        // The distances of the corner deepest inside the plane, and of the one farthest out.
+        const float inner = distance - radius;
+        const float outer = distance + radius;
+        const bool fits = magnitude < kLargest;
+        outside |= int(fits & (inner > margin));
+        intersecting |= int(outer > margin);
+        uncertain |= int(!fits | !(inner < -margin) | !((outer > margin) | (outer < -margin)));
+    }
+    // A plane the box lies wholly outside of culls it, whatever the planes before it say.
+    if (outside)
+        return CullResult::Outside;
+    if (uncertain)
+        return CullTest(planes, TransformBox(box, position, scale, rotation));
+    return intersecting ? CullResult::Intersecting : CullResult::Inside;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "API/Root/values/Box.h"
 #include "API/Root/values/Vector3.h"
+#include "API/Root/values/Vector4.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 
@@ -53,6 +54,25 @@ enum class CullResult { Outside = 0, Intersecting = 1, Inside = 2 };
 
 // Tests a world box against the planes.
 CullResult CullTest(const FrustumPlanes& planes, const Root::Box& box);
+
+// The planes as CullTransformedBox reads them, made once for the many objects of a pass: each quantity of the six
+// planes in a row of eight (the last two cut nothing), so that the planes' sums go four at a time.
+struct CullPlanes {
+    alignas(16) float normalX[8];
+    alignas(16) float normalY[8];
+    alignas(16) float normalZ[8];
+    alignas(16) float distance[8];
+    alignas(16) float absoluteX[8];
+    alignas(16) float absoluteY[8];
+    alignas(16) float absoluteZ[8];
+    alignas(16) float absoluteDistance[8];
+};
+CullPlanes PrepareCullPlanes(const FrustumPlanes& planes);
+
+// CullTest of the box TransformBox makes of the arguments, the same answer, mostly without the box: from its centre and
+// half extents under the turn. Only where a plane passes within rounding of the box is the box made and tested.
+CullResult CullTransformedBox(const FrustumPlanes& planes, const CullPlanes& prepared, const Root::Box& box,
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation);
 
 // The planes the scene whose list draws now culls its entries against, or null (no camera, or no scene drawing): an
 // object that draws many parts may leave out those that lie wholly outside them.

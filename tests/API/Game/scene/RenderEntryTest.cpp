@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -272,6 +275,223 @@ TEST_F(GameRenderEntry, AnObjectsCullAnswerFollowsItsBoxItsParentAndThePlanes)
         EXPECT_EQ(child->CullAgainst(*step.planes), step.expected);
         EXPECT_EQ(Game::CullTest(*step.planes, child->Get_BoundingBoxWorld()), step.expected);
     }
+}
+
+// What a turned, scaled and moved box's test must answer, from its eight corners in double precision: the planes'
+// distances of the enclosing box's corners deepest inside each and farthest out, with how far from the origin the
+// sums reach, against which rounding is told from a real crossing.
+struct ExactDistances {
+    double inner[6];
+    double outer[6];
+    double reach;
+};
+
+ExactDistances DistancesOfCorners(const Game::FrustumPlanes& planes, const Root::Box& box,
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& q)
+{
+    const double x = q.X, y = q.Y, z = q.Z, w = q.W;
+    const double m[3][3] = {
+        { 1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y) },
+        { 2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x) },
+        { 2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y) },
+    };
+    const double low[3] = { double(box.X) * scale.X, double(box.Y) * scale.Y, double(box.Z) * scale.Z };
+    const double high[3] = { low[0] + double(box.Width) * scale.X, low[1] + double(box.Height) * scale.Y,
+        low[2] + double(box.Depth) * scale.Z };
+    const double move[3] = { position.X, position.Y, position.Z };
+    double least[3], most[3];
+    std::fill(least, least + 3, INFINITY);
+    std::fill(most, most + 3, -INFINITY);
+    ExactDistances exact {};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3]
+            = { (corner & 1) ? high[0] : low[0], (corner & 2) ? high[1] : low[1], (corner & 4) ? high[2] : low[2] };
+        for (int i = 0; i < 3; ++i) {
+            const double turned = p[0] * m[0][i] + p[1] * m[1][i] + p[2] * m[2][i];
+            least[i] = std::min(least[i], turned + move[i]);
+            most[i] = std::max(most[i], turned + move[i]);
+            exact.reach = std::max(exact.reach, std::fabs(turned) + std::fabs(move[i]));
+        }
+    }
+    for (size_t k = 0; k < planes.size(); ++k) {
+        const double n[3] = { planes[k].normal.X, planes[k].normal.Y, planes[k].normal.Z };
+        exact.inner[k] = exact.outer[k] = planes[k].distance;
+        for (int i = 0; i < 3; ++i) {
+            exact.inner[k] += n[i] * (n[i] < 0 ? most[i] : least[i]);
+            exact.outer[k] += n[i] * (n[i] >= 0 ? most[i] : least[i]);
+        }
+    }
+    return exact;
+}
+
+// Six planes of random directions at random distances about a volume that holds the origin: CullTest takes any
+// planes, not only a frustum's.
+Game::FrustumPlanes RandomPlanes(std::mt19937& random)
+{
+    std::uniform_real_distribution<float> unit(-1, 1);
+    std::uniform_real_distribution<float> distance(-400, -20);
+    Game::FrustumPlanes planes;
+    for (Game::FrustumPlane& plane : planes) {
+        Root::Vector3 n(unit(random), unit(random), unit(random));
+        // Now and then an axis-aligned plane, as a camera that looks along an axis has.
+        if (random() % 3 == 0)
+            n = Root::Vector3(random() % 2 ? 1.0f : -1.0f, 0, 0);
+        const float length = std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
+        plane = { Root::Vector3(n.X / length, n.Y / length, n.Z / length), distance(random) };
+    }
+    return planes;
+}
+
+Root::Vector4 RandomTurn(std::mt19937& random)
+{
+    std::uniform_real_distribution<float> unit(-1, 1);
+    const float h = 0.70710677f;
+    switch (random() % 6) {
+    case 0:
+        return Root::Vector4(0, 0, 0, 1);
+    case 1:
+        // A quarter and a half turn, whose matrices hold exact zeros only where rounding allows.
+        return random() % 2 ? Root::Vector4(0, 0, h, h) : Root::Vector4(1, 0, 0, 0);
+    case 2:
+        // Not of unit length: the matrix of the formula scales as well as turns.
+        return Root::Vector4(unit(random), unit(random), unit(random), 1.5f * unit(random));
+    default: {
+        Root::Vector4 q(unit(random), unit(random), unit(random), unit(random));
+        const float length = std::sqrt(q.X * q.X + q.Y * q.Y + q.Z * q.Z + q.W * q.W);
+        return Root::Vector4(q.X / length, q.Y / length, q.Z / length, q.W / length);
+    }
+    }
+}
+
+// The test of a moved box found without it answers as CullTest of the box TransformBox makes, and as the corners say
+// wherever they are clear of a plane by more than rounding: nothing the box test would draw is culled. Half the
+// boxes are moved until a face lies on one of the planes, to within a few roundings, where only the box itself tells.
+TEST(GameCull, AMovedBoxIsTestedAsItsEightCornersSayAndAsItsWorldBox)
+{
+    std::mt19937 random(20270103);
+    std::uniform_real_distribution<float> place(-300, 300);
+    std::uniform_real_distribution<float> extent(-12, 12);
+    std::uniform_real_distribution<float> factor(0.25f, 20);
+    int outside = 0, intersecting = 0, inside = 0, touching = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const bool cube = random() % 4 == 0;
+        const Game::FrustumPlanes planes = cube ? UnitCubePlanes() : RandomPlanes(random);
+        const Root::Box box(extent(random), extent(random), extent(random), extent(random) + 12, extent(random) + 12,
+            random() % 8 == 0 ? 0.0f : extent(random) + 12);
+        Root::Vector3 scale(factor(random), factor(random), factor(random));
+        if (random() % 5 == 0)
+            scale = Root::Vector3(-scale.X, scale.Y, random() % 2 ? -scale.Z : 0.0f);
+        const Root::Vector4 turn = RandomTurn(random);
+        Root::Vector3 position(place(random), place(random), place(random));
+        if (cube)
+            position = Root::Vector3(position.X / 100, position.Y / 100, position.Z / 100);
+        if (round % 2 == 1) {
+            const size_t k = random() % 6;
+            const ExactDistances before = DistancesOfCorners(planes, box, position, scale, turn);
+            const double onPlane = random() % 2 ? before.inner[k] : before.outer[k];
+            const Root::Vector3& n = planes[k].normal;
+            const float shift = float(-onPlane) * (1 + float(int(random() % 9) - 4) * 3e-8f);
+            position = Root::Vector3(position.X + n.X * shift, position.Y + n.Y * shift, position.Z + n.Z * shift);
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const Game::CullResult answer
+            = Game::CullTransformedBox(planes, Game::PrepareCullPlanes(planes), box, position, scale, turn);
+        const Game::CullResult ofBox = Game::CullTest(planes, Game::TransformBox(box, position, scale, turn));
+        ASSERT_EQ(answer, ofBox);
+        const ExactDistances exact = DistancesOfCorners(planes, box, position, scale, turn);
+        const double rounding = 1e-4 * (exact.reach + 300);
+        bool clear = true, cut = false, out = false;
+        for (size_t k = 0; k < planes.size(); ++k) {
+            clear = clear && std::fabs(exact.inner[k]) > rounding && std::fabs(exact.outer[k]) > rounding;
+            out = out || exact.inner[k] > rounding;
+            cut = cut || exact.outer[k] > rounding;
+        }
+        if (out) {
+            ASSERT_EQ(answer, Game::CullResult::Outside);
+            ++outside;
+        } else if (clear) {
+            ASSERT_EQ(answer, cut ? Game::CullResult::Intersecting : Game::CullResult::Inside);
+            ++(cut ? intersecting : inside);
+        } else {
+            ++touching;
+        }
+    }
+    // Each kind of answer, and the boxes on a plane, came up often enough to tell.
+    EXPECT_GT(outside, 2000) << intersecting << " " << inside << " " << touching;
+    EXPECT_GT(intersecting, 2000);
+    EXPECT_GT(inside, 500);
+    EXPECT_GT(touching, 3000);
+}
+
+// Where floats give out the box itself is tested, whatever it holds.
+TEST(GameCull, AMovedBoxOfValuesBeyondFloatsIsTestedAsItsWorldBox)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Root::Box box;
+        Root::Vector3 position, scale;
+        Root::Vector4 turn;
+    };
+    const Root::Vector4 unturned(0, 0, 0, 1);
+    const Root::Vector4 turned(0.5f, 0.5f, -0.5f, 0.5f);
+    const Case cases[] = {
+        { "a box near the largest float", Root::Box(-1, -1, -1, 2, 2, 2), { 0, 0, 0 }, { 3e38f, 1, 1 }, unturned },
+        { "a turned box near the largest float", Root::Box(2e38f, 0, 0, 1, 1, 1), { 0, 0, 0 }, { 1, 1, 1 }, turned },
+        { "a far position", Root::Box(-1, -1, -1, 2, 2, 2), { 3e38f, 0, 0 }, { 1, 1, 1 }, turned },
+        { "an infinite scale", Root::Box(-1, -1, -1, 2, 2, 2), { 0, 0, 0 }, { inf, 1, 1 }, unturned },
+        { "a NaN corner", Root::Box(nan, -1, -1, 2, 2, 2), { 0, 0, 0 }, { 1, 1, 1 }, turned },
+        { "a NaN position", Root::Box(-1, -1, -1, 2, 2, 2), { 0, nan, 0 }, { 1, 1, 1 }, unturned },
+        { "a NaN turn", Root::Box(-1, -1, -1, 2, 2, 2), { 0, 0, 0 }, { 1, 1, 1 }, { nan, 0, 0, 1 } },
+        { "a huge turn", Root::Box(-1, -1, -1, 2, 2, 2), { 0, 0, 0 }, { 1, 1, 1 }, { 1e20f, 0, 0, 1 } },
+        { "tiny values", Root::Box(-1e-30f, 0, 0, 1e-30f, 1e-30f, 1e-30f), { 1e-30f, 0, 0 }, { 1e-10f, 1, 1 }, turned },
+        { "a point", Root::Box(0, 0, 0, 0, 0, 0), { 1, -1, 0 }, { 1, 1, 1 }, turned },
+    };
+    Game::FrustumPlanes planes = UnitCubePlanes();
+    Game::FrustumPlanes huge = planes;
+    huge[0].distance = -3e38f;
+    Game::FrustumPlanes broken = planes;
+    broken[2].normal.Y = nan;
+    for (const Game::FrustumPlanes* set : { &planes, &huge, &broken }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(Game::CullTransformedBox(*set, Game::PrepareCullPlanes(*set), c.box, c.position, c.scale, c.turn),
+                Game::CullTest(*set, Game::TransformBox(c.box, c.position, c.scale, c.turn)));
+        }
+    }
+}
+
+// An object that moves on every frame is culled by the same answer as its world box, turned or not, with its scale
+// or without (a label's box takes no scale, an actor's no turn).
+TEST_F(GameRenderEntry, AMovingObjectIsCulledAsItsWorldBox)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-2, 2);
+    std::uniform_real_distribution<float> factor(0.5f, 2);
+    auto parent = MakeObject("parent");
+    auto child = MakeObject("child");
+    parent->PropagatePosition = true;
+    parent->PropagateOrientation = true;
+    parent->PropagateScale = true;
+    parent->Func__Add_Children(child);
+    parent->Set_Orientation(Root::Vector4(0, 0, 0.38268343f, 0.9238795f));
+    child->Set_BoundingBox(Root::Box(-0.25f, -0.5f, -0.125f, 0.5f, 1, 0.25f));
+    const Game::FrustumPlanes planes = UnitCubePlanes();
+    int outside = 0, drawn = 0;
+    for (int frame = 0; frame < 500; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        child->Set_Position(Root::Vector3(place(random), place(random), place(random)));
+        child->Set_Orientation(RandomTurn(random));
+        child->Set_Scale(Root::Vector3(factor(random), factor(random), factor(random)));
+        if (frame % 50 == 0)
+            parent->Set_Position(Root::Vector3(place(random), 0, 0));
+        const Game::CullResult answer = child->CullAgainst(planes);
+        ASSERT_EQ(answer, Game::CullTest(planes, child->Get_BoundingBoxWorld()));
+        ++(answer == Game::CullResult::Outside ? outside : drawn);
+    }
+    EXPECT_GT(outside, 50);
+    EXPECT_GT(drawn, 50);
 }
 
 } // namespace
