@@ -121,22 +121,32 @@ CullResult CullTransformedBox(const FrustumPlanes& planes, const CullPlanes& pre
         half[j] = std::fabs(size[j]) * 0.5f;
         reach += std::fabs(centre[j]) + half[j];
     }
-    // The turn's matrix as CreateRotationQuaternion makes it, a point taken as a row.
-    const float x = rotation.X, y = rotation.Y, z = rotation.Z, w = rotation.W;
-    const float turn[3][3] = {
-        { 1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y) },
-        { 2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x) },
-        { 2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y) },
-    };
-    // Every turned corner, and every sum on the way to the box's test, lies within bound of the origin on its axis
-    // (no element of the matrix exceeds 1 + 2|q|^2).
-    const float span = (1 + 2 * (x * x + y * y + z * z + w * w)) * reach;
     const float move[3] = { position.X, position.Y, position.Z };
     float world[3], extent[3], bound[3];
-    for (int i = 0; i < 3; ++i) {
-        world[i] = centre[0] * turn[0][i] + centre[1] * turn[1][i] + centre[2] * turn[2][i] + move[i];
-        extent[i] = half[0] * std::fabs(turn[0][i]) + half[1] * std::fabs(turn[1][i]) + half[2] * std::fabs(turn[2][i]);
-        bound[i] = span + std::fabs(move[i]);
+    const float x = rotation.X, y = rotation.Y, z = rotation.Z, w = rotation.W;
+    if (x == 0 && y == 0 && z == 0 && w == 1) {
+        // Unturned, as most objects are: the matrix below is the identity.
+        for (int i = 0; i < 3; ++i) {
+            world[i] = centre[i] + move[i];
+            extent[i] = half[i];
+            bound[i] = 3 * reach + std::fabs(move[i]);
+        }
+    } else {
+        // The turn's matrix as CreateRotationQuaternion makes it, a point taken as a row.
+        const float turn[3][3] = {
+            { 1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y) },
+            { 2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x) },
+            { 2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y) },
+        };
+        // Every turned corner, and every sum on the way to the box's test, lies within bound of the origin on its
+        // axis (no element of the matrix exceeds 1 + 2|q|^2).
+        const float span = (1 + 2 * (x * x + y * y + z * z + w * w)) * reach;
+        for (int i = 0; i < 3; ++i) {
+            world[i] = centre[0] * turn[0][i] + centre[1] * turn[1][i] + centre[2] * turn[2][i] + move[i];
+            extent[i]
+                = half[0] * std::fabs(turn[0][i]) + half[1] * std::fabs(turn[1][i]) + half[2] * std::fabs(turn[2][i]);
+            bound[i] = span + std::fabs(move[i]);
+        }
     }
     // The box made and tested in floats strays from the exact one by a few dozen roundings of the magnitudes it sums
     // (46 at most), these sums by about 30 more: a plane's answer is certain where both lie farther than this from
