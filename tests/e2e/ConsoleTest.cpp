@@ -340,7 +340,10 @@ TEST(ConsoleWithoutTerminal, XtermWindowLivesUntilTheStop)
         "for i = 1, 100 do if seen ~= '0' then break end os.execute('sleep 0.05') seen = windows() end\n"
         "say('xterm window while bound: ' .. (seen ~= '0' and 'yes' or 'no'))\n"
         "Console.PluginStop()\n"
-        "say('xterm window after stop: ' .. (windows() ~= '0' and 'yes' or 'no'))\n",
+        // The stop has reaped xterm; the X server drops its window once it reads the closed connection.
+        "local left = windows()\n"
+        "for i = 1, 100 do if left == '0' then break end os.execute('sleep 0.05') left = windows() end\n"
+        "say('xterm window after stop: ' .. (left ~= '0' and 'yes' or 'no'))\n",
         true));
     DetachedRun run = RunWithoutTerminal(project, { { "QEN_CONSOLE_TERMINAL", "" } });
     EXPECT_EQ(run.exitCode, 0) << run.log;
