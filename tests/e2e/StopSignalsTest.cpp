@@ -47,10 +47,12 @@ const Case kCases[] = {
             + "\n    while true do end\n  end)\n  " + Say("'never'") + "\nend)\ncoroutine.resume(co)\n"
             + Say("'never'"),
         "" },
-    { "a loop in a coroutine that another coroutine resumes",
+    // Each thread the stop finds running loops on after the one it resumed has stopped: only its own stop ends it.
+    { "a loop in a coroutine that another coroutine resumes, each looping after it",
         "local inner = coroutine.create(function()\n  " + Say("'ready'")
             + "\n  while true do end\nend)\nlocal outer = coroutine.create(function()\n  coroutine.resume(inner)\n  "
-            + Say("'never'") + "\nend)\ncoroutine.resume(outer)\n" + Say("'never'"),
+              "while true do end\nend)\ncoroutine.resume(outer)\nwhile true do end\n"
+            + Say("'never'"),
         "" },
     { "a loop in a project function the run calls", "App.Spin()\n" + Say("'never'"),
         Say("'ready'") + "\nwhile true do end\n" + Say("'never'") },
