@@ -20,7 +20,7 @@ constexpr uint64_t kInsertStep = uint64_t(1) << 16;
 constexpr size_t kReadAheadFrom = 2048;
 
 // The heap's order: the earlier due sum first, then the earlier label.
-template <class N> bool LaterDueFirst(const N& a, const N& b)
+template <class A, class B> bool LaterDueFirst(const A& a, const B& b)
 {
     return a.due != b.due ? a.due > b.due : a.label > b.label;
 }
@@ -226,12 +226,12 @@ void WaitingRuns::Wait(WaitingRun& run, ScriptContext& paused, int64_t wakeAt)
     run.earliestPass = m_passCount + 1;
     if (wakeAt == kWakeWhenReady) {
         run.place = WaitingRun::Place::Asking;
-        m_asking.push_back({ &run, run.generation });
+        Append(m_asking, run);
         return;
     }
     if (wakeAt == kWakeAtNextPass || wakeAt <= m_frameTimeSum) {
         run.place = WaitingRun::Place::Ready;
-        m_ready.push_back({ &run, run.generation });
+        Append(m_ready, run);
         return;
     }
     run.place = WaitingRun::Place::Later;
@@ -305,12 +305,15 @@ void WaitingRuns::Relabel()
 
 void WaitingRuns::PushLater(WaitingRun& run, int64_t due)
 {
-    const Noted noted { &run, run.generation, due, run.label };
-    if (m_laterInOrder.empty() || !LaterDueFirst(m_laterInOrder.back(), noted)) {
-        m_laterInOrder.push_back(noted);
+    const struct {
+        int64_t due;
+        uint64_t label;
+    } key { due, run.label };
+    if (m_laterInOrder.empty() || !LaterDueFirst(m_laterInOrder.back(), key)) {
+        Append(m_laterInOrder, run, due, run.label);
         return;
     }
-    m_later.push_back(noted);
+    Append(m_later, run, due, run.label);
     std::push_heap(m_later.begin(), m_later.end(), [](const Noted& a, const Noted& b) { return LaterDueFirst(a, b); });
 }
 

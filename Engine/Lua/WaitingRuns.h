@@ -101,6 +101,16 @@ private:
     {
         return noted.run->generation == noted.generation && noted.run->place == place;
     }
+    // Appends the chain's entry, its fields written in place: an entry made first on the stack is read back in loads
+    // wider than its stores, which are not forwarded to them, and the append stalls until they have reached the cache.
+    template <class Entries> static void Append(Entries& entries, WaitingRun& run, int64_t due = 0, uint64_t label = 0)
+    {
+        Noted& noted = entries.emplace_back();
+        noted.run = &run;
+        noted.generation = run.generation;
+        noted.due = due;
+        noted.label = label;
+    }
     void InsertBefore(WaitingRun& run, WaitingRun* next);
     void Unlink(WaitingRun& run);
     void Relabel();
