@@ -423,6 +423,67 @@ TEST(GameCull, AMovedBoxIsTestedAsItsEightCornersSayAndAsItsWorldBox)
     EXPECT_GT(touching, 3000);
 }
 
+// Boxes walked across a plane one float step of a coordinate at a time, from inside it to outside, with the other
+// planes clear of them: at every step the moved box's test answers as CullTest of its world box. Where the two sums of
+// the plane round to different sides of it the walk lands between them, which a margin too narrow for the roundings
+// would answer wrongly.
+TEST(GameCull, AMovedBoxWalkedAcrossAPlaneAnswersAsItsWorldBoxAtEveryStep)
+{
+    std::mt19937 random(20270104);
+    std::uniform_real_distribution<float> place(-150, 150);
+    std::uniform_real_distribution<float> extent(-6, 6);
+    std::uniform_real_distribution<float> factor(0.25f, 4);
+    int walks = 0;
+    for (int tries = 0; walks < 300 && tries < 100000; ++tries) {
+        const Game::FrustumPlanes planes = RandomPlanes(random);
+        const Root::Box box(
+            extent(random), extent(random), extent(random), extent(random) + 6, extent(random) + 6, extent(random) + 6);
+        const Root::Vector3 scale(factor(random), factor(random), factor(random));
+        const Root::Vector4 turn = RandomTurn(random);
+        Root::Vector3 position(place(random), place(random), place(random));
+        // The side of one plane that the box is brought onto, as closely as floats allow.
+        const size_t k = random() % 6;
+        const bool innerSide = random() % 2 == 0;
+        const Root::Vector3& n = planes[k].normal;
+        for (int pass = 0; pass < 2; ++pass) {
+            const ExactDistances exact = DistancesOfCorners(planes, box, position, scale, turn);
+            const float shift = float(-(innerSide ? exact.inner[k] : exact.outer[k]));
+            position = Root::Vector3(position.X + n.X * shift, position.Y + n.Y * shift, position.Z + n.Z * shift);
+        }
+        // Only the plane walked across may change the answer: the box lies well inside every other one.
+        const ExactDistances exact = DistancesOfCorners(planes, box, position, scale, turn);
+        bool clear = true;
+        for (size_t other = 0; other < planes.size(); ++other)
+            clear = clear && (other == k || exact.outer[other] < -1);
+        if (!clear)
+            continue;
+        // The walk goes along the axis the plane faces most, 400 float steps each way: some hundreds of roundings of
+        // the largest term of the plane's sum.
+        const float along[3] = { std::fabs(n.X), std::fabs(n.Y), std::fabs(n.Z) };
+        const int axis = int(std::max_element(along, along + 3) - along);
+        float* coordinate = axis == 0 ? &position.X : axis == 1 ? &position.Y : &position.Z;
+        const float outwards = (axis == 0 ? n.X : axis == 1 ? n.Y : n.Z) > 0 ? INFINITY : -INFINITY;
+        for (int i = 0; i < 400; ++i)
+            *coordinate = std::nextafter(*coordinate, -outwards);
+        SCOPED_TRACE(testing::Message() << "walk " << walks << (innerSide ? ", inner side" : ", outer side"));
+        const Game::CullResult first = Game::CullTest(planes, Game::TransformBox(box, position, scale, turn));
+        Game::CullResult last = first;
+        for (int step = 0; step <= 800; ++step) {
+            const Game::CullResult answer
+                = Game::CullTransformedBox(planes, Game::PrepareCullPlanes(planes), box, position, scale, turn);
+            const Game::CullResult ofBox = Game::CullTest(planes, Game::TransformBox(box, position, scale, turn));
+            ASSERT_EQ(answer, ofBox) << "step " << step;
+            last = ofBox;
+            *coordinate = std::nextafter(*coordinate, outwards);
+        }
+        // The walk began on the plane's inner side and ended past it.
+        ASSERT_EQ(first, innerSide ? Game::CullResult::Intersecting : Game::CullResult::Inside);
+        ASSERT_EQ(last, innerSide ? Game::CullResult::Outside : Game::CullResult::Intersecting);
+        ++walks;
+    }
+    EXPECT_EQ(walks, 300);
+}
+
 // Where floats give out the box itself is tested, whatever it holds.
 TEST(GameCull, AMovedBoxOfValuesBeyondFloatsIsTestedAsItsWorldBox)
 {
