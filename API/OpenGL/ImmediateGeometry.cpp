@@ -272,13 +272,7 @@ void* VertexStream::MapForWriting(size_t bytes)
     if (Mapped())
         Unmap();
     Bind();
-    if (bytes > m_capacity || m_capacity == 0) {
-        size_t capacity = m_capacity ? m_capacity : 256;
-        while (capacity < bytes)
-            capacity *= 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
-        m_capacity = capacity;
-    }
+    Grow(GL_ARRAY_BUFFER, bytes);
     // The whole storage is given up, so that no draw still reading it waits for the writes.
     void* mapped
         = glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_capacity), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
@@ -300,6 +294,19 @@ bool VertexStream::Unmap()
     return glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
 }
 
+// The storage is kept and only grows: storage made anew for every draw costs the software driver fresh pages each
+// time. A size of 0 still makes storage, so the attribute points at a buffer that exists.
+void VertexStream::Grow(uint32_t binding, size_t bytes)
+{
+    if (bytes <= m_capacity && m_capacity != 0)
+        return;
+    size_t capacity = m_capacity ? m_capacity : 256;
+    while (capacity < bytes)
+        capacity *= 2;
+    glBufferData(GLenum(binding), GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    m_capacity = capacity;
+}
+
 void VertexStream::Store(Target target, const void* data, size_t bytes)
 {
     if (!Platform::GLIsCurrent())
@@ -308,15 +315,7 @@ void VertexStream::Store(Target target, const void* data, size_t bytes)
         Unmap();
     Bind(target);
     const GLenum binding = target == Target::Indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
-    // The storage is kept and only grows: storage made anew for every draw costs the software driver fresh pages
-    // each time. A size of 0 still makes storage, so the attribute points at a buffer that exists.
-    if (bytes > m_capacity || m_capacity == 0) {
-        size_t capacity = m_capacity ? m_capacity : 256;
-        while (capacity < bytes)
-            capacity *= 2;
-        glBufferData(binding, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
-        m_capacity = capacity;
-    }
+    Grow(binding, bytes);
     if (bytes)
         glBufferSubData(binding, 0, GLsizeiptr(bytes), data);
 }

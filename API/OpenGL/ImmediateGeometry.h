@@ -52,6 +52,8 @@ private:
     enum class Target { Vertices, Indices };
     void Bind(Target target = Target::Vertices);
     void Store(Target target, const void* data, size_t bytes);
+    // Makes the bound buffer object's storage hold at least bytes (binding: its GL target).
+    void Grow(uint32_t binding, size_t bytes);
 
     uint32_t m_name = 0;
     uint32_t m_generation = 0;

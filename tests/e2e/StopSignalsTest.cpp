@@ -47,7 +47,8 @@ const Case kCases[] = {
             + "\n    while true do end\n  end)\n  " + Say("'never'") + "\nend)\ncoroutine.resume(co)\n"
             + Say("'never'"),
         "" },
-    // Each thread the stop finds running loops on after the one it resumed has stopped: only its own stop ends it.
+    // Each thread would loop on after the one it resumed, were that resume to come back: while the player quits, a
+    // resume whose thread the stop ended raises the stop again in its caller.
     { "a loop in a coroutine that another coroutine resumes, each looping after it",
         "local inner = coroutine.create(function()\n  " + Say("'ready'")
             + "\n  while true do end\nend)\nlocal outer = coroutine.create(function()\n  coroutine.resume(inner)\n  "
