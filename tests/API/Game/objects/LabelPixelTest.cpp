@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,33 @@ size_t Ink(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& backg
     for (size_t i = 0; i < pixels.size(); i += 4)
         differing += pixels[i] != background[i] || pixels[i + 1] != background[i + 1] ? 1 : 0;
     return differing;
+}
+
+// Labels merged and each drawn alone show the same pixels, byte for byte, and the merged draw shows them again the
+// same; with their texts emptied the frame changes over half the view. frame(merged) draws and reads one frame.
+void ExpectMergedShowsWhatEachShows(const std::function<std::vector<uint8_t>(bool)>& frame,
+    const std::vector<QEN::StrongPtr<Game::Label>>& labels, const char* screenshot)
+{
+    QEN::LogCapture logged;
+    const std::vector<uint8_t> merged = frame(true);
+    WriteScreenshot(kWidth, kHeight, screenshot);
+    const std::vector<uint8_t> single = frame(false);
+    size_t differing = 0;
+    size_t firstAt = 0;
+    for (size_t i = 0; i < merged.size(); i += 4) {
+        const bool differs = !std::equal(
+            merged.begin() + ptrdiff_t(i), merged.begin() + ptrdiff_t(i + 4), single.begin() + ptrdiff_t(i));
+        if (differs && differing++ == 0)
+            firstAt = i / 4;
+    }
+    EXPECT_EQ(differing, 0u) << "first at " << firstAt % kWidth << ", " << firstAt / kWidth;
+    EXPECT_EQ(frame(true), merged);
+    for (const QEN::StrongPtr<Game::Label>& label : labels)
+        label->Text = "";
+    EXPECT_GT(Ink(merged, frame(true)), size_t(kWidth * kHeight / 2));
+    OpenGL::SetImageBatching(true);
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 } // namespace
@@ -235,26 +263,7 @@ TEST_F(GameViewPixels, AFrameOfMoreGlyphsThanOneRunShowsWhatEachLabelDrawnOnItsO
         ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
         return ReadFrame();
     };
-    QEN::LogCapture logged;
-    const std::vector<uint8_t> merged = frame(true);
-    const std::vector<uint8_t> single = frame(false);
-    WriteScreenshot(kWidth, kHeight, "game-labels-many");
-    size_t differing = 0;
-    size_t firstAt = 0;
-    for (size_t i = 0; i < merged.size(); i += 4) {
-        const bool differs = !std::equal(
-            merged.begin() + ptrdiff_t(i), merged.begin() + ptrdiff_t(i + 4), single.begin() + ptrdiff_t(i));
-        if (differs && differing++ == 0)
-            firstAt = i / 4;
-    }
-    EXPECT_EQ(differing, 0u) << "first at " << firstAt % kWidth << ", " << firstAt / kWidth;
-    EXPECT_EQ(frame(true), merged);
-    for (const QEN::StrongPtr<Game::Label>& label : labels)
-        label->Text = "";
-    EXPECT_GT(Ink(merged, frame(true)), size_t(kWidth * kHeight / 2));
-    OpenGL::SetImageBatching(true);
-    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ExpectMergedShowsWhatEachShows(frame, labels, "game-labels-many");
 }
 
 // Labels of more glyphs than a run of text keeps in place: a grid of short labels that nearly fills a run, a label of a
@@ -310,24 +319,5 @@ TEST_F(GameViewPixels, LabelsOfMoreGlyphsThanARunHoldsShowWhatEachDrawnOnItsOwnS
         ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
         return ReadFrame();
     };
-    QEN::LogCapture logged;
-    const std::vector<uint8_t> merged = frame(true);
-    WriteScreenshot(kWidth, kHeight, "game-labels-long-texts");
-    const std::vector<uint8_t> single = frame(false);
-    size_t differing = 0;
-    size_t firstAt = 0;
-    for (size_t i = 0; i < merged.size(); i += 4) {
-        const bool differs = !std::equal(
-            merged.begin() + ptrdiff_t(i), merged.begin() + ptrdiff_t(i + 4), single.begin() + ptrdiff_t(i));
-        if (differs && differing++ == 0)
-            firstAt = i / 4;
-    }
-    EXPECT_EQ(differing, 0u) << "first at " << firstAt % kWidth << ", " << firstAt / kWidth;
-    EXPECT_EQ(frame(true), merged);
-    for (const QEN::StrongPtr<Game::Label>& label : labels)
-        label->Text = "";
-    EXPECT_GT(Ink(merged, frame(true)), size_t(kWidth * kHeight / 2));
-    OpenGL::SetImageBatching(true);
-    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ExpectMergedShowsWhatEachShows(frame, labels, "game-labels-long-texts");
 }
