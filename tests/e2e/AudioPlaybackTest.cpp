@@ -42,8 +42,8 @@ std::vector<AudioWindow> MeasureWave(const std::string& path)
     return windows;
 }
 
-// The done question runs every frame: it steps through the timeline by the frames' time steps and answers true at its
-// end.
+// The done question runs every frame: it steps through the timeline by the frames' time steps, logs the time at which
+// it took each step, and answers true at its end.
 std::string TimelineProject()
 {
     const std::string start = "rawset(_G, 'Elapsed', 0) rawset(_G, 'Step', 0) "
@@ -61,7 +61,8 @@ std::string TimelineProject()
                              "elseif step == 3 and t >= 4.0 then "
                              "  return true "
                              "end "
-                             "return false";
+                             "if rawget(_G, 'Step') ~= step then "
+        + Say("'step ' .. rawget(_G, 'Step') .. ' at ' .. string.format('%.4f', t)") + " end return false";
     return "<Root><Resources>"
            "<Root.Audio Name=\"Tone\"><Formats><Root.RFPackageEntry/></Formats></Root.Audio>"
            "<Root.Audio Name=\"Music\" Streaming=\"true\"><Formats><Root.RFPackageEntry/></Formats></Root.Audio>"
@@ -84,6 +85,19 @@ int FirstAt(const std::vector<AudioWindow>& windows, double AudioWindow::*channe
             return i;
     }
     return -1;
+}
+
+// The times the script logged for its steps 1 to 3; a step starts on the first frame at or after its planned time, so
+// a slow frame moves it, and what is heard is measured against these.
+std::vector<double> StepTimes(const std::string& log)
+{
+    std::vector<double> times;
+    for (int step = 1; step <= 3; ++step) {
+        const std::string mark = "App [Info] step " + std::to_string(step) + " at ";
+        const size_t at = log.find(mark);
+        times.push_back(at == std::string::npos ? -1 : std::atof(log.c_str() + at + mark.size()));
+    }
+    return times;
 }
 
 std::string Describe(const std::vector<AudioWindow>& windows)
@@ -126,22 +140,32 @@ TEST(AudioPlayback, ScriptPlaysFadesPlacesStreamsSeeksAndStopsWhatTheListenerHea
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 
+    const std::vector<double> steps = StepTimes(result.log);
+    ASSERT_GE(steps[0], 0.5) << result.log;
+    ASSERT_GE(steps[1], 2.0) << result.log;
+    ASSERT_GE(steps[2], 2.5) << result.log;
+    // What the script took as the stream's start after the tone's, and the stop after the stream's start.
+    const double streamAfterTone = steps[1] - steps[0];
+    const double stopAfterStream = steps[2] - steps[1];
+
     const std::vector<AudioWindow> w = MeasureWave((folder / "out.wav").string());
     std::filesystem::remove_all(folder);
     ASSERT_GT(w.size(), 60u) << Describe(w);
     const double loud = 1e-3;
-    // Silence, then the tone rising on the right over one second while the left stays silent.
+    // Silence, then the tone rising on the right over one second while the left stays silent until the stream.
     const int rise = FirstAt(w, &AudioWindow::right, loud, 0);
     ASSERT_GE(rise, 4) << Describe(w);
     const int full = FirstAt(w, &AudioWindow::right, 0.95 * w[size_t(rise + 24)].right, rise);
     EXPECT_NEAR((full - rise) * 0.05, 1.0, 0.15) << Describe(w);
     EXPECT_NEAR(w[size_t(rise + 10)].right / w[size_t(rise + 24)].right, 0.5, 0.15) << Describe(w);
-    for (int i = 0; i < rise + 28; ++i)
+    const int quietUntil = rise + int(streamAfterTone / 0.05) - 2;
+    for (int i = 0; i < quietUntil; ++i)
         EXPECT_LT(w[size_t(i)].left, 0.1 * w[size_t(rise + 24)].right) << "window " << i << "\n" << Describe(w);
-    // About 1.5 s after the rise, the stream starts on the left at its second frequency and plays its one second.
+    // When the script started it after the tone, the stream starts on the left at its second frequency and plays its
+    // one second.
     const int stream = FirstAt(w, &AudioWindow::left, loud, rise);
     ASSERT_GT(stream, 0) << Describe(w);
-    EXPECT_NEAR((stream - rise) * 0.05, 1.5, 0.15) << Describe(w);
+    EXPECT_NEAR((stream - rise) * 0.05, streamAfterTone, 0.15) << result.log << Describe(w);
     int streamEnd = stream;
     while (streamEnd + 1 < int(w.size()) && w[size_t(streamEnd + 1)].left >= loud)
         ++streamEnd;
@@ -155,12 +179,12 @@ TEST(AudioPlayback, ScriptPlaysFadesPlacesStreamsSeeksAndStopsWhatTheListenerHea
     }();
     for (double f : leftOnly)
         EXPECT_NEAR(f, 880, 60) << Describe(w);
-    // Half a second after the stream began, the tone fades out over one second, then everything is silent.
+    // When the script stopped it after the stream began, the tone fades out over one second, then everything is silent.
     int toneEnd = stream;
     while (toneEnd + 1 < int(w.size()) && w[size_t(toneEnd + 1)].right >= loud)
         ++toneEnd;
-    EXPECT_NEAR((toneEnd - stream + 1) * 0.05, 1.5, 0.2) << Describe(w);
-    const int middle = stream + 20;
+    EXPECT_NEAR((toneEnd - stream + 1) * 0.05, stopAfterStream + 1.0, 0.2) << result.log << Describe(w);
+    const int middle = stream + int((stopAfterStream + 0.5) / 0.05);
     EXPECT_GT(w[size_t(middle)].right, 0.2 * w[size_t(rise + 24)].right) << Describe(w);
     EXPECT_LT(w[size_t(middle)].right, 0.8 * w[size_t(rise + 24)].right) << Describe(w);
     for (int i = std::max(toneEnd, streamEnd) + 1; i < int(w.size()); ++i)
