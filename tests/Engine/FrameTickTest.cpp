@@ -779,6 +779,199 @@ TEST_F(FrameTick, EntriesRegisteredOverManyFramesFallDueByTheirOwnGatheredTime)
     s_objects.clear();
 }
 
+namespace {
+
+// What an entry's call does to the list in one frame of the table below.
+struct PassChange {
+    enum Kind { kAdd, kUnregister, kInterval } kind;
+    int caller; // the entry whose call makes the change
+    int target; // kUnregister, kInterval: the entry changed
+    float interval; // kAdd, kInterval
+};
+
+struct PassFrame {
+    int64_t gap; // nanoseconds
+    std::vector<PassChange> changes;
+};
+
+struct PassCase {
+    const char* name;
+    std::vector<float> intervals; // entries listed before the first frame, ids 0 on
+    std::vector<PassFrame> frames;
+};
+
+std::vector<QEN::StrongPtr<QEN::Abstract>> g_passObjects;
+std::vector<std::pair<int, float>> g_passCalls;
+const PassFrame* g_passFrame = nullptr;
+QEN::WeakPtr<Root::APINode> g_passFunction;
+
+int PassIdOf(const void* self)
+{
+    for (size_t index = 0; index < g_passObjects.size(); ++index) {
+        if (g_passObjects[index].Ptr() == self)
+            return int(index);
+    }
+    return -1;
+}
+
+void RegisterPassEntry(float interval)
+{
+    g_passObjects.push_back(QEN::NewPtr<Plain>());
+    Root::Callback entry(g_passFunction.lock(), nullptr, g_passObjects.back());
+    entry.BoundEngine = QEN::gEngine;
+    entry.TickCallInterval = interval;
+    SystemInfo::Func_RegisterTick(entry);
+}
+
+// The call of entry caller makes the frame's changes that the table gives it.
+void MakePassChanges(int caller)
+{
+    if (!g_passFrame)
+        return;
+    for (const PassChange& change : g_passFrame->changes) {
+        if (change.caller != caller)
+            continue;
+        if (change.kind == PassChange::kAdd) {
+            RegisterPassEntry(change.interval);
+        } else if (change.kind == PassChange::kUnregister) {
+            SystemInfo::Func_UnregisterTicks(g_passObjects[size_t(change.target)].Ptr());
+        } else {
+            for (Root::Callback& listed : SystemInfo::GetTicks()) {
+                if (listed.ThisPointer == g_passObjects[size_t(change.target)].Ptr())
+                    listed.TickCallInterval = change.interval;
+            }
+        }
+    }
+}
+
+} // namespace
+
+// Entries whose calls register, unregister and change the interval of others within the pass, against an oracle of
+// the pass's rule: the entries due are those the frame's time makes due as the pass starts, called newest first with
+// the time each gathered; once an entry was unregistered in the pass, a due entry is called only while the list still
+// holds it as it was when it fell due (the same interval); entries registered in the pass wait for the next frame; an
+// interval changed counts from the next frame on.
+TEST_F(FrameTick, ChangesMadeByCallsDuringThePassLeaveTheDueEntriesAsThePassRuleSays)
+{
+    using C = PassChange;
+    const PassCase cases[] = {
+        { "an entry given up before its turn is not called", { 0.0f, 0.0f, 0.0f, 0.0f },
+            { { kMs, { { C::kUnregister, 3, 1, 0 } } }, { kMs, {} } } },
+        { "an entry given up after its turn was called", { 0.0f, 0.0f, 0.0f },
+            { { kMs, { { C::kUnregister, 0, 2, 0 } } }, { kMs, {} } } },
+        { "an entry giving itself up is called once", { 0.0f, 0.0f, 0.0f },
+            { { kMs, { { C::kUnregister, 1, 1, 0 } } }, { kMs, {} } } },
+        { "entries registered in the pass wait for the next frame", { 0.0f, 0.015f },
+            { { 2 * kMs, { { C::kAdd, 0, 0, 0.0f }, { C::kAdd, 0, 0, 0.004f } } }, { 3 * kMs, {} }, { 3 * kMs, {} },
+                { 20 * kMs, {} } } },
+        { "a registration and a removal in one pass", { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
+            { { kMs, { { C::kAdd, 4, 0, 0.0f }, { C::kUnregister, 3, 0, 0 }, { C::kUnregister, 3, 2, 0 } } },
+                { kMs, { { C::kUnregister, 5, 4, 0 } } }, { kMs, {} } } },
+        { "an interval changed in the pass counts from the next frame", { 0.0f, 0.0f, 0.01f },
+            { { 11 * kMs, { { C::kInterval, 2, 0, 0.005f }, { C::kInterval, 1, 2, 0.0f } } }, { 3 * kMs, {} },
+                { 3 * kMs, {} }, { 3 * kMs, {} } } },
+        { "an interval changed after a removal leaves the changed entry not due", { 0.0f, 0.0f, 0.0f, 0.0f },
+            { { kMs, { { C::kUnregister, 3, 0, 0 }, { C::kInterval, 2, 1, 0.5f } } }, { kMs, {} }, { kMs, {} } } },
+        { "an entry changed after a removal is called before its change", { 0.0f, 0.0f, 0.0f, 0.0f },
+            { { kMs, { { C::kUnregister, 3, 0, 0 }, { C::kInterval, 1, 2, 0.5f } } }, { kMs, {} } } },
+        { "an interval changed between frames", { 0.01f, 0.01f },
+            { { 6 * kMs, { { C::kInterval, -1, 0, 0.002f } } }, { 6 * kMs, {} }, { 3 * kMs, {} } } },
+    };
+    for (const PassCase& item : cases) {
+        SCOPED_TRACE(item.name);
+        Reset();
+        QEN::StrongPtr<Root::APINode> function = Function("Step");
+        g_passFunction = function;
+        function->ScripterCaller = [](Root::Stream&, void* self, void*) {
+            const int id = PassIdOf(self);
+            g_passCalls.push_back({ id, float(SystemInfo::TickInterval) });
+            MakePassChanges(id);
+        };
+        g_passObjects.clear();
+        struct Listed {
+            int id;
+            float interval;
+            float time;
+        };
+        g_passFrame = nullptr;
+        SystemInfo::Tick();
+        std::vector<Listed> oracle;
+        for (float interval : item.intervals) {
+            oracle.push_back({ int(g_passObjects.size()), interval, 0.0f });
+            RegisterPassEntry(interval);
+        }
+        for (size_t index = 0; index < item.frames.size(); ++index) {
+            SCOPED_TRACE(index);
+            const PassFrame& frame = item.frames[index];
+            g_passFrame = &frame;
+            // Changes by no entry are made between the frames, as anything outside the pass that takes the list.
+            MakePassChanges(-1);
+            for (const PassChange& change : frame.changes) {
+                for (Listed& listed : oracle) {
+                    if (change.caller == -1 && listed.id == change.target)
+                        listed.interval = change.interval;
+                }
+            }
+            g_passCalls.clear();
+            int added = int(g_passObjects.size());
+            TickAfter(frame.gap);
+            const float dt = float(SystemInfo::TickInterval);
+            struct Due {
+                int id;
+                float interval;
+                float step;
+            };
+            std::vector<Due> due;
+            for (Listed& listed : oracle) {
+                listed.time += dt;
+                if (listed.time >= listed.interval) {
+                    due.push_back({ listed.id, listed.interval, listed.time });
+                    listed.time = 0.0f;
+                }
+            }
+            std::vector<std::pair<int, float>> expected;
+            bool changed = false;
+            for (auto at = due.rbegin(); at != due.rend(); ++at) {
+                const auto same
+                    = [&](const Listed& listed) { return listed.id == at->id && listed.interval == at->interval; };
+                if (changed && std::none_of(oracle.begin(), oracle.end(), same))
+                    continue;
+                expected.push_back({ at->id, at->step });
+                for (const PassChange& change : frame.changes) {
+                    if (change.caller != at->id)
+                        continue;
+                    if (change.kind == PassChange::kAdd) {
+                        oracle.push_back({ added++, change.interval, 0.0f });
+                    } else if (change.kind == PassChange::kUnregister) {
+                        const size_t erased
+                            = std::erase_if(oracle, [&](const Listed& listed) { return listed.id == change.target; });
+                        changed = changed || erased > 0;
+                    } else {
+                        for (Listed& listed : oracle) {
+                            if (listed.id == change.target)
+                                listed.interval = change.interval;
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(g_passCalls, expected);
+            // Taking the list has the pass's times written back into it: every other frame runs on the times the pass
+            // kept apart.
+            if (index % 2 == 0 && index + 1 < item.frames.size())
+                continue;
+            const QEN::Array<Root::Callback>& ticks = SystemInfo::GetTicks();
+            ASSERT_EQ(ticks.size(), oracle.size());
+            for (size_t at = 0; at < ticks.size(); ++at) {
+                EXPECT_EQ(PassIdOf(ticks[at].ThisPointer), oracle[at].id) << at;
+                EXPECT_EQ(ticks[at].TickCallInterval, oracle[at].interval) << at;
+                EXPECT_EQ(ticks[at].TickCallTime, oracle[at].time) << at;
+            }
+        }
+        g_passFrame = nullptr;
+        g_passObjects.clear();
+    }
+}
+
 TEST_F(FrameTick, EntryUnregisteredEarlierInThePassIsNotCalled)
 {
     QEN::StrongPtr<Root::APINode> victim = Function("Victim");
