@@ -4,8 +4,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Box2DTest::Box2DFixture;
@@ -191,6 +195,62 @@ TEST_F(Box2DFixture, BoxesAtOneOffPlaneCoordinateTouchOnlyWhereTheirBoxesOverlap
             EXPECT_EQ(m_world->Func_GetPosition(b).X > 10.0f, c.enabled);
         }
     }
+}
+
+// Hundreds of boxes registered between two steps, on a grid close enough that each overlaps its neighbours: dynamic
+// sensors (which the step leaves where they are), kinematic and static boxes. After one step the touching contacts
+// are exactly the pairs whose boxes overlap and of which at least one is dynamic.
+TEST_F(Box2DFixture, ABurstOfRegisteredBoxesTouchesExactlyWhereTheyOverlap)
+{
+    struct Placed {
+        int x, y;
+        Game::Enum_PhysicsType type;
+        bool dynamic;
+    };
+    // 20 units square at multiples of 8: 16 apart they overlap by 4, 24 apart a gap of 4 lies between them.
+    const Game::Enum_PhysicsType kinds[]
+        = { Game::Enum_PhysicsType::E_Dynamic, Game::Enum_PhysicsType::E_Controlled, Game::Enum_PhysicsType::E_Static };
+    std::vector<Placed> placed;
+    for (int i = 0; i < 60; ++i) {
+        for (int j = 0; j < 40; ++j) {
+            if ((i * 7 + j * 13) % 5 < 2)
+                placed.push_back({ 8 * i, 8 * j, kinds[(i + 3 * j) % 3], (i + 3 * j) % 3 == 0 });
+        }
+    }
+    ASSERT_GT(placed.size(), 900u);
+    std::set<std::pair<size_t, size_t>> expected;
+    for (size_t a = 0; a < placed.size(); ++a) {
+        for (size_t b = a + 1; b < placed.size(); ++b) {
+            if ((placed[a].dynamic || placed[b].dynamic) && std::abs(placed[a].x - placed[b].x) < 20
+                && std::abs(placed[a].y - placed[b].y) < 20)
+                expected.insert({ a, b });
+        }
+    }
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    std::map<const Game::Object*, size_t> index;
+    auto indexOf
+        = [&](const b2Fixture* fixture) { return index.at(&*m_world->RecordOf(fixture->GetBody())->Object.lock()); };
+    for (size_t k = 0; k < placed.size(); ++k) {
+        QEN::StrongPtr<Game::Object> box = Game::Object::Func__New();
+        box->Name = "Box" + std::to_string(k);
+        box->Position = Root::Vector3(float(placed[k].x), float(placed[k].y), 0);
+        box->BoundingBox = Root::Box(-10, -10, -10, 20, 20, 20);
+        box->PhysicsType = placed[k].type;
+        box->PhysicsSolid = !placed[k].dynamic;
+        scene->Func__Add_Children(box);
+        index[&*box] = k;
+    }
+    StepOnce();
+    std::set<std::pair<size_t, size_t>> touching;
+    for (b2Contact* contact = m_world->World()->GetContactList(); contact; contact = contact->GetNext()) {
+        if (!contact->IsTouching())
+            continue;
+        const size_t a = indexOf(contact->GetFixtureA());
+        const size_t b = indexOf(contact->GetFixtureB());
+        EXPECT_TRUE(touching.insert({ std::min(a, b), std::max(a, b) }).second) << a << " and " << b << " twice";
+    }
+    EXPECT_EQ(touching.size(), expected.size());
+    EXPECT_TRUE(touching == expected);
 }
 
 TEST_F(Box2DFixture, EachTouchingPairStartsAndEndsOnce)
