@@ -65,16 +65,25 @@ void WaitingRuns::BeginPass(int64_t frameNanoseconds)
 
 void WaitingRuns::TakeDue(std::vector<Noted>& due)
 {
+    // Whether the due chains stand in the order of going on is seen as each is taken, while its record is in the
+    // cache: a pass over them afterwards would read each record again, and with thousands due it has left by then.
+    auto byLabel = [](const Noted& a, const Noted& b) { return a.run->label < b.run->label; };
+    bool inOrder = std::is_sorted(due.begin(), due.end(), byLabel);
+    uint64_t lastLabel = due.empty() ? 0 : due.back().run->label;
+    auto take = [&](const Noted& noted) {
+        noted.run->place = WaitingRun::Place::Due;
+        inOrder = inOrder && noted.run->label >= lastLabel;
+        lastLabel = noted.run->label;
+        due.push_back(noted);
+    };
     size_t kept = 0;
     for (const Noted& noted : m_ready) {
         if (!Holds(noted, WaitingRun::Place::Ready))
             continue;
-        if (noted.run->earliestPass <= m_passCount) {
-            noted.run->place = WaitingRun::Place::Due;
-            due.push_back(noted);
-        } else {
+        if (noted.run->earliestPass <= m_passCount)
+            take(noted);
+        else
             m_ready[kept++] = noted;
-        }
     }
     m_ready.resize(kept);
     // Asked only from the pass after the one that kept them, as a call made again would be.
@@ -82,12 +91,10 @@ void WaitingRuns::TakeDue(std::vector<Noted>& due)
     for (const Noted& noted : m_asking) {
         if (!Holds(noted, WaitingRun::Place::Asking))
             continue;
-        if (noted.run->earliestPass <= m_passCount && WaitEnded(*noted.run->paused)) {
-            noted.run->place = WaitingRun::Place::Due;
-            due.push_back(noted);
-        } else {
+        if (noted.run->earliestPass <= m_passCount && WaitEnded(*noted.run->paused))
+            take(noted);
+        else
             m_asking[kept++] = noted;
-        }
     }
     m_asking.resize(kept);
     Noted noted { nullptr, 0 };
@@ -102,11 +109,9 @@ void WaitingRuns::TakeDue(std::vector<Noted>& due)
             m_ready.push_back(noted);
             continue;
         }
-        noted.run->place = WaitingRun::Place::Due;
-        due.push_back(noted);
+        take(noted);
     }
-    auto byLabel = [](const Noted& a, const Noted& b) { return a.run->label < b.run->label; };
-    if (!std::is_sorted(due.begin(), due.end(), byLabel))
+    if (!inOrder)
         std::sort(due.begin(), due.end(), byLabel);
 }
 
