@@ -595,12 +595,24 @@ namespace {
 constexpr size_t kCacheLine = 64;
 // What a resume reads of a thread: its state and the space Lua keeps before it.
 constexpr size_t kThreadBytes = 256;
+// What a shared object made with make_shared holds before it: its block's table pointer and its two counts.
+constexpr size_t kSharedCounts = 16;
 
+// Every line the bytes touch: an object that does not start a line ends on one line more than its size counts.
 void PrefetchBytes(const void* at, size_t size)
 {
-    const char* bytes = static_cast<const char*>(at);
-    for (size_t offset = 0; offset < size; offset += kCacheLine)
-        __builtin_prefetch(bytes + offset);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(at) & ~uintptr_t(kCacheLine - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(at) + size - 1) & ~uintptr_t(kCacheLine - 1);
+    for (uintptr_t line = first; line <= last; line += kCacheLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+// The counts of a handle's block, which the run's end lowers: the block starts before its object, often on the line
+// before the object's first.
+void PrefetchCounts(const PtrBlock* block)
+{
+    if (block)
+        __builtin_prefetch(block, 1);
 }
 
 } // namespace
@@ -612,12 +624,15 @@ void ScriptContext::Prefetch() const
 
 void ScriptContext::PrefetchReferences() const
 {
+    // Made with its counts before it (make_shared): the counts the run's end lowers come in with the values.
     if (const LuaLocalValues* kept = mChunkThread.get())
-        PrefetchBytes(kept, sizeof(LuaLocalValues));
+        PrefetchBytes(reinterpret_cast<const char*>(kept) - kSharedCounts, sizeof(LuaLocalValues) + kSharedCounts);
     if (const Root::Script* script = mScript.Ptr())
         PrefetchBytes(script, sizeof(Root::Script));
+    PrefetchCounts(mScript.Block());
     if (const Abstract* self = mThis.Ptr())
         PrefetchBytes(self, sizeof(Abstract));
+    PrefetchCounts(mThis.Block());
 }
 
 void ScriptContext::PrefetchReferenced() const
