@@ -20,6 +20,7 @@
 #include <lua.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace QEN {
@@ -643,6 +644,49 @@ void ScriptContext::PrefetchReferenced() const
         __builtin_prefetch(script->Code.data());
     if (const Abstract* self = mThis.Ptr(); self && self->mMeta)
         PrefetchBytes(self->mMeta.get(), sizeof(InstanceMeta));
+}
+
+namespace {
+
+// The record Lua keeps of a call, as far as the read-ahead looks into it: where the call's function stands on the
+// thread's stack, the top of its slots, and the call that made it.
+struct CallHead {
+    const char* function;
+    const char* top;
+    const void* caller;
+};
+// A call's whole record.
+constexpr size_t kCallBytes = 72;
+
+// The record of the innermost call of a kept run's thread: the thread's state says where it is, without reading it.
+const void* InnermostCall(const ScriptContext& context)
+{
+    const LuaLocalValues* kept = context.mChunkThread.get();
+    if (!kept || !kept->m_thread || kept->m_stateAlive.expired())
+        return nullptr;
+    lua_Debug call;
+    return lua_getstack(kept->m_thread, 0, &call) ? call.i_ci : nullptr;
+}
+
+} // namespace
+
+void ScriptContext::PrefetchCall() const
+{
+    if (const void* call = InnermostCall(*this))
+        PrefetchBytes(call, kCallBytes);
+}
+
+void ScriptContext::PrefetchCallSlots() const
+{
+    const void* call = InnermostCall(*this);
+    if (!call)
+        return;
+    CallHead head;
+    std::memcpy(&head, call, sizeof(head));
+    // The paused call's results go where its function stood, among the slots of the script's frame below it.
+    PrefetchBytes(head.function - kCacheLine, 3 * kCacheLine);
+    if (head.caller)
+        PrefetchBytes(head.caller, kCallBytes);
 }
 
 // ---- Pooled contexts of event runs ----

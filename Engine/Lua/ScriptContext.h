@@ -95,10 +95,14 @@ public:
 
     // Asks for the memory a resume of this context reads, ahead of it: with thousands of runs waiting it has left the
     // cache by then. Each step reads only what the step before asked for: the context; what it points to (its
-    // thread's record, its script, "this"); what those point to (the thread, the script's text, the object's meta).
+    // thread's record, its script, "this"); what those point to (the thread, the script's text, the object's meta);
+    // the record of the thread's innermost call, which the thread points to; where that call and the one that made it
+    // stand (their slots on the thread's stack and the caller's record).
     void Prefetch() const;
     void PrefetchReferences() const;
     void PrefetchReferenced() const;
+    void PrefetchCall() const;
+    void PrefetchCallSlots() const;
 
     // ReleaseRun restores every member below to its initial value but mPooled, which stays with the context for its
     // life: a new member needs its line there. What the resume of a waiting run reads and writes of it comes first, in

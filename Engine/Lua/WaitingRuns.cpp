@@ -166,28 +166,35 @@ void WaitingRuns::PrefetchAhead(const std::vector<Noted>& due, size_t index) con
     // Fewer chains stay in the cache from one pass to the next, where reading ahead costs more than it saves.
     if (due.size() < kReadAheadFrom)
         return;
-    // Four places ahead the record, then the contexts it names and, a step each, what they point to, each asked for
+    // Six places ahead the record, then the contexts it names and, a step each, what they point to, each asked for
     // once the step before has had a resume's time to come in. A chain ended meanwhile is passed over.
-    if (index + 4 < due.size())
-        __builtin_prefetch(due[index + 4].run);
-    if (index + 3 < due.size() && Holds(due[index + 3], WaitingRun::Place::Due)) {
-        const WaitingRun& run = *due[index + 3].run;
-        run.paused->Prefetch();
-        if (run.top != run.paused)
-            run.top->Prefetch();
+    auto ahead = [&](size_t places) -> const WaitingRun* {
+        if (index + places >= due.size() || !Holds(due[index + places], WaitingRun::Place::Due))
+            return nullptr;
+        return due[index + places].run;
+    };
+    if (index + 6 < due.size())
+        __builtin_prefetch(due[index + 6].run);
+    if (const WaitingRun* run = ahead(5)) {
+        run->paused->Prefetch();
+        if (run->top != run->paused)
+            run->top->Prefetch();
     }
-    if (index + 2 < due.size() && Holds(due[index + 2], WaitingRun::Place::Due)) {
-        const WaitingRun& run = *due[index + 2].run;
-        run.paused->PrefetchReferences();
-        if (run.top != run.paused)
-            run.top->PrefetchReferences();
+    if (const WaitingRun* run = ahead(4)) {
+        run->paused->PrefetchReferences();
+        if (run->top != run->paused)
+            run->top->PrefetchReferences();
     }
-    if (index + 1 < due.size() && Holds(due[index + 1], WaitingRun::Place::Due)) {
-        const WaitingRun& run = *due[index + 1].run;
-        run.paused->PrefetchReferenced();
-        if (run.top != run.paused)
-            run.top->PrefetchReferenced();
+    if (const WaitingRun* run = ahead(3)) {
+        run->paused->PrefetchReferenced();
+        if (run->top != run->paused)
+            run->top->PrefetchReferenced();
     }
+    // The thread the paused context goes on in: its calls' records and the slots the resume reads first.
+    if (const WaitingRun* run = ahead(2))
+        run->paused->PrefetchCall();
+    if (const WaitingRun* run = ahead(1))
+        run->paused->PrefetchCallSlots();
 }
 
 WaitingRun& WaitingRuns::NewRun(Engine& engine, ScriptContext& top)
