@@ -119,6 +119,35 @@ void MarkChunkThread(lua_State* state)
 // From this many idle threads the next ones are asked for ahead.
 constexpr size_t kIdleReadAheadFrom = 2048;
 
+// Where an idle thread's state says its stack and the record of its first call are, read for the read-ahead alone:
+// Lua 5.3's thread state on a 64-bit system. The state of an idle thread names its own base call as the current one,
+// which tells the layout is that one; any other, nothing is asked for. A wrong line asked for costs only the asking.
+constexpr size_t kStateCurrentCall = 32;
+constexpr size_t kStateStack = 56;
+constexpr size_t kStateBaseCall = 96;
+// The base call's link to the next call's record, kept from the thread's last run.
+constexpr size_t kStateNextCall = kStateBaseCall + 24;
+// What a run's first calls write: the slots at the stack's start and the two lines a call's record may span.
+constexpr size_t kRunStartSlotLines = 4;
+constexpr size_t kCallRecordLines = 2;
+
+void PrefetchIdleCalls(lua_State* thread)
+{
+    const char* state = reinterpret_cast<const char*>(thread);
+    const char* current = nullptr;
+    std::memcpy(&current, state + kStateCurrentCall, sizeof(current));
+    if (current != state + kStateBaseCall)
+        return;
+    const char* stack = nullptr;
+    const char* next = nullptr;
+    std::memcpy(&stack, state + kStateStack, sizeof(stack));
+    std::memcpy(&next, state + kStateNextCall, sizeof(next));
+    for (size_t line = 0; stack && line < kRunStartSlotLines; ++line)
+        __builtin_prefetch(stack + 64 * line, 1);
+    for (size_t line = 0; next && line < kCallRecordLines; ++line)
+        __builtin_prefetch(next + 64 * line, 1);
+}
+
 // The thread a new run starts in: an idle one, or a new one. The context keeps it.
 lua_State* TakeThread(lua_State* state, ScriptContext& context)
 {
@@ -127,16 +156,19 @@ lua_State* TakeThread(lua_State* state, ScriptContext& context)
         std::vector<std::shared_ptr<LuaLocalValues>>& idle = scripter->IdleChunkThreads();
         context.mChunkThread = std::move(idle.back());
         idle.pop_back();
-        // Where so many are idle that they have left the cache, the next runs' threads are asked for ahead: the next
-        // one's thread, whose record the last take asked for, and the record of the one after it. The thread's four
-        // lines all: a resume reads its hook two lines past the start.
+        // Where so many are idle that they have left the cache, the next runs' threads are asked for ahead, a step
+        // a take: the record of the third one on; the thread of the second, whose record the last take asked for (its
+        // four lines all: a resume reads its hook two lines past the start); and, for the next one, whose thread the
+        // last take asked for, the stack slots and the call record its run's first calls write.
         if (idle.size() >= kIdleReadAheadFrom) {
-            if (lua_State* next = idle.back()->m_thread) {
-                const char* thread = static_cast<const char*>(lua_getextraspace(next));
+            if (lua_State* next = idle.back()->m_thread)
+                PrefetchIdleCalls(next);
+            if (lua_State* second = idle[idle.size() - 2]->m_thread) {
+                const char* thread = static_cast<const char*>(lua_getextraspace(second));
                 for (int line = 0; line < 4; ++line)
                     __builtin_prefetch(thread + 64 * line);
             }
-            __builtin_prefetch(idle[idle.size() - 2].get());
+            __builtin_prefetch(idle[idle.size() - 3].get());
         }
         return context.mChunkThread->m_thread;
     }
