@@ -396,7 +396,6 @@ void Physics::Func_Step()
 
     for (int32_t i = 0; i < steps; ++i) {
         Updating = true;
-        m_RegisteredUnpaired = 0;
         m_World->Step(kTimeStep, 8, 8);
         Updating = false;
         StepOffPlane(objects);

@@ -152,8 +152,6 @@ private:
     void BuildFixtures(b2Body* body, BodyUserData& record, Game::Object& object, const Root::Vector3& scale);
     // A dynamic body whose fixtures weigh nothing still falls, as with unit mass at its origin.
     static void GiveUnitMass(b2Body* body);
-    // Every so many bodies registered between two steps, pairs the boxes moved since, as the step does first.
-    void FindContactsOfBurst();
 
     std::unique_ptr<b2World> m_World;
     std::unique_ptr<CollisionListener> m_ContactListener;
@@ -186,8 +184,6 @@ private:
     Enum_Axis m_StatesAxis = Enum_Axis::E_XY;
     // A body was registered along another axis than that.
     bool m_StatesMixed = false;
-    // Bodies registered since the broad phase last paired its moved boxes: see FindContactsOfBurst.
-    uint32_t m_RegisteredUnpaired = 0;
     // The step's list of the scene's objects and the walk's stack, kept so that a step allocates nothing.
     static constexpr size_t kListedLevels = 64;
     std::vector<Game::Object*> m_StepObjects;

@@ -87,20 +87,6 @@ void Physics::GiveUnitMass(b2Body* body)
     body->SetMassData(&mass);
 }
 
-void Physics::FindContactsOfBurst()
-{
-    // The broad phase keeps its pair buffer at the largest size a step's moved boxes asked for: thousands of bodies
-    // registered between two steps would each leave room for the dozens of boxes they overlap (kinematic neighbours
-    // among them, which never make a contact) for the rest of the world's life. Pairing them every so many keeps the
-    // buffer at a burst's share; the step pairs the rest, as it would have paired all.
-    constexpr uint32_t kPairedEvery = 256;
-    if (++m_RegisteredUnpaired < kPairedEvery || m_World->IsLocked())
-        return;
-    m_RegisteredUnpaired = 0;
-    // The manager is the world's own, only handed out as const; pairing is what the world's step does first.
-    const_cast<b2ContactManager&>(std::as_const(*m_World).GetContactManager()).FindNewContacts();
-}
-
 void Physics::Func_RegisterObject(ObjectHandle handle)
 {
     Game::Object& object = *QEN::CheckPointer(handle);
@@ -246,9 +232,6 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
         // Game defines no other shape class; anything else makes no fixture.
     }
     GiveUnitMass(body);
-    // Only after a fixture was made: the world's step pairs moved boxes first only when there is a new one.
-    if (body->GetFixtureList())
-        FindContactsOfBurst();
     // A body registered inside the step, from the scene's queue, is in the coming Box2D step at once.
     TakeState(Axis, StateOf(body)->listed);
     m_SharedPlane = false;

@@ -2,6 +2,7 @@
 // switched off between boxes apart along the off-plane axis, and the bounce of stacked boxes.
 #include "Box2DFixture.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -251,6 +253,110 @@ TEST_F(Box2DFixture, ABurstOfRegisteredBoxesTouchesExactlyWhereTheyOverlap)
     }
     EXPECT_EQ(touching.size(), expected.size());
     EXPECT_TRUE(touching == expected);
+}
+
+// The bodies of a burst registered between two steps, made afresh in the order the world made them in a plain world of
+// the same settings: stepped alike, the plain world makes the same contacts in the same order (the order the scene's
+// collision events follow and the solver works through) and leaves every body at the same bits.
+TEST_F(Box2DFixture, ABurstOfRegisteredBoxesStepsAsThePlainWorldStepsThem)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, { 0, -980, 0 });
+    AddBox(scene, "Floor", Root::Vector3(0, -40, 0), Root::Box(-1000, -10, -10, 2000, 20, 20),
+        Game::Enum_PhysicsType::E_Static);
+    // A heap of 20-unit boxes 19 apart, so that each presses into its neighbours from the first step, every seventh one
+    // kinematic: bodies enough for several bursts.
+    std::vector<QEN::StrongPtr<Game::Object>> boxes;
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < 30; ++column) {
+            QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box" + std::to_string(boxes.size()),
+                Root::Vector3(float(19 * column - 285 + row % 3), float(19 * row), 0),
+                Root::Box(-10, -10, -10, 20, 20, 20),
+                boxes.size() % 7 == 3 ? Game::Enum_PhysicsType::E_Controlled : Game::Enum_PhysicsType::E_Dynamic);
+            boxes.push_back(box);
+        }
+    }
+    b2World& world = *m_world->World();
+    std::vector<b2Body*> made;
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+        made.push_back(body);
+    // The world lists its bodies newest first.
+    std::reverse(made.begin(), made.end());
+    ASSERT_GT(made.size(), 600u);
+
+    b2World plain(world.GetGravity());
+    plain.SetAllowSleeping(world.GetAllowSleeping());
+    plain.SetWarmStarting(world.GetWarmStarting());
+    plain.SetContinuousPhysics(world.GetContinuousPhysics());
+    plain.SetSubStepping(world.GetSubStepping());
+    std::map<const b2Body*, size_t> index;
+    std::vector<b2Body*> twins;
+    for (b2Body* body : made) {
+        b2BodyDef def;
+        def.type = body->GetType();
+        def.position = body->GetPosition();
+        def.angle = body->GetAngle();
+        def.linearVelocity = body->GetLinearVelocity();
+        def.angularVelocity = body->GetAngularVelocity();
+        def.linearDamping = body->GetLinearDamping();
+        def.angularDamping = body->GetAngularDamping();
+        def.allowSleep = body->IsSleepingAllowed();
+        def.awake = body->IsAwake();
+        def.fixedRotation = body->IsFixedRotation();
+        def.bullet = body->IsBullet();
+        def.enabled = body->IsEnabled();
+        def.gravityScale = body->GetGravityScale();
+        b2Body* twin = plain.CreateBody(&def);
+        std::vector<b2Fixture*> fixtures;
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            fixtures.push_back(fixture);
+        std::reverse(fixtures.begin(), fixtures.end());
+        for (b2Fixture* fixture : fixtures) {
+            b2FixtureDef fixtureDef;
+            fixtureDef.shape = fixture->GetShape();
+            fixtureDef.friction = fixture->GetFriction();
+            fixtureDef.restitution = fixture->GetRestitution();
+            fixtureDef.restitutionThreshold = fixture->GetRestitutionThreshold();
+            fixtureDef.density = fixture->GetDensity();
+            fixtureDef.isSensor = fixture->IsSensor();
+            fixtureDef.filter = fixture->GetFilterData();
+            twin->CreateFixture(&fixtureDef);
+        }
+        if (twin->GetMass() != body->GetMass() || twin->GetInertia() != body->GetInertia()
+            || !(twin->GetLocalCenter() == body->GetLocalCenter())) {
+            b2MassData mass;
+            body->GetMassData(&mass);
+            twin->SetMassData(&mass);
+        }
+        index[body] = twins.size();
+        index[twin] = twins.size();
+        twins.push_back(twin);
+    }
+
+    // Each contact as its two bodies' places in the order of making, and whether it touches.
+    auto contactsOf = [&](b2World& of) {
+        std::vector<std::tuple<size_t, size_t, bool>> contacts;
+        for (b2Contact* contact = of.GetContactList(); contact; contact = contact->GetNext())
+            contacts.emplace_back(index.at(contact->GetFixtureA()->GetBody()),
+                index.at(contact->GetFixtureB()->GetBody()), contact->IsTouching());
+        return contacts;
+    };
+    for (int step = 0; step < 20; ++step) {
+        StepOnce();
+        plain.Step(1.0f / 60.0f, 8, 8);
+        if (step == 0) {
+            const auto contacts = contactsOf(world);
+            ASSERT_GT(contacts.size(), 1000u);
+            EXPECT_TRUE(contacts == contactsOf(plain)) << "the contacts differ after the first step";
+        }
+    }
+    size_t apart = 0;
+    for (size_t i = 0; i < made.size(); ++i) {
+        const b2Vec2 a = made[i]->GetPosition();
+        const b2Vec2 b = twins[i]->GetPosition();
+        if (a.x != b.x || a.y != b.y || made[i]->GetAngle() != twins[i]->GetAngle())
+            ++apart;
+    }
+    EXPECT_EQ(apart, 0u) << "of " << made.size() << " bodies";
 }
 
 TEST_F(Box2DFixture, EachTouchingPairStartsAndEndsOnce)
