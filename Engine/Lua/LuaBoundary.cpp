@@ -95,7 +95,9 @@ int LuaProtectedCall(lua_State* state, int arguments, int results, int handler)
     return status;
 }
 
-int LuaResumeCoroutine(lua_State* state, lua_State* coroutine, int count)
+// Starts a page: where it fell against Lua's core, which is laid out first, moved a coroutine's resume by a twentieth
+// with every change to the code laid out before it.
+[[gnu::aligned(4096)]] int LuaResumeCoroutine(lua_State* state, lua_State* coroutine, int count)
 {
     if (!lua_checkstack(coroutine, count)) {
         lua_pushliteral(state, "too many arguments to resume");
