@@ -157,6 +157,28 @@ TEST(WaitingRuns, RunsThatWakeTogetherGoOnInTheOrderTheyPaused)
         << result.log;
 }
 
+// Runs whose waits of other lengths (none among them) all end in one long frame go on in the order they paused, not
+// in the order their waits end: the frame that raised them stays busy past the longest wait.
+TEST(WaitingRuns, RunsWhoseWaitsOfOtherLengthsEndInOneFrameGoOnInTheOrderTheyPaused)
+{
+    const std::string waiter = "local id = (rawget(_G, 'Ids') or 0) + 1\nrawset(_G, 'Ids', id)\n"
+                               "local delays = { 0.05, 0.01, 0.04, 0, 0.02, 0.01, 0.03, 0, 0.05, 0.01 }\n"
+                               "Root.Delay(Root.Time(delays[id]))\n"
+                               "rawset(_G, 'Seen', (rawget(_G, 'Seen') or '') .. ' ' .. id)\n"
+                               "local frames = rawget(_G, 'WakeFrames') or {}\n"
+                               "rawset(_G, 'WakeFrames', frames)\n"
+                               "frames[rawget(_G, 'Frames')] = true";
+    const std::string start
+        = "for i = 1, 10 do Clock:Ticked() end\n"
+          "local since = os.clock()\nwhile os.clock() - since < 0.25 do end\n"
+          "Root.Delay(Root.Time(0.3))\n"
+          "local frames = 0\nfor _ in pairs(rawget(_G, 'WakeFrames') or {}) do frames = frames + 1 end\n"
+        + Say("'seen' .. rawget(_G, 'Seen') .. ' in ' .. frames .. ' frames'") + kFinish;
+    QenResult result = RunProject(ClockResource(waiter), Function("Start", start));
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] seen 1 2 3 4 5 6 7 8 9 10 in 1 frames\n"), std::string::npos) << result.log;
+}
+
 // A project function that fails after a pause ends as one that failed without it, wherever its caller stands: under
 // pcall, as a statement, in an expression and inside coroutine.wrap the caller goes on with what the call gave, and
 // the function's error is logged once for each call, each followed by the value the typed function lacks.
