@@ -628,8 +628,12 @@ void ScriptContext::PrefetchReferences() const
     // Made with its counts before it (make_shared): the counts the run's end lowers come in with the values.
     if (const LuaLocalValues* kept = mChunkThread.get())
         PrefetchBytes(reinterpret_cast<const char*>(kept) - kSharedCounts, sizeof(LuaLocalValues) + kSharedCounts);
+    // Of the script, only what the resume asks of it (its language and whether it has text): the rest is the text's
+    // caches and the typed locals, which a resume does not read, and each line asked for holds one of the few reads
+    // the processor keeps under way.
     if (const Root::Script* script = mScript.Ptr())
-        PrefetchBytes(script, sizeof(Root::Script));
+        PrefetchBytes(
+            script, size_t(reinterpret_cast<const char*>(&script->Code + 1) - reinterpret_cast<const char*>(script)));
     PrefetchCounts(mScript.Block());
     if (const Abstract* self = mThis.Ptr())
         PrefetchBytes(self, sizeof(Abstract));
@@ -640,10 +644,9 @@ void ScriptContext::PrefetchReferenced() const
 {
     if (const LuaLocalValues* kept = mChunkThread.get(); kept && kept->m_thread)
         PrefetchBytes(static_cast<const char*>(lua_getextraspace(kept->m_thread)), kThreadBytes);
-    if (const Root::Script* script = mScript.Ptr())
-        __builtin_prefetch(script->Code.data());
     if (const Abstract* self = mThis.Ptr(); self && self->mMeta)
-        PrefetchBytes(self->mMeta.get(), sizeof(InstanceMeta));
+        // The event's chaining after the run reads its override type alone.
+        PrefetchBytes(&self->mMeta->mOverrideType, sizeof(self->mMeta->mOverrideType));
 }
 
 namespace {

@@ -95,7 +95,7 @@ public:
 
     // Asks for the memory a resume of this context reads, ahead of it: with thousands of runs waiting it has left the
     // cache by then. Each step reads only what the step before asked for: the context; what it points to (its
-    // thread's record, its script, "this"); what those point to (the thread, the script's text, the object's meta);
+    // thread's record, its script, "this"); what those point to (the thread, the object's meta);
     // the record of the thread's innermost call, which the thread points to; where that call and the one that made it
     // stand (their slots on the thread's stack and the caller's record).
     void Prefetch() const;
