@@ -815,11 +815,10 @@ Object::WorldBoxInputs Object::ReadWorldBoxInputs()
     return inputs;
 }
 
-const Root::Box* Object::KeptWorldBox(const WorldBoxInputs& inputs)
+Object::CullMemos* Object::MemosNoting(const WorldBoxInputs& inputs)
 {
     static_assert(sizeof(WorldBoxInputs) == 16 * sizeof(float));
-    // The culling asks for every object on every frame, mostly of objects that did not move: the box is kept with
-    // what it was made from.
+    // The culling asks for every object on every frame, mostly of objects that did not move.
     if (!m_cullMemos.memos) {
         const uint32_t signature = BytesSignature<sizeof(inputs)>(&inputs);
         if (signature != m_worldBoxSignature) {
@@ -829,12 +828,24 @@ const Root::Box* Object::KeptWorldBox(const WorldBoxInputs& inputs)
         m_cullMemos.memos = std::make_unique<CullMemos>();
     }
     WorldBoxMemo& memo = m_cullMemos.memos->box;
-    if (memo.valid && SameBytes<sizeof(inputs)>(memo.inputs, &inputs))
-        return &memo.box;
-    memo.box = TransformBox(inputs.box, inputs.position, inputs.scale, inputs.rotation);
-    std::memcpy(memo.inputs, &inputs, sizeof(inputs));
-    memo.valid = true;
-    ++memo.made;
+    if (!memo.made || !SameBytes<sizeof(inputs)>(memo.inputs, &inputs)) {
+        std::memcpy(memo.inputs, &inputs, sizeof(inputs));
+        memo.made = memo.made == UINT32_MAX ? 1 : memo.made + 1;
+        memo.valid = false;
+    }
+    return m_cullMemos.memos.get();
+}
+
+const Root::Box* Object::KeptWorldBox(const WorldBoxInputs& inputs)
+{
+    CullMemos* memos = MemosNoting(inputs);
+    if (!memos)
+        return nullptr;
+    WorldBoxMemo& memo = memos->box;
+    if (!memo.valid) {
+        memo.box = TransformBox(inputs.box, inputs.position, inputs.scale, inputs.rotation);
+        memo.valid = true;
+    }
     return &memo.box;
 }
 
@@ -867,31 +878,25 @@ CullResult Object::CullAgainst(const FrustumPlanes& planes)
 
 CullResult Object::CullAgainst(const FrustumPlanes& planes, uint32_t frustum)
 {
-    // The world box is the memo's, made again only when what it is made of changed.
+    // Tested from the box's inputs, without the box; the answer is kept with the inputs and the frustum it was for.
     const WorldBoxInputs inputs = ReadWorldBoxInputs();
-    const Root::Box* kept = KeptWorldBox(inputs);
-    // An object that moves on every frame is tested without its box.
-    if (!kept) {
-        // The planes made ready once for the pass.
-        static uint32_t preparedFrustum = 0;
-        static CullPlanes prepared;
-        if (preparedFrustum != frustum) {
-            prepared = PrepareCullPlanes(planes);
-            preparedFrustum = frustum;
-        }
-        return CullTransformedBox(planes, prepared, inputs.box, inputs.position, inputs.scale, inputs.rotation);
-    }
-    const Root::Box& box = *kept;
-    const uint32_t made = m_cullMemos.memos->box.made;
+    CullMemos* memos = MemosNoting(inputs);
     // A camera that stays and an object that does not move give the same answer frame after frame.
-    CullMemo& memo = m_cullMemos.memos->cull;
-    if (memo.valid && memo.frustum == frustum && memo.box == made)
-        return memo.result;
-    memo.result = CullTest(planes, box);
-    memo.frustum = frustum;
-    memo.box = made;
-    memo.valid = true;
-    return memo.result;
+    CullMemo* memo = memos ? &memos->cull : nullptr;
+    if (memo && memo->valid && memo->frustum == frustum && memo->box == memos->box.made)
+        return memo->result;
+    // The planes made ready once for the pass.
+    static uint32_t preparedFrustum = 0;
+    static CullPlanes prepared;
+    if (preparedFrustum != frustum) {
+        prepared = PrepareCullPlanes(planes);
+        preparedFrustum = frustum;
+    }
+    const CullResult result
+        = CullTransformedBox(planes, prepared, inputs.box, inputs.position, inputs.scale, inputs.rotation);
+    if (memo)
+        *memo = CullMemo { frustum, memos->box.made, result, true };
+    return result;
 }
 
 // Copies and equality.

@@ -447,8 +447,11 @@ private:
     // The box kept for the inputs, made first where they changed; null while the object keeps no memos and the inputs
     // differ from the last ones asked (noted for the next ask).
     const Root::Box* KeptWorldBox(const WorldBoxInputs& inputs);
-    // The world box of the last call with the inputs it was made from, compared bit for bit, and a number that
-    // changes each time it is made again.
+    // The memos with the inputs noted in them, or null while the object keeps none (see CullMemos).
+    struct CullMemos;
+    CullMemos* MemosNoting(const WorldBoxInputs& inputs);
+    // The inputs of the last ask, compared bit for bit, a number that changes each time they change, and the world box
+    // made of them once asked for.
     struct WorldBoxMemo {
         float inputs[16] = {};
         Root::Box box;
@@ -463,7 +466,7 @@ private:
     uint8_t ClassKindsAgain() const;
 
     // The planes are those of the last frustum culled against (one for the whole pass): the memo keeps which
-    // frustum that was, not the planes, and which making of the world box, not the box.
+    // frustum that was, not the planes, and which inputs of the world box (their number), not the box.
     struct CullMemo {
         uint32_t frustum = 0;
         uint32_t box = 0;
@@ -471,7 +474,8 @@ private:
         bool valid = false;
     };
     // The two apart, made once the world box was asked of the same inputs twice running (m_worldBoxSignature): an
-    // object that moves on every frame, as the many of a shower do, would only copy its inputs into them for nothing.
+    // object that moves between any two asks would only copy its inputs into them for nothing. One that moves on every
+    // frame and is culled twice a frame (a shadow pass, then the draw) keeps them for the second ask's answer.
     // A copy of the object starts without them.
     struct CullMemos {
         WorldBoxMemo box;

@@ -894,7 +894,7 @@ TEST_F(GameStartup, CursorTestsStopQuietlyWithoutAGameStateCanvasOrRenderer)
 
 // The whole walk in one go hands out what the walk of single steps does, in its order, over children arrays shaped by
 // hand: an object listed twice, one two holders list, a ring back to the root, an empty entry, a chain deeper than a
-// walk goes.
+// walk goes; and over arrays the calls a script makes shaped, which later holders list again.
 TEST_F(GameStartup, SceneResourceVisitsWhatItsStepsWalk)
 {
     QEN::StrongPtr<Game::SceneResource> resource = MakeSceneResource("R");
@@ -922,6 +922,37 @@ TEST_F(GameStartup, SceneResourceVisitsWhatItsStepsWalk)
                 scene->Children.push_back(a);
                 scene->Children.push_back(b);
                 scene->Children.push_back(a);
+            } },
+        { "added by the calls a script makes",
+            [&](const ScenePtr& scene, auto& kept) {
+                auto a = object(kept, "A"), b = object(kept, "B");
+                scene->Func__Add_Children(a);
+                scene->Func__Add_Children(b);
+                a->Func__Add_Children(object(kept, "A1"));
+                a->Func__Add_Children(object(kept, "A2"));
+                b->Func__Add_Children(object(kept, "B1"));
+            } },
+        { "added by the calls, then listed again by a later holder by hand",
+            [&](const ScenePtr& scene, auto& kept) {
+                auto a = object(kept, "A"), a1 = object(kept, "A1"), c = object(kept, "C");
+                scene->Func__Add_Children(a);
+                a->Func__Add_Children(a1);
+                a->Func__Add_Children(object(kept, "A2"));
+                scene->Func__Add_Children(c);
+                // Which leaves the list's shape as the calls made it.
+                c->Children.push_back(object(kept, "C1"));
+                c->Children.push_back(a1);
+                c->Children.push_back(a);
+                c->Func__Add_Children(object(kept, "C2"));
+            } },
+        { "added by the calls, then taken by a whole assignment",
+            [&](const ScenePtr& scene, auto& kept) {
+                auto a = object(kept, "A"), a1 = object(kept, "A1"), d = object(kept, "D");
+                scene->Func__Add_Children(a);
+                a->Func__Add_Children(a1);
+                a->Func__Add_Children(object(kept, "A2"));
+                scene->Func__Add_Children(d);
+                d->Set_Children({ object(kept, "D1"), a1, a1 });
             } },
         { "a ring back to the root",
             [&](const ScenePtr& scene, auto& kept) {

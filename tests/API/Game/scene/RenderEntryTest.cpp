@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -553,6 +554,61 @@ TEST_F(GameRenderEntry, AMovingObjectIsCulledAsItsWorldBox)
     }
     EXPECT_GT(outside, 50);
     EXPECT_GT(drawn, 50);
+}
+
+// A frame culls each object twice, a shadow pass and then the draw, of one frustum or of two: every answer is that of
+// the world box a fresh object at the same inputs has, whether the object moved since the last pass, held still over
+// frames, or moved back to where it stood.
+TEST_F(GameRenderEntry, AnObjectCulledTwiceAFrameAnswersAsItsWorldBoxInEachPass)
+{
+    std::mt19937 random(20270104);
+    std::uniform_real_distribution<float> place(-1.6f, 1.6f);
+    const Game::FrustumPlanes cube = UnitCubePlanes();
+    Game::FrustumPlanes shifted = cube;
+    shifted[0].distance = -0.25f;
+    shifted[3].distance = -1.75f;
+    auto object = MakeObject("O");
+    object->Set_BoundingBox(Root::Box(-0.25f, -0.5f, -0.125f, 0.5f, 1, 0.25f));
+    Root::Vector3 position(0, 0, 0);
+    Root::Vector4 turn(0, 0, 0, 1);
+    const Root::Vector3 first = position;
+    int counts[3] = {};
+    for (int frame = 0; frame < 600; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        // Moved on most frames, held on some, now and then back at the first place or turned.
+        switch (random() % 6) {
+        case 0:
+            break;
+        case 1:
+            position = first;
+            break;
+        case 2:
+            turn = RandomTurn(random);
+            break;
+        default:
+            position = Root::Vector3(place(random), place(random), place(random));
+        }
+        object->Set_Position(position);
+        object->Set_Orientation(turn);
+        auto fresh = MakeObject("F");
+        fresh->Set_BoundingBox(object->Get_BoundingBox());
+        fresh->Set_Position(position);
+        fresh->Set_Orientation(turn);
+        const Root::Box box = fresh->Get_BoundingBoxWorld();
+        const Game::FrustumPlanes& second = frame % 3 == 0 ? shifted : cube;
+        const Game::CullResult shadow = object->CullAgainst(cube);
+        ASSERT_EQ(shadow, Game::CullTest(cube, box));
+        const Game::CullResult drawn = object->CullAgainst(second);
+        ASSERT_EQ(drawn, Game::CullTest(second, box));
+        if (frame % 7 == 0) {
+            const Root::Box kept = object->Get_BoundingBoxWorld();
+            ASSERT_EQ(std::memcmp(&kept, &box, sizeof(Root::Box)), 0);
+        }
+        ++counts[int(drawn)];
+    }
+    EXPECT_GT(counts[int(Game::CullResult::Outside)], 50);
+    EXPECT_GT(counts[int(Game::CullResult::Intersecting)], 50);
+    EXPECT_GT(counts[int(Game::CullResult::Inside)], 20);
 }
 
 } // namespace
