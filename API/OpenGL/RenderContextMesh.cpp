@@ -806,6 +806,29 @@ template <typename T> T* Room(std::vector<T>& buffer, size_t used, size_t more)
 constexpr float kInsideShare = 1.0f - 1.0f / 4096.0f;
 static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float), "a matrix is its rows, M11 to M44");
 
+// Whether a corner that kInsideShare leaves out lies inside the view volume as the driver finds it (on its edge
+// counts). A clip coordinate p of one term alone (every other product has a zero factor) is the driver's bit for bit:
+// its sum in any order and with any fusing is that one rounding. Each coordinate beyond the share must be such a one,
+// and so must w, which they are compared with. A sprite whose side stands on the edge of a canvas drawn by a camera
+// at the origin is inside so, and joins the call of the meshes around it.
+bool ExactlyInside(float x, float y, float z, const float* c, const float* p)
+{
+    const auto alone = [&](int j) {
+        return int(x != 0 && c[j] != 0) + int(y != 0 && c[4 + j] != 0) + int(z != 0 && c[8 + j] != 0)
+            + int(c[12 + j] != 0)
+            <= 1;
+    };
+    // A NaN fails each comparison.
+    if (!(p[3] > 0) || !alone(3))
+        return false;
+    const float reach = p[3] * kInsideShare;
+    for (int j = 0; j < 3; ++j) {
+        if (!(std::fabs(p[j]) <= reach) && !(std::fabs(p[j]) <= p[3] && alone(j)))
+            return false;
+    }
+    return true;
+}
+
 // The mesh's vertices into out in world space, packed by the run's layout: positions by the world matrix, the other
 // attributes as they are (a run's program reads no normals). The matrix is affine (see Mergeable), so a position needs
 // no division: the products are those of the full transform. Answers whether a vertex lies outside the view volume.
@@ -829,7 +852,8 @@ bool Pack(const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, f
         for (int j = 0; j < 4; ++j)
             p[j] = wx * c[j] + wy * c[4 + j] + wz * c[8 + j] + c[12 + j];
         const float reach = p[3] * kInsideShare;
-        outside |= !(int(std::fabs(p[0]) <= reach) & int(std::fabs(p[1]) <= reach) & int(std::fabs(p[2]) <= reach));
+        if (!(int(std::fabs(p[0]) <= reach) & int(std::fabs(p[1]) <= reach) & int(std::fabs(p[2]) <= reach)))
+            outside |= !ExactlyInside(wx, wy, wz, c, p);
         if (layout.uv != -1) {
             out[layout.uv] = vertex.TU0;
             out[layout.uv + 1] = vertex.TV0;

@@ -447,13 +447,15 @@ Root::Matrix4x4 Placed(float x, float y, float scale, bool turned)
     return m;
 }
 
-// Whether a corner of the mesh under the world matrix lies on or beyond the edge of the 200 by 120 canvas.
+// Whether a corner of the mesh under the world matrix lies beyond the edge of the 200 by 120 canvas, or on its right or
+// bottom edge: there the clip coordinate is a product and the projection's offset, whose sum the driver may round
+// the other way. On the left or top edge it is the offset alone, the driver's to the bit, and inside.
 bool ReachesOut(const ModelMesh& mesh, const Root::Matrix4x4& world)
 {
     for (const ModelMeshVertex& v : mesh.Vertices) {
         const float x = v.X * world.M11 + v.Y * world.M21 + world.M41;
         const float y = v.X * world.M12 + v.Y * world.M22 + world.M42;
-        if (x <= 0 || x >= 200 || y <= 0 || y >= 120)
+        if (x < 0 || x >= 200 || y < 0 || y >= 120)
             return true;
     }
     return false;
@@ -1092,6 +1094,70 @@ TEST_F(MeshDraw, AFewMeshesInsideTakenIntoACallOfMeshesAcrossTheEdgeShowWhereThe
         EXPECT_TRUE(Shows(both.single, int(x) + 3, int(y) + 3, kBlue));
         EXPECT_TRUE(Shows(both.merged, int(x) + 3, int(y) + 3, kBlue));
     }
+    EXPECT_EQ(QENTest::DifferingBytes(both.single.rgba, both.merged.rgba), 0u);
+}
+
+// Under a view that puts the canvas's middle at the origin, a clip coordinate is a product alone: squares whose sides
+// stand on each edge of the canvas are inside the view as the driver finds them, and go into the call of the squares
+// around them, where a square a pixel across the edge takes a call of its own. Each shows where it was drawn, as one
+// call each draws it.
+TEST_F(MeshDraw, SquaresOnTheEdgesOfTheViewGoIntoTheCallOfTheSquaresAroundThem)
+{
+    const QEN::Array<ModelMaterial> materials { Glowing(ColorHDR(0, 0, 1, 1)) };
+    const ModelMesh square = Quad(0, 0, 8, 8);
+    const Root::Matrix4x4 view = Placed(100, 60, 1, false);
+    Root::Matrix4x4 clip;
+    // More squares inside between those on an edge than a call takes in with ones across it.
+    const size_t between = OpenGL::kFewInsideMeshes + 4;
+    struct Edge {
+        const char* name;
+        float x, y;
+        // A pixel the square shows at.
+        int px, py;
+    };
+    const Edge edges[] = { { "left", -100, 0, 0, 63 }, { "right", 92, 4, 199, 67 }, { "top", 8, -60, 111, 0 },
+        { "bottom", -16, 52, 87, 119 } };
+    std::vector<Root::Matrix4x4> worlds;
+    size_t inside = 0;
+    const auto addInside = [&] {
+        for (size_t i = 0; i < between; ++i, ++inside)
+            worlds.push_back(Placed(float(-80 + 10 * int(inside % 16)), float(-48 + 10 * int(inside / 16)), 1, false));
+    };
+    addInside();
+    for (const Edge& edge : edges) {
+        worlds.push_back(Placed(edge.x, edge.y, 1, false));
+        addInside();
+    }
+    // A pixel across the left edge, then more inside.
+    worlds.push_back(Placed(-101, 20, 1, false));
+    addInside();
+    ASSERT_LT(worlds.size(), OpenGL::kRangeIndices / 6);
+    const BothWays both = DrawBothWays([&](OpenGL::RenderContext& context) {
+        OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+        renderer.PublishLights(0);
+        renderer.Set_MatrixView(view);
+        clip = Root::Matrix4x4::Multiply(view, renderer.MatrixProjection);
+        for (const Root::Matrix4x4& world : worlds) {
+            renderer.Set_MatrixWorld(world);
+            context.Func_DrawMesh(square, materials);
+        }
+        OpenGL::FlushImageBatch();
+        renderer.Set_MatrixWorld(Root::Matrix4x4());
+        renderer.Set_MatrixView(Root::Matrix4x4());
+    });
+    ASSERT_EQ(clip.M41, 0.0f);
+    ASSERT_EQ(clip.M42, 0.0f);
+    EXPECT_EQ(both.singleCalls, worlds.size());
+    EXPECT_EQ(both.mergedProblems, 0u) << both.mergedLog;
+    // The squares up to the one across the edge, that one, and the squares after it; a call of its own for each
+    // square on an edge would make 11.
+    EXPECT_EQ(both.mergedCalls, 3u);
+    for (const Edge& edge : edges) {
+        SCOPED_TRACE(edge.name);
+        EXPECT_TRUE(Shows(both.single, edge.px, edge.py, kBlue));
+        EXPECT_TRUE(Shows(both.merged, edge.px, edge.py, kBlue));
+    }
+    EXPECT_TRUE(Shows(both.merged, 6, 83, kBlue)) << "the square across the edge";
     EXPECT_EQ(QENTest::DifferingBytes(both.single.rgba, both.merged.rgba), 0u);
 }
 
