@@ -4,8 +4,9 @@
 // world matrix it draws at; a box hologram shows the faces its siding asks for; what a script writes in a hologram's
 // parameters, by each way it writes them, shows at the next frame; plain holograms merged into one draw
 // show what they show drawn one by one, but at edges a rounding step apart, and smooth ones on whole pixels byte for
-// byte. The hologram frame is written to the
-// build tree as "game-hologram.png", a merged one as "game-hologram-merged.png".
+// byte; images drawn under rotations one after another each show their own turn. The hologram frame is written to the
+// build tree as "game-hologram.png", a merged one as "game-hologram-merged.png", the turned images as
+// "game-hologram-turns.png".
 #include "API/GUI/RFImage.h"
 #include "API/GUI/RenderContext.h"
 #include "API/Game/objects/Hologram.h"
@@ -1355,5 +1356,76 @@ TEST_F(GameViewPixels, HologramsOfGeneratedAndPackedImagesShowTheirPixelsInTheNe
         if (restart == 0)
             WriteScreenshot(kSize, kSize, "game-holograms-next-context");
     }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Images drawn one after another under rotations of their own, each of them again later: each shows as the same image
+// drawn unturned under a world matrix of its rotation, about its position.
+TEST_F(GameViewPixels, ImagesDrawnUnderRotationsOneAfterAnotherShowEachItsOwnTurn)
+{
+    constexpr int kSize = 96;
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kSize, kSize);
+    QEN::StrongPtr<Root::Image> image
+        = OpenGL::Func_CreateTexture(8, 8, int32_t(OpenGL::Enum_Format::E_RGBA), true, Root::Color(255, 160, 0, 255));
+    // Long and thin, so that each turn in the image's plane and out of it shows in its outline.
+    const Root::Vector3 scale(36, 10, 36);
+    const Root::Vector4 rotations[] = { Root::Vector4::CreateAnglesXYZ(Root::Vector3(0.3f, 0, 0)),
+        Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, 0, 1.1f)),
+        Root::Vector4::CreateAnglesXYZ(Root::Vector3(1.2f, 0, 0)), Root::Vector4(0, 0, 0, 1),
+        Root::Vector4::CreateAnglesXYZ(Root::Vector3(0.3f, 0, 0)),
+        Root::Vector4::CreateAnglesXYZ(Root::Vector3(-0.7f, 0.4f, 2.0f)),
+        Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, 0, 1.1f)),
+        Root::Vector4::CreateAnglesXYZ(Root::Vector3(2.5f, 0.2f, -0.6f)),
+        Root::Vector4::CreateAnglesXYZ(Root::Vector3(0.3f, 0, 0)) };
+    auto frame = [&](bool underMatrix) {
+        g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
+            OpenGL::Renderer& renderer = ActiveGL();
+            renderer.Set_MatrixView(Root::Matrix4x4());
+            renderer.Set_MatrixProjection(Root::Matrix4x4::CreateOrtho(float(kSize), float(kSize), -1000, 1000));
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            Parameters parameters;
+            parameters.Drawing = Parameters::Enum_DrawingFlags(17);
+            parameters.Siding = Parameters::Enum_SidingMode::E_Both;
+            int index = 0;
+            for (const Root::Vector4& rotation : rotations) {
+                const Root::Vector3 at(float(-30 + 30 * (index % 3)), float(30 - 30 * (index / 3)), 0);
+                ++index;
+                if (underMatrix) {
+                    renderer.Set_MatrixWorld(Root::Matrix4x4::Multiply(
+                        Root::Matrix4x4::CreateRotationQuaternion(rotation), Root::Matrix4x4::CreateTranslation(at)));
+                    parameters.Func_Draw(context, Root::Vector3(), scale, Root::Vector4(0, 0, 0, 1), 0,
+                        Root::ColorHDR(1, 1, 1, 1), Root::ColorHDR(0, 0, 0, 1), Root::ColorHDR(1, 1, 1, 1), image,
+                        Root::Rect(0, 0, 1, 1));
+                } else {
+                    renderer.Set_MatrixWorld(Root::Matrix4x4());
+                    parameters.Func_Draw(context, at, scale, rotation, 0, Root::ColorHDR(1, 1, 1, 1),
+                        Root::ColorHDR(0, 0, 0, 1), Root::ColorHDR(1, 1, 1, 1), image, Root::Rect(0, 0, 1, 1));
+                }
+            }
+            renderer.Set_MatrixWorld(Root::Matrix4x4());
+        };
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    QEN::LogCapture logged;
+    const std::vector<uint8_t> turned = frame(false);
+    WriteScreenshot(kSize, kSize, "game-hologram-turns");
+    const std::vector<uint8_t> oracle = frame(true);
+    WriteScreenshot(kSize, kSize, "game-hologram-turns-oracle");
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+    int off = 0;
+    int lit = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            off += !WithinTheNeighbours(turned, oracle, kSize, x, y);
+            lit += PixelOf(oracle, kSize, x, y)[0] > 128;
+        }
+    }
+    EXPECT_EQ(off, 0) << "pixels apart of " << kSize * kSize;
+    // The images cover a good part of the frame, each in an outline of its own.
+    EXPECT_GT(lit, kSize * kSize / 8);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
