@@ -532,6 +532,16 @@ static_assert(sizeof(TextCorner) == 24, "a text corner is handed over packed");
 // text that crosses it. A longer group's later corners wait in its vector and are copied in at the draw.
 constexpr size_t kMappedGroupCorners = 4 * kRunCornersPerHandOver + 2048;
 
+// Corners [first, end) of a group.
+struct CornerSpan {
+    size_t first;
+    size_t end;
+};
+
+// Clean corners fewer than this between two spans of texts out of the view join the spans: a draw call more costs the
+// driver more than their triangles taken through its clipping.
+constexpr size_t kOutsideGapCorners = 4 * 8;
+
 struct TextGroup {
     bool depthMask = true;
     // All the group's corners: the first mappedCorners in the mapping, the next spilled ones in the vector.
@@ -543,6 +553,10 @@ struct TextGroup {
     VertexStream stream;
     // Null once the mapping is full (or there is none): the corners go to the vector.
     TextCorner* mapped = nullptr;
+    // The corners of the texts that reach out of the view, in order: the driver takes every triangle of a draw call
+    // through its clipping when one corner of the call lies outside, so these are drawn in calls of their own and the
+    // rest keep the driver's direct path.
+    std::vector<CornerSpan> outside;
 
     // Starts the group empty, with its buffer object mapped when a context is current.
     void Begin(bool mask)
@@ -551,6 +565,7 @@ struct TextGroup {
         corners = 0;
         mappedCorners = 0;
         spilled = 0;
+        outside.clear();
         mapped = static_cast<TextCorner*>(stream.MapForWriting(kMappedGroupCorners * sizeof(TextCorner)));
     }
 
@@ -564,6 +579,7 @@ struct TextGroup {
                 corners -= mappedCorners;
                 mappedCorners = 0;
                 mapped = nullptr;
+                outside.clear();
             } else if (mappedCorners + more <= kMappedGroupCorners) {
                 TextCorner* at = mapped + mappedCorners;
                 mappedCorners += more;
@@ -577,6 +593,16 @@ struct TextGroup {
         if (vertices.size() < spilled)
             vertices.resize(std::max(spilled, vertices.size() * 2));
         return vertices.data() + first;
+    }
+
+    // The last count corners taken are of a text out of the view.
+    void NoteOutside(size_t count)
+    {
+        const size_t first = corners - count;
+        if (!outside.empty() && first - outside.back().end < kOutsideGapCorners)
+            outside.back().end = corners;
+        else
+            outside.push_back({ first, corners });
     }
 };
 
@@ -780,15 +806,34 @@ bool TextBox(const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origi
     return std::isfinite(sum);
 }
 
+// The box of a text's glyphs (TextBox), found once for the looks a text's append takes at it.
+struct PlacedText {
+    const PlacedGlyph* glyphs;
+    size_t count;
+    Root::Vector2 origin;
+    GlyphQuad box;
+    bool known;
+
+    PlacedText(const PlacedGlyph* placed, size_t number, const Root::Vector2& at)
+        : glyphs(placed)
+        , count(number)
+        , origin(at)
+        , box(placed[0], at)
+        , known(TextBox(placed, number, at, box))
+    {
+    }
+};
+
 // Whether any of the glyphs touches a cell the last group's glyphs touch. The box of all their quads is tried first,
 // so that a text away from the last group's glyphs is told by one look.
-bool CoversLastGroup(
-    const TextRun& run, const PixelMap& map, const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin)
+bool CoversLastGroup(const TextRun& run, const PixelMap& map, const PlacedText& text)
 {
+    const PlacedGlyph* glyphs = text.glyphs;
+    const size_t count = text.count;
+    const Root::Vector2& origin = text.origin;
     if (count > 1) {
-        GlyphQuad box(glyphs[0], origin);
         int32_t cells[4];
-        if (TextBox(glyphs, count, origin, box) && QuadCells(run, map, box, cells) && !TouchesLastGroup(run, cells))
+        if (text.known && QuadCells(run, map, text.box, cells) && !TouchesLastGroup(run, cells))
             return false;
     }
     for (size_t i = 0; i < count; ++i) {
@@ -825,20 +870,39 @@ void MarkQuad(TextRun& run, const PixelMap& map, const GlyphQuad& quad, bool kno
 // The glyphs' cells as the last group's. A text of one line marks the box of its glyphs, which holds theirs and adds
 // only the gaps between them: a later text that went into those gaps starts a group of its own, which draws it in the
 // same order as before. The glyphs of several lines are marked one by one.
-void MarkLastGroup(
-    TextRun& run, const PixelMap& map, const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin)
+void MarkLastGroup(TextRun& run, const PixelMap& map, const PlacedText& text)
 {
+    const PlacedGlyph* glyphs = text.glyphs;
+    const size_t count = text.count;
     bool oneLine = count > 1;
     for (size_t i = 1; i < count && oneLine; ++i)
         oneLine = glyphs[i].pen.Y == glyphs[0].pen.Y;
     if (oneLine) {
-        GlyphQuad box(glyphs[0], origin);
-        const bool known = TextBox(glyphs, count, origin, box);
-        MarkQuad(run, map, box, known);
+        MarkQuad(run, map, text.box, text.known);
         return;
     }
+    const Root::Vector2& origin = text.origin;
     for (size_t i = 0; i < count; ++i)
         MarkQuad(run, map, GlyphQuad(glyphs[i], origin), true);
+}
+
+// Whether the box of the glyphs' quads reaches out of the view (or lands on no finite pixel), where the driver clips.
+bool ReachesOutOfView(const TextRun& run, const PixelMap& map, const PlacedText& text)
+{
+    if (!text.known)
+        return true;
+    const GlyphQuad& box = text.box;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float left = box.left * map.across[axis];
+        const float right = box.right * map.across[axis];
+        const float top = box.top * map.down[axis];
+        const float bottom = box.bottom * map.down[axis];
+        const float low = map.at[axis] + std::min(left, right) + std::min(top, bottom);
+        const float high = map.at[axis] + std::max(left, right) + std::max(top, bottom);
+        if (!(low >= 0.0f && high <= 2.0f * run.pixelScale[axis]))
+            return true;
+    }
+    return false;
 }
 
 void FlushTextRun()
@@ -879,11 +943,12 @@ void FlushTextRun()
         glDisable(GL_CULL_FACE);
     const bool uv = program->AttributeUV0 != -1;
     const bool color = program->AttributeColor != -1;
-    // The corners of a stream in calls of kTextQuadsPerCall glyphs, each call's indices counted from its first corner.
-    auto draw = [&](VertexStream& stream, size_t corners) {
+    // The corners [from, to) of a stream in calls of kTextQuadsPerCall glyphs, each call's indices counted from its
+    // first corner.
+    auto drawCalls = [&](VertexStream& stream, size_t from, size_t to) {
         constexpr auto stride = int32_t(sizeof(TextCorner));
-        for (size_t first = 0; first < corners; first += kTextQuadsPerCall * 4) {
-            const size_t quads = std::min(kTextQuadsPerCall, (corners - first) / 4);
+        for (size_t first = from; first + 4 <= to; first += kTextQuadsPerCall * 4) {
+            const size_t quads = std::min(kTextQuadsPerCall, (to - first) / 4);
             const size_t at = first * sizeof(TextCorner);
             stream.Point(program->AttributePosition, 3, kTextFloat, false, stride, at + offsetof(TextCorner, position));
             if (uv)
@@ -896,6 +961,19 @@ void FlushTextRun()
                 Enum_Mode::E_TRIANGLES, 0, uint32_t(quads * 4 - 1), int32_t(quads * 6), Enum_Type::E_UNSIGNED_SHORT, 0);
         }
     };
+    // The group's corners [from, to), which the stream holds from its corner base on, with the spans out of the view in
+    // calls of their own, in the group's order.
+    auto draw = [&](VertexStream& stream, const TextGroup& group, size_t from, size_t to, size_t base) {
+        size_t at = from;
+        for (const CornerSpan& span : group.outside) {
+            const size_t first = std::clamp(span.first, at, to);
+            const size_t end = std::clamp(span.end, first, to);
+            drawCalls(stream, at - base, first - base);
+            drawCalls(stream, first - base, end - base);
+            at = end;
+        }
+        drawCalls(stream, at - base, to - base);
+    };
     for (size_t i = 0; i < used; ++i) {
         TextGroup& group = run.groups[i];
         group.mapped = nullptr;
@@ -906,10 +984,11 @@ void FlushTextRun()
         glDepthMask(group.depthMask ? GL_TRUE : GL_FALSE);
         // The mapped corners first, then those the mapping had no room for: the group's order.
         if (written)
-            draw(group.stream, group.mappedCorners);
+            draw(group.stream, group, 0, group.mappedCorners, 0);
         if (group.spilled > 0) {
             run.vertexStream.Upload(group.vertices.data(), group.spilled * sizeof(TextCorner));
-            draw(run.vertexStream, group.spilled);
+            draw(
+                run.vertexStream, group, group.mappedCorners, group.mappedCorners + group.spilled, group.mappedCorners);
         }
     }
     if (culled)
@@ -1047,13 +1126,17 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
         map = pair->map;
         mapped = true;
     }
+    // The box of the glyphs, for the run's looks at where they land.
+    std::optional<PlacedText> placed;
+    if (run.reorder && count > 0)
+        placed.emplace(glyphs, count, origin);
     if (run.used > 0 && run.groups[run.used - 1].depthMask == mask) {
         group = &run.groups[run.used - 1];
     } else if (run.used > 1 && run.groups[run.used - 2].depthMask == mask && run.reorder) {
         if (!mapped)
             map = MapToPixels(run, m);
         mapped = true;
-        if (!CoversLastGroup(run, map, glyphs, count, origin)) {
+        if (!placed || !CoversLastGroup(run, map, *placed)) {
             group = &run.groups[run.used - 2];
             last = false;
         }
@@ -1092,7 +1175,15 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
         if (!mapped)
             map = MapToPixels(run, m);
         mapped = true;
-        MarkLastGroup(run, map, glyphs, count, origin);
+        if (placed)
+            MarkLastGroup(run, map, *placed);
+    }
+    if (placed) {
+        if (!mapped)
+            map = MapToPixels(run, m);
+        mapped = true;
+        if (ReachesOutOfView(run, map, *placed))
+            group->NoteOutside(corners);
     }
     if (pair) {
         pair->appended = true;

@@ -321,3 +321,58 @@ TEST_F(GameViewPixels, LabelsOfMoreGlyphsThanARunHoldsShowWhatEachDrawnOnItsOwnS
     };
     ExpectMergedShowsWhatEachShows(frame, labels, "game-labels-long-texts");
 }
+
+// Labels that reach out of the view on each of its sides, among labels inside it and over one another, and long labels
+// whose glyphs reach out of it too: the glyphs of a run go to the driver in draw calls split around the texts out of
+// the view, and merged the labels show what each drawn on its own shows, byte for byte, and again the same. One long
+// label joins the labels' texts after what the run keeps in place, another stands alone past it. Written to the build
+// tree as "game-labels-out-of-view.png".
+TEST_F(GameViewPixels, LabelsReachingOutOfTheViewShowWhatEachDrawnOnItsOwnShows)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kWidth, kHeight);
+    QEN::StrongPtr<Game::View> view = ColourView(0, kWidth, kHeight, Root::ColorHDR(0.2f, 0.4f, 0.2f, 1));
+    QEN::StrongPtr<Game::Scene> scene = scenes.back();
+    scene->AmbientLightColor = Root::ColorHDR(1, 1, 1, 1);
+    scene->DefaultCamera->Orientation = Root::Vector4(0.5f, 0.5f, -0.5f, 0.5f);
+    auto add = [&](const Root::Vector3& position, const std::string& text, float shadow, const Root::ColorHDR& top) {
+        QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+        label->Position = position;
+        label->Font.Family = "Nimbus Sans";
+        label->Font.Size = 11;
+        label->ShadowColor = Root::ColorHDR(0, 0, 0, shadow);
+        label->TextColorTop = top;
+        label->Text = text;
+        scene->Func__Add_Children(label);
+        return label;
+    };
+    std::vector<QEN::StrongPtr<Game::Label>> labels;
+    // 30 columns 6 units apart and 20 rows 6 apart: the outer ones lie across each edge of the view or past it, the
+    // rest inside, each label over its neighbours. A row across the bottom edge comes in the run as one stretch out of
+    // the view, a column across the right edge as texts out of it between texts inside.
+    const char* const texts[] = { "8", "47", "W", "310", "gy" };
+    for (int i = 0; i < 600; ++i)
+        labels.push_back(add(Root::Vector3(-90.0f + 6.0f * float(i % 30), -56.0f + 6.0f * float(i / 30), 0),
+            texts[i % 5], 0.4f, Root::ColorHDR(1, float(i % 4) / 3.0f, 0.3f, 0.7f)));
+    // Lines of digits across the right edge: 4,800 glyphs without a shadow, which join the labels' texts past what the
+    // run keeps in place, and 2,400 with one.
+    auto lines = [](int count, int length) {
+        std::string text;
+        for (int line = 0; line < count; ++line) {
+            for (int i = 0; i < length; ++i)
+                text += char('0' + (line * 3 + i) % 10);
+            text += '\n';
+        }
+        return text;
+    };
+    labels.push_back(add(Root::Vector3(50.0f, -30.0f, 0), lines(80, 60), 0.0f, Root::ColorHDR(0.3f, 1, 1, 0.5f)));
+    labels.push_back(add(Root::Vector3(-100.0f, 20.0f, 0), lines(40, 60), 0.5f, Root::ColorHDR(1, 1, 0.3f, 0.6f)));
+    // A short label across the bottom edge after them.
+    labels.push_back(add(Root::Vector3(0.0f, 44.0f, 0), "Wy", 0.5f, Root::ColorHDR(0.2f, 0.2f, 1, 1)));
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    auto frame = [&](bool merged) {
+        OpenGL::SetImageBatching(merged);
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        return ReadFrame();
+    };
+    ExpectMergedShowsWhatEachShows(frame, labels, "game-labels-out-of-view");
+}
