@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -478,6 +479,28 @@ struct WorldPlane {
     }
 };
 
+// The plane's three products and sums side by side, lane by lane the same operations in the same order as Place's
+// (the fourth lane is of no use): a glyph's corners share two x and two y products.
+struct WorldLanes {
+    using Lanes = float __attribute__((vector_size(16)));
+    Lanes across;
+    Lanes down;
+    Lanes z;
+    Lanes at;
+
+    explicit WorldLanes(const WorldPlane& plane)
+        : across { plane.m11, plane.m12, plane.m13, 0.0f }
+        , down { plane.m21, plane.m22, plane.m23, 0.0f }
+        , z { plane.z1, plane.z2, plane.z3, 0.0f }
+        , at { plane.m41, plane.m42, plane.m43, 0.0f }
+    {
+    }
+
+    Lanes Across(float x) const { return Lanes { x, x, x, x } * across; }
+    Lanes Down(float y) const { return Lanes { y, y, y, y } * down; }
+    Lanes Place(const Lanes& x, const Lanes& y) const { return x + y + z + at; }
+};
+
 // The six vertices (two triangles) of each glyph into the text buffers, as far as they have room, in the plane's world
 // space when there is one; the vertex count.
 size_t EmitVertices(const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origin, const Root::Color& topColor,
@@ -892,6 +915,18 @@ bool ReachesOutOfView(const TextRun& run, const PixelMap& map, const PlacedText&
     if (!text.known)
         return true;
     const GlyphQuad& box = text.box;
+    if (map.down[0] == 0.0f && map.across[1] == 0.0f) {
+        // Unturned: each axis takes only its own two sides (the others add zeros), as in QuadCells.
+        const float spans[2][2] = { { box.left * map.across[0], box.right * map.across[0] },
+            { box.top * map.down[1], box.bottom * map.down[1] } };
+        for (int axis = 0; axis < 2; ++axis) {
+            const float low = map.at[axis] + std::min(spans[axis][0], spans[axis][1]);
+            const float high = map.at[axis] + std::max(spans[axis][0], spans[axis][1]);
+            if (!(low >= 0.0f && high <= 2.0f * run.pixelScale[axis]))
+                return true;
+        }
+        return false;
+    }
     for (int axis = 0; axis < 2; ++axis) {
         const float left = box.left * map.across[axis];
         const float right = box.right * map.across[axis];
@@ -1149,9 +1184,11 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
         if (run.reorder)
             ClearCoverage(run);
     }
-    // The glyphs' kept corners (top-left, bottom-left, top-right, bottom-right) in world space.
+    // The glyphs' kept corners (top-left, bottom-left, top-right, bottom-right) in world space: each corner's position
+    // is stored with the first of its texture coordinates after it, which the coordinates then overwrite.
+    static_assert(offsetof(TextCorner, uv) == sizeof(float) * 3, "a corner's position is followed by its coordinates");
     TextCorner* vertices = group->Room(corners);
-    const WorldPlane plane(m);
+    const WorldLanes plane { WorldPlane(m) };
     const Root::Color topBytes = topColor;
     const Root::Color bottomBytes = bottomColor;
     for (size_t i = 0; i < count; ++i) {
@@ -1159,17 +1196,21 @@ bool AppendText(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const 
         const Root::Rect t = glyphs[i].texture;
         const float u0 = t.X + 0.0f * t.Width, u1 = t.X + 1.0f * t.Width;
         const float v0 = t.Y + 0.0f * t.Height, v1 = t.Y + 1.0f * t.Height;
-        auto corner = [&](size_t k, float x, float y, float u, float v, const Root::Color& color) {
+        const WorldLanes::Lanes left = plane.Across(quad.left);
+        const WorldLanes::Lanes right = plane.Across(quad.right);
+        const WorldLanes::Lanes top = plane.Down(quad.top);
+        const WorldLanes::Lanes bottom = plane.Down(quad.bottom);
+        auto corner = [&](size_t k, const WorldLanes::Lanes& position, float u, float v, const Root::Color& color) {
             TextCorner& kept = vertices[i * 4 + k];
-            plane.Place(x, y, kept.position);
+            std::memcpy(static_cast<void*>(&kept), &position, sizeof position);
             kept.uv[0] = u;
             kept.uv[1] = v;
             kept.color = color;
         };
-        corner(0, quad.left, quad.top, u0, v0, topBytes);
-        corner(1, quad.left, quad.bottom, u0, v1, bottomBytes);
-        corner(2, quad.right, quad.top, u1, v0, topBytes);
-        corner(3, quad.right, quad.bottom, u1, v1, bottomBytes);
+        corner(0, plane.Place(left, top), u0, v0, topBytes);
+        corner(1, plane.Place(left, bottom), u0, v1, bottomBytes);
+        corner(2, plane.Place(right, top), u1, v0, topBytes);
+        corner(3, plane.Place(right, bottom), u1, v1, bottomBytes);
     }
     if (last && run.reorder) {
         if (!mapped)
