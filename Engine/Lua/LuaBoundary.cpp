@@ -40,14 +40,28 @@ int LuaTakeThrown(lua_State* state, LuaEntryExit& exit) noexcept
     return -1;
 }
 
-int LuaYieldAsked(lua_State* state)
+namespace {
+
+// Yields the marker asked for from the entry's frame. Without a continuation the resume's values become the entry's
+// results and nothing reads the frame again: what the call was given and left goes first, so that a run that waits
+// (for thousands of frames, beside thousands of others) keeps none of it alive, such as a delay's time value.
+int YieldMarker(lua_State* state, const LuaFrames& asked)
 {
-    LuaFrames& asked = tLuaFrames;
-    asked.yieldAsked = false;
+    if (!asked.yieldAgain)
+        lua_settop(state, 0);
     lua_pushlightuserdata(state, const_cast<void*>(asked.yieldMarker));
     if (asked.yieldAgain)
         return lua_yieldk(state, 1, asked.yieldContext, asked.yieldAgain);
     return lua_yield(state, 1);
+}
+
+} // namespace
+
+int LuaYieldAsked(lua_State* state)
+{
+    LuaFrames& asked = tLuaFrames;
+    asked.yieldAsked = false;
+    return YieldMarker(state, asked);
 }
 
 int LuaLeaveEntry(lua_State* state, const LuaEntryExit& exit, int results)
@@ -56,12 +70,8 @@ int LuaLeaveEntry(lua_State* state, const LuaEntryExit& exit, int results)
     // A yield asked for goes with a failure or a shortage that came after it; else the entry makes it.
     if (asked.yieldAsked) {
         asked.yieldAsked = false;
-        if (results >= 0 && !asked.shortage) {
-            lua_pushlightuserdata(state, const_cast<void*>(asked.yieldMarker));
-            if (asked.yieldAgain)
-                return lua_yieldk(state, 1, asked.yieldContext, asked.yieldAgain);
-            return lua_yield(state, 1);
-        }
+        if (results >= 0 && !asked.shortage)
+            return YieldMarker(state, asked);
     }
     if (results < 0 && exit.kind == kYield) {
         if (exit.again)

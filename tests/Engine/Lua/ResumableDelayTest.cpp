@@ -169,4 +169,41 @@ TEST_F(ResumableDelay, APausedRunNamesTheLineItWaitsAtEachTime)
     }
 }
 
+// What a waiting delay was called with is not kept alive by the wait: a collection while the run waits takes a value
+// that only the delay's call held, wherever the delay was reached; the run goes on as before, the delay giving nothing.
+TEST_F(ResumableDelay, AWaitingDelayKeepsNothingItWasCalledWith)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        { "the chunk itself", "report(select('#', delay(0.1, remember({}))))" },
+        { "a function of the script",
+            "local function wait(make)\n  local given = select('#', delay(0.1, make()))\n  return given\nend\n"
+            "report(wait(function() return remember({}) end))" },
+        { "a protected call", "report(select('#', pcall(delay, 0.1, remember({}))))" },
+        { "a coroutine",
+            "local co = coroutine.wrap(function()\n  return delay(0.1, remember({}))\nend)\n"
+            "report(select('#', co()))" },
+    };
+    const char* const expected[] = { "0", "0", "1", "0" };
+    ASSERT_EQ(DoString("rawset(_G, 'seen', setmetatable({}, { __mode = 'v' }))"), "");
+    // The value is remembered by a weak table alone.
+    const String remember = "local function remember(value) rawget(_G, 'seen')[1] = value return value end\n";
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const Case& item = cases[index];
+        SCOPED_TRACE(item.name);
+        ResumableTest::Reports().clear();
+        QEN::ScriptContext& context = Run(remember + item.code);
+        ASSERT_TRUE(context.mPause) << m_log.Text();
+        EXPECT_EQ(DoString("assert(rawget(_G, 'seen')[1] ~= nil, 'not remembered')"), "");
+        EXPECT_EQ(DoString("collectgarbage() collectgarbage() assert(rawget(_G, 'seen')[1] == nil, 'kept')"), "");
+        for (int frame = 0; frame < 4 && !m_engine->mPausedContexts.empty(); ++frame)
+            Frame();
+        EXPECT_TRUE(m_engine->mPausedContexts.empty());
+        EXPECT_EQ(ResumableTest::Reports(), std::vector<String> { expected[index] }) << m_log.Text();
+    }
+}
+
 } // namespace
