@@ -301,17 +301,19 @@ Matrix4x4 Matrix4x4::CreatePerspectiveOffCenter(const Box& box, float zNear, flo
 
 Matrix4x4 Matrix4x4::Multiply(const Matrix4x4& a, const Matrix4x4& b)
 {
-    // The elements are read as one array, so the four products of an element are summed in their order without a
-    // look-up per element; every draw of a model node multiplies.
+    // A row of the product is b's four rows scaled by the row's four elements and summed in their order: four elements
+    // side by side, each ((a1 b1 + a2 b2) + a3 b3) + a4 b4 as it would be alone. Every draw of a model node
+    // multiplies, and an element at a time the compiler shuffled the columns together first.
     static_assert(sizeof(Matrix4x4) == 16 * sizeof(float));
-    float x[16], y[16], product[16];
+    using Lanes = float __attribute__((vector_size(16)));
+    float x[16];
+    Lanes y[4], product[4];
     std::memcpy(x, &a, sizeof(x));
     std::memcpy(y, &b, sizeof(y));
     for (int row = 0; row < 4; ++row) {
         const float* r = x + row * 4;
-        for (int column = 0; column < 4; ++column)
-            product[row * 4 + column]
-                = r[0] * y[column] + r[1] * y[4 + column] + r[2] * y[8 + column] + r[3] * y[12 + column];
+        product[row] = Lanes { r[0], r[0], r[0], r[0] } * y[0] + Lanes { r[1], r[1], r[1], r[1] } * y[1]
+            + Lanes { r[2], r[2], r[2], r[2] } * y[2] + Lanes { r[3], r[3], r[3], r[3] } * y[3];
     }
     Matrix4x4 result;
     std::memcpy(&result, product, sizeof(result));

@@ -105,6 +105,40 @@ TEST(Matrix4x4, TranslationThenScalingAppliesInOrder)
     EXPECT_EQ(product.TransformDirection(Vector3(1, 1, 1)), Vector3(1, 2, 3));
 }
 
+// The same in-order sums where the products meet signed zeros and infinities: -0 + -0 stays -0, -0 + +0 is +0, and
+// 0 times infinity is not a number wherever it falls in an element's sum.
+TEST(Matrix4x4, MultiplyKeepsTheSignedZerosAndInfinitiesOfTheElementSums)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = { 0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, 3e38f, -3e38f, 1e-45f, 0.5f };
+    constexpr size_t kCount = sizeof(values) / sizeof(values[0]);
+    std::mt19937 random(31);
+    std::uniform_int_distribution<size_t> pick(0, kCount - 1);
+    for (int sample = 0; sample < 300; ++sample) {
+        Matrix4x4 a, b;
+        for (int i = 0; i < 16; ++i) {
+            a.Element(i / 4, i % 4) = values[pick(random)];
+            b.Element(i / 4, i % 4) = values[pick(random)];
+        }
+        const Matrix4x4 product = Matrix4x4::Multiply(a, b);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                volatile float sum = a.Element(row, 0) * b.Element(0, column);
+                sum = sum + a.Element(row, 1) * b.Element(1, column);
+                sum = sum + a.Element(row, 2) * b.Element(2, column);
+                sum = sum + a.Element(row, 3) * b.Element(3, column);
+                const float expected = sum, got = product.Element(row, column);
+                if (std::isnan(expected)) {
+                    ASSERT_TRUE(std::isnan(got)) << "sample " << sample << " element " << row << "," << column;
+                    continue;
+                }
+                ASSERT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0)
+                    << "sample " << sample << " element " << row << "," << column << ": " << got << " for " << expected;
+            }
+        }
+    }
+}
+
 TEST(Matrix4x4, MultiplyIsTheStandardProduct)
 {
     const Matrix4x4 a = Sample(0.3f), b = Sample(1.9f);
