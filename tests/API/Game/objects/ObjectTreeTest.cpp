@@ -275,3 +275,115 @@ TEST_F(ObjectTree, AChainDeeperThanATreeIsWalkedDownToTheLimitAndReleased)
 }
 
 } // namespace
+
+// ---- Children as a plain list ----
+
+// Long runs of adds, inserts and removals at the front, the back and in between (the oldest dropped most, as a shower
+// of objects does) leave a scene's children in the order of a plain list that makes the same changes, every index
+// and every Parent link as the list says, and each removed object out of the tree.
+TEST_F(ObjectTree, ChildrenKeepThePlainListsOrderThroughLongRunsOfAddsAndRemovals)
+{
+    enum class Change { Add, Insert, RemoveOldest, RemoveNewest, RemoveAt, RemoveObject, SetAt };
+    struct Mix {
+        const char* name;
+        std::vector<std::pair<Change, int>> weights;
+    };
+    const Mix mixes[] = {
+        { "a shower", { { Change::Add, 10 }, { Change::RemoveOldest, 9 } } },
+        { "both ends",
+            { { Change::Add, 6 }, { Change::RemoveOldest, 3 }, { Change::RemoveNewest, 2 }, { Change::Insert, 1 } } },
+        { "anywhere",
+            { { Change::Add, 5 }, { Change::Insert, 2 }, { Change::RemoveAt, 3 }, { Change::RemoveObject, 2 },
+                { Change::SetAt, 1 } } },
+    };
+    for (const Mix& mix : mixes) {
+        SCOPED_TRACE(mix.name);
+        QEN::StrongPtr<Game::Scene> scene = MakeScene("Field", nullptr);
+        std::vector<TreePtr> list;
+        std::vector<TreePtr> removed;
+        std::mt19937 random(911);
+        std::vector<Change> draws;
+        for (const auto& [change, weight] : mix.weights)
+            draws.insert(draws.end(), size_t(weight), change);
+        int made = 0;
+        const auto make = [&] { return MakeObject("O" + std::to_string(made++)); };
+        const auto at = [&](size_t bound) { return int32_t(random() % bound); };
+        for (int step = 0; step < 4000; ++step) {
+            Change change = draws[random() % draws.size()];
+            if (list.empty() && change != Change::Insert)
+                change = Change::Add;
+            switch (change) {
+            case Change::Add: {
+                TreePtr object = make();
+                scene->Func__Add_Children(object);
+                list.push_back(object);
+                break;
+            }
+            case Change::Insert: {
+                const int32_t index = at(list.size() + 1);
+                TreePtr object = make();
+                scene->Func__InsertAt_Children(index, object);
+                list.insert(list.begin() + index, object);
+                break;
+            }
+            case Change::RemoveOldest:
+                removed.push_back(list.front());
+                scene->Func__Remove_Children(list.front());
+                list.erase(list.begin());
+                break;
+            case Change::RemoveNewest:
+                removed.push_back(list.back());
+                scene->Func__RemoveAt_Children(int32_t(list.size()) - 1);
+                list.pop_back();
+                break;
+            case Change::RemoveAt: {
+                const int32_t index = at(list.size());
+                removed.push_back(list[size_t(index)]);
+                scene->Func__RemoveAt_Children(index);
+                list.erase(list.begin() + index);
+                break;
+            }
+            case Change::RemoveObject: {
+                const int32_t index = at(list.size());
+                removed.push_back(list[size_t(index)]);
+                scene->Func__Remove_Children(list[size_t(index)]);
+                list.erase(list.begin() + index);
+                break;
+            }
+            case Change::SetAt: {
+                const int32_t index = at(list.size());
+                removed.push_back(list[size_t(index)]);
+                TreePtr object = make();
+                scene->Func__SetAt_Children(index, object);
+                list[size_t(index)] = object;
+                break;
+            }
+            }
+            // Every change is checked at both ends and at one place between; the whole list every 97 changes.
+            const int32_t size = scene->Func__Size_Children();
+            ASSERT_EQ(size_t(size), list.size()) << "step " << step;
+            if (list.empty())
+                continue;
+            const size_t middle = size_t(at(list.size()));
+            ASSERT_EQ(scene->Func__GetAt_Children(0), list.front()) << "step " << step;
+            ASSERT_EQ(scene->Func__GetBackAt_Children(0), list.back()) << "step " << step;
+            ASSERT_EQ(scene->Func__GetAt_Children(int32_t(middle)), list[middle]) << "step " << step;
+            if (step % 97 != 0)
+                continue;
+            for (size_t i = 0; i < list.size(); ++i) {
+                ASSERT_EQ(scene->Children[i], list[i]) << "step " << step << " index " << i;
+                ASSERT_EQ(list[i]->Parent.PtrIfAlive(), scene.Ptr()) << "step " << step << " index " << i;
+            }
+        }
+        EXPECT_GT(removed.size(), 1000u);
+        for (const TreePtr& object : removed) {
+            ASSERT_FALSE(object->Parent.lock()) << object->Name;
+            ASSERT_FALSE(object->Get_Scene().lock()) << object->Name;
+        }
+        // A tick and a list of the whole tree see the list's objects in its order.
+        const QEN::Array<TreePtr> all = scene->Func_GetAllChildren();
+        ASSERT_EQ(all.size(), list.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            ASSERT_EQ(all[i], list[i]) << "index " << i;
+    }
+}
