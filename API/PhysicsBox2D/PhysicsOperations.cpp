@@ -193,7 +193,10 @@ Root::Vector4 Physics::OrientationOf(b2Body* body, Game::Object& object)
 {
     if (!body)
         return object.Get_RawOrientation();
-    const Root::Vector4 nest = OrientationNest(*QEN::CheckPointer(object.Parent));
+    // A read runs nothing: a live parent needs no reference for it, and the tick and the culling read every body of a
+    // crowd on every frame. A gone one is reported as before.
+    Game::Object* up = object.Parent.PtrIfAlive();
+    const Root::Vector4 nest = OrientationNest(up ? *up : *QEN::CheckPointer(object.Parent));
     return BodyOrientation(nest, object.Get_RawOrientation(), body->GetAngle(), IsXZ(Axis));
 }
 
