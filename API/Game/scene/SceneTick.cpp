@@ -8,6 +8,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Game {
@@ -95,10 +96,24 @@ void GatherMoving(Object& object, TreeWalk& walk, std::vector<Object*>& moving)
         return;
     if (Simulated(object))
         moving.push_back(&object);
+    // Most children are leaves, which are taken here without a level and a call of their own. They all lie one level
+    // below this one: whether that is too deep is asked once, at the first leaf entered, as its own call would ask it.
+    enum class Below : uint8_t { Unknown, Allowed, TooDeep };
+    Below below = Below::Unknown;
     for (size_t i = 0; i < object.Children.size(); ++i) {
         Object* child = object.Children[i].Ptr();
-        if (child && walk.Enter(*child))
+        if (!child || !walk.Enter(*child))
+            continue;
+        if (!child->Children.empty()) {
             GatherMoving(*child, walk, moving);
+            continue;
+        }
+        if (below == Below::Unknown) {
+            const TreeLevel leaf;
+            below = leaf.TooDeep() ? Below::TooDeep : Below::Allowed;
+        }
+        if (below == Below::Allowed && Simulated(*child))
+            moving.push_back(child);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "API/Game/objects/Actor.h"
 #include "API/Game/objects/Light.h"
 #include "API/Game/objects/Location.h"
+#include "API/Game/objects/ObjectTreeInternal.h"
 #include "API/Game/objects/Speaker.h"
 #include "API/Game/plugin/GameState.h"
 #include "API/Game/scene/RenderGroup.h"
@@ -396,6 +397,62 @@ TEST_F(GameScene, ObjectsWhoseBodiesMovedGetStaleMatrices)
     scene->Func_SceneTick();
     EXPECT_EQ(prepared(), (std::vector<bool> { true, true, false, false, false }));
     EXPECT_EQ(objects[2]->Orientation, physics->bodyOrientation);
+}
+
+// The read after the step reaches the simulated objects of every level a walk enters, the scene's own counted first,
+// leaves and holders alike, and none below the last one: a chain with a leaf beside each of its objects, ending
+// around that level.
+TEST_F(GameScene, TheReadAfterTheStepGoesDownToTheLastLevelAWalkEnters)
+{
+    const int32_t limit = Game::kMaxTreeLevels;
+    for (const int32_t deepest : { limit - 1, limit, limit + 1, limit + 2 }) {
+        SCOPED_TRACE(deepest);
+        QEN::LogCapture log;
+        ScenePtr scene = MakeScene("Deep", nullptr);
+        struct Placed {
+            ObjectPtr object;
+            int32_t level;
+        };
+        std::vector<Placed> placed;
+        const auto attach = [&](Game::Object& holder, const ObjectPtr& child, int32_t level) {
+            // Attached by hand: the tree operations refuse a tree deeper than a walk goes.
+            holder.Children.push_back(child);
+            child->Parent = holder.GetThis();
+            placed.push_back({ child, level });
+        };
+        const Enum_PhysicsType leafTypes[]
+            = { Enum_PhysicsType::E_Dynamic, Enum_PhysicsType::E_Disabled, Enum_PhysicsType::E_Controlled };
+        Game::Object* holder = scene.Ptr();
+        for (int32_t level = 2; level <= deepest; ++level) {
+            ObjectPtr leaf = MakeObject("leaf");
+            leaf->PhysicsType = leafTypes[level % 3];
+            attach(*holder, leaf, level);
+            ObjectPtr next = MakeObject("chain");
+            next->PhysicsType = level % 2 ? Enum_PhysicsType::E_Controlled : Enum_PhysicsType::E_Static;
+            attach(*holder, next, level);
+            holder = next.Ptr();
+        }
+        for (const Placed& each : placed)
+            each.object->MatrixPrepared = true;
+        Game::Scene::UnprepareMovingMatrices(*scene);
+        size_t wrong = 0;
+        for (const Placed& each : placed) {
+            const bool simulated = each.object->PhysicsType == Enum_PhysicsType::E_Dynamic
+                || each.object->PhysicsType == Enum_PhysicsType::E_Controlled;
+            const bool reached = simulated && each.level <= limit;
+            if (each.object->MatrixPrepared == reached) {
+                ++wrong;
+                ADD_FAILURE() << each.object->Name << " at level " << each.level << (reached ? " not" : "")
+                              << " reached";
+            }
+            if (wrong > 5)
+                break;
+        }
+        EXPECT_FALSE(log.Contains(Root::Enum_LogLevel::E_Fatal, "")) << log.Text();
+        // The chain goes before the scene, one level at a time from the bottom.
+        for (size_t i = placed.size(); i-- > 0;)
+            placed[i].object->Children.clear();
+    }
 }
 
 TEST_F(GameScene, GravityGoesThroughThePhysicsAndRawGravityDoesNot)
