@@ -179,6 +179,44 @@ TEST_F(KeptContext, ServesAgainUnlessARunChangedItsLocals)
     EXPECT_EQ(kept.Begin(nullptr, nullptr, nullptr, nullptr, script, nullptr, nullptr, setLocals), nullptr);
 }
 
+// An event's run takes a pooled context: the one the last run left goes back to the pool and serves the next, which
+// finds its locals as a fresh context's, without the last run's names, in as many buckets, walked in the same order.
+TEST_F(KeptContext, APooledContextServesTheNextRunWithTheLocalsOfAFreshOne)
+{
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "return Step";
+    const auto names = [](const QEN::ScriptContext& context) {
+        std::vector<String> walked;
+        for (const auto& entry : context.mLocals.mValues)
+            walked.push_back(entry.first);
+        return walked;
+    };
+    // A run of many locals (which grows the table), one of none, and one of a few.
+    for (const int32_t count : { 40, 0, 3, 40 }) {
+        SCOPED_TRACE(count);
+        const QEN::ScriptContext* left = nullptr;
+        {
+            QEN::EventRunContext last(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr);
+            for (int32_t index = 0; index < 40; ++index)
+                last->Local("Last" + std::to_string(index)) = Root::Variant(index);
+            m_engine->RunScript(script, *last);
+            left = &*last;
+        }
+        QEN::EventRunContext next(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr);
+        ASSERT_EQ(&*next, left);
+        EXPECT_EQ(next->FindOwnLocal("Last3"), nullptr);
+        QEN::ScriptContext fresh
+            = QEN::ScriptContext::Create(m_engine.get(), nullptr, nullptr, nullptr, script, nullptr);
+        for (QEN::ScriptContext* context : { &*next, &fresh }) {
+            for (int32_t index = 0; index < count; ++index)
+                context->Local("Step" + std::to_string(index)) = Root::Variant(index);
+        }
+        EXPECT_EQ(next->mLocals.mValues.size(), fresh.mLocals.mValues.size());
+        EXPECT_EQ(next->mLocals.mValues.bucket_count(), fresh.mLocals.mValues.bucket_count());
+        EXPECT_EQ(names(*next), names(fresh));
+    }
+}
+
 // A paused run waits in a copy of its context. The copy leaves out "this" as its binding left it, a weak value of the
 // run's object, and has it wait outside its locals again: asked for, it is the same value. Any other value of "this",
 // and every other local, the copy holds as the run left them.
