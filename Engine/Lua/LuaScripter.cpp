@@ -684,8 +684,7 @@ void LuaScripter::RestoreGlobals(lua_State* state, ScriptContext& context)
 }
 
 LuaLocalValues::LuaLocalValues(lua_State* state, std::weak_ptr<const bool> stateAlive, int reference)
-    : m_state(state)
-    , m_main(state)
+    : m_main(state)
     , m_stateAlive(std::move(stateAlive))
     , m_reference(reference)
 {

@@ -29,8 +29,6 @@ public:
     LuaLocalValues(const LuaLocalValues&) = delete;
     LuaLocalValues& operator=(const LuaLocalValues&) = delete;
 
-    // The thread the value was kept under.
-    lua_State* m_state;
     // The state's main thread, which lives as long as the state: a coroutine that kept values may be collected first.
     lua_State* m_main;
     std::weak_ptr<const bool> m_stateAlive;
@@ -39,6 +37,8 @@ public:
     // The thread, where the value is a run's thread (the reference keeps it alive): found without the registry.
     lua_State* m_thread = nullptr;
 };
+// A paused run holds one each, made with its shared counts in one block: 56 bytes fit malloc's 64-byte chunks.
+static_assert(sizeof(LuaLocalValues) <= 40);
 
 // A chain of script-function calls deeper than this fails with Lua's "stack overflow" in the call that would go deeper:
 // Lua's own bound on C calls sees only part of a chain whose runs are coroutines, and the C stack must hold it.
