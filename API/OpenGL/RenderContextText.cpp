@@ -764,39 +764,48 @@ int32_t CellOf(float pixel, float limit)
     return cell >= limit ? int32_t(limit) : int32_t(cell);
 }
 
+// Where a quad's four corners land along one pixel axis: the lowest and highest, and the sum of the terms they are
+// made of (not finite when a corner lands on no finite pixel).
+struct AxisSpan {
+    float low;
+    float high;
+    float sum;
+};
+
+AxisSpan SpanOf(const PixelMap& map, const GlyphQuad& quad, int axis, bool unturned)
+{
+    if (unturned) {
+        // Each axis takes only its own two sides. The other axis's sides only add zeros, which changes no finite sum
+        // but the sign of a zero, so the span is the one the four terms give.
+        const float a = axis == 0 ? quad.left * map.across[0] : quad.top * map.down[1];
+        const float b = axis == 0 ? quad.right * map.across[0] : quad.bottom * map.down[1];
+        return { map.at[axis] + std::min(a, b), map.at[axis] + std::max(a, b), map.at[axis] + a + b };
+    }
+    const float left = quad.left * map.across[axis];
+    const float right = quad.right * map.across[axis];
+    const float top = quad.top * map.down[axis];
+    const float bottom = quad.bottom * map.down[axis];
+    return { map.at[axis] + std::min(left, right) + std::min(top, bottom),
+        map.at[axis] + std::max(left, right) + std::max(top, bottom), map.at[axis] + left + right + top + bottom };
+}
+
+bool Unturned(const PixelMap& map)
+{
+    return map.down[0] == 0.0f && map.across[1] == 0.0f;
+}
+
 // The cells a glyph's quad spans (the box of its four corners), a pixel more each way; false when the run cannot
 // tell (a corner lands on no finite pixel).
 bool QuadCells(const TextRun& run, const PixelMap& map, const GlyphQuad& quad, int32_t cells[4])
 {
-    if (map.down[0] == 0.0f && map.across[1] == 0.0f) {
-        // Unturned: each axis takes only its own two sides. The other axis's sides only add zeros to the sums below,
-        // which changes no finite sum but the sign of a zero, so the cells and the answer are the loop's.
-        const float spans[2][2] = { { quad.left * map.across[0], quad.right * map.across[0] },
-            { quad.top * map.down[1], quad.bottom * map.down[1] } };
-        if (!std::isfinite(map.at[0] + spans[0][0] + spans[0][1])
-            || !std::isfinite(map.at[1] + spans[1][0] + spans[1][1]))
-            return false;
-        for (int axis = 0; axis < 2; ++axis) {
-            const float low = map.at[axis] + std::min(spans[axis][0], spans[axis][1]);
-            const float high = map.at[axis] + std::max(spans[axis][0], spans[axis][1]);
-            const float limit = float((axis == 0 ? run.columns : run.rows) - 1);
-            cells[axis] = CellOf(low - 1.0f, limit);
-            cells[axis + 2] = CellOf(high + 1.0f, limit);
-        }
-        return true;
-    }
+    const bool unturned = Unturned(map);
     for (int axis = 0; axis < 2; ++axis) {
-        const float left = quad.left * map.across[axis];
-        const float right = quad.right * map.across[axis];
-        const float top = quad.top * map.down[axis];
-        const float bottom = quad.bottom * map.down[axis];
-        if (!std::isfinite(map.at[axis] + left + right + top + bottom))
+        const AxisSpan span = SpanOf(map, quad, axis, unturned);
+        if (!std::isfinite(span.sum))
             return false;
-        const float low = map.at[axis] + std::min(left, right) + std::min(top, bottom);
-        const float high = map.at[axis] + std::max(left, right) + std::max(top, bottom);
         const float limit = float((axis == 0 ? run.columns : run.rows) - 1);
-        cells[axis] = CellOf(low - 1.0f, limit);
-        cells[axis + 2] = CellOf(high + 1.0f, limit);
+        cells[axis] = CellOf(span.low - 1.0f, limit);
+        cells[axis + 2] = CellOf(span.high + 1.0f, limit);
     }
     return true;
 }
@@ -914,27 +923,10 @@ bool ReachesOutOfView(const TextRun& run, const PixelMap& map, const PlacedText&
 {
     if (!text.known)
         return true;
-    const GlyphQuad& box = text.box;
-    if (map.down[0] == 0.0f && map.across[1] == 0.0f) {
-        // Unturned: each axis takes only its own two sides (the others add zeros), as in QuadCells.
-        const float spans[2][2] = { { box.left * map.across[0], box.right * map.across[0] },
-            { box.top * map.down[1], box.bottom * map.down[1] } };
-        for (int axis = 0; axis < 2; ++axis) {
-            const float low = map.at[axis] + std::min(spans[axis][0], spans[axis][1]);
-            const float high = map.at[axis] + std::max(spans[axis][0], spans[axis][1]);
-            if (!(low >= 0.0f && high <= 2.0f * run.pixelScale[axis]))
-                return true;
-        }
-        return false;
-    }
+    const bool unturned = Unturned(map);
     for (int axis = 0; axis < 2; ++axis) {
-        const float left = box.left * map.across[axis];
-        const float right = box.right * map.across[axis];
-        const float top = box.top * map.down[axis];
-        const float bottom = box.bottom * map.down[axis];
-        const float low = map.at[axis] + std::min(left, right) + std::min(top, bottom);
-        const float high = map.at[axis] + std::max(left, right) + std::max(top, bottom);
-        if (!(low >= 0.0f && high <= 2.0f * run.pixelScale[axis]))
+        const AxisSpan span = SpanOf(map, text.box, axis, unturned);
+        if (!(span.low >= 0.0f && span.high <= 2.0f * run.pixelScale[axis]))
             return true;
     }
     return false;
