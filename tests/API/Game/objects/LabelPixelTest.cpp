@@ -45,9 +45,10 @@ size_t Ink(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& backg
 }
 
 // Labels merged and each drawn alone show the same pixels, byte for byte, and the merged draw shows them again the
-// same; with their texts emptied the frame changes over half the view. frame(merged) draws and reads one frame.
+// same; with their texts emptied the frame changes over the share of the view given (half of it unless told).
+// frame(merged) draws and reads one frame.
 void ExpectMergedShowsWhatEachShows(const std::function<std::vector<uint8_t>(bool)>& frame,
-    const std::vector<QEN::StrongPtr<Game::Label>>& labels, const char* screenshot)
+    const std::vector<QEN::StrongPtr<Game::Label>>& labels, const char* screenshot, size_t inkShare = 2)
 {
     QEN::LogCapture logged;
     const std::vector<uint8_t> merged = frame(true);
@@ -65,7 +66,7 @@ void ExpectMergedShowsWhatEachShows(const std::function<std::vector<uint8_t>(boo
     EXPECT_EQ(frame(true), merged);
     for (const QEN::StrongPtr<Game::Label>& label : labels)
         label->Text = "";
-    EXPECT_GT(Ink(merged, frame(true)), size_t(kWidth * kHeight / 2));
+    EXPECT_GT(Ink(merged, frame(true)), size_t(kWidth * kHeight) / inkShare);
     OpenGL::SetImageBatching(true);
     EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -375,4 +376,61 @@ TEST_F(GameViewPixels, LabelsReachingOutOfTheViewShowWhatEachDrawnOnItsOwnShows)
         return ReadFrame();
     };
     ExpectMergedShowsWhatEachShows(frame, labels, "game-labels-out-of-view");
+}
+
+// Pairs of labels of a full block whose glyph boxes come within a few pixels of each other, at every step of a pixel
+// across the edge, on each side of the first: the second's shadow meets the first's text on its right or left side, or
+// below or above it, by some pixels, by one, or not at all. A shadow drawn in a group before the first's text where
+// they share a pixel would show the text over the shadow there. Merged they show what each drawn on its own shows,
+// byte for byte, and again the same. Written to the build tree as "game-labels-meeting.png".
+TEST_F(GameViewPixels, LabelsMeetingAtTheirEdgesShowWhatEachDrawnOnItsOwnShows)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kWidth, kHeight);
+    QEN::StrongPtr<Game::View> view = ColourView(0, kWidth, kHeight, Root::ColorHDR(0.2f, 0.4f, 0.2f, 1));
+    QEN::StrongPtr<Game::Scene> scene = scenes.back();
+    scene->AmbientLightColor = Root::ColorHDR(1, 1, 1, 1);
+    scene->DefaultCamera->Orientation = Root::Vector4(0.5f, 0.5f, -0.5f, 0.5f);
+    std::vector<QEN::StrongPtr<Game::Label>> labels;
+    auto add = [&](float x, float y, const Root::ColorHDR& top) {
+        QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+        label->Position = Root::Vector3(x, y, 0);
+        label->Font.Family = "DejaVu Sans";
+        label->Font.Size = 8;
+        label->ShadowColor = Root::ColorHDR(0, 0, 0, 0.7f);
+        label->ShadowDistance = 0.1f;
+        label->TextColorTop = top;
+        label->Text = "\u2588";
+        scene->Func__Add_Children(label);
+        labels.push_back(label);
+    };
+    // The first of each pair, then the second by the step across the first's edge.
+    struct Side {
+        float x;
+        float y;
+        float stepX;
+        float stepY;
+    };
+    const Side sides[] = {
+        { -78.0f, -46.0f, 1.0f, 0.0f }, // the second to the right
+        { -70.0f, -32.0f, -1.0f, 0.0f }, // to the left
+        { -78.0f, -18.0f, 0.0f, 1.0f }, // below
+        { -78.0f, 34.0f, 0.0f, -1.0f }, // above
+    };
+    for (const Side& side : sides) {
+        for (int step = 0; step < 8; ++step) {
+            const bool across = side.stepY == 0.0f;
+            const float x = side.x + float(step) * (across ? 19.0f : 10.0f);
+            const float distance = float(step) + (across ? 2.0f : 7.0f);
+            add(x, side.y, Root::ColorHDR(1, 0.9f, 0.3f, 1));
+            add(x + side.stepX * distance, side.y + side.stepY * distance, Root::ColorHDR(0.3f, 0.6f, 1, 1));
+        }
+    }
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    auto frame = [&](bool merged) {
+        OpenGL::SetImageBatching(merged);
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        return ReadFrame();
+    };
+    // The pairs cover a quarter of the view and more.
+    ExpectMergedShowsWhatEachShows(frame, labels, "game-labels-meeting", 4);
 }
