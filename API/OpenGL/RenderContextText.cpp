@@ -794,20 +794,26 @@ bool Unturned(const PixelMap& map)
     return map.down[0] == 0.0f && map.across[1] == 0.0f;
 }
 
-// The cells a glyph's quad spans (the box of its four corners), a pixel more each way; false when the run cannot
+// The cells the spans of a quad's corners along both axes take, a pixel more each way; false when the run cannot
 // tell (a corner lands on no finite pixel).
+[[gnu::always_inline]] inline bool SpanCells(const TextRun& run, const AxisSpan spans[2], int32_t cells[4])
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!std::isfinite(spans[axis].sum))
+            return false;
+        const float limit = float((axis == 0 ? run.columns : run.rows) - 1);
+        cells[axis] = CellOf(spans[axis].low - 1.0f, limit);
+        cells[axis + 2] = CellOf(spans[axis].high + 1.0f, limit);
+    }
+    return true;
+}
+
+// The cells a glyph's quad spans (the box of its four corners), as SpanCells tells them.
 bool QuadCells(const TextRun& run, const PixelMap& map, const GlyphQuad& quad, int32_t cells[4])
 {
     const bool unturned = Unturned(map);
-    for (int axis = 0; axis < 2; ++axis) {
-        const AxisSpan span = SpanOf(map, quad, axis, unturned);
-        if (!std::isfinite(span.sum))
-            return false;
-        const float limit = float((axis == 0 ? run.columns : run.rows) - 1);
-        cells[axis] = CellOf(span.low - 1.0f, limit);
-        cells[axis + 2] = CellOf(span.high + 1.0f, limit);
-    }
-    return true;
+    const AxisSpan spans[2] = { SpanOf(map, quad, 0, unturned), SpanOf(map, quad, 1, unturned) };
+    return SpanCells(run, spans, cells);
 }
 
 // Whether the cells span a cell the last group's glyphs touch.
@@ -838,13 +844,16 @@ bool TextBox(const PlacedGlyph* glyphs, size_t count, const Root::Vector2& origi
     return std::isfinite(sum);
 }
 
-// The box of a text's glyphs (TextBox), found once for the looks a text's append takes at it.
+// The box of a text's glyphs (TextBox), found once for the looks a text's append takes at it, and where it lands in
+// pixels under the one map of the append, found at the first look that needs it.
 struct PlacedText {
     const PlacedGlyph* glyphs;
     size_t count;
     Root::Vector2 origin;
     GlyphQuad box;
     bool known;
+    mutable bool spanned = false;
+    mutable AxisSpan spans[2] {};
 
     PlacedText(const PlacedGlyph* placed, size_t number, const Root::Vector2& at)
         : glyphs(placed)
@@ -853,6 +862,17 @@ struct PlacedText {
         , box(placed[0], at)
         , known(TextBox(placed, number, at, box))
     {
+    }
+
+    const AxisSpan* BoxSpans(const PixelMap& map) const
+    {
+        if (!spanned) {
+            const bool unturned = Unturned(map);
+            spans[0] = SpanOf(map, box, 0, unturned);
+            spans[1] = SpanOf(map, box, 1, unturned);
+            spanned = true;
+        }
+        return spans;
     }
 };
 
@@ -863,9 +883,13 @@ bool CoversLastGroup(const TextRun& run, const PixelMap& map, const PlacedText& 
     const PlacedGlyph* glyphs = text.glyphs;
     const size_t count = text.count;
     const Root::Vector2& origin = text.origin;
-    if (count > 1) {
+    {
         int32_t cells[4];
-        if (text.known && QuadCells(run, map, text.box, cells) && !TouchesLastGroup(run, cells))
+        const bool boxCells = SpanCells(run, text.BoxSpans(map), cells);
+        // One glyph's quad is the box.
+        if (count == 1)
+            return !boxCells || TouchesLastGroup(run, cells);
+        if (text.known && boxCells && !TouchesLastGroup(run, cells))
             return false;
     }
     for (size_t i = 0; i < count; ++i) {
@@ -876,12 +900,11 @@ bool CoversLastGroup(const TextRun& run, const PixelMap& map, const PlacedText& 
     return false;
 }
 
-// The cells of a quad as the last group's, or all of them when the quad lands nowhere known: no later text then goes
-// past this group.
-void MarkQuad(TextRun& run, const PixelMap& map, const GlyphQuad& quad, bool known)
+// The cells as the last group's, or all of them when they are not known (the quad they are of lands nowhere known):
+// no later text then goes past this group.
+void MarkCells(TextRun& run, int32_t cells[4], bool known)
 {
-    int32_t cells[4];
-    if (!known || !QuadCells(run, map, quad, cells)) {
+    if (!known) {
         cells[0] = cells[1] = 0;
         cells[2] = run.columns - 1;
         cells[3] = run.rows - 1;
@@ -909,13 +932,16 @@ void MarkLastGroup(TextRun& run, const PixelMap& map, const PlacedText& text)
     bool oneLine = count > 1;
     for (size_t i = 1; i < count && oneLine; ++i)
         oneLine = glyphs[i].pen.Y == glyphs[0].pen.Y;
-    if (oneLine) {
-        MarkQuad(run, map, text.box, text.known);
+    int32_t cells[4];
+    // One glyph's quad is the box, which is known when the quad lands on finite pixels.
+    if (oneLine || count == 1) {
+        const bool known = (text.known || count == 1) && SpanCells(run, text.BoxSpans(map), cells);
+        MarkCells(run, cells, known);
         return;
     }
     const Root::Vector2& origin = text.origin;
     for (size_t i = 0; i < count; ++i)
-        MarkQuad(run, map, GlyphQuad(glyphs[i], origin), true);
+        MarkCells(run, cells, QuadCells(run, map, GlyphQuad(glyphs[i], origin), cells));
 }
 
 // Whether the box of the glyphs' quads reaches out of the view (or lands on no finite pixel), where the driver clips.
@@ -923,9 +949,9 @@ bool ReachesOutOfView(const TextRun& run, const PixelMap& map, const PlacedText&
 {
     if (!text.known)
         return true;
-    const bool unturned = Unturned(map);
+    const AxisSpan* spans = text.BoxSpans(map);
     for (int axis = 0; axis < 2; ++axis) {
-        const AxisSpan span = SpanOf(map, text.box, axis, unturned);
+        const AxisSpan& span = spans[axis];
         if (!(span.low >= 0.0f && span.high <= 2.0f * run.pixelScale[axis]))
             return true;
     }
