@@ -28,18 +28,19 @@ namespace Game {
 
 namespace {
 
-// SaturatingCast<uint8_t> of the channel at 255, without its branches: NaN and what lies at or below 0 give 0, what
-// reaches 255 gives 255, and the rest is truncated. Four channels of four colours a draw take it.
-uint8_t ToByte(float channel)
-{
-    const float scaled = channel * 255.0f;
-    const float low = scaled > 0.0f ? scaled : 0.0f;
-    return uint8_t(int32_t(low < 255.0f ? low : 255.0f));
-}
-
+// SaturatingCast<uint8_t> of each channel at 255, the four side by side without branches: NaN and what lies at or
+// below 0 give 0, what reaches 255 gives 255, and the rest is truncated. Four colours a draw take it.
 Root::Color ToColor(const Root::ColorHDR& color)
 {
-    return Root::Color(ToByte(color.Red), ToByte(color.Green), ToByte(color.Blue), ToByte(color.Alpha));
+    using Lanes = float __attribute__((vector_size(16)));
+    using Words = int32_t __attribute__((vector_size(16)));
+    const Lanes scaled = Lanes { color.Red, color.Green, color.Blue, color.Alpha } * 255.0f;
+    const Lanes top { 255.0f, 255.0f, 255.0f, 255.0f };
+    // A lane that is not above 0 (NaN among them) keeps no bits: 0.
+    const Words low = Words(scaled) & (scaled > Lanes {});
+    const Words below = Lanes(low) < top;
+    const Words bytes = __builtin_convertvector(Lanes((low & below) | (Words(top) & ~below)), Words);
+    return Root::Color(uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2]), uint8_t(bytes[3]));
 }
 
 Root::ColorHDR ToColorHDR(const Root::Color& color)

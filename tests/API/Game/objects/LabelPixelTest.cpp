@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -433,4 +437,59 @@ TEST_F(GameViewPixels, LabelsMeetingAtTheirEdgesShowWhatEachDrawnOnItsOwnShows)
     };
     // The pairs cover a quarter of the view and more.
     ExpectMergedShowsWhatEachShows(frame, labels, "game-labels-meeting", 4);
+}
+
+// Colours beyond 0 and 1 show as the nearest of the two, a channel of no number as 0: labels of full blocks in such
+// colours show what the same labels in the colours they come to show, byte for byte, and the inside of each block is
+// the pure colour.
+TEST_F(GameViewPixels, LabelColoursBeyondTheirRangeShowClampedAndAChannelOfNoNumberShowsAsZero)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kWidth, kHeight);
+    QEN::StrongPtr<Game::View> view = ColourView(0, kWidth, kHeight, Root::ColorHDR(0.2f, 0.4f, 0.2f, 1));
+    QEN::StrongPtr<Game::Scene> scene = scenes.back();
+    scene->AmbientLightColor = Root::ColorHDR(1, 1, 1, 1);
+    scene->DefaultCamera->Orientation = Root::Vector4(0.5f, 0.5f, -0.5f, 0.5f);
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    // Each colour as given and as it comes to.
+    const std::pair<Root::ColorHDR, Root::ColorHDR> colours[] = {
+        { { 4, -2, kNaN, 9 }, { 1, 0, 0, 1 } },
+        { { -kInfinity, kInfinity, -0.0f, 1.5f }, { 0, 1, 0, 1 } },
+        { { kNaN, -kNaN, 255, kInfinity }, { 0, 0, 1, 1 } },
+        { { 1, 1, 1, 1 }, { 1, 1, 1, 1 } },
+    };
+    std::vector<QEN::StrongPtr<Game::Label>> labels;
+    for (size_t i = 0; i < std::size(colours); ++i) {
+        QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+        label->Position = Root::Vector3(-70.0f + 36.0f * float(i), -20.0f, 0);
+        label->Font.Family = "DejaVu Sans";
+        label->Font.Size = 28;
+        label->ShadowColor = Root::ColorHDR(0, 0, 0, 0);
+        label->Text = "\u2588";
+        scene->Func__Add_Children(label);
+        labels.push_back(label);
+    }
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    auto frame = [&](bool given) {
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const Root::ColorHDR& colour = given ? colours[i].first : colours[i].second;
+            labels[i]->TextColorTop = colour;
+            labels[i]->TextColorBottom = colour;
+        }
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        return ReadFrame();
+    };
+    QEN::LogCapture logged;
+    const std::vector<uint8_t> given = frame(true);
+    const std::vector<uint8_t> clamped = frame(false);
+    EXPECT_EQ(given, clamped);
+    const std::array<uint8_t, 3> pures[] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 255 } };
+    for (const std::array<uint8_t, 3>& pure : pures) {
+        size_t inside = 0;
+        for (size_t at = 0; at < given.size(); at += 4)
+            inside += std::equal(pure.begin(), pure.end(), given.begin() + ptrdiff_t(at)) ? 1 : 0;
+        EXPECT_GT(inside, 20u) << int(pure[0]) << " " << int(pure[1]) << " " << int(pure[2]);
+    }
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
