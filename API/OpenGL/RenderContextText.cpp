@@ -686,11 +686,12 @@ struct RowSpan {
     uint64_t firstBits;
     uint64_t lastBits;
 
+    // Cells are never negative: their words and bits are taken unsigned.
     RowSpan(int32_t from, int32_t to)
-        : first(size_t(from / 64))
-        , last(size_t(to / 64))
-        , firstBits(~uint64_t(0) << (from % 64))
-        , lastBits(to % 64 == 63 ? ~uint64_t(0) : (uint64_t(1) << (to % 64 + 1)) - 1)
+        : first(uint32_t(from) / 64)
+        , last(uint32_t(to) / 64)
+        , firstBits(~uint64_t(0) << (uint32_t(from) % 64))
+        , lastBits(~uint64_t(0) >> (63 - uint32_t(to) % 64))
     {
         if (first == last)
             firstBits = lastBits = firstBits & lastBits;
@@ -864,7 +865,7 @@ struct PlacedText {
     {
     }
 
-    const AxisSpan* BoxSpans(const PixelMap& map) const
+    [[gnu::always_inline]] const AxisSpan* BoxSpans(const PixelMap& map) const
     {
         if (!spanned) {
             const bool unturned = Unturned(map);
