@@ -755,16 +755,6 @@ PixelMap MapToPixels(const TextRun& run, const Root::Matrix4x4& world)
     return map;
 }
 
-// The cell of a pixel coordinate, clamped to 0..limit as a clamp of its floor would be: a coordinate at or past 0 is
-// floored by its truncation, without a call into the C library.
-int32_t CellOf(float pixel, float limit)
-{
-    const float cell = pixel / kTextCell;
-    if (cell < 0.0f)
-        return 0;
-    return cell >= limit ? int32_t(limit) : int32_t(cell);
-}
-
 // Where a quad's four corners land along one pixel axis: the lowest and highest, and the sum of the terms they are
 // made of (not finite when a corner lands on no finite pixel).
 struct AxisSpan {
@@ -796,16 +786,25 @@ bool Unturned(const PixelMap& map)
 }
 
 // The cells the spans of a quad's corners along both axes take, a pixel more each way; false when the run cannot
-// tell (a corner lands on no finite pixel).
+// tell (a corner lands on no finite pixel). Each is the cell of its pixel coordinate clamped to 0..limit as a clamp of
+// its floor would be: a coordinate at or past 0 is floored by its truncation, without a call into the C library; the
+// four side by side.
 [[gnu::always_inline]] inline bool SpanCells(const TextRun& run, const AxisSpan spans[2], int32_t cells[4])
 {
-    for (int axis = 0; axis < 2; ++axis) {
-        if (!std::isfinite(spans[axis].sum))
-            return false;
-        const float limit = float((axis == 0 ? run.columns : run.rows) - 1);
-        cells[axis] = CellOf(spans[axis].low - 1.0f, limit);
-        cells[axis + 2] = CellOf(spans[axis].high + 1.0f, limit);
-    }
+    if (!std::isfinite(spans[0].sum) || !std::isfinite(spans[1].sum))
+        return false;
+    using Lanes = float __attribute__((vector_size(16)));
+    using Words = int32_t __attribute__((vector_size(16)));
+    const float columns = float(run.columns - 1);
+    const float rows = float(run.rows - 1);
+    const Lanes limits { columns, rows, columns, rows };
+    const Lanes cell = Lanes { spans[0].low - 1.0f, spans[1].low - 1.0f, spans[0].high + 1.0f, spans[1].high + 1.0f }
+        / float(kTextCell);
+    // A cell below 0 keeps no bits (0); one at or past its limit is the limit.
+    const Words low = Words(cell) & (cell > Lanes {});
+    const Words below = Lanes(low) < limits;
+    const Words clamped = __builtin_convertvector(Lanes((low & below) | (Words(limits) & ~below)), Words);
+    std::memcpy(cells, &clamped, sizeof clamped);
     return true;
 }
 
