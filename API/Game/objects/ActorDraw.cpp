@@ -954,13 +954,6 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     // entries that show something take one, in their order.
     std::vector<EntryMemo>& memos = m_entryMemos.list;
     const bool own = !m_entryMemos.drawing;
-    // Memos for every entry are enough for those that show something: counted only when there are fewer.
-    if (own && memos.size() < orders.size()) {
-        const size_t showing = size_t(std::count_if(
-            orders.begin(), orders.end(), [](const SpriteOrder& order) { return ShowsSomething(*order.mTrack); }));
-        if (memos.size() < showing)
-            memos.resize(showing);
-    }
     const MemosTaken taken(m_entryMemos, own);
     int32_t lastRenderLayer = 0;
     int32_t biasStep = 0;
@@ -996,7 +989,16 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
             continue;
         }
         const SpritePlacement placement = PlaceSpriteOrder(*this, order, attachmentKey);
-        EntryMemo* memo = own ? &memos[memoSlot++] : nullptr;
+        EntryMemo* memo = nullptr;
+        if (own) {
+            // Made when an entry finds none left, for it and every later one that shows something: an actor whose
+            // memos are made counts nothing, also beside entries that show nothing (a shape's track).
+            if (memoSlot == memos.size())
+                memos.resize(memoSlot
+                    + size_t(std::count_if(orders.begin() + std::ptrdiff_t(i), orders.end(),
+                        [](const SpriteOrder& entry) { return ShowsSomething(*entry.mTrack); })));
+            memo = &memos[memoSlot++];
+        }
         renderer->Set_MatrixWorld(EntryPlacement(placement, nest));
         if (placement.reverseWinding)
             OpenGL::Func_FrontFace(int32_t(OpenGL::Enum_FrontFaceMode::E_CW));
