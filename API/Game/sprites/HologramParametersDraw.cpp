@@ -445,7 +445,15 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
     static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
     const bool alone = std::memcmp(&rotation, &unturned, sizeof(Root::Vector4)) == 0;
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
-    const Root::Vector4 turned = alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn);
+    // The turn of the last rotation asked is kept: the actors of a sprite draw its track's one rotation, one after the
+    // other.
+    static Root::Vector4 lastRotation = unturned;
+    static Root::Vector4 lastTurned = turnAlone;
+    if (!alone && std::memcmp(&rotation, &lastRotation, sizeof(Root::Vector4)) != 0) {
+        lastRotation = rotation;
+        lastTurned = Root::Vector4::MultiplyQuaternion(rotation, turn);
+    }
+    const Root::Vector4 turned = alone ? turnAlone : lastTurned;
     // The world matrix goes to the renderer only at DrawPost, and the set's placement under it not at all: the mesh
     // draw is handed the placement and sets its mesh's matrix, and nothing before reads the renderer's. Without a
     // memo of the caller's the placement is composed afresh.

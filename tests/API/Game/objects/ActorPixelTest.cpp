@@ -1,6 +1,7 @@
 // Actors drawn through a view on an OpenGL canvas under the test display: a body layer whose walk animation shows
 // its frames at the pose times the test sets, with a second layer hung on the body's attachment track above it; and
-// a sequence mirrored for the facing it lacks. The frames are written to the build tree as "game-actor-*.png".
+// a sequence mirrored for the facing it lacks; and tracks of their own turns drawn one after the other. The frames are
+// written to the build tree as "game-actor-*.png".
 #include "tests/API/Game/view/GamePixelFixture.h"
 
 #include "tests/API/Game/objects/ActorFixture.h"
@@ -309,6 +310,65 @@ TEST_F(ActorPixels, ASpriteAHandlerChangesBetweenTwoActorsDrawsShowsTheChangeOnT
         for (const QEN::StrongPtr<Game::Object>& object : { QEN::StrongPtr<Game::Object>(first),
                  QEN::StrongPtr<Game::Object>(between), QEN::StrongPtr<Game::Object>(second) })
             scenes.back()->Func__Remove_Children(object);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Tracks of their own turns about the view's axis draw one after the other, each in its own: a quarter turn, a half
+// turn and the quarter turn again, against the image unturned. Unturned, the image's two halves lie side by side along
+// a row; a half turn swaps them, a quarter turn lays them one above the other.
+TEST_F(ActorPixels, TracksOfTheirOwnTurnsDrawnInTurnEachShowTheirTurn)
+{
+    QEN::StrongPtr<Game::SpriteData> data = Game::SpriteData::Func__New();
+    data->Images = Sheet({ SplitImage(16, 16, kRed, kBlue) });
+    const float half = 0.70710678f;
+    for (const Root::Vector4& turn :
+        { Root::Vector4(0, 0, 0, 1), Root::Vector4(0, 0, half, half), Root::Vector4(0, 0, 1, 0) })
+        AddTrack(AddSequence(AddTile(data), "still", Root::Vector4(0, 0, 0, 1)), 0)->KeysOrientation
+            = { Game::SpriteSequenceKeyOrientation(0, turn) };
+    QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
+    auto actorAt = [&](int32_t tile, float x) {
+        QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+        actor->Layers = { Game::ActorLayer(sprite, tile) };
+        actor->Position = Root::Vector3(x, 0, 0);
+        return actor;
+    };
+    const QEN::StrongPtr<Game::Actor> unturned = actorAt(0, 0);
+    DrawFrame(unturned);
+    // The unturned image about the centre: one half on the left, the other on the right, each the same up its column.
+    const Pixel left = PixelAt(28, 28);
+    const Pixel right = PixelAt(36, 28);
+    ASSERT_NE(left, right);
+    ASSERT_EQ(PixelAt(28, 36), left);
+    ASSERT_EQ(PixelAt(36, 36), right);
+    scenes.back()->Func__Remove_Children(unturned);
+    // Drawn in this order, 20 units apart: up the canvas.
+    const QEN::StrongPtr<Game::Actor> first = actorAt(1, -20);
+    const QEN::StrongPtr<Game::Actor> middle = actorAt(2, 0);
+    const QEN::StrongPtr<Game::Actor> last = actorAt(1, 20);
+    for (const QEN::StrongPtr<Game::Actor>& actor : { first, middle, last })
+        scenes.back()->Func__Add_Children(actor);
+    // Twice: the second frame draws what the first one kept.
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        DrawFrame(nullptr);
+        if (frame == 0)
+            WriteScreenshot(64, 64, "game-actor-turned-tracks");
+        // The half turn swaps the halves, each the same up its column.
+        for (const int y : { 28, 36 }) {
+            EXPECT_EQ(PixelAt(28, y), right);
+            EXPECT_EQ(PixelAt(36, y), left);
+        }
+        for (const int y : { 12, 52 }) {
+            SCOPED_TRACE(y);
+            EXPECT_EQ(PixelAt(28, y - 4), PixelAt(36, y - 4));
+            EXPECT_EQ(PixelAt(28, y + 4), PixelAt(36, y + 4));
+            EXPECT_NE(PixelAt(28, y - 4), PixelAt(28, y + 4));
+            EXPECT_TRUE(PixelAt(28, y - 4) == left || PixelAt(28, y - 4) == right);
+            EXPECT_TRUE(PixelAt(28, y + 4) == left || PixelAt(28, y + 4) == right);
+        }
+        // The one turn of the first and the last.
+        EXPECT_EQ(PixelAt(28, 8), PixelAt(28, 48));
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
