@@ -728,7 +728,7 @@ void ScriptContext::Discard(ScriptContext* context)
     context->ReleaseRun();
     // The next run finds the locals of a fresh context: no entry, and the buckets' count that gives their order.
     if (!context->mLocals.mValues.empty() || context->mLocals.mValues.bucket_count() > 1)
-        context->mLocals.mValues.Renew();
+        context->mLocals = ScriptContext::Locals();
     pool.push_back(context);
 }
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace Root {
@@ -171,75 +170,10 @@ public:
     StrongPtr<Abstract> mThis;
     const Array<String>* mPath = nullptr;
     // The run's locals by name, each a variant: the values of an instance's metadata without the rest it holds, which
-    // a run never sets. A run that holds none allocates nothing, not even the table: most paused copies of a swarm's
-    // thousands of runs hold no entry, and the table's own bytes are most of what an empty one costs. Until it is made
-    // it answers as an empty table of one bucket, and the load factor asked for waits for it.
-    class LocalTable {
-    public:
-        using Map = std::unordered_map<String, std::any>;
-        using iterator = Map::iterator;
-        using const_iterator = Map::const_iterator;
-
-        LocalTable() = default;
-        LocalTable(LocalTable&&) noexcept = default;
-        LocalTable& operator=(LocalTable&&) noexcept = default;
-        LocalTable(const LocalTable&) = delete;
-        LocalTable& operator=(const LocalTable&) = delete;
-
-        bool empty() const { return !m_map || m_map->empty(); }
-        size_t size() const { return m_map ? m_map->size() : 0; }
-        size_t bucket_count() const { return m_map ? m_map->bucket_count() : 1; }
-        size_t count(const String& name) const { return m_map ? m_map->count(name) : 0; }
-        iterator begin() { return m_map ? m_map->begin() : None().begin(); }
-        iterator end() { return m_map ? m_map->end() : None().end(); }
-        const_iterator begin() const { return m_map ? m_map->cbegin() : None().cbegin(); }
-        const_iterator end() const { return m_map ? m_map->cend() : None().cend(); }
-        iterator find(const String& name) { return m_map ? m_map->find(name) : None().end(); }
-        const_iterator find(const String& name) const { return m_map ? m_map->find(name) : None().cend(); }
-        std::any& operator[](const String& name) { return Made()[name]; }
-        auto insert(const Map::value_type& entry) { return Made().insert(entry); }
-        template <typename... Arguments> auto emplace(Arguments&&... arguments)
-        {
-            return Made().emplace(std::forward<Arguments>(arguments)...);
-        }
-        void reserve(size_t entries) { Made().reserve(entries); }
-        void max_load_factor(float factor)
-        {
-            m_factor = factor;
-            if (m_map)
-                m_map->max_load_factor(factor);
-        }
-        // Back to a table just made, keeping its block for the next run of a pooled context.
-        void Renew()
-        {
-            m_factor = 1.0f;
-            if (m_map) {
-                *m_map = Map();
-                m_map->max_load_factor(1.0f);
-            }
-        }
-
-    private:
-        Map& Made()
-        {
-            if (!m_map) {
-                m_map = std::make_unique<Map>();
-                m_map->max_load_factor(m_factor);
-            }
-            return *m_map;
-        }
-        // Never holds an entry: the iterators of a table not made yet.
-        static Map& None()
-        {
-            static Map none;
-            return none;
-        }
-
-        std::unique_ptr<Map> m_map;
-        float m_factor = 1.0f;
-    };
+    // a run never sets. A run that holds none allocates nothing.
     struct Locals {
-        LocalTable mValues;
+        Locals() { mValues.max_load_factor(1.0f); }
+        std::unordered_map<String, std::any> mValues;
     };
     // Named objects bound on first use (FindLocal) are kept here like the others.
     mutable Locals mLocals;

@@ -7,11 +7,7 @@
 #include "API/Root/script/Script.h"
 #include "Engine/Lua/ScriptContext.h"
 
-#include <algorithm>
-#include <any>
 #include <functional>
-#include <unordered_map>
-#include <vector>
 
 namespace LuaTest {
 
@@ -475,105 +471,6 @@ TEST(ScriptContextRare, SetClearedAndCopiedEachAlone)
     // A wait on something gone has ended.
     subject = nullptr;
     EXPECT_TRUE(copy->Ready());
-}
-
-// A run's locals table is made at its first entry: until then, and after, it answers as a table made with the context
-// would, by its size, its buckets and the order a walk meets its entries in (which the binding of a run's names
-// follows), whatever load factor or room was asked for before it was made; renewed for a pooled context's next run,
-// it is a table just made again.
-TEST(ScriptContextLocals, TheTableAnswersAsOneMadeWithTheContext)
-{
-    using Map = std::unordered_map<String, std::any>;
-    struct Step {
-        enum Kind { kFactor, kReserve, kSet, kInsert, kRenew } kind;
-        float factor = 0;
-        size_t count = 0;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-    };
-    const Case cases[] = {
-        { "nothing set", {} },
-        { "a factor asked for first", { { Step::kFactor, 16.0f }, { Step::kInsert, 0, 5 } } },
-        { "room asked for first", { { Step::kReserve, 0, 20 }, { Step::kSet, 0, 20 } } },
-        { "entries set one by one", { { Step::kSet, 0, 13 } } },
-        { "a factor asked for after", { { Step::kSet, 0, 3 }, { Step::kFactor, 16.0f }, { Step::kInsert, 0, 30 } } },
-        { "renewed after entries",
-            { { Step::kFactor, 16.0f }, { Step::kSet, 0, 9 }, { Step::kRenew }, { Step::kSet, 0, 4 } } },
-        { "renewed before any", { { Step::kFactor, 16.0f }, { Step::kRenew }, { Step::kSet, 0, 4 } } },
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.name);
-        QEN::ScriptContext context;
-        auto& table = context.mLocals.mValues;
-        Map oracle;
-        oracle.max_load_factor(1.0f);
-        const auto same = [&]() {
-            EXPECT_EQ(table.size(), oracle.size());
-            EXPECT_EQ(table.empty(), oracle.empty());
-            EXPECT_EQ(table.bucket_count(), oracle.bucket_count());
-            std::vector<String> walked;
-            std::vector<String> expected;
-            for (const auto& entry : table)
-                walked.push_back(entry.first);
-            for (const auto& entry : oracle)
-                expected.push_back(entry.first);
-            EXPECT_EQ(walked, expected);
-            for (const char* name : { "name0", "name4", "missing" }) {
-                EXPECT_EQ(table.count(name), oracle.count(name)) << name;
-                EXPECT_EQ(table.find(name) == table.end(), oracle.find(name) == oracle.end()) << name;
-            }
-        };
-        same();
-        for (const Step& step : item.steps) {
-            switch (step.kind) {
-            case Step::kFactor:
-                table.max_load_factor(step.factor);
-                oracle.max_load_factor(step.factor);
-                break;
-            case Step::kReserve:
-                table.reserve(step.count);
-                oracle.reserve(step.count);
-                break;
-            case Step::kSet:
-                for (size_t index = 0; index < step.count; ++index) {
-                    const String name = "name" + std::to_string(index);
-                    table[name] = Root::Variant(int32_t(index));
-                    oracle[name] = Root::Variant(int32_t(index));
-                }
-                break;
-            case Step::kInsert:
-                for (size_t index = 0; index < step.count; ++index) {
-                    const Map::value_type entry("name" + std::to_string(index), Root::Variant(int32_t(index)));
-                    table.insert(entry);
-                    oracle.insert(entry);
-                }
-                break;
-            case Step::kRenew:
-                table.Renew();
-                oracle = Map();
-                oracle.max_load_factor(1.0f);
-                break;
-            }
-            same();
-        }
-        // A copy made for a pause holds the same entries.
-        std::unique_ptr<QEN::ScriptContext> copy = context.CopyAlone();
-        std::vector<String> copied;
-        for (const auto& entry : copy->mLocals.mValues)
-            copied.push_back(entry.first);
-        std::sort(copied.begin(), copied.end());
-        std::vector<String> held;
-        for (const auto& entry : oracle)
-            held.push_back(entry.first);
-        std::sort(held.begin(), held.end());
-        EXPECT_EQ(copied, held);
-        if (const Root::Variant* found = copy->FindOwnLocal("name2"))
-            EXPECT_EQ(found->Get_Int(), 2);
-        else
-            EXPECT_EQ(oracle.count("name2"), 0u);
-    }
 }
 
 } // namespace LuaTest
