@@ -57,6 +57,16 @@ Matrix4x4 Sample(float seed)
     return m;
 }
 
+// ((a1 b1 + a2 b2) + a3 b3) + a4 b4 in single precision, each step rounded on its own.
+float InOrderSum(const Matrix4x4& a, const Matrix4x4& b, int row, int column)
+{
+    volatile float sum = a.Element(row, 0) * b.Element(0, column);
+    sum = sum + a.Element(row, 1) * b.Element(1, column);
+    sum = sum + a.Element(row, 2) * b.Element(2, column);
+    sum = sum + a.Element(row, 3) * b.Element(3, column);
+    return sum;
+}
+
 } // namespace
 
 TEST(Matrix4x4, DefaultIsTheIdentity)
@@ -123,11 +133,7 @@ TEST(Matrix4x4, MultiplyKeepsTheSignedZerosAndInfinitiesOfTheElementSums)
         const Matrix4x4 product = Matrix4x4::Multiply(a, b);
         for (int row = 0; row < 4; ++row) {
             for (int column = 0; column < 4; ++column) {
-                volatile float sum = a.Element(row, 0) * b.Element(0, column);
-                sum = sum + a.Element(row, 1) * b.Element(1, column);
-                sum = sum + a.Element(row, 2) * b.Element(2, column);
-                sum = sum + a.Element(row, 3) * b.Element(3, column);
-                const float expected = sum, got = product.Element(row, column);
+                const float expected = InOrderSum(a, b, row, column), got = product.Element(row, column);
                 if (std::isnan(expected)) {
                     ASSERT_TRUE(std::isnan(got)) << "sample " << sample << " element " << row << "," << column;
                     continue;
@@ -161,11 +167,7 @@ TEST(Matrix4x4, MultiplyRoundsLikeTheElementSumsInOrder)
         const Matrix4x4 product = Matrix4x4::Multiply(a, b);
         for (int row = 0; row < 4; ++row) {
             for (int column = 0; column < 4; ++column) {
-                volatile float sum = a.Element(row, 0) * b.Element(0, column);
-                sum = sum + a.Element(row, 1) * b.Element(1, column);
-                sum = sum + a.Element(row, 2) * b.Element(2, column);
-                sum = sum + a.Element(row, 3) * b.Element(3, column);
-                const float expected = sum, got = product.Element(row, column);
+                const float expected = InOrderSum(a, b, row, column), got = product.Element(row, column);
                 ASSERT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0)
                     << "sample " << sample << " element " << row << "," << column;
             }
