@@ -694,10 +694,14 @@ LuaLocalValues::LuaLocalValues(lua_State* state, std::weak_ptr<const bool> state
     lua_pop(state, 1);
 }
 
+static_assert(LUA_NOREF == -2);
+
 LuaLocalValues::~LuaLocalValues()
 {
-    if (m_stateAlive.lock())
+    if (m_stateAlive.lock()) {
         luaL_unref(m_main, LUA_REGISTRYINDEX, m_reference);
+        luaL_unref(m_main, LUA_REGISTRYINDEX, m_function);
+    }
 }
 
 std::shared_ptr<const LuaChunk> LuaScripter::ChunkFor(const String& code, const String& name)

@@ -34,6 +34,10 @@ public:
     std::weak_ptr<const bool> m_stateAlive;
     // The value's reference in the state's registry.
     int m_reference;
+    // The registry's slot of the function the thread's last run that binds its variables called (LUA_NOREF, -2,
+    // until one did): each such run of the thread writes its own function there, where a table keyed by the threads
+    // cost each thread a node of its hash.
+    int m_function = -2;
     // The thread, where the value is a run's thread (the reference keeps it alive): found without the registry.
     lua_State* m_thread = nullptr;
 };

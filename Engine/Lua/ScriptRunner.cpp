@@ -35,8 +35,6 @@ namespace {
 const char kPauseYield = 0;
 // What a resume hands a caller whose called function failed past the bound on nesting: its call fails there.
 const char kOverflowMark = 0;
-// The registry's table of the functions runs that bind their variables called, by their threads (weak keys).
-const char kRunFunctions = 0;
 // The registry's set of the threads scripts run in, with weak keys.
 const char kChunkThreads = 0;
 // The registry's function that makes a new upvalue holding its argument.
@@ -512,24 +510,15 @@ void Resume(lua_State* state, lua_State* thread, ChunkRun& run, int arguments, b
     run.resumed = true;
 }
 
-// Notes the function at index as the one the context's run calls, by the run's thread.
+// Notes the function at index as the one the context's run calls, in the registry's slot of the run's thread.
 void KeepRunFunction(lua_State* state, const ScriptContext& context, int function)
 {
-    function = lua_absindex(state, function);
-    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kRunFunctions) != LUA_TTABLE) {
-        lua_pop(state, 1);
-        lua_createtable(state, 0, 4);
-        lua_createtable(state, 0, 1);
-        lua_pushliteral(state, "k");
-        lua_setfield(state, -2, "__mode");
-        lua_setmetatable(state, -2);
-        lua_pushvalue(state, -1);
-        lua_rawsetp(state, LUA_REGISTRYINDEX, &kRunFunctions);
-    }
-    lua_rawgeti(state, LUA_REGISTRYINDEX, context.mChunkThread->m_reference);
+    LuaLocalValues& kept = *context.mChunkThread;
     lua_pushvalue(state, function);
-    lua_rawset(state, -3);
-    lua_pop(state, 1);
+    if (kept.m_function == LUA_NOREF)
+        kept.m_function = luaL_ref(state, LUA_REGISTRYINDEX);
+    else
+        lua_rawseti(state, LUA_REGISTRYINDEX, kept.m_function);
 }
 
 void TakeResults(lua_State* state, ScriptContext& context, lua_State* thread);
@@ -1107,14 +1096,7 @@ bool LuaPushRunUpvalue(lua_State* state, const ScriptContext& context, const Str
     if (!context.mBindsVariables || !context.mChunkThread || context.mChunkThread->m_stateAlive.expired()
         || !lua_checkstack(state, 4))
         return false;
-    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kRunFunctions) != LUA_TTABLE) {
-        lua_pop(state, 1);
-        return false;
-    }
-    lua_rawgeti(state, LUA_REGISTRYINDEX, context.mChunkThread->m_reference);
-    const bool found = lua_rawget(state, -2) == LUA_TFUNCTION;
-    lua_remove(state, -2);
-    if (!found) {
+    if (lua_rawgeti(state, LUA_REGISTRYINDEX, context.mChunkThread->m_function) != LUA_TFUNCTION) {
         lua_pop(state, 1);
         return false;
     }

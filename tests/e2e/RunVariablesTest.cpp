@@ -1,8 +1,8 @@
 // A run's variables through the real player, beside lua5.3 running the same text with them as globals: one variable
 // for the run's own text, the functions it defines, code it makes with load and its reads and writes through _G,
-// before and after a pause; a project's variables are globals of one value with the engine's; a project function runs
-// the script of the node a look-up finds; a collection the script asks for raises its first failing collector's error
-// there.
+// before and after a pause and for each run of a function in turn; a project's variables are globals of one value
+// with the engine's; a project function runs the script of the node a look-up finds; a collection the script asks for
+// raises its first failing collector's error there.
 #include "TempFolder.h"
 #include "e2e/QenRun.h"
 
@@ -68,6 +68,26 @@ TEST(RunVariables, ARunsVariableIsOneVariableForItsTextLoadAndTheGlobalsTable)
             + Function("Start", "App.F('t')\nrawset(_G, 'Done', 1)"));
     const std::string expected = RunLua("Text = 't'", body);
     EXPECT_EQ(expected, "t+\tt+\nviaG\tviaG\tviaG\nloaded\tloaded\tloaded\nlast\tlast\tlast\n");
+    EXPECT_EQ(result.out, expected) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}
+
+// Runs of one function one after the other (the second in the thread the first gave back), each read by name from
+// code made with load: before and after a pause, and from a function the run's text calls as its last, which takes
+// the run's place in its thread.
+TEST(RunVariables, EachRunReadsItsOwnVariablesByNameAlsoFromWhatItEndsIn)
+{
+    const std::string body = "print(load('return Text')())\n"
+                             "Text = Text .. '!'\n"
+                             "local function last() print(load('return Text')(), Text) end\n"
+                             "Root.Delay(Root.Time(0))\n"
+                             "print(load('return Text')())\n"
+                             "return last()";
+    const QenResult result
+        = RunFunctions(Function("F", body, "<Children NodeType=\"arg\" Name=\"Text\" Type=\"String\"/>")
+            + Function("Start", "App.F('a')\nApp.F('b')\nrawset(_G, 'Done', 1)"));
+    const std::string expected = RunLua("", "local function F()\n" + body + "\nend\nText = 'a'\nF()\nText = 'b'\nF()");
+    EXPECT_EQ(expected, "a\na!\na!\ta!\nb\nb!\nb!\tb!\n");
     EXPECT_EQ(result.out, expected) << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
 }
