@@ -330,6 +330,11 @@ private:
     };
     ChildrenShape m_childrenShape;
 
+public:
+    // Whether the calls shaped the children list: each object listed once, and exactly those whose Parent this is.
+    bool ChildrenListedOnce() const { return !m_childrenShape.irregular; }
+
+private:
     // The local matrix, apart and made only once asked for or set: the world matrix of a hologram, a label or a light
     // is made without it, an actor's from it as a step, and a scene's thousands of objects are moved every frame
     // while nobody reads theirs. Fresh while it is the one of the last preparation (or the one set since); else made

@@ -105,10 +105,14 @@ void SceneResource::VisitInstances(const ObjectHandle& root, const std::function
     struct Level {
         const Game::Object* holder;
         size_t next;
+        // The holder's own handle when the calls shaped its list, else null.
+        const void* shaped;
     };
     std::vector<Level> path;
-    QEN::PointerSet own;
-    QEN::PointerSet& seen = m_visit.visiting ? own : m_visit.seen;
+    QEN::PointerSet ownSeen;
+    std::vector<const Game::Object*> ownMet;
+    QEN::PointerSet& seen = m_visit.visiting ? ownSeen : m_visit.seen;
+    std::vector<const Game::Object*>& met = m_visit.visiting ? ownMet : m_visit.met;
     const bool outer = !m_visit.visiting;
     m_visit.visiting = true;
     struct EndVisit {
@@ -120,35 +124,47 @@ void SceneResource::VisitInstances(const ObjectHandle& root, const std::function
                 visiting = false;
         }
     } endVisit { m_visit.visiting, outer };
-    seen.Clear();
-    seen.Insert(object);
+    // Until a child is met at a place the calls did not give it, each object met is listed once, under its parent:
+    // none is met twice and the walk notes nothing. From there on every object met is noted, those met before too.
+    bool noting = false;
+    met.clear();
+    met.push_back(object);
     bool tooDeep = false;
-    const Game::Object* last = object;
-    for (;;) {
-        if (!last->Children.empty()) {
-            if (path.size() < size_t(kMaxTreeLevels))
-                path.push_back({ last, 0 });
-            else
-                tooDeep = true;
-        }
-        last = nullptr;
-        while (!path.empty() && !last) {
-            Level& level = path.back();
-            const QEN::Array<QEN::StrongPtr<Game::Object>>& children = level.holder->Children;
-            while (level.next < children.size()) {
-                const QEN::StrongPtr<Game::Object>& child = children[level.next++];
-                if (child && seen.Insert(child.Ptr())) {
-                    last = child.Ptr();
-                    break;
-                }
-            }
-            if (!last)
-                path.pop_back();
-        }
-        if (!last)
-            break;
-        if (!visit(*const_cast<Game::Object*>(last)))
+    const auto enter = [&](const Game::Object& holder) {
+        if (holder.Children.empty())
             return;
+        if (path.size() < size_t(kMaxTreeLevels))
+            path.push_back({ &holder, 0, holder.ChildrenListedOnce() ? holder.ThisHandle().Block() : nullptr });
+        else
+            tooDeep = true;
+    };
+    enter(*object);
+    while (!path.empty()) {
+        Level& level = path.back();
+        const QEN::Array<QEN::StrongPtr<Game::Object>>& children = level.holder->Children;
+        if (level.next >= children.size()) {
+            path.pop_back();
+            continue;
+        }
+        const QEN::StrongPtr<Game::Object>& child = children[level.next++];
+        if (!child)
+            continue;
+        Game::Object& next = *child.Ptr();
+        if (!noting) {
+            if (level.shaped && &next != object && next.Parent.Block() == level.shaped) {
+                met.push_back(&next);
+            } else {
+                noting = true;
+                seen.Clear();
+                for (const Game::Object* each : met)
+                    seen.Insert(each);
+            }
+        }
+        if (noting && !seen.Insert(&next))
+            continue;
+        if (!visit(next))
+            return;
+        enter(next);
     }
     if (tooDeep)
         TreeLevel::ReportTooDeep();

@@ -59,6 +59,7 @@ private:
     // The objects the last whole walk met, kept for its room; a copy starts without.
     struct VisitRoom {
         QEN::PointerSet seen;
+        std::vector<const Game::Object*> met;
         bool visiting = false;
         VisitRoom() = default;
         VisitRoom(const VisitRoom&) { }

@@ -50,6 +50,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -945,6 +946,26 @@ TEST_F(GameStartup, SceneResourceVisitsWhatItsStepsWalk)
                 c->Children.push_back(a);
                 c->Func__Add_Children(object(kept, "C2"));
             } },
+        { "added by the calls, one of them listed by hand before its place",
+            [&](const ScenePtr& scene, auto& kept) {
+                auto a = object(kept, "A"), b = object(kept, "B"), b1 = object(kept, "B1");
+                scene->Func__Add_Children(a);
+                scene->Func__Add_Children(b);
+                a->Func__Add_Children(object(kept, "A1"));
+                a->Children.push_back(b1);
+                a->Func__Add_Children(object(kept, "A2"));
+                b->Func__Add_Children(b1);
+                b->Func__Add_Children(object(kept, "B2"));
+            } },
+        { "added by the calls, with a ring back to the root its parent names",
+            [&](const ScenePtr& scene, auto& kept) {
+                auto a = object(kept, "A");
+                scene->Func__Add_Children(a);
+                a->Func__Add_Children(object(kept, "A1"));
+                a->Children.push_back(scene);
+                scene->Parent = a;
+                a->Func__Add_Children(object(kept, "A2"));
+            } },
         { "added by the calls, then taken by a whole assignment",
             [&](const ScenePtr& scene, auto& kept) {
                 auto a = object(kept, "A"), a1 = object(kept, "A1"), d = object(kept, "D");
@@ -987,6 +1008,7 @@ TEST_F(GameStartup, SceneResourceVisitsWhatItsStepsWalk)
         });
         EXPECT_EQ(visited, stepped) << name;
         EXPECT_GE(visited.size(), 2u) << name;
+        EXPECT_EQ(std::set<const Root::Instance*>(visited.begin(), visited.end()).size(), visited.size()) << name;
         std::vector<const Root::Instance*> first;
         resource->VisitInstances(scene, [&](Root::Instance& instance) {
             first.push_back(&instance);
