@@ -184,12 +184,14 @@ void View::Serialize(QEN::Serial* serial)
     Object::Serialize(serial);
 }
 
-RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
+namespace {
+
+// The object, its handle, its place in the list and its render group's order.
+void FillRenderEntry(RenderEntry& entry, int32_t index, Object& object)
 {
-    RenderEntry entry;
     entry.object = &object;
     entry.handle = object.QEN::Abstract::GetThis();
-    entry.Index = int32_t(scene.RenderList.size());
+    entry.Index = index;
     // Inside the collection's scope its configuration is read without a handle copy per entry.
     QEN::StrongPtr<Config> unscoped;
     const QEN::StrongPtr<Config>* scoped = ScopedConfigForEntries();
@@ -203,6 +205,14 @@ RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
             entry.Sorting = int32_t(group->Sorting);
         }
     }
+}
+
+} // namespace
+
+RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
+{
+    RenderEntry entry;
+    FillRenderEntry(entry, int32_t(scene.RenderList.size()), object);
     return entry;
 }
 
@@ -222,14 +232,16 @@ float ProjectedDepth(OpenGL::Renderer& renderer, const Root::Vector3& v)
 
 void AddPointRenderEntry(Scene& scene, Object& object)
 {
-    RenderEntry entry = MakeRenderEntry(scene, object);
+    // Made in its place: a copy would count the object's handle up and down once more for every entry of every frame,
+    // and a move still copies the entry and clears the one it leaves.
+    const int32_t index = int32_t(scene.RenderList.size());
+    RenderEntry& entry = scene.RenderList.emplace_back();
+    FillRenderEntry(entry, index, object);
     if (OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer()) {
         const float depth = ProjectedDepth(*renderer, object.Get_RawPositionWorld());
         entry.DepthNear = depth;
         entry.DepthFar = depth;
     }
-    // Moved in: a copy would count the object's handle up and down once more for every entry of every frame.
-    scene.RenderList.push_back(std::move(entry));
 }
 
 void View::Func_DrawProcess(const QEN::StrongPtr<Scene>& scene)
