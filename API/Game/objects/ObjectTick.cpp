@@ -140,7 +140,10 @@ void Object::Func_Tick()
     } else if (moving) {
         // A still object's place is not written again: its cache line stays clean. A moved one is drawn where it
         // went, so its matrices and its children's are made again.
-        Position = Root::Vector3::Add(Position, Root::Vector3::Scale(Velocity, interval));
+        // The step and the sum as Vector3's Scale and Add make them, each a statement of its own (no fused multiply
+        // and add), without their two calls for every moving object on every tick.
+        const Root::Vector3 step(Velocity.X * interval, Velocity.Y * interval, Velocity.Z * interval);
+        Position = Root::Vector3(Position.X + step.X, Position.Y + step.Y, Position.Z + step.Z);
         Func_MatrixUnprepare();
     }
 

@@ -860,6 +860,35 @@ TEST_F(GameObject, ObjectsWithoutPhysicsMoveByTheirVelocity)
     EXPECT_FLOAT_EQ(child->Time, 1.0f);
 }
 
+// Each tick moves an object by its velocity times the frame time, as Vector3's Scale then Add give it bit for bit:
+// awkward values on every axis, tick after tick.
+TEST_F(GameObject, AVelocityMoveIsTheScaledVelocityAdded)
+{
+    const struct {
+        double interval;
+        Vector3 start;
+        Vector3 velocity;
+    } cases[] = {
+        { 1.0 / 60, Vector3(0.1f, -7.3f, 1e-3f), Vector3(300.7f, -0.013f, 12345.678f) },
+        { 0.016667, Vector3(-392.25f, 280.5f, 0), Vector3(0, 300, -1e-7f) },
+        { 1.0 / 3, Vector3(1e6f, -1e-6f, 3.3f), Vector3(-0.1f, 0.2f, -0.3f) },
+    };
+    for (const auto& entry : cases) {
+        Root::SystemInfo::TickInterval = entry.interval;
+        ObjectPtr object = MakeObject("M");
+        object->Position = entry.start;
+        object->Velocity = entry.velocity;
+        Vector3 expected = entry.start;
+        for (int tick = 0; tick < 5; ++tick) {
+            object->Func_Tick();
+            expected = Vector3::Add(expected, Vector3::Scale(entry.velocity, float(entry.interval)));
+            EXPECT_EQ(std::memcmp(&object->Position, &expected, sizeof(Vector3)), 0)
+                << entry.interval << " tick " << tick << ": " << object->Position.X << " " << object->Position.Y << " "
+                << object->Position.Z;
+        }
+    }
+}
+
 TEST_F(GameObject, AnObjectMovedByItsVelocityHasItsMatricesMadeAgain)
 {
     Root::SystemInfo::TickInterval = 0.5;
