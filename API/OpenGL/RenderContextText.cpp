@@ -301,11 +301,11 @@ public:
         , m_scaling(layout.scaling)
         , m_characterSpacing(characterSpacing)
     {
-        // The word's room is kept from pass to pass (a pass inside this one makes its own).
-        m_word.swap(KeptWord());
     }
     ~LayoutPass()
     {
+        if (!m_wordTaken)
+            return;
         m_word.clear();
         if (KeptWord().capacity() < m_word.capacity())
             KeptWord().swap(m_word);
@@ -318,6 +318,10 @@ public:
     {
         if (width == 0.0f)
             return RunUnwrapped(text, lineHeight);
+        // Only a wrapped text gathers words: their room is kept from pass to pass (a pass inside this one makes its
+        // own).
+        m_word.swap(KeptWord());
+        m_wordTaken = true;
         bool complete = true;
         for (size_t position = 0; position < text.size();) {
             const int32_t c = RFFreeTypeFont::DecodeCharacter(text, position);
@@ -402,7 +406,10 @@ private:
     void Place(const RFFont& atlas, const PendingGlyph& pending)
     {
         if (pending.index >= 0) {
-            const FontGlyph& atlasGlyph = atlas.Glyphs.at(pending.index);
+            // The index check inline: the array's own reports a bad one.
+            const FontGlyph& atlasGlyph = size_t(pending.index) < atlas.Glyphs.size()
+                ? atlas.Glyphs[size_t(pending.index)]
+                : atlas.Glyphs.at(pending.index);
             const size_t page = atlasGlyph.Canvas ? PageOf(atlasGlyph.Canvas.Ptr()) : m_layout.pages.size();
             if (page < m_layout.pages.size()) {
                 const Root::Rect& paint = pending.glyph->PaintArea;
@@ -428,6 +435,7 @@ private:
     float m_characterSpacing;
     Root::Vector2 m_pen { 0.0f, 0.0f };
     std::vector<PendingGlyph> m_word;
+    bool m_wordTaken = false;
     float m_wordWidth = 0.0f;
 };
 
@@ -820,8 +828,17 @@ bool QuadCells(const TextRun& run, const PixelMap& map, const GlyphQuad& quad, i
 bool TouchesLastGroup(const TextRun& run, const int32_t cells[4])
 {
     const RowSpan span(cells[0], cells[2]);
-    for (int32_t y = cells[1]; y <= cells[3]; ++y)
-        if (span.Touches(run.cells.data() + size_t(y) * run.rowWords))
+    const uint64_t* row = run.cells.data() + size_t(cells[1]) * run.rowWords;
+    const uint64_t* end = run.cells.data() + size_t(cells[3] + 1) * run.rowWords;
+    // A span within one word, as most texts' are: that word of each row, gathered.
+    if (span.first == span.last) {
+        uint64_t touched = 0;
+        for (const uint64_t* word = row + span.first; word < end; word += run.rowWords)
+            touched |= *word;
+        return (touched & span.firstBits) != 0;
+    }
+    for (; row < end; row += run.rowWords)
+        if (span.Touches(row))
             return true;
     return false;
 }
@@ -910,8 +927,15 @@ void MarkCells(TextRun& run, int32_t cells[4], bool known)
         cells[3] = run.rows - 1;
     }
     const RowSpan span(cells[0], cells[2]);
-    for (int32_t y = cells[1]; y <= cells[3]; ++y)
-        span.Mark(run.cells.data() + size_t(y) * run.rowWords);
+    uint64_t* row = run.cells.data() + size_t(cells[1]) * run.rowWords;
+    uint64_t* end = run.cells.data() + size_t(cells[3] + 1) * run.rowWords;
+    if (span.first == span.last) {
+        for (uint64_t* word = row + span.first; word < end; word += run.rowWords)
+            *word |= span.firstBits;
+    } else {
+        for (; row < end; row += run.rowWords)
+            span.Mark(row);
+    }
     if (run.marked[2] < run.marked[0]) {
         std::copy_n(cells, 4, run.marked);
     } else {
