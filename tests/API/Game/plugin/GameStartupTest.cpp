@@ -975,6 +975,14 @@ TEST_F(GameStartup, SceneResourceVisitsWhatItsStepsWalk)
                 scene->Func__Add_Children(d);
                 d->Set_Children({ object(kept, "D1"), a1, a1 });
             } },
+        { "added by the calls, then a whole assignment that lists one of its own twice",
+            [&](const ScenePtr& scene, auto& kept) {
+                auto a = object(kept, "A"), a1 = object(kept, "A1");
+                scene->Func__Add_Children(a);
+                scene->Func__Add_Children(object(kept, "B"));
+                a->Set_Children({ a1, object(kept, "A2"), a1 });
+                a1->Func__Add_Children(object(kept, "A11"));
+            } },
         { "a ring back to the root",
             [&](const ScenePtr& scene, auto& kept) {
                 auto a = object(kept, "A");
