@@ -15,6 +15,7 @@ class Image;
 
 namespace OpenGL {
 
+class ModelMesh;
 class RFTexture;
 
 // A mesh's vertices and indices as a memo took them, with what a draw asks of them: whether every index lies inside
@@ -24,6 +25,12 @@ struct MeshSnapshot {
     std::vector<int16_t> indices;
     bool indicesInside = false;
     bool opaqueWhite = false;
+};
+
+// A snapshot and the mesh it was found holding.
+struct HeldMesh {
+    const MeshSnapshot* snapshot = nullptr;
+    const ModelMesh* mesh = nullptr;
 };
 
 // Every input is compared bit for bit with the one the results were made of; any difference makes them again. The

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "API/GUI/RenderContext.h"
+#include "API/OpenGL/MeshDrawMemo.h"
 #include "API/OpenGL/ModelMaterial.h"
 #include "API/OpenGL/ModelMesh.h"
 #include "API/Root/values/ColorHDR.h"
@@ -123,6 +124,26 @@ class RFModel;
 void DrawMeshModelUnder(RenderContext& context, Renderer& renderer, RFModel& model, const Root::Matrix4x4& world,
     int32_t animation, double time, double speed, int32_t repeat, const Root::ColorHDR& tint,
     const Root::ColorHDR& tintSpecular, MeshDrawMemo* memo);
+
+// The memo's snapshot and the mesh when it holds the mesh, compared byte for byte; else empty. A caller that knows
+// nothing runs before later draws of that mesh that could change it vouches for the snapshot around those draws
+// (VouchHeldMesh): a draw of that mesh with a memo that keeps that snapshot then takes it as holding the mesh instead
+// of comparing their bytes. An empty vouch ends it.
+HeldMesh HeldSnapshotOf(const MeshDrawMemo& memo, const ModelMesh& mesh);
+// The vouch the mesh draws with a memo read, with the test's seam: whether a vouched draw compares the bytes all the
+// same, and how many such comparisons found them differing (a check that the callers vouch only for what holds).
+struct HeldVouch {
+    HeldMesh held;
+    bool compare = false;
+    size_t differed = 0;
+};
+extern HeldVouch g_heldVouch;
+inline void VouchHeldMesh(const HeldMesh& held)
+{
+    g_heldVouch.held = held;
+}
+void CompareVouchedMeshes(bool compare);
+size_t VouchedMeshesDiffered();
 
 // The GL debug-output callback: names the severity and logs the message; notifications are dropped.
 void LogOpenGLDebugMessage(uint32_t severity, const char* message);

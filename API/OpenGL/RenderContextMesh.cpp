@@ -1281,7 +1281,40 @@ void DrawPoints(const MeshRun& run, const RFShader& program, const PointProgram&
         index < attributes ? glEnableVertexAttribArray(index) : glDisableVertexAttribArray(index);
 }
 
+// Whether the snapshot holds the mesh as a vouch says (VouchHeldMesh), else as its bytes do; the test's seam compares
+// the bytes of a vouched one too and counts where they differ.
+bool HoldsVouched(const MeshSnapshot& taken, const ModelMesh& mesh)
+{
+    HeldVouch& vouch = g_heldVouch;
+    if (&taken != vouch.held.snapshot || &mesh != vouch.held.mesh) [[likely]]
+        return SnapshotHolds(taken, mesh);
+    if (!vouch.compare)
+        return true;
+    const bool holds = SnapshotHolds(taken, mesh);
+    if (!holds)
+        ++vouch.differed;
+    return holds;
+}
+
 } // namespace
+
+HeldVouch g_heldVouch;
+
+HeldMesh HeldSnapshotOf(const MeshDrawMemo& memo, const ModelMesh& mesh)
+{
+    const MeshSnapshot* taken = memo.packed.mesh.get();
+    return taken && SnapshotHolds(*taken, mesh) ? HeldMesh { taken, &mesh } : HeldMesh {};
+}
+
+void CompareVouchedMeshes(bool compare)
+{
+    g_heldVouch.compare = compare;
+}
+
+size_t VouchedMeshesDiffered()
+{
+    return g_heldVouch.differed;
+}
 
 void FlushMeshRun()
 {
@@ -1384,7 +1417,7 @@ void RenderContext::DrawMeshMemo(Renderer& renderer, const ModelMesh& mesh, cons
 
     // The memo's snapshot when it still holds the mesh: what the draw asks of the mesh's bytes is answered by it.
     const MeshSnapshot* snapshot
-        = memo && memo->packed.mesh && SnapshotHolds(*memo->packed.mesh, mesh) ? memo->packed.mesh.get() : nullptr;
+        = memo && memo->packed.mesh && HoldsVouched(*memo->packed.mesh, mesh) ? memo->packed.mesh.get() : nullptr;
     const QEN::StrongPtr<Shader> own = material.Shader.lock();
     const bool skinned = !mesh.BoneIDs.empty() && !mesh.BoneWeights.empty();
     MeshRun& run = Run();

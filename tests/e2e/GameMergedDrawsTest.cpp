@@ -278,6 +278,8 @@ PlayerRun RunProject(bool perObject, const std::string& tag)
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QENTest::ProgramFolder()) + "/mesa-shader-cache";
     options.environment["QEN_DRAW_PER_OBJECT"] = perObject ? "1" : "";
+    // What the kept track draws take as unchanged is compared all the same: a difference logs an error.
+    options.environment["QEN_DRAW_CHECK_KEPT"] = "1";
     const std::string signal = std::string(QENTest::ProgramFolder()) + "/merged-draws-" + tag + ".captured";
     std::filesystem::remove(signal);
     options.environment["QEN_TEST_CAPTURED"] = signal;
@@ -515,6 +517,7 @@ PlayerRun RunChangeProject()
     const std::string signal = std::string(QENTest::ProgramFolder()) + "/actor-changes.captured";
     std::filesystem::remove(signal);
     options.environment["QEN_TEST_CAPTURED"] = signal;
+    options.environment["QEN_DRAW_CHECK_KEPT"] = "1";
     options.files["project.xml"] = ChangeProject();
     options.files["sheet.bin"] = SheetFile();
     options.packArguments = { "--split", "Sheet=sheet.bin" };

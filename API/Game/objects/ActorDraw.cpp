@@ -11,11 +11,14 @@
 #include "API/Game/sprites/SpriteSupport.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFModel.h"
+#include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/resources/ResourceFormat.h"
 #include "API/Root/values/Color.h"
 #include "API/Root/values/Matrix4x4.h"
 #include "Base/FailCheck.h"
+#include "Base/Log.h"
 #include "OpenGL/OpenGLEnums.gen.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -24,8 +27,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 
@@ -188,6 +193,12 @@ struct KeptTrackDraw {
     Root::Vector3 scale;
     Root::Vector4 orientation;
     Root::ColorHDR color;
+    // The model the track's hologram was found to match when kept, while the item has one section: each draw writes
+    // the set as the kept one left it, so the set and that model stay as they were compared.
+    const Root::Model* matched = nullptr;
+    // The snapshot of the matched model's mesh that the kept draw's memo was found holding after that draw: nothing
+    // changes the mesh while the kept build lasts.
+    OpenGL::HeldMesh held;
     bool valid = false;
 };
 KeptTrackDraw g_keptTrackDraw;
@@ -855,7 +866,8 @@ bool DrawListHolds(const Root::Instance* scene, const GUI::Renderer* renderer)
 namespace {
 
 // Keeps what the track's draw just read, when it reads the same at any time.
-void KeepTrackDraw(const SpriteSequenceTrack& track, const SpriteData& data, const SpritePose& pose)
+void KeepTrackDraw(SpriteSequenceTrack& track, const SpriteData& data, const SpritePose& pose,
+    const HologramParameters::DrawMemo* memo)
 {
     KeptTrackDraw& kept = g_keptTrackDraw;
     kept.valid = false;
@@ -877,8 +889,43 @@ void KeepTrackDraw(const SpriteSequenceTrack& track, const SpriteData& data, con
     kept.scale = Root::Vector3(key.Scale.X * item.Size.X, key.Scale.Y * item.Size.Y, key.Scale.Z * item.Size.Y);
     kept.orientation = key.Orientation;
     kept.color = key.Color;
+    static_assert(sizeof(Root::Rect) == 4 * sizeof(float) && sizeof(Root::Vector3) == 3 * sizeof(float));
+    const Root::Vector3 unscaled(1, 1, 1);
+    const bool asKept = item.Sections.size() == 1
+        && std::memcmp(&track.Hologram.Section, &item.Sections.front().SourceTextureRect, sizeof(Root::Rect)) == 0
+        && std::memcmp(&track.Hologram.Scale, &unscaled, sizeof(Root::Vector3)) == 0;
+    OpenGL::RFModel* format = asKept ? track.Hologram.LoadedCachedFormat() : nullptr;
+    kept.matched = format ? track.Hologram.CachedHologram.PtrIfAlive() : nullptr;
+    kept.held = {};
+    // The one mesh of the root node, which the draw of a memo's model takes.
+    if (format && memo && format->RootNode.MeshIndices.size() == 1 && format->RootNode.Nodes.empty()) {
+        const int32_t index = format->RootNode.MeshIndices.front();
+        if (index >= 0 && size_t(index) < format->Meshes.size())
+            kept.held = OpenGL::HeldSnapshotOf(memo->mesh, format->Meshes[size_t(index)]);
+    }
     kept.valid = true;
 }
+
+// Vouches for a snapshot of a mesh while it lives, also when a draw under it fails.
+class HeldMeshVouch {
+public:
+    explicit HeldMeshVouch(const OpenGL::HeldMesh& held)
+        : m_vouches(held.snapshot != nullptr)
+    {
+        if (m_vouches)
+            OpenGL::VouchHeldMesh(held);
+    }
+    ~HeldMeshVouch()
+    {
+        if (m_vouches)
+            OpenGL::VouchHeldMesh({});
+    }
+    HeldMeshVouch(const HeldMeshVouch&) = delete;
+    HeldMeshVouch& operator=(const HeldMeshVouch&) = delete;
+
+private:
+    bool m_vouches;
+};
 
 // The entry's track drawn with the actor's time and tints: from what the last actor's draw of it kept while the
 // orders are the kept build's (as the build left them: a draw inside another builds its own), else by the track's
@@ -893,7 +940,7 @@ void DrawEntryTrack(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::Render
         || kept.pose != order.mPose.Ptr()) {
         track.DrawWithMemo(renderer, context, order.mSpriteData, order.mPose, order.mTime, tint, specular, layer, memo);
         if (ordersKept)
-            KeepTrackDraw(track, *order.mSpriteData, *order.mPose);
+            KeepTrackDraw(track, *order.mSpriteData, *order.mPose, memo);
         return;
     }
     const bool shadows
@@ -911,8 +958,10 @@ void DrawEntryTrack(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::Render
     for (const GUI::ImageAtlasItemSection& section : kept.item->Sections) {
         track.Hologram.Section = section.SourceTextureRect;
         const QEN::StrongPtr<Root::Image>& canvas = kept.atlas->Canvases.at(section.CanvasIndex);
+        // Nothing ran since the kept draw: its mesh is as that draw found it.
+        const HeldMeshVouch vouch(kept.held);
         track.Hologram.DrawImage(renderer, context, kept.position, kept.scale, kept.orientation, time, color, specular,
-            layer, canvas, section.TextureRect, memo);
+            layer, canvas, section.TextureRect, memo, kept.matched);
     }
 }
 
@@ -1016,9 +1065,42 @@ void Actor::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context)
     renderer->Func_ChangeZBias(0);
 }
 
+namespace {
+
+// The named seam of the kept track draws' check: with QEN_DRAW_CHECK_KEPT=1 in its environment the player compares the
+// model and mesh that the draws of a kept track take as unchanged with what they find, and logs an error after each
+// walk where one differed.
+bool ChecksKept()
+{
+    static const bool checks = [] {
+        const char* value = std::getenv("QEN_DRAW_CHECK_KEPT");
+        const bool on = value && std::string_view(value) == "1";
+        if (on) {
+            HologramParameters::s_compareMatched = true;
+            OpenGL::CompareVouchedMeshes(true);
+        }
+        return on;
+    }();
+    return checks;
+}
+
+size_t g_keptDiffered = 0;
+
+void ReportKeptDiffering()
+{
+    const size_t differed = HologramParameters::s_matchedDiffered + OpenGL::VouchedMeshesDiffered();
+    if (differed == g_keptDiffered)
+        return;
+    g_keptDiffered = differed;
+    QEN::LogError("A kept track draw took a changed model or mesh as unchanged.");
+}
+
+} // namespace
+
 SpriteOrdersKeptScope::SpriteOrdersKeptScope()
 {
     ++g_keptWalks;
+    ChecksKept();
 }
 
 SpriteOrdersKeptScope::~SpriteOrdersKeptScope()
@@ -1027,6 +1109,8 @@ SpriteOrdersKeptScope::~SpriteOrdersKeptScope()
     // it when it ends.
     if (--g_keptWalks == 0 && KeptFree())
         EmptyKeptOrders();
+    if (g_keptWalks == 0 && ChecksKept())
+        ReportKeptDiffering();
 }
 
 WalkDrawScope::WalkDrawScope(const Object& object, bool runsNothing)

@@ -341,10 +341,19 @@ bool HologramParameters::Matches(const QEN::StrongPtr<Root::Model>& model, const
     return model && MatchesModel(*model, parameters);
 }
 
-bool HologramParameters::MatchesModel(Root::Model& model, const HologramParameters& parameters)
+namespace {
+
+ResourceHologramParametersMetadata* MetadataOf(const Root::Model& model)
 {
     static LastCast<ResourceHologramParametersMetadata, QEN::Abstract> metadataCast;
-    ResourceHologramParametersMetadata* metadata = metadataCast.Of(model.Metadata);
+    return metadataCast.Of(model.Metadata);
+}
+
+} // namespace
+
+bool HologramParameters::MatchesModel(Root::Model& model, const HologramParameters& parameters)
+{
+    ResourceHologramParametersMetadata* metadata = MetadataOf(model);
     if (!metadata || !(metadata->Parameters == parameters))
         return false;
     metadata->AskedFor = true;
@@ -357,10 +366,9 @@ void HologramParameters::TrimManaged()
     s_keptAtTrim = std::min(s_keptAtTrim, ManagedHolograms.size());
     if (ManagedHolograms.size() <= s_keptAtTrim + kManagedLimit)
         return;
-    static LastCast<ResourceHologramParametersMetadata, QEN::Abstract> metadataCast;
     QEN::Array<QEN::StrongPtr<Root::Model>> kept;
     for (QEN::StrongPtr<Root::Model>& model : ManagedHolograms) {
-        ResourceHologramParametersMetadata* metadata = model ? metadataCast.Of(model->Metadata) : nullptr;
+        ResourceHologramParametersMetadata* metadata = model ? MetadataOf(*model) : nullptr;
         const bool asked = metadata && metadata->AskedFor;
         if (!asked && model.UseCount() <= 1)
             continue;
@@ -372,14 +380,26 @@ void HologramParameters::TrimManaged()
     s_keptAtTrim = ManagedHolograms.size();
 }
 
-OpenGL::RFModel* HologramParameters::CachedLoadedFormat()
+OpenGL::RFModel* HologramParameters::CachedLoadedFormat(const Root::Model* matched)
 {
     // A set of its own shape and a placeholder take the look-ups that resolve them.
     if (Model.PtrIfAlive())
         return nullptr;
     Root::Model* cached = CachedHologram.PtrIfAlive();
-    if (!cached || cached->UnresolvedDomain.PtrIfAlive() || !MatchesModel(*cached, *this))
+    if (!cached || cached->UnresolvedDomain.PtrIfAlive())
         return nullptr;
+    if (cached != matched || s_compareMatched) {
+        const bool matches = MatchesModel(*cached, *this);
+        if (cached == matched && !matches)
+            ++s_matchedDiffered;
+        if (!matches)
+            return nullptr;
+    } else if (ResourceHologramParametersMetadata* metadata = MetadataOf(*cached)) {
+        // Asked for as the comparison would have marked it, for the cache's trim.
+        metadata->AskedFor = true;
+    } else {
+        return nullptr;
+    }
     // A format that has not loaded is loaded by the look-up that takes handles.
     Root::ResourceFormat* format = cached->RFModel.PtrIfAlive();
     if (!format || !format->Is(Root::Enum_ResourceFormatStatus::E_Success))

@@ -127,7 +127,17 @@ public:
     void DrawImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
         const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
-        const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area, DrawMemo* memo = nullptr);
+        const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area, DrawMemo* memo = nullptr,
+        const Root::Model* matched = nullptr);
+    // The format of the model a draw of an image would take (the cached one, found built for an equal set, whose
+    // format loaded), or null. A caller that draws the set again before anything could change the set or that model
+    // hands the model (CachedHologram) to DrawImage as matched: the set is then not compared with the model's
+    // parameters again.
+    OpenGL::RFModel* LoadedCachedFormat() { return CachedLoadedFormat(); }
+    // Whether a draw handed a matched model compares the set with it all the same, and how many such comparisons
+    // found the two differing: a test's check that the callers hand over only what still matches.
+    static inline bool s_compareMatched = false;
+    static inline size_t s_matchedDiffered = 0;
     // Any model between DrawPre and DrawPost, with this set's animation settings; the tint times layer when Tinted.
     void Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context, const QEN::StrongPtr<Root::Model>& model,
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
@@ -241,7 +251,8 @@ private:
     void DrawImageUnder(OpenGL::Renderer& renderer, const Root::Matrix4x4& world,
         const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
-        const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, DrawMemo* memo, Held held);
+        const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, DrawMemo* memo, Held held,
+        const Root::Model* matched = nullptr);
     // DrawPre, DrawPost and ApplyFiltering with the renderer or image the caller holds already.
     void DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation);
@@ -264,8 +275,9 @@ private:
     static bool Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters);
     static bool MatchesModel(Root::Model& model, const HologramParameters& parameters);
     // The loaded format of the model the set cached, when that is a resolved model built for an equal set (as
-    // Func_GetHologram would find it) whose format loaded; else null, for the look-ups that take handles.
-    OpenGL::RFModel* CachedLoadedFormat();
+    // Func_GetHologram would find it) whose format loaded; else null, for the look-ups that take handles. A cached
+    // model that is the matched one is taken as built for this set (see DrawImage).
+    OpenGL::RFModel* CachedLoadedFormat(const Root::Model* matched = nullptr);
     static void TrimManaged();
     // How many models the last trim kept (or fewer, when the array was emptied since).
     static inline size_t s_keptAtTrim = 0;

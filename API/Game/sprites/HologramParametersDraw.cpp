@@ -409,21 +409,23 @@ void HologramParameters::DrawForObject(OpenGL::Renderer& renderer, const Root::M
 void HologramParameters::DrawImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
     const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
     const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
-    const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area, DrawMemo* memo)
+    const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area, DrawMemo* memo, const Root::Model* matched)
 {
-    DrawImageUnder(renderer, Root::Matrix4x4(renderer.Get_MatrixWorld()), context, position, scale, rotation, time,
-        tint, specular, layer, image.Ptr(), area, memo, [&] { return image; });
+    DrawImageUnder(
+        renderer, Root::Matrix4x4(renderer.Get_MatrixWorld()), context, position, scale, rotation, time, tint, specular,
+        layer, image.Ptr(), area, memo, [&] { return image; }, matched);
 }
 
 template <class Held>
 void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::Matrix4x4& world,
     const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position, const Root::Vector3& scale,
     const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
-    const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, DrawMemo* memo, Held held)
+    const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, DrawMemo* memo, Held held,
+    const Root::Model* matched)
 {
     // A patch builds its mesh for the drawn size first.
     const bool patch = Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled;
-    OpenGL::RFModel* format = patch ? nullptr : CachedLoadedFormat();
+    OpenGL::RFModel* format = patch ? nullptr : CachedLoadedFormat(matched);
     OpenGL::RenderContext* gl = format && !format->Effect ? GLContextOf(context) : nullptr;
     OpenGL::ModelMaterial* material = format && !format->Materials.empty() ? &format->Materials.front() : nullptr;
     // Another image is handed to the material by a handle.

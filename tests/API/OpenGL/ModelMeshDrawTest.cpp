@@ -852,6 +852,86 @@ TEST_F(MeshDraw, TheTexelShortcutFollowsVertexColoursWrittenInPlaceUnderAMemo)
     renderer.GlobalShaderUniformsChanged = true;
 }
 
+// A draw vouched for takes its memo's snapshot as holding the mesh only while the vouch names that snapshot and that
+// same mesh: a draw of another mesh, a memo of another snapshot (the mesh moved before the snapshot vouched for was
+// taken) or a vouch ended compare the bytes as before. The seam that compares vouched draws all the same counts the
+// vouch that was wrong (the mesh changed in place after it was found held) and no other; an honest vouch draws the
+// pixels of a draw without a memo.
+TEST_F(MeshDraw, AVouchedDrawTakesItsSnapshotOnlyForTheMeshItWasFoundHolding)
+{
+    QEN::StrongPtr<Root::Image> picture = GUI::Func_CreateImage(4, 4, Color(200, 120, 40, 255), true);
+    QEN::StrongPtr<OpenGL::RFModel> model = OpenGL::RFModel::Func__New();
+    ModelMaterial material;
+    material.TextureDiffuse = picture;
+    model->Materials = { material };
+    model->Meshes = { Quad(20, 10, 60, 50) };
+    model->RootNode.MeshIndices = { 0 };
+    QEN::StrongPtr<OpenGL::RFModel> other = OpenGL::RFModel::Func__New();
+    other->Materials = { material };
+    other->Meshes = { Quad(80, 10, 120, 50) };
+    other->RootNode.MeshIndices = { 0 };
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    auto draw = [&](OpenGL::RenderContext& context, OpenGL::RFModel& drawn, OpenGL::MeshDrawMemo* memo) {
+        OpenGL::DrawMeshModel(context, renderer, drawn, -1, 0, 1, 0, ColorHDR(1, 1, 1, 1), ColorHDR(0, 0, 0, 1), memo);
+    };
+    struct Case {
+        const char* name;
+        // The mesh moved in place after both memos were made, before the first memo's draw.
+        bool movedBefore;
+        // The mesh moved in place after the first memo's snapshot was found holding it.
+        bool moved;
+        // The vouch ended before the second memo's draw.
+        bool ended;
+        // The vouched draw is of the other model's mesh, with the memo of the first model's.
+        bool otherMesh;
+        size_t differing;
+    };
+    const Case cases[] = {
+        { "unchanged", false, false, false, false, 0 },
+        { "moved before both", true, false, false, false, 0 },
+        { "moved in place", false, true, false, false, 1 },
+        { "another mesh", false, false, false, true, 0 },
+        { "vouch ended", false, true, true, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int compare = 0; compare < 2; ++compare) {
+            OpenGL::CompareVouchedMeshes(compare == 1);
+            // Both memos are made of the mesh first, sharing one snapshot.
+            OpenGL::MeshDrawMemo first, second;
+            model->Meshes[0] = Quad(20, 10, 60, 50);
+            Draw([&](OpenGL::RenderContext& context) {
+                draw(context, *model, &first);
+                draw(context, *model, &second);
+            });
+            const auto scene = [&](OpenGL::RenderContext& context, bool memoized) {
+                model->Meshes[0] = Quad(20, 10, 60, 50);
+                if (c.movedBefore)
+                    model->Meshes[0].Vertices[1].X = 70;
+                draw(context, *model, memoized ? &first : nullptr);
+                const OpenGL::HeldMesh held = OpenGL::HeldSnapshotOf(first, model->Meshes[0]);
+                EXPECT_NE(held.snapshot, nullptr);
+                if (c.moved)
+                    model->Meshes[0].Vertices[1].X = 70;
+                OpenGL::VouchHeldMesh(held);
+                if (c.ended)
+                    OpenGL::VouchHeldMesh({});
+                draw(context, c.otherMesh ? *other : *model, memoized ? &second : nullptr);
+                OpenGL::VouchHeldMesh({});
+            };
+            const size_t before = OpenGL::VouchedMeshesDiffered();
+            const QENTest::ModelFrame vouched = Draw([&](OpenGL::RenderContext& context) { scene(context, true); });
+            EXPECT_EQ(OpenGL::VouchedMeshesDiffered() - before, compare == 1 ? c.differing : 0u);
+            if (c.differing != 0)
+                continue;
+            const QENTest::ModelFrame plain = Draw([&](OpenGL::RenderContext& context) { scene(context, false); });
+            EXPECT_EQ(QENTest::DifferingBytes(plain.rgba, vouched.rgba), 0u);
+            EXPECT_GT(QENTest::PaintedPixels(vouched.rgba), 0u);
+        }
+    }
+    OpenGL::CompareVouchedMeshes(false);
+}
+
 // A caller's memo of a one-mesh model gives the pixels of a draw without one, frame after frame, while the draws change
 // their world matrices, the mesh's vertices (in place), its material and the view.
 TEST_F(MeshDraw, AMemoOfAMeshModelDrawsWhatADrawWithoutOneDrawsWhileItsInputsChange)
