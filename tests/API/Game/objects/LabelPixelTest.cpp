@@ -439,6 +439,51 @@ TEST_F(GameViewPixels, LabelsMeetingAtTheirEdgesShowWhatEachDrawnOnItsOwnShows)
     ExpectMergedShowsWhatEachShows(frame, labels, "game-labels-meeting", 4);
 }
 
+// Pairs of a block and a column of three blocks beside it, in one font, the column a line higher: the column's shadow
+// or text meets the block only on rows within the column's box, neither at its top nor at its bottom, on the block's
+// right or left side, at every step of a pixel across its edge. Merged they show what each drawn on its own shows, byte
+// for byte, and again the same. Written to the build tree as "game-labels-column-beside-block.png".
+TEST_F(GameViewPixels, AColumnOfBlocksMeetingABlockWithinItsRowsShowsWhatEachDrawnOnItsOwnShows)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(kWidth, kHeight);
+    QEN::StrongPtr<Game::View> view = ColourView(0, kWidth, kHeight, Root::ColorHDR(0.2f, 0.4f, 0.2f, 1));
+    QEN::StrongPtr<Game::Scene> scene = scenes.back();
+    scene->AmbientLightColor = Root::ColorHDR(1, 1, 1, 1);
+    scene->DefaultCamera->Orientation = Root::Vector4(0.5f, 0.5f, -0.5f, 0.5f);
+    std::vector<QEN::StrongPtr<Game::Label>> labels;
+    auto add = [&](float x, float y, const char* text, const Root::ColorHDR& top) {
+        QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+        label->Position = Root::Vector3(x, y, 0);
+        label->Font.Family = "DejaVu Sans";
+        label->Font.Size = 8;
+        label->ShadowColor = Root::ColorHDR(0, 0, 0, 0.7f);
+        label->ShadowDistance = 0.1f;
+        label->TextColorTop = top;
+        label->Text = text;
+        scene->Func__Add_Children(label);
+        labels.push_back(label);
+    };
+    // The block first, then the column by the step across the block's edge: to its right on the first row of pairs,
+    // to its left on the second.
+    for (int side = 0; side < 2; ++side) {
+        for (int step = 0; step < 8; ++step) {
+            const float x = -70.0f + (side == 0 ? 0.0f : 8.0f) + 19.0f * float(step);
+            const float y = -30.0f + 45.0f * float(side);
+            const float distance = float(step) + 2.0f;
+            add(x, y, "\u2588", Root::ColorHDR(1, 0.9f, 0.3f, 1));
+            add(side == 0 ? x + distance : x - distance, y - 10.0f, "\u2588\n\u2588\n\u2588",
+                Root::ColorHDR(0.3f, 0.6f, 1, 1));
+        }
+    }
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    auto frame = [&](bool merged) {
+        OpenGL::SetImageBatching(merged);
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        return ReadFrame();
+    };
+    ExpectMergedShowsWhatEachShows(frame, labels, "game-labels-column-beside-block", 4);
+}
+
 // Colours beyond 0 and 1 show as the nearest of the two, a channel of no number as 0: labels of full blocks in such
 // colours show what the same labels in the colours they come to show, byte for byte, and the inside of each block is
 // the pure colour.
