@@ -267,9 +267,10 @@ void Object::Func__RemoveAt_Children(int32_t index)
         child->ClearEffectInstances();
         child->Parent.reset();
     }
-    // The index may have moved if the detach changed the array.
+    // The index may have moved if the detach changed the array. Scripts drop their oldest children most: the few
+    // in front of one move rather than the many behind it.
     if (uint32_t(index) < Children.Size() && Children[uint32_t(index)] == child)
-        Children.RemoveAt(index);
+        Children.RemoveAtShorterSide(index);
 }
 
 void Object::Func__Remove_Children(QEN::StrongPtr<Object> child)

@@ -8,6 +8,7 @@
 #include "API/Root/values/Matrix4x4.h"
 #include "Base/LogCapture.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -283,7 +284,17 @@ TEST_F(ObjectTree, AChainDeeperThanATreeIsWalkedDownToTheLimitAndReleased)
 // and every Parent link as the list says, and each removed object out of the tree.
 TEST_F(ObjectTree, ChildrenKeepThePlainListsOrderThroughLongRunsOfAddsAndRemovals)
 {
-    enum class Change { Add, Insert, RemoveOldest, RemoveNewest, RemoveAt, RemoveObject, SetAt };
+    enum class Change {
+        Add,
+        Insert,
+        InsertNearFront,
+        RemoveOldest,
+        RemoveNearFront,
+        RemoveNewest,
+        RemoveAt,
+        RemoveObject,
+        SetAt
+    };
     struct Mix {
         const char* name;
         std::vector<std::pair<Change, int>> weights;
@@ -295,6 +306,11 @@ TEST_F(ObjectTree, ChildrenKeepThePlainListsOrderThroughLongRunsOfAddsAndRemoval
         { "anywhere",
             { { Change::Add, 5 }, { Change::Insert, 2 }, { Change::RemoveAt, 3 }, { Change::RemoveObject, 2 },
                 { Change::SetAt, 1 } } },
+        // As many adds as removals of the oldest: the list stays long and its storage fills and empties in front.
+        { "a steady shower", { { Change::Add, 1 }, { Change::RemoveOldest, 1 } } },
+        { "the oldest few",
+            { { Change::Add, 8 }, { Change::RemoveOldest, 2 }, { Change::RemoveNearFront, 5 },
+                { Change::InsertNearFront, 1 } } },
     };
     for (const Mix& mix : mixes) {
         SCOPED_TRACE(mix.name);
@@ -310,7 +326,7 @@ TEST_F(ObjectTree, ChildrenKeepThePlainListsOrderThroughLongRunsOfAddsAndRemoval
         const auto at = [&](size_t bound) { return int32_t(random() % bound); };
         for (int step = 0; step < 4000; ++step) {
             Change change = draws[random() % draws.size()];
-            if (list.empty() && change != Change::Insert)
+            if ((list.empty() && change != Change::Insert) || (step < 400 && random() % 2 == 0))
                 change = Change::Add;
             switch (change) {
             case Change::Add: {
@@ -324,6 +340,20 @@ TEST_F(ObjectTree, ChildrenKeepThePlainListsOrderThroughLongRunsOfAddsAndRemoval
                 TreePtr object = make();
                 scene->Func__InsertAt_Children(index, object);
                 list.insert(list.begin() + index, object);
+                break;
+            }
+            case Change::InsertNearFront: {
+                const int32_t index = at(std::min<size_t>(list.size(), 3) + 1);
+                TreePtr object = make();
+                scene->Func__InsertAt_Children(index, object);
+                list.insert(list.begin() + index, object);
+                break;
+            }
+            case Change::RemoveNearFront: {
+                const int32_t index = at(std::min<size_t>(list.size(), 4));
+                removed.push_back(list[size_t(index)]);
+                scene->Func__RemoveAt_Children(index);
+                list.erase(list.begin() + index);
                 break;
             }
             case Change::RemoveOldest:
@@ -374,6 +404,10 @@ TEST_F(ObjectTree, ChildrenKeepThePlainListsOrderThroughLongRunsOfAddsAndRemoval
                 ASSERT_EQ(scene->Children[i], list[i]) << "step " << step << " index " << i;
                 ASSERT_EQ(list[i]->Parent.PtrIfAlive(), scene.Ptr()) << "step " << step << " index " << i;
             }
+            // Iteration and a comparison of the whole array see the list's objects alone.
+            ASSERT_TRUE(std::equal(scene->Children.begin(), scene->Children.end(), list.begin(), list.end()))
+                << "step " << step;
+            ASSERT_TRUE(scene->Get_Children() == QEN::Array<TreePtr>(list.begin(), list.end())) << "step " << step;
         }
         EXPECT_GT(removed.size(), 1000u);
         for (const TreePtr& object : removed) {
