@@ -23,16 +23,28 @@ namespace Game {
 
 namespace {
 
-// The child's descendants, depth first, then the child itself.
-QEN::Array<QEN::StrongPtr<Object>> SubtreeOf(const QEN::StrongPtr<Object>& child)
-{
-    QEN::Array<QEN::StrongPtr<Object>> list = child->Func_GetAllChildren();
-    list.push_back(child);
-    return list;
-}
+// The child's descendants, depth first, then the child itself, as they are when it is made. A leaf, as most children
+// added and removed are, is its own list: no array is made for it.
+class Subtree {
+public:
+    explicit Subtree(const QEN::StrongPtr<Object>& child)
+        : m_child(child)
+    {
+        if (!child->Children.empty()) {
+            m_list = child->Func_GetAllChildren();
+            m_list.push_back(child);
+        }
+    }
+    const QEN::StrongPtr<Object>* begin() const { return m_list.empty() ? &m_child : m_list.data(); }
+    const QEN::StrongPtr<Object>* end() const { return m_list.empty() ? &m_child + 1 : m_list.data() + m_list.size(); }
+
+private:
+    QEN::StrongPtr<Object> m_child;
+    QEN::Array<QEN::StrongPtr<Object>> m_list;
+};
 
 // Takes a subtree out of a scene's physics: directly, or through the scene's queues while the back-end steps.
-void UnregisterSubtree(Scene& scene, const QEN::Array<QEN::StrongPtr<Object>>& list)
+void UnregisterSubtree(Scene& scene, const Subtree& list)
 {
     QEN::StrongPtr<Physics> physics = scene.Physics;
     if (physics->Func_IsLocked()) {
@@ -196,7 +208,7 @@ void Object::Func__Insert_Children(QEN::StrongPtr<Object> before, QEN::StrongPtr
 void Object::AttachChild(const QEN::StrongPtr<Object>& child)
 {
     QEN::StrongPtr<Scene> oldScene = child->Get_Scene().lock();
-    const QEN::Array<QEN::StrongPtr<Object>> list = SubtreeOf(child);
+    const Subtree list(child);
     if (!child->OwnerInstance.lock())
         for (const QEN::StrongPtr<Object>& object : list)
             object->OwnerInstance = OwnerInstance;
@@ -243,7 +255,7 @@ void Object::Func__RemoveAt_Children(int32_t index)
     QEN::StrongPtr<Object> child = Children[uint32_t(index)];
     if (child) {
         if (QEN::StrongPtr<Scene> scene = child->Get_Scene().lock()) {
-            const QEN::Array<QEN::StrongPtr<Object>> list = SubtreeOf(child);
+            const Subtree list(child);
             for (const QEN::StrongPtr<Object>& object : list)
                 object->ForgetDrawMemos();
             if (scene->Physics) {
