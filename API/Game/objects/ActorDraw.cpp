@@ -196,6 +196,8 @@ struct KeptTrackDraw {
     // The model the track's hologram was found to match when kept, while the item has one section: each draw writes
     // the set as the kept one left it, so the set and that model stay as they were compared.
     const Root::Model* matched = nullptr;
+    // Then the texture format of the section's image that the set's filtering answered: nothing changes the image.
+    OpenGL::RFTexture* filtered = nullptr;
     // The snapshot of the matched model's mesh that the kept draw's memo was found holding after that draw: nothing
     // changes the mesh while the kept build lasts.
     OpenGL::HeldMesh held;
@@ -896,6 +898,15 @@ void KeepTrackDraw(SpriteSequenceTrack& track, const SpriteData& data, const Spr
         && std::memcmp(&track.Hologram.Scale, &unscaled, sizeof(Root::Vector3)) == 0;
     OpenGL::RFModel* format = asKept ? track.Hologram.LoadedCachedFormat() : nullptr;
     kept.matched = format ? track.Hologram.CachedHologram.PtrIfAlive() : nullptr;
+    kept.filtered = nullptr;
+    if (kept.matched) {
+        const GUI::ImageAtlasItemSection& section = item.Sections.front();
+        Root::Image* canvas = section.CanvasIndex >= 0 && size_t(section.CanvasIndex) < atlas->Canvases.size()
+            ? atlas->Canvases[size_t(section.CanvasIndex)].Ptr()
+            : nullptr;
+        if (canvas && !canvas->UnresolvedDomain.PtrIfAlive())
+            kept.filtered = track.Hologram.ApplyFilteringOf(*canvas);
+    }
     kept.held = {};
     // The one mesh of the root node, which the draw of a memo's model takes.
     if (format && memo && format->RootNode.MeshIndices.size() == 1 && format->RootNode.Nodes.empty()) {
@@ -961,7 +972,7 @@ void DrawEntryTrack(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::Render
         // Nothing ran since the kept draw: its mesh is as that draw found it.
         const HeldMeshVouch vouch(kept.held);
         track.Hologram.DrawImage(renderer, context, kept.position, kept.scale, kept.orientation, time, color, specular,
-            layer, canvas, section.TextureRect, memo, kept.matched);
+            layer, canvas, section.TextureRect, memo, kept.matched, kept.filtered);
     }
 }
 

@@ -128,14 +128,15 @@ public:
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
         const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
         const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area, DrawMemo* memo = nullptr,
-        const Root::Model* matched = nullptr);
+        const Root::Model* matched = nullptr, OpenGL::RFTexture* filtered = nullptr);
     // The format of the model a draw of an image would take (the cached one, found built for an equal set, whose
     // format loaded), or null. A caller that draws the set again before anything could change the set or that model
     // hands the model (CachedHologram) to DrawImage as matched: the set is then not compared with the model's
-    // parameters again.
+    // parameters again. Such a caller may hand the image's texture format that ApplyFilteringOf answered for it as
+    // filtered, too: only its filters are set then.
     OpenGL::RFModel* LoadedCachedFormat() { return CachedLoadedFormat(); }
-    // Whether a draw handed a matched model compares the set with it all the same, and how many such comparisons
-    // found the two differing: a test's check that the callers hand over only what still matches.
+    // Whether a draw handed a matched model or a filtered texture looks both up all the same, and how many such
+    // look-ups found them differing: a test's check that the callers hand over only what still holds.
     static inline bool s_compareMatched = false;
     static inline size_t s_matchedDiffered = 0;
     // Any model between DrawPre and DrawPost, with this set's animation settings; the tint times layer when Tinted.
@@ -252,7 +253,7 @@ private:
         const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
         const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, DrawMemo* memo, Held held,
-        const Root::Model* matched = nullptr);
+        const Root::Model* matched = nullptr, OpenGL::RFTexture* filtered = nullptr);
     // DrawPre, DrawPost and ApplyFiltering with the renderer or image the caller holds already.
     void DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation);

@@ -409,11 +409,12 @@ void HologramParameters::DrawForObject(OpenGL::Renderer& renderer, const Root::M
 void HologramParameters::DrawImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
     const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
     const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer,
-    const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area, DrawMemo* memo, const Root::Model* matched)
+    const QEN::StrongPtr<Root::Image>& image, const Root::Rect& area, DrawMemo* memo, const Root::Model* matched,
+    OpenGL::RFTexture* filtered)
 {
     DrawImageUnder(
         renderer, Root::Matrix4x4(renderer.Get_MatrixWorld()), context, position, scale, rotation, time, tint, specular,
-        layer, image.Ptr(), area, memo, [&] { return image; }, matched);
+        layer, image.Ptr(), area, memo, [&] { return image; }, matched, filtered);
 }
 
 template <class Held>
@@ -421,7 +422,7 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
     const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position, const Root::Vector3& scale,
     const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
     const Root::ColorHDR& layer, Root::Image* picture, const Root::Rect& area, DrawMemo* memo, Held held,
-    const Root::Model* matched)
+    const Root::Model* matched, OpenGL::RFTexture* filtered)
 {
     // A patch builds its mesh for the drawn size first.
     const bool patch = Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled;
@@ -441,7 +442,15 @@ void HologramParameters::DrawImageUnder(OpenGL::Renderer& renderer, const Root::
         material->TextureDiffuseOffset = Root::Vector2(area.X, area.Y);
         material->TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
     }
-    const OpenGL::MeshDrawMemo::Texture texture { picture, picture ? ApplyFilteringOf(*picture) : nullptr };
+    OpenGL::RFTexture* found = nullptr;
+    if (picture && filtered) {
+        found = SetFilters(*filtered);
+        if (s_compareMatched && ApplyFilteringOf(*picture) != filtered)
+            ++s_matchedDiffered;
+    } else if (picture) {
+        found = ApplyFilteringOf(*picture);
+    }
+    const OpenGL::MeshDrawMemo::Texture texture { picture, found };
     static const Root::Vector4 unturned(0, 0, 0, 1);
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
     static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
