@@ -22,9 +22,13 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -370,5 +374,76 @@ TEST_F(ActorPixels, TracksOfTheirOwnTurnsDrawnInTurnEachShowTheirTurn)
         // The one turn of the first and the last.
         EXPECT_EQ(PixelAt(28, 8), PixelAt(28, 48));
     }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// An image the atlas cuts into sections (two, one above the other: the atlas's pages are smaller than the image) on a
+// bent plane, whose triangles each section keeps differ: actors of it drawn one after the other in one frame, frame
+// after frame, show what each shows drawn alone, and each section's draw takes a model built for that section (the
+// check that compares what the later actors' draws take as unchanged finds nothing differing).
+TEST_F(ActorPixels, ActorsOfAnImageInSectionsShowWhatEachShowsDrawnAlone)
+{
+    QEN::StrongPtr<Root::ImageList> list = Root::ImageList::Func__New();
+    list->MaximumDimension = 18;
+    QEN::StrongPtr<GUI::RFImageList> source = GUI::RFImageList::Func__New();
+    source->Images.push_back(SplitImage(16, 32, kRed, kBlue));
+    list->AddFormat(source);
+    QEN::StrongPtr<GUI::RFImageAtlas> atlas = GUI::RFImageAtlas::Func__New();
+    list->AddFormat(atlas);
+    ASSERT_EQ(atlas->Func_Import(source), Root::FormatSuccess);
+    ASSERT_EQ(atlas->Items.size(), 1u);
+    ASSERT_EQ(atlas->Items[0].Sections.size(), 2u);
+    QEN::StrongPtr<Game::SpriteData> data = Game::SpriteData::Func__New();
+    data->Images = list;
+    AddTrack(AddSequence(AddTile(data), "still", Root::Vector4(0, 0, 0, 1)), 0)->Hologram.Type
+        = Game::HologramParameters::Enum_HologramType::E_PlaneBent;
+    QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
+    std::vector<QEN::StrongPtr<Game::Actor>> actors;
+    for (const float x : { -20.0f, 0.0f, 20.0f }) {
+        QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+        actor->Layers = { Game::ActorLayer(sprite, 0) };
+        actor->Position = Root::Vector3(x, 0, 0);
+        actors.push_back(actor);
+    }
+    auto readFrame = [] {
+        std::vector<uint8_t> frame(64 * 64 * 4);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        return frame;
+    };
+    Game::HologramParameters::s_compareMatched = true;
+    const size_t differedBefore = Game::HologramParameters::s_matchedDiffered;
+    DrawFrame(nullptr);
+    const std::vector<uint8_t> background = readFrame();
+    // Each drawn alone, its pixels laid over the background: the actors do not overlap.
+    std::vector<uint8_t> expected = background;
+    for (const QEN::StrongPtr<Game::Actor>& actor : actors) {
+        DrawFrame(actor);
+        const std::vector<uint8_t> alone = readFrame();
+        size_t shown = 0;
+        for (size_t i = 0; i < alone.size(); i += 4) {
+            if (std::equal(
+                    alone.begin() + ptrdiff_t(i), alone.begin() + ptrdiff_t(i + 4), background.begin() + ptrdiff_t(i)))
+                continue;
+            std::copy_n(alone.begin() + ptrdiff_t(i), 4, expected.begin() + ptrdiff_t(i));
+            ++shown;
+        }
+        EXPECT_GT(shown, 100u);
+        scenes.back()->Func__Remove_Children(actor);
+    }
+    for (const QEN::StrongPtr<Game::Actor>& actor : actors)
+        scenes.back()->Func__Add_Children(actor);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        DrawFrame(nullptr);
+        if (frame == 0)
+            WriteScreenshot(64, 64, "game-actor-sections");
+        const std::vector<uint8_t> together = readFrame();
+        size_t differing = 0;
+        for (size_t i = 0; i < together.size(); ++i)
+            differing += together[i] != expected[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u);
+    }
+    EXPECT_EQ(Game::HologramParameters::s_matchedDiffered, differedBefore);
+    Game::HologramParameters::s_compareMatched = false;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
