@@ -854,7 +854,9 @@ template <InstanceRule Rule> int FastMemberWrite(lua_State* state)
     if (!instance)
         return -1;
     APINode& member = *hit->member;
-    lua_remove(state, 2);
+    // The value takes the key's place: the setter reads it at 2. A copy and a pop, where a removal rotates the stack.
+    lua_copy(state, 3, 2);
+    lua_settop(state, 2);
     LuaGuardScope guard(state);
     LuaAnchorScope anchors(state);
     LuaBorrowScope borrow(state, 0);

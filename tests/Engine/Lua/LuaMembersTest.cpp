@@ -160,6 +160,63 @@ TEST_F(LuaMembers, MembersSetOftenAreCheckedOnEverySet)
         << m_log.Text();
 }
 
+// A property's write refused for its value or its object gives the same answer every time: the first write of the
+// key (found by name) and each later one (found by the key's address). A value of the wrong type raises the script's
+// error; a write on an emptied handle is logged. The setter sees its object and the value alone: a good write
+// after the refused ones stores its value.
+TEST_F(LuaMembers, ARefusedWriteGivesTheSameAnswerEveryTime)
+{
+    struct Case {
+        const char* key;
+        // EMPTIED: the write made on a handle its collector emptied.
+        const char* value;
+        // What each pcall of the write gives: its flag and its error.
+        const char* answer;
+        // The Error each write logs, if any.
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "Peer", "5", "false (Script):4: Value of type 'Test.Widget' expected; found: number", nullptr },
+        { "Peer", "{}", "false (Script):4: Value of type 'Test.Widget' expected; found: table", nullptr },
+        { "Peer", "'w'", "false (Script):4: Value of type 'Test.Widget' expected; found: string", nullptr },
+        { "Scale", "print", "false (Script):4: Value cannot be converted to a number.", nullptr },
+        { "Label", "print", "false (Script):4: Value cannot be converted to a string.", nullptr },
+        { "Label", "{ 1 }", "true nil", "Array cannot be converted to string." },
+        { "Count", "EMPTIED", "true nil",
+            "Property expected instance: Test.Widget.Count (a property of Test.Widget, set through a handle that is "
+            "null)" },
+        { "Label", "EMPTIED", "true nil",
+            "Property expected instance: Test.Widget.Label (a property of Test.Widget, set through a handle that is "
+            "null)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        m_log.Clear();
+        const bool emptied = std::string(c.value) == "EMPTIED";
+        // An emptied handle is written after another object's write of the key, so that the key is found by its
+        // address from the first write on.
+        const std::string code = std::string("local w = Test.Widget(3) local answers = {}\n")
+            + (emptied ? "Test.Widget(3)." + std::string(c.key) + " = nil debug.getmetatable(w).__gc(w)\n" : "\n")
+            + "for i = 1, 3 do\n"
+              "  local ok, e = pcall(function() w."
+            + c.key + " = " + (emptied ? "nil" : c.value)
+            + " end)\n"
+              "  answers[i] = tostring(ok) .. ' ' .. tostring(e)\n"
+              "end\n"
+              "assert(answers[1] == answers[2] and answers[2] == answers[3], table.concat(answers, '\\n'))\n"
+            + (emptied ? "return answers[1]" : "w.Count = 8 return answers[1] .. ' ' .. w.Count");
+        QEN::ScriptContext& context = Run(code);
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_EQ(context.Returned().ToString(), std::string(c.answer) + (emptied ? "" : " 8")) << m_log.Text();
+        if (c.logged) {
+            EXPECT_EQ(m_log.Count(), 3u) << m_log.Text();
+            EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();
+        } else {
+            EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        }
+    }
+}
+
 TEST_F(LuaMembers, BooleansCrossAsIntegersAndAreReadAsOneOrZero)
 {
     QEN::ScriptContext& context = Run(R"(
