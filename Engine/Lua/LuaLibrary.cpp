@@ -407,7 +407,7 @@ struct WrappingFunction {
 // "%lld" does, which to_chars gives digit for digit.
 int ToString(lua_State* state)
 {
-    luaL_checkany(state, 1);
+    // An integer is an argument: only other values need the check for a missing one.
     if (lua_isinteger(state, 1)) {
         if (!lua_getmetatable(state, 1)) {
             char text[24];
@@ -417,6 +417,8 @@ int ToString(lua_State* state)
             return 1;
         }
         lua_pop(state, 1);
+    } else {
+        luaL_checkany(state, 1);
     }
     luaL_tolstring(state, 1, nullptr);
     return 1;
