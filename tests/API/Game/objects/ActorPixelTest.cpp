@@ -11,6 +11,7 @@
 #include "API/GUI/RFImageList.h"
 #include "API/GUI/RenderContext.h"
 #include "API/Game/objects/Actor.h"
+#include "API/Game/objects/Hologram.h"
 #include "API/Game/sprites/Sprite.h"
 #include "API/Game/sprites/SpriteAnimation.h"
 #include "API/Game/sprites/SpriteData.h"
@@ -445,5 +446,55 @@ TEST_F(ActorPixels, ActorsOfAnImageInSectionsShowWhatEachShowsDrawnAlone)
     }
     EXPECT_EQ(Game::HologramParameters::s_matchedDiffered, differedBefore);
     Game::HologramParameters::s_compareMatched = false;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A hologram drawn between two actors of one sprite shows the sprite's atlas page with filters of its own: the second
+// actor shows its image with the track's filters again, as the first does, block by block.
+TEST_F(ActorPixels, AHologramBetweenTwoActorsWithOtherFiltersLeavesTheSecondItsOwn)
+{
+    QEN::StrongPtr<Game::SpriteData> data = Game::SpriteData::Func__New();
+    QEN::StrongPtr<Root::ImageList> list = Root::ImageList::Func__New();
+    QEN::StrongPtr<GUI::RFImageList> source = GUI::RFImageList::Func__New();
+    source->Images.push_back(SplitImage(4, 4, kRed, kBlue));
+    list->AddFormat(source);
+    QEN::StrongPtr<GUI::RFImageAtlas> atlas = GUI::RFImageAtlas::Func__New();
+    list->AddFormat(atlas);
+    ASSERT_EQ(atlas->Func_Import(source), Root::FormatSuccess);
+    data->Images = list;
+    AddTrack(AddSequence(AddTile(data), "still", Root::Vector4(0, 0, 0, 1)), 0);
+    QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
+    auto actorAt = [&](float x) {
+        QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+        actor->Layers = { Game::ActorLayer(sprite, 0) };
+        actor->Position = Root::Vector3(x, 0, 0);
+        actor->Scale = Root::Vector3(4, 4, 4);
+        return actor;
+    };
+    DrawFrame(nullptr);
+    const QEN::StrongPtr<Game::Actor> first = actorAt(-16);
+    QEN::StrongPtr<Game::Hologram> between = Game::Hologram::Func__New();
+    between->Image = atlas->Canvases.at(0);
+    between->Parameters.Filtering = Game::HologramParameters::Enum_FilteringMode::E_Bilinear;
+    between->Scale = Root::Vector3(8, 8, 8);
+    const QEN::StrongPtr<Game::Actor> second = actorAt(16);
+    for (const QEN::StrongPtr<Game::Object>& object : { QEN::StrongPtr<Game::Object>(first),
+             QEN::StrongPtr<Game::Object>(between), QEN::StrongPtr<Game::Object>(second) })
+        scenes.back()->Func__Add_Children(object);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        DrawFrame(nullptr);
+        if (frame == 0)
+            WriteScreenshot(64, 64, "game-actor-filters-between");
+        // Each actor's 16 pixels square: its two halves sharp, the same for both.
+        for (int x = 24; x < 40; ++x) {
+            SCOPED_TRACE(x);
+            for (int y = 8; y < 24; ++y) {
+                const Pixel low = PixelAt(x, y);
+                EXPECT_TRUE(low == Of(kRed) || low == Of(kBlue));
+                EXPECT_EQ(PixelAt(x, y + 32), low);
+            }
+        }
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
